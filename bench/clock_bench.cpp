@@ -1,0 +1,119 @@
+// Timing accuracy of clocks fired by the timer thread in overdrive: 1,000
+// clocks at random times over two seconds; reports how late each ran
+// (time base at the call minus its logical time), median and 99th
+// percentile, in milliseconds. With a 1 ms period a clock waits up to one
+// period for its turn; the wake-up figure is what the thread adds to that.
+// Also the cost of setting and unsetting a clock among a thousand.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/sched.h"
+#include "core/startup.h"
+#include "core/timebase.h"
+
+namespace {
+
+struct Probe {
+    t_clock *clock = nullptr;
+    double logical = 0;
+    double late = 0;
+    double wakeup = 0;   // time base at the call minus the period's timer clock
+    std::atomic<int> *remaining = nullptr;
+};
+
+void probe_fire(void *p)
+{
+    auto *x = (Probe *)p;
+    double now = systimer_gettime();
+    x->late = now - x->logical;
+    x->wakeup = now - systimer_gettimerclock();
+    x->remaining->fetch_sub(1);
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    size_t i = (size_t)(q * (double)(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+void BM_TimerThreadLateness(benchmark::State &state)
+{
+    constexpr int kClocks = 1000;
+    constexpr double kSpanMs = 2000;
+    sched_init();
+    g_zun_overdrive = 1;
+    systimer_setinterval(1.0);
+    systimer_start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));   // let the first periods resynchronise
+    std::vector<double> lateness, wakeup;
+    for (auto _ : state) {
+        std::vector<Probe> probes(kClocks);
+        std::atomic<int> remaining{kClocks};
+        std::mt19937 rng(12345);
+        std::uniform_real_distribution<double> when(0, kSpanMs);
+        double base = systimer_gettimerclock() + 50;
+        for (Probe &p : probes) {
+            p.clock = clock_new_withscheduler(&p, (method)probe_fire, nullptr);
+            p.logical = base + when(rng);
+            p.remaining = &remaining;
+            clock_fset(p.clock, p.logical);
+        }
+        while (remaining.load() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (Probe &p : probes) {
+            lateness.push_back(p.late);
+            wakeup.push_back(p.wakeup);
+            clock_free(p.clock);
+        }
+    }
+    systimer_stop();
+    g_zun_overdrive = 0;
+    state.counters["median_late_ms"] = percentile(lateness, 0.5);
+    state.counters["p99_late_ms"] = percentile(lateness, 0.99);
+    state.counters["max_late_ms"] = percentile(lateness, 1.0);
+    state.counters["min_late_ms"] = percentile(lateness, 0.0);
+    // The part of the lateness that is not the period's granularity.
+    state.counters["p99_wakeup_ms"] = percentile(wakeup, 0.99);
+}
+BENCHMARK(BM_TimerThreadLateness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SetAndUnsetAmongThousandClocks(benchmark::State &state)
+{
+    sched_init();
+    std::vector<t_clock *> others;
+    for (int i = 0; i < 1000; i++) {
+        others.push_back(clock_new_withscheduler(nullptr, nullptr, nullptr));
+        clock_fset(others.back(), 1e9 + i);
+    }
+    t_clock *c = clock_new_withscheduler(nullptr, nullptr, nullptr);
+    double t = 1e9 + 500;
+    for (auto _ : state) {
+        clock_fset(c, t);
+        clock_unset(c);
+    }
+    clock_free(c);
+    for (t_clock *o : others)
+        clock_free(o);
+}
+BENCHMARK(BM_SetAndUnsetAmongThousandClocks);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    zun_startup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

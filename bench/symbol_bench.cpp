@@ -1,0 +1,40 @@
+// Cost of interning names that already exist: the path every parsed message
+// name takes.
+#include <benchmark/benchmark.h>
+
+#include "core/startup.h"
+#include "core/symbol.h"
+
+static void BM_GensymExistingDynamic(benchmark::State &state)
+{
+    gensym("existing_dynamic_name");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gensym("existing_dynamic_name"));
+}
+BENCHMARK(BM_GensymExistingDynamic);
+
+static void BM_GensymExistingStatic(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gensym("bang"));
+}
+BENCHMARK(BM_GensymExistingStatic);
+
+static void BM_GensymExistingDynamicThreaded(benchmark::State &state)
+{
+    gensym("shared_dynamic_name");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gensym("shared_dynamic_name"));
+}
+BENCHMARK(BM_GensymExistingDynamicThreaded)->Threads(8);
+
+int main(int argc, char **argv)
+{
+    zun_startup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

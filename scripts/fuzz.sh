@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the message-text fuzz target with clang's libFuzzer and the address
+# and undefined-behaviour sanitizers, then runs it: for 60 seconds when CI is
+# set, else over its saved corpus only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out=build-fuzz
+corpus=tests/fuzz/corpus/binbuf
+sanitize=address,undefined
+# Methods are plain functions called through the prototype their type codes
+# describe, which clang's function-type check would report on every call.
+nofunction=-fno-sanitize=function
+
+# The runtime library, built by clang with the fuzzer's coverage hooks.
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,$sanitize $nofunction -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+    -DZUN_BUILD_APP=OFF -DZUN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$out" --target zunruntime -j "$(nproc)"
+
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,$sanitize $nofunction -fno-sanitize-recover=all \
+    -fno-omit-frame-pointer -Isrc tests/fuzz/binbuf_fuzz.cpp "$out/libzunruntime.a" \
+    $(pkg-config --libs libffi) -lpthread -ldl -o "$out/binbuf_fuzz"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+if [[ -n "${CI:-}" ]]; then
+    # New finds go to a scratch folder; the saved corpus stays as committed.
+    mkdir -p "$out/corpus"
+    "$out/binbuf_fuzz" -artifact_prefix="$out/" -max_total_time=60 -timeout=10 -rss_limit_mb=4096 "$out/corpus" "$corpus"
+else
+    "$out/binbuf_fuzz" -artifact_prefix="$out/" -runs=0 "$corpus"
+fi

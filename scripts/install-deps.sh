@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Only missing packages are installed; nothing is printed when all are present.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache git python3
+    clang libclang-rt-14-dev llvm
+    libffi-dev libgtest-dev libgmock-dev libbenchmark-dev
+    juce-modules-source juce-tools
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libfreetype-dev libfontconfig1-dev libasound2-dev libexpat1-dev zlib1g-dev
+    libpng-dev libjpeg-dev
+    xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,4 @@
+// Program entry: hands control to the toolkit application.
+#include "ZunApplication.h"
+
+START_JUCE_APPLICATION(ZunApplication)

@@ -1,0 +1,84 @@
+// Start-up and shutdown of the object system: the shared method entries,
+// the container classes, the class and registration name spaces, and the
+// kernel classes every later layer relies on, made in a fixed order.
+#include "core/class.h"
+#include "core/class_internal.h"
+
+#include "core/atomarray.h"
+#include "core/string_object.h"
+
+#include "core/hashtab.h"
+#include "core/hashtab_internal.h"
+#include "core/linklist.h"
+#include "core/linklist_internal.h"
+#include "core/object.h"
+#include "core/object_attr.h"
+#include "core/post.h"
+#include "core/register.h"
+#include "core/symbol.h"
+#include "core/utils.h"
+#include "jpatcherlib/refpage.h"
+#include "jpatcherlib/sketch.h"
+#include "parameter/parameter.h"
+#include "internals/picture.h"
+
+#include <initializer_list>
+
+static bool s_obex_started = false;
+
+bool obex_ready(void)
+{
+    return s_obex_started;
+}
+
+static void make_shared_entries(void)
+{
+    g_mess_nonmethod = {gensym("nonmethod"), (method)method_false, {0}};
+    g_mess_free = {gensym("free"), (method)object_free, {0}};
+    g_mess_attr_getdump = {gensym("g_mess_attr_getdump"), (method)object_attr_getdump, {ATOMTYPE_GIMME, 0}};
+    g_mess_attr_set = {gensym("g_mess_attr_setvalueof"), (method)object_attr_setvalueof, {ATOMTYPE_GIMME, 0}};
+}
+
+long obex_init(void)
+{
+    if (s_obex_started)
+        return 0;
+    s_obex_started = true;
+    rand_setseed(0);
+    rerand();
+    make_shared_entries();
+    for (const char *name : {"runtime_architecture", "CFM", "default", "object_clone", "methods", "stdargs", "all",
+                             "time"})
+        gensym(name);
+
+    linklist_init();
+    hashtab_init();
+    class_init_namespaces();
+    if (!class_namespaces_ready()) {
+        zun::error("couldn't make class namespace");
+        return -1;
+    }
+    t_symbol *nobox = gensym("nobox");
+    class_register(nobox, g_linklist_class);
+    class_register(nobox, g_hashtab_class);
+    class_register(nobox, g_hashtab_entry_class);
+    if (reg_object_init()) {
+        zun::error("couldn't make registered object namespace");
+        return -1;
+    }
+    atomarray_init();
+    method_object_init();
+    object_reference_init();
+    string_initclass();
+    sketch_init();
+    object_refpage_init();
+    picture_initclass();
+    parameter_init();
+    return 0;
+}
+
+void obex_shutdown(void)
+{
+    object_refpage_free();
+    parameter_free();
+}

@@ -1,0 +1,14 @@
+// Registration internals shared with attachment and notification: the guard
+// that holds the global timer region, which serialises every change to
+// registrations and client tables with freeing.
+#pragma once
+
+#include "core/critical.h"
+
+// Holds the global timer region (recursive) for a scope.
+struct TimerRegion {
+    TimerRegion() { critical_enter(0); }
+    ~TimerRegion() { critical_exit(0); }
+    TimerRegion(const TimerRegion &) = delete;
+    TimerRegion &operator=(const TimerRegion &) = delete;
+};

@@ -1,0 +1,44 @@
+// The start-up and shutdown sequences. Each layer of the runtime adds its
+// step here, in the order the layers depend on one another.
+#include "core/startup.h"
+
+#include "core/charset.h"
+#include "core/class.h"
+#include "core/common_symbols.h"
+#include "core/critical.h"
+#include "core/kernutils.h"
+#include "core/msg_debug.h"
+#include "core/quittask.h"
+#include "core/symbol.h"
+#include "core/systhread.h"
+#include "internals/proxy.h"
+
+char g_zun_debug = 0;
+
+static bool s_started = false;
+
+void zun_startup(void)
+{
+    if (s_started)
+        return;
+    s_started = true;
+    systhread_init();
+    critical_new(&g_timer_critical);
+    critical_new(&g_clock_critical);
+    mess_init();
+    common_symbols_init();
+    utils_init();
+    obex_init();
+    msg_stack_init();
+    proxy_init();
+    charset_init();
+}
+
+void zun_shutdown(void)
+{
+    if (!s_started)
+        return;
+    obex_shutdown();
+    quittask_exec();
+    utils_free();
+}
