@@ -6,7 +6,6 @@
 
 #include "core/binbuf.h"
 #include "core/object.h"
-#include "core/startup.h"
 #include "core/sysmem.h"
 
 namespace {
@@ -58,12 +57,3 @@ void BM_BinbufWriteText(benchmark::State &state)
 BENCHMARK(BM_BinbufWriteText)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    zun_startup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -15,7 +15,6 @@
 
 #include "core/clock.h"
 #include "core/sched.h"
-#include "core/startup.h"
 #include "core/timebase.h"
 
 namespace {
@@ -106,14 +105,3 @@ void BM_SetAndUnsetAmongThousandClocks(benchmark::State &state)
 BENCHMARK(BM_SetAndUnsetAmongThousandClocks);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    zun_startup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 #include "core/hashtab.h"
 #include "core/linklist.h"
 #include "core/object.h"
-#include "core/startup.h"
 #include "core/symbol.h"
 
 namespace {
@@ -72,14 +71,3 @@ void BM_LinklistWalk(benchmark::State &state)
 BENCHMARK(BM_LinklistWalk)->Arg(1000);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    zun_startup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "core/class.h"
 #include "core/object.h"
 #include "core/outlet.h"
-#include "core/startup.h"
 #include "core/symbol.h"
 
 namespace {
@@ -69,12 +68,3 @@ void BM_OutletIntChain(benchmark::State &state)
 BENCHMARK(BM_OutletIntChain);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    zun_startup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,7 +2,6 @@
 // name takes.
 #include <benchmark/benchmark.h>
 
-#include "core/startup.h"
 #include "core/symbol.h"
 
 static void BM_GensymExistingDynamic(benchmark::State &state)
@@ -27,14 +26,3 @@ static void BM_GensymExistingDynamicThreaded(benchmark::State &state)
         benchmark::DoNotOptimize(gensym("shared_dynamic_name"));
 }
 BENCHMARK(BM_GensymExistingDynamicThreaded)->Threads(8);
-
-int main(int argc, char **argv)
-{
-    zun_startup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "core/class.h"
 #include "core/mess.h"
 #include "core/object.h"
-#include "core/startup.h"
 #include "core/symbol.h"
 
 namespace {
@@ -72,12 +71,3 @@ void BM_TypedmessThreeMixed(benchmark::State &state)
 BENCHMARK(BM_TypedmessThreeMixed);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    zun_startup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Builds the message-text fuzz target with clang's libFuzzer and the address
-# and undefined-behaviour sanitizers, then runs it: for 60 seconds when CI is
-# set, else over its saved corpus only.
+# Builds every fuzz target (tests/fuzz/NAME_fuzz.cpp) with clang's libFuzzer
+# and the address and undefined-behaviour sanitizers, then runs each: for 60
+# seconds when CI is set, else over its saved corpus (tests/fuzz/corpus/NAME).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 out=build-fuzz
-corpus=tests/fuzz/corpus/binbuf
 sanitize=address,undefined
 # Methods are plain functions called through the prototype their type codes
 # describe, which clang's function-type check would report on every call.
@@ -19,16 +18,22 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZUN_BUILD_APP=OFF -DZUN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out" --target zunruntime -j "$(nproc)"
 
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,$sanitize $nofunction -fno-sanitize-recover=all \
-    -fno-omit-frame-pointer -Isrc tests/fuzz/binbuf_fuzz.cpp "$out/libzunruntime.a" \
-    $(pkg-config --libs libffi) -lpthread -ldl -o "$out/binbuf_fuzz"
-
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-if [[ -n "${CI:-}" ]]; then
-    # New finds go to a scratch folder; the saved corpus stays as committed.
-    mkdir -p "$out/corpus"
-    "$out/binbuf_fuzz" -artifact_prefix="$out/" -max_total_time=60 -timeout=10 -rss_limit_mb=4096 "$out/corpus" "$corpus"
-else
-    "$out/binbuf_fuzz" -artifact_prefix="$out/" -runs=0 "$corpus"
-fi
+
+for target in tests/fuzz/*_fuzz.cpp; do
+    name=$(basename "$target" _fuzz.cpp)
+    corpus=tests/fuzz/corpus/$name
+    mkdir -p "$corpus"
+    clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,$sanitize $nofunction -fno-sanitize-recover=all \
+        -fno-omit-frame-pointer -Isrc "$target" "$out/libzunruntime.a" \
+        $(pkg-config --libs libffi) -lpthread -ldl -o "$out/${name}_fuzz"
+    if [[ -n "${CI:-}" ]]; then
+        # New finds go to a scratch folder; the saved corpus stays as committed.
+        mkdir -p "$out/corpus/$name"
+        "$out/${name}_fuzz" -artifact_prefix="$out/" -max_total_time=60 -timeout=10 -rss_limit_mb=4096 \
+            "$out/corpus/$name" "$corpus"
+    else
+        "$out/${name}_fuzz" -artifact_prefix="$out/" -runs=0 "$corpus"
+    fi
+done

@@ -65,6 +65,7 @@ ZUN_EXTERN t_err atom_getformat(long ac, const t_atom *av, const char *fmt, ...)
 // ---- Text. Writes the atoms as one line. With *text non-null and
 // *textsize > 0 the text is cut to fit that buffer; otherwise a buffer of
 // the text's length plus 1 is allocated (free with sysmem_freeptr) and
-// *textsize set to its size. 0, or -1 for a negative count, null atoms or
-// no memory (the caller's text is then untouched).
+// *textsize set to its size (0 for no atoms, whose text is empty). 0, or -1
+// for a negative count, null atoms or no memory (the caller's text is then
+// untouched).
 ZUN_EXTERN t_err atom_gettext(long ac, const t_atom *av, long *textsize, char **text, long flags);

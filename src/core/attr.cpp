@@ -5,6 +5,7 @@
 #include "core/attr_internal.h"
 
 #include "core/atom.h"
+#include "core/atom_build.h"
 #include "core/charset.h"
 #include "core/class.h"
 #include "core/class_attr.h"
@@ -22,10 +23,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-
-// Text of atoms, from the atom-text family; weak so that this file links
-// while that family is being built.
-extern "C" t_err atom_gettext(long ac, t_atom *av, long *textsize, char **text, long flags) __attribute__((weak));
 
 namespace {
 
@@ -832,7 +829,7 @@ t_err attr_gettext(t_attr *x, t_object *owner, long *textsize, char **text, long
     long ac = 0;
     t_atom *av = nullptr;
     attr_get(x, owner, &ac, &av);
-    if (!gives_text(k) || ac <= 0 || !atom_gettext) {
+    if (!gives_text(k) || ac <= 0) {
         sysmem_freeptr(av);
         return ERR_NONE;
     }

@@ -492,32 +492,34 @@ long binbuf_getatom(t_binbuf *b, long *typepos, long *valuepos, t_atom *atom)
     return 0;
 }
 
-long binbuf_getlong(t_binbuf *b, long *typepos, long *valuepos, t_atom_long *value)
+// Reads the next atom only when it has the wanted type; the positions stay
+// otherwise, so that a caller may try another reading.
+static bool take_typed(t_binbuf *b, long *typepos, long *valuepos, short type, t_atom *a)
 {
     if (!typepos || !valuepos)
-        return 1;
+        return false;
     long tp = *typepos, vp = *valuepos;
+    if (binbuf_getatom(b, &tp, &vp, a) != 0 || a->a_type != type)
+        return false;
+    *typepos = tp;
+    *valuepos = vp;
+    return true;
+}
+
+long binbuf_getlong(t_binbuf *b, long *typepos, long *valuepos, t_atom_long *value)
+{
     t_atom a;
-    if (binbuf_getatom(b, &tp, &vp, &a) != 0 || a.a_type != ATOMTYPE_LONG)
+    if (!take_typed(b, typepos, valuepos, ATOMTYPE_LONG, &a))
         return 1;
     if (value)
         *value = a.a_w.w_long;
-    *typepos = tp;
-    *valuepos = vp;
     return 0;
 }
 
 long binbuf_getsemi(t_binbuf *b, long *typepos, long *valuepos)
 {
-    if (!typepos || !valuepos)
-        return 1;
-    long tp = *typepos, vp = *valuepos;
     t_atom a;
-    if (binbuf_getatom(b, &tp, &vp, &a) != 0 || a.a_type != ATOMTYPE_SEMI)
-        return 1;
-    *typepos = tp;
-    *valuepos = vp;
-    return 0;
+    return take_typed(b, typepos, valuepos, ATOMTYPE_SEMI, &a) ? 0 : 1;
 }
 
 long binbuf_firstatom(t_binbuf *b, t_atom *atom)

@@ -13,6 +13,7 @@
 #include "core/liveness.h"
 #include "core/obex.h"
 #include "core/object.h"
+#include "core/object_attr_internal.h"
 #include "core/post.h"
 #include "core/startup.h"
 #include "core/symbol.h"
@@ -103,6 +104,15 @@ static t_messlist *messlist_find(t_class *c, t_symbol *s)
     return nullptr;
 }
 
+t_messlist messlist_entry_v(const char *name, method m, va_list ap)
+{
+    char types[8] = {};
+    read_types(types, 7, va_arg(ap, int), ap);
+    t_messlist entry;
+    messlist_set(&entry, gensym(name ? name : ""), m, types);
+    return entry;
+}
+
 // Appends an entry before the terminator; the list moves in memory.
 static t_err messlist_append(t_class *c, const t_messlist *entry)
 {
@@ -120,13 +130,10 @@ t_err class_addmethod(t_class *c, method m, const char *name, ...)
 {
     if (!c || !name)
         return ERR_INVALID_PTR;
-    char types[8] = {};
     va_list ap;
     va_start(ap, name);
-    read_types(types, 7, va_arg(ap, int), ap);
+    t_messlist entry = messlist_entry_v(name, m, ap);
     va_end(ap);
-    t_messlist entry;
-    messlist_set(&entry, gensym(name), m, types);
 
     if (!(c->c_flags & CLASS_FLAG_METHODS_ONLY)) {
         if (t_messlist *old = messlist_find(c, entry.m_sym))
@@ -148,15 +155,13 @@ t_err class_addtypedwrapper(t_class *c, method m, const char *name, ...)
 {
     if (!c || !name)
         return ERR_INVALID_PTR;
-    char types[8] = {};
-    va_list ap;
-    va_start(ap, name);
-    read_types(types, 7, va_arg(ap, int), ap);
-    va_end(ap);
-    auto *entry = (t_messlist *)sysmem_newptrclear(sizeof(t_messlist));
+    auto *entry = (t_messlist *)sysmem_newptr(sizeof(t_messlist));
     if (!entry)
         return ERR_INVALID_PTR;
-    messlist_set(entry, gensym(name), m, types);
+    va_list ap;
+    va_start(ap, name);
+    *entry = messlist_entry_v(name, m, ap);
+    va_end(ap);
     // The wrappers table owns the entries as memory blocks.
     t_symbol *kind = gensym("typedwrapper");
     auto *table = (t_hashtab *)class_extra_lookup(c, kind);
@@ -658,13 +663,12 @@ long object_clonable(t_object *x)
 void class_print_attrs(t_class *c)
 {
     cpost("CLASS: %s\n", c && c->c_sym ? c->c_sym->s_name : "undefined");
+    attr_class_print(c);
 }
 
-// Attributes and their "get" messages come with the attribute layer; a
-// class without attributes has nothing to wrap.
 t_err class_dumpout_wrap(t_class *c)
 {
-    return c && c->c_attributes ? ERR_NONE : ERR_GENERIC;
+    return attr_class_dumpout_wrap(c);
 }
 
 // The prototype is built from attributes with defaults, which the

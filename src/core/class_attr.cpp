@@ -4,6 +4,7 @@
 #include "core/class_attr.h"
 
 #include "core/atom.h"
+#include "core/atom_build.h"
 #include "core/attr.h"
 #include "core/attr_internal.h"
 #include "core/class.h"
@@ -16,11 +17,6 @@
 #include "core/post.h"
 #include "core/symbol.h"
 #include "core/sysmem.h"
-
-// Value sources of the atom-builder family; weak so that this file links
-// while that family is being built (a missing builder gives no value).
-extern "C" t_err atom_setparse(long *ac, t_atom **av, const char *text) __attribute__((weak));
-extern "C" t_err atom_setbinbuf(long *ac, t_atom **av, void *buf) __attribute__((weak));
 
 namespace {
 
@@ -123,16 +119,14 @@ t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long
 t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text)
 {
     SourceAtoms src;
-    if (atom_setparse)
-        src.clear_on_error(atom_setparse(&src.ac, &src.av, text));
+    src.clear_on_error(atom_setparse(&src.ac, &src.av, text));
     return attribute_new_atoms(name, type, flags, src.ac, src.av);
 }
 
 t_object *attribute_new_binbuf(const char *name, t_symbol *type, long flags, void *buf)
 {
     SourceAtoms src;
-    if (atom_setbinbuf)
-        src.clear_on_error(atom_setbinbuf(&src.ac, &src.av, buf));
+    src.clear_on_error(atom_setbinbuf(&src.ac, &src.av, buf));
     return attribute_new_atoms(name, type, flags, src.ac, src.av);
 }
 

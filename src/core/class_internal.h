@@ -2,11 +2,16 @@
 // plug-ins.
 #pragma once
 
+#include <cstdarg>
+
 #include "core/types.h"
 
 // The load path recorded in classes filed while a legacy installation runs.
 extern short g_class_install_path;
 
+// A method entry for the name and function, with the 0-terminated type
+// codes that follow in the argument list (at most seven are kept).
+t_messlist messlist_entry_v(const char *name, method m, va_list ap);
 // Files a class under its name; -3 when the name is taken.
 t_err class_doregister(t_symbol *name_space, t_class *c);
 // Files a box class in "box".

@@ -37,11 +37,9 @@ t_object *method_object_new_messlist(t_messlist *m)
 
 t_object *method_object_new(method m, const char *name, ...)
 {
-    t_messlist entry = {gensym(name ? name : ""), m, {0}};
     va_list ap;
     va_start(ap, name);
-    for (int i = 0, t = va_arg(ap, int); i < 7 && t; i++, t = va_arg(ap, int))
-        entry.m_type[i] = (char)t;
+    t_messlist entry = messlist_entry_v(name, m, ap);
     va_end(ap);
     return method_object_new_messlist(&entry);
 }

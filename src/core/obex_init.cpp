@@ -5,6 +5,7 @@
 #include "core/class_internal.h"
 
 #include "core/atomarray.h"
+#include "core/attr.h"
 #include "core/string_object.h"
 
 #include "core/hashtab.h"
@@ -67,6 +68,7 @@ long obex_init(void)
         return -1;
     }
     atomarray_init();
+    attr_init();
     method_object_init();
     object_reference_init();
     string_initclass();

@@ -93,6 +93,71 @@ t_err call(method fn, void *x, t_symbol *s, const ArrayAtoms &a, t_atom *rv)
 
 t_err one_long(t_atom *a, t_atom_long v) { return atom_setlong(a, v); }
 
+// Value sources: each fills a count and atoms by the caller-array
+// convention (here always an allocated block).
+auto parse_source(const char *text)
+{
+    return [text](long *ac, t_atom **av) { return atom_setparse(ac, av, text); };
+}
+
+auto binbuf_source(void *buf)
+{
+    return [buf](long *ac, t_atom **av) { return atom_setbinbuf(ac, av, buf); };
+}
+
+auto attrval_source(t_symbol *attrname, t_object *obj)
+{
+    return [attrname, obj](long *ac, t_atom **av) { return atom_setattrval(ac, av, attrname, obj); };
+}
+
+auto objval_source(t_object *obj)
+{
+    return [obj](long *ac, t_atom **av) { return atom_setobjval(ac, av, obj); };
+}
+
+// The va_list must outlive the call that builds the atoms.
+auto format_source(const char *fmt, va_list &args)
+{
+    return [fmt, &args](long *ac, t_atom **av) {
+        return atom_setformat_va(ac, av, ATOM_FORMAT_FORWARD_WORDS, fmt, args);
+    };
+}
+
+// Destinations of the built atoms.
+auto send_to(void *x, t_symbol *s, t_atom *rv)
+{
+    return [=](long ac, t_atom *av) { return object_method_typed(x, s, ac, av, rv); };
+}
+
+auto call_to(method fn, void *x, t_symbol *s, t_atom *rv)
+{
+    return [=](long ac, t_atom *av) { return call_method_typed(fn, x, s, ac, av, rv); };
+}
+
+auto set_attr(t_object *x, t_symbol *attrname)
+{
+    return [=](long ac, t_atom *av) { return object_attr_setvalueof(x, attrname, ac, av); };
+}
+
+// Builds the atoms, hands them on and frees them; a source that cannot be
+// read is answered with its error and nothing is called.
+template <typename Build, typename Use> t_err use_built(Build build, Use use)
+{
+    OwnedAtoms a;
+    t_err err = build(&a.ac, &a.av);
+    if (!a.usable(err))
+        return err ? err : ERR_GENERIC;
+    return use(a.ac, a.av);
+}
+
+template <typename Build> void *new_built(t_symbol *name_space, t_symbol *classname, Build build)
+{
+    OwnedAtoms a;
+    if (!a.usable(build(&a.ac, &a.av)))
+        return nullptr;
+    return object_new_typed(name_space, classname, a.ac, a.av);
+}
+
 // Methods are stored untyped; this is the one place they get their shape back.
 template <typename Fn> Fn as_fn(method fn)
 {
@@ -173,48 +238,31 @@ t_err object_method_obj_array(void *x, t_symbol *s, long ac, t_object *const *av
 
 t_err object_method_parse(void *x, t_symbol *s, const char *parsestr, t_atom *rv)
 {
-    OwnedAtoms a;
-    atom_setparse(&a.ac, &a.av, parsestr);
-    return object_method_typed(x, s, a.ac, a.av, rv);
+    return use_built(parse_source(parsestr), send_to(x, s, rv));
 }
 
 t_err object_method_binbuf(void *x, t_symbol *s, void *buf, t_atom *rv)
 {
-    OwnedAtoms a;
-    t_err err = atom_setbinbuf(&a.ac, &a.av, buf);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return object_method_typed(x, s, a.ac, a.av, rv);
+    return use_built(binbuf_source(buf), send_to(x, s, rv));
 }
 
 t_err object_method_attrval(void *x, t_symbol *s, t_symbol *attrname, t_object *obj, t_atom *rv)
 {
-    OwnedAtoms a;
-    t_err err = atom_setattrval(&a.ac, &a.av, attrname, obj);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return object_method_typed(x, s, a.ac, a.av, rv);
+    return use_built(attrval_source(attrname, obj), send_to(x, s, rv));
 }
 
 t_err object_method_objval(void *x, t_symbol *s, t_object *obj, t_atom *rv)
 {
-    OwnedAtoms a;
-    t_err err = atom_setobjval(&a.ac, &a.av, obj);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return object_method_typed(x, s, a.ac, a.av, rv);
+    return use_built(objval_source(obj), send_to(x, s, rv));
 }
 
 t_err object_method_format(void *x, t_symbol *s, t_atom *rv, const char *fmt, ...)
 {
-    OwnedAtoms a;
     va_list args;
     va_start(args, fmt);
-    t_err err = atom_setformat_va(&a.ac, &a.av, ATOM_FORMAT_FORWARD_WORDS, fmt, args);
+    t_err err = use_built(format_source(fmt, args), send_to(x, s, rv));
     va_end(args);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return object_method_typed(x, s, a.ac, a.av, rv);
+    return err;
 }
 
 // ---- Direct calls
@@ -296,103 +344,64 @@ t_err call_method_obj_array(method fn, void *x, t_symbol *s, long ac, t_object *
 
 t_err call_method_parse(method fn, void *x, t_symbol *s, const char *parsestr, t_atom *rv)
 {
-    if (!fn)
-        return ERR_INVALID_PTR;
-    OwnedAtoms a;
-    atom_setparse(&a.ac, &a.av, parsestr);
-    return call_method_typed(fn, x, s, a.ac, a.av, rv);
+    return fn ? use_built(parse_source(parsestr), call_to(fn, x, s, rv)) : ERR_INVALID_PTR;
 }
 
 t_err call_method_binbuf(method fn, void *x, t_symbol *s, void *buf, t_atom *rv)
 {
-    if (!fn)
-        return ERR_INVALID_PTR;
-    OwnedAtoms a;
-    t_err err = atom_setbinbuf(&a.ac, &a.av, buf);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return call_method_typed(fn, x, s, a.ac, a.av, rv);
+    return fn ? use_built(binbuf_source(buf), call_to(fn, x, s, rv)) : ERR_INVALID_PTR;
 }
 
 t_err call_method_attrval(method fn, void *x, t_symbol *s, t_symbol *attrname, t_object *obj, t_atom *rv)
 {
-    if (!fn)
-        return ERR_INVALID_PTR;
-    OwnedAtoms a;
-    t_err err = atom_setattrval(&a.ac, &a.av, attrname, obj);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return call_method_typed(fn, x, s, a.ac, a.av, rv);
+    return fn ? use_built(attrval_source(attrname, obj), call_to(fn, x, s, rv)) : ERR_INVALID_PTR;
 }
 
 t_err call_method_objval(method fn, void *x, t_symbol *s, t_object *obj, t_atom *rv)
 {
-    if (!fn)
-        return ERR_INVALID_PTR;
-    OwnedAtoms a;
-    t_err err = atom_setobjval(&a.ac, &a.av, obj);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return call_method_typed(fn, x, s, a.ac, a.av, rv);
+    return fn ? use_built(objval_source(obj), call_to(fn, x, s, rv)) : ERR_INVALID_PTR;
 }
 
 t_err call_method_format(method fn, void *x, t_symbol *s, t_atom *rv, const char *fmt, ...)
 {
     if (!fn)
         return ERR_INVALID_PTR;
-    OwnedAtoms a;
     va_list args;
     va_start(args, fmt);
-    t_err err = atom_setformat_va(&a.ac, &a.av, ATOM_FORMAT_FORWARD_WORDS, fmt, args);
+    t_err err = use_built(format_source(fmt, args), call_to(fn, x, s, rv));
     va_end(args);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return call_method_typed(fn, x, s, a.ac, a.av, rv);
+    return err;
 }
 
 // ---- Creation from a value source
 
 void *object_new_parse(t_symbol *name_space, t_symbol *classname, const char *parsestr)
 {
-    OwnedAtoms a;
-    atom_setparse(&a.ac, &a.av, parsestr);
-    return object_new_typed(name_space, classname, a.ac, a.av);
+    return new_built(name_space, classname, parse_source(parsestr));
 }
 
 void *object_new_binbuf(t_symbol *name_space, t_symbol *classname, void *buf)
 {
-    OwnedAtoms a;
-    if (!a.usable(atom_setbinbuf(&a.ac, &a.av, buf)))
-        return nullptr;
-    return object_new_typed(name_space, classname, a.ac, a.av);
+    return new_built(name_space, classname, binbuf_source(buf));
 }
 
 void *object_new_attrval(t_symbol *name_space, t_symbol *classname, t_symbol *attrname, t_object *obj)
 {
-    OwnedAtoms a;
-    if (!a.usable(atom_setattrval(&a.ac, &a.av, attrname, obj)))
-        return nullptr;
-    return object_new_typed(name_space, classname, a.ac, a.av);
+    return new_built(name_space, classname, attrval_source(attrname, obj));
 }
 
 void *object_new_objval(t_symbol *name_space, t_symbol *classname, t_object *obj)
 {
-    OwnedAtoms a;
-    if (!a.usable(atom_setobjval(&a.ac, &a.av, obj)))
-        return nullptr;
-    return object_new_typed(name_space, classname, a.ac, a.av);
+    return new_built(name_space, classname, objval_source(obj));
 }
 
 void *object_new_format(t_symbol *name_space, t_symbol *classname, const char *fmt, ...)
 {
-    OwnedAtoms a;
     va_list args;
     va_start(args, fmt);
-    t_err err = atom_setformat_va(&a.ac, &a.av, ATOM_FORMAT_FORWARD_WORDS, fmt, args);
+    void *made = new_built(name_space, classname, format_source(fmt, args));
     va_end(args);
-    if (!a.usable(err))
-        return nullptr;
-    return object_new_typed(name_space, classname, a.ac, a.av);
+    return made;
 }
 
 // ---- Setting an attribute from a value source. A source that cannot be
@@ -400,48 +409,31 @@ void *object_new_format(t_symbol *name_space, t_symbol *classname, const char *f
 
 t_err object_attr_setparse(t_object *x, t_symbol *attrname, const char *parsestr)
 {
-    OwnedAtoms a;
-    atom_setparse(&a.ac, &a.av, parsestr);
-    return object_attr_setvalueof(x, attrname, a.ac, a.av);
+    return use_built(parse_source(parsestr), set_attr(x, attrname));
 }
 
 t_err object_attr_setbinbuf(t_object *x, t_symbol *attrname, void *buf)
 {
-    OwnedAtoms a;
-    t_err err = atom_setbinbuf(&a.ac, &a.av, buf);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return object_attr_setvalueof(x, attrname, a.ac, a.av);
+    return use_built(binbuf_source(buf), set_attr(x, attrname));
 }
 
 t_err object_attr_setattrval(t_object *x, t_symbol *attrname, t_symbol *srcattr, t_object *src)
 {
-    OwnedAtoms a;
-    t_err err = atom_setattrval(&a.ac, &a.av, srcattr, src);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return object_attr_setvalueof(x, attrname, a.ac, a.av);
+    return use_built(attrval_source(srcattr, src), set_attr(x, attrname));
 }
 
 t_err object_attr_setobjval(t_object *x, t_symbol *attrname, t_object *src)
 {
-    OwnedAtoms a;
-    t_err err = atom_setobjval(&a.ac, &a.av, src);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return object_attr_setvalueof(x, attrname, a.ac, a.av);
+    return use_built(objval_source(src), set_attr(x, attrname));
 }
 
 t_err object_attr_setformat(t_object *x, t_symbol *attrname, const char *fmt, ...)
 {
-    OwnedAtoms a;
     va_list args;
     va_start(args, fmt);
-    t_err err = atom_setformat_va(&a.ac, &a.av, ATOM_FORMAT_FORWARD_WORDS, fmt, args);
+    t_err err = use_built(format_source(fmt, args), set_attr(x, attrname));
     va_end(args);
-    if (!a.usable(err))
-        return err ? err : ERR_GENERIC;
-    return object_attr_setvalueof(x, attrname, a.ac, a.av);
+    return err;
 }
 
 // ---- Commands

@@ -6,6 +6,10 @@
 #include "core/class.h"
 #include "core/common_symbols.h"
 #include "core/critical.h"
+#include "core/defer.h"
+#include "core/sched.h"
+#include "core/schedule.h"
+#include "core/sysqelem.h"
 #include "core/kernutils.h"
 #include "core/msg_debug.h"
 #include "core/quittask.h"
@@ -16,6 +20,18 @@
 char g_zun_debug = 0;
 
 static bool s_started = false;
+
+// Hands the scheduler the kernel's own services it calls back into.
+static void scheduler_services_init(void)
+{
+    t_sched_services services = {};
+    services.evnum_incr = evnum_incr;
+    services.sysqelem_initclass = sysqelem_initclass;
+    services.defer_low = defer_low;
+    services.schedule_free = (method)schedule_free;
+    services.schedule_purgefree = (void (*)(void *))schedule_purgefree;
+    sched_setservices(&services);
+}
 
 void zun_startup(void)
 {
@@ -29,6 +45,9 @@ void zun_startup(void)
     common_symbols_init();
     utils_init();
     obex_init();
+    defer_init();
+    scheduler_services_init();
+    sched_init();
     msg_stack_init();
     proxy_init();
     charset_init();
@@ -39,6 +58,7 @@ void zun_shutdown(void)
     if (!s_started)
         return;
     obex_shutdown();
+    sched_close();
     quittask_exec();
     utils_free();
 }

@@ -205,11 +205,11 @@ t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long strict)
         void *attr = nullptr;
         long get = 0;
         if (object_attr_method(x, s, &attr, &get)) {
-            if (get)
-                return object_method(attr, gensym("usercanget"), x) ? &g_mess_attr_getdump : nullptr;
-            if (object_method(attr, gensym("usercanset"), x))
+            if (get && object_method(attr, gensym("usercanget"), x))
+                return &g_mess_attr_getdump;
+            if (!get && object_method(attr, gensym("usercanset"), x))
                 return &g_mess_attr_set;
-            attribute_refused = true;
+            attribute_refused = true;   // the class's "anything" may still take it
         }
     }
     if (strict && !attribute_refused) {

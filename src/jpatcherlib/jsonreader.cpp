@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -315,22 +317,34 @@ t_atom Parser::string_atom()
     return a;
 }
 
+// A float too large for 32 bits is kept at the largest one of its sign, so
+// that no infinity enters the data.
+t_atom_float to_float(double v)
+{
+    if (v > FLT_MAX)
+        return FLT_MAX;
+    if (v < -FLT_MAX)
+        return -FLT_MAX;
+    return (t_atom_float)v;
+}
+
 // Integers outside the 32-bit range are kept as floats rather than wrapped.
 void Parser::end_number(int state)
 {
     t_atom a{};
     const char *s = token.c_str();
+    a.a_type = ATOMTYPE_FLOAT;
     if (state == 21 || state == 22) {
         errno = 0;
         long long v = strtoll(s, nullptr, 10);
-        if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX)
+        if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX) {
             atom_setlong(&a, (t_atom_long)v);
-        else
-            atom_setfloat(&a, strtod(s, nullptr));
-    } else {
-        a.a_type = ATOMTYPE_FLOAT;
-        a.a_w.w_float = strtof(s, nullptr);
+            append(a);
+            return;
+        }
     }
+    float f = strtof(s, nullptr);
+    a.a_w.w_float = std::isinf(f) ? to_float(strtod(s, nullptr)) : f;
     append(a);
 }
 

@@ -20,7 +20,7 @@ namespace {
 t_atom L(t_atom_long v) { t_atom a; atom_setlong(&a, v); return a; }
 t_atom F(t_atom_float v) { t_atom a; atom_setfloat(&a, v); return a; }
 t_atom S(const char *s) { t_atom a; atom_setsym(&a, gensym(s)); return a; }
-t_atom T(short type, t_atom_long v = 0) { t_atom a; a.a_type = type; a.a_w.w_long = v; return a; }
+t_atom T(short type, t_atom_long v = 0) { t_atom a{}; a.a_type = type; a.a_w.w_long = v; return a; }
 t_atom DS(const char *s) { t_atom a; a.a_type = ATOMTYPE_DOLLSYM; a.a_w.w_sym = gensym(s); return a; }
 
 // The text of the atoms in a buffer that atom_gettext allocates.
@@ -172,8 +172,10 @@ TEST(AtomText, TextReadsBackAsTheSameAtoms)
             EXPECT_EQ(back[i].a_type, atoms[i].a_type) << i << " in " << text_of(atoms, flags);
             if (atoms[i].a_type == ATOMTYPE_FLOAT && flags & ATOMTEXT_PRECISE)
                 EXPECT_EQ(back[i].a_w.w_float, atoms[i].a_w.w_float);
+            else if (atoms[i].a_type == ATOMTYPE_LONG)
+                EXPECT_EQ(back[i].a_w.w_long, atoms[i].a_w.w_long);
             else if (atoms[i].a_type != ATOMTYPE_FLOAT)
-                EXPECT_EQ(back[i].a_w.w_long, atoms[i].a_w.w_long);   // same symbol or long
+                EXPECT_EQ(back[i].a_w.w_sym, atoms[i].a_w.w_sym) << i;
         }
     }
 }

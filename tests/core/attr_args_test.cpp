@@ -29,6 +29,7 @@ struct t_probe {
     t_atom_long locked;
     double gain;
     double scaled;
+    double clipped;   // the only attributes that get filters
     t_symbol *name;
     t_object *target;
     char ch;
@@ -88,6 +89,7 @@ t_class *probe_class()
                                offsetof(t_probe, locked)));
         add(k, attr_offset_new("gain", sym("float64"), 0, nullptr, nullptr, offsetof(t_probe, gain)));
         add(k, attr_offset_new("scaled", sym("float64"), 0, nullptr, nullptr, offsetof(t_probe, scaled)));
+        add(k, attr_offset_new("clipped", sym("float64"), 0, nullptr, nullptr, offsetof(t_probe, clipped)));
         add(k, attr_offset_new("name", sym("symbol"), 0, nullptr, nullptr, offsetof(t_probe, name)));
         add(k, attr_offset_new("target", sym("object"), 0, nullptr, nullptr, offsetof(t_probe, target)));
         add(k, attr_offset_new("ch", sym("char"), 0, nullptr, nullptr, offsetof(t_probe, ch)));
@@ -267,16 +269,16 @@ TEST_F(AttrArgs, FiltersClipScaleAndRunProcedures)
     EXPECT_DOUBLE_EQ(x->scaled, 20.0);
     EXPECT_FLOAT_EQ(object_attr_getfloat(x, sym("scaled")), 2.0f);
 
-    t_object *gain = class_attr_get(c, sym("gain"));
-    EXPECT_EQ(attr_addfilterset_clip(gain, 0, 10, 1, 1), 0);
-    object_attr_setfloat(x, sym("gain"), 15);
-    EXPECT_EQ(x->gain, 10.0);
-    object_attr_setfloat(x, sym("gain"), -1);
-    EXPECT_EQ(x->gain, 0.0);
+    t_object *clipped = class_attr_get(c, sym("clipped"));
+    EXPECT_EQ(attr_addfilterset_clip(clipped, 0, 10, 1, 1), 0);
+    object_attr_setfloat(x, sym("clipped"), 15);
+    EXPECT_EQ(x->clipped, 10.0);
+    object_attr_setfloat(x, sym("clipped"), -1);
+    EXPECT_EQ(x->clipped, 0.0);
 
-    EXPECT_EQ(attr_addfilterset_proc(gain, (method)doubling_proc), 0);
-    object_attr_setfloat(x, sym("gain"), 1.5f);
-    EXPECT_EQ(x->gain, 3.0);
+    EXPECT_EQ(attr_addfilterset_proc(clipped, (method)doubling_proc), 0);
+    object_attr_setfloat(x, sym("clipped"), 1.5f);
+    EXPECT_EQ(x->clipped, 3.0);
 
     EXPECT_EQ(attr_addfilter_clip(nullptr, 0, 1, 1, 1), -1);
     EXPECT_EQ(attr_addfilterget_proc(nullptr, (method)doubling_proc), -1);

@@ -394,6 +394,39 @@ TEST_F(Attr, FormatGivesOnePlaceholderPerValueUpToNine)
     }
 }
 
+TEST_F(Attr, TextStopsAtTheAtomAndCharacterLimits)
+{
+    struct Case {
+        long atomlimit;
+        long charlimit;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, 0, "0 1 2 3 4 5 6 7 8 9"},
+        {3, 0, "0 1 2 ..."},
+        {0, 5, "0 1 2 ..."},
+    };
+    t_attr *a = attribute_new("v", gensym("long"), 0, nullptr, nullptr);
+    std::vector<t_atom> vals;
+    for (int i = 0; i < 10; i++)
+        vals.push_back(one_long(i));
+    send_set(a, nullptr, 10, vals.data());
+    for (const Case &c : cases) {
+        long size = 0;
+        char *text = nullptr;
+        EXPECT_EQ(attr_gettext(a, own(), &size, &text, c.atomlimit, c.charlimit, 0), 0);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, c.text);
+        sysmem_freeptr(text);
+    }
+    char small[6];
+    long size = sizeof small;
+    char *text = small;
+    EXPECT_EQ(attr_gettext(a, own(), &size, &text, 0, 0, 0), 0);
+    EXPECT_STREQ(small, "0 1 2");   // cut within the caller's buffer
+    object_free(a);
+}
+
 TEST_F(Attr, TextOfAnObjectAttributeIsLeftUntouched)
 {
     t_attr *a = attribute_new("o", gensym("object"), 0, nullptr, nullptr);

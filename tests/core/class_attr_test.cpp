@@ -127,6 +127,9 @@ TEST_F(ClassAttr, NewAttributesHoldTheirFirstValue)
     sysmem_freeptr(av);
     object_free(sym);
     object_free(lng);
+    t_object *parsed = attribute_new_parse("p", gensym("long"), 0, "4 5 6");
+    EXPECT_EQ((long)(t_ptr_int)object_method(parsed, gensym("getsize")), 3);
+    object_free(parsed);
     object_free(ro);
 }
 

@@ -2,6 +2,7 @@
 // and the exact error texts with line and character positions.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,13 +179,13 @@ TEST_F(JsonReader, TrueFalseNullLeaveNoElementButANoneValueUnderAKey)
     EXPECT_EQ(dictionary_getentrycount(dict()), 2);
 }
 
-TEST_F(JsonReader, NumbersReadAsLongsOrFloatsAndHugeIntegersStayNumbers)
+TEST_F(JsonReader, NumbersReadAsLongsOrFloatsAndOutOfRangeValuesStayNumbers)
 {
     ASSERT_EQ(parse("[0, -0, 12, 1., 0.5, 1e3, -2E-2, 2147483647, -2147483648, 2147483648, -2147483649, "
-                    "99999999999999999999]"),
+                    "99999999999999999999, 1e39, -1e400]"),
               0);
     auto a = array_atoms();
-    ASSERT_EQ(a.size(), 12u);
+    ASSERT_EQ(a.size(), 14u);
     struct Expect {
         short type;
         double value;
@@ -194,7 +195,8 @@ TEST_F(JsonReader, NumbersReadAsLongsOrFloatsAndHugeIntegersStayNumbers)
                                {ATOMTYPE_FLOAT, 0.5},       {ATOMTYPE_FLOAT, 1000},
                                {ATOMTYPE_FLOAT, -0.02f},    {ATOMTYPE_LONG, 2147483647},
                                {ATOMTYPE_LONG, -2147483648.0}, {ATOMTYPE_FLOAT, 2147483648.0},
-                               {ATOMTYPE_FLOAT, -2147483649.0}, {ATOMTYPE_FLOAT, 1e20}};
+                               {ATOMTYPE_FLOAT, -2147483649.0}, {ATOMTYPE_FLOAT, 1e20},
+                               {ATOMTYPE_FLOAT, FLT_MAX},        {ATOMTYPE_FLOAT, -FLT_MAX}};
     for (size_t i = 0; i < a.size(); i++) {
         EXPECT_EQ(a[i].a_type, expected[i].type) << i;
         double v = a[i].a_type == ATOMTYPE_LONG ? a[i].a_w.w_long : a[i].a_w.w_float;

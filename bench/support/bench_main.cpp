@@ -1,0 +1,16 @@
+// Entry point of every benchmark program: brings the kernel up once, then
+// runs the benchmarks the command line selects.
+#include <benchmark/benchmark.h>
+
+#include "core/startup.h"
+
+int main(int argc, char **argv)
+{
+    zun_startup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
