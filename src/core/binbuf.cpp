@@ -201,27 +201,6 @@ void parse_symbol(t_atom *a)
     unslash(&a->a_w.w_sym);
 }
 
-// Equal types and values; separators compare by type.
-bool atoms_match(const t_atom &a, const t_atom &b)
-{
-    if (a.a_type != b.a_type)
-        return false;
-    switch (a.a_type) {
-    case ATOMTYPE_LONG:
-    case ATOMTYPE_DOLLAR:
-        return a.a_w.w_long == b.a_w.w_long;
-    case ATOMTYPE_FLOAT:
-        return a.a_w.w_float == b.a_w.w_float;
-    case ATOMTYPE_SYMBOL:
-    case ATOMTYPE_DOLLSYM:
-        return a.a_w.w_sym == b.a_w.w_sym;
-    case ATOMTYPE_OBJECT:
-        return a.a_w.w_obj == b.a_w.w_obj;
-    default:
-        return true;
-    }
-}
-
 std::vector<t_atom> all_atoms(t_binbuf *b)
 {
     std::vector<t_atom> out;
@@ -266,6 +245,26 @@ bool saveable(const t_atom &a, t_atom *out)
 }
 
 } // namespace
+
+bool binbuf_atoms_match(const t_atom &a, const t_atom &b)
+{
+    if (a.a_type != b.a_type)
+        return false;
+    switch (a.a_type) {
+    case ATOMTYPE_LONG:
+    case ATOMTYPE_DOLLAR:
+        return a.a_w.w_long == b.a_w.w_long;
+    case ATOMTYPE_FLOAT:
+        return a.a_w.w_float == b.a_w.w_float;
+    case ATOMTYPE_SYMBOL:
+    case ATOMTYPE_DOLLSYM:
+        return a.a_w.w_sym == b.a_w.w_sym;
+    case ATOMTYPE_OBJECT:
+        return a.a_w.w_obj == b.a_w.w_obj;
+    default:
+        return true;
+    }
+}
 
 t_binbuf_fileread g_binbuf_fileread = unbound_fileread;
 t_binbuf_filewrite g_binbuf_filewrite = unbound_filewrite;
@@ -562,7 +561,7 @@ long binbuf_subset(t_binbuf *b, t_binbuf *other)
     std::vector<t_atom> hay = all_atoms(b), needle = all_atoms(other);
     for (size_t start = 0; start + needle.size() <= hay.size(); start++) {
         size_t k = 0;
-        while (k < needle.size() && atoms_match(hay[start + k], needle[k]))
+        while (k < needle.size() && binbuf_atoms_match(hay[start + k], needle[k]))
             k++;
         if (k == needle.size())
             return 1;

@@ -27,6 +27,8 @@ extern long g_binbuf_readformat;
 // The "floatdisplaycorrection" setting: on by default.
 extern long g_zun_floatdisplaycorrection;
 
+// Equal types and values; separators compare by type.
+bool binbuf_atoms_match(const t_atom &a, const t_atom &b);
 // Appends the text message format of n atoms to out (the rules of
 // binbuf_totext, including its spacing).
 void binbuf_atoms_totext(std::string &out, long n, const t_atom *atoms);

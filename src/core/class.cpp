@@ -9,10 +9,12 @@
 #include <string>
 #include <strings.h>
 
+#include "core/dictionary.h"
 #include "core/hashtab.h"
 #include "core/liveness.h"
 #include "core/obex.h"
 #include "core/object.h"
+#include "core/object_attr.h"
 #include "core/object_attr_internal.h"
 #include "core/post.h"
 #include "core/startup.h"
@@ -671,10 +673,25 @@ t_err class_dumpout_wrap(t_class *c)
     return attr_class_dumpout_wrap(c);
 }
 
-// The prototype is built from attributes with defaults, which the
-// attribute layer provides; until then a class has no defaults to record.
+// Records in the class's prototype the default of every attribute that
+// declares one ("default", else "defaultname").
 t_err class_buildprototype(t_class *c)
 {
+    long count = 0;
+    t_symbol **names = nullptr;
+    if (!c || !c->c_attributes || hashtab_getkeys(c->c_attributes, &count, &names))
+        return ERR_NONE;
+    t_symbol *keys[] = {gensym("default"), gensym("defaultname")};
+    for (long i = 0; i < count; i++) {
+        t_object *attr = class_attr_get(c, names[i]);
+        for (t_symbol *key : keys) {
+            if (!attr || !object_attr_get(attr, key))
+                continue;
+            dictionary_appendattribute(dictionary_prototypefromclass(c), names[i], key, attr);
+            break;
+        }
+    }
+    sysmem_freeptr(names);
     return ERR_NONE;
 }
 

@@ -82,9 +82,21 @@ static void convert_value(t_dictionary_entry *e)
         string_to_symbol(av + i, owned);
 }
 
-static bool has_class(const t_atom *a, const char *name)
+static bool has_class(const t_atom *a, t_symbol *name)
 {
-    return a->a_type == ATOMTYPE_OBJECT && a->a_w.w_obj && object_classname(a->a_w.w_obj) == gensym(name);
+    return a->a_type == ATOMTYPE_OBJECT && a->a_w.w_obj && owned_classname(a->a_w.w_obj) == name;
+}
+
+static t_symbol *sym_dictionary()
+{
+    static t_symbol *s = gensym("dictionary");
+    return s;
+}
+
+static t_symbol *sym_atomarray()
+{
+    static t_symbol *s = gensym("atomarray");
+    return s;
 }
 
 // ---- entries ----
@@ -307,14 +319,14 @@ t_err dictionary_appendatoms(t_dictionary *d, t_symbol *key, long argc, const t_
 
 t_err dictionary_appendatomarray(t_dictionary *d, t_symbol *key, t_object *array)
 {
-    if (!array || object_classname(array) != gensym("atomarray"))
+    if (!array || object_classname(array) != sym_atomarray())
         return ERR_GENERIC;
     return dictionary_appendobject(d, key, array);
 }
 
 t_err dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_object *value)
 {
-    if (!value || object_classname(value) != gensym("dictionary"))
+    if (!value || object_classname(value) != sym_dictionary())
         return ERR_GENERIC;
     return dictionary_appendobject(d, key, value);
 }
@@ -392,7 +404,7 @@ t_err dictionary_getobject(t_dictionary *d, t_symbol *key, t_object **value)
     return ERR_NONE;
 }
 
-static t_err get_classed_object(t_dictionary *d, t_symbol *key, t_object **value, const char *name)
+static t_err get_classed_object(t_dictionary *d, t_symbol *key, t_object **value, t_symbol *name)
 {
     t_atom a;
     if (dictionary_getatom(d, key, &a) || !has_class(&a, name))
@@ -404,12 +416,12 @@ static t_err get_classed_object(t_dictionary *d, t_symbol *key, t_object **value
 
 t_err dictionary_getdictionary(t_dictionary *d, t_symbol *key, t_object **value)
 {
-    return get_classed_object(d, key, value, "dictionary");
+    return get_classed_object(d, key, value, sym_dictionary());
 }
 
 t_err dictionary_getatomarray(t_dictionary *d, t_symbol *key, t_object **value)
 {
-    return get_classed_object(d, key, value, "atomarray");
+    return get_classed_object(d, key, value, sym_atomarray());
 }
 
 // Texts that must outlive the call; a dollar atom of 10 or more reads as $0.
@@ -552,13 +564,13 @@ long dictionary_entryisstring(t_dictionary *d, t_symbol *key)
 long dictionary_entryisatomarray(t_dictionary *d, t_symbol *key)
 {
     t_atom a;
-    return dictionary_getatom(d, key, &a) == ERR_NONE && has_class(&a, "atomarray") ? 1 : 0;
+    return dictionary_getatom(d, key, &a) == ERR_NONE && has_class(&a, sym_atomarray()) ? 1 : 0;
 }
 
 long dictionary_entryisdictionary(t_dictionary *d, t_symbol *key)
 {
     t_atom a;
-    return dictionary_getatom(d, key, &a) == ERR_NONE && has_class(&a, "dictionary") ? 1 : 0;
+    return dictionary_getatom(d, key, &a) == ERR_NONE && has_class(&a, sym_dictionary()) ? 1 : 0;
 }
 
 t_atom_long dictionary_getentrycount(t_dictionary *d)
@@ -722,7 +734,7 @@ t_err dictionary_deserializeblob(t_dictionary *d, long size, const char *text)
     if (err)
         return err;
     t_object *parsed = result.a_type == ATOMTYPE_OBJECT ? result.a_w.w_obj : nullptr;
-    if (parsed && has_class(&result, "dictionary"))
+    if (parsed && has_class(&result, sym_dictionary()))
         swap_contents(d, (t_dictionary *)parsed);
     if (parsed)
         object_free(parsed);
@@ -769,7 +781,7 @@ t_err dictionary_read(const char *filename, short path, t_dictionary **d)
         printf("\n");
         fflush(stdout);
         zun::error("dictionary_read error in %s: %s", filename, message);
-    } else if (has_class(&result, "dictionary")) {
+    } else if (has_class(&result, sym_dictionary())) {
         *d = (t_dictionary *)result.a_w.w_obj;
     } else if (result.a_type == ATOMTYPE_OBJECT && result.a_w.w_obj) {
         object_free(result.a_w.w_obj);
@@ -813,13 +825,13 @@ static void dump_entries(t_dictionary *d, long recurse, long tostdout);
 static void dump_value(const t_atom *a, long recurse, long tostdout)
 {
     char line[512];
-    if (has_class(a, "dictionary")) {
+    if (has_class(a, sym_dictionary())) {
         dump_line(tostdout, "--begin--");
         dump_entries((t_dictionary *)a->a_w.w_obj, recurse, tostdout);
         dump_line(tostdout, "--end--");
         return;
     }
-    if (!has_class(a, "atomarray"))
+    if (!has_class(a, sym_atomarray()))
         return;
     auto *array = (t_atomarray *)a->a_w.w_obj;
     long ac = 0;
@@ -830,7 +842,7 @@ static void dump_value(const t_atom *a, long recurse, long tostdout)
     for (long i = 0; i < ac; i++) {
         snprintf(line, sizeof line, "%ld: %s", i, atom_string(av + i));
         dump_line(tostdout, line);
-        if (has_class(av + i, "dictionary"))
+        if (has_class(av + i, sym_dictionary()))
             dump_value(av + i, recurse, tostdout);
     }
 }
@@ -1005,10 +1017,13 @@ t_err dictionary_file_writeall(const char *fullpath, const char *text, long leng
     int fd = mkstemp(temp.data());
     if (fd < 0)
         return ERR_GENERIC;
+    // A replaced file keeps its permissions; a new one gets the usual 0644.
+    struct stat old;
+    mode_t mode = stat(fullpath, &old) == 0 ? (old.st_mode & 07777) : 0644;
     bool ok;
     {
         Fd f(fd);
-        ok = write_all(fd, text, length) && fsync(fd) == 0 && fchmod(fd, 0644) == 0;
+        ok = write_all(fd, text, length) && fsync(fd) == 0 && fchmod(fd, mode) == 0;
     }
     if (!ok || rename(temp.c_str(), fullpath) != 0) {
         unlink(temp.c_str());

@@ -8,6 +8,13 @@
 extern t_class *g_dictionary_class;
 extern t_class *g_dictionary_entry_class;
 
+// The class name of an object the caller holds alive (an owned value), read
+// without asking the liveness registry.
+inline t_symbol *owned_classname(const t_object *o)
+{
+    return o ? ob_class(o)->c_sym : nullptr;
+}
+
 // The entry of a key, or null.
 t_dictionary_entry *dictionary_findentry(t_dictionary *d, t_symbol *key);
 // Adds an entry holding a copy of the value: an owned object value is

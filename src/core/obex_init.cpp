@@ -8,6 +8,7 @@
 #include "core/attr.h"
 #include "core/string_object.h"
 
+#include "core/dictionary.h"
 #include "core/hashtab.h"
 #include "core/hashtab_internal.h"
 #include "core/linklist.h"
@@ -18,6 +19,8 @@
 #include "core/register.h"
 #include "core/symbol.h"
 #include "core/utils.h"
+#include "jpatcherlib/jsonreader.h"
+#include "jpatcherlib/jsonwriter.h"
 #include "jpatcherlib/refpage.h"
 #include "jpatcherlib/sketch.h"
 #include "parameter/parameter.h"
@@ -72,6 +75,9 @@ long obex_init(void)
     method_object_init();
     object_reference_init();
     string_initclass();
+    dictionary_initclass();
+    jsonreader_initclass();
+    jsonwriter_initclass();
     sketch_init();
     object_refpage_init();
     picture_initclass();

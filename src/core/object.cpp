@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/atom.h"
+#include "core/attr_args.h"
 #include "core/class.h"
+#include "core/dictionary.h"
 #include "core/class_internal.h"
 #include "core/critical.h"
 #include "core/liveness.h"
@@ -76,6 +79,65 @@ void *object_alloc(t_class *c)
 
 // ---- creation ----
 
+// The dictionary a class built from a dictionary starts from when the
+// caller gives none: the class's prototype, or what the patcher being built
+// overrides it with. The dictionary is the caller's to free.
+static t_dictionary *creation_dictionary(t_class *c)
+{
+    t_dictionary *d = (t_dictionary *)class_cloneprototype(c);
+    t_object *patcher = gensym("#P")->s_thing;
+    if (!d || !patcher)
+        return d;
+    t_object *defaults = nullptr;
+    if (object_obex_lookup(patcher, gensym("defaults"), &defaults) == 0 && defaults) {
+        auto *overridden = (t_dictionary *)object_method(defaults, gensym("createoverridenprototype"), c);
+        if (overridden && object_classname(overridden) == gensym("dictionary")) {
+            object_free(d);
+            d = overridden;
+        }
+    }
+    dictionary_appendobject_flags(d, gensym("#P"), patcher, DICTIONARY_ENTRY_REFERENCE);
+    return d;
+}
+
+// Makes an object of a class built from a dictionary: the dictionary holds
+// the class's defaults, the "stdargs" method takes the plain arguments and
+// attribute arguments go into the dictionary before the constructor runs.
+static void *new_from_dictionary(t_class *c, t_messlist *ctor, t_symbol *classname, long ac, t_atom *av,
+                                 long flags)
+{
+    t_dictionary *d = (t_dictionary *)object_dictionaryarg(ac, av);
+    bool made = !d;
+    if (d) {
+        dictionary_copyunique_defaults(d, c);
+        ac--;
+        av++;
+    } else if (!(d = creation_dictionary(c)))
+        return nullptr;
+    if (ac > 0) {
+        if (method stdargs = class_method(c, gensym("stdargs")); stdargs != (method)method_false) {
+            long n = (c->c_flags & CLASS_FLAG_STDARGS_ALL) || (flags & 1) ? ac : attr_args_offset((short)ac, av);
+            ((void *(*)(t_dictionary *, t_symbol *, long, t_atom *))stdargs)(d, classname, n, av);
+        }
+        attr_args_dictionary(d, (short)ac, av);
+    }
+    t_atom arg;
+    atom_setobj(&arg, (t_object *)d);
+    void *x = typedmess_call(gensym("#N")->s_thing, ctor, classname, 1, &arg, true);
+    if (made)
+        object_free(d);
+    return x;
+}
+
+struct dictionary *class_cloneprototype(t_class *c)
+{
+    auto *prototype = (t_dictionary *)class_extra_lookup(c, gensym("prototype"));
+    t_dictionary *d = prototype ? dictionary_clone(prototype) : dictionary_new();
+    if (d)
+        dictionary_readonly(d, 1);
+    return d;
+}
+
 void *object_new_imp(t_symbol *name_space, t_symbol *classname, void *const *w)
 {
     t_class *c = class_findbyname(name_space, classname);
@@ -103,11 +165,8 @@ void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac,
         if (t_messlist *wrapper = class_typedwrapper_get(c, ctor->m_sym))
             ctor = wrapper;
     }
-    // Classes built from a dictionary need the dictionary layer, which
-    // fills the class's defaults in before the constructor runs; without
-    // it such a class cannot be made.
     if (c->c_flags & CLASS_FLAG_NEWDICTIONARY)
-        return nullptr;
+        return new_from_dictionary(c, ctor, classname, ac, av, flags);
     return typedmess_call(gensym("#N")->s_thing, ctor, classname, ac, av, true);
 }
 

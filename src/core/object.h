@@ -30,6 +30,9 @@ ZUN_EXTERN void freeraw(void *x, t_class *c);
 ZUN_EXTERN void object_zero(void *x);
 ZUN_EXTERN void *object_clone(t_object *x);
 ZUN_EXTERN void *object_clone_generic(t_object *x);
+// A new copy of the class's prototype dictionary (empty when it has none),
+// marked read-only; the caller frees it.
+ZUN_EXTERN struct dictionary *class_cloneprototype(t_class *c);
 
 // A reference to another object: raw calls sent to it reach that object.
 ZUN_EXTERN t_object *object_reference_new(t_object *o);

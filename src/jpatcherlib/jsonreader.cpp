@@ -181,6 +181,7 @@ struct Parser {
     bool escaped = false;
     long high_surrogate_end = -1;   // token length just after a lone high surrogate
     unsigned high_surrogate = 0;
+    unsigned hex = 0;               // the digits of a \u escape so far
 
     StackEntry *top() { return depth ? &stack[depth - 1] : nullptr; }
     int32_t top_mode() { return depth ? stack[depth - 1].mode : -1; }
@@ -196,7 +197,7 @@ struct Parser {
     bool perform(int action);
     void end_number(int state);
     t_atom string_atom();
-    void token_byte(int state, int next, unsigned char c, long pos);
+    void token_byte(int state, unsigned char c);
     void store_codepoint(unsigned code);
     void free_stack();
 };
@@ -229,7 +230,8 @@ bool Parser::push(int32_t mode)
 // A key atom as the symbol of its text.
 t_symbol *key_symbol(t_atom *a)
 {
-    string_toatom(a);
+    if (a->a_type != ATOMTYPE_SYMBOL)
+        string_toatom(a);
     return a->a_type == ATOMTYPE_SYMBOL ? a->a_w.w_sym : nullptr;
 }
 
@@ -367,14 +369,9 @@ void Parser::store_codepoint(unsigned code)
     }
 }
 
-unsigned read_hex4(const unsigned char *p)
+unsigned hex_digit(unsigned char c)
 {
-    unsigned v = 0;
-    for (int i = 0; i < 4; i++) {
-        unsigned c = p[i];
-        v = v * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return v;
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 char unescape(unsigned char c)
@@ -390,11 +387,10 @@ char unescape(unsigned char c)
 }
 
 // A byte that belongs to the string or number being read.
-void Parser::token_byte(int state, int next, unsigned char c, long pos)
+void Parser::token_byte(int state, unsigned char c)
 {
-    (void)next;
     if (state == 8) {
-        unsigned code = read_hex4(text + pos - 3);
+        unsigned code = hex;
         // A high surrogate directly followed by its low half is one
         // character: the pair is stored as one 4-byte sequence.
         if (code >= 0xDC00 && code <= 0xDFFF && high_surrogate_end == (long)token.size()) {
@@ -539,8 +535,12 @@ static void run(Parser &p)
             }
             continue;
         }
+        // Hex digits are gathered as they come: skipped control bytes may
+        // stand between them in the text.
+        if (state >= 5 && state <= 8)
+            p.hex = (state == 5 ? 0 : p.hex * 16) + hex_digit(c);
         if (next == 3 || is_number_state(next))
-            p.token_byte(state, next, c, pos);
+            p.token_byte(state, c);
         x->r_state = next;
     }
     x->r_position = (int32_t)pos;
@@ -564,7 +564,7 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
     x->r_linebreak = 0;
     x->r_key = nullptr;
     x->r_state = 0;
-    Parser p{x, (const unsigned char *)text, length, {}, 0, {}, false, -1, 0};
+    Parser p{x, (const unsigned char *)text, length, {}, 0, {}, false, -1, 0, 0};
     p.token.reserve(8192);
     p.push(JSONREADER_MODE_DONE);
     run(p);

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/atom.h"
 #include "core/atomarray.h"
 #include "core/class.h"
 #include "core/dictionary.h"
+#include "core/dictionary_internal.h"
 #include "core/linklist_internal.h"
 #include "core/mess.h"
 #include "core/object.h"
@@ -183,12 +185,15 @@ static void write_symbol(t_jsonwriter *x, t_symbol *s)
 
 static t_err write_object(t_jsonwriter *x, t_object *o)
 {
-    t_symbol *cls = o ? object_classname(o) : nullptr;
-    if (cls == gensym("dictionary"))
+    static t_symbol *const s_dictionary = gensym("dictionary");
+    static t_symbol *const s_atomarray = gensym("atomarray");
+    static t_symbol *const s_string = gensym("string");
+    t_symbol *cls = owned_classname(o);   // values are held alive by their container
+    if (cls == s_dictionary)
         return jsonwriter_writedictionary((t_object *)x, o);
-    if (cls == gensym("atomarray"))
+    if (cls == s_atomarray)
         return jsonwriter_writeatomarray((t_object *)x, o);
-    if (cls == gensym("string")) {
+    if (cls == s_string) {
         const char *text = string_getptr((t_string *)o);
         jsonwriter_writestring(x, text ? text : "");
         return ERR_NONE;
@@ -220,10 +225,7 @@ t_err jsonwriter_writeatom(t_object *ob, const t_atom *a)
         write_text(x, buf);
         break;
     case ATOMTYPE_DOLLSYM:
-        write_text(x, "\"$");
-        if (a->a_w.w_sym)
-            jsonwriter_write(x, a->a_w.w_sym->s_name, (long)strlen(a->a_w.w_sym->s_name));
-        write_text(x, "\"");
+        jsonwriter_writestring(x, (std::string("$") + (a->a_w.w_sym ? a->a_w.w_sym->s_name : "")).c_str());
         break;
     default:
         post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
@@ -259,7 +261,13 @@ t_err jsonwriter_writedictionary(t_object *ob, t_object *d)
     int32_t written = x->w_entrywritten;
     x->w_level++;
     x->w_entrywritten = 0;
-    dictionary_funall((t_dictionary *)d, jsonwriter_writeentry, x);
+    // Entries are visited in place under the list's lock (none for the
+    // read-only dictionaries the reader makes): the writer never changes them.
+    if (auto *dict = (t_dictionary *)d) {
+        ListLock lock(dict->d_linklist);
+        for (t_llelem *el = dict->d_linklist->l_head; el; el = el->l_next)
+            jsonwriter_writeentry((t_dictionary_entry *)el->l_item, x);
+    }
     x->w_level--;
     x->w_entrywritten = written;
     jsonwriter_write(x, "\n", 1);
@@ -276,7 +284,8 @@ t_err jsonwriter_writeatomarray(t_object *ob, t_object *array)
         return ERR_GENERIC;
     write_text(x, "[ ");
     x->w_level++;
-    bool direct = object_classname(array) == gensym("atomarray");
+    static t_symbol *const s_atomarray = gensym("atomarray");
+    bool direct = owned_classname(array) == s_atomarray;
     long ac = 0;
     t_atom *av = nullptr;
     if (direct)

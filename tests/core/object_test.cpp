@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "core/atom.h"
 #include "core/class.h"
+#include "core/dictionary.h"
 #include "core/liveness.h"
 #include "core/mess.h"
 #include "core/notify.h"
@@ -175,4 +177,65 @@ TEST(Object, FreeingIsReportedWhileItRuns)
     object_free(object_alloc(c));
     EXPECT_EQ(seen_within, 1);
     EXPECT_EQ(within_freeobject(), 0);
+}
+
+namespace {
+
+struct t_fromdict {
+    t_object ob;
+    t_atom_long foo;
+};
+
+long g_stdargs_count = -1;
+t_class *g_fromdict_class = nullptr;
+
+void *fromdict_stdargs(struct dictionary *d, t_symbol *, long ac, t_atom *)
+{
+    g_stdargs_count = ac;
+    return nullptr;
+}
+
+void *fromdict_new(t_symbol *, long ac, t_atom *av)
+{
+    auto *d = (t_dictionary *)object_dictionaryarg(ac, av);
+    if (!d)
+        return nullptr;
+    auto *x = (t_fromdict *)object_alloc(g_fromdict_class);
+    dictionary_getlong(d, gensym("foo"), &x->foo);
+    return x;
+}
+
+t_class *fromdict_class(const char *name, long extra_flags)
+{
+    t_class *c = class_new(name, (method)fromdict_new, nullptr, sizeof(t_fromdict), nullptr, ATOMTYPE_GIMME, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY | extra_flags;
+    class_addmethod(c, (method)fromdict_stdargs, "stdargs", ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), c);
+    return c;
+}
+
+} // namespace
+
+TEST(Object, DictionaryClassesGetPlainArgumentsAndAttributeArguments)
+{
+    t_atom args[4];
+    atom_setlong(args, 1);
+    atom_setlong(args + 1, 2);
+    atom_setsym(args + 2, gensym("@foo"));
+    atom_setlong(args + 3, 3);
+
+    struct Case {
+        const char *name;
+        long flags;
+        long stdargs_count;
+    } cases[] = {{"objfromdict", 0, 2}, {"objfromdictall", CLASS_FLAG_STDARGS_ALL, 4}};
+    for (const Case &k : cases) {
+        g_fromdict_class = fromdict_class(k.name, k.flags);
+        g_stdargs_count = -1;
+        auto *x = (t_fromdict *)object_new_typed(gensym("nobox"), gensym(k.name), 4, args);
+        ASSERT_NE(x, nullptr) << k.name;
+        EXPECT_EQ(g_stdargs_count, k.stdargs_count) << k.name;
+        EXPECT_EQ(x->foo, 3) << k.name;
+        object_free(x);
+    }
 }

@@ -245,6 +245,12 @@ TEST_F(JsonReader, EscapesDecodeToUtf8AndSurrogatePairsToOneCharacter)
     EXPECT_EQ(string_of(a[5]), "ab");             // control bytes are skipped
 }
 
+TEST_F(JsonReader, SkippedControlBytesInsideAnEscapeDoNotChangeIt)
+{
+    ASSERT_EQ(parse("[\"\\u00\x12\x12" "e9\"]"), 0);
+    EXPECT_EQ(string_of(array_atoms()[0]), "\xC3\xA9");
+}
+
 TEST_F(JsonReader, ByteA0IsWhiteSpaceOnlyOutsideUtf8Sequences)
 {
     ASSERT_EQ(parse("[\xA0" "1,\"\xC2\xA0\",\"\xE2\x82\xA0\"]"), 0);

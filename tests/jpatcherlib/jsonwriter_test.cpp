@@ -159,6 +159,7 @@ TEST_F(JsonWriter, AtomsByType)
         {make(ATOMTYPE_COMMA, 0, nullptr), "\",\""},
         {make(ATOMTYPE_DOLLAR, 3, nullptr), "\"$3\""},
         {make(ATOMTYPE_DOLLSYM, 0, gensym("1a")), "\"$1a\""},
+        {make(ATOMTYPE_DOLLSYM, 0, gensym("1a\tb\"")), "\"$1a\\tb\\\"\""},
     };
     for (const Case &c : cases) {
         object_free(writer);
