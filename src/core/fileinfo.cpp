@@ -115,11 +115,13 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
     }
     uint16_t ff = finder_flags(p);
     if (folder)
-        fi.flags = PATH_FILEINFO_FOLDER;
+        fi.flags = FILEINFO_FOLDER;
     else if ((lstat(p.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) || (ff & kIsAlias))
-        fi.flags = PATH_FILEINFO_ALIAS;
-    if (ff & kHasBundle)
-        fi.flags |= PATH_FILEINFO_PACKAGE;
+        fi.flags = FILEINFO_ALIAS;
+    t_fileref fr;
+    bool package = folder && pathobject_getfileref_name(po, &fr, name) == 0 && fileref_ispackage(&fr);
+    if ((ff & kHasBundle) || package)
+        fi.flags |= FILEINFO_BUNDLE;
     info->type = fi.type;
     info->creator = fi.creator;
     info->flags = fi.flags;
@@ -182,7 +184,7 @@ long pathobject_setfileinfo(const t_pathobject *po, const char *name, const t_fi
     if (fileref_xattr_setcode(p.c_str(), ZUN_XATTR_TYPE, info->type) != 0 ||
         fileref_xattr_setcode(p.c_str(), ZUN_XATTR_CREATOR, info->creator) != 0)
         return -1;
-    return set_finder_flag(p, kIsAlias, info->flags == PATH_FILEINFO_ALIAS);
+    return set_finder_flag(p, kIsAlias, info->flags == FILEINFO_ALIAS);
 }
 
 long path_setfileinfo(const char *name, short path, const t_fileinfo *info)
@@ -435,13 +437,13 @@ short path_foldernextfile_imp(t_folderstate *x, t_fourcc *type, char *name, shor
     x->count++;
     if (fr.flags & FILEREF_FOLDER) {
         bool pkg = fileref_ispackage(&fr);
-        if (pkg && !(flags & PATH_REPORTPACKAGEASFOLDER))
+        if (pkg && !(flags & PATH_LIST_PACKAGEASFOLDER))
             fileref_forcepackage(&fr, 1);
         else
             x->folders++;
     }
-    t_fourcc t = fileref_getfiletype(&fr, (flags & PATH_FOLDER_SNIFF) ? 1 : 0);
-    if ((fr.flags & FILEREF_FOLDER) && (flags & PATH_REPORTPACKAGEASFOLDER))
+    t_fourcc t = fileref_getfiletype(&fr, (flags & PATH_LIST_SNIFF) ? 1 : 0);
+    if ((fr.flags & FILEREF_FOLDER) && (flags & PATH_LIST_PACKAGEASFOLDER))
         t = kFolderType;
     if (type)
         *type = t;
@@ -537,7 +539,7 @@ long path_getbundleexecutable(const char *bundle, short path, char *name, short 
     std::string exe = plist_executable(p + "/Contents/Info.plist");
     if (exe.empty())
         exe = bundle_basename(bundle);
-    return bundle_item(bundle, path, "Contents/MacOS/" + exe, name, outpath);
+    return bundle_item(bundle, path, "Contents/Linux/" + exe, name, outpath);
 }
 
 long path_getbundleresfile(const char *bundle, short path, char *name, short *outpath)
@@ -558,7 +560,7 @@ long path_getbundlenamedresfiles(const char *bundle, short path, t_symbol ***nam
     t_folderstate *x = path_openfolder(rid);
     char item[MAX_FILENAME_CHARS];
     t_fourcc type;
-    while (x && path_foldernextfile(x, &type, item, PATH_REPORTPACKAGEASFOLDER))
+    while (x && path_foldernextfile(x, &type, item, PATH_LIST_PACKAGEASFOLDER))
         if (!(x->last.flags & FILEREF_FOLDER))
             found.push_back(gensym(item));
     path_closefolder(x);

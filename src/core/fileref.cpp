@@ -24,18 +24,6 @@ constexpr t_fourcc kFolderType = FOURCC('f', 'o', 'l', 'd');
 // Seconds from 1 January 1904 to 1 January 1970: file dates count from 1904.
 constexpr int64_t kEpochOffset = 2082844800;
 
-std::string leaf_of(const std::string &p)
-{
-    size_t cut = p.find_last_of('/');
-    return cut == std::string::npos ? p : p.substr(cut + 1);
-}
-
-std::string parent_of(const std::string &p)
-{
-    size_t cut = p.find_last_of('/');
-    return (cut == std::string::npos || cut == 0) ? std::string("/") : p.substr(0, cut);
-}
-
 uint64_t to_date64(const struct timespec &t)
 {
     int64_t s = int64_t(t.tv_sec) + kEpochOffset;
@@ -190,7 +178,7 @@ long fileref_fromstring(t_fileref *fr, const char *name)
     std::string p = root;
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
-    fr->name = gensym(p == "/" ? path_getboot() : leaf_of(p).c_str());
+    fr->name = gensym(p == "/" ? path_getboot() : path_leafof(p).c_str());
     return 0;
 }
 
@@ -207,7 +195,7 @@ long fileref_fromapp(t_fileref *fr)
 long fileref_getparent(const t_fileref *fr, t_pathobject *parent)
 {
     t_fsref ref;
-    if (!fr || !parent || path_fsref_at(&ref, parent_of(current_path(fr))) != 0)
+    if (!fr || !parent || path_fsref_at(&ref, path_parentof(current_path(fr))) != 0)
         return -1;
     return pathobject_fromfsref(parent, &ref);
 }
@@ -230,7 +218,7 @@ long fileref_getname(t_fileref *fr, char *name)
     if (!fr || !name)
         return -1;
     if (!fr->name)
-        fr->name = gensym(leaf_of(current_path(fr)).c_str());
+        fr->name = gensym(path_leafof(current_path(fr)).c_str());
     path_copyname(name, fr->name->s_name);
     return 0;
 }
@@ -314,7 +302,7 @@ long fileref_resolvealias(t_fileref *fr, long chains, long *isfolder, long *wasa
             if (n <= 0)
                 return -1;
             std::string to(buf, size_t(n));
-            target = to[0] == '/' ? to : parent_of(fr->ref.path) + "/" + to;
+            target = to[0] == '/' ? to : path_parentof(fr->ref.path) + "/" + to;
         }
         t_fsref ref;
         if (path_fsref_at(&ref, target) != 0 || fileref_fromfsref(fr, &ref) != 0)

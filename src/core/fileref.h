@@ -8,15 +8,15 @@
 
 // File-information flags.
 enum {
-    PATH_FILEINFO_ALIAS = 1,
-    PATH_FILEINFO_FOLDER = 2,
-    PATH_FILEINFO_PACKAGE = 4,
+    FILEINFO_ALIAS = 1,
+    FILEINFO_FOLDER = 2,
+    FILEINFO_BUNDLE = 4,
 };
 
 // Flags of path_foldernextfile.
 enum {
-    PATH_REPORTPACKAGEASFOLDER = 1,
-    PATH_FOLDER_SNIFF = 2,
+    PATH_LIST_PACKAGEASFOLDER = 1,
+    PATH_LIST_SNIFF = 2,
 };
 
 // Flag bits of a file reference.

@@ -13,6 +13,7 @@
 #include "core/hashtab_internal.h"
 #include "core/linklist.h"
 #include "core/linklist_internal.h"
+#include "core/obex_tester.h"
 #include "core/object.h"
 #include "core/object_attr.h"
 #include "core/post.h"
@@ -78,6 +79,7 @@ long obex_init(void)
     dictionary_initclass();
     jsonreader_initclass();
     jsonwriter_initclass();
+    obex_tester_init();
     sketch_init();
     object_refpage_init();
     picture_initclass();

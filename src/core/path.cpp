@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -47,7 +48,7 @@ char s_bootname[MAX_PATH_CHARS] = "Linux";
 t_fsref s_appref;                // the application's own file
 short s_app_path = 0;
 short s_support_path = 0;
-short s_default_path = 0;
+std::atomic<short> s_default_path{0};  // changed at run time, read on any thread
 t_pathobject s_contents;
 bool s_contents_ok = false;
 
@@ -70,19 +71,11 @@ bool stat_matches(const std::string &p, const t_fsref &ref)
     return stat(p.c_str(), &st) == 0 && st.st_dev == ref.dev && st.st_ino == ref.ino;
 }
 
-std::string parent_of(const std::string &p)
-{
-    size_t cut = p.find_last_of('/');
-    if (cut == std::string::npos || cut == 0)
-        return "/";
-    return p.substr(0, cut);
-}
-
 // Looks for the item in the folder it was last seen in: finds it again after
 // a rename that did not move it.
 bool find_in_old_parent(const t_fsref &ref, std::string &out)
 {
-    std::string parent = parent_of(ref.path);
+    std::string parent = path_parentof(ref.path);
     DIR *d = opendir(parent.c_str());
     if (!d)
         return false;
@@ -154,10 +147,10 @@ void find_app_folders()
     std::string exe(buf, size_t(n));
     path_fsref_at(&s_appref, exe);
     t_fsref folder;
-    if (path_fsref_at(&folder, parent_of(exe)) == 0)
+    if (path_fsref_at(&folder, path_parentof(exe)) == 0)
         s_app_path = path_fromfsref(&folder);
     t_fsref contents;
-    s_contents_ok = path_fsref_at(&contents, parent_of(parent_of(exe))) == 0 &&
+    s_contents_ok = path_fsref_at(&contents, path_parentof(path_parentof(exe))) == 0 &&
                     pathobject_fromfsref(&s_contents, &contents) == 0;
 }
 
@@ -217,6 +210,20 @@ long make_private_folder(const std::string &p)
 } // namespace
 
 // ---- helpers shared with the other path files ----------------------------------
+
+std::string path_parentof(const std::string &p)
+{
+    size_t cut = p.find_last_of('/');
+    if (cut == std::string::npos || cut == 0)
+        return "/";
+    return p.substr(0, cut);
+}
+
+std::string path_leafof(const std::string &p)
+{
+    size_t cut = p.find_last_of('/');
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
 
 bool path_namesafe(std::string_view name)
 {
@@ -533,7 +540,7 @@ long pathobject_getparent(const t_pathobject *po, t_pathobject *parent)
 {
     std::string p;
     t_fsref ref;
-    if (!po || !parent || pathobject_syspath(po, p) != 0 || path_fsref_at(&ref, parent_of(p)) != 0)
+    if (!po || !parent || pathobject_syspath(po, p) != 0 || path_fsref_at(&ref, path_parentof(p)) != 0)
         return -1;
     return pathobject_fromfsref(parent, &ref);
 }

@@ -17,20 +17,20 @@ typedef uint32_t t_fourcc;       // four-character code, first character in the 
 
 // Name styles of path_nameconform.
 enum {
-    PATH_STYLE_MAX = 0,          // same as slash
-    PATH_STYLE_NATIVE = 1,       // same as slash
+    PATH_STYLE_DEFAULT = 0,      // same as slash
+    PATH_STYLE_PLATFORM = 1,     // same as slash
     PATH_STYLE_COLON = 2,
     PATH_STYLE_SLASH = 3,
-    PATH_STYLE_NATIVE_WIN = 4,   // backslash
+    PATH_STYLE_BACKSLASH = 4,
 };
 
 // Conversion targets of path_nameconform.
 enum {
-    PATH_TYPE_IGNORE = 0,        // keep the kind, change the separators
+    PATH_TYPE_SAME = 0,          // keep the kind, change the separators
     PATH_TYPE_ABSOLUTE = 1,      // volume form: "Vol:/a/b"
     PATH_TYPE_RELATIVE = 2,      // relative to the application folder
     PATH_TYPE_BOOT = 3,          // the platform's own form: "/a/b"
-    PATH_TYPE_C74 = 4,           // relative to the support folder ("TDL:/...")
+    PATH_TYPE_SUPPORT = 4,       // relative to the support folder ("TDL:/...")
     PATH_TYPE_PATH = 5,          // same as 3
 };
 

@@ -25,3 +25,6 @@ const t_fsref *path_appfileref();
 t_fourcc fileref_xattr_code(const char *syspath, const char *attr);
 // Stores a code (0 removes it); -1 when the file system refuses.
 long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code);
+// The folder part and the last name of an absolute platform path.
+std::string path_parentof(const std::string &p);
+std::string path_leafof(const std::string &p);

@@ -53,7 +53,7 @@ Style style_of(long style)
     Style st;
     if (style == PATH_STYLE_COLON)
         st = {':', ":", "^:", ":", "", ""};
-    else if (style == PATH_STYLE_NATIVE_WIN)
+    else if (style == PATH_STYLE_BACKSLASH)
         st = {'\\', ":\\", "\\", ".\\", "", ""};
     else
         st = {'/', ":/", "/", "./", "", ""};
@@ -137,7 +137,7 @@ bool folder_base(short path, long style, std::string &out)
 {
     char abs[MAX_PATH_CHARS], conv[MAX_PATH_CHARS];
     if (!path || path_topathname(path, nullptr, abs) != 0 ||
-        path_nameconform(abs, conv, style, PATH_TYPE_IGNORE) != 0)
+        path_nameconform(abs, conv, style, PATH_TYPE_SAME) != 0)
         return false;
     path_finalseparator(conv, style);
     out = conv;
@@ -210,7 +210,7 @@ bool convert(Kind kind, const std::string &w, long style, long type, std::string
 {
     Style st = style_of(style);
     std::string abs, base;
-    if (kind == Kind::Empty || type == PATH_TYPE_IGNORE || type < 0 || type > PATH_TYPE_PATH) {
+    if (kind == Kind::Empty || type == PATH_TYPE_SAME || type < 0 || type > PATH_TYPE_PATH) {
         out = w;
         return true;
     }
@@ -225,7 +225,7 @@ bool convert(Kind kind, const std::string &w, long style, long type, std::string
             return false;
         return folder_base(path_getapppath(), style, base) && relative_to(abs, base, st.rel, out);
     }
-    if (type == PATH_TYPE_C74) {
+    if (type == PATH_TYPE_SUPPORT) {
         if (kind == Kind::Support) {
             out = w;
             return true;
@@ -262,18 +262,6 @@ bool syspath_of(const char *name, std::string &out)
         return false;
     out = buf;
     return true;
-}
-
-std::string parent_of(const std::string &p)
-{
-    size_t cut = p.find_last_of('/');
-    return (cut == std::string::npos || cut == 0) ? std::string("/") : p.substr(0, cut);
-}
-
-std::string leaf_of(const std::string &p)
-{
-    size_t cut = p.find_last_of('/');
-    return cut == std::string::npos ? p : p.substr(cut + 1);
 }
 
 std::string canonical(const std::string &p)
@@ -316,8 +304,8 @@ long item_from_syspath(std::string p, t_pathobject *po, char *filename, bool res
             *filename = 0;
         return 0;
     }
-    std::string leaf = leaf_of(p);
-    if (!path_namesafe(leaf) || folder_record(parent_of(p), po) != 0)
+    std::string leaf = path_leafof(p);
+    if (!path_namesafe(leaf) || folder_record(path_parentof(p), po) != 0)
         return -1;
     if (filename)
         path_copyname(filename, leaf);
@@ -334,7 +322,7 @@ short path_nameconform(const char *src, char *dst, long style, long type)
         *dst = 0;
     if (!src || !dst || strnlen(src, MAX_PATH_CHARS) > kMaxName)
         return -1;
-    if (style != PATH_STYLE_COLON && style != PATH_STYLE_NATIVE_WIN)
+    if (style != PATH_STYLE_COLON && style != PATH_STYLE_BACKSLASH)
         style = PATH_STYLE_SLASH;
     std::string w, out;
     Kind kind = classify(std::string(src), style_of(style), w);
@@ -492,7 +480,7 @@ long pathobject_getname(const t_pathobject *po, char *name)
     std::string p;
     if (!po || !name || pathobject_syspath(po, p) != 0)
         return -1;
-    path_copyname(name, p == "/" ? std::string(path_getboot()) : leaf_of(p));
+    path_copyname(name, p == "/" ? std::string(path_getboot()) : path_leafof(p));
     return 0;
 }
 
@@ -566,7 +554,7 @@ long path_getstyle(const char *name)
         if (*c == '/')
             return PATH_STYLE_SLASH;
         if (*c == ':')
-            return c[1] == '/' ? PATH_STYLE_SLASH : c[1] == '\\' ? PATH_STYLE_NATIVE_WIN : PATH_STYLE_COLON;
+            return c[1] == '/' ? PATH_STYLE_SLASH : c[1] == '\\' ? PATH_STYLE_BACKSLASH : PATH_STYLE_COLON;
     }
     return -1;
 }
@@ -622,7 +610,7 @@ void path_finalseparator(char *name, long style)
     size_t n = strlen(name);
     if ((n && is_sep(name[n - 1])) || n + 1 > kMaxName)
         return;
-    name[n] = style == PATH_STYLE_COLON ? ':' : style == PATH_STYLE_NATIVE_WIN ? '\\' : '/';
+    name[n] = style == PATH_STYLE_COLON ? ':' : style == PATH_STYLE_BACKSLASH ? '\\' : '/';
     name[n + 1] = 0;
 }
 

@@ -11,7 +11,10 @@
 #include "core/schedule.h"
 #include "core/sysqelem.h"
 #include "core/kernutils.h"
+#include "core/filetype.h"
 #include "core/msg_debug.h"
+#include "core/path.h"
+#include "core/path_file.h"
 #include "core/quittask.h"
 #include "core/symbol.h"
 #include "core/systhread.h"
@@ -45,6 +48,9 @@ void zun_startup(void)
     common_symbols_init();
     utils_init();
     obex_init();
+    path_init();
+    fileformat_init();
+    filekind_initclass();
     defer_init();
     scheduler_services_init();
     sched_init();
@@ -59,6 +65,7 @@ void zun_shutdown(void)
         return;
     obex_shutdown();
     sched_close();
+    path_deletetempfiles();
     quittask_exec();
     utils_free();
 }

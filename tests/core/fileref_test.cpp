@@ -49,10 +49,10 @@ TEST_F(FilerefTest, Fileref_InfoOfFoldersLinksAndTypedFiles)
 
     t_fileinfo info;
     ASSERT_EQ(path_fileinfo("dir", rootid, &info), 0);
-    EXPECT_EQ(info.flags, PATH_FILEINFO_FOLDER);
+    EXPECT_EQ(info.flags, FILEINFO_FOLDER);
     EXPECT_EQ(info.type, kFold);
     ASSERT_EQ(path_fileinfo("alias", rootid, &info), 0);
-    EXPECT_EQ(info.flags, PATH_FILEINFO_ALIAS);
+    EXPECT_EQ(info.flags, FILEINFO_ALIAS);
     ASSERT_EQ(path_fileinfo("plain", rootid, &info), 0);
     EXPECT_EQ(info.flags, 0);
     EXPECT_EQ(info.type, 0u);
@@ -73,10 +73,10 @@ TEST_F(FilerefTest, Fileref_InfoOfFoldersLinksAndTypedFiles)
     EXPECT_EQ(info.type, json);
 
     // The alias flag set through the file information.
-    t_fileinfo alias = {0, 0, 0, PATH_FILEINFO_ALIAS};
+    t_fileinfo alias = {0, 0, 0, FILEINFO_ALIAS};
     ASSERT_EQ(path_setfileinfo("plain", rootid, &alias), 0);
     ASSERT_EQ(path_fileinfo("plain", rootid, &info), 0);
-    EXPECT_EQ(info.flags, PATH_FILEINFO_ALIAS);
+    EXPECT_EQ(info.flags, FILEINFO_ALIAS);
     ASSERT_EQ(path_setfilealias("plain", rootid, 0), 0);
     ASSERT_EQ(path_fileinfo("plain", rootid, &info), 0);
     EXPECT_EQ(info.flags, 0);
@@ -151,6 +151,10 @@ TEST_F(FilerefTest, Fileref_ReferencesKnowNameParentTypeAndPackages)
     EXPECT_TRUE(fileref_isfolder(&fr));
     EXPECT_EQ(fileref_ispackage(&fr), 1);
     EXPECT_EQ(fileref_getfiletype(&fr, 0), FOURCC('i', 'L', 'a', 'X'));
+    t_fileinfo info;
+    ASSERT_EQ(path_fileinfo("thing.zno", rootid, &info), 0);
+    EXPECT_EQ(info.flags, FILEINFO_FOLDER | FILEINFO_BUNDLE);
+    EXPECT_EQ(info.type, FOURCC('i', 'L', 'a', 'X'));
     EXPECT_EQ(path_namesfolder(rootid, "thing.zno", 0), 1);
     EXPECT_EQ(path_namesfolder(rootid, "thing.zno", 1), 0);
     EXPECT_EQ(path_namesfolder(rootid, "notes.txt", 0), 0);
@@ -196,7 +200,7 @@ TEST_F(FilerefTest, Fileref_ListsFolderInNameOrder)
     EXPECT_EQ(items[1].type, FOURCC('J', 'S', 'O', 'N'));
     EXPECT_EQ(items[3].type, FOURCC('i', 'L', 'a', 'X'));
     EXPECT_EQ(items[4].type, kFold);
-    items = list(PATH_REPORTPACKAGEASFOLDER);
+    items = list(PATH_LIST_PACKAGEASFOLDER);
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[3].type, kFold);
 

@@ -8,6 +8,7 @@
 #include "core/class.h"
 #include "core/mess.h"
 #include "core/object.h"
+#include "core/object_attr.h"
 #include "core/symbol.h"
 #include "core/sysmem.h"
 
@@ -356,4 +357,37 @@ TEST(DispatchCreation, ConstructorGetsNoReceiverAndBecomesNewest)
     EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("madeprobe"), 1, &bad), nullptr);
     EXPECT_TRUE(console.mentions(ConsoleCapture::kAnyKind, "bad arguments for message \"madeprobe\""));
     EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("nosuchclass"), 0, nullptr), nullptr);
+}
+
+TEST(ObexTester, AnswersEveryKindOfMessageAndHoldsItsAttributes)
+{
+    // Without arguments it is made from the class prototype.
+    void *plain = object_new_typed(gensym("nobox"), gensym("obex_tester"), 0, nullptr);
+    EXPECT_NE(plain, nullptr);
+    object_free(plain);
+    t_atom args[] = {S("@attrint"), L(12), S("@attrsym"), S("hello")};
+    auto *x = (t_object *)object_new_typed(gensym("nobox"), gensym("obex_tester"), 4, args);
+    ASSERT_NE(x, nullptr);
+
+    ConsoleCapture console;
+    t_atom seven = L(7);
+    typedmess(x, gensym("int"), 1, &seven);
+    typedmess(x, gensym("bang"), 0, nullptr);
+    typedmess(x, gensym("whatever"), 0, nullptr);
+    EXPECT_TRUE(console.contains(0, "obex tester int 7"));
+    EXPECT_TRUE(console.contains(0, "obex tester bang"));
+    EXPECT_TRUE(console.contains(0, "obex tester anything: whatever"));
+
+    t_atom rv;
+    t_atom three = L(3);
+    EXPECT_EQ(object_method_typed(x, gensym("gimmeback"), 1, &three, &rv), 0);
+    EXPECT_EQ(rv.a_w.w_long, 9);
+
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(x, gensym("attrint"), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(av[0].a_w.w_long, 12);
+    sysmem_freeptr(av);
+    object_free(x);
 }
