@@ -18,6 +18,7 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZUN_BUILD_APP=OFF -DZUN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out" --target zunruntime -j "$(nproc)"
 
+status=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
@@ -28,12 +29,22 @@ for target in tests/fuzz/*_fuzz.cpp; do
     clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,$sanitize $nofunction -fno-sanitize-recover=all \
         -fno-omit-frame-pointer -Isrc "$target" "$out/libzunruntime.a" \
         $(pkg-config --libs libffi) -lpthread -ldl -o "$out/${name}_fuzz"
+    # The fuzzer's running report goes to a log; its tail is shown when it fails.
+    log="$out/${name}_fuzz.log"
     if [[ -n "${CI:-}" ]]; then
         # New finds go to a scratch folder; the saved corpus stays as committed.
         mkdir -p "$out/corpus/$name"
-        "$out/${name}_fuzz" -artifact_prefix="$out/" -max_total_time=60 -timeout=10 -rss_limit_mb=4096 \
-            "$out/corpus/$name" "$corpus"
+        run=("$out/${name}_fuzz" -artifact_prefix="$out/" -max_total_time=60 -timeout=10 -rss_limit_mb=4096
+             "$out/corpus/$name" "$corpus")
     else
-        "$out/${name}_fuzz" -artifact_prefix="$out/" -runs=0 "$corpus"
+        run=("$out/${name}_fuzz" -artifact_prefix="$out/" -runs=0 "$corpus")
+    fi
+    if "${run[@]}" >"$log" 2>&1; then
+        echo "fuzz $name: $(grep -E '^(Done|#[0-9]+ +DONE)' "$log" | tail -n 1)"
+    else
+        tail -n 40 "$log"
+        echo "fuzz $name: FAILED (see $log)"
+        status=1
     fi
 done
+exit $status
