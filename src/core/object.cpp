@@ -242,8 +242,11 @@ void freeobject(t_object *x)
         ((void (*)(void *))c->c_freefun)(x);
     if (!c->c_tiny)
         object_obex_free(x);
-    sched_purgeclocks(x);
-    sched_purgeqelems(x);
+    // Only classes with the purge mark can own clocks or queued calls.
+    if (c->c_flags & CLASS_FLAG_PURGE) {
+        sched_purgeclocks(x);
+        sched_purgeqelems(x);
+    }
     // A freed client must never hear from the objects it was attached to.
     object_detach_all(x);
     s_freeobject_critical--;
