@@ -21,6 +21,7 @@
 #include "core/obex.h"
 #include "core/post.h"
 #include "core/register.h"
+#include "core/register_internal.h"
 #include "core/sched_purge.h"
 #include "core/symbol.h"
 #include "core/sysmem.h"
@@ -232,7 +233,7 @@ void freeobject(t_object *x)
     s_freeobject_critical++;
 
     long canfree = object_release_canfree(x);
-    if (object_unregister(x) != 0 || !canfree) {
+    if (object_unregister_freeing(x, canfree) != 0 || !canfree) {
         s_freeobject_critical--;
         critical_exit(0);
         lockout_set(lockout);

@@ -252,11 +252,13 @@ t_symbol *object_register_unique(t_symbol *name_space, t_symbol *name, void *x)
     }
 }
 
-t_err object_unregister(void *x)
+// Drops one registration. A plain unregistration releases one reference of
+// its own; freeing has released the free's reference already and passes
+// whether the object may go, so that one free never costs two references.
+static t_err unregister(void *x, bool release, long may_go)
 {
     if (!x)
         return ERR_GENERIC;
-    long may_go = object_canfree(x);
     t_err result = ERR_NONE;
     bool ended = false;
     {
@@ -266,7 +268,8 @@ t_err object_unregister(void *x)
         t_hashtab *table = object_obex_registered_get(x) ? reg_object_namespace_lookup(name_space) : nullptr;
         t_reg_object *r = table && name ? regob_lookup(table, name) : nullptr;
         if (r && r->r_object == x) {
-            may_go = object_release_canfree(x);
+            if (release)
+                may_go = object_release_canfree(x);
             r->r_count--;
             if (g_zun_debug)
                 post("unregistering: %s in %lx. ref count now %d", name->s_name, (unsigned long)(t_ptr_uint)x,
@@ -282,6 +285,16 @@ t_err object_unregister(void *x)
     if (!ended && result == ERR_NONE && may_go && (object_obex_flags_get(x) & OBEX_FLAG_AUTOSTIMULATE))
         object_notify((t_object *)x, names().free, nullptr);
     return result;
+}
+
+t_err object_unregister(void *x)
+{
+    return unregister(x, true, x ? object_canfree(x) : 0);
+}
+
+t_err object_unregister_freeing(void *x, long may_go)
+{
+    return unregister(x, false, may_go);
 }
 
 // ---- finding ----

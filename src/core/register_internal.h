@@ -12,3 +12,7 @@ struct TimerRegion {
     TimerRegion(const TimerRegion &) = delete;
     TimerRegion &operator=(const TimerRegion &) = delete;
 };
+
+// The unregistration step of freeing: like object_unregister, but the free
+// has already released its reference and says whether the object may go.
+t_err object_unregister_freeing(void *x, long may_go);

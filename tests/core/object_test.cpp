@@ -239,3 +239,30 @@ TEST(Object, DictionaryClassesGetPlainArgumentsAndAttributeArguments)
         object_free(x);
     }
 }
+
+TEST(Object, EveryHolderOfARegisteredObjectNeedsItsOwnFree)
+{
+    // Registered twice under one name and retained once: three holders.
+    g_events.clear();
+    auto *x = (t_owner *)object_alloc(owner_class());
+    ASSERT_EQ(object_register(gensym("nobox"), gensym("objholders"), x), x);
+    ASSERT_EQ(object_register(gensym("nobox"), gensym("objholders"), x), x);
+    ASSERT_EQ(object_retain(x), 0);
+    object_free(x);
+    object_free(x);
+    EXPECT_TRUE(object_isalive(x)) << "the retainer still holds it";
+    EXPECT_TRUE(g_events.empty());
+    object_free(x);
+    EXPECT_FALSE(object_isalive(x));
+    EXPECT_EQ(g_events, std::vector<std::string>{"free method"});
+
+    // Retained and registered once: two holders.
+    auto *y = (t_owner *)object_alloc(owner_class());
+    ASSERT_EQ(object_register(gensym("nobox"), gensym("objholders2"), y), y);
+    ASSERT_EQ(object_retain(y), 0);
+    object_free(y);
+    EXPECT_TRUE(object_isalive(y));
+    object_free(y);
+    EXPECT_FALSE(object_isalive(y));
+    EXPECT_EQ(object_findregistered(gensym("nobox"), gensym("objholders2")), nullptr);
+}
