@@ -293,19 +293,7 @@ long atombuf_save(const t_atombuf *x, t_atom *atoms, long limit)
 long atombuf_savebox(const t_atombuf *x, t_binbuf *b, t_symbol *classname, long left, long top, long width,
                      long font, long hidden, long user)
 {
-    std::vector<t_atom> line(1);
-    atom_setsym(&line[0], gensym("#P"));
-    auto add_symbol = [&](t_symbol *s) { line.emplace_back(); atom_setsym(&line.back(), s); };
-    auto add_long = [&](t_atom_long v) { line.emplace_back(); atom_setlong(&line.back(), v); };
-    if (hidden)
-        add_symbol(gensym("hidden"));
-    if (user)
-        add_symbol(gensym("user"));
-    add_symbol(classname ? classname : gensym(""));
-    add_long((short)left);
-    add_long((short)top);
-    add_long((short)width);
-    add_long((t_atom_long)font);
+    std::vector<t_atom> line = binbuf_boxline_head(classname, left, top, width, font, hidden, user);
     long n = count_of(x);
     if (n > ATOMBUF_MAXATOMS) {
         zun::warn("atombuf_savebox: buffer truncated");

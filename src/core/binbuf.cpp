@@ -440,8 +440,8 @@ void binbuf_version(t_binbuf *b)
     binbuf_insert(b, nullptr, 2, atoms);
 }
 
-long binbuf_savebox(t_binbuf *source, t_binbuf *dest, t_symbol *classname, long left, long top,
-                    long width, long font, long hidden, long user)
+std::vector<t_atom> binbuf_boxline_head(t_symbol *classname, long left, long top, long width, long font,
+                                        long hidden, long user)
 {
     std::vector<t_atom> line(1);
     atom_setsym(&line[0], gensym("#P"));
@@ -456,6 +456,13 @@ long binbuf_savebox(t_binbuf *source, t_binbuf *dest, t_symbol *classname, long 
     add_long((short)top);
     add_long((short)width);
     add_long((t_atom_long)font);
+    return line;
+}
+
+long binbuf_savebox(t_binbuf *source, t_binbuf *dest, t_symbol *classname, long left, long top,
+                    long width, long font, long hidden, long user)
+{
+    std::vector<t_atom> line = binbuf_boxline_head(classname, left, top, width, font, hidden, user);
     std::vector<t_atom> atoms = source ? all_atoms(source) : std::vector<t_atom>();
     if ((long)atoms.size() > BINBUF_MAXATOMS) {
         zun::warn("binbuf_savebox: buffer truncated");

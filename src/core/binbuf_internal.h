@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/binbuf.h"
 
@@ -29,6 +30,10 @@ extern long g_zun_floatdisplaycorrection;
 
 // Equal types and values; separators compare by type.
 bool binbuf_atoms_match(const t_atom &a, const t_atom &b);
+// The head of an old-format box line: "#P", "hidden" and "user" when set,
+// the class name, then left, top and width (each as 16 bits) and the font.
+std::vector<t_atom> binbuf_boxline_head(t_symbol *classname, long left, long top, long width, long font,
+                                        long hidden, long user);
 // Appends the text message format of n atoms to out (the rules of
 // binbuf_totext, including its spacing).
 void binbuf_atoms_totext(std::string &out, long n, const t_atom *atoms);
