@@ -423,18 +423,28 @@ t_err linklist_chuck(t_linklist *x)
     return object_free(x);
 }
 
-// Items are freed with the lock held: their free methods must not come back
-// to this list.
+// Items are released after the lock is let go: freeing an object takes the
+// global timer region, and a list must never be locked while waiting for it.
 void linklist_clear(t_linklist *x)
 {
     if (!x)
         return;
-    ListLock lock(x);
-    while (t_llelem *e = x->l_head) {
-        linklist_unlink(x, e);
-        linklist_release(x, e);
+    t_llelem *taken = nullptr, **tail = &taken;   // removed elements, in order, chained through l_next
+    {
+        ListLock lock(x);
+        while (t_llelem *e = x->l_head) {
+            linklist_unlink(x, e);
+            e->l_next = nullptr;
+            *tail = e;
+            tail = &e->l_next;
+        }
+        x->l_cache = nullptr;
     }
-    x->l_cache = nullptr;
+    while (taken) {
+        t_llelem *next = taken->l_next;
+        linklist_release(x, taken);
+        taken = next;
+    }
 }
 
 long linklist_getsize(t_linklist *x)

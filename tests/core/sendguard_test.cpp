@@ -110,8 +110,17 @@ protected:
     t_object *m_other = nullptr;
 };
 
+// The thread sanitizer records every call in a table of its own that fills
+// up long before a main-thread stack of several megabytes does.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_WHERE_CALL_RECORD_IS_SHORT() GTEST_SKIP() << "the sanitizer's call record is shorter than the stack"
+#else
+#define SKIP_WHERE_CALL_RECORD_IS_SHORT() (void)0
+#endif
+
 TEST_F(SendGuardTest, SendGuard_FeedbackLoopSilencesItsPatcherUntilDismissed)
 {
+    SKIP_WHERE_CALL_RECORD_IS_SHORT();
     Loop loop(m_patcher);
     Node *elsewhere = node_new(m_other);
     Node *listener = node_new(m_other);
@@ -147,6 +156,7 @@ TEST_F(SendGuardTest, SendGuard_FeedbackLoopSilencesItsPatcherUntilDismissed)
 
 TEST_F(SendGuardTest, SendGuard_ObjectOutsidePatcherSendsAgainOnceUnwound)
 {
+    SKIP_WHERE_CALL_RECORD_IS_SHORT();
     Loop loop(nullptr);
     EXPECT_EQ(outlet_bang(loop.a->out), (void *)1);
     EXPECT_TRUE(g_shown.empty());
