@@ -98,6 +98,7 @@ t_class *make_class(const char *name, bool with_anything)
                     ATOMTYPE_FLOAT, ATOMTYPE_FLOAT, ATOMTYPE_FLOAT, ATOMTYPE_LONG, 0);
     class_addmethod(c, (method)probe_sevenfloats, "seven", ATOMTYPE_FLOAT, ATOMTYPE_FLOAT, ATOMTYPE_FLOAT,
                     ATOMTYPE_FLOAT, ATOMTYPE_FLOAT, ATOMTYPE_FLOAT, ATOMTYPE_FLOAT, 0);
+    class_addmethod(c, (method)probe_gimme, "typed41", 0x41, 0);
     if (with_anything)
         class_addmethod(c, (method)probe_anything, "anything", ATOMTYPE_GIMME, 0);
     class_register(gensym("nobox"), c);
@@ -145,6 +146,9 @@ TEST_F(Dispatch, EveryTypeCodeConvertsOrReports)
     t_object *other = x;   // an object to pass by pointer
     gensym("bound_to_probe")->s_thing = other;
     gensym("bound_to_nothing")->s_thing = nullptr;
+    t_object *gone = (t_object *)object_alloc(s_plain);
+    object_free(gone);
+    gensym("bound_to_freed")->s_thing = gone;   // compared only, never read
     const Case cases[] = {
         {"long", {L(5)}, "long 5", -1, ""},
         {"long", {F(2.9f)}, "long 2", -1, ""},
@@ -161,6 +165,8 @@ TEST_F(Dispatch, EveryTypeCodeConvertsOrReports)
         {"obj", {S("bound_to_probe")}, "obj dispatchprobe", -1, ""},
         {"obj", {S("bound_to_nothing")}, "", 1, "bound_to_nothing: no such object"},
         {"obj", {L(1)}, "", 1, "bad arguments for message \"obj\""},
+        {"obj", {S("bound_to_freed")}, "", 3, "bound_to_freed: garbage object"},
+        {"typed41", {L(1)}, "", 3, "unknown message argument type"},
         {"deflong", {}, "deflong 0", -1, ""},
         {"deflong", {L(4)}, "deflong 4", -1, ""},
         {"deffloat", {}, "deffloat 0.000000", -1, ""},
@@ -253,6 +259,8 @@ TEST_F(Dispatch, MethodTypedFunByEntryKind)
     EXPECT_EQ(rv.a_type, ATOMTYPE_NONE);
     EXPECT_EQ(object_method_typed(x, gensym("long"), 1, &three, nullptr), 0);
     EXPECT_EQ(g_seen, "long 3");
+    EXPECT_EQ(object_method_typed(x, gensym("typed41"), 1, &three, nullptr), 0);   // called like any atoms
+    EXPECT_EQ(g_seen, "gimme typed41 1 3");
 }
 
 TEST_F(Dispatch, RawCallsReachCantMethodsAndAnswerGetvalueof)
@@ -293,6 +301,8 @@ TEST_F(Dispatch, LookupsReportAsTheirNamesSay)
     EXPECT_EQ(object_getmethod(x, gensym("free")), (method)object_free);
     EXPECT_EQ(object_getmethod(x, gensym("nosuch")), (method)method_false);
     EXPECT_EQ(object_getmethod(nullptr, gensym("bang")), (method)method_false);
+    EXPECT_EQ(getfn(nullptr, gensym("bang")), (method)nullfn);
+    EXPECT_TRUE(console.contains(3, "getfn (bang): corrupt object"));
 }
 
 namespace {
