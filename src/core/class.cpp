@@ -588,13 +588,11 @@ t_err class_register(t_symbol *name_space, t_class *c)
     // methods table exists; the table must answer for it as the list does.
     t_symbol *classname = gensym("classname");
     auto *methods = (t_hashtab *)class_extra_lookup(c, gensym("methods"));
-    if (methods && !class_getmethod_object(c, classname) && method_object_ready()) {
-        t_object *mo = nullptr;
-        if (hashtab_lookup(methods, classname, &mo) != 0) {
-            if (t_messlist *entry = messlist_find(c, classname))
-                if ((mo = method_object_new_messlist(entry)))
-                    hashtab_store(methods, classname, mo);
-        }
+    t_object *mo = nullptr;
+    if (methods && hashtab_lookup(methods, classname, &mo) != 0) {
+        if (t_messlist *entry = messlist_find(c, classname))
+            if ((mo = method_object_new_messlist(entry)))
+                hashtab_store(methods, classname, mo);
     }
     if (c->c_extra) {
         hashtab_readonly(c->c_extra, 1);
