@@ -385,6 +385,16 @@ ZUN_EXTERN long sysfile_writenocache(t_filehandle f, long *count, const void *bu
     return sysfile_write(f, count, buf);
 }
 
+// The position of a file's descriptor, from the start of the whole file.
+static long descriptor_pos(t_filehandle f, long *pos)
+{
+    off_t cur = lseek(f->fs_refnum, 0, SEEK_CUR);
+    if (cur < 0)
+        return errno_code();
+    *pos = (long)cur;
+    return 0;
+}
+
 ZUN_EXTERN long sysfile_getpos(t_filehandle f, long *pos)
 {
     if (!f || !pos)
@@ -393,10 +403,10 @@ ZUN_EXTERN long sysfile_getpos(t_filehandle f, long *pos)
         *pos = f->fs_pos;
         return 0;
     }
-    off_t cur = lseek(f->fs_refnum, 0, SEEK_CUR);
-    if (cur < 0)
-        return errno_code();
-    *pos = has(f, SYSFILE_SUBFILE) ? (long)cur - f->fs_offset : (long)cur;
+    if (long err = descriptor_pos(f, pos))
+        return err;
+    if (has(f, SYSFILE_SUBFILE))
+        *pos -= f->fs_offset;
     return 0;
 }
 
@@ -432,11 +442,7 @@ ZUN_EXTERN long sysfile_getrawpos(t_filehandle f, long *pos)
         *pos = (long)f->fs_offset + f->fs_pos;
         return 0;
     }
-    off_t cur = lseek(f->fs_refnum, 0, SEEK_CUR);
-    if (cur < 0)
-        return errno_code();
-    *pos = (long)cur;
-    return 0;
+    return descriptor_pos(f, pos);
 }
 
 ZUN_EXTERN long sysfile_setrawpos(t_filehandle f, long pos)

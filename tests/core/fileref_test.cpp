@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/kernel.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -23,20 +24,8 @@ void touch(const std::string &p, const char *text = "")
     fclose(f);
 }
 
-class FilerefTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        path_init();
-        fileformat_init();
-        root = std::string(getenv("HOME")) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        mkdir(root.c_str(), 0755);
-        char name[MAX_FILENAME_CHARS];
-        ASSERT_EQ(path_frompathname(root.c_str(), &rootid, name), 0);
-    }
-    std::string root;
-    short rootid = 0;
-};
+// Start-up has made the path table and the file types.
+using FilerefTest = TestFolder;
 
 constexpr t_fourcc kFold = FOURCC('f', 'o', 'l', 'd');
 
