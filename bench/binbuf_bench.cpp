@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/binbuf.h"
-#include "core/object.h"
-#include "core/sysmem.h"
+#include "core/messages/binbuf.h"
+#include "core/objects/object.h"
+#include "core/base/sysmem.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/sched.h"
-#include "core/timebase.h"
+#include "core/sched/clock.h"
+#include "core/sched/sched.h"
+#include "timing/timebase.h"
 
 namespace {
 

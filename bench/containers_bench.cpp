@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/hashtab.h"
-#include "core/linklist.h"
-#include "core/object.h"
-#include "core/symbol.h"
+#include "core/containers/hashtab.h"
+#include "core/containers/linklist.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
 
 namespace {
 

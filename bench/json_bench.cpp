@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/dictionary.h"
-#include "core/mess.h"
-#include "core/object.h"
-#include "core/sysmem.h"
+#include "core/containers/dictionary.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/base/sysmem.h"
 #include "jpatcherlib/jsonreader.h"
 #include "jpatcherlib/jsonwriter.h"
 

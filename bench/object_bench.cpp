@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "core/class.h"
-#include "core/liveness.h"
-#include "core/object.h"
-#include "core/symbol.h"
+#include "core/objects/class.h"
+#include "core/objects/liveness.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
 
 namespace {
 

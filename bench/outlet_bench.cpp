@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "core/class.h"
-#include "core/object.h"
-#include "core/outlet.h"
-#include "core/symbol.h"
+#include "core/objects/class.h"
+#include "core/objects/object.h"
+#include "core/messages/outlet.h"
+#include "core/objects/symbol.h"
 
 namespace {
 

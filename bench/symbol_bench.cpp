@@ -2,7 +2,7 @@
 // name takes.
 #include <benchmark/benchmark.h>
 
-#include "core/symbol.h"
+#include "core/objects/symbol.h"
 
 static void BM_GensymExistingDynamic(benchmark::State &state)
 {

@@ -2,10 +2,10 @@
 // arguments, and a look-up of an existing symbol.
 #include <benchmark/benchmark.h>
 
-#include "core/class.h"
-#include "core/mess.h"
-#include "core/object.h"
-#include "core/symbol.h"
+#include "core/objects/class.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
 
 namespace {
 

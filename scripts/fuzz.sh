@@ -16,7 +16,8 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,$sanitize $nofunction -fno-sanitize-recover=all -fno-omit-frame-pointer" \
     -DZUN_BUILD_APP=OFF -DZUN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$out" --target zunruntime -j "$(nproc)"
+cmake --build "$out" --target zun_shell -j "$(nproc)"
+libs=("$out/src/libzun_shell.a" "$out/src/libzun_files.a" "$out/src/libzun_sched.a" "$out/src/libzun_kernel.a")
 
 status=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
@@ -27,7 +28,7 @@ for target in tests/fuzz/*_fuzz.cpp; do
     corpus=tests/fuzz/corpus/$name
     mkdir -p "$corpus"
     clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,$sanitize $nofunction -fno-sanitize-recover=all \
-        -fno-omit-frame-pointer -Isrc "$target" "$out/libzunruntime.a" \
+        -fno-omit-frame-pointer -Isrc "$target" "${libs[@]}" \
         $(pkg-config --libs libffi) -lpthread -ldl -o "$out/${name}_fuzz"
     # The fuzzer's running report goes to a log; its tail is shown when it fails.
     log="$out/${name}_fuzz.log"

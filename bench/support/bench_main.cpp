@@ -2,7 +2,7 @@
 // runs the benchmarks the command line selects.
 #include <benchmark/benchmark.h>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 
 int main(int argc, char **argv)
 {

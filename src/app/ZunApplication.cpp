@@ -3,8 +3,8 @@
 // ends cleanly.
 #include "ZunApplication.h"
 
-#include "core/post.h"
-#include "core/startup.h"
+#include "core/base/post.h"
+#include "core/shell/startup.h"
 
 void ZunApplication::initialise(const juce::String &commandLine)
 {

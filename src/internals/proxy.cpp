@@ -5,16 +5,15 @@
 
 #include <mutex>
 
-#include "core/class.h"
-#include "core/inlet.h"
-#include "core/legacy.h"
-#include "core/linklist_internal.h"
-#include "core/liveness.h"
-#include "core/mess.h"
-#include "core/object.h"
-#include "core/post.h"
-#include "core/symbol.h"
-#include "core/systhread.h"
+#include "core/objects/class.h"
+#include "core/messages/inlet.h"
+#include "core/objects/legacy.h"
+#include "core/objects/liveness.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/base/post.h"
+#include "core/objects/symbol.h"
+#include "core/base/systhread.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // came. Objects with several alike inlets make one proxy per extra inlet.
 #pragma once
 
-#include "core/types.h"
+#include "core/base/types.h"
 
 // A proxy, the receiver of one of its owner's inlets.
 struct proxy {

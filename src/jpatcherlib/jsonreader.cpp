@@ -16,16 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "core/atom.h"
-#include "core/atomarray.h"
-#include "core/class.h"
-#include "core/dictionary.h"
-#include "core/linklist_internal.h"
-#include "core/object.h"
-#include "core/post.h"
-#include "core/string_object.h"
-#include "core/strings.h"
-#include "core/symbol.h"
+#include "core/messages/atom.h"
+#include "core/containers/atomarray.h"
+#include "core/objects/class.h"
+#include "core/containers/dictionary.h"
+#include "core/objects/object.h"
+#include "core/base/post.h"
+#include "core/containers/string_object.h"
+#include "core/base/strings.h"
+#include "core/objects/symbol.h"
 
 namespace {
 

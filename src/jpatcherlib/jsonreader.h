@@ -3,7 +3,7 @@
 // dictionary files and serialised kernel values are read through it.
 #pragma once
 
-#include "core/types.h"
+#include "core/base/types.h"
 
 // Modes of the nesting stack, also named in error texts.
 enum : int32_t {

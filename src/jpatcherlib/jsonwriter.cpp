@@ -11,17 +11,17 @@
 #include <cstring>
 #include <string>
 
-#include "core/atom.h"
-#include "core/atomarray.h"
-#include "core/class.h"
-#include "core/dictionary.h"
-#include "core/dictionary_internal.h"
-#include "core/linklist_internal.h"
-#include "core/mess.h"
-#include "core/object.h"
-#include "core/post.h"
-#include "core/string_object.h"
-#include "core/symbol.h"
+#include "core/messages/atom.h"
+#include "core/containers/atomarray.h"
+#include "core/objects/class.h"
+#include "core/containers/dictionary.h"
+#include "core/containers/dictionary_internal.h"
+#include "core/containers/linklist_internal.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/base/post.h"
+#include "core/containers/string_object.h"
+#include "core/objects/symbol.h"
 
 static t_class *s_jsonwriter_class = nullptr;
 

@@ -3,8 +3,8 @@
 // file, preference file and clipboard text the system writes.
 #pragma once
 
-#include "core/sysmem.h"
-#include "core/types.h"
+#include "core/base/sysmem.h"
+#include "core/base/types.h"
 
 struct jsonwriter {
     t_object w_obj;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/binbuf.h"
-#include "core/lexer.h"
-#include "core/object.h"
-#include "core/startup.h"
-#include "core/sysmem.h"
+#include "core/messages/binbuf.h"
+#include "core/messages/lexer.h"
+#include "core/objects/object.h"
+#include "core/shell/startup.h"
+#include "core/base/sysmem.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/mess.h"
-#include "core/object.h"
-#include "core/startup.h"
-#include "core/sysmem.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/shell/startup.h"
+#include "core/base/sysmem.h"
 #include "jpatcherlib/jsonreader.h"
 #include "jpatcherlib/jsonwriter.h"
 

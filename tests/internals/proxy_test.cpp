@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "core/atom.h"
-#include "core/class.h"
-#include "core/inlet.h"
-#include "core/legacy.h"
-#include "core/linklist_internal.h"
-#include "core/mess.h"
-#include "core/object.h"
-#include "core/outlet.h"
-#include "core/symbol.h"
+#include "core/messages/atom.h"
+#include "core/objects/class.h"
+#include "core/messages/inlet.h"
+#include "core/objects/legacy.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/messages/outlet.h"
+#include "core/objects/symbol.h"
 #include "internals/proxy.h"
 
 namespace {

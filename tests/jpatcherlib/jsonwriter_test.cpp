@@ -12,11 +12,11 @@
 
 #include "console_capture.h"
 #include "core/kernel.h"
-#include "core/atomarray.h"
-#include "core/class.h"
-#include "core/mess.h"
-#include "core/object.h"
-#include "core/string_object.h"
+#include "core/containers/atomarray.h"
+#include "core/objects/class.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/containers/string_object.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/console.h"
+#include "core/base/console.h"
 
 struct CapturedLine {
     t_object *object;   // the posting object, or null

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/path.h"
+#include "core/files/path.h"
 
 class TestFolder : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 
 int main(int argc, char **argv)
 {

@@ -1,0 +1,513 @@
+// Small-block heaps: fresh blocks are carved from arenas by a bump pointer and
+// recycled through one free list per size class. A map of arena memory tells
+// which heap a block came from by its address alone, so bad pointers are
+// refused without reading memory that is not a heap's.
+#include "core/base/memoryheap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#include "core/objects/legacy.h"
+#include "core/base/lockout.h"
+#include "core/base/memoryheap_internal.h"
+#include "core/base/post.h"
+#include "core/base/kernutils.h"
+#include "core/base/sysmem_internal.h"
+#include "core/base/systhread.h"
+
+struct _memoryheap {
+    char *mh_current;      // where the next fresh block is carved
+    char *mh_first;        // the first arena as allocated
+    char *mh_end;          // end of the current arena
+    char *mh_lowmark;      // 1,024 bytes before the end of the current arena
+    char *mh_spare;        // the next arena, prepared ahead of need, or null
+    void **mh_freelists;   // one head per size class; a free block's first word links on
+    long mh_arenasize;
+    long mh_granularity;
+    long mh_classes;
+    long mh_largemask;     // 1 - granularity x classes
+    long mh_handedout;     // padded sizes requested
+    long mh_givenback;     // padded sizes returned
+    long mh_shift;         // log2 of the granularity
+
+    long mh_limit;                        // padded sizes from here come from the process heap
+    uint8_t mh_mark;                      // the heap's mark in the arena map
+    bool mh_retired;                      // goes away when its last block comes back
+    long mh_live;                         // blocks out now
+    std::vector<char *> mh_arenas;        // every arena, the spare included
+    std::unordered_set<void *> mh_large;  // blocks out from the process heap
+};
+
+namespace {
+
+// Arenas are aligned to whole chunks and the map keeps one mark per chunk.
+constexpr unsigned kChunkShift = 15;
+constexpr uintptr_t kChunkBytes = uintptr_t(1) << kChunkShift;
+constexpr unsigned kAddressBits = 48;
+constexpr unsigned kLeafBits = 16;
+constexpr size_t kLeafSize = size_t(1) << kLeafBits;
+constexpr size_t kRootSize = size_t(1) << (kAddressBits - kChunkShift - kLeafBits);
+
+// A mark is the heap's slot (1..127), with this bit when its blocks carry headers.
+constexpr uint8_t kMarkHeadered = 0x80;
+constexpr size_t kMaxHeaps = 0x80;
+
+constexpr long kLowMarkDistance = 1024;
+
+// Both kernel heaps share one lock: a recycled block is one list pop under it.
+std::mutex g_memheap_critical;
+
+// Written under the heap lock, read without it. Leaves are never freed, so a
+// reader racing with a disposal still reads valid memory.
+std::atomic<uint8_t *> s_arenamap[kRootSize];
+
+// Heaps by slot; the slot array owns the records. Guarded by the heap lock.
+t_memoryheap *s_heaps[kMaxHeaps];
+
+uint8_t arenamap_get(uintptr_t a)
+{
+    if (a >> kAddressBits)
+        return 0;
+    uintptr_t chunk = a >> kChunkShift;
+    uint8_t *leaf = s_arenamap[chunk >> kLeafBits].load(std::memory_order_acquire);
+    if (!leaf)
+        return 0;
+    return std::atomic_ref<uint8_t>(leaf[chunk & (kLeafSize - 1)]).load(std::memory_order_relaxed);
+}
+
+// Marks the chunks of [base, base + bytes); false when a leaf cannot be had.
+bool arenamap_set(uintptr_t base, size_t bytes, uint8_t mark)
+{
+    if ((base + bytes - 1) >> kAddressBits)
+        return false;
+    for (uintptr_t chunk = base >> kChunkShift; chunk < (base + bytes) >> kChunkShift; chunk++) {
+        std::atomic<uint8_t *> &root = s_arenamap[chunk >> kLeafBits];
+        uint8_t *leaf = root.load(std::memory_order_relaxed);
+        if (!leaf && mark) {
+            leaf = static_cast<uint8_t *>(std::calloc(kLeafSize, 1));
+            if (!leaf)
+                return false;
+            root.store(leaf, std::memory_order_release);
+        }
+        if (leaf)
+            std::atomic_ref<uint8_t>(leaf[chunk & (kLeafSize - 1)]).store(mark, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+// The lockout flag belongs to the main thread's work: other threads leave it
+// alone, or restoring it could clear a lockout the main thread holds.
+class LockoutGuard {
+public:
+    LockoutGuard() : m_previous(systhread_ismainthread() ? lockout_set(1) : -1) {}
+    ~LockoutGuard()
+    {
+        if (m_previous >= 0)
+            lockout_set(m_previous);
+    }
+    LockoutGuard(const LockoutGuard &) = delete;
+    LockoutGuard &operator=(const LockoutGuard &) = delete;
+
+private:
+    long m_previous;
+};
+
+// Debug notes gathered under the lock and posted once it is released (posting
+// may allocate from the heap).
+struct HeapNotes {
+    bool memislow = false;
+    char *ate = nullptr;
+    void post_all() const
+    {
+        if (!g_zun_debug)
+            return;
+        if (memislow)
+            post("setting g_zun_memislow");
+        if (ate)
+            post("ate new alloc %lx", (unsigned long)(uintptr_t)ate);
+    }
+};
+
+long pad(const t_memoryheap *x, long size)
+{
+    return (size + x->mh_granularity - 1) & ~(x->mh_granularity - 1);
+}
+
+size_t arena_bytes(const t_memoryheap *x)
+{
+    return ((size_t)x->mh_arenasize + kChunkBytes - 1) & ~(kChunkBytes - 1);
+}
+
+// Runs a container insertion; false when memory ran out.
+template <class Insert>
+bool inserted(Insert insert)
+{
+    try {
+        insert();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A fresh zeroed arena, mapped to the heap; lock held. Zeroing keeps stale
+// 'GOOD' marks from appearing where no block was ever made.
+char *arena_new(t_memoryheap *x)
+{
+    size_t bytes = arena_bytes(x);
+    auto *a = static_cast<char *>(std::aligned_alloc(kChunkBytes, bytes));
+    if (!a)
+        return nullptr;
+    if (!arenamap_set((uintptr_t)a, bytes, x->mh_mark) || !inserted([&] { x->mh_arenas.push_back(a); })) {
+        arenamap_set((uintptr_t)a, bytes, 0);
+        std::free(a);
+        return nullptr;
+    }
+    std::memset(a, 0, (size_t)x->mh_arenasize);
+    return a;
+}
+
+void arena_use(t_memoryheap *x, char *a)
+{
+    x->mh_current = a;
+    x->mh_end = a + x->mh_arenasize;
+    x->mh_lowmark = x->mh_end - std::min(kLowMarkDistance, x->mh_arenasize);
+}
+
+// A fresh block at the current pointer, switching to the spare arena when the
+// current one is used up; lock held.
+char *carve(t_memoryheap *x, long padded, HeapNotes &notes)
+{
+    if (!x->mh_spare)
+        x->mh_spare = arena_new(x);
+    if (!x->mh_spare && x->mh_current + padded > x->mh_lowmark) {
+        g_zun_memislow = 1;
+        notes.memislow = true;
+    }
+    if (x->mh_current + padded > x->mh_end) {
+        if (!x->mh_spare)
+            return nullptr;
+        notes.ate = x->mh_spare;
+        arena_use(x, x->mh_spare);   // the rest of the old arena is abandoned
+        x->mh_spare = arena_new(x);
+    }
+    char *block = x->mh_current;
+    x->mh_current += padded;
+    return block;
+}
+
+void *pop(t_memoryheap *x, long cls)
+{
+    void *block = x->mh_freelists[cls];
+    if (block)
+        x->mh_freelists[cls] = *static_cast<void **>(block);
+    return block;
+}
+
+void push(t_memoryheap *x, void *block, long cls)
+{
+    *static_cast<void **>(block) = x->mh_freelists[cls];
+    x->mh_freelists[cls] = block;
+}
+
+// Lock held. The record goes too: x must not be used afterwards.
+void dispose_locked(t_memoryheap *x)
+{
+    std::unique_ptr<t_memoryheap> gone(x);
+    for (char *a : x->mh_arenas) {
+        arenamap_set((uintptr_t)a, arena_bytes(x), 0);
+        std::free(a);
+    }
+    for (void *b : x->mh_large)
+        std::free(b);
+    std::free(x->mh_freelists);
+    s_heaps[x->mh_mark & ~kMarkHeadered] = nullptr;
+}
+
+bool registered(const t_memoryheap *x)
+{
+    for (t_memoryheap *h : s_heaps)
+        if (h && h == x)
+            return true;
+    return false;
+}
+
+// Counts a block back in; lock held. A retired heap goes with its last block.
+void account_return(t_memoryheap *x, long padded)
+{
+    x->mh_givenback += padded;
+    if (--x->mh_live == 0 && x->mh_retired)
+        dispose_locked(x);
+}
+
+void *large_alloc(const t_memoryheap *x, long padded)
+{
+    if (x->mh_granularity <= 16)
+        return std::malloc((size_t)padded);
+    return std::aligned_alloc((size_t)x->mh_granularity, (size_t)padded);
+}
+
+char *take_large(t_memoryheap *x, long padded)
+{
+    void *b = large_alloc(x, padded);
+    LockoutGuard lockout;
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    x->mh_handedout += padded;
+    if (b && !inserted([&] { x->mh_large.insert(b); })) {
+        std::free(b);
+        b = nullptr;
+    }
+    if (b)
+        x->mh_live++;
+    return static_cast<char *>(b);
+}
+
+char *take(t_memoryheap *x, long size)
+{
+    long padded = pad(x, size);
+    if (padded >= x->mh_limit)
+        return take_large(x, padded);
+    HeapNotes notes;
+    char *block;
+    {
+        LockoutGuard lockout;
+        std::lock_guard<std::mutex> lock(g_memheap_critical);
+        x->mh_handedout += padded;
+        block = static_cast<char *>(pop(x, padded >> x->mh_shift));
+        if (!block)
+            block = carve(x, padded, notes);
+        if (block)
+            x->mh_live++;
+    }
+    notes.post_all();
+    return block;
+}
+
+// Takes back a block of x with its padded size; false when x did not hand it out.
+bool give(t_memoryheap *x, void *block, long padded)
+{
+    void *large = nullptr;
+    {
+        LockoutGuard lockout;
+        std::lock_guard<std::mutex> lock(g_memheap_critical);
+        if (padded >= x->mh_limit) {
+            if (!x->mh_large.erase(block))
+                return false;
+            large = block;
+        } else {
+            if (arenamap_get((uintptr_t)block) != x->mh_mark || (uintptr_t)block % x->mh_granularity)
+                return false;
+            push(x, block, padded >> x->mh_shift);
+        }
+        account_return(x, padded);
+    }
+    std::free(large);
+    return true;
+}
+
+// The heap whose memory holds address a, and whether a is one of its blocks
+// from the process heap; lock held.
+t_memoryheap *owner_locked(uintptr_t a, bool *large)
+{
+    *large = false;
+    if (uint8_t mark = arenamap_get(a))
+        return s_heaps[mark & ~kMarkHeadered];
+    for (t_memoryheap *h : s_heaps) {
+        if (h && h->mh_large.count(reinterpret_cast<void *>(a))) {
+            *large = true;
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+bool valid_shape(long arenasize, long granularity, long classes, long shift)
+{
+    // A free block's first word holds the link, and arenas are aligned to chunks.
+    if (shift < 3 || shift > (long)kChunkShift || granularity != 1L << shift)
+        return false;
+    if (classes < 1 || classes > arenasize / granularity)
+        return false;
+    return arenasize > 0 && arenasize <= (1L << 30);
+}
+
+long free_slot()
+{
+    for (size_t i = 1; i < kMaxHeaps; i++)
+        if (!s_heaps[i])
+            return (long)i;
+    return 0;
+}
+
+t_memoryheap *heap_make(long arenasize, long granularity, long classes, long shift, bool headered)
+{
+    if (!valid_shape(arenasize, granularity, classes, shift))
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    long slot = free_slot();
+    if (!slot)
+        return nullptr;
+    std::unique_ptr<t_memoryheap> x(new (std::nothrow) t_memoryheap{});
+    if (!x)
+        return nullptr;
+    x->mh_freelists = static_cast<void **>(std::calloc((size_t)classes, sizeof(void *)));
+    x->mh_arenasize = arenasize;
+    x->mh_granularity = granularity;
+    x->mh_classes = classes;
+    x->mh_limit = granularity * classes;
+    x->mh_largemask = 1 - x->mh_limit;
+    x->mh_shift = shift;
+    x->mh_mark = (uint8_t)(slot | (headered ? kMarkHeadered : 0));
+    x->mh_first = x->mh_freelists ? arena_new(x.get()) : nullptr;
+    if (!x->mh_first) {
+        std::free(x->mh_freelists);
+        return nullptr;
+    }
+    arena_use(x.get(), x->mh_first);
+    s_heaps[slot] = x.get();
+    return x.release();
+}
+
+} // namespace
+
+// ---- public calls
+
+t_memoryheap *memoryheap_new(long arenasize, long granularity, long classes, long shift)
+{
+    return heap_make(arenasize, granularity, classes, shift, false);
+}
+
+void memoryheap_dispose(t_memoryheap *x)
+{
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    if (x && registered(x))
+        dispose_locked(x);
+}
+
+char *memoryheap_poll(t_memoryheap *x)
+{
+    if (!x)
+        return nullptr;
+    LockoutGuard lockout;
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    if (!x->mh_spare)
+        x->mh_spare = arena_new(x);
+    return x->mh_spare;
+}
+
+char *memoryheap_getbytes(t_memoryheap *x, short size)
+{
+    if (!x || size <= 0)
+        return nullptr;
+    return take(x, size);
+}
+
+void memoryheap_freebytes(t_memoryheap *x, void *block, short size)
+{
+    if (!x || !block || size <= 0)
+        return;
+    if (!give(x, block, pad(x, size)))
+        getbytes_badptr(block);
+}
+
+long memoryheap_total(t_memoryheap *x)
+{
+    if (!x)
+        return 0;
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    long total = 0;
+    for (long cls = 0; cls < x->mh_classes; cls++)
+        for (void *b = x->mh_freelists[cls]; b; b = *static_cast<void **>(b))
+            total += cls * x->mh_granularity;
+    return total;
+}
+
+long freelist_total(void)
+{
+    return memoryheap_total(getbytes_heap()) + memoryheap_total(getbytes16_heap());
+}
+
+// ---- for the getbytes layer and the kernel utilities
+
+t_memoryheap *memoryheap_new_headered(long arenasize, long granularity, long classes, long shift)
+{
+    return heap_make(arenasize, granularity, classes, shift, true);
+}
+
+t_headered_free memoryheap_free_headered(void *block)
+{
+    uintptr_t at = (uintptr_t)block - sizeof(t_sysmem_header);
+    void *large_block = nullptr;
+    {
+        LockoutGuard lockout;
+        std::lock_guard<std::mutex> lock(g_memheap_critical);
+        bool large;
+        t_memoryheap *x = owner_locked(at, &large);
+        if (!x || !(x->mh_mark & kMarkHeadered))
+            return t_headered_free::foreign;
+        if (at % x->mh_granularity)
+            return t_headered_free::bad;
+        auto *h = reinterpret_cast<t_sysmem_header *>(at);
+        if (h->check != SYSMEM_TAG_GOOD || h->tag != SYSMEM_TAG_SMAL || h->size == 0 ||
+            h->size > (uint32_t)SYSMEM_SMALL_LIMIT)
+            return t_headered_free::bad;
+        long padded = pad(x, (long)h->size + (long)sizeof(t_sysmem_header));
+        if ((padded >= x->mh_limit) != large)
+            return t_headered_free::bad;   // the header does not fit where the block lives
+        h->check = 0;
+        if (large) {
+            x->mh_large.erase(h);
+            large_block = h;
+        } else {
+            push(x, h, padded >> x->mh_shift);
+        }
+        account_return(x, padded);
+    }
+    std::free(large_block);
+    return t_headered_free::freed;
+}
+
+bool memoryheap_owns_headered(const void *block)
+{
+    uintptr_t at = (uintptr_t)block - sizeof(t_sysmem_header);
+    if (uint8_t mark = arenamap_get(at))
+        return mark & kMarkHeadered;
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    bool large;
+    t_memoryheap *x = owner_locked(at, &large);
+    return x && (x->mh_mark & kMarkHeadered);
+}
+
+void memoryheap_retire(t_memoryheap *x)
+{
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    if (!x || !registered(x))
+        return;
+    if (x->mh_live == 0)
+        dispose_locked(x);
+    else
+        x->mh_retired = true;
+}
+
+void memoryheap_counts(t_memoryheap *x, long *handedout, long *givenback)
+{
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    *handedout = x ? x->mh_handedout : 0;
+    *givenback = x ? x->mh_givenback : 0;
+}
+
+void memoryheap_resetcount(t_memoryheap *x)
+{
+    std::lock_guard<std::mutex> lock(g_memheap_critical);
+    if (!x)
+        return;
+    x->mh_handedout = 0;
+    x->mh_givenback = 0;
+}

@@ -1,0 +1,407 @@
+// Dictionary copies, class prototypes with object defaults, box descriptions
+// made from box text, and the objects a patcher makes from them. The
+// patcher builder and object creation call these on the main thread.
+#include "core/containers/dictionary.h"
+#include "core/containers/dictionary_internal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/messages/atom.h"
+#include "core/messages/atom_build.h"
+#include "core/containers/atomarray.h"
+#include "core/containers/attr_args.h"
+#include "core/objects/class.h"
+#include "core/containers/linklist_internal.h"
+#include "core/objects/mess.h"
+#include "core/objects/obex.h"
+#include "core/objects/object.h"
+#include "core/containers/object_attr.h"
+#include "core/base/post.h"
+#include "core/containers/string_object.h"
+#include "core/base/strings.h"
+#include "core/objects/symbol.h"
+
+// The object defaults belong to the application shell; until it is linked
+// in, no defaults are consulted.
+extern "C" t_object *defaults_getinstance(void) __attribute__((weak));
+extern "C" t_err defaults_getatom(t_object *defaults, t_symbol *classname, t_symbol *key, t_atom *value)
+    __attribute__((weak));
+
+static constexpr long k_workbuf = 4096;
+
+// ---- copies ----
+
+static const char *class_text(t_object *o)
+{
+    t_symbol *name = o ? object_classname(o) : nullptr;
+    return name ? name->s_name : "<NULL>";
+}
+
+// A clone of an owned object value; null, with a note on standard output,
+// when the object cannot be cloned.
+static t_object *clone_value(t_object *o, t_symbol *key, const char *label)
+{
+    t_object *copy = o ? (t_object *)object_clone(o) : nullptr;
+    if (!copy)
+        cpost("%s: non-clonable entity for key %s; class is %s\n", label, key ? key->s_name : "",
+              class_text(o));
+    return copy;
+}
+
+void dictionary_copyentry_labelled(t_dictionary *dst, t_dictionary_entry *e, const char *label)
+{
+    const t_atom *v = &e->de_value;
+    bool shared = e->de_flags & (DICTIONARY_ENTRY_REFERENCE | DICTIONARY_ENTRY_DATA);
+    if (v->a_type != ATOMTYPE_OBJECT || shared) {
+        dictionary_appendatom_flags(dst, e->de_key, v, e->de_flags);
+        return;
+    }
+    t_object *copy = clone_value(v->a_w.w_obj, e->de_key, label);
+    if (dictionary_appendobject(dst, e->de_key, copy) != ERR_NONE && copy)
+        object_free(copy);
+}
+
+// Calls fun with each entry of d in order of addition.
+template <typename Fun> static void each_entry(t_dictionary *d, Fun &&fun)
+{
+    ListLock lock(d->d_linklist);
+    for (t_llelem *el = d->d_linklist->l_head; el; el = el->l_next)
+        fun((t_dictionary_entry *)el->l_item);
+}
+
+t_dictionary *dictionary_clone(t_dictionary *d)
+{
+    if (!d)
+        return nullptr;
+    t_dictionary *copy = dictionary_new();
+    if (!copy)
+        return nullptr;
+    each_entry(d, [&](t_dictionary_entry *e) { dictionary_copyentry_labelled(copy, e, "dictionary_clone_cb"); });
+    return copy;
+}
+
+t_err dictionary_copyunique(t_dictionary *dst, t_dictionary *src)
+{
+    if (!dst || !src)
+        return ERR_NONE;
+    each_entry(src, [&](t_dictionary_entry *e) {
+        if (!dictionary_findentry(dst, e->de_key))
+            dictionary_copyentry_labelled(dst, e, "dictionary_copyunique_cb");
+    });
+    return ERR_NONE;
+}
+
+t_err dictionary_copyentries(t_dictionary *src, t_dictionary *dst, t_symbol **keys)
+{
+    if (!src || !dst || !keys)
+        return ERR_NONE;
+    for (t_symbol **k = keys; *k; k++)
+        if (t_dictionary_entry *e = dictionary_findentry(src, *k))
+            dictionary_copyentry_labelled(dst, e, "dictionary_clone_cb");
+    return ERR_NONE;
+}
+
+// ---- prototypes and defaults ----
+
+t_dictionary *dictionary_prototypefromclass(t_class *c)
+{
+    if (!c)
+        return nullptr;
+    t_symbol *key = gensym("prototype");
+    if (auto *d = (t_dictionary *)class_extra_lookup(c, key))
+        return d;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    dictionary_readonly(d, 1);
+    if (class_extra_store(c, key, (t_object *)d) != ERR_NONE) {
+        object_free(d);
+        return nullptr;
+    }
+    return d;
+}
+
+// The first default for the class and key among the defaults objects.
+static bool find_default(const std::vector<t_object *> &defaults, t_symbol *classname, t_symbol *key, t_atom *out)
+{
+    if (!defaults_getatom)
+        return false;
+    for (t_object *defs : defaults)
+        if (defaults_getatom(defs, classname, key, out) == ERR_NONE)
+            return true;
+    return false;
+}
+
+t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
+{
+    if (!dst || !c)
+        return ERR_NONE;
+    t_object *patcher = gensym("#P")->s_thing;
+    t_object *patcher_defaults = nullptr;
+    if (patcher)
+        object_obex_lookup(patcher, gensym("defaults"), &patcher_defaults);
+    t_dictionary *source = nullptr;
+    if (patcher_defaults)
+        source = (t_dictionary *)object_method(patcher_defaults, gensym("createoverridenprototype"), c);
+    bool free_source = source != nullptr;
+    if (!source)
+        source = (t_dictionary *)class_extra_lookup(c, gensym("prototype"));
+    if (!source)
+        return ERR_NONE;
+    std::vector<t_object *> defaults;
+    if (patcher_defaults)
+        defaults.push_back(patcher_defaults);
+    if (defaults_getinstance)
+        if (t_object *global = defaults_getinstance())
+            defaults.push_back(global);
+    t_symbol *classname = class_nameget(c);
+    each_entry(source, [&](t_dictionary_entry *e) {
+        if (dictionary_findentry(dst, e->de_key))
+            return;
+        t_atom v = e->de_value;
+        find_default(defaults, classname, e->de_key, &v);
+        if (v.a_type != ATOMTYPE_OBJECT) {
+            dictionary_appendatom(dst, e->de_key, &v);
+            return;
+        }
+        t_object *copy = clone_value(v.a_w.w_obj, e->de_key, "dictionary_copyunique_defaults_cb");
+        if (dictionary_appendobject(dst, e->de_key, copy) != ERR_NONE && copy)
+            object_free(copy);
+    });
+    if (free_source)
+        object_free(source);
+    return ERR_NONE;
+}
+
+// ---- text and boxes ----
+
+t_dictionary *dictionary_fromtext(const char *text)
+{
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, text);
+    attr_args_dictionary(d, (short)(ac > 32767 ? 32767 : ac), av);
+    if (av)
+        sysmem_freeptr(av);
+    return d;
+}
+
+t_dictionary *dictionary_vsprintf(const char *fmt, va_list args)
+{
+    char buf[k_workbuf];
+    vsnprintf_zero(buf, sizeof buf, fmt ? fmt : "", args);
+    return dictionary_fromtext(buf);
+}
+
+t_dictionary *dictionary_sprintf(const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    t_dictionary *d = dictionary_vsprintf(fmt, args);
+    va_end(args);
+    return d;
+}
+
+// The box text quoted as one value, its double quotes escaped; the text is
+// cut where the work buffer would overflow.
+static std::string quoted_box_text(const char *text)
+{
+    std::string out = "@zunclass newobj @text \"";
+    for (const char *p = text; *p; p++) {
+        size_t need = *p == '"' ? 2 : 1;
+        if (out.size() + need + 2 > (size_t)k_workbuf)
+            break;
+        if (*p == '"')
+            out += '\\';
+        out += *p;
+    }
+    out += '"';
+    return out;
+}
+
+t_dictionary *dictionary_fromboxtext(const char *text)
+{
+    if (!text)
+        text = "";
+    if (!strncmp(text, "newobj", 6)) {
+        char buf[k_workbuf];
+        snprintf_zero(buf, sizeof buf, "@zunclass %s", text);
+        return dictionary_fromtext(buf);
+    }
+    return dictionary_fromtext(quoted_box_text(text).c_str());
+}
+
+t_object *newobject_fromdictionary(t_object *patcher, t_dictionary *d)
+{
+    if (!patcher || !d)
+        return nullptr;
+    t_atom arg;
+    atom_setobj(&arg, d);
+    t_atom result{};
+    if (object_method_typed(patcher, gensym("newobject"), 1, &arg, &result) != ERR_NONE)
+        return nullptr;
+    return result.a_type == ATOMTYPE_OBJECT ? result.a_w.w_obj : nullptr;
+}
+
+// The patcher is handed the description inside an outer dictionary under "box".
+static t_object *newobject_frombox(t_object *patcher, t_dictionary *box)
+{
+    if (!box)
+        return nullptr;
+    t_dictionary *outer = dictionary_new();
+    if (!outer) {
+        object_free(box);
+        return nullptr;
+    }
+    dictionary_appenddictionary(outer, gensym("box"), (t_object *)box);
+    t_object *made = newobject_fromdictionary(patcher, outer);
+    object_free(outer);
+    return made;
+}
+
+t_object *newobject_fromboxtext(t_object *patcher, const char *text)
+{
+    return newobject_frombox(patcher, dictionary_fromboxtext(text));
+}
+
+t_object *newobject_sprintf(t_object *patcher, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    t_dictionary *box = dictionary_vsprintf(fmt, args);
+    va_end(args);
+    return newobject_frombox(patcher, box);
+}
+
+// ---- applying and substituting ----
+
+static t_symbol *attribute_style(t_object *attr)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_symbol *style = nullptr;
+    if (attr && object_attr_getvalueof(attr, gensym("style"), &ac, &av) == ERR_NONE && ac > 0)
+        style = av[0].a_type == ATOMTYPE_SYMBOL ? av[0].a_w.w_sym : nullptr;
+    if (av)
+        sysmem_freeptr(av);
+    return style;
+}
+
+static bool numeric(const t_atom *a)
+{
+    return a->a_type == ATOMTYPE_LONG || a->a_type == ATOMTYPE_FLOAT;
+}
+
+// Whether a value of another key can stand for the attribute's value.
+static bool fits(long ac, const t_atom *av, long cac, const t_atom *cav, t_symbol *style)
+{
+    if (ac != cac)
+        return false;
+    if (cac == 1 && style == gensym("onoff"))
+        return av[0].a_type == ATOMTYPE_LONG && av[0].a_w.w_long <= 1;
+    if (cac == 4 && style == gensym("rgba")) {
+        if (av[0].a_type != ATOMTYPE_FLOAT)
+            return false;
+        for (long i = 0; i < 4; i++)
+            if (atom_getfloat(av + i) > 1.0)
+                return false;
+        return true;
+    }
+    for (long i = 0; i < ac; i++) {
+        bool same = av[i].a_type == cav[i].a_type || (numeric(av + i) && numeric(cav + i));
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+t_err dictionary_applyattributes(t_dictionary *d, t_object *obj, t_symbol *attrname)
+{
+    if (!d || !obj || !attrname)
+        return ERR_GENERIC;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, attrname, &ac, &av) == ERR_NONE)
+        return object_attr_setvalueof(obj, attrname, ac, av);
+    t_symbol *style = attribute_style(object_attr_get(obj, attrname));
+    long cac = 0;
+    t_atom *cav = nullptr;
+    object_attr_getvalueof(obj, attrname, &cac, &cav);
+    long nkeys = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys(d, &nkeys, &keys);
+    t_err err = ERR_GENERIC;
+    for (long i = 0; i < nkeys; i++) {
+        if (dictionary_getatoms(d, keys[i], &ac, &av) != ERR_NONE || !fits(ac, av, cac, cav, style))
+            continue;
+        err = object_attr_setvalueof(obj, attrname, ac, av);
+        break;
+    }
+    dictionary_freekeys(d, nkeys, keys);
+    if (cav)
+        sysmem_freeptr(cav);
+    return err;
+}
+
+static const char *atom_text(const t_atom *a)
+{
+    if (atomisstring(a)) {
+        const char *t = string_getptr((t_string *)a->a_w.w_obj);
+        return t ? t : "";
+    }
+    return atom_string(a);
+}
+
+static void string_to_symbol_keep(t_atom *a)
+{
+    if (atomisstring(a))
+        atom_setsym(a, gensym(atom_text(a)));
+}
+
+long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *argv, char marker, long keepnames,
+                            long *oldargc, t_atom **oldargv)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms_ext(d, key, 0, &ac, &av) != ERR_NONE)
+        return 0;
+    auto *copy = (t_atom *)sysmem_newptr((ac > 0 ? ac : 1) * (long)sizeof(t_atom));
+    if (!copy)
+        return 0;
+    memcpy(copy, av, (size_t)ac * sizeof(t_atom));
+    bool changed = false;
+    for (long i = 0; i < ac; i++) {
+        if (!atom_replacearg(av + i, argc, argv, marker, keepnames, 1))
+            continue;
+        // The entry no longer holds the old string: the copy takes its text.
+        if (atomisstring(copy + i)) {
+            t_object *old = copy[i].a_w.w_obj;
+            atom_setsym(copy + i, gensym(atom_text(copy + i)));
+            object_free(old);
+        }
+        bool same = copy[i].a_type == ATOMTYPE_SYMBOL && copy[i].a_w.w_sym &&
+                    !strcmp(atom_text(av + i), copy[i].a_w.w_sym->s_name);
+        if (!same)
+            changed = true;
+    }
+    if (changed)
+        for (long i = 0; i < ac; i++)
+            string_to_symbol_keep(copy + i);
+    if (!changed || !oldargc || !oldargv) {
+        sysmem_freeptr(copy);
+        if (oldargc)
+            *oldargc = 0;
+        if (oldargv)
+            *oldargv = nullptr;
+        return changed ? 1 : 0;
+    }
+    *oldargc = ac;
+    *oldargv = copy;
+    return 1;
+}

@@ -1,0 +1,11 @@
+// The file layer's face: path identifiers, file references, file types and
+// file I/O, for the layers above it and for plug-ins.
+#pragma once
+
+#include "core/kernel.h"
+#include "core/scheduling.h"
+#include "core/files/sysfile.h"
+#include "core/files/path_file.h"
+#include "core/files/filetype.h"
+#include "core/files/path.h"
+#include "core/files/fileref.h"

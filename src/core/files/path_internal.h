@@ -1,0 +1,30 @@
+// Helpers shared by the path, path-name and file-reference files: platform
+// paths of folder records (kept current across renames) and name checks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/files/path.h"
+
+// The folder's current absolute platform path; 0, or -1 when the folder is gone.
+long pathobject_syspath(const t_pathobject *po, std::string &out);
+// The platform path of a single name inside the folder `path` (0: the default
+// folder); the item need not exist. An empty or null name gives the folder
+// itself. -1 for collectives, unknown folders and names that are not one name.
+long path_syspath(short path, const char *name, std::string &out);
+// True for one plain file name: not empty, not "." or "..", no '/' or NUL.
+bool path_namesafe(std::string_view name);
+// Fills a platform reference for an existing item at an absolute path.
+long path_fsref_at(t_fsref *ref, const std::string &syspath);
+// Copies text into a MAX_PATH_CHARS buffer, cut at a character boundary.
+void path_copyname(char *dst, std::string_view src);
+// The application's own file as found at start-up, or null.
+const t_fsref *path_appfileref();
+// A four-character code kept in an extended attribute of the item; 0 when none.
+t_fourcc fileref_xattr_code(const char *syspath, const char *attr);
+// Stores a code (0 removes it); -1 when the file system refuses.
+long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code);
+// The folder part and the last name of an absolute platform path.
+std::string path_parentof(const std::string &p);
+std::string path_leafof(const std::string &p);

@@ -1,0 +1,494 @@
+// Evaluation of stored messages: walks an atom array or a message buffer's
+// packed storage, picks receivers by their bound names, fills "$"
+// placeholders from the arguments and sends each message with typedmess.
+// Message boxes, text files, old patchers and box texts all run through here.
+#include "core/messages/binbuf_eval.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/messages/atom.h"
+#include "core/messages/binbuf_internal.h"
+#include "core/base/lockout.h"
+#include "core/objects/mess.h"
+#include "core/base/post.h"
+#include "core/objects/symbol.h"
+
+long g_zun_dollzerocount = 0;
+
+namespace {
+
+void post_ouch(const char *text)
+{
+    zun::error("%s", text);
+}
+
+// The gathering buffer of eval and binbuf_eval.
+constexpr long EVAL_STACK_ATOMS = 4096;
+// Atoms binbuf_eval_dynamic and aeval keep on their own frame.
+constexpr long EVAL_FRAME_ATOMS = 256;
+// Arguments binbuf_eval hands on after $0.
+constexpr long EVAL_PADDED_ARGS = 9;
+
+// The two stored forms word some errors differently.
+enum class Form { atoms, packed };
+
+const char *sym_text(const t_symbol *s)
+{
+    return s && s->s_name ? s->s_name : "";
+}
+
+const char *atom_text(Form form, const t_atom &a)
+{
+    return form == Form::atoms ? atom_string(&a) : attostr(a.a_type, &a.a_w);
+}
+
+// The text an argument contributes to a dollar-symbol.
+std::string argument_text(const t_atom &a)
+{
+    char buf[64];
+    switch (a.a_type) {
+    case ATOMTYPE_SYMBOL:
+        return sym_text(a.a_w.w_sym);
+    case ATOMTYPE_LONG:
+        snprintf(buf, sizeof buf, "%ld", (long)a.a_w.w_long);
+        return buf;
+    case ATOMTYPE_FLOAT:
+        snprintf(buf, sizeof buf, "%g", (double)a.a_w.w_float);
+        return buf;
+    default:
+        return attostr(a.a_type, &a.a_w);
+    }
+}
+
+bool in_range(t_atom_long n, long argc, const t_atom *argv)
+{
+    return argv && n >= 1 && n <= argc;
+}
+
+t_object *bound_object(t_symbol *s)
+{
+    if (s && s->s_thing)
+        return s->s_thing;
+    zun::error("%s: no such object", sym_text(s));
+    return nullptr;
+}
+
+// The receiver an atom names, or null after reporting why there is none.
+t_object *name_receiver(Form form, const t_atom &a, long argc, t_atom *argv)
+{
+    switch (a.a_type) {
+    case ATOMTYPE_SYMBOL:
+        return bound_object(a.a_w.w_sym);
+    case ATOMTYPE_DOLLAR: {
+        if (!in_range(a.a_w.w_long, argc, argv)) {
+            zun::error("%s: argument out of range", atom_text(form, a));
+            return nullptr;
+        }
+        const t_atom &arg = argv[a.a_w.w_long];
+        if (arg.a_type == ATOMTYPE_SYMBOL)
+            return bound_object(arg.a_w.w_sym);
+        zun::error("%s: not a symbol", atom_text(form, arg));
+        return nullptr;
+    }
+    case ATOMTYPE_DOLLSYM: {
+        t_symbol *s = getdollsym(a.a_w.w_sym, argc, argv);
+        if (s)
+            return bound_object(s);
+        zun::error("%s: argument out of range", atom_text(form, a));
+        return nullptr;
+    }
+    default:
+        zun::error("%s: not a symbol", atom_text(form, a));
+        return nullptr;
+    }
+}
+
+// "#i1" and "#f1" (a digit 1 to 9, then anything) stand for a zero of
+// their type in stored atom arrays.
+bool pound_zero(const t_atom &a, t_atom *out)
+{
+    const char *s = sym_text(a.a_w.w_sym);
+    if (s[0] != '#' || (s[1] != 'f' && s[1] != 'i') || s[2] < '1' || s[2] > '9')
+        return false;
+    if (s[1] == 'f')
+        atom_setfloat(out, 0.);
+    else
+        atom_setlong(out, 0);
+    return true;
+}
+
+// One atom of a message as it is sent; false when it spoils the message.
+bool message_atom(Form form, const t_atom &a, long argc, t_atom *argv, t_atom *out)
+{
+    char name[32];
+    switch (a.a_type) {
+    case ATOMTYPE_SYMBOL:
+        if (form == Form::atoms && pound_zero(a, out))
+            return true;
+        *out = a;
+        return true;
+    case ATOMTYPE_LONG:
+    case ATOMTYPE_FLOAT:
+        *out = a;
+        return true;
+    case ATOMTYPE_DOLLAR:
+        if (in_range(a.a_w.w_long, argc, argv)) {
+            *out = argv[a.a_w.w_long];
+            return true;
+        }
+        if (form == Form::atoms)
+            zun::error("\"$\" variable out of range (%d)", (int)a.a_w.w_long);
+        else
+            zun::error("\"$\" variable out of range");
+        snprintf(name, sizeof name, "$%ld", (long)a.a_w.w_long);
+        atom_setsym(out, gensym(name));
+        return true;
+    case ATOMTYPE_DOLLSYM: {
+        t_symbol *s = getdollsym(a.a_w.w_sym, argc, argv);
+        if (!s) {
+            zun::error(form == Form::atoms ? "\"$\" symbol variable out of range" : "\"$\" variable out of range");
+            s = a.a_w.w_sym ? a.a_w.w_sym : gensym("");
+        }
+        atom_setsym(out, s);
+        return true;
+    }
+    default:
+        if (form == Form::atoms)
+            zun::error("bad argument (%d)", (int)a.a_type);
+        else
+            zun::error("%s: bad argument", attostr(a.a_type, &a.a_w));
+        return false;
+    }
+}
+
+// A leading symbol is the selector; a lone number goes as "int" or "float",
+// several atoms as "list".
+void *send_message(t_object *to, long n, t_atom *atoms)
+{
+    switch (atoms[0].a_type) {
+    case ATOMTYPE_SYMBOL:
+        if (!atoms[0].a_w.w_sym)
+            break;
+        return typedmess(to, atoms[0].a_w.w_sym, n - 1, atoms + 1);
+    case ATOMTYPE_LONG:
+        return typedmess(to, n == 1 ? ps_int : ps_list, n, atoms);
+    case ATOMTYPE_FLOAT:
+        return typedmess(to, n == 1 ? ps_float : ps_list, n, atoms);
+    default:
+        break;
+    }
+    zun::error("badly formed message");
+    return nullptr;
+}
+
+// Reading an atom array.
+struct ArraySource {
+    long n;
+    const t_atom *atoms;
+    long at = 0;
+
+    static constexpr Form form = Form::atoms;
+    // The atom under the cursor; false at the end.
+    bool peek(t_atom *a) const
+    {
+        if (at >= n || atoms[at].a_type == ATOMTYPE_NONE)
+            return false;
+        *a = atoms[at];
+        return true;
+    }
+    void advance() { at++; }
+    void refresh() {}
+};
+
+// Reading packed storage. Positions are offsets, and the memory and bounds
+// are fetched again for every atom, because a message sent may make the
+// buffer under evaluation grow, move or shrink.
+struct PackedSource {
+    t_binbuf *buffer;     // when set, its storage and offsets are followed
+    t_handle storage;
+    long valoffset;
+    long typepos = 0;
+    long valuepos = 0;
+
+    static constexpr Form form = Form::packed;
+
+    void bounds(long *types, long *values) const
+    {
+        if (buffer) {
+            *types = buffer->b_count;
+            *values = buffer->b_used - buffer->b_valoffset;
+            return;
+        }
+        long size = sysmem_handlesize(storage);
+        *types = size;
+        *values = size - valoffset;
+    }
+    bool peek(t_atom *a) const
+    {
+        if (!storage || !*storage)
+            return false;
+        long types, values;
+        bounds(&types, &values);
+        if (typepos < 0 || typepos >= types)
+            return false;
+        short type = (unsigned char)(*storage)[typepos];
+        if (type == ATOMTYPE_NONE)
+            return false;
+        long size = binbuf_valuesize(type);
+        if (size > 0 && valuepos + size > values)
+            return false;
+        *a = value_at(type);
+        return true;
+    }
+    t_atom value_at(short type) const
+    {
+        const char *p = *storage + valoffset + valuepos;
+        t_atom a{};
+        a.a_type = type;
+        if (type == ATOMTYPE_LONG || type == ATOMTYPE_DOLLAR) {
+            memcpy(&a.a_w.w_long, p, sizeof(t_atom_long));
+        } else if (type == ATOMTYPE_FLOAT) {
+            double d;
+            memcpy(&d, p, sizeof d);
+            a.a_w.w_float = (t_atom_float)d;
+        } else if (type == ATOMTYPE_SYMBOL || type == ATOMTYPE_DOLLSYM) {
+            memcpy(&a.a_w.w_sym, p, sizeof(t_symbol *));
+        } else if (type == ATOMTYPE_OBJECT) {
+            memcpy(&a.a_w.w_obj, p, sizeof(t_object *));
+        }
+        return a;
+    }
+    void advance()
+    {
+        long size = binbuf_valuesize((unsigned char)(*storage)[typepos]);
+        valuepos += size > 0 ? size : 0;
+        typepos++;
+    }
+    void refresh()
+    {
+        if (buffer) {
+            storage = buffer->b_storage;
+            valoffset = buffer->b_valoffset;
+        }
+    }
+};
+
+// Passes over the rest of a message, up to (not past) its separator.
+template <typename Source> void skip_message(Source &src)
+{
+    t_atom a;
+    while (src.peek(&a) && a.a_type != ATOMTYPE_SEMI && a.a_type != ATOMTYPE_COMMA)
+        src.advance();
+}
+
+// Gathers one message into stack and sends it; the result, or null when
+// the message was spoiled.
+template <typename Source>
+void *run_message(Source &src, t_object *to, long argc, t_atom *argv, t_atom *stack, long capacity,
+                  bool *sent)
+{
+    long n = 0;
+    bool spoiled = false;
+    t_atom a;
+    for (; src.peek(&a) && a.a_type != ATOMTYPE_SEMI && a.a_type != ATOMTYPE_COMMA; src.advance()) {
+        if (spoiled)
+            continue;
+        if (n >= capacity) {
+            g_eval_ouchstring("Message stack overflow");
+            spoiled = true;
+        } else if (message_atom(Source::form, a, argc, argv, stack + n)) {
+            n++;
+        } else {
+            spoiled = true;
+        }
+    }
+    *sent = !spoiled && n > 0;
+    return *sent ? send_message(to, n, stack) : nullptr;
+}
+
+template <typename Source>
+void *evaluate(Source &src, long argc, t_atom *argv, t_object *receiver, t_atom *stack, long capacity)
+{
+    void *result = nullptr;
+    t_object *to = receiver;
+    t_atom a;
+    while (src.peek(&a)) {
+        if (a.a_type == ATOMTYPE_SEMI || a.a_type == ATOMTYPE_COMMA) {
+            if (a.a_type == ATOMTYPE_SEMI)
+                to = nullptr;
+            src.advance();
+            continue;
+        }
+        if (!to) {
+            src.advance();
+            to = name_receiver(Source::form, a, argc, argv);
+            if (!to)
+                skip_message(src);
+            continue;
+        }
+        bool sent = false;
+        void *r = run_message(src, to, argc, argv, stack, capacity, &sent);
+        if (sent)
+            result = r;
+        src.refresh();
+    }
+    return result;
+}
+
+void *eval_buffer(t_binbuf *b, long argc, t_atom *argv, t_object *receiver, t_atom *stack, long capacity)
+{
+    if (!b || !stack)
+        return nullptr;
+    PackedSource src{b, b->b_storage, b->b_valoffset};
+    return evaluate(src, argc, argv, receiver, stack, capacity);
+}
+
+void *eval_buffer(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
+{
+    auto stack = std::make_unique_for_overwrite<t_atom[]>(EVAL_STACK_ATOMS);
+    return eval_buffer(b, argc, argv, receiver, stack.get(), EVAL_STACK_ATOMS);
+}
+
+// $0 is the next number of the shared counter, $1 to $9 the given atoms
+// and the long 0 for those missing.
+void pad_arguments(long argc, const t_atom *argv, t_atom *padded)
+{
+    atom_setlong(padded, (t_atom_long)__atomic_add_fetch(&g_zun_dollzerocount, 1, __ATOMIC_RELAXED));
+    for (long i = 1; i <= EVAL_PADDED_ARGS; i++) {
+        if (argv && i <= argc)
+            padded[i] = argv[i - 1];
+        else
+            atom_setlong(padded + i, 0);
+    }
+}
+
+} // namespace
+
+t_eval_ouchfn g_eval_ouchstring = post_ouch;
+
+void *aeval(long n, t_atom *atoms, long argc, t_atom *argv, t_object *receiver)
+{
+    if (n <= 0 || !atoms)
+        return nullptr;
+    t_atom frame[EVAL_FRAME_ATOMS + 1] = {};
+    t_atom *stack = atom_dynamic_start(frame, EVAL_FRAME_ATOMS + 1, n + 1);
+    if (!stack)
+        return nullptr;
+    ArraySource src{n, atoms};
+    void *result = evaluate(src, argc, argv, receiver, stack, n + 1);
+    atom_dynamic_end(frame, stack);
+    return result;
+}
+
+void *eval(t_handle storage, long valoffset, long argc, t_atom *argv, t_object *receiver)
+{
+    auto stack = std::make_unique_for_overwrite<t_atom[]>(EVAL_STACK_ATOMS);
+    return eval_internal(storage, valoffset, argc, argv, receiver, stack.get(), EVAL_STACK_ATOMS);
+}
+
+void *eval_internal(t_handle storage, long valoffset, long argc, t_atom *argv, t_object *receiver,
+                    t_atom *stack, long capacity)
+{
+    if (!storage || !stack || valoffset < 0)
+        return nullptr;
+    PackedSource src{nullptr, storage, valoffset};
+    return evaluate(src, argc, argv, receiver, stack, capacity);
+}
+
+t_symbol *getdollsym(t_symbol *s, long argc, t_atom *argv)
+{
+    if (!s || !s->s_name || argc <= 0 || !argv)
+        return nullptr;
+    const char *text = s->s_name;
+    if (text[0] < '0')
+        return nullptr;
+    long d = text[0] - '0';
+    if (d > argc)
+        return nullptr;
+    return gensym((argument_text(argv[d]) + (text + 1)).c_str());
+}
+
+long ispound(const t_atom *a)
+{
+    if (!a || a->a_type != ATOMTYPE_SYMBOL)
+        return 0;
+    const char *s = sym_text(a->a_w.w_sym);
+    return s[0] == '#' && s[1] >= '0' && s[1] <= '9' && !s[2];
+}
+
+void binbuf_valistinsert(t_binbuf *b, const char *types, va_list args)
+{
+    t_atom atoms[BINBUF_VINSERT_MAX];
+    long n = 0;
+    for (const char *p = types; p && *p; p++) {
+        if (!strchr("lfso", *p))
+            continue;
+        if (n == BINBUF_VINSERT_MAX) {
+            bug("binbuf_vinsert: more than %ld atoms", BINBUF_VINSERT_MAX);
+            break;
+        }
+        t_atom *a = atoms + n++;
+        switch (*p) {
+        case 'l': atom_setlong(a, (t_atom_long)va_arg(args, long)); break;
+        case 'f': atom_setfloat(a, va_arg(args, double)); break;
+        case 's': atom_setsym(a, va_arg(args, t_symbol *)); break;
+        default: atom_setobj(a, va_arg(args, void *)); break;
+        }
+    }
+    binbuf_insert(b, nullptr, n, atoms);
+}
+
+void binbuf_vinsert(t_binbuf *b, const char *types, ...)
+{
+    va_list args;
+    va_start(args, types);
+    binbuf_valistinsert(b, types, args);
+    va_end(args);
+}
+
+void *binbuf_eval(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
+{
+    t_atom padded[EVAL_PADDED_ARGS + 1];
+    pad_arguments(argc, argv, padded);
+    return eval_buffer(b, EVAL_PADDED_ARGS, padded, receiver);
+}
+
+void *binbuf_eval_dynamic(t_binbuf *b, long argc, t_atom *argv, t_object *receiver, long stacksize)
+{
+    if (!b)
+        return nullptr;
+    if (stacksize <= 0)
+        stacksize = b->b_used + 20;
+    t_atom frame[EVAL_FRAME_ATOMS] = {};
+    t_atom *stack = atom_dynamic_start(frame, EVAL_FRAME_ATOMS, stacksize);
+    if (!stack)
+        return nullptr;
+    t_atom padded[EVAL_PADDED_ARGS + 1];
+    pad_arguments(argc, argv, padded);
+    void *result = eval_buffer(b, EVAL_PADDED_ARGS, padded, receiver, stack, stacksize);
+    atom_dynamic_end(frame, stack);
+    return result;
+}
+
+void *binbuf_make(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
+{
+    long was = lockout_set(1);
+    void *result = eval_buffer(b, argc, argv, receiver);
+    lockout_set(was);
+    return result;
+}
+
+void *binbuf_loadeval(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
+{
+    t_handle table = nullptr;
+    long count = 0;
+    if (binbuf_gethandle(b, &table, &count, gensym("table")) == 0) {
+        // No table maker exists here: the values have nowhere to go.
+        sysmem_freehandle(table);
+        return nullptr;
+    }
+    return eval_buffer(b, argc, argv, receiver);
+}

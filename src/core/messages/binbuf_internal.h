@@ -1,0 +1,61 @@
+// Kernel-internal parts of message buffers: the storage layout the
+// evaluator walks, the shared writer of message text (atom arrays of box
+// texts use it too), the settings and error indications, and the seams
+// through which buffers reach files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/messages/binbuf.h"
+
+// Bytes an atom's value takes in a buffer's storage: 4 for longs and
+// placeholder numbers, 8 for floats (stored as doubles), a pointer for
+// symbols, objects and dollar-symbols, none for separators; -1 for types a
+// buffer cannot hold. Values are not aligned: copy them with memcpy.
+long binbuf_valuesize(long type);
+
+// Where the values begin and the used size of an empty buffer.
+constexpr long BINBUF_EMPTY_SIZE = 4;
+// Atoms one message may hold, and the size of text-reading batches.
+constexpr long BINBUF_MAXATOMS = 4096;
+
+// Set by a failed append, cleared by the text reader before it starts.
+extern long g_binbuf_error;
+// The format the last binbuf_read read: 0 text, 1 old binary, 2 binary.
+extern long g_binbuf_readformat;
+// The "floatdisplaycorrection" setting: on by default.
+extern long g_zun_floatdisplaycorrection;
+
+// Equal types and values; separators compare by type.
+bool binbuf_atoms_match(const t_atom &a, const t_atom &b);
+// The head of an old-format box line: "#P", "hidden" and "user" when set,
+// the class name, then left, top and width (each as 16 bits) and the font.
+std::vector<t_atom> binbuf_boxline_head(t_symbol *classname, long left, long top, long width, long font,
+                                        long hidden, long user);
+// Appends the text message format of n atoms to out (the rules of
+// binbuf_totext, including its spacing).
+void binbuf_atoms_totext(std::string &out, long n, const t_atom *atoms);
+// The escaped form of a symbol text; false when it needs no escaping (out
+// is then left alone).
+bool binbuf_escape(std::string_view text, std::string &out);
+// A symbol text with escaping backslashes removed.
+std::string binbuf_unescape(std::string_view text);
+
+// The file seams: a whole text file's bytes read, or written as a text file
+// of type 'TEXT' whose carriage returns become the platform's line breaks.
+// 0, or the file layer's error code. Until the file layer binds them they
+// fail with -1.
+typedef long (*t_binbuf_fileread)(const char *name, short path, std::string &bytes);
+typedef long (*t_binbuf_filewrite)(const char *name, short path, std::string_view text);
+extern t_binbuf_fileread g_binbuf_fileread;
+extern t_binbuf_filewrite g_binbuf_filewrite;
+
+// The binary-format reader and writer of buffer files, bound by the binary
+// message format's family; null while it is missing (binary reads and
+// writes then fail with an error posted). Same results as binbuf_read and
+// binbuf_write.
+typedef long (*t_binbuf_binaryfile)(t_binbuf *b, const char *name, short path);
+extern t_binbuf_binaryfile g_binbuf_binread;
+extern t_binbuf_binaryfile g_binbuf_binwrite;

@@ -1,0 +1,48 @@
+// Calls shared by the outlet, send-guard and message-debugger files. Not
+// offered to plug-ins; may change.
+#pragma once
+
+#include <atomic>
+
+#include "core/messages/outlet.h"
+#include "core/base/types.h"
+#include "core/messages/outlet_hooks.h"
+
+// ---- The send guard.
+
+// Per-thread guard record, made by the thread's first send.
+struct t_sendguard {
+    uintptr_t outermost;        // stack position of the outermost send in progress, 0 when none
+    int32_t overflow;           // 1 while unwinding from an overflow
+    uintptr_t limit;            // lowest stack address a send may deliver from
+    t_object *overflow_owner;   // owner of the outlet whose send hit the limit
+};
+
+// Overflows being unwound plus top-level patchers silenced. While it is 0,
+// sends skip every per-patcher check.
+extern std::atomic<int32_t> g_outlet_overflow;
+// True while message tracing is on; the debugger hooks run only then.
+extern std::atomic<bool> g_msg_tracing;
+
+// Fills in the thread's guard line (at its first send); true when the stack
+// position here is already below it.
+bool sendguard_firstsend(t_sendguard *g, uintptr_t here);
+// Records an overflow of the send through owner's outlet.
+void sendguard_overflow(t_sendguard *g, t_object *owner);
+// The outermost send of an overflowing chain has returned: silence the
+// overflow owner's top-level patcher.
+void sendguard_finish(t_sendguard *g);
+// True when sends of owner must stop: this thread is unwinding or owner's
+// top-level patcher is silenced. Only asked while g_outlet_overflow is set.
+bool sendguard_blocked(const t_sendguard *g, t_object *owner);
+
+// ---- The message debugger's side of a send; its hooks run only while
+// tracing is on.
+struct _msg_stack;
+// The calling thread's stack when the hooks run for this send, else null.
+struct _msg_stack *msg_debug_stack_for_send(void);
+// True while new sends must be refused: an abort is requested or the trace
+// loop runs.
+bool msg_debug_refuses(void);
+// Every send of the calling thread has returned: a requested abort is over.
+void msg_debug_depth_zero(void);

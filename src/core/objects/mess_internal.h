@@ -1,0 +1,18 @@
+// Dispatch calls shared by the kernel's own files.
+#pragma once
+
+#include "core/base/types.h"
+
+// Converts the atoms against the entry's types and calls it. A creation
+// call (a constructor reached through the creation object) passes no
+// receiver and records its result as the newest object.
+void *typedmess_call(t_object *receiver, t_messlist *m, t_symbol *s, long ac, t_atom *av, bool creation);
+
+// Calls a method of shape (receiver, selector, count, atoms), or
+// (selector, count, atoms) for a creation call.
+void *gimme_call(t_object *receiver, method fn, t_symbol *s, long ac, t_atom *av, bool creation);
+
+// The accessor a message would reach when it names an attribute of the
+// object: a setter for the attribute's name, a getter for "get" and the
+// name. Null when no attribute answers. get is set to 1 for a getter.
+method object_attr_method(t_object *x, t_symbol *s, void **attr, long *get);

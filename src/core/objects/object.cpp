@@ -1,0 +1,362 @@
+// Objects: allocation, creation through constructors, cloning and freeing.
+// Freeing runs in a fixed order (references and registration, the class's
+// free method, the extension, clocks and queued calls, outlets, inlets) so
+// that nothing is told about or called on an object that is already gone.
+#include "core/objects/object.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "core/messages/atom.h"
+#include "core/containers/attr_args.h"
+#include "core/objects/class.h"
+#include "core/containers/dictionary.h"
+#include "core/objects/class_internal.h"
+#include "core/base/critical.h"
+#include "core/objects/liveness.h"
+#include "core/base/lockout.h"
+#include "core/objects/mess.h"
+#include "core/objects/mess_internal.h"
+#include "core/objects/notify.h"
+#include "core/objects/obex.h"
+#include "core/base/post.h"
+#include "core/objects/register.h"
+#include "core/objects/register_internal.h"
+#include "core/objects/object_hooks.h"
+#include "core/objects/symbol.h"
+#include "core/base/sysmem.h"
+
+t_object *g_zun_newest = nullptr;
+char g_jnewobj_fresh_poundb = 0;
+
+static std::atomic<long> s_freeobject_critical{0};
+static t_object_free_hooks s_free_hooks;
+
+t_object_free_hooks object_free_hooks_set(const t_object_free_hooks &hooks)
+{
+    t_object_free_hooks old = s_free_hooks;
+    s_free_hooks = hooks;
+    return old;
+}
+
+static size_t header_size(const t_class *c)
+{
+    return c->c_tiny ? 2 * sizeof(void *) : sizeof(t_object);
+}
+
+// Records the patcher and box that a box object is being made for.
+static void record_patcher_and_box(t_object *x, t_class *c)
+{
+    t_symbol *pound_p = gensym("#P");
+    t_symbol *pound_b = gensym("#B");
+    if (pound_p->s_thing)
+        object_obex_store(x, pound_p, pound_p->s_thing);
+    if (g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT) && pound_b->s_thing)
+        object_obex_store(x, pound_b, pound_b->s_thing);
+    g_jnewobj_fresh_poundb = 0;
+}
+
+void *object_alloc(t_class *c)
+{
+    if (!c)
+        return nullptr;
+    size_t header = header_size(c);
+    size_t size = c->c_size > (long)header ? (size_t)c->c_size : header;
+    auto *x = (t_object *)sysmem_newptr((long)size);
+    if (!x)
+        return nullptr;
+    x->o_messlist = c->c_messlist + 1;
+    x->o_magic = OBJECT_MAGIC;
+    if (!c->c_tiny) {
+        x->o_inlet = nullptr;
+        x->o_outlet = nullptr;
+    }
+    if (!(c->c_flags & CLASS_FLAG_NOZERO))
+        memset((char *)x + header, 0, size - header);
+    liveness_add(x);
+
+    if (!obex_ready()) {
+        cpost("trying to do this too early\n");
+        return x;
+    }
+    if (c->c_obexoffset)
+        object_obex_enforce(x);
+    if (c->c_flags & CLASS_FLAG_BOX)
+        record_patcher_and_box(x, c);
+    return x;
+}
+
+// ---- creation ----
+
+// The dictionary a class built from a dictionary starts from when the
+// caller gives none: the class's prototype, or what the patcher being built
+// overrides it with. The dictionary is the caller's to free.
+static t_dictionary *creation_dictionary(t_class *c)
+{
+    t_dictionary *d = (t_dictionary *)class_cloneprototype(c);
+    t_object *patcher = gensym("#P")->s_thing;
+    if (!d || !patcher)
+        return d;
+    t_object *defaults = nullptr;
+    if (object_obex_lookup(patcher, gensym("defaults"), &defaults) == 0 && defaults) {
+        auto *overridden = (t_dictionary *)object_method(defaults, gensym("createoverridenprototype"), c);
+        if (overridden && object_classname(overridden) == gensym("dictionary")) {
+            object_free(d);
+            d = overridden;
+        }
+    }
+    dictionary_appendobject_flags(d, gensym("#P"), patcher, DICTIONARY_ENTRY_REFERENCE);
+    return d;
+}
+
+// Makes an object of a class built from a dictionary: the dictionary holds
+// the class's defaults, the "stdargs" method takes the plain arguments and
+// attribute arguments go into the dictionary before the constructor runs.
+static void *new_from_dictionary(t_class *c, t_messlist *ctor, t_symbol *classname, long ac, t_atom *av,
+                                 long flags)
+{
+    t_dictionary *d = (t_dictionary *)object_dictionaryarg(ac, av);
+    bool made = !d;
+    if (d) {
+        dictionary_copyunique_defaults(d, c);
+        ac--;
+        av++;
+    } else if (!(d = creation_dictionary(c)))
+        return nullptr;
+    if (ac > 0) {
+        if (method stdargs = class_method(c, gensym("stdargs")); stdargs != (method)method_false) {
+            long n = (c->c_flags & CLASS_FLAG_STDARGS_ALL) || (flags & 1) ? ac : attr_args_offset((short)ac, av);
+            ((void *(*)(t_dictionary *, t_symbol *, long, t_atom *))stdargs)(d, classname, n, av);
+        }
+        attr_args_dictionary(d, (short)ac, av);
+    }
+    t_atom arg;
+    atom_setobj(&arg, (t_object *)d);
+    void *x = typedmess_call(gensym("#N")->s_thing, ctor, classname, 1, &arg, true);
+    if (made)
+        object_free(d);
+    return x;
+}
+
+struct dictionary *class_cloneprototype(t_class *c)
+{
+    auto *prototype = (t_dictionary *)class_extra_lookup(c, gensym("prototype"));
+    t_dictionary *d = prototype ? dictionary_clone(prototype) : dictionary_new();
+    if (d)
+        dictionary_readonly(d, 1);
+    return d;
+}
+
+void *object_new_imp(t_symbol *name_space, t_symbol *classname, void *const *w)
+{
+    t_class *c = class_findbyname(name_space, classname);
+    if (!c || !c->c_newmess || !c->c_newmess->m_fun)
+        return nullptr;
+    typedef void *(*rawctor)(void *, void *, void *, void *, void *, void *, void *, void *, void *, void *,
+                             void *, void *, void *, void *, void *, void *);
+    auto fn = (rawctor)c->c_newmess->m_fun;
+    return fn(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14],
+              w[15]);
+}
+
+void *object_new_typed(t_symbol *name_space, t_symbol *classname, long ac, t_atom *av)
+{
+    return object_new_typed_flags(name_space, classname, ac, av, 0);
+}
+
+void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac, t_atom *av, long flags)
+{
+    t_class *c = class_findbyname(name_space, classname);
+    if (!c || !c->c_newmess)
+        return nullptr;
+    t_messlist *ctor = c->c_newmess;
+    if (ctor->m_type[0] == ATOMTYPE_CANT) {
+        if (t_messlist *wrapper = class_typedwrapper_get(c, ctor->m_sym))
+            ctor = wrapper;
+    }
+    if (c->c_flags & CLASS_FLAG_NEWDICTIONARY)
+        return new_from_dictionary(c, ctor, classname, ac, av, flags);
+    return typedmess_call(gensym("#N")->s_thing, ctor, classname, ac, av, true);
+}
+
+void *object_new_menufun(t_symbol *name_space, t_symbol *classname, void *a, void *b, void *c2, void *d)
+{
+    t_class *c = class_findbyname(name_space, classname);
+    if (!c || !c->c_menufun)
+        return nullptr;
+    typedef void *(*menufn)(void *, void *, void *, void *);
+    return ((menufn)c->c_menufun)(a, b, c2, d);
+}
+
+struct dictionary *object_dictionaryarg(long ac, t_atom *av)
+{
+    if (ac <= 0 || !av || av->a_type != ATOMTYPE_OBJECT || !av->a_w.w_obj)
+        return nullptr;
+    if (object_classname(av->a_w.w_obj) != gensym("dictionary"))
+        return nullptr;
+    return (struct dictionary *)av->a_w.w_obj;
+}
+
+// ---- freeing ----
+
+t_err object_free(void *x)
+{
+    if (!x || !((t_object *)x)->o_messlist)
+        return ERR_INVALID_PTR;
+    freeobject((t_object *)x);
+    return ERR_NONE;
+}
+
+void obj_free(t_object *x)
+{
+    freeobject(x);
+}
+
+long within_freeobject(void)
+{
+    return s_freeobject_critical.load();
+}
+
+// Frees the head of a chain until the chain is empty. Freeing an inlet or
+// outlet unlinks it from its owner; a head that stays in place would loop
+// forever, so it is dropped from the chain.
+template <typename T> static void free_chain(T **head)
+{
+    while (T *first = *head) {
+        freeobject((t_object *)first);
+        if (*head == first)
+            *head = nullptr;
+    }
+}
+
+void freeobject(t_object *x)
+{
+    if (!x || !object_isalive(x) || x->o_magic != OBJECT_MAGIC) {
+        post("freeobject: %lx: bad object", (unsigned long)(t_ptr_uint)x);
+        return;
+    }
+    t_class *c = ob_class(x);
+    long lockout = lockout_set(1);
+    critical_enter(0);
+    s_freeobject_critical++;
+
+    long canfree = object_release_canfree(x);
+    if (object_unregister_freeing(x, canfree) != 0 || !canfree) {
+        s_freeobject_critical--;
+        critical_exit(0);
+        lockout_set(lockout);
+        return;
+    }
+    if (c->c_freefun)
+        ((void (*)(void *))c->c_freefun)(x);
+    if (!c->c_tiny)
+        object_obex_free(x);
+    // Only classes with the purge mark can own clocks or queued calls.
+    if (c->c_flags & CLASS_FLAG_PURGE) {
+        if (s_free_hooks.purge_clocks)
+            s_free_hooks.purge_clocks(x);
+        if (s_free_hooks.purge_qelems)
+            s_free_hooks.purge_qelems(x);
+    }
+    // A freed client must never hear from the objects it was attached to.
+    object_detach_all(x);
+    s_freeobject_critical--;
+    critical_exit(0);
+    lockout_set(lockout);
+
+    if (!c->c_tiny) {
+        free_chain(&x->o_outlet);
+        free_chain(&x->o_inlet);
+    }
+    liveness_remove(x);
+    x->o_magic = 0;
+    sysmem_freeptr(x);
+}
+
+void freeraw(void *x, t_class *c)
+{
+    if (c && c->c_freefun)
+        ((void (*)(void *))c->c_freefun)(x);
+    sysmem_freeptr(x);
+}
+
+void object_zero(void *)
+{
+}
+
+// ---- cloning ----
+
+void *object_clone(t_object *x)
+{
+    return object_method(x, gensym("object_clone"));
+}
+
+void *object_clone_generic(t_object *x)
+{
+    t_class *c = object_class(x);
+    if (!c)
+        return nullptr;
+    // A byte copy of an instance shares whatever the instance owns; the
+    // free method would then release it twice. Only classes that own
+    // nothing (no free method) are copied this way.
+    if (c->c_freefun) {
+        object_error(x, "can't clone: object owns data that a copy would share");
+        return nullptr;
+    }
+    auto *y = (t_object *)object_alloc(c);
+    if (!y)
+        return nullptr;
+    size_t header = header_size(c);
+    size_t size = c->c_size > (long)header ? (size_t)c->c_size : header;
+    void *own_obex = nullptr;
+    bool has_offset = c->c_obexoffset && (size_t)c->c_obexoffset + sizeof(void *) <= size;
+    if (has_offset)
+        memcpy(&own_obex, (char *)y + c->c_obexoffset, sizeof(void *));
+    memcpy((char *)y + 2 * sizeof(void *), (char *)x + 2 * sizeof(void *), size - 2 * sizeof(void *));
+    if (has_offset)
+        memcpy((char *)y + c->c_obexoffset, &own_obex, sizeof(void *));
+    if (!c->c_tiny) {
+        y->o_inlet = nullptr;
+        y->o_outlet = nullptr;
+    }
+    return y;
+}
+
+// ---- object references ----
+
+namespace {
+
+struct t_object_reference {
+    t_object ob;
+    t_object *ref;
+};
+
+t_class *s_object_reference_class = nullptr;
+
+} // namespace
+
+t_object *object_reference_new(t_object *o)
+{
+    auto *x = (t_object_reference *)object_alloc(s_object_reference_class);
+    if (x)
+        x->ref = o;
+    return (t_object *)x;
+}
+
+t_object *object_reference_decorator(t_object *x, t_symbol *)
+{
+    return x ? ((t_object_reference *)x)->ref : nullptr;
+}
+
+void object_reference_init(void)
+{
+    if (s_object_reference_class)
+        return;
+    // A reference owns nothing: it has no free method.
+    t_class *c = class_new("object_reference", (method)object_reference_new, nullptr, sizeof(t_object_reference),
+                           nullptr, ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)object_reference_decorator, "decorator", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)object_clone_generic, "object_clone", ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), c);
+    s_object_reference_class = c;
+}

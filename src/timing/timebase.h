@@ -1,0 +1,75 @@
+// The scheduler's time base and the timer task: milliseconds since the time
+// base was first read (from the monotonic host clock), the periodic timer
+// thread that keeps the timer's clock and polls the scheduler in overdrive,
+// the takeover action of an outside time driver, and calendar time.
+#pragma once
+
+#include <cstdint>
+
+#include "core/base/types.h"
+
+// The timer's millisecond clock: what the scheduler copies as its time.
+// Written by the timer thread; read it through systimer_gettimerclock.
+ZUN_EXTERN double g_timer_current_time;
+// The timer's interval in ms; 0 until the first start makes it 1.0.
+ZUN_EXTERN double g_timer_increment;
+// The smallest interval accepted.
+ZUN_EXTERN double g_timer_minincrement;
+// Set while the timer's poll or the takeover action runs.
+ZUN_EXTERN char g_timer_in_isr;
+// The interrupt-level flag, set only through inisr_set.
+ZUN_EXTERN char inISR;
+
+// ---- The timer task.
+// Starts the timer thread with its clock at 0; nothing when it runs.
+ZUN_EXTERN void systimer_start(void);
+// Stops the timer thread; nothing when it does not run.
+ZUN_EXTERN void systimer_stop(void);
+ZUN_EXTERN char systimer_started(void);
+ZUN_EXTERN void systimer_settime(double ms);
+ZUN_EXTERN void systimer_reset(void);
+// Values below 1 ms become 1 ms; takes effect at the next period.
+ZUN_EXTERN void systimer_setinterval(double ms);
+// The time base now, in ms.
+ZUN_EXTERN double systimer_gettime(void);
+// The timer's clock (g_timer_current_time), read safely from any thread.
+ZUN_EXTERN double systimer_gettimerclock(void);
+// One poll of the scheduler from the timer thread (skipped when the global
+// timer region is held elsewhere).
+ZUN_EXTERN void systimer_pollaction(void);
+// Called by an outside time driver at each of its ticks.
+ZUN_EXTERN void systimer_takeaction(void);
+// Set the in-timer / interrupt-level flag; return the old value.
+ZUN_EXTERN short isr_set(short value);
+ZUN_EXTERN short inisr_set(short value);
+
+// ---- The time base and the periodic task beneath the timer.
+ZUN_EXTERN void mactimer_init(void);
+ZUN_EXTERN double mactimer_gettime(void);
+ZUN_EXTERN void mactimer_start(void);
+ZUN_EXTERN void mactimer_stop(void);
+ZUN_EXTERN void mactimer_isr(void);
+ZUN_EXTERN void mactimer_statsclear(void);
+ZUN_EXTERN void mactimer_statsprint(void);
+ZUN_EXTERN long substack2(void);
+
+// ---- Calendar time. Seconds count from 1 January 1904 in local time and
+// are 64-bit, so that they do not wrap in 2040.
+struct _datetime {
+    int32_t year;
+    int32_t month;
+    int32_t day;
+    int32_t hour;
+    int32_t minute;
+    int32_t second;
+    int32_t spare;   // always 0
+};
+typedef struct _datetime t_datetime;
+
+// Sixtieths of a second since the system started.
+ZUN_EXTERN uint32_t systime_ticks(void);
+ZUN_EXTERN int32_t systime_ms(void);
+ZUN_EXTERN uint64_t systime_seconds(void);
+ZUN_EXTERN void systime_datetime(t_datetime *d);
+ZUN_EXTERN void systime_secondstodate(uint64_t secs, t_datetime *d);
+ZUN_EXTERN uint64_t systime_datetoseconds(t_datetime *d);

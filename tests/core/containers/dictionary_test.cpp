@@ -1,0 +1,510 @@
+// The dictionary: ordering and replacement, ownership of values, string
+// values read as symbols, getters and defaults, blobs, copies, prototypes,
+// box descriptions and attributes.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "console_capture.h"
+#include "core/kernel.h"
+#include "core/containers/atomarray.h"
+#include "core/containers/attr.h"
+#include "core/objects/class.h"
+#include "core/containers/class_attr.h"
+#include "core/objects/liveness.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/containers/object_attr.h"
+#include "core/containers/string_object.h"
+
+namespace {
+
+class Dictionary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dictionary_initclass();
+        dictionary_initclass();   // safe twice
+        d = dictionary_new();
+        ASSERT_NE(d, nullptr);
+    }
+    void TearDown() override { object_free(d); }
+    std::vector<std::string> keys()
+    {
+        long n = 0;
+        t_symbol **kv = nullptr;
+        dictionary_getkeys_ordered(d, &n, &kv);
+        std::vector<std::string> out;
+        for (long i = 0; i < n; i++)
+            out.push_back(kv[i]->s_name);
+        dictionary_freekeys(d, n, kv);
+        return out;
+    }
+    t_dictionary *d = nullptr;
+};
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+TEST_F(Dictionary, AppendingAnExistingKeyMovesItLastAndFreesTheOldValue)
+{
+    long before = dictionary_instancecount();
+    dictionary_appenddictionary(d, sym("a"), (t_object *)dictionary_new());
+    dictionary_appendlong(d, sym("b"), 2);
+    EXPECT_EQ(dictionary_instancecount(), before + 1);
+    dictionary_appendlong(d, sym("a"), 3);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(dictionary_instancecount(), before);
+    EXPECT_EQ(dictionary_getentrycount(d), 2);
+}
+
+TEST_F(Dictionary, SharedValuesSurviveTheirEntriesAndChuckKeepsOwnedOnes)
+{
+    t_dictionary *shared = dictionary_new();
+    t_dictionary *owned = dictionary_new();
+    dictionary_appendobject_flags(d, sym("shared"), (t_object *)shared, DICTIONARY_ENTRY_REFERENCE);
+    dictionary_appendobject(d, sym("owned"), (t_object *)owned);
+    EXPECT_EQ(dictionary_chuckentry(d, sym("owned")), 0);
+    EXPECT_EQ(dictionary_deleteentry(d, sym("shared")), 0);
+    EXPECT_TRUE(object_isalive(shared));
+    EXPECT_TRUE(object_isalive(owned));
+    EXPECT_EQ(dictionary_deleteentry(d, sym("shared")), -1);
+    EXPECT_EQ(dictionary_chuckentry(d, sym("none")), -1);
+    object_free(shared);
+    object_free(owned);
+}
+
+TEST_F(Dictionary, StringValueBecomesASymbolOnceReadAsAnAtom)
+{
+    dictionary_appendstring(d, sym("s"), "hello world");
+    const char *text = nullptr;
+    ASSERT_EQ(dictionary_getstring(d, sym("s"), &text), 0);
+    EXPECT_STREQ(text, "hello world");
+    EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
+    t_object *o = nullptr;
+    EXPECT_EQ(dictionary_getobject(d, sym("s"), &o), -1);   // read through getatom: now a symbol
+    EXPECT_FALSE(dictionary_entryisstring(d, sym("s")));
+    t_symbol *s = nullptr;
+    EXPECT_EQ(dictionary_getsym(d, sym("s"), &s), 0);
+    EXPECT_EQ(s, sym("hello world"));
+}
+
+TEST_F(Dictionary, GettersConvertAndReportWrongKinds)
+{
+    dictionary_appendsym(d, sym("n"), sym("17"));
+    dictionary_appendfloat(d, sym("f"), 2.75);
+    dictionary_appendlong(d, sym("l"), 5);
+    t_atom_long l = 0;
+    double f = 0;
+    EXPECT_EQ(dictionary_getlong(d, sym("n"), &l), 0);
+    EXPECT_EQ(l, 17);
+    EXPECT_EQ(dictionary_getlong(d, sym("f"), &l), 0);
+    EXPECT_EQ(l, 2);
+    EXPECT_EQ(dictionary_getfloat(d, sym("l"), &f), 0);
+    EXPECT_EQ(f, 5.0);
+    t_symbol *s = sym("untouched");
+    EXPECT_EQ(dictionary_getsym(d, sym("l"), &s), -1);
+    EXPECT_EQ(s, sym(""));
+    l = 99;
+    EXPECT_EQ(dictionary_getlong(d, sym("absent"), &l), -1);
+    EXPECT_EQ(l, 99);
+    EXPECT_EQ(dictionary_getdeflong(d, sym("absent"), &l, 42), -1);
+    EXPECT_EQ(l, 42);
+    t_symbol *def = nullptr;
+    EXPECT_EQ(dictionary_getdefsym(d, sym("absent"), &def, sym("dflt")), -1);
+    EXPECT_EQ(def, sym("dflt"));
+    EXPECT_EQ(dictionary_hasentry(d, sym("absent")), 0);
+    EXPECT_EQ(dictionary_hasentry(d, sym("l")), 1);
+}
+
+TEST_F(Dictionary, GetStringTextsByValueKind)
+{
+    struct Case {
+        short type;
+        t_atom_long value;
+        const char *symbol;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {ATOMTYPE_DOLLAR, 3, nullptr, "$3"}, {ATOMTYPE_DOLLAR, 12, nullptr, "$0"},
+        {ATOMTYPE_DOLLAR, -1, nullptr, "$0"}, {ATOMTYPE_DOLLSYM, 0, "1a", "$1a"},
+        {ATOMTYPE_SEMI, 0, nullptr, ";"},     {ATOMTYPE_COMMA, 0, nullptr, ","},
+        {ATOMTYPE_LONG, 4, nullptr, ""},      {ATOMTYPE_SYMBOL, 0, "x y", "x y"},
+    };
+    for (const Case &c : cases) {
+        t_atom a{};
+        a.a_type = c.type;
+        if (c.symbol)
+            a.a_w.w_sym = sym(c.symbol);
+        else
+            a.a_w.w_long = c.value;
+        dictionary_appendatom(d, sym("k"), &a);
+        const char *text = nullptr;
+        EXPECT_EQ(dictionary_getstring(d, sym("k"), &text), 0);
+        EXPECT_STREQ(text, c.expected);
+    }
+}
+
+TEST_F(Dictionary, AtomListsOwnTheirObjectsUnlessShared)
+{
+    long before = dictionary_instancecount();
+    t_atom av[3];
+    atom_setlong(av, 1);
+    atom_setobj(av + 1, dictionary_new());
+    atom_setobj(av + 2, string_new("str"));
+    dictionary_appendatoms(d, sym("owned"), 3, av);
+    t_dictionary *kept = dictionary_new();
+    t_atom shared;
+    atom_setobj(&shared, kept);
+    dictionary_appendatoms_flags(d, sym("shared"), 1, &shared, DICTIONARY_ENTRY_REFERENCE);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, sym("owned")));
+
+    long ac = 0;
+    t_atom *out = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, sym("owned"), &ac, &out), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(out[2].a_type, ATOMTYPE_SYMBOL);   // the string was read as its symbol
+    EXPECT_EQ(out[2].a_w.w_sym, sym("str"));
+
+    long cac = 0;
+    t_atom *copy = nullptr;
+    ASSERT_EQ(dictionary_copyatoms(d, sym("owned"), &cac, &copy), 0);
+    EXPECT_EQ(cac, 3);
+    EXPECT_NE(copy, out);
+    sysmem_freeptr(copy);
+
+    object_free(d);
+    d = dictionary_new();
+    EXPECT_EQ(dictionary_instancecount(), before + 1);   // the shared one outlives d
+    EXPECT_TRUE(object_isalive(kept));
+    object_free(kept);
+    EXPECT_EQ(dictionary_getatoms(d, sym("x"), nullptr, &out), -1);
+}
+
+TEST_F(Dictionary, AppendRefusesObjectsOfTheWrongClass)
+{
+    t_dictionary *other = dictionary_new();
+    EXPECT_EQ(dictionary_appendatomarray(d, sym("a"), (t_object *)other), -1);
+    EXPECT_EQ(dictionary_appendatom(d, sym("a"), nullptr), -1);
+    EXPECT_EQ(dictionary_appenddictionary(d, sym("a"), nullptr), -1);
+    EXPECT_EQ(dictionary_appenddictionary(d, sym("a"), (t_object *)other), 0);
+    EXPECT_EQ(dictionary_getentrycount(d), 1);
+    t_object *got = nullptr;
+    EXPECT_EQ(dictionary_getatomarray(d, sym("a"), &got), -1);
+    EXPECT_EQ(dictionary_getdictionary(d, sym("a"), &got), 0);
+    EXPECT_EQ(got, (t_object *)other);
+}
+
+TEST_F(Dictionary, KeysOfAnEmptyDictionaryAreNone)
+{
+    long n = 5;
+    t_symbol **kv = (t_symbol **)1;
+    EXPECT_EQ(dictionary_getkeys(d, &n, &kv), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(kv, nullptr);
+    dictionary_appendlong(d, sym("x"), 1);
+    dictionary_appendlong(d, sym("y"), 1);
+    EXPECT_EQ(dictionary_getkeys(d, &n, &kv), 0);
+    EXPECT_EQ(n, 2);
+    dictionary_freekeys(d, n, kv);
+}
+
+TEST_F(Dictionary, ClearEmptiesAndUnlocks)
+{
+    dictionary_readonly(d, 1);
+    dictionary_appendlong(d, sym("x"), 1);
+    EXPECT_EQ(dictionary_clear(d), 0);
+    EXPECT_EQ(dictionary_getentrycount(d), 0);
+    EXPECT_EQ(d->d_linklist->l_readonly, 0);
+}
+
+TEST_F(Dictionary, BlobRoundTripAndBadTextLeavesTheDictionaryAlone)
+{
+    dictionary_appendlong(d, sym("a"), 1);
+    dictionary_appendstring(d, sym("b"), "text");
+    t_handle h = nullptr;
+    ASSERT_EQ(dictionary_serializeblob(d, &h), 0);
+    ASSERT_NE(h, nullptr);
+    t_dictionary *back = dictionary_new();
+    dictionary_appendlong(back, sym("old"), 1);
+    EXPECT_EQ(dictionary_deserializeblob(back, sysmem_handlesize(h), *h), 0);
+    long n = 0;
+    t_symbol **kv = nullptr;
+    dictionary_getkeys_ordered(back, &n, &kv);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(kv[0], sym("a"));
+    dictionary_freekeys(back, n, kv);
+    sysmem_freehandle(h);
+
+    EXPECT_EQ(dictionary_deserializeblob(back, 7, "{\"a\" 1}"), -1);
+    EXPECT_EQ(dictionary_getentrycount(back), 2);
+    object_free(back);
+}
+
+TEST_F(Dictionary, DeserializeStaysInsideTheGivenSize)
+{
+    // A block holding exactly the text, with no terminating zero after it.
+    const char json[] = "{\"k\":[1,2]}";
+    const long size = (long)strlen(json);
+    char *block = sysmem_newptr(size);
+    memcpy(block, json, (size_t)size);
+    EXPECT_EQ(dictionary_deserializeblob(d, size, block), 0);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, sym("k")));
+    // Bytes past the size are not read, even when they would spoil the text.
+    EXPECT_EQ(dictionary_deserializeblob(d, 9, "{\"x\":12}garbage"), -1);
+    EXPECT_EQ(dictionary_deserializeblob(d, 8, "{\"x\":12}garbage"), 0);
+    EXPECT_TRUE(dictionary_hasentry(d, sym("x")));
+    sysmem_freeptr(block);
+}
+
+TEST_F(Dictionary, DumpPostsEveryEntryAndRecurses)
+{
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, sym("i"), 2);
+    dictionary_appendlong(d, sym("a"), 1);
+    dictionary_appenddictionary(d, sym("sub"), (t_object *)inner);
+    t_atom av[2];
+    atom_setsym(av, sym("%s%n"));
+    atom_setfloat(av + 1, 0.5);
+    dictionary_appendatoms(d, sym("list"), 2, av);
+    ConsoleCapture cap;
+    dictionary_dump(d, 1, 0);
+    EXPECT_TRUE(cap.contains(0, "key: a, type 1, value 1"));
+    EXPECT_TRUE(cap.contains(0, "--begin--"));
+    EXPECT_TRUE(cap.contains(0, "key: i, type 1, value 2"));
+    EXPECT_TRUE(cap.contains(0, "--end--"));
+    EXPECT_TRUE(cap.contains(0, "-> atomarray (2 items)"));
+    EXPECT_TRUE(cap.contains(0, "0: %s%n"));
+    postdictionary((t_object *)inner);
+    EXPECT_TRUE(cap.contains(0, "{\n\t\"i\" : 2\n}\n"));
+}
+
+TEST_F(Dictionary, MessagesReachTheDictionaryByName)
+{
+    object_method(d, sym("appendlong"), sym("m"), (t_atom_long)9);
+    EXPECT_EQ((long)(t_ptr_int)object_method(d, sym("getentrycount")), 1);
+    t_dictionary *by_name = (t_dictionary *)object_new(sym("nobox"), sym("dictionary"));
+    ASSERT_NE(by_name, nullptr);
+    object_free(by_name);
+}
+
+// ---- copies ----
+
+TEST_F(Dictionary, CloneIsIndependentOfItsSource)
+{
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, sym("x"), 1);
+    dictionary_appenddictionary(d, sym("inner"), (t_object *)inner);
+    dictionary_appendstring(d, sym("s"), "t");
+    t_dictionary *copy = (t_dictionary *)object_clone((t_object *)d);
+    ASSERT_NE(copy, nullptr);
+    t_object *copied_inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(copy, sym("inner"), &copied_inner), 0);
+    EXPECT_NE(copied_inner, (t_object *)inner);
+    object_free(copy);
+    t_atom_long x = 0;
+    EXPECT_EQ(dictionary_getlong(inner, sym("x"), &x), 0);
+    EXPECT_EQ(x, 1);
+    EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
+}
+
+TEST_F(Dictionary, CloneReportsObjectsThatCannotBeCloned)
+{
+    t_object *writer = jsonwriter_new();
+    dictionary_appendobject(d, sym("w"), writer);
+    dictionary_appendobject_flags(d, sym("ref"), writer, DICTIONARY_ENTRY_REFERENCE);
+    StdoutCapture out;
+    t_dictionary *copy = dictionary_clone(d);
+    EXPECT_NE(out.text().find("dictionary_clone_cb: non-clonable entity for key w; class is jsonwriter"),
+              std::string::npos);
+    t_atom a;
+    ASSERT_EQ(dictionary_getatom(copy, sym("w"), &a), 0);
+    EXPECT_EQ(a.a_type, ATOMTYPE_OBJECT);
+    EXPECT_EQ(a.a_w.w_obj, nullptr);
+    ASSERT_EQ(dictionary_getatom(copy, sym("ref"), &a), 0);
+    EXPECT_EQ(a.a_w.w_obj, writer);   // shared, not cloned
+    object_free(copy);
+    EXPECT_TRUE(object_isalive(writer));
+}
+
+TEST_F(Dictionary, CopyUniqueNeverReplacesAndCopyEntriesPicksKeys)
+{
+    dictionary_appendlong(d, sym("a"), 1);
+    t_dictionary *src = dictionary_new();
+    dictionary_appendlong(src, sym("a"), 100);
+    dictionary_appendlong(src, sym("b"), 2);
+    dictionary_appendlong(src, sym("c"), 3);
+    EXPECT_EQ(dictionary_copyunique(d, src), 0);
+    t_atom_long v = 0;
+    dictionary_getlong(d, sym("a"), &v);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"a", "b", "c"}));
+    t_dictionary *picked = dictionary_new();
+    t_symbol *wanted[] = {sym("c"), sym("zz"), nullptr};
+    dictionary_copyentries(src, picked, wanted);
+    EXPECT_EQ(dictionary_getentrycount(picked), 1);
+    EXPECT_TRUE(dictionary_hasentry(picked, sym("c")));
+    object_free(picked);
+    object_free(src);
+}
+
+t_class *prototype_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("dicttestproto", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(Dictionary, PrototypeIsMadeOnceReadOnlyAndFillsMissingKeys)
+{
+    EXPECT_EQ(dictionary_prototypefromclass(nullptr), nullptr);
+    t_dictionary *proto = dictionary_prototypefromclass(prototype_class());
+    ASSERT_NE(proto, nullptr);
+    EXPECT_EQ(dictionary_prototypefromclass(prototype_class()), proto);
+    EXPECT_NE(proto->d_linklist->l_readonly, 0);
+    dictionary_appendlong(proto, sym("size"), 10);
+    dictionary_appendatoms(proto, sym("list"), 0, nullptr);
+    dictionary_appendlong(d, sym("size"), 3);
+    EXPECT_EQ(dictionary_copyunique_defaults(d, prototype_class()), 0);
+    t_atom_long size = 0;
+    dictionary_getlong(d, sym("size"), &size);
+    EXPECT_EQ(size, 3);
+    t_object *list = nullptr, *proto_list = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, sym("list"), &list), 0);
+    ASSERT_EQ(dictionary_getatomarray(proto, sym("list"), &proto_list), 0);
+    EXPECT_NE(list, proto_list);   // cloned, so the prototype keeps its own
+    EXPECT_TRUE(object_isalive(proto));
+}
+
+// ---- box descriptions ----
+
+TEST_F(Dictionary, BoxTextBecomesABoxDescription)
+{
+    struct Case {
+        const char *text;
+        const char *zunclass;
+        const char *boxtext;   // null: no "text" entry
+    };
+    const Case cases[] = {
+        {"metro 100", "newobj", "metro 100"},
+        {"print \"a b\"", "newobj", "print \"a b\""},
+        {"newobj @text hi", "newobj", "hi"},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *box = dictionary_fromboxtext(c.text);
+        ASSERT_NE(box, nullptr);
+        t_symbol *s = nullptr;
+        EXPECT_EQ(dictionary_getsym(box, sym("zunclass"), &s), 0) << c.text;
+        EXPECT_EQ(s, sym(c.zunclass)) << c.text;
+        EXPECT_EQ(dictionary_getsym(box, sym("text"), &s), 0) << c.text;
+        EXPECT_STREQ(s->s_name, c.boxtext) << c.text;
+        object_free(box);
+    }
+    t_dictionary *f = dictionary_sprintf("@size %d @name %s @empty", 12, "x");
+    EXPECT_EQ(dictionary_getentrycount(f), 2);
+    object_free(f);
+    std::string huge(10000, 'q');
+    t_dictionary *cut = dictionary_fromboxtext(huge.c_str());
+    const char *text = nullptr;
+    ASSERT_EQ(dictionary_getstring(cut, sym("text"), &text), 0);
+    EXPECT_LT(strlen(text), 4096u);
+    object_free(cut);
+}
+
+TEST_F(Dictionary, ReplaceArgsSubstitutesAndHandsBackTheOldText)
+{
+    dictionary_appendsym(d, sym("k"), sym("#2"));
+    t_atom args[2];
+    atom_setlong(args, 9);
+    atom_setsym(args + 1, sym("foo"));
+    long oldac = -1;
+    t_atom *oldav = nullptr;
+    t_atom one;
+    atom_setsym(&one, sym("#1"));   // replaces the first value of k
+    dictionary_appendatom(d, sym("k"), &one);
+    EXPECT_EQ(dictionary_replaceargs(d, sym("k"), 2, args, '#', 0, &oldac, &oldav), 1);
+    t_symbol *s = nullptr;
+    dictionary_getsym(d, sym("k"), &s);
+    EXPECT_EQ(s, sym("foo"));
+    ASSERT_EQ(oldac, 1);
+    EXPECT_EQ(oldav[0].a_w.w_sym, sym("#1"));
+    sysmem_freeptr(oldav);
+    EXPECT_EQ(dictionary_replaceargs(d, sym("k"), 2, args, '#', 0, &oldac, &oldav), 0);
+    EXPECT_EQ(oldav, nullptr);
+    EXPECT_EQ(oldac, 0);
+    EXPECT_EQ(dictionary_replaceargs(d, sym("absent"), 2, args, '#', 0, &oldac, &oldav), 0);
+}
+
+// ---- attributes ----
+
+struct Probe {
+    t_object ob;
+    t_atom_long size;
+    long color_count;
+    float color[4];
+    t_atom_long list_count;
+    t_atom_long list[3];
+};
+
+t_class *probe_class()
+{
+    static t_class *c = [] {
+        attr_init();
+        t_class *k = class_new("dicttestprobe", nullptr, nullptr, sizeof(Probe), nullptr, 0);
+        class_addattr(k, (t_object *)attr_offset_new("size", sym("long"), 0, nullptr, nullptr, offsetof(Probe, size)));
+        class_addattr(k, (t_object *)attr_offset_array_new("color", sym("float32"), 4, 0, nullptr, nullptr, 0,
+                                                           offsetof(Probe, color)));
+        class_attr_addattr_parse(k, "color", "style", sym("symbol"), 0, "rgba");
+        class_addattr(k, (t_object *)attr_offset_array_new("list", sym("long"), 3, 0, nullptr, nullptr,
+                                                           offsetof(Probe, list_count), offsetof(Probe, list)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(Dictionary, AttributesGoIntoAndComeFromEntries)
+{
+    auto *x = (Probe *)object_alloc(probe_class());
+    ASSERT_NE(x, nullptr);
+    x->size = 5;
+    x->list_count = 2;
+    x->list[0] = 7;
+    x->list[1] = 8;
+    EXPECT_EQ(dictionary_appendattribute(d, sym("sz"), sym("size"), (t_object *)x), 0);
+    EXPECT_EQ(dictionary_appendattribute(d, sym("l"), sym("list"), (t_object *)x), 0);
+    EXPECT_EQ(dictionary_appendattribute(d, sym("none"), sym("nosuch"), (t_object *)x), -1);
+    t_atom_long v = 0;
+    dictionary_getlong(d, sym("sz"), &v);
+    EXPECT_EQ(v, 5);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, sym("l")));
+
+    dictionary_appendlong(d, sym("size"), 11);
+    EXPECT_EQ(dictionary_getattribute(d, sym("size"), sym("size"), (t_object *)x), 0);
+    EXPECT_EQ(x->size, 11);
+    EXPECT_EQ(dictionary_getattribute(d, sym("size"), sym("size"), nullptr), -1);
+
+    t_atom rgba[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(rgba + i, 0.25 * i);
+    t_atom toobig[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(toobig + i, 2.0);
+    t_dictionary *colors = dictionary_new();
+    dictionary_appendatoms(colors, sym("big"), 4, toobig);
+    dictionary_appendatoms(colors, sym("bgcolor"), 4, rgba);
+    EXPECT_EQ(dictionary_applyattributes(colors, (t_object *)x, sym("color")), 0);
+    EXPECT_FLOAT_EQ(x->color[3], 0.75f);
+    EXPECT_EQ(dictionary_applyattributes(colors, (t_object *)x, sym("size")), -1);
+    object_free(colors);
+    object_free(x);
+}
+
+} // namespace
