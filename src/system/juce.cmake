@@ -1,0 +1,29 @@
+# The toolkit, compiled once into one library that every subsystem drawing,
+# showing windows or running the message loop links. Its headers are system
+# headers to our code, so its own warnings stay out of our builds.
+find_package(JUCE CONFIG REQUIRED)
+
+add_library(zun_juce STATIC)
+target_link_libraries(zun_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_data_structures
+        juce::juce_events
+        juce::juce_graphics
+        juce::juce_gui_basics
+    PUBLIC
+        juce::juce_recommended_config_flags)
+target_compile_definitions(zun_juce PUBLIC
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_MODAL_LOOPS_PERMITTED=1)
+# Users of the library see the modules' include folders and settings.
+target_compile_definitions(zun_juce INTERFACE $<TARGET_PROPERTY:zun_juce,COMPILE_DEFINITIONS>)
+target_include_directories(zun_juce SYSTEM INTERFACE $<TARGET_PROPERTY:zun_juce,INCLUDE_DIRECTORIES>)
+set_target_properties(zun_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    VISIBILITY_INLINES_HIDDEN ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
