@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/objects/legacy.h"
+#include "core/base/arenamap_internal.h"
 #include "core/base/lockout.h"
 #include "core/base/memoryheap_internal.h"
 #include "core/base/post.h"
@@ -47,60 +48,19 @@ struct _memoryheap {
 
 namespace {
 
-// Arenas are aligned to whole chunks and the map keeps one mark per chunk.
-constexpr unsigned kChunkShift = 15;
-constexpr uintptr_t kChunkBytes = uintptr_t(1) << kChunkShift;
-constexpr unsigned kAddressBits = 48;
-constexpr unsigned kLeafBits = 16;
-constexpr size_t kLeafSize = size_t(1) << kLeafBits;
-constexpr size_t kRootSize = size_t(1) << (kAddressBits - kChunkShift - kLeafBits);
-
-// A mark is the heap's slot (1..127), with this bit when its blocks carry headers.
-constexpr uint8_t kMarkHeadered = 0x80;
-constexpr size_t kMaxHeaps = 0x80;
+constexpr unsigned kChunkShift = ARENAMAP_CHUNK_SHIFT;
+constexpr uintptr_t kChunkBytes = ARENAMAP_CHUNK_BYTES;
+constexpr uint8_t kMarkHeadered = ARENAMAP_MARK_HEADERED;
+// Slots 1 to 126: the mark 127 belongs to the object slot heap.
+constexpr size_t kMaxHeaps = ARENAMAP_MARK_SLOTS;
 
 constexpr long kLowMarkDistance = 1024;
 
 // Both kernel heaps share one lock: a recycled block is one list pop under it.
 std::mutex g_memheap_critical;
 
-// Written under the heap lock, read without it. Leaves are never freed, so a
-// reader racing with a disposal still reads valid memory.
-std::atomic<uint8_t *> s_arenamap[kRootSize];
-
 // Heaps by slot; the slot array owns the records. Guarded by the heap lock.
 t_memoryheap *s_heaps[kMaxHeaps];
-
-uint8_t arenamap_get(uintptr_t a)
-{
-    if (a >> kAddressBits)
-        return 0;
-    uintptr_t chunk = a >> kChunkShift;
-    uint8_t *leaf = s_arenamap[chunk >> kLeafBits].load(std::memory_order_acquire);
-    if (!leaf)
-        return 0;
-    return std::atomic_ref<uint8_t>(leaf[chunk & (kLeafSize - 1)]).load(std::memory_order_relaxed);
-}
-
-// Marks the chunks of [base, base + bytes); false when a leaf cannot be had.
-bool arenamap_set(uintptr_t base, size_t bytes, uint8_t mark)
-{
-    if ((base + bytes - 1) >> kAddressBits)
-        return false;
-    for (uintptr_t chunk = base >> kChunkShift; chunk < (base + bytes) >> kChunkShift; chunk++) {
-        std::atomic<uint8_t *> &root = s_arenamap[chunk >> kLeafBits];
-        uint8_t *leaf = root.load(std::memory_order_relaxed);
-        if (!leaf && mark) {
-            leaf = static_cast<uint8_t *>(std::calloc(kLeafSize, 1));
-            if (!leaf)
-                return false;
-            root.store(leaf, std::memory_order_release);
-        }
-        if (leaf)
-            std::atomic_ref<uint8_t>(leaf[chunk & (kLeafSize - 1)]).store(mark, std::memory_order_relaxed);
-    }
-    return true;
-}
 
 // The lockout flag belongs to the main thread's work: other threads leave it
 // alone, or restoring it could clear a lockout the main thread holds.
@@ -318,7 +278,7 @@ t_memoryheap *owner_locked(uintptr_t a, bool *large)
 {
     *large = false;
     if (uint8_t mark = arenamap_get(a))
-        return s_heaps[mark & ~kMarkHeadered];
+        return mark == ARENAMAP_MARK_SLOTS ? nullptr : s_heaps[mark & ~kMarkHeadered];
     for (t_memoryheap *h : s_heaps) {
         if (h && h->mh_large.count(reinterpret_cast<void *>(a))) {
             *large = true;

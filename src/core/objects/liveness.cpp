@@ -1,13 +1,16 @@
-// The registry of live objects: striped open-addressing tables from address
-// to serial, written by allocation and freeing, read by anything that holds
-// a pointer it did not keep alive itself. Each stripe has its own lock, so
-// threads making and freeing objects rarely meet.
+// The registry of live objects, read by anything that holds a pointer it did
+// not keep alive itself. Objects in the slot heap carry their serial in front
+// of them and are answered from there; the few others (objects larger than a
+// slot, headers made in memory of their own) live in striped open-addressing
+// tables from address to serial, each stripe with its own lock.
 #include "core/objects/liveness.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+
+#include "core/base/slotheap.h"
 
 namespace {
 
@@ -105,7 +108,10 @@ std::array<Stripe, kStripes> &stripes()
     return s;
 }
 
-std::atomic<uint64_t> s_next_serial{1};
+// Serials of the tables have the top bit set, so that they never equal a
+// slot's serial at an address that moved from one kind of memory to the other.
+constexpr uint64_t kTableSerial = uint64_t(1) << 63;
+std::atomic<uint64_t> s_next_serial{kTableSerial | 1};
 
 Stripe &stripe_of(const void *x)
 {
@@ -116,6 +122,10 @@ Stripe &stripe_of(const void *x)
 
 uint64_t liveness_add(const void *x)
 {
+    bool owned;
+    uint64_t slot_serial = slotheap_serial(x, &owned);
+    if (owned)
+        return slot_serial;
     uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
     Stripe &s = stripe_of(x);
     std::lock_guard<std::mutex> guard(s.lock);
@@ -125,6 +135,8 @@ uint64_t liveness_add(const void *x)
 
 void liveness_remove(const void *x)
 {
+    if (slotheap_owns(x))
+        return;
     Stripe &s = stripe_of(x);
     std::lock_guard<std::mutex> guard(s.lock);
     s.erase(x);
@@ -134,6 +146,10 @@ uint64_t liveness_serial(const void *x)
 {
     if (!x)
         return 0;
+    bool owned;
+    uint64_t serial = slotheap_serial(x, &owned);
+    if (owned)
+        return serial;
     Stripe &s = stripe_of(x);
     std::lock_guard<std::mutex> guard(s.lock);
     return s.find(x);
@@ -147,4 +163,15 @@ bool object_isalive(const void *x)
 bool liveness_check(const void *x, uint64_t serial)
 {
     return serial != 0 && liveness_serial(x) == serial;
+}
+
+void liveness_mark(const void *x, uint64_t marks)
+{
+    if (slotheap_owns(x))
+        slotheap_mark(const_cast<void *>(x), marks);
+}
+
+uint64_t liveness_marks(const void *x)
+{
+    return slotheap_owns(x) ? slotheap_marks(x) : ~uint64_t(0);
 }

@@ -5,9 +5,11 @@
 
 #include "core/base/types.h"
 
-// Records a new object; returns its serial, which no later object reuses.
+// Records a new object made outside the slot heap (objects in it are known
+// from their slot); returns its serial, which no later object at the same
+// address reuses.
 uint64_t liveness_add(const void *x);
-// Forgets an object that is being freed.
+// Forgets an object made outside the slot heap that is being freed.
 void liveness_remove(const void *x);
 // True while the object at this address lives.
 ZUN_EXTERN bool object_isalive(const void *x);
@@ -16,3 +18,15 @@ uint64_t liveness_serial(const void *x);
 // True when the object at this address lives and is the one that had the serial
 // (an address reused by a newer object does not count).
 bool liveness_check(const void *x, uint64_t serial);
+
+// Marks the kernel keeps with a live object, so that freeing it skips the
+// look-ups that only marked objects need. Any thread; the marks of an object
+// are set inside the global timer region.
+enum : uint64_t {
+    LIVENESS_MARK_CLIENT = 0x1,   // attached somewhere as a client
+};
+// Adds marks to a live object.
+void liveness_mark(const void *x, uint64_t marks);
+// The marks of a live object. Objects outside the slot heap keep no marks
+// and answer every mark, so that callers look up what they would have skipped.
+uint64_t liveness_marks(const void *x);

@@ -42,6 +42,8 @@ ClientIndex &client_index()
 void index_add(const void *client, t_reg_object *r)
 {
     client_index()[client].push_back(r);
+    // Freeing looks a client up in the index only when it carries the mark.
+    liveness_mark(client, LIVENESS_MARK_CLIENT);
 }
 
 void index_remove(const void *client, t_reg_object *r)
