@@ -12,6 +12,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "core/base/arenamap_internal.h"
 #include "core/base/post.h"
 #include "core/base/sysmem_internal.h"
 
@@ -127,6 +128,9 @@ long sysmem_ptrsize(const void *ptr)
 void sysmem_freeptr(void *ptr)
 {
     if (!ptr)
+        return;
+    // Most blocks are small ones in an arena: the map tells so without a lock.
+    if ((arenamap_get((uintptr_t)ptr - sizeof(t_sysmem_header)) & ARENAMAP_MARK_HEADERED) && small_freeptr(ptr))
         return;
     if (large_blocks().remove(ptr)) {
         t_sysmem_header *h = sysmem_header(ptr);

@@ -103,8 +103,11 @@ void *object_alloc(t_class *c)
         cpost("trying to do this too early\n");
         return x;
     }
-    if (c->c_obexoffset)
-        object_obex_enforce(x);
+    // No other thread knows the object yet: its extension goes straight in.
+    if (c->c_obexoffset) {
+        if (t_obex *ext = obex_new())
+            object_obex_set(x, ext);
+    }
     if (c->c_flags & CLASS_FLAG_BOX)
         record_patcher_and_box(x, c);
     return x;
