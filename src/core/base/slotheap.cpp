@@ -14,6 +14,15 @@
 
 #include "core/base/arenamap_internal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define SLOT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define SLOT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define SLOT_POISON(p, n) ((void)(p), (void)(n))
+#define SLOT_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace {
 
 constexpr size_t kSlabShift = 18;
@@ -263,6 +272,7 @@ void *slotheap_alloc(size_t size)
     }
     s->aux.store(0, std::memory_order_relaxed);
     s->serial.store(s->serial.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    SLOT_UNPOISON(s + 1, kSlotSizes[cls] - sizeof(Slot));
     return s + 1;
 }
 
@@ -274,6 +284,7 @@ void slotheap_free(void *p)
         return;
     s->serial.store(serial + 1, std::memory_order_release);
     size_t cls = slab_of(s)->cls;
+    SLOT_POISON(s + 1, kSlotSizes[cls] - sizeof(Slot));
     ThreadCache &tc = t_cache;
     if (tc.closed) {
         depot_put(cls, s, s);

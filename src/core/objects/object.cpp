@@ -345,8 +345,9 @@ static void free_live(t_object *x, bool in_slot)
     critical_enter(0);
     s_freeobject_critical++;
 
-    long canfree = object_release_canfree(x);
-    if (object_unregister_freeing(x, canfree) != 0 || !canfree) {
+    // Without an extension there is no reference to release and no registration.
+    long canfree = has_extension ? object_release_canfree(x) : 1;
+    if ((has_extension && object_unregister_freeing(x, canfree) != 0) || !canfree) {
         s_freeobject_critical--;
         critical_exit(0);
         lockout_set(lockout);
