@@ -34,8 +34,11 @@ constexpr unsigned kRecipShift = 40;
 // The header in front of every slot.
 struct Slot {
     std::atomic<uint64_t> serial;   // odd while the slot lives, even while it is free
-    std::atomic<uint64_t> aux;      // the next free slot while free, marks while live
+    std::atomic<uint64_t> marks;    // the caller's marks, cleared when the slot is taken
 };
+// A free slot's first word of memory links to the next free slot. The link
+// is kept out of the header so that a mark set by a late caller on a slot
+// that was just given back cannot touch a list.
 static_assert(sizeof(Slot) == 16);
 static_assert(SLOTHEAP_MAX_SIZE + sizeof(Slot) == kMaxSlot);
 
@@ -112,12 +115,12 @@ struct ThreadCache {
 
 Slot *next_of(const Slot *s)
 {
-    return reinterpret_cast<Slot *>(s->aux.load(std::memory_order_relaxed));
+    return *reinterpret_cast<Slot *const *>(s + 1);
 }
 
 void link(Slot *s, Slot *next)
 {
-    s->aux.store(reinterpret_cast<uint64_t>(next), std::memory_order_relaxed);
+    *reinterpret_cast<Slot **>(s + 1) = next;
 }
 
 Slab *slab_of(const void *p)
@@ -270,7 +273,7 @@ void *slotheap_alloc(size_t size)
     } else if (!(s = refill(tc, cls))) {
         return nullptr;
     }
-    s->aux.store(0, std::memory_order_relaxed);
+    s->marks.store(0, std::memory_order_relaxed);
     s->serial.store(s->serial.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     SLOT_UNPOISON(s + 1, kSlotSizes[cls] - sizeof(Slot));
     return s + 1;
@@ -284,7 +287,8 @@ void slotheap_free(void *p)
         return;
     s->serial.store(serial + 1, std::memory_order_release);
     size_t cls = slab_of(s)->cls;
-    SLOT_POISON(s + 1, kSlotSizes[cls] - sizeof(Slot));
+    // All but the link word is out of bounds until the slot is taken again.
+    SLOT_POISON(reinterpret_cast<char *>(s + 1) + sizeof(Slot *), kSlotSizes[cls] - sizeof(Slot) - sizeof(Slot *));
     ThreadCache &tc = t_cache;
     if (tc.closed) {
         depot_put(cls, s, s);
@@ -324,10 +328,10 @@ void slotheap_mark(void *p, uint64_t bits)
 {
     Slot *s = static_cast<Slot *>(p) - 1;
     if (s->serial.load(std::memory_order_acquire) & 1)
-        s->aux.fetch_or(bits, std::memory_order_relaxed);
+        s->marks.fetch_or(bits, std::memory_order_relaxed);
 }
 
 uint64_t slotheap_marks(const void *p)
 {
-    return (static_cast<const Slot *>(p) - 1)->aux.load(std::memory_order_relaxed);
+    return (static_cast<const Slot *>(p) - 1)->marks.load(std::memory_order_relaxed);
 }

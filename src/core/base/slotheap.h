@@ -28,6 +28,8 @@ bool slotheap_owns(const void *p);
 // *owned is false). Safe for any address from any thread.
 uint64_t slotheap_serial(const void *p, bool *owned);
 // Marks kept with a live slot (bits the caller defines), cleared when the
-// slot is taken. Setting marks on a slot that does not live does nothing.
+// slot is taken. Setting marks on a slot that does not live does nothing
+// (or, racing with the slot's end, marks a slot nobody reads). p must be a
+// slot the heap handed out.
 void slotheap_mark(void *p, uint64_t bits);
 uint64_t slotheap_marks(const void *p);

@@ -142,27 +142,39 @@ void liveness_remove(const void *x)
     s.erase(x);
 }
 
-uint64_t liveness_serial(const void *x)
+// The serial, without marking anything.
+static uint64_t serial_of(const void *x, bool *in_slot)
 {
+    *in_slot = false;
     if (!x)
         return 0;
-    bool owned;
-    uint64_t serial = slotheap_serial(x, &owned);
-    if (owned)
+    uint64_t serial = slotheap_serial(x, in_slot);
+    if (*in_slot)
         return serial;
     Stripe &s = stripe_of(x);
     std::lock_guard<std::mutex> guard(s.lock);
     return s.find(x);
 }
 
+uint64_t liveness_serial(const void *x)
+{
+    bool in_slot;
+    uint64_t serial = serial_of(x, &in_slot);
+    if (serial && in_slot)
+        slotheap_mark(const_cast<void *>(x), LIVENESS_MARK_WATCHED);
+    return serial;
+}
+
 bool object_isalive(const void *x)
 {
-    return liveness_serial(x) != 0;
+    bool in_slot;
+    return serial_of(x, &in_slot) != 0;
 }
 
 bool liveness_check(const void *x, uint64_t serial)
 {
-    return serial != 0 && liveness_serial(x) == serial;
+    bool in_slot;
+    return serial != 0 && serial_of(x, &in_slot) == serial;
 }
 
 void liveness_mark(const void *x, uint64_t marks)

@@ -236,11 +236,11 @@ struct t_instance {
 
 static t_instance instance_of(const t_object *x)
 {
+    if (!x)
+        return {false, false};
     bool in_slot = false;
-    uint64_t serial = x ? slotheap_serial(x, &in_slot) : 0;
-    if (x && !in_slot)
-        serial = liveness_serial(x);
-    return {serial != 0 && x->o_magic == OBJECT_MAGIC, in_slot};
+    bool live = slotheap_serial(x, &in_slot) != 0 || (!in_slot && object_isalive(x));
+    return {live && x->o_magic == OBJECT_MAGIC, in_slot};
 }
 
 static void free_live(t_object *x, bool in_slot);
@@ -297,15 +297,17 @@ static uint64_t marks_of(const t_object *x, bool in_slot)
 
 // Nothing of such an object can be in use by the scheduler or by a
 // registration: no free method (which could free clocks), no purge mark, no
-// registration or clients or self-notification, never attached as a client.
-// Freeing it needs neither the global timer region nor any look-up.
+// registration or clients or self-notification, never attached as a client,
+// and its serial never handed out to a clock or queued call that could be
+// running it on another thread. Freeing it needs neither the global timer
+// region nor any look-up.
 static bool frees_quietly(t_object *x, t_class *c, bool has_extension, bool in_slot)
 {
     if (c->c_freefun || (c->c_flags & CLASS_FLAG_PURGE))
         return false;
     if (has_extension && object_obex_flags_get(x) != 0)
         return false;
-    return !(marks_of(x, in_slot) & LIVENESS_MARK_CLIENT);
+    return !(marks_of(x, in_slot) & (LIVENESS_MARK_CLIENT | LIVENESS_MARK_WATCHED));
 }
 
 // The last steps, outside the region: outlets, inlets, the check word, the memory.
