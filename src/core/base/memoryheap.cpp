@@ -48,6 +48,7 @@ struct _memoryheap {
     uint8_t mh_mark;                      // the heap's mark in the arena map
     uint32_t mh_id;                       // no two heaps ever share it
     long mh_kept;                         // classes below this are kept per thread
+    uint8_t mh_keep_limit[129];           // how many blocks of each such class a thread keeps
     std::atomic<bool> mh_retired;         // goes away when its last block comes back
     long mh_live;                         // blocks out of the shared lists (in use, or kept by threads)
     HeapCache *mh_caches;                 // the lists threads keep of this heap
@@ -76,6 +77,7 @@ uint32_t s_last_id = 0;   // heap lock
 // Padded sizes up to this are kept in per-thread lists.
 constexpr long kKeptBytes = 1024;
 constexpr long kKeptClasses = kKeptBytes / 8 + 1;
+static_assert(kKeptClasses == 129);
 
 // One thread's free lists of one heap. The owning thread changes the lists
 // and its counters without a lock; the heap lock guards the link and the
@@ -392,6 +394,8 @@ t_memoryheap *heap_make(long arenasize, long granularity, long classes, long shi
     x->mh_mark = (uint8_t)(slot | (headered ? kMarkHeadered : 0));
     x->mh_id = ++s_last_id;
     x->mh_kept = std::min(classes, kKeptBytes / granularity + 1);
+    for (long cls = 0; cls < x->mh_kept; cls++)
+        x->mh_keep_limit[cls] = (uint8_t)std::clamp(2048 / (cls * granularity + 1), 2L, 32L);
     x->mh_first = x->mh_freelists ? arena_new(x.get()) : nullptr;
     if (!x->mh_first) {
         std::free(x->mh_freelists);
@@ -423,7 +427,7 @@ t_headered_free headered_check(const t_memoryheap *x, uintptr_t at, bool large, 
 // How many blocks of a class a thread keeps; it trades half at once.
 long kept_limit(const t_memoryheap *x, long cls)
 {
-    return std::clamp(2048 / (cls * x->mh_granularity + 1), 2L, 32L);
+    return x->mh_keep_limit[cls];
 }
 
 // Gives every block of a thread's lists back to the shared lists and adds
@@ -519,7 +523,7 @@ HeapCache *cache_of(t_memoryheap *x)
 
 // The thread's list of the class is empty: refill it from the shared list
 // (half its share), or carve one fresh block.
-char *cache_refill(t_memoryheap *x, HeapCache *c, long cls, long padded)
+[[gnu::noinline]] char *cache_refill(t_memoryheap *x, HeapCache *c, long cls, long padded)
 {
     HeapNotes notes;
     char *block;
@@ -565,7 +569,7 @@ char *cache_take(t_memoryheap *x, HeapCache *c, long padded)
 }
 
 // The thread keeps more than its share of a class: half goes back.
-void cache_spill(t_memoryheap *x, HeapCache *c, long cls, long padded)
+[[gnu::noinline]] void cache_spill(t_memoryheap *x, HeapCache *c, long cls, long padded)
 {
     long give = c->counts[cls] / 2;
     LockoutGuard lockout;

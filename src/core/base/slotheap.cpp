@@ -232,7 +232,7 @@ uint32_t depot_take(size_t cls, uint32_t want, Slot **chain)
 
 // The thread's list of the class is empty: fill it from the depot and hand
 // out one slot.
-Slot *refill(ThreadCache &tc, size_t cls)
+[[gnu::noinline]] Slot *refill(ThreadCache &tc, size_t cls)
 {
     if (!tc.owned && !tc.closed)
         cache_own(tc);
@@ -245,7 +245,7 @@ Slot *refill(ThreadCache &tc, size_t cls)
 }
 
 // The thread keeps more than its share: half goes back to the depot.
-void spill(ClassCache &l, size_t cls)
+[[gnu::noinline]] void spill(ClassCache &l, size_t cls)
 {
     uint32_t give = l.count / 2;
     Slot *first = l.head;

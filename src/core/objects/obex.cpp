@@ -26,6 +26,7 @@ struct obex {
     t_mobex x_mobex;
     t_hashtab *x_table;     // per-object data by key, 7 slots, or null until needed
     uint32_t x_check;
+    bool x_embedded;        // made in its object's memory, which goes with the object
 };
 
 namespace {
@@ -143,15 +144,31 @@ t_hashtab *table_enforce(t_obex *x)
 
 // ---- making and freeing ----
 
-t_obex *obex_new(void)
+static t_obex *obex_start(void *mem, bool embedded)
 {
-    auto *x = (t_obex *)sysmem_newptrclear(sizeof(t_obex));
-    if (!x)
-        return nullptr;
+    auto *x = static_cast<t_obex *>(mem);
+    *x = t_obex{};
     x->x_mobex.m_notify = OBEX_NOTIFY_UNKNOWN;
     x->x_mobex.m_refcount = 1;
     x->x_check = OBEX_CHECK;
+    x->x_embedded = embedded;
     return x;
+}
+
+t_obex *obex_new(void)
+{
+    void *mem = sysmem_newptr(sizeof(t_obex));
+    return mem ? obex_start(mem, false) : nullptr;
+}
+
+size_t obex_embedded_size(void)
+{
+    return (sizeof(t_obex) + 15) & ~size_t(15);
+}
+
+t_obex *obex_embed(void *mem)
+{
+    return obex_start(mem, true);
 }
 
 void obex_free(t_obex *x)
@@ -165,7 +182,8 @@ void obex_free(t_obex *x)
         object_free(table);
     }
     x->x_check = 0;
-    sysmem_freeptr(x);
+    if (!x->x_embedded)
+        sysmem_freeptr(x);
 }
 
 t_obex *object_obex_get(void *x)

@@ -40,6 +40,12 @@ typedef struct obex t_obex;
 // Making and freeing extensions.
 ZUN_EXTERN t_obex *obex_new(void);
 ZUN_EXTERN void obex_free(t_obex *x);
+// An extension made in memory that the caller provides (obex_embedded_size
+// bytes, 8-byte aligned, inside an object): object allocation gives a class
+// with an extension offset its extension this way, at no cost of its own.
+// obex_free ends it and leaves the memory to its owner.
+size_t obex_embedded_size(void);
+t_obex *obex_embed(void *mem);
 ZUN_EXTERN t_obex *object_obex_get(void *x);
 ZUN_EXTERN t_err object_obex_set(void *x, t_obex *ext);
 ZUN_EXTERN t_obex *object_obex_enforce(void *x);

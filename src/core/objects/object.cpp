@@ -48,8 +48,8 @@ static size_t header_size(const t_class *c)
 // Records the patcher and box that a box object is being made for.
 static void record_patcher_and_box(t_object *x, t_class *c)
 {
-    t_symbol *pound_p = gensym("#P");
-    t_symbol *pound_b = gensym("#B");
+    static t_symbol *const pound_p = gensym("#P");
+    static t_symbol *const pound_b = gensym("#B");
     if (pound_p->s_thing)
         object_obex_store(x, pound_p, pound_p->s_thing);
     if (g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT) && pound_b->s_thing)
@@ -81,13 +81,21 @@ static void instance_free(t_object *x, bool in_slot)
     sysmem_freeptr(x);
 }
 
+// A class with an extension offset gets its extension in the same memory,
+// just behind the instance: the object's memory goes after the extension.
+static size_t embedded_extension_at(t_class *c, size_t size)
+{
+    return c->c_obexoffset && obex_ready() ? (size + 15) & ~size_t(15) : 0;
+}
+
 void *object_alloc(t_class *c)
 {
     if (!c)
         return nullptr;
     size_t header = header_size(c);
     size_t size = c->c_size > (long)header ? (size_t)c->c_size : header;
-    t_object *x = instance_new(size);
+    size_t extension_at = embedded_extension_at(c, size);
+    t_object *x = instance_new(extension_at ? extension_at + obex_embedded_size() : size);
     if (!x)
         return nullptr;
     x->o_messlist = c->c_messlist + 1;
@@ -103,11 +111,8 @@ void *object_alloc(t_class *c)
         cpost("trying to do this too early\n");
         return x;
     }
-    // No other thread knows the object yet: its extension goes straight in.
-    if (c->c_obexoffset) {
-        if (t_obex *ext = obex_new())
-            object_obex_set(x, ext);
-    }
+    if (extension_at)
+        object_obex_set(x, obex_embed((char *)x + extension_at));
     if (c->c_flags & CLASS_FLAG_BOX)
         record_patcher_and_box(x, c);
     return x;
