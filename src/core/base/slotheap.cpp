@@ -133,7 +133,7 @@ Slot *slot_at(Slab *slab, uint32_t i)
     return reinterpret_cast<Slot *>(reinterpret_cast<char *>(slab) + kSlabHead + (size_t)i * slab->slot_size);
 }
 
-// Puts a chain of slots (first to last, n of them) on the depot's list.
+// Puts a chain of slots, first to last, on the depot's list.
 void depot_put(size_t cls, Slot *first, Slot *last)
 {
     Depot &d = s_depots[cls];
