@@ -8,7 +8,7 @@
 // queue's, not the caller's), or null when memory ran out.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 

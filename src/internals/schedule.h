@@ -7,7 +7,7 @@
 // (when one is given) was freed. The caller keeps its atoms.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 

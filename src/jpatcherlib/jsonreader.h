@@ -11,7 +11,7 @@
 #include "core/base/types.h"
 
 // Modes of the nesting stack, also named in error texts.
-enum : int32_t {
+enum ZUN_ENUM_TYPE(int32_t) {
     JSONREADER_MODE_DONE = 1,
     JSONREADER_MODE_DICTIONARY = 2,
     JSONREADER_MODE_KEY = 3,

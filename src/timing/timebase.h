@@ -8,7 +8,7 @@
 // the calls below.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 

@@ -15,7 +15,7 @@ typedef struct _atomarray t_atomarray;
 
 // Flag: the array owns the objects in its object atoms and frees them when
 // it is freed itself.
-constexpr long ATOMARRAY_FLAG_FREECHILDREN = 1;
+ZUN_CONSTANT(long, ATOMARRAY_FLAG_FREECHILDREN, 1);
 
 // Makes the class and registers it in "nobox"; a second call does nothing.
 ZUN_EXTERN void atomarray_init(void);

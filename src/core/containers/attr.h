@@ -14,7 +14,7 @@
 #include "core/base/types.h"
 
 // Attribute flags.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     ATTRFLAG_NOGET = 0x1,          // "canget" answers 0; the value cannot be read
     ATTRFLAG_NOSET = 0x2,          // "canset" answers 0; the value cannot be written
     ATTRFLAG_USER_NOGET = 0x100,   // not offered to the user ("usercanget" 0)

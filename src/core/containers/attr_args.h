@@ -45,7 +45,7 @@ ZUN_EXTERN t_err object_attr_setobj(void *x, t_symbol *s, t_object *v);
 // answer the value's whole count (0 for null arguments); setters take at
 // most ATTR_ARRAY_SET_MAX elements and answer object_attr_setvalueof's
 // result, -1 for null arguments.
-constexpr long ATTR_ARRAY_SET_MAX = 256;
+ZUN_CONSTANT(long, ATTR_ARRAY_SET_MAX, 256);
 ZUN_EXTERN long object_attr_getlong_array(void *x, t_symbol *s, long max, t_atom_long *vals);
 ZUN_EXTERN long object_attr_getchar_array(void *x, t_symbol *s, long max, unsigned char *vals);
 ZUN_EXTERN long object_attr_getfloat_array(void *x, t_symbol *s, long max, float *vals);

@@ -11,7 +11,7 @@
 // Calls answer 0 or -1 (-2 for a null dictionary where said).
 #pragma once
 
-#include <cstdarg>
+#include <stdarg.h>
 
 #include "core/containers/hashtab.h"
 #include "core/containers/linklist.h"
@@ -39,7 +39,7 @@ struct dictionary {
 typedef struct dictionary t_dictionary;
 
 // Entry flags that keep an object value alive when the entry goes.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     DICTIONARY_ENTRY_REFERENCE = 1,
     DICTIONARY_ENTRY_DATA = 2,
 };

@@ -42,7 +42,7 @@ typedef long (*t_hashtab_test)(void *value, void *arg);
 typedef long (*t_hashtab_entrycmp)(void *a, void *b);
 
 // The slot count a table gets when none is asked for.
-constexpr long HASHTAB_DEFAULT_SLOTS = 59;
+ZUN_CONSTANT(long, HASHTAB_DEFAULT_SLOTS, 59);
 
 // ---- Making, storing and looking up.
 // A new empty table that the caller frees with object_free; slotcount 0 or

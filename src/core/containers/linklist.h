@@ -16,7 +16,7 @@
 #include "core/base/types.h"
 
 // Ownership policy for items, shared with the hash table.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     ITEMFLAG_KEEP = 1,       // items are only referenced: never freed
     ITEMFLAG_DATA = 2,       // plain data: never freed, never sent messages
     ITEMFLAG_MEMORY = 4,     // memory blocks: freed with sysmem_freeptr, never sent messages

@@ -13,6 +13,7 @@
 #include "core/base/types.h"
 
 struct hashtab;
+struct hashtab_entry;
 
 // ---- Finding attributes and accessors.
 // The attribute object of that name: the object's own, else its class's,

@@ -18,11 +18,17 @@ typedef long (*t_sniffer)(void *fh, const unsigned char *data, long offset, long
                           const short *pattern);
 
 // The four characters of a type code, first in the top byte.
+#ifdef __cplusplus
 constexpr t_fourcc FOURCC(char a, char b, char c, char d)
 {
     return ((t_fourcc)(unsigned char)a << 24) | ((t_fourcc)(unsigned char)b << 16)
            | ((t_fourcc)(unsigned char)c << 8) | (t_fourcc)(unsigned char)d;
 }
+#else
+#define FOURCC(a, b, c, d)                                                                          \
+    (((t_fourcc)(unsigned char)(a) << 24) | ((t_fourcc)(unsigned char)(b) << 16)                      \
+     | ((t_fourcc)(unsigned char)(c) << 8) | (t_fourcc)(unsigned char)(d))
+#endif
 
 // ---- The table of suffixes ("." included, compared without case) and types.
 // Builds the built-in table and sniffers; safe to call more than once.

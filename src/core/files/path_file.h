@@ -11,14 +11,14 @@
 #include "core/base/types.h"
 
 // Permissions of path_opensysfile.
-enum : short {
+enum ZUN_ENUM_TYPE(short) {
     READ_PERM = 1,
     WRITE_PERM = 2,
     RW_PERM = 3,
 };
 
 // The error that says a file may not be written.
-constexpr long PATH_ERR_READONLY = -5000;
+ZUN_CONSTANT(long, PATH_ERR_READONLY, -5000);
 
 // A temporary file recorded for deletion at quit.
 typedef struct _tempfile {

@@ -22,7 +22,7 @@ struct _filestruct {
 typedef struct _filestruct t_filestruct;
 typedef struct _filestruct *t_filehandle;
 
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     SYSFILE_SUBFILE = 0x1,          // a piece of a file: read only, relative sizes and positions
     SYSFILE_MEM_RESOURCE = 0x4,     // the memory is a resource
     SYSFILE_RESFILE = 0x8,          // the file is a resource file
@@ -36,7 +36,7 @@ enum : long {
 };
 
 // Position modes of sysfile_setpos.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     SYSFILE_POS_NONE = 0,
     SYSFILE_FROMSTART = 1,
     SYSFILE_FROMLEOF = 2,
@@ -44,7 +44,7 @@ enum : long {
 };
 
 // Text flags of sysfile_readtextfile and sysfile_writetextfile.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     TEXT_LB_NATIVE = 0x1,           // "\n"
     TEXT_LB_MAC = 0x2,              // "\r"
     TEXT_LB_PC = 0x4,               // "\r\n"
@@ -55,7 +55,7 @@ enum : long {
 };
 
 // The end-of-file error of reads past the end.
-constexpr long SYSFILE_ERR_EOF = -39;
+ZUN_CONSTANT(long, SYSFILE_ERR_EOF, -39);
 
 // Results: 0, a platform error code (errno) for disk files, SYSFILE_ERR_EOF,
 // or -1 for a refusal. A null handle is refused.

@@ -10,7 +10,7 @@
 // the clock was made never fires after that object is freed.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 
@@ -37,7 +37,7 @@ struct _clock {
 typedef struct _clock t_clock;
 
 // Values of c_state other than a setclock object.
-enum : t_ptr_int {
+enum ZUN_ENUM_TYPE(t_ptr_int) {
     CLOCK_STATE_UNSET = -1,
     CLOCK_STATE_SET = 0,
 };
@@ -74,11 +74,13 @@ ZUN_EXTERN void clock_getftime(double *time);
 ZUN_EXTERN void clock_setowner(t_clock *c, t_object *owner);
 
 // The C library has its own clock_gettime: ours is bound to that name only
-// in the plug-in API table. The current time of the calling thread's
-// scheduler, or the global scheduler's time.
+// in the plug-in API table (C plug-ins reach it there). The current time of
+// the calling thread's scheduler, or the global scheduler's time.
+#ifdef __cplusplus
 namespace zun {
 __attribute__((visibility("default"))) double clock_gettime(void);
 } // namespace zun
+#endif
 
 // ---- Used by the schedulers and setclock objects.
 // Puts the clock in its scheduler's list at logical time (moving it when set

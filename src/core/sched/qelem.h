@@ -8,7 +8,7 @@
 // (qelem_setowner) has been freed.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 

@@ -21,7 +21,7 @@ struct _scheduler {
 typedef struct _scheduler t_scheduler;
 
 // Most clocks one run calls.
-constexpr long SCHEDULER_RUN_MAX = 20;
+ZUN_CONSTANT(long, SCHEDULER_RUN_MAX, 20);
 
 // Makes the class "scheduler" in "nobox" and the per-thread slot; later
 // calls do nothing.
