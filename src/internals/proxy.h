@@ -17,7 +17,7 @@ struct proxy {
     t_object *p_owner;    // the object whose methods are called
     long p_num;           // this proxy's inlet number, chosen by the owner
     method p_int;         // the owner's methods, looked up once; null when missing
-    method p_bang;
+    method p_bang;        // likewise for bang, float and list
     method p_float;
     method p_list;
     t_symbol *p_map;      // every other message goes to this method of the owner, when set

@@ -17,7 +17,7 @@ struct _schedule {
     t_object s_ob;
     void *s_object;          // receiver and first argument; may be null
     t_symbol *s_selector;    // passed to the function
-    void (*s_fn)(void *ob, t_symbol *s, short argc, t_atom *argv);
+    void (*s_fn)(void *ob, t_symbol *s, short argc, t_atom *argv);   // the call to make
     short s_count;           // atoms in s_atoms
     t_atom *s_atoms;         // owned copy, or null
     struct _clock *s_clock;  // the record's own clock

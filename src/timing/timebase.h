@@ -80,8 +80,8 @@ struct _datetime {
     int32_t month;   // 1 to 12
     int32_t day;     // 1 to 31
     int32_t hour;    // 0 to 23
-    int32_t minute;
-    int32_t second;
+    int32_t minute;  // 0 to 59
+    int32_t second;  // 0 to 59
     int32_t spare;   // always 0
 };
 typedef struct _datetime t_datetime;

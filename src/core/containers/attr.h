@@ -78,15 +78,15 @@ struct _attr_filter_clip {
     double scale;            // multiplier, used when usescale is set
     double min;              // lower bound, used when usemin is set
     double max;              // upper bound, used when usemax is set
-    char usescale;
-    char usemin;
-    char usemax;
+    char usescale;           // nonzero: scale is applied
+    char usemin;             // nonzero: min is applied
+    char usemax;             // nonzero: max is applied
 };
 
 // The procedure filter ("attr_filter_proc"): calls proc(owner, attr, ac, av).
 struct _attr_filter_proc {
     t_object ob;
-    t_attr_filterproc proc;
+    t_attr_filterproc proc;  // the caller's filter function
 };
 
 // Makes the three attribute classes and the two filter classes in "nobox";

@@ -23,7 +23,7 @@
 // owns it and frees it with itself.
 struct dictionary_entry {
     t_object de_obj;
-    t_symbol *de_key;
+    t_symbol *de_key;        // the entry's key
     t_atom de_value;         // the value; an object atom may be owned (see de_flags)
     int32_t de_flags;        // DICTIONARY_ENTRY_* bits
 };

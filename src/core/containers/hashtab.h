@@ -18,7 +18,7 @@
 
 struct hashtab_entry {
     t_object ob;
-    t_symbol *key;
+    t_symbol *key;           // the key, compared by address
     t_object *value;         // the stored pointer, an object unless the flags say otherwise
     long flags;              // ITEMFLAG_* for this entry alone
     struct hashtab *table;   // the table that holds it

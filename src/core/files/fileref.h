@@ -38,7 +38,7 @@ enum {
 typedef struct _fileinfo {
     t_fourcc type;               // 0 when unknown
     t_fourcc creator;            // 0 when unknown
-    long unused;
+    long unused;                 // always 0
     long flags;                  // FILEINFO_* bits
 } t_fileinfo;
 
@@ -50,7 +50,7 @@ typedef struct _fileref {
     t_fsref ref;                 // the item itself
     t_symbol *name;              // null until asked
     t_fourcc type;               // valid with FILEREF_TYPEKNOWN (or a package's type)
-    t_fourcc creator;
+    t_fourcc creator;            // the creator code kept with a file, or 0
     long packagestate;           // 0 untested folder, 1 package, 2 file
 } t_fileref;
 
@@ -60,8 +60,8 @@ typedef struct _folderstate t_folderstate;
 // The platform's date record: whole seconds in a 16-bit high and 32-bit low
 // part, and a fraction. Dates count seconds from 1 January 1904 (UTC).
 typedef struct _utcdatetime {
-    uint16_t highSeconds;
-    uint32_t lowSeconds;
+    uint16_t highSeconds;        // seconds, bits 32 to 47
+    uint32_t lowSeconds;         // seconds, bits 0 to 31
     uint16_t fraction;           // 1/65536 s; always 0 here
 } t_utcdatetime;
 

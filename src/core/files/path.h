@@ -44,8 +44,8 @@ enum {
 // identify it, and the absolute path it had when the reference was made.
 // Two references are the same item when device and inode are equal.
 typedef struct _fsref {
-    dev_t dev;
-    ino_t ino;
+    dev_t dev;                   // the device holding the item
+    ino_t ino;                   // the item's inode on that device
     char path[MAX_PATH_CHARS];   // absolute path when made, zero-terminated
 } t_fsref;
 

@@ -21,10 +21,10 @@ typedef void (*t_clockfn)(void *owner);
 // A clock: an old-style object with the short header.
 struct _clock {
     struct messlist *c_messlist;   // header: method list and check word
-    t_ptr_uint c_magic;
+    t_ptr_uint c_magic;            // OBJECT_MAGIC while the clock lives
     struct _clock *c_next;         // the following clock of the list that holds it
     void *c_owner;                 // argument of the function
-    t_clockfn c_fun;
+    t_clockfn c_fun;               // called as fun(owner) when the clock fires
     int32_t c_spare;               // always 0
     t_ptr_int c_state;             // -1 not set, 0 in its scheduler's list, else the setclock holding it
     double c_sorttime;             // logical time plus offset: the key of the list order

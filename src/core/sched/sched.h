@@ -20,10 +20,10 @@ struct _takeover {
     void (*t_action)(void);          // systimer_takeaction: the driver calls it at each tick
     void (*t_settakeover)(long on);  // sched_set_takeover: nonzero takes the time over
     double t_time;            // the global scheduler time itself
-    double t_rate;            // given to the driver, not read by the system
-    double t_raterecip;
-    double t_rate2;
-    double t_rate2recip;
+    double t_rate;            // given to the driver, not read by the system (44.1)
+    double t_raterecip;       // 1 / t_rate
+    double t_rate2;           // a second rate, likewise (44.1)
+    double t_rate2recip;      // 1 / t_rate2
     long *t_spare;            // a cell nothing in the system reads
     char *t_intimer;          // the timer task's in-timer flag
     char *t_overdrive;        // the overdrive setting

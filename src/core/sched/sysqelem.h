@@ -13,7 +13,7 @@ typedef void (*t_sysqelemfn)(void *arg, void *element);
 struct _sysqelem {
     t_object s_ob;
     void *s_spare1;        // kept for the creator
-    void *s_spare2;
+    void *s_spare2;        // kept for the creator
     t_sysqelemfn s_fn;     // called as fn(arg, element) on the main thread
     void *s_arg;           // first argument of the function
     char s_queued;         // 1 while in the redraw queue; guarded by its region
