@@ -200,8 +200,9 @@ ZUN_EXTERN void postdictionary(t_object *d);
 
 // ---- Dictionary files (JSON text). Until the file layer resolves path
 // identifiers, path must be 0 and filename a full path.
-// A new dictionary (the caller frees it) read from the file, in *d (null on
-// failure); 0, or -1 with the reader's message on the console.
+// A new dictionary (the caller frees it) read from the file, in *d; null
+// when the text holds an array. 0, -1 when the file cannot be read or parsed
+// (a parse error posted with the reader's message), -4 when it is too large.
 ZUN_EXTERN t_err dictionary_read(const char *filename, short path, t_dictionary **d);
 // Writes the dictionary as JSON text to a temporary file that then replaces
 // the file; 0, or -1 with a message on the console.

@@ -21,8 +21,8 @@ struct hashtab_entry;
 // its owner's.
 ZUN_EXTERN t_object *object_attr_get(t_object *x, t_symbol *attrname);
 // The object's attribute names (class ones first, then its own not in the
-// class) in a new array that the caller frees with sysmem_freeptr, or what
-// the class's "attr_getnames" method gives; always 0.
+// class) in a new array that the caller frees with sysmem_freeptr (null and
+// 0 for none); 0. A class with an "attr_getnames" method answers instead.
 ZUN_EXTERN t_err object_attr_getnames(t_object *x, long *argc, t_symbol ***argv);
 // The object whose memory the attribute's accessors reach: what the class's
 // "attr_gettarget" method answers, else x.

@@ -89,10 +89,12 @@ ZUN_EXTERN long fileformat_strcmp(const char *a, const char *b, const t_fourcc *
 // 1 when the name has no suffix or its suffix is registered for the type, else 0.
 ZUN_EXTERN long fileformat_suffixcouldmap(const char *name, t_fourcc type);
 
-// ---- Types of files. Results are 1 when a type was found (in *type), else 0.
-// The type of a file in a folder: "fold" for a folder, else by its suffix
-// (sniffing among the suffix's types when several share it), or by sniffing
-// its contents when sniff is set and the suffix tells nothing.
+// ---- Types of files. Results are 1 with the type in *type, or 0.
+// The type of a file in a folder: 'fold' for a folder, else the first type
+// registered for its suffix (sniffing among them when several share it and
+// sniff is set). A name whose suffix is not registered is sniffed when sniff
+// is set (0 when no sniffer matches), else gives 1 with type 0; a name
+// without a suffix gives 0 unless a sniffer matches.
 ZUN_EXTERN long fileformat_filetype(const char *name, short path, t_fourcc *type, const t_fourcc *types,
                                     long count, long sniff);
 // As fileformat_filetype; foldertest 0 skips the folder and package tests.

@@ -75,7 +75,8 @@ ZUN_EXTERN short path_contentspath(void);
 // Its "Resources" subfolder into *path; 0, or -1 when there is none.
 ZUN_EXTERN long path_getappresourcespath(short *path);
 // The private temporary folder (mode 0700 under $XDG_RUNTIME_DIR or
-// /tmp/zun-UID), made when missing; 0 on failure or when it is not private.
+// /tmp/zun-UID), made when missing; 0 on failure, or when the item there is
+// not a folder of this user.
 ZUN_EXTERN short path_tempfolder(void);
 // The user's desktop folder (the XDG setting, else ~/Desktop); 0 on failure.
 ZUN_EXTERN short path_desktopfolder(void);

@@ -54,7 +54,7 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
 // Copies a file (replaced whole or not at all), a folder with its contents,
 // or a link as a link; an existing destination folder is replaced. 0 or -1.
 ZUN_EXTERN short path_copyfile(short srcpath, const char *srcname, short dstpath, const char *dstname);
-// Renames within the folder; -1 when newname is taken.
+// Renames within the folder; 0, or -1 (also when newname is taken).
 ZUN_EXTERN short path_renamefile(const char *name, short path, const char *newname);
 // Deletes a file or an empty folder; 0 or -1.
 ZUN_EXTERN short path_deletefile(const char *name, short path);
