@@ -10,7 +10,7 @@
 
 // A converter object (class "charset_converter" in "nobox").
 struct _charset_converter {
-    t_object c_ob;
+    t_object c_ob;         // object header
     void *c_cd;            // the iconv descriptor, or null when none
     const char *c_src;     // iconv name of the source encoding
     const char *c_dst;     // iconv name of the destination encoding

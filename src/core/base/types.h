@@ -95,16 +95,16 @@ typedef struct symbol t_symbol;
 
 // An atom's value; the atom's type code says which member holds it.
 union word {
-    t_atom_long w_long;
-    t_atom_float w_float;
-    struct symbol *w_sym;
-    struct object *w_obj;
+    t_atom_long w_long;          // ATOMTYPE_LONG (and the placeholders' numbers)
+    t_atom_float w_float;        // ATOMTYPE_FLOAT
+    struct symbol *w_sym;        // ATOMTYPE_SYMBOL
+    struct object *w_obj;        // ATOMTYPE_OBJECT
 };
 
 // A typed value: a 16-bit type code and a pointer-sized union (16 bytes).
 struct atom {
     short a_type;                // ATOMTYPE_*
-    union word a_w;
+    union word a_w;              // the value, as the type code says
 };
 typedef struct atom t_atom;
 
@@ -166,8 +166,8 @@ struct mclass {
     long c_obexoffset;             // where each instance keeps its extension; 0 for none
     struct hashtab *c_methods;     // the "methods" extra, cached at registration
     method c_attr_get;             // cached accessors: null = not looked up, (method)-1 = none
-    method c_attr_gettarget;
-    method c_attr_getnames;
+    method c_attr_gettarget;       // the same for "attr_gettarget"
+    method c_attr_getnames;        // and for "attr_getnames"
 };
 typedef struct mclass t_class;
 

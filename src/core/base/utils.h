@@ -67,7 +67,7 @@ struct _undo;
 typedef void (*t_undofun)(void *owner, struct _undo *u, short code);
 // An undo record.
 struct _undo {
-    t_object u_ob;
+    t_object u_ob;          // object header
     char u_name[40];        // action name, zero-terminated
     t_undofun u_fun;        // callback, or null
     void *u_owner;          // passed to the callback

@@ -12,7 +12,7 @@
 // then from b_valoffset the values in atom order.
 struct binbuf {
     struct messlist *b_messlist;  // short header: method list and check word
-    t_ptr_uint b_magic;
+    t_ptr_uint b_magic;           // OBJECT_MAGIC while alive
     t_handle b_storage;           // the type bytes and the values
     long b_valoffset;   // where the values begin
     long b_count;       // atoms, separators included

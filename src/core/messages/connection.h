@@ -14,7 +14,7 @@ typedef void *(*t_connection_next)(void *client, void ***link);
 // A connection, bound to its name's symbol while it exists.
 struct connection {
     struct messlist *c_messlist;  // short header: method list and check word
-    t_ptr_uint c_magic;
+    t_ptr_uint c_magic;           // OBJECT_MAGIC while alive
     t_symbol *c_name;             // the name followed by ".connect"
     t_object *c_server;           // or null
     void *c_first;                // first client, or null

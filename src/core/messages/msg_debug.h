@@ -13,10 +13,10 @@ struct dll;
 
 // One message being delivered.
 struct _msg_stack_node {
-    t_object n_ob;
+    t_object n_ob;                    // object header
     struct _msg_stack_node *n_prev;   // toward the base
     struct _msg_stack_node *n_next;   // toward the top
-    t_symbol *n_msg;
+    t_symbol *n_msg;                  // the message
     long n_argc;                      // atoms in n_argv
     t_atom *n_argv;                   // a copy of at most MSG_STACK_MAXATOMS atoms
     t_object *n_sender;               // owner of the sending outlet

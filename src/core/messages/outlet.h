@@ -15,7 +15,7 @@
 // receiver slot holds the sending outlet's node and the method slot the
 // sending outlet itself.
 struct dll {
-    t_object d_ob;
+    t_object d_ob;           // object header (its extension holds the monitors)
     struct dll *d_next;      // toward the end of the list, null at the end
     struct dll *d_prev;      // toward the head, null at the head
     t_object *d_who;         // receiver at the other end of the cord
@@ -33,8 +33,8 @@ enum ZUN_ENUM_TYPE(uint32_t) {
 // An outlet. Its class has the short object header, so the record starts
 // with the method list and the check word.
 struct outlet {
-    struct messlist *o_messlist;
-    t_ptr_uint o_magic;
+    struct messlist *o_messlist;  // entry 1 of the class's method list
+    t_ptr_uint o_magic;      // OBJECT_MAGIC while alive
     struct dll *o_dll;       // connections, in delivery order
     t_object *o_owner;       // null for a free-standing outlet
     t_symbol *o_type;        // typed outlets cache the receiver's method

@@ -12,7 +12,7 @@
 struct notify_args {
     t_symbol *n_msg;        // the message
     t_symbol *n_name;       // the sender's registered name, or null
-    t_object *n_sender;
+    t_object *n_sender;     // the object that notifies
     void *n_data;           // the sender's data; its meaning depends on the message
 };
 typedef struct notify_args t_notify_args;

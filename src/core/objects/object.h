@@ -105,23 +105,25 @@ template <typename... A> inline void *object_new(t_symbol *name_space, t_symbol 
 }
 #else
 // The C forms of the raw calls. ZUN_RAW_CALL(fn, a, b, raw...) calls
-// fn(a, b, words) with the raw arguments (at most sixteen) as a compound
-// literal of RAW_ARGS_MAX words, the unused ones null, each argument read
-// once. A floating-point argument stops the compile, as in C++; more than
-// sixteen do too (as an error naming an undefined ZUN_RAW_ARGS macro or a
-// bad token paste).
+// fn(a, b, words) with the raw arguments as a compound literal of
+// RAW_ARGS_MAX words, the unused ones null, each argument read once. As in
+// C++, a floating-point argument or more than sixteen stop the compile.
+#define ZUN_RAW_REFUSE(cond, text) (void)sizeof(struct { _Static_assert(!(cond), text); char ok; })
 #define ZUN_RAW_IS_FLOAT(v) _Generic((v), float: 1, double: 1, long double: 1, default: 0)
-#define ZUN_RAW_WORD(v)                                                                              \
-    ((void)sizeof(struct { _Static_assert(!ZUN_RAW_IS_FLOAT(v), "floats cannot be passed as raw words"); \
-                           char ok; }),                                                              \
-     (void *)(t_ptr_int)(v))
+#define ZUN_RAW_WORD(v) \
+    (ZUN_RAW_REFUSE(ZUN_RAW_IS_FLOAT(v), "floats cannot be passed as raw words"), (void *)(t_ptr_int)(v))
 #define ZUN_RAW_CALL(fn, ...) fn(ZUN_RAW_CAT(ZUN_RAW_ARGS, ZUN_RAW_COUNT(__VA_ARGS__))(__VA_ARGS__))
 #define ZUN_RAW_CAT(a, b) ZUN_RAW_CAT_(a, b)
 #define ZUN_RAW_CAT_(a, b) a##b
-#define ZUN_RAW_COUNT(...) \
-    ZUN_RAW_COUNT_(__VA_ARGS__, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-#define ZUN_RAW_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, n, ...) n
+// The number of arguments, the two fixed ones included; TOO_MANY for 19 to 26.
+#define ZUN_RAW_COUNT(...)                                                                              \
+    ZUN_RAW_COUNT_(__VA_ARGS__, TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY, \
+                   TOO_MANY, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define ZUN_RAW_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, \
+                       a20, a21, a22, a23, a24, a25, a26, n, ...)                                          \
+    n
 #define ZUN_RAW_ARRAY(...) ((void *const[RAW_ARGS_MAX]){__VA_ARGS__})
+#define ZUN_RAW_ARGSTOO_MANY(...) 0, 0, (ZUN_RAW_REFUSE(1, "at most sixteen raw arguments"), (void *const *)0)
 #define ZUN_RAW_ARGS2(a, b) a, b, ZUN_RAW_ARRAY(0)
 #define ZUN_RAW_ARGS3(a, b, ...) a, b, ZUN_RAW_ARRAY(ZUN_RAW_W1(__VA_ARGS__))
 #define ZUN_RAW_ARGS4(a, b, ...) a, b, ZUN_RAW_ARRAY(ZUN_RAW_W2(__VA_ARGS__))

@@ -13,8 +13,8 @@ struct hashtab;
 
 // The record of one registered name.
 struct reg_object {
-    t_object ob;
-    t_symbol *r_name;
+    t_object ob;               // object header
+    t_symbol *r_name;          // the registered name
     t_object *r_object;        // the registered object
     int32_t r_count;           // registrations under this name
     struct hashtab *r_clients; // attached clients by pointer, made by the first attach
@@ -23,10 +23,10 @@ typedef struct reg_object t_reg_object;
 
 // One record of the pointer map: which name an object is registered under.
 struct reg_object_pmap {
-    t_object ob;
-    t_object *p_object;
-    t_symbol *p_namespace;
-    t_symbol *p_name;
+    t_object ob;               // object header
+    t_object *p_object;        // the registered object
+    t_symbol *p_namespace;     // its name space
+    t_symbol *p_name;          // and its name there
 };
 typedef struct reg_object_pmap t_reg_object_pmap;
 
