@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "c_api.h"
+#include "subsystem_records.h"
 
 #include "core/base/charset.h"
 #include "core/base/types.h"
 #include "core/base/utils.h"
+#include "core/files.h"
 #include "core/messages/atombuf.h"
 #include "core/messages/binbuf.h"
 #include "core/messages/connection.h"
@@ -17,6 +19,7 @@
 #include "core/objects/notify.h"
 #include "core/objects/obex.h"
 #include "core/objects/register.h"
+#include "core/scheduling.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {
@@ -24,6 +27,7 @@ size_t c_api_cxx_sizeof(const char *record)
     if (std::strcmp(record, #type) == 0) \
         return sizeof(type);
     C_API_KERNEL_RECORDS(C_API_SIZE)
+    C_API_SUBSYSTEM_RECORDS(C_API_SIZE)
 #undef C_API_SIZE
     return 0;
 }

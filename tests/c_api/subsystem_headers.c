@@ -163,7 +163,7 @@ static void deferred_call_queued(void)
 static void check_layouts(void)
 {
 #define C_API_SAME_SIZE(type) \
-    c_api_check(sizeof(type) == c_api_cxx_sizeof_subsystem(#type), "C and C++ size of " #type, __FILE__, __LINE__);
+    c_api_check(sizeof(type) == c_api_cxx_sizeof(#type), "C and C++ size of " #type, __FILE__, __LINE__);
     C_API_SUBSYSTEM_RECORDS(C_API_SAME_SIZE)
 #undef C_API_SAME_SIZE
 }

@@ -1,14 +1,8 @@
 // The public records of the scheduler, the file layer, the containers, the
 // JSON reader and writer and deferred calls whose layout C and C++ must agree
-// on, and their sizes as C++ compiles them (subsystem_layout.cpp).
+// on; c_api_cxx_sizeof (layout.cpp) knows their sizes as C++ compiles them.
 #ifndef C_API_SUBSYSTEM_RECORDS_H
 #define C_API_SUBSYSTEM_RECORDS_H
-
-#include <stddef.h>
-
-#ifdef __cplusplus
-extern "C" {
-#endif
 
 #define C_API_SUBSYSTEM_RECORDS(X)                                                                        \
     X(t_llelem) X(t_linklist) X(t_hashtab_entry) X(t_hashtab) X(t_dictionary_entry) X(t_dictionary)         \
@@ -17,12 +11,5 @@ extern "C" {
     X(t_sysqelem) X(t_takeover) X(t_sched_midiparse) X(t_sched_services) X(t_defer) X(t_schedule)          \
     X(t_proxy) X(t_datetime) X(t_jsonreader) X(t_jsonwriter) X(t_fsref) X(t_pathobject) X(t_fileinfo)      \
     X(t_fileref) X(t_utcdatetime) X(t_tempfile) X(t_filestruct)
-
-// The size of one of those records as C++ compiles it; 0 for an unknown name.
-size_t c_api_cxx_sizeof_subsystem(const char *record);
-
-#ifdef __cplusplus
-}
-#endif
 
 #endif
