@@ -1,6 +1,7 @@
 // Compiled as C11: every public header of the scheduler, the file layer, the
-// containers, the JSON reader and writer, deferred calls and start-up, and a
-// few calls through them, so that a plug-in written in C can use them.
+// containers, the JSON reader and writer, deferred calls and start-up, with
+// the subsystems' face headers, and a few calls through them, so that a
+// plug-in written in C can use them.
 #include "core/containers/atomarray.h"
 #include "core/containers/attr.h"
 #include "core/containers/attr_args.h"
@@ -16,6 +17,7 @@
 #include "core/files/path.h"
 #include "core/files/path_file.h"
 #include "core/files/sysfile.h"
+#include "core/kernel.h"
 #include "core/objects/object.h"
 #include "core/sched/clock.h"
 #include "core/sched/qelem.h"
