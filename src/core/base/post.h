@@ -67,7 +67,7 @@ ZUN_EXTERN void postfloat(double f);
 ZUN_EXTERN void postatom(const t_atom *ap);
 // Each atom on a line of its own.
 ZUN_EXTERN void postatoms(long argc, const t_atom *argv);
-// An empty line.
+// Posts "\n" as a line.
 ZUN_EXTERN void xsetpost(void);
 
 // Post a symbol's text as an error or a plain post from the object; from

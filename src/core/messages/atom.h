@@ -87,7 +87,7 @@ ZUN_EXTERN char *attostr(short type, const union word *w);
 ZUN_EXTERN char *atom_string(const t_atom *a);
 // Turns $1 into the symbol #1 and $1-foo into #1-foo.
 ZUN_EXTERN void atom_dedollar(t_atom *a);
-// Posts a blank line, each atom on a line of its own, and a blank line.
+// Posts a line of one space, each atom on a line of its own, and another such line.
 ZUN_EXTERN void postargs(short ac, const t_atom *av);
 
 // ---- Argument substitution: replaces "#1"-style (marker '#') or "$1"-style
