@@ -3,17 +3,25 @@
 // the scheduler in overdrive, the takeover action, and calendar time.
 #include "timing/timebase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <sys/prctl.h>
 #include <sys/time.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include "core/base/critical.h"
 #include "core/base/post.h"
 #include "core/sched/sched.h"
+#include "core/sched/sched_internal.h"
 #include "core/base/systhread.h"
+#include "timing/timebase_internal.h"
 
 double g_timer_current_time = 0.0;
 double g_timer_increment = 0.0;
@@ -71,6 +79,57 @@ void take_origin()
 
 // ---- The periodic task ----
 
+int64_t mono_now_ns()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * kNsPerSec + ts.tv_nsec;
+}
+
+// The monotonic clock's reading at a time-base value in ms.
+int64_t mono_ns_at(double timebase_ms)
+{
+    if (s_host_clock)
+        return (int64_t)(s_origin + timebase_ms * 1e6);
+    return mono_now_ns() + (int64_t)((timebase_ms - mactimer_gettime()) * 1e6);
+}
+
+// One run of the timer thread, from a start to its stop. The thread sleeps
+// on its timer descriptor, which is armed for the next period or, in
+// overdrive, for an earlier due clock; whoever sets a clock earlier than
+// that arms it again. The descriptor closes when the last holder lets go.
+struct TimerRun {
+    int fd = -1;
+    uint64_t generation = 0;
+    ~TimerRun()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    // Wakes the thread at an absolute monotonic time (at once when past).
+    void arm(int64_t at_ns)
+    {
+        struct itimerspec spec = {};
+        at_ns = std::max<int64_t>(at_ns, 1);   // 0 would disarm it
+        spec.it_value.tv_sec = at_ns / kNsPerSec;
+        spec.it_value.tv_nsec = at_ns % kNsPerSec;
+        timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    }
+    void wait()
+    {
+        uint64_t expirations;
+        while (read(fd, &expirations, sizeof expirations) < 0 && errno == EINTR) {
+        }
+    }
+};
+
+constexpr double kNever = HUGE_VAL;
+// A poll that found the global timer region held is tried again after this
+// long, then after twice as long each time up to a millisecond, until it
+// runs: a short hold costs little lateness, a long one few wake-ups.
+constexpr int64_t kRetryNs = 100000;
+constexpr int64_t kRetryMaxNs = 1000000;
+
 struct TimerTask {
     std::mutex lock;                       // serializes start and stop
     bool installed = false;
@@ -78,6 +137,22 @@ struct TimerTask {
     std::atomic<uint64_t> generation{0};   // a thread runs while this is its own number
     std::atomic<bool> rearm{false};        // restart the deadlines from now
     std::atomic<bool> todo{false};         // the takeover action was asked again
+
+    // The wake-up plan, shared with the threads that set clocks.
+    std::mutex wake;
+    std::shared_ptr<TimerRun> run;         // the running thread's, null when stopped
+    // The scheduler time the thread sleeps until: a clock set earlier wakes
+    // it. -inf when no clock should wake it (stopped, or overdrive off);
+    // +inf while it is awake and will look at the clock list again.
+    std::atomic<double> planned{-kNever};
+    bool awake = false;
+    double pending = kNever;               // earliest clock set while awake
+    // The timer's clock that the last period's poll saw.
+    double period_clock = 0;
+    // The scheduler time of the last poll tried: a clock due by then that
+    // is still in the list (the throttle, a poll held off) waits for the
+    // next period instead of waking the thread again at once.
+    double polled_through = -kNever;
 };
 
 TimerTask &task()
@@ -87,17 +162,11 @@ TimerTask &task()
 }
 
 std::atomic<char> s_started{0};
+thread_local bool t_timer_thread = false;
 
 // The timer thread runs at a high priority so that clocks keep their time
 // while the main thread is busy; a refused priority leaves it at the default.
 constexpr long kTimerPriority = 20;
-
-void timespec_add_ms(struct timespec *ts, long ms)
-{
-    int64_t ns = ts->tv_nsec + (int64_t)ms * kNsPerMs;
-    ts->tv_sec += ns / kNsPerSec;
-    ts->tv_nsec = ns % kNsPerSec;
-}
 
 // The re-arm delay: the interval in whole milliseconds, at least one.
 long period_ms()
@@ -107,28 +176,156 @@ long period_ms()
     return ms < 1 ? 1 : ms;
 }
 
-void *timer_thread(void *arg)
-{
-    uint64_t mine = (uint64_t)(uintptr_t)arg;
-    TimerTask &t = task();
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    // Sleeping to absolute deadlines keeps the period from drifting by the
-    // time each period's work takes.
-    while (t.generation.load() == mine) {
-        mactimer_isr();
-        if (t.rearm.exchange(false))
-            clock_gettime(CLOCK_MONOTONIC, &deadline);
-        timespec_add_ms(&deadline, period_ms());
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-        }
-    }
-    return nullptr;
-}
-
 double poll_interval()
 {
     return shared(g_timer_increment).load(std::memory_order_relaxed);
+}
+
+bool overdrive_on()
+{
+    return shared(g_zun_overdrive).load(std::memory_order_relaxed) != 0;
+}
+
+// One poll with the scheduler at the given time, unless the global timer
+// region is held elsewhere: false when it was skipped for that reason.
+bool poll_at(double time)
+{
+    if (critical_tryenter(nullptr) != 0)
+        return false;
+    isr_set(1);
+    sysexception_set();
+    sched_poll_at(time);
+    critical_exit(nullptr);
+    isr_set(0);
+    return true;
+}
+
+// One period: resynchronise, poll in overdrive, advance. False when the
+// poll was skipped because the region was held.
+bool run_period()
+{
+    double now = mactimer_gettime();
+    double inc = poll_interval();
+    auto clock = shared(g_timer_current_time);
+    double current = clock.load(std::memory_order_relaxed);
+    if (now - current > inc || now - current < -inc) {
+        clock.store(now, std::memory_order_relaxed);
+        task().rearm.store(true);
+        current = now;
+    }
+    {
+        TimerTask &t = task();
+        std::lock_guard<std::mutex> guard(t.wake);
+        t.period_clock = current;
+        t.polled_through = current;
+    }
+    bool polled = true;
+    if (overdrive_on() && !shared(g_timer_in_isr).load(std::memory_order_relaxed))
+        polled = poll_at(current);
+    // The poll saw this period's value; the next period sees the advance.
+    clock.store(clock.load(std::memory_order_relaxed) + inc, std::memory_order_relaxed);
+    return polled;
+}
+
+// A wake-up between periods, for a due clock or to retry a skipped poll.
+// The timer's clock follows the time base, so the scheduler's time is the
+// time base now, kept from going back and short of the next period's value.
+// False when the poll was skipped again.
+bool run_between_periods()
+{
+    TimerTask &t = task();
+    double time;
+    {
+        std::lock_guard<std::mutex> guard(t.wake);
+        time = std::clamp(mactimer_gettime(), t.polled_through, t.period_clock + poll_interval());
+        t.polled_through = time;
+    }
+    if (!overdrive_on() || shared(g_timer_in_isr).load(std::memory_order_relaxed))
+        return true;
+    return poll_at(time);
+}
+
+// The sort time of the global list's first clock, or kNever; nullopt when
+// the list is being changed right now.
+std::optional<double> first_due()
+{
+    if (critical_tryenter(g_clock_critical) != 0)
+        return std::nullopt;
+    double due = g_sched_clkset ? g_sched_clkset->c_sorttime : kNever;
+    critical_exit(g_clock_critical);
+    return due;
+}
+
+// Plans the next wake-up: the next period, a due clock in overdrive, or a
+// retry; arms the run's descriptor and lets clock setters know.
+void plan_wake(TimerRun &run, int64_t period_at, int64_t retry_at)
+{
+    TimerTask &t = task();
+    double due = kNever;
+    if (overdrive_on()) {
+        std::optional<double> first = first_due();
+        if (first)
+            due = *first;
+        else
+            retry_at = std::min(retry_at, mono_now_ns() + kRetryNs);
+    }
+    std::lock_guard<std::mutex> guard(t.wake);
+    if (t.run.get() != &run)
+        return;   // stopped meanwhile
+    // A clock due by the last poll that is still waiting is left to the
+    // next period; the first clock due after it, before that period, wakes
+    // the thread.
+    double limit = t.period_clock + poll_interval();   // the next period's clock
+    double wake = limit;
+    for (double d : {due, t.pending})
+        if (d > t.polled_through && d < wake)
+            wake = d;
+    t.pending = kNever;
+    t.awake = false;
+    int64_t at = std::min(period_at, retry_at);
+    if (wake < limit)
+        at = std::min(at, mono_ns_at(wake));
+    t.planned.store(overdrive_on() ? wake : -kNever);
+    run.arm(at);
+}
+
+void *timer_thread(void *arg)
+{
+    std::shared_ptr<TimerRun> run(std::move(*(std::shared_ptr<TimerRun> *)arg));
+    delete (std::shared_ptr<TimerRun> *)arg;
+    TimerTask &t = task();
+    t_timer_thread = true;
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    // Periods run to absolute deadlines, so the period does not drift by the
+    // time each period's work takes.
+    int64_t period_at = mono_now_ns();
+    int64_t retry_after = kRetryNs;
+    int64_t retry_at = INT64_MAX;
+    while (t.generation.load() == run->generation) {
+        int64_t now = mono_now_ns();
+        bool polled = true;
+        if (now >= period_at) {
+            polled = run_period();
+            if (t.rearm.exchange(false))
+                period_at = mono_now_ns();
+            period_at += period_ms() * kNsPerMs;
+        } else {
+            polled = run_between_periods();
+        }
+        if (polled) {
+            retry_after = kRetryNs;
+            retry_at = INT64_MAX;
+        } else {
+            retry_at = mono_now_ns() + retry_after;
+            retry_after = std::min(retry_after * 2, kRetryMaxNs);
+        }
+        plan_wake(*run, period_at, retry_at);
+        run->wait();
+        std::lock_guard<std::mutex> guard(t.wake);
+        t.awake = true;
+        t.planned.store(kNever);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -166,9 +363,27 @@ void mactimer_start(void)
     if (poll_interval() == 0.0)
         shared(g_timer_increment).store(1.0);
     t.rearm.store(false);
-    uint64_t gen = t.generation.fetch_add(1) + 1;
+    auto run = std::make_shared<TimerRun>();
+    run->fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    if (run->fd < 0) {
+        zun::error("mactimer: could not start the timer thread");
+        return;
+    }
+    run->generation = t.generation.fetch_add(1) + 1;
+    {
+        std::lock_guard<std::mutex> wake(t.wake);
+        t.run = run;
+        t.awake = true;
+        t.pending = kNever;
+        t.planned.store(kNever);
+    }
     t_systhread th = nullptr;
-    if (systhread_create(timer_thread, (void *)(uintptr_t)gen, 0, kTimerPriority, 0, &th) != 0) {
+    auto *arg = new std::shared_ptr<TimerRun>(run);
+    if (systhread_create(timer_thread, arg, 0, kTimerPriority, 0, &th) != 0) {
+        delete arg;
+        std::lock_guard<std::mutex> wake(t.wake);
+        t.run.reset();
+        t.planned.store(-kNever);
         zun::error("mactimer: could not start the timer thread");
         return;
     }
@@ -184,10 +399,15 @@ void mactimer_stop(void)
         std::lock_guard<std::mutex> guard(t.lock);
         if (!t.installed)
             return;
-        t.generation.fetch_add(1);   // the running thread ends after this period
+        t.generation.fetch_add(1);   // the running thread ends at its next wake-up
         t.installed = false;
         th = t.thread;
         t.thread = nullptr;
+        std::lock_guard<std::mutex> wake(t.wake);
+        t.planned.store(-kNever);
+        if (t.run)
+            t.run->arm(0);   // now
+        t.run.reset();
     }
     // A clock running on the timer thread may stop the timer (a takeover, an
     // overdrive change): it cannot wait for itself, so its thread is let go.
@@ -199,19 +419,7 @@ void mactimer_stop(void)
 
 void mactimer_isr(void)
 {
-    double now = mactimer_gettime();
-    double inc = poll_interval();
-    auto clock = shared(g_timer_current_time);
-    double current = clock.load(std::memory_order_relaxed);
-    if (now - current > inc || now - current < -inc) {
-        clock.store(now, std::memory_order_relaxed);
-        task().rearm.store(true);
-    }
-    if (shared(g_zun_overdrive).load(std::memory_order_relaxed) &&
-        !shared(g_timer_in_isr).load(std::memory_order_relaxed))
-        systimer_pollaction();
-    // The poll saw this period's value; the next period sees the advance.
-    clock.store(clock.load(std::memory_order_relaxed) + inc, std::memory_order_relaxed);
+    run_period();
 }
 
 void mactimer_statsclear(void)
@@ -286,13 +494,25 @@ short inisr_set(short value)
 
 void systimer_pollaction(void)
 {
-    if (critical_tryenter(nullptr) != 0)
+    poll_at(systimer_gettimerclock());
+}
+
+void systimer_wakefor(double due)
+{
+    TimerTask &t = task();
+    // Most clocks are set for later than the thread's next look at the
+    // list; the thread's own clock functions are seen when it plans.
+    if (due >= t.planned.load(std::memory_order_relaxed) || t_timer_thread)
         return;
-    isr_set(1);
-    sysexception_set();
-    sched_poll();
-    critical_exit(nullptr);
-    isr_set(0);
+    std::lock_guard<std::mutex> guard(t.wake);
+    if (!t.run || due >= t.planned.load())
+        return;
+    if (t.awake) {
+        t.pending = std::min(t.pending, due);
+        return;
+    }
+    t.planned.store(due);
+    t.run->arm(mono_ns_at(due));
 }
 
 void systimer_takeaction(void)

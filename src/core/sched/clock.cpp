@@ -15,6 +15,7 @@
 #include "core/sched/sched_internal.h"
 #include "core/sched/scheduler.h"
 #include "core/objects/symbol.h"
+#include "timing/timebase_internal.h"
 
 namespace {
 
@@ -144,6 +145,9 @@ void clock_insert2(t_clock *c, double time, double offset)
     c->c_state = CLOCK_STATE_SET;
     c->c_sorttime = sort;
     c->c_logicaltime = time;
+    // First of the global list: the timer thread may have to wake sooner.
+    if (link == &g_sched_clkset)
+        systimer_wakefor(sort);
 }
 
 void clock_insert(t_clock *c, double time)

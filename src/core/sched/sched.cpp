@@ -283,8 +283,13 @@ void sched_settime(void)
 
 void sched_poll(void)
 {
+    sched_poll_at(systimer_gettimerclock());
+}
+
+void sched_poll_at(double ms)
+{
     char inqueue = s_inqueue.exchange(0);
-    sched_time_set(systimer_gettimerclock());
+    sched_time_set(ms);
     sched_evnum_incr();
     sched_takepoll();
     s_inqueue.store(inqueue);
