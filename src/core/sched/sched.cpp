@@ -5,6 +5,8 @@
 #include "core/sched/sched.h"
 
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <vector>
 
 #include "core/objects/class.h"
@@ -326,6 +328,25 @@ void sched_takepoll(void)
     s_inpoll.store(0);
     if (slot >= 0)
         systhread_timerstackcleanup(slot);
+}
+
+long getschedtime(void)
+{
+    double t = std::trunc(sched_time_get());
+    // A time an outside driver wrote may be out of range (or not a number).
+    if (!(t > (double)LONG_MIN && t < (double)LONG_MAX))
+        return t > 0 ? LONG_MAX : t < 0 ? LONG_MIN : 0;
+    return (long)t;
+}
+
+long gettime(void)
+{
+    return getschedtime();
+}
+
+long getexttime(void)
+{
+    return 0;
 }
 
 // ---- Throttles and slop ----

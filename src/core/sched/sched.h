@@ -43,6 +43,13 @@ ZUN_EXTERN void takeover_init(void);
 ZUN_EXTERN void sched_settime(void);
 ZUN_EXTERN void sched_poll(void);
 ZUN_EXTERN void sched_takepoll(void);
+// The global scheduler's time truncated to whole milliseconds (toward 0);
+// any thread. gettime is its older name.
+ZUN_EXTERN long getschedtime(void);
+ZUN_EXTERN long gettime(void);
+// The time an outside synchronisation source recorded, for setclock
+// objects in that mode: 0, as no such source records one here.
+ZUN_EXTERN long getexttime(void);
 
 // ---- Throttles and slop: the old value comes back through the pointer;
 // -1 only reads.
