@@ -324,75 +324,79 @@ bool is_inlet(t_object *who)
     return who && ob_class(who) == inlet_getclass();
 }
 
+// How a value send calls a receiver's method with its value.
+struct CallBang {
+    void operator()(method fn, t_object *who) const { ((void (*)(t_object *))fn)(who); }
+};
+struct CallInt {
+    t_atom_long n;
+    void operator()(method fn, t_object *who) const { ((void (*)(t_object *, t_atom_long))fn)(who, n); }
+};
+struct CallFloat {
+    double f;
+    void operator()(method fn, t_object *who) const { ((void (*)(t_object *, double))fn)(who, f); }
+};
+
 // The value sends beyond the front path; kept out of line so that the
 // front path keeps no value alive across its call.
 __attribute__((noinline)) void *send_bang(t_outlet *x)
 {
-    auto call = [](method fn, t_object *who) { ((void (*)(t_object *))fn)(who); };
     auto monitor = [](t_dll *d) { monitor_value(d, ps_bang, ATOMTYPE_SYMBOL, 0, 0, ps_bang); };
-    if (send_typed(x, ps_bang, call, monitor))
+    if (send_typed(x, ps_bang, CallBang{}, monitor))
         return (void *)1;
     t_atom a;
     atom_setsym(&a, ps_bang);
-    return send_value(x, ps_bang, &a, 0, true, call);
+    return send_value(x, ps_bang, &a, 0, true, CallBang{});
 }
 
 __attribute__((noinline)) void *send_int(t_outlet *x, t_atom_long n)
 {
-    auto call = [n](method fn, t_object *who) { ((void (*)(t_object *, t_atom_long))fn)(who, n); };
     auto monitor = [n](t_dll *d) { monitor_value(d, ps_int, ATOMTYPE_LONG, n, 0, nullptr); };
-    if (send_typed(x, ps_int, call, monitor))
+    if (send_typed(x, ps_int, CallInt{n}, monitor))
         return (void *)1;
     t_atom a;
     atom_setlong(&a, n);
-    return send_value(x, ps_int, &a, 1, true, call);
+    return send_value(x, ps_int, &a, 1, true, CallInt{n});
 }
 
 __attribute__((noinline)) void *send_float(t_outlet *x, double f)
 {
-    auto call = [f](method fn, t_object *who) { ((void (*)(t_object *, double))fn)(who, f); };
     auto monitor = [f](t_dll *d) { monitor_value(d, ps_float, ATOMTYPE_FLOAT, 0, f, nullptr); };
-    if (send_typed(x, ps_float, call, monitor))
+    if (send_typed(x, ps_float, CallFloat{f}, monitor))
         return (void *)1;
     t_atom a;
     atom_setfloat(&a, f);
-    return send_value(x, ps_float, &a, 1, true, call);
+    return send_value(x, ps_float, &a, 1, true, CallFloat{f});
+}
+
+// A value send: the front path when it applies, else the general one. The
+// value stays in its register from the sender to the receiver.
+template <typename Call, typename General>
+ZUN_INLINE void *value_send(t_outlet *x, t_symbol *s, Call call, General general)
+{
+    t_dll *d;
+    if (!front_path(x, s, &d))
+        return general();
+    if (d)
+        call(d->d_fn, d->d_who);
+    return (void *)1;
 }
 
 } // namespace
 
 void *outlet_bang(t_outlet *x)
 {
-    t_dll *d;
-    if (front_path(x, ps_bang, &d)) {
-        if (d)
-            ((void (*)(t_object *))d->d_fn)(d->d_who);
-        return (void *)1;
-    }
-    return send_bang(x);
+    return value_send(x, ps_bang, CallBang{}, [x] { return send_bang(x); });
 }
 
 void *outlet_int(t_outlet *x, t_atom_long n)
 {
-    t_dll *d;
-    if (front_path(x, ps_int, &d)) {
-        if (d)
-            ((void (*)(t_object *, t_atom_long))d->d_fn)(d->d_who, n);
-        return (void *)1;
-    }
-    return send_int(x, n);
+    return value_send(x, ps_int, CallInt{n}, [x, n] { return send_int(x, n); });
 }
 
-// The value stays in its register from here to the receiver.
 void *outlet_float(t_outlet *x, double f)
 {
-    t_dll *d;
-    if (front_path(x, ps_float, &d)) {
-        if (d)
-            ((void (*)(t_object *, double))d->d_fn)(d->d_who, f);
-        return (void *)1;
-    }
-    return send_float(x, f);
+    return value_send(x, ps_float, CallFloat{f}, [x, f] { return send_float(x, f); });
 }
 
 void *outlet_fixfix(t_outlet *x, t_atom_long a, t_atom_long b)
