@@ -39,8 +39,8 @@ template <typename T> std::atomic_ref<T> shared(T &v)
     return std::atomic_ref<T>(v);
 }
 
-constexpr int64_t kNsPerMs = 1000000;
-constexpr int64_t kNsPerSec = 1000000000;
+constexpr int64_t k_ns_per_ms = 1000000;
+constexpr int64_t k_ns_per_sec = 1000000000;
 
 // ---- Time base ----
 
@@ -53,7 +53,7 @@ bool host_now_ns(int64_t *ns)
     struct timespec ts;
     if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
         return false;
-    *ns = (int64_t)ts.tv_sec * kNsPerSec + ts.tv_nsec;
+    *ns = (int64_t)ts.tv_sec * k_ns_per_sec + ts.tv_nsec;
     return true;
 }
 
@@ -83,15 +83,18 @@ int64_t mono_now_ns()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (int64_t)ts.tv_sec * kNsPerSec + ts.tv_nsec;
+    return (int64_t)ts.tv_sec * k_ns_per_sec + ts.tv_nsec;
 }
 
-// The monotonic clock's reading at a time-base value in ms.
+// The monotonic clock's reading at a time-base value in ms; a time far in
+// the past or the future is brought into range.
 int64_t mono_ns_at(double timebase_ms)
 {
-    if (s_host_clock)
-        return (int64_t)(s_origin + timebase_ms * 1e6);
-    return mono_now_ns() + (int64_t)((timebase_ms - mactimer_gettime()) * 1e6);
+    double ns = s_host_clock ? s_origin + timebase_ms * 1e6
+                             : (double)mono_now_ns() + (timebase_ms - mactimer_gettime()) * 1e6;
+    if (!(ns >= 1.0))   // also not a number
+        return 1;
+    return (int64_t)std::min(ns, 0x1p62);
 }
 
 // One run of the timer thread, from a start to its stop. The thread sleeps
@@ -111,8 +114,8 @@ struct TimerRun {
     {
         struct itimerspec spec = {};
         at_ns = std::max<int64_t>(at_ns, 1);   // 0 would disarm it
-        spec.it_value.tv_sec = at_ns / kNsPerSec;
-        spec.it_value.tv_nsec = at_ns % kNsPerSec;
+        spec.it_value.tv_sec = at_ns / k_ns_per_sec;
+        spec.it_value.tv_nsec = at_ns % k_ns_per_sec;
         timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
     }
     void wait()
@@ -123,12 +126,12 @@ struct TimerRun {
     }
 };
 
-constexpr double kNever = HUGE_VAL;
+constexpr double k_never = HUGE_VAL;
 // A poll that found the global timer region held is tried again after this
 // long, then after twice as long each time up to a millisecond, until it
 // runs: a short hold costs little lateness, a long one few wake-ups.
-constexpr int64_t kRetryNs = 100000;
-constexpr int64_t kRetryMaxNs = 1000000;
+constexpr int64_t k_retry_ns = 100000;
+constexpr int64_t k_retry_max_ns = 1000000;
 
 struct TimerTask {
     std::mutex lock;                       // serializes start and stop
@@ -144,15 +147,15 @@ struct TimerTask {
     // The scheduler time the thread sleeps until: a clock set earlier wakes
     // it. -inf when no clock should wake it (stopped, or overdrive off);
     // +inf while it is awake and will look at the clock list again.
-    std::atomic<double> planned{-kNever};
+    std::atomic<double> planned{-k_never};
     bool awake = false;
-    double pending = kNever;               // earliest clock set while awake
+    double pending = k_never;               // earliest clock set while awake
     // The timer's clock that the last period's poll saw.
     double period_clock = 0;
     // The scheduler time of the last poll tried: a clock due by then that
     // is still in the list (the throttle, a poll held off) waits for the
     // next period instead of waking the thread again at once.
-    double polled_through = -kNever;
+    double polled_through = -k_never;
 };
 
 TimerTask &task()
@@ -166,7 +169,7 @@ thread_local bool t_timer_thread = false;
 
 // The timer thread runs at a high priority so that clocks keep their time
 // while the main thread is busy; a refused priority leaves it at the default.
-constexpr long kTimerPriority = 20;
+constexpr long k_timer_priority = 20;
 
 // The re-arm delay: the interval in whole milliseconds, at least one.
 long period_ms()
@@ -245,13 +248,13 @@ bool run_between_periods()
     return poll_at(time);
 }
 
-// The sort time of the global list's first clock, or kNever; nullopt when
+// The sort time of the global list's first clock, or k_never; nullopt when
 // the list is being changed right now.
 std::optional<double> first_due()
 {
     if (critical_tryenter(g_clock_critical) != 0)
         return std::nullopt;
-    double due = g_sched_clkset ? g_sched_clkset->c_sorttime : kNever;
+    double due = g_sched_clkset ? g_sched_clkset->c_sorttime : k_never;
     critical_exit(g_clock_critical);
     return due;
 }
@@ -261,13 +264,13 @@ std::optional<double> first_due()
 void plan_wake(TimerRun &run, int64_t period_at, int64_t retry_at)
 {
     TimerTask &t = task();
-    double due = kNever;
+    double due = k_never;
     if (overdrive_on()) {
         std::optional<double> first = first_due();
         if (first)
             due = *first;
         else
-            retry_at = std::min(retry_at, mono_now_ns() + kRetryNs);
+            retry_at = std::min(retry_at, mono_now_ns() + k_retry_ns);
     }
     std::lock_guard<std::mutex> guard(t.wake);
     if (t.run.get() != &run)
@@ -280,12 +283,12 @@ void plan_wake(TimerRun &run, int64_t period_at, int64_t retry_at)
     for (double d : {due, t.pending})
         if (d > t.polled_through && d < wake)
             wake = d;
-    t.pending = kNever;
+    t.pending = k_never;
     t.awake = false;
     int64_t at = std::min(period_at, retry_at);
     if (wake < limit)
         at = std::min(at, mono_ns_at(wake));
-    t.planned.store(overdrive_on() ? wake : -kNever);
+    t.planned.store(overdrive_on() ? wake : -k_never);
     run.arm(at);
 }
 
@@ -299,7 +302,7 @@ void *timer_thread(void *arg)
     // Periods run to absolute deadlines, so the period does not drift by the
     // time each period's work takes.
     int64_t period_at = mono_now_ns();
-    int64_t retry_after = kRetryNs;
+    int64_t retry_after = k_retry_ns;
     int64_t retry_at = INT64_MAX;
     while (t.generation.load() == run->generation) {
         int64_t now = mono_now_ns();
@@ -308,22 +311,22 @@ void *timer_thread(void *arg)
             polled = run_period();
             if (t.rearm.exchange(false))
                 period_at = mono_now_ns();
-            period_at += period_ms() * kNsPerMs;
+            period_at += period_ms() * k_ns_per_ms;
         } else {
             polled = run_between_periods();
         }
         if (polled) {
-            retry_after = kRetryNs;
+            retry_after = k_retry_ns;
             retry_at = INT64_MAX;
         } else {
             retry_at = mono_now_ns() + retry_after;
-            retry_after = std::min(retry_after * 2, kRetryMaxNs);
+            retry_after = std::min(retry_after * 2, k_retry_max_ns);
         }
         plan_wake(*run, period_at, retry_at);
         run->wait();
         std::lock_guard<std::mutex> guard(t.wake);
         t.awake = true;
-        t.planned.store(kNever);
+        t.planned.store(k_never);
     }
     return nullptr;
 }
@@ -374,16 +377,16 @@ void mactimer_start(void)
         std::lock_guard<std::mutex> wake(t.wake);
         t.run = run;
         t.awake = true;
-        t.pending = kNever;
-        t.planned.store(kNever);
+        t.pending = k_never;
+        t.planned.store(k_never);
     }
     t_systhread th = nullptr;
     auto *arg = new std::shared_ptr<TimerRun>(run);
-    if (systhread_create(timer_thread, arg, 0, kTimerPriority, 0, &th) != 0) {
+    if (systhread_create(timer_thread, arg, 0, k_timer_priority, 0, &th) != 0) {
         delete arg;
         std::lock_guard<std::mutex> wake(t.wake);
         t.run.reset();
-        t.planned.store(-kNever);
+        t.planned.store(-k_never);
         zun::error("mactimer: could not start the timer thread");
         return;
     }
@@ -404,7 +407,7 @@ void mactimer_stop(void)
         th = t.thread;
         t.thread = nullptr;
         std::lock_guard<std::mutex> wake(t.wake);
-        t.planned.store(-kNever);
+        t.planned.store(-k_never);
         if (t.run)
             t.run->arm(0);   // now
         t.run.reset();
@@ -502,10 +505,10 @@ void systimer_wakefor(double due)
     TimerTask &t = task();
     // Most clocks are set for later than the thread's next look at the
     // list; the thread's own clock functions are seen when it plans.
-    if (due >= t.planned.load(std::memory_order_relaxed) || t_timer_thread)
+    if (!(due < t.planned.load(std::memory_order_relaxed)) || t_timer_thread)
         return;
     std::lock_guard<std::mutex> guard(t.wake);
-    if (!t.run || due >= t.planned.load())
+    if (!t.run || !(due < t.planned.load()))
         return;
     if (t.awake) {
         t.pending = std::min(t.pending, due);
@@ -545,7 +548,7 @@ void systimer_takeaction(void)
 namespace {
 
 // Seconds from 1 January 1904 to 1 January 1970.
-constexpr int64_t kEpochDelta = 2082844800;
+constexpr int64_t k_epoch_delta = 2082844800;
 
 // Days since 1 January 1970 of a proleptic Gregorian date.
 int64_t days_from_civil(int64_t y, int64_t m, int64_t d)
@@ -577,7 +580,7 @@ uint32_t systime_ticks(void)
 {
     struct timespec ts;
     clock_gettime(CLOCK_BOOTTIME, &ts);
-    uint64_t ticks = (uint64_t)ts.tv_sec * 60 + (uint64_t)ts.tv_nsec * 60 / kNsPerSec;
+    uint64_t ticks = (uint64_t)ts.tv_sec * 60 + (uint64_t)ts.tv_nsec * 60 / k_ns_per_sec;
     return (uint32_t)ticks;
 }
 
@@ -592,7 +595,7 @@ uint64_t systime_seconds(void)
     struct tm local;
     localtime_r(&now, &local);
     // Local wall-clock time counted as if it were universal time.
-    return (uint64_t)((int64_t)timegm(&local) + kEpochDelta);
+    return (uint64_t)((int64_t)timegm(&local) + k_epoch_delta);
 }
 
 void systime_datetime(t_datetime *d)
@@ -606,7 +609,7 @@ void systime_secondstodate(uint64_t secs, t_datetime *d)
 {
     if (!d)
         return;
-    int64_t unix_secs = (int64_t)secs - kEpochDelta;
+    int64_t unix_secs = (int64_t)secs - k_epoch_delta;
     int64_t days = unix_secs >= 0 ? unix_secs / 86400 : -((-unix_secs + 86399) / 86400);
     int64_t rem = unix_secs - days * 86400;
     int64_t y, m, day;
@@ -626,5 +629,5 @@ uint64_t systime_datetoseconds(t_datetime *d)
         return 0;
     int64_t days = days_from_civil(d->year, d->month, d->day);
     int64_t secs = days * 86400 + (int64_t)d->hour * 3600 + (int64_t)d->minute * 60 + d->second;
-    return (uint64_t)(secs + kEpochDelta);
+    return (uint64_t)(secs + k_epoch_delta);
 }

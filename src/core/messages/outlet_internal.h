@@ -27,27 +27,27 @@ struct t_sendguard {
 // 0, sends skip every per-patcher check and every debugger hook.
 // Hidden: the kernel's own files reach it directly, not through a table.
 extern std::atomic<uint32_t> g_send_state __attribute__((visibility("hidden")));
-constexpr uint32_t SEND_STATE_TRACING = 0x80000000u;
-constexpr uint32_t SEND_STATE_OVERFLOWS = 0x7fffffffu;
+constexpr uint32_t k_send_tracing = 0x80000000u;
+constexpr uint32_t k_send_overflows = 0x7fffffffu;
 
 // The overflow count of g_send_state.
 inline int32_t outlet_overflow_count(void)
 {
-    return (int32_t)(g_send_state.load(std::memory_order_relaxed) & SEND_STATE_OVERFLOWS);
+    return (int32_t)(g_send_state.load(std::memory_order_relaxed) & k_send_overflows);
 }
 
 // True while message tracing is on; the debugger hooks run only then.
 inline bool msg_tracing(void)
 {
-    return (g_send_state.load(std::memory_order_relaxed) & SEND_STATE_TRACING) != 0;
+    return (g_send_state.load(std::memory_order_relaxed) & k_send_tracing) != 0;
 }
 
 inline void msg_tracing_set(bool on)
 {
     if (on)
-        g_send_state.fetch_or(SEND_STATE_TRACING);
+        g_send_state.fetch_or(k_send_tracing);
     else
-        g_send_state.fetch_and(~SEND_STATE_TRACING);
+        g_send_state.fetch_and(~k_send_tracing);
 }
 
 // Fills in the thread's guard line (at its first send); true when the stack

@@ -53,7 +53,7 @@ inline uint32_t send_state(void)
 
 inline bool overflow_pending(void)
 {
-    return (send_state() & SEND_STATE_OVERFLOWS) != 0;
+    return (send_state() & k_send_overflows) != 0;
 }
 
 // The thread's sends nest; only the outermost one marks the record (and arms
@@ -107,11 +107,11 @@ public:
     ZUN_INLINE bool enter(t_symbol *s, long argc, t_atom *argv)
     {
         uint32_t state = send_state();
-        if (ZUN_UNLIKELY(state & SEND_STATE_OVERFLOWS) && sendguard_blocked(m_g, m_x->o_owner))
+        if (ZUN_UNLIKELY(state & k_send_overflows) && sendguard_blocked(m_g, m_x->o_owner))
             return false;
         uintptr_t here = stack_position();
         m_outer = mark_outermost(m_g, here);
-        if (ZUN_UNLIKELY(state & SEND_STATE_TRACING) && !debug_enter(s, argc, argv))
+        if (ZUN_UNLIKELY(state & k_send_tracing) && !debug_enter(s, argc, argv))
             return false;
         if (ZUN_UNLIKELY(here <= m_g->limit) && stack_exhausted(here))
             return false;

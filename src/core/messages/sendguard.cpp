@@ -164,7 +164,7 @@ void object_patcher_disableoutlets(t_object *x)
 
 void outlet_resume(void)
 {
-    g_send_state.fetch_and(SEND_STATE_TRACING);   // the count only
+    g_send_state.fetch_and(k_send_tracing);   // the count only
     s_last_overflow_owner.store(nullptr);
 }
 
@@ -178,7 +178,7 @@ void outlet_insideoverflow_decrement(void)
     // After outlet_resume has zeroed the count, a later dismissal must not
     // drive it negative: every send would then take the slow path for good.
     uint32_t n = g_send_state.load();
-    while ((n & SEND_STATE_OVERFLOWS) > 0 && !g_send_state.compare_exchange_weak(n, n - 1)) {
+    while ((n & k_send_overflows) > 0 && !g_send_state.compare_exchange_weak(n, n - 1)) {
     }
 }
 
