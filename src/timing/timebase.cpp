@@ -86,6 +86,14 @@ int64_t mono_now_ns()
     return (int64_t)ts.tv_sec * k_ns_per_sec + ts.tv_nsec;
 }
 
+// The time base at a reading of the monotonic clock.
+double timebase_at(int64_t mono_ns)
+{
+    if (s_host_clock)
+        return ((double)mono_ns - s_origin) * 0.000001;
+    return mactimer_gettime() - (double)(mono_now_ns() - mono_ns) * 0.000001;
+}
+
 // The monotonic clock's reading at a time-base value in ms; a time far in
 // the past or the future is brought into range.
 int64_t mono_ns_at(double timebase_ms)
@@ -150,8 +158,11 @@ struct TimerTask {
     std::atomic<double> planned{-k_never};
     bool awake = false;
     double pending = k_never;               // earliest clock set while awake
-    // The timer's clock that the last period's poll saw.
+    // The last period: the timer's clock its poll saw and the time base at
+    // which that value was due. Between periods the scheduler's time goes
+    // on from the one by the time base elapsed since the other.
     double period_clock = 0;
+    double period_timebase = 0;
     // The scheduler time of the last poll tried: a clock due by then that
     // is still in the list (the throttle, a poll held off) waits for the
     // next period instead of waking the thread again at once.
@@ -203,9 +214,10 @@ bool poll_at(double time)
     return true;
 }
 
-// One period: resynchronise, poll in overdrive, advance. False when the
-// poll was skipped because the region was held.
-bool run_period()
+// One period, due at the given time base (now when not known):
+// resynchronise, poll in overdrive, advance. False when the poll was
+// skipped because the region was held.
+bool run_period(std::optional<double> due)
 {
     double now = mactimer_gettime();
     double inc = poll_interval();
@@ -215,11 +227,13 @@ bool run_period()
         clock.store(now, std::memory_order_relaxed);
         task().rearm.store(true);
         current = now;
+        due = now;
     }
     {
         TimerTask &t = task();
         std::lock_guard<std::mutex> guard(t.wake);
         t.period_clock = current;
+        t.period_timebase = due.value_or(now);
         t.polled_through = current;
     }
     bool polled = true;
@@ -230,22 +244,29 @@ bool run_period()
     return polled;
 }
 
-// A wake-up between periods, for a due clock or to retry a skipped poll.
-// The timer's clock follows the time base, so the scheduler's time is the
-// time base now, kept from going back and short of the next period's value.
-// False when the poll was skipped again.
+// A wake-up between periods, for a due clock or to retry a skipped poll:
+// the scheduler's time goes on from the last period's by the time base,
+// never back and short of the next period's value. False when the poll was
+// skipped again.
 bool run_between_periods()
 {
     TimerTask &t = task();
     double time;
     {
         std::lock_guard<std::mutex> guard(t.wake);
-        time = std::clamp(mactimer_gettime(), t.polled_through, t.period_clock + poll_interval());
+        double elapsed = mactimer_gettime() - t.period_timebase;
+        time = std::clamp(t.period_clock + elapsed, t.polled_through, t.period_clock + poll_interval());
         t.polled_through = time;
     }
     if (!overdrive_on() || shared(g_timer_in_isr).load(std::memory_order_relaxed))
         return true;
     return poll_at(time);
+}
+
+// The time base at which a scheduler time comes, by the last period.
+double timebase_of(const TimerTask &t, double sched_ms)
+{
+    return sched_ms - t.period_clock + t.period_timebase;
 }
 
 // The sort time of the global list's first clock, or k_never; nullopt when
@@ -287,7 +308,7 @@ void plan_wake(TimerRun &run, int64_t period_at, int64_t retry_at)
     t.awake = false;
     int64_t at = std::min(period_at, retry_at);
     if (wake < limit)
-        at = std::min(at, mono_ns_at(wake));
+        at = std::min(at, mono_ns_at(timebase_of(t, wake)));
     t.planned.store(overdrive_on() ? wake : -k_never);
     run.arm(at);
 }
@@ -308,7 +329,7 @@ void *timer_thread(void *arg)
         int64_t now = mono_now_ns();
         bool polled = true;
         if (now >= period_at) {
-            polled = run_period();
+            polled = run_period(timebase_at(period_at));
             if (t.rearm.exchange(false))
                 period_at = mono_now_ns();
             period_at += period_ms() * k_ns_per_ms;
@@ -422,7 +443,7 @@ void mactimer_stop(void)
 
 void mactimer_isr(void)
 {
-    run_period();
+    run_period(std::nullopt);
 }
 
 void mactimer_statsclear(void)
@@ -515,7 +536,7 @@ void systimer_wakefor(double due)
         return;
     }
     t.planned.store(due);
-    t.run->arm(mono_ns_at(due));
+    t.run->arm(mono_ns_at(timebase_of(t, due)));
 }
 
 void systimer_takeaction(void)

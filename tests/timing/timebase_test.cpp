@@ -161,17 +161,24 @@ struct Probe {
     }
 };
 
-// Starts the timer in overdrive with 20 ms periods and returns the time
-// base just after one of them, so that the next is nearly 20 ms away.
-double start_long_periods()
+// Just after a period: the time base then, and the timer's clock that the
+// period's poll saw (the scheduler's time in the clocks' terms; it may lie
+// up to one interval off the time base).
+struct Period {
+    double timebase;
+    double clock;
+};
+
+// Starts the timer in overdrive with 20 ms periods and returns just after
+// one of them, so that the next is nearly 20 ms away.
+Period start_long_periods()
 {
     g_zun_overdrive = 1;
     systimer_setinterval(20);
     systimer_start();
-    EXPECT_TRUE(eventually([] { return std::fabs(systimer_gettimerclock() - systimer_gettime()) < 40; }));
     double seen = systimer_gettimerclock();
     EXPECT_TRUE(eventually([seen] { return systimer_gettimerclock() != seen; }));
-    return systimer_gettime();
+    return {systimer_gettime(), systimer_gettimerclock() - 20};
 }
 
 } // namespace
@@ -186,13 +193,12 @@ TEST_F(TimerTest, Timer_ClockDueBeforeTheNextPeriodFiresNearItsTime)
         SCOPED_TRACE(k.name);
         Probe p;
         p.again = k.again;
-        double start = start_long_periods();
-        double due = start + 4;
-        clock_fset(p.clock, due);
+        Period start = start_long_periods();
+        clock_fset(p.clock, start.clock + 4);
         ASSERT_TRUE(eventually([&] { return p.count.load() == k.again + 1; }));
         // Periods come every 20 ms: a clock that waited for one would be
         // about 16 ms late.
-        EXPECT_LT(p.fired.load() - (due + 3 * k.again), 8.0);
+        EXPECT_LT(p.fired.load() - start.timebase - (4 + 3 * k.again), 8.0);
         systimer_stop();
     }
 }
@@ -200,10 +206,10 @@ TEST_F(TimerTest, Timer_ClockDueBeforeTheNextPeriodFiresNearItsTime)
 TEST_F(TimerTest, Timer_PollSkippedForAHeldRegionIsRetriedSoon)
 {
     Probe p;
-    double start = start_long_periods();
-    clock_fset(p.clock, start + 2);
+    Period start = start_long_periods();
     critical_enter(nullptr);
-    while (systimer_gettime() < start + 6)
+    clock_fset(p.clock, start.clock + 2);
+    while (systimer_gettime() < start.timebase + 6)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(p.count.load(), 0);   // never while the region is held
     double released = systimer_gettime();
@@ -215,9 +221,9 @@ TEST_F(TimerTest, Timer_PollSkippedForAHeldRegionIsRetriedSoon)
 TEST_F(TimerTest, Timer_StopsWhileItsPollWaitsForTheRegion)
 {
     Probe p;
-    double start = start_long_periods();
-    clock_fset(p.clock, start + 1);
+    Period start = start_long_periods();
     critical_enter(nullptr);
+    clock_fset(p.clock, start.clock + 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));   // polls find it held
     auto stopped = std::async(std::launch::async, [] { systimer_stop(); });
     bool in_time = stopped.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
