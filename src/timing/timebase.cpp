@@ -254,8 +254,8 @@ bool run_between_periods()
     double time;
     {
         std::lock_guard<std::mutex> guard(t.wake);
-        double elapsed = mactimer_gettime() - t.period_timebase;
-        time = std::clamp(t.period_clock + elapsed, t.polled_through, t.period_clock + poll_interval());
+        double elapsed = std::min(mactimer_gettime() - t.period_timebase, poll_interval());
+        time = std::max(t.period_clock + elapsed, t.polled_through);
         t.polled_through = time;
     }
     if (!overdrive_on() || shared(g_timer_in_isr).load(std::memory_order_relaxed))
@@ -346,6 +346,8 @@ void *timer_thread(void *arg)
         plan_wake(*run, period_at, retry_at);
         run->wait();
         std::lock_guard<std::mutex> guard(t.wake);
+        if (t.run != run)
+            break;   // stopped
         t.awake = true;
         t.planned.store(k_never);
     }
