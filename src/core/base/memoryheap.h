@@ -3,11 +3,12 @@
 // thread (the timer thread included); each thread also keeps a few free
 // blocks of the smaller sizes for itself, handed back when it ends. getbytes
 // and getbytes16 serve old-style code from the two heaps the kernel makes at
-// start-up.
+// start-up. Every call is safe from any thread.
 #pragma once
 
 #include "core/base/types.h"
 
+// A heap: opaque, made by memoryheap_new and given back by memoryheap_dispose.
 typedef struct _memoryheap t_memoryheap;
 
 // A heap of arenas of arenasize bytes serving block sizes padded to multiples

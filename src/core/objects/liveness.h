@@ -1,18 +1,21 @@
 // The registry of live objects. Queued and deferred calls, notifications and
 // weak references ask it whether an object still lives instead of reading a
-// check word through a pointer that may have been freed.
+// check word through a pointer that may have been freed. Object allocation
+// and freeing keep it; every call is safe from any thread.
 #pragma once
 
 #include "core/base/types.h"
 
+// True while the object at this address lives.
+ZUN_EXTERN bool object_isalive(const void *x);
+
+#ifdef __cplusplus
 // Records a new object made outside the slot heap (objects in it are known
 // from their slot); returns its serial, which no later object at the same
 // address reuses.
 uint64_t liveness_add(const void *x);
 // Forgets an object made outside the slot heap that is being freed.
 void liveness_remove(const void *x);
-// True while the object at this address lives.
-ZUN_EXTERN bool object_isalive(const void *x);
 // The object's serial while it lives, else 0, for a caller that checks it
 // later (perhaps on another thread, under the global timer region). The
 // object is marked as watched: freeing it then takes the global timer
@@ -34,3 +37,4 @@ void liveness_mark(const void *x, uint64_t marks);
 // The marks of a live object. Objects outside the slot heap keep no marks
 // and answer every mark, so that callers look up what they would have skipped.
 uint64_t liveness_marks(const void *x);
+#endif
