@@ -2,7 +2,8 @@
 // name takes.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/objects/symbol.h"
 
@@ -36,13 +37,15 @@ static void BM_GensymSharedPrefix(benchmark::State &state)
 {
     static long run = 0;
     const long count = state.range(0);
-    char name[96];
+    std::vector<std::string> names((size_t)count);
     for (auto _ : state) {
+        state.PauseTiming();
         run++;
-        for (long i = 0; i < count; i++) {
-            snprintf(name, sizeof name, "generated_parameter_name_%ld_%ld", run, i);
-            benchmark::DoNotOptimize(gensym(name));
-        }
+        for (long i = 0; i < count; i++)
+            names[(size_t)i] = "generated_parameter_name_" + std::to_string(run) + "_" + std::to_string(i);
+        state.ResumeTiming();
+        for (const std::string &name : names)
+            benchmark::DoNotOptimize(gensym(name.c_str()));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

@@ -6,6 +6,7 @@
 #include "core/base/types.h"
 
 // The symbol for a text, made on first use. Null only when memory ran out.
+// Any thread; looking up an existing name takes no lock.
 ZUN_EXTERN t_symbol *gensym(const char *s);
 
 // Sets up the table; a second call does nothing.
@@ -15,7 +16,9 @@ ZUN_EXTERN void mess_free(void);
 
 // Posts the number of static symbols; returns the number of all symbols.
 ZUN_EXTERN long symtab_total(void);
-// Writes a report on the dynamic chains to standard output.
+// Writes a report on the dynamic chains to standard output. The chains start
+// at 32,749 and grow as names come, so the report describes the chains in
+// use now (their count is the number of "sym_hash" lines in verbose mode).
 ZUN_EXTERN void sym_hash_stats(long small, long large, long verbose);
 
 // Turns the "---" context substitution on or off; returns the old setting.
