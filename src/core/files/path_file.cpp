@@ -19,6 +19,8 @@
 #include "core/files/filetype.h"
 #include "core/containers/linklist.h"
 #include "core/files/path.h"
+#include "core/files/path_internal.h"
+#include "core/base/file_hooks.h"
 #include "core/base/post.h"
 #include "core/objects/symbol.h"
 #include "core/base/sysmem.h"
@@ -206,7 +208,28 @@ long copy_fd(int from, int to)
     return err;
 }
 
-// A fresh, exclusively created file in the folder; its path in tmp.
+// The file that saving to `full` replaces: `full` itself or, when it is a
+// symbolic link, the file its chain of links ends at (a relative target is
+// read from the link's folder), so that the link stays and the file it names
+// gets the new contents. Empty when the links loop or run too deep.
+std::string save_target(std::string full)
+{
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return full;
+        char target[MAX_PATH_CHARS];
+        ssize_t n = readlink(full.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return {};
+        target[n] = 0;
+        full = target[0] == '/' ? std::string(target) : join(path_parentof(full), target);
+    }
+    return {};
+}
+
+// A fresh, exclusively created file in the folder; its path in tmp. The
+// name is short, so that it fits wherever the saved file's name fits.
 int make_temp_in(const std::string &folder, std::string &tmp)
 {
     std::string pattern = join(folder, ".zun-save-XXXXXX");
@@ -397,12 +420,13 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
         post("%s: error %d renaming file", src, (int)err);
         return err;
     }
-    std::string full, folder, tmp;
-    if (!item_path(dst, path, full) || !folder_path(path, folder)) {
+    std::string full, tmp;
+    if (!item_path(dst, path, full) || (full = save_target(full)).empty()) {
         sysfile_close(in);
         post("%s: error %d creating file", dst, -1);
         return -1;
     }
+    std::string folder = path_parentof(full);
     bool locked = is_read_only(full);
     int out = locked ? -1 : make_temp_in(folder, tmp);
     int why = errno;
@@ -563,9 +587,7 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
 {
     char suffix[MAX_FILENAME_CHARS];
     fileformat_suffix(name ? name : "", suffix);
-    short tpath = 0;
-    char tname[256];
-    path_tempfilename(suffix, tname, &tpath);
+    short tpath = path_tempfolder();
     if (outpath)
         *outpath = tpath;
     std::string src, folder;
@@ -574,8 +596,16 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
     int in = open_fd(src, O_RDONLY);
     if (in < 0)
         return -1;
-    // Exclusive creation: a name already taken is never opened, whoever made it.
-    int out = open_fd(join(folder, tname), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    // Exclusive creation: a name already taken is never opened, whoever made
+    // it; another fresh name is tried instead.
+    char tname[256];
+    int out = -1;
+    for (int tries = 0; out < 0 && tries < 100; tries++) {
+        path_tempfilename(suffix, tname, nullptr);
+        out = open_fd(join(folder, tname), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
     if (out < 0) {
         close(in);
         return -1;
@@ -631,4 +661,126 @@ ZUN_EXTERN void path_deletetempfiles(void)
         sysmem_freeptr(rec);
     }
     linklist_chuck(list);
+}
+
+// ---- the kernel's own files ---------------------------------------------------------
+// Message buffers and dictionaries read and write whole files through these,
+// installed as the kernel's file hooks when the path layer starts.
+
+namespace {
+
+// The platform path a kernel file access means: the name in the folder, or,
+// with the default folder, a full path name (of an existing file when
+// reading, of a file about to be made when writing).
+bool kernel_file_path(const char *name, short path, bool reading, std::string &full)
+{
+    if (!name)
+        return false;
+    char leaf[MAX_FILENAME_CHARS];
+    if ((path == 0 || path == path_getdefault()) && std::strchr(name, '/')) {
+        short folder = 0;
+        short err = reading ? path_frompathname(name, &folder, leaf) : path_frompotentialpathname(name, &folder, leaf);
+        if (err)
+            return false;
+        name = leaf;
+        path = folder;
+    }
+    return item_path(name, path, full);
+}
+
+bool write_all(int fd, const char *bytes, long length)
+{
+    while (length > 0) {
+        ssize_t put = write(fd, bytes, (size_t)length);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        length -= put;
+    }
+    return true;
+}
+
+long kernel_file_readall(const char *name, short path, t_handle *bytes, long *length)
+{
+    std::string full;
+    if (!kernel_file_path(name, path, true, full))
+        return -1;
+    int fd = open_fd(full, O_RDONLY);
+    if (fd < 0)
+        return errno_code();
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    if (st.st_size >= INT32_MAX) {
+        close(fd);
+        return ERR_OUT_OF_MEM;
+    }
+    t_handle h = sysmem_newhandle((long)st.st_size + 1);
+    if (!h) {
+        close(fd);
+        return ERR_OUT_OF_MEM;
+    }
+    long n = 0, err = 0;
+    while (n < (long)st.st_size) {
+        ssize_t got = read(fd, *h + n, (size_t)(st.st_size - n));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            err = errno_code();
+        if (got <= 0)
+            break;
+        n += got;
+    }
+    close(fd);
+    if (err) {
+        sysmem_freehandle(h);
+        return err;
+    }
+    (*h)[n] = 0;
+    *bytes = h;
+    *length = n;
+    return 0;
+}
+
+long kernel_file_writeall(const char *name, short path, const char *bytes, long length, uint32_t type)
+{
+    std::string full;
+    if (!kernel_file_path(name, path, false, full) || (full = save_target(full)).empty())
+        return -1;
+    struct stat old;
+    bool existed = stat(full.c_str(), &old) == 0;
+    std::string tmp;
+    int fd = make_temp_in(path_parentof(full), tmp);
+    if (fd < 0)
+        return is_access_error(errno) ? PATH_ERR_READONLY : errno_code();
+    // A replaced file keeps its permissions; a new one gets the usual 0644.
+    long err = 0;
+    if (!write_all(fd, bytes, length) || fchmod(fd, existed ? (old.st_mode & 07777) : 0644) != 0
+        || fsync(fd) != 0)
+        err = errno_code();
+    close(fd);
+    if (!err && rename(tmp.c_str(), full.c_str()) != 0)
+        err = errno_code();
+    if (err) {
+        unlink(tmp.c_str());
+        return err;
+    }
+    if (type) {
+        fileref_xattr_setcode(full.c_str(), ZUN_XATTR_TYPE, type);
+        if (!existed)
+            fileref_xattr_setcode(full.c_str(), ZUN_XATTR_CREATOR, kCreator);
+    }
+    return 0;
+}
+
+} // namespace
+
+void path_file_hooks_install(void)
+{
+    t_file_hooks hooks = {kernel_file_readall, kernel_file_writeall};
+    file_hooks_set(&hooks);
 }
