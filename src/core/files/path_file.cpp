@@ -55,19 +55,16 @@ bool valid_name(const char *name)
     return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-// The absolute folder a path identifier stands for on disk.
+// The absolute folder a folder record stands for on disk now.
+bool record_folder(const t_pathobject *po, std::string &out)
+{
+    return po && pathobject_syspath(po, out) == 0 && !out.empty();
+}
+
+// The absolute folder a path identifier stands for (0: the default folder).
 bool folder_path(short path, std::string &out)
 {
-    if (path == 0)
-        path = path_getdefault();
-    if (path >= 0)
-        return false;
-    t_pathobject po;
-    t_fsref ref;
-    if (pathobject_frompath(&po, path) != 0 || pathobject_tofsref(&po, &ref) != 0 || !ref.path[0])
-        return false;
-    out = ref.path;
-    return true;
+    return record_folder(path_indexlookup(path), out);
 }
 
 std::string join(const std::string &folder, const char *name)
@@ -77,13 +74,18 @@ std::string join(const std::string &folder, const char *name)
     return folder + "/" + name;
 }
 
-bool item_path(const char *name, short path, std::string &out)
+bool record_item(const t_pathobject *po, const char *name, std::string &out)
 {
     std::string folder;
-    if (!valid_name(name) || !folder_path(path, folder))
+    if (!valid_name(name) || !record_folder(po, folder))
         return false;
     out = join(folder, name);
     return true;
+}
+
+bool item_path(const char *name, short path, std::string &out)
+{
+    return record_item(path_indexlookup(path), name, out);
 }
 
 bool is_read_only(const std::string &full)
@@ -94,20 +96,25 @@ bool is_read_only(const std::string &full)
     return access(full.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
 }
 
-void set_type(const char *name, short path, t_fourcc type, bool set_creator)
+void set_type(const t_pathobject *po, const char *name, t_fourcc type, bool set_creator)
 {
     t_fileinfo info{};
-    if (path_fileinfo(name, path, &info) != 0)
+    if (pathobject_getfileinfo(po, name, &info, nullptr, 0, 0) != 0)
         return;
     info.type = type;
     if (set_creator)
         info.creator = kCreator;
-    path_setfileinfo(name, path, &info);
+    pathobject_setfileinfo(po, name, &info);
+}
+
+void set_type(const char *name, short path, t_fourcc type, bool set_creator)
+{
+    set_type(path_indexlookup(path), name, type, set_creator);
 }
 
 // A new file takes the template's dates and file information when the
 // template names an existing file; otherwise the given type.
-void type_new_file(const char *name, short path, const std::string &full, t_fourcc type)
+void type_new_file(const t_pathobject *po, const char *name, const std::string &full, t_fourcc type)
 {
     std::string tname;
     short tpath;
@@ -123,13 +130,13 @@ void type_new_file(const char *name, short path, const std::string &full, t_four
         && path_fileinfo(tname.c_str(), tpath, &info) == 0) {
         if (type == kBinaryPatcher)
             info.creator = kCreator;
-        path_setfileinfo(name, path, &info);
+        pathobject_setfileinfo(po, name, &info);
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         utimensat(AT_FDCWD, full.c_str(), times, 0);
         return;
     }
     if (type != 0)
-        set_type(name, path, type, true);
+        set_type(po, name, type, true);
 }
 
 int open_fd(const std::string &full, int flags, mode_t mode = 0666)
@@ -322,18 +329,49 @@ bool temp_folder_is_private(const std::string &folder)
 
 // ---- opening and creating ---------------------------------------------------
 
-ZUN_EXTERN short path_opensysfile(const char *name, short path, t_filehandle *fh, short perm)
+ZUN_EXTERN short pathobject_openfile(const t_pathobject *po, const char *name, t_filehandle *fh, short perm)
 {
     if (!fh)
         return -1;
     *fh = nullptr;
     std::string full;
-    if (!item_path(name, path, full))
+    if (!record_item(po, name, full))
         return -1;
     int mode = perm == RW_PERM ? O_RDWR : perm == WRITE_PERM ? O_WRONLY : O_RDONLY;
     int fd = open_fd(full, mode);
     if (fd < 0)
         return (short)errno_code();
+    if (sysfile_openfd(fd, 0, fh) != 0) {
+        close(fd);
+        return -1;
+    }
+    return 0;
+}
+
+ZUN_EXTERN short path_opensysfile(const char *name, short path, t_filehandle *fh, short perm)
+{
+    if (fh)
+        *fh = nullptr;
+    return pathobject_openfile(path_indexlookup(path), name, fh, perm);
+}
+
+ZUN_EXTERN short pathobject_createfile(const t_pathobject *po, const char *name, t_filehandle *fh, uint32_t type)
+{
+    if (!fh)
+        return -1;
+    *fh = nullptr;
+    std::string full;
+    if (!record_item(po, name, full))
+        return -1;
+    struct stat st;
+    bool existed = lstat(full.c_str(), &st) == 0;
+    int fd = open_fd(full, O_RDWR | O_CREAT);
+    if (fd < 0)
+        return is_access_error(errno) ? (short)PATH_ERR_READONLY : -1;
+    if (!existed)
+        type_new_file(po, name, full, type);
+    else
+        set_type(po, name, type, type == kBinaryPatcher);
     if (sysfile_openfd(fd, 0, fh) != 0) {
         close(fd);
         return -1;
@@ -354,23 +392,7 @@ ZUN_EXTERN short path_createsysfile(const char *name, short path, uint32_t type,
             path = folder;
         }
     }
-    std::string full;
-    if (!item_path(name, path, full))
-        return -1;
-    struct stat st;
-    bool existed = lstat(full.c_str(), &st) == 0;
-    int fd = open_fd(full, O_RDWR | O_CREAT);
-    if (fd < 0)
-        return is_access_error(errno) ? (short)PATH_ERR_READONLY : -1;
-    if (!existed)
-        type_new_file(name, path, full, type);
-    else
-        set_type(name, path, type, type == kBinaryPatcher);
-    if (sysfile_openfd(fd, 0, fh) != 0) {
-        close(fd);
-        return -1;
-    }
-    return 0;
+    return pathobject_createfile(path_indexlookup(path), name, fh, type);
 }
 
 ZUN_EXTERN short path_openressysfile(const char *, short, t_filehandle *fh, short)
@@ -463,10 +485,11 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
     return (short)result;
 }
 
-ZUN_EXTERN short path_copyfile(short srcpath, const char *srcname, short dstpath, const char *dstname)
+ZUN_EXTERN short pathobject_copyfile(const t_pathobject *src, const char *srcname, const t_pathobject *dst,
+                                     const char *dstname)
 {
     std::string from, to;
-    if (!item_path(srcname, srcpath, from) || !item_path(dstname, dstpath, to))
+    if (!record_item(src, srcname, from) || !record_item(dst, dstname, to))
         return -1;
     struct stat st;
     if (lstat(from.c_str(), &st) != 0 || same_item(from, to))
@@ -476,50 +499,79 @@ ZUN_EXTERN short path_copyfile(short srcpath, const char *srcname, short dstpath
     return copy_item(from, to) == 0 ? 0 : -1;
 }
 
-ZUN_EXTERN short path_renamefile(const char *name, short path, const char *newname)
+ZUN_EXTERN short path_copyfile(short srcpath, const char *srcname, short dstpath, const char *dstname)
+{
+    return pathobject_copyfile(path_indexlookup(srcpath), srcname, path_indexlookup(dstpath), dstname);
+}
+
+ZUN_EXTERN short pathobject_renamefile(const t_pathobject *po, const char *name, const char *newname)
 {
     std::string from, to;
-    if (!item_path(name, path, from) || !item_path(newname, path, to))
+    if (!record_item(po, name, from) || !record_item(po, newname, to))
         return -1;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     return -1;
 }
 
-ZUN_EXTERN short path_deletefile(const char *name, short path)
+ZUN_EXTERN short path_renamefile(const char *name, short path, const char *newname)
+{
+    return pathobject_renamefile(path_indexlookup(path), name, newname);
+}
+
+ZUN_EXTERN short pathobject_deletefile(const t_pathobject *po, const char *name)
 {
     std::string full;
-    if (!item_path(name, path, full))
+    if (!record_item(po, name, full))
         return -1;
     return std::remove(full.c_str()) == 0 ? 0 : -1;
 }
 
-ZUN_EXTERN short path_createfolder(short path, const char *name, short *newpath)
+ZUN_EXTERN short path_deletefile(const char *name, short path)
+{
+    return pathobject_deletefile(path_indexlookup(path), name);
+}
+
+ZUN_EXTERN short pathobject_createfolder(const t_pathobject *po, const char *name, long replace, t_pathobject *sub)
 {
     std::string full;
-    if (!item_path(name, path, full))
+    if (!record_item(po, name, full))
         return -1;
     struct stat st;
+    if (replace && lstat(full.c_str(), &st) == 0 && remove_tree(full) != 0)
+        return -1;
     if (mkdir(full.c_str(), 0777) != 0 && (errno != EEXIST || stat(full.c_str(), &st) != 0
                                            || !S_ISDIR(st.st_mode)))
         return -1;
-    short id = 0;
-    if (path_getpath(path, name, &id) != 0 || id == 0)
+    t_pathobject made;
+    if (pathobject_subfolder(po, name, &made) != 0)
+        return -1;
+    if (sub)
+        *sub = made;
+    return 0;
+}
+
+ZUN_EXTERN short path_docreatefolder(short path, const char *name, short *newpath, long replace)
+{
+    t_pathobject made;
+    if (pathobject_createfolder(path_indexlookup(path), name, replace, &made) != 0)
+        return -1;
+    short id = pathobject_genpath(&made);
+    if (id == 0)
         return -1;
     if (newpath)
         *newpath = id;
     return 0;
 }
 
+ZUN_EXTERN short path_createfolder(short path, const char *name, short *newpath)
+{
+    return path_docreatefolder(path, name, newpath, 0);
+}
+
 ZUN_EXTERN short path_createnewfolder(short path, const char *name, short *newpath)
 {
-    std::string full;
-    if (!item_path(name, path, full))
-        return -1;
-    struct stat st;
-    if (lstat(full.c_str(), &st) == 0 && path_deletefolder(path, name) != 0)
-        return -1;
-    return path_createfolder(path, name, newpath);
+    return path_docreatefolder(path, name, newpath, 1);
 }
 
 ZUN_EXTERN long path_deletefolder(short path, const char *subfolder)

@@ -271,6 +271,64 @@ TEST_F(PathFile, TemporaryFilesArePrivateUniqueAndDeletedAtQuit)
     EXPECT_FALSE(exists(tfile));
 }
 
+// The same operations by folder record, also for a folder that has no
+// identifier yet.
+TEST_F(PathFile, FolderRecordFormsMakeChangeAndDeleteFiles)
+{
+    t_pathobject root;
+    ASSERT_EQ(pathobject_frompath(&root, id), 0);
+    t_pathobject sub;
+    ASSERT_EQ(pathobject_createfolder(&root, "sub", 0, &sub), 0);
+    EXPECT_EQ(sub.id, 0);   // no identifier given out on the way
+    EXPECT_TRUE(exists(at("sub")));
+
+    t_filehandle fh = nullptr;
+    ASSERT_EQ(pathobject_createfile(&sub, "a.txt", &fh, FOURCC('T', 'E', 'X', 'T')), 0);
+    long n = 5;
+    sysfile_write(fh, &n, "hello");
+    sysfile_close(fh);
+    t_fileinfo info{};
+    ASSERT_EQ(pathobject_getfileinfo(&sub, "a.txt", &info, nullptr, 0, 0), 0);
+    EXPECT_EQ(info.type, FOURCC('T', 'E', 'X', 'T'));
+    EXPECT_EQ(info.creator, FOURCC('z', 'u', 'n', '2'));
+    ASSERT_EQ(pathobject_openfile(&sub, "a.txt", &fh, READ_PERM), 0);
+    char buf[8] = {};
+    n = 5;
+    EXPECT_EQ(sysfile_read(fh, &n, buf), 0);
+    EXPECT_STREQ(buf, "hello");
+    sysfile_close(fh);
+
+    ASSERT_EQ(pathobject_copyfile(&sub, "a.txt", &root, "b.txt"), 0);
+    EXPECT_EQ(read_file(at("b.txt")), "hello");
+    EXPECT_EQ(pathobject_renamefile(&root, "b.txt", "c.txt"), 0);
+    write_file(at("d.txt"), "x");
+    EXPECT_EQ(pathobject_renamefile(&root, "c.txt", "d.txt"), -1);
+    EXPECT_EQ(pathobject_deletefile(&root, "c.txt"), 0);
+    EXPECT_EQ(pathobject_deletefile(&root, "c.txt"), -1);
+
+    // Replacing a folder leaves it empty; keeping it keeps its contents.
+    ASSERT_EQ(pathobject_createfolder(&root, "sub", 0, nullptr), 0);
+    EXPECT_TRUE(exists(at("sub/a.txt")));
+    ASSERT_EQ(pathobject_createfolder(&root, "sub", 1, &sub), 0);
+    EXPECT_TRUE(listing(at("sub")).empty());
+    short made = 0, again = 0;
+    ASSERT_EQ(path_docreatefolder(id, "sub", &made, 0), 0);
+    ASSERT_EQ(path_createfolder(id, "sub", &again), 0);
+    EXPECT_EQ(made, again);
+
+    struct Bad {
+        const t_pathobject *po;
+        const char *name;
+    };
+    for (const Bad &b : {Bad{nullptr, "x"}, Bad{&root, "../x"}, Bad{&root, ""}, Bad{&root, "missing.txt"}}) {
+        EXPECT_NE(pathobject_openfile(b.po, b.name, &fh, READ_PERM), 0) << b.name;
+        EXPECT_EQ(fh, nullptr);
+        EXPECT_NE(pathobject_deletefile(b.po, b.name), 0) << b.name;
+    }
+    EXPECT_NE(pathobject_createfile(&root, "a/b", &fh, 0), 0);
+    EXPECT_NE(pathobject_createfolder(&root, "d.txt", 0, nullptr), 0);   // a file is in the way
+}
+
 // Message buffers and dictionaries are kernel records, but their files are
 // named like every other file: a name in a folder's path identifier.
 TEST_F(PathFile, KernelFilesAreReadAndWrittenByFolderAndName)
