@@ -15,6 +15,8 @@ ZUN_EXTERN t_object *attribute_new_binbuf(const char *name, t_symbol *type, long
 ZUN_EXTERN t_object *attribute_new_attrval(const char *name, t_symbol *type, long flags, t_symbol *attrname,
                                            t_object *obj);
 ZUN_EXTERN t_object *attribute_new_objval(const char *name, t_symbol *type, long flags, t_object *obj);
+// The value built by atom_setformat from the format and the arguments after it.
+ZUN_EXTERN t_object *attribute_new_format(const char *name, t_symbol *type, long flags, const char *fmt, ...);
 
 // Adding attributes made from a value.
 ZUN_EXTERN t_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long ac,
@@ -32,6 +34,15 @@ ZUN_EXTERN t_err object_attr_addattr_atoms(t_object *x, const char *attrname, co
                                            long flags, long ac, t_atom *av);
 ZUN_EXTERN t_err object_attr_addattr_parse(t_object *x, const char *attrname, const char *name, t_symbol *type,
                                            long flags, const char *text);
+// The _format forms: the value from a format and its arguments (atom_setformat).
+ZUN_EXTERN t_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags, const char *fmt,
+                                      ...);
+ZUN_EXTERN t_err object_addattr_format(t_object *x, const char *name, t_symbol *type, long flags,
+                                       const char *fmt, ...);
+ZUN_EXTERN t_err class_attr_addattr_format(t_class *c, const char *attrname, const char *name, t_symbol *type,
+                                           long flags, const char *fmt, ...);
+ZUN_EXTERN t_err object_attr_addattr_format(t_object *x, const char *attrname, const char *name,
+                                            t_symbol *type, long flags, const char *fmt, ...);
 
 // Attributes of attributes.
 ZUN_EXTERN t_err class_attr_addattr(t_class *c, t_symbol *attrname, t_object *attr);
