@@ -82,7 +82,7 @@ bool in_range(t_atom_long n, const Args &args)
 // (a receiver may free itself, and a new object may take its memory).
 struct Receiver {
     t_object *object = nullptr;
-    uint64_t serial = 0;      // 0: not an object the registry knows; not checked
+    uint64_t serial = 0;      // 0: not an object the registry knows (a given receiver is trusted)
     t_symbol *name = nullptr; // how it was named, for the report when it is gone
 
     Receiver() = default;
@@ -95,10 +95,15 @@ struct Receiver {
     bool gone() const { return serial && !liveness_check(object, serial); }
 };
 
+// The object bound to a name. Names may also be bound to records and
+// functions published for other code: only a live object receives messages.
 Receiver bound_object(t_symbol *s)
 {
-    if (s && s->s_thing)
-        return Receiver(s->s_thing, s);
+    if (s && s->s_thing) {
+        Receiver r(s->s_thing, s);
+        if (r.serial)
+            return r;
+    }
     zun::error("%s: no such object", sym_text(s));
     return {};
 }

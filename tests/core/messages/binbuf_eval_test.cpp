@@ -554,3 +554,32 @@ TEST_F(HostileInputs, BareDollarZeroIsFilledInByMessageBuffers)
         EXPECT_EQ(cap.texts(kError), c.errors);
     }
 }
+
+// Names are also bound to records and functions published for other code:
+// messages to them are refused, never sent to whatever the pointer holds.
+TEST_F(HostileInputs, NamesBoundToWhatIsNotAnObjectReceiveNothing)
+{
+    static int record = 0;
+    struct Case {
+        const char *name;
+        void *thing;
+    };
+    const Case cases[] = {
+        {"evaltest_small_number", (void *)1},
+        {"evaltest_record", &record},
+        {"evaltest_function", (void *)&probe_int},
+        {"##_initialenable_##", gensym("##_initialenable_##")->s_thing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log.clear();
+        t_object *saved = gensym(c.name)->s_thing;
+        gensym(c.name)->s_thing = (t_object *)c.thing;
+        ConsoleCapture cap;
+        Buf b(std::string("; ") + c.name + " int 1, 2; baz after");
+        binbuf_eval(b, 0, nullptr, nullptr);
+        gensym(c.name)->s_thing = saved;
+        EXPECT_EQ(g_log, Log{"baz after"});
+        EXPECT_TRUE(cap.contains(kError, std::string(c.name) + ": no such object"));
+    }
+}
