@@ -212,9 +212,10 @@ uint32_t rawhash(Name n)
     return (uint32_t)(h >> 32) ^ (uint32_t)h;
 }
 
+// strncmp, not memcmp: a stored text shorter than the name must not be read past its end.
 bool name_equals(const char *stored, Name n)
 {
-    return memcmp(stored, n.text, n.len) == 0 && stored[n.len] == '\0';
+    return strncmp(stored, n.text, n.len) == 0 && stored[n.len] == '\0';
 }
 
 t_symbol *static_lookup(Name n, uint32_t h)
