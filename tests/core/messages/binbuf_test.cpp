@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -572,3 +573,43 @@ TEST(Binbuf, InitCanRunTwiceAndTheClassIsFiledInNobox)
 }
 
 } // namespace
+
+// Texts that end in the middle of a token are read within their length
+// (each sits in a block of exactly its size), and what is read writes a text
+// that reads back as the same values.
+TEST(HostileInputs, TextsEndingMidTokenAreReadWithinTheirLengthAndRoundTrip)
+{
+    struct Case {
+        std::string text;
+        Atoms atoms;
+    };
+    const Case cases[] = {
+        {"a \"unclosed", {"S:a", "S:unclosed"}},
+        {"x\\", {"S:x"}},
+        {"$", {"S:$"}},
+        {"$1", {"D:1"}},
+        {"0x", {"S:0x"}},
+        {"-", {"S:-"}},
+        {"2.299999", {"F:2.299999"}},
+        {"\"10\" \\; \\$1x", {"S:10", "S:;", "S:$1x"}},
+        {std::string("nul\0byte", 8), {"S:nul", "S:byte"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<char[]> exact(new char[c.text.size()]);
+        memcpy(exact.get(), c.text.data(), c.text.size());
+        Buf first, second;
+        char *p = exact.get();
+        ASSERT_EQ(binbuf_text(first, &p, (long)c.text.size()), 0);
+        EXPECT_EQ(contents(first), c.atoms);
+        ASSERT_EQ(read(second, write(first)), 0);
+        Atoms again = contents(second);
+        ASSERT_EQ(again.size(), c.atoms.size());
+        for (size_t i = 0; i < again.size(); i++) {
+            if (c.atoms[i].rfind("F:", 0) == 0)   // floats keep the text's six decimals
+                EXPECT_NEAR(std::stod(again[i].substr(2)), std::stod(c.atoms[i].substr(2)), 1e-3);
+            else
+                EXPECT_EQ(again[i], c.atoms[i]);
+        }
+    }
+}
