@@ -218,31 +218,33 @@ t_err object_attr_addattr_parse(t_object *x, const char *attrname, const char *n
                    [x, s](t_object *a) { return object_attr_addattr(x, s, a); });
 }
 
+// Declares attr, the new attribute that the format and the arguments after
+// it give. va_start needs the variadic function's own frame: hence a macro.
+#define ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt)         \
+    t_object *attr;                                                    \
+    {                                                                  \
+        va_list args_;                                                 \
+        va_start(args_, fmt);                                          \
+        attr = attribute_new_va(name, type, flags, fmt, args_);        \
+        va_end(args_);                                                 \
+    }
+
 t_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags, const char *fmt, ...)
 {
-    va_list args;
-    va_start(args, fmt);
-    t_object *attr = attribute_new_va(name, type, flags, fmt, args);
-    va_end(args);
+    ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt);
     return add_new(attr, [c](t_object *a) { return class_addattr(c, a); });
 }
 
 t_err object_addattr_format(t_object *x, const char *name, t_symbol *type, long flags, const char *fmt, ...)
 {
-    va_list args;
-    va_start(args, fmt);
-    t_object *attr = attribute_new_va(name, type, flags, fmt, args);
-    va_end(args);
+    ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt);
     return add_new(attr, [x](t_object *a) { return object_addattr(x, a); });
 }
 
 t_err class_attr_addattr_format(t_class *c, const char *attrname, const char *name, t_symbol *type, long flags,
                                 const char *fmt, ...)
 {
-    va_list args;
-    va_start(args, fmt);
-    t_object *attr = attribute_new_va(name, type, flags, fmt, args);
-    va_end(args);
+    ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt);
     t_symbol *s = gensym(attrname ? attrname : "");
     return add_new(attr, [c, s](t_object *a) { return class_attr_addattr(c, s, a); });
 }
@@ -250,13 +252,12 @@ t_err class_attr_addattr_format(t_class *c, const char *attrname, const char *na
 t_err object_attr_addattr_format(t_object *x, const char *attrname, const char *name, t_symbol *type, long flags,
                                  const char *fmt, ...)
 {
-    va_list args;
-    va_start(args, fmt);
-    t_object *attr = attribute_new_va(name, type, flags, fmt, args);
-    va_end(args);
+    ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt);
     t_symbol *s = gensym(attrname ? attrname : "");
     return add_new(attr, [x, s](t_object *a) { return object_attr_addattr(x, s, a); });
 }
+
+#undef ATTRIBUTE_FROM_ARGUMENTS
 
 // ---- attributes of attributes ----
 

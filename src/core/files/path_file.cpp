@@ -248,6 +248,27 @@ int make_temp_in(const std::string &folder, std::string &tmp)
     return fd;
 }
 
+// Finishes a save written to the temporary file tmp (open as fd): gives it
+// the permissions mode (-1: those of the file it replaces, 0644 for a new
+// one), flushes it to disk and renames it over full. On any failure, an
+// earlier one (err) included, the temporary file is removed and full stays
+// as it was. 0 or the error.
+long finish_save(int fd, const std::string &tmp, const std::string &full, long err, int mode = -1)
+{
+    struct stat st;
+    if (mode < 0)
+        mode = stat(full.c_str(), &st) == 0 ? (int)(st.st_mode & 07777) : 0644;
+    fchmod(fd, (mode_t)mode);
+    if (!err && fsync(fd) != 0)
+        err = errno_code();
+    close(fd);
+    if (!err && rename(tmp.c_str(), full.c_str()) != 0)
+        err = errno_code();
+    if (err)
+        unlink(tmp.c_str());
+    return err;
+}
+
 // Copies a file's bytes and mode to dst through a temporary file renamed
 // into place, so an existing dst is replaced whole or not at all.
 long copy_file_atomic(const std::string &src, const std::string &dst)
@@ -265,16 +286,8 @@ long copy_file_atomic(const std::string &src, const std::string &dst)
         return err;
     }
     long err = copy_fd(in, out);
-    fchmod(out, st.st_mode & 07777);
-    if (!err && fsync(out) != 0)
-        err = errno_code();
     close(in);
-    close(out);
-    if (!err && rename(tmp.c_str(), dst.c_str()) != 0)
-        err = errno_code();
-    if (err)
-        unlink(tmp.c_str());
-    return err;
+    return finish_save(out, tmp, dst, err, (int)(st.st_mode & 07777));
 }
 
 long copy_item(const std::string &src, const std::string &dst)
@@ -466,15 +479,8 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
     long copyerr = outfh ? sysfile_spoolcopy(in, outfh, 0) : -1;
     sysfile_close(outfh);
     sysfile_close(in);
-    struct stat st;
-    fchmod(out, stat(full.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    if (!copyerr && fsync(out) != 0)
-        copyerr = errno_code();
-    close(out);
-    if (!copyerr && rename(tmp.c_str(), full.c_str()) != 0)
-        copyerr = errno_code();
+    copyerr = finish_save(out, tmp, full, copyerr);
     if (copyerr) {
-        unlink(tmp.c_str());
         post("%s: error %d renaming file", src, (int)copyerr);
         return (short)copyerr;
     }
@@ -809,18 +815,9 @@ long kernel_file_writeall(const char *name, short path, const char *bytes, long 
     int fd = make_temp_in(path_parentof(full), tmp);
     if (fd < 0)
         return is_access_error(errno) ? PATH_ERR_READONLY : errno_code();
-    // A replaced file keeps its permissions; a new one gets the usual 0644.
-    long err = 0;
-    if (!write_all(fd, bytes, length) || fchmod(fd, existed ? (old.st_mode & 07777) : 0644) != 0
-        || fsync(fd) != 0)
-        err = errno_code();
-    close(fd);
-    if (!err && rename(tmp.c_str(), full.c_str()) != 0)
-        err = errno_code();
-    if (err) {
-        unlink(tmp.c_str());
+    long err = finish_save(fd, tmp, full, write_all(fd, bytes, length) ? 0 : errno_code());
+    if (err)
         return err;
-    }
     if (type) {
         fileref_xattr_setcode(full.c_str(), ZUN_XATTR_TYPE, type);
         if (!existed)
