@@ -6,11 +6,7 @@
 #include "core/containers/dictionary_internal.h"
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +15,7 @@
 #include "core/messages/atom.h"
 #include "core/containers/atomarray.h"
 #include "core/messages/binbuf.h"
+#include "core/base/file_hooks.h"
 #include "core/containers/class_attr.h"
 #include "core/objects/class.h"
 #include "core/containers/linklist_internal.h"
@@ -743,29 +740,23 @@ t_err dictionary_deserializeblob(t_dictionary *d, long size, const char *text)
 
 // ---- dictionary files ----
 
-// Until the file layer resolves path identifiers, a file is named by its
-// path alone (path identifier 0).
-static bool resolve_path(const char *filename, short path, std::string &out)
-{
-    if (!filename || !*filename || path != 0)
-        return false;
-    out = filename;
-    return true;
-}
+// The type of dictionary files: 'JSON'.
+static constexpr uint32_t k_json_file_type = 0x4a534f4e;
 
 t_err dictionary_read(const char *filename, short path, t_dictionary **d)
 {
     if (!d)
         return ERR_GENERIC;
     *d = nullptr;
-    std::string full;
-    if (!resolve_path(filename, path, full))
-        return ERR_GENERIC;
     t_handle text = nullptr;
     long length = 0;
-    t_err err = dictionary_file_readall(full.c_str(), &text, &length);
+    t_err err = file_hooks_read(filename, path, &text, &length);
     if (err)
         return err;
+    // A leading UTF-8 byte-order mark is not part of the document.
+    static const unsigned char k_bom[] = {0xEF, 0xBB, 0xBF};
+    if (length >= 3 && !memcmp(*text, k_bom, 3))
+        memmove(*text, *text + 3, (size_t)(length - 3 + 1));
     t_object *reader = jsonreader_new();
     if (!reader) {
         sysmem_freehandle(text);
@@ -799,11 +790,8 @@ t_err dictionary_write(t_dictionary *d, const char *filename, short path)
     t_err err = jsonwriter_writedictionary(writer, (t_object *)d);
     t_handle text = nullptr;
     jsonwriter_getoutput(writer, &text);
-    std::string full;
-    if (!err && !resolve_path(filename, path, full))
-        err = ERR_GENERIC;
     if (!err)
-        err = dictionary_file_writeall(full.c_str(), *text, (long)strlen(*text));
+        err = file_hooks_write(filename, path, *text, (long)strlen(*text), k_json_file_type);
     if (err)
         object_error(nullptr, "error %d writing %s", (int)err, filename ? filename : "");
     object_free(writer);
@@ -946,88 +934,4 @@ void dictionary_initclass(void)
     g_dictionary_entry_class = ec;
     g_dictionary_class = c;
     making = false;
-}
-
-// ---- whole files ----
-
-namespace {
-// Closes a file descriptor on every return.
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-};
-} // namespace
-
-t_err dictionary_file_readall(const char *fullpath, t_handle *text, long *length)
-{
-    Fd f(open(fullpath, O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (f.fd < 0 || fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return ERR_GENERIC;
-    if (st.st_size >= INT32_MAX)
-        return ERR_OUT_OF_MEM;
-    t_handle h = sysmem_newhandle((long)st.st_size + 1);
-    if (!h)
-        return ERR_OUT_OF_MEM;
-    long n = 0;
-    while (n < (long)st.st_size) {
-        ssize_t got = read(f.fd, *h + n, (size_t)(st.st_size - n));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        n += got;
-    }
-    (*h)[n] = 0;
-    static const unsigned char k_bom[] = {0xEF, 0xBB, 0xBF};
-    if (n >= 3 && !memcmp(*h, k_bom, 3)) {
-        memmove(*h, *h + 3, (size_t)(n - 3 + 1));
-        n -= 3;
-    }
-    *text = h;
-    *length = n;
-    return ERR_NONE;
-}
-
-static bool write_all(int fd, const char *text, long length)
-{
-    while (length > 0) {
-        ssize_t put = write(fd, text, (size_t)length);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        text += put;
-        length -= put;
-    }
-    return true;
-}
-
-// The old file is replaced only once the new text is complete on disk.
-t_err dictionary_file_writeall(const char *fullpath, const char *text, long length)
-{
-    std::string temp = std::string(fullpath) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return ERR_GENERIC;
-    // A replaced file keeps its permissions; a new one gets the usual 0644.
-    struct stat old;
-    mode_t mode = stat(fullpath, &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok;
-    {
-        Fd f(fd);
-        ok = write_all(fd, text, length) && fsync(fd) == 0 && fchmod(fd, mode) == 0;
-    }
-    if (!ok || rename(temp.c_str(), fullpath) != 0) {
-        unlink(temp.c_str());
-        return ERR_GENERIC;
-    }
-    return ERR_NONE;
 }

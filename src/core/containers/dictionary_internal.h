@@ -1,6 +1,5 @@
-// Dictionary helpers shared by the dictionary's files: the class records,
-// the value helpers for string and atom array objects, and the whole-file
-// access that dictionary files go through until the file layer takes them.
+// Dictionary helpers shared by the dictionary's files: the class records and
+// the value helpers for string and atom array objects.
 #pragma once
 
 #include "core/containers/dictionary.h"
@@ -22,8 +21,3 @@ t_dictionary_entry *dictionary_findentry(t_dictionary *d, t_symbol *key);
 // shared one stays shared with the same flags.
 void dictionary_copyentry_labelled(t_dictionary *dst, t_dictionary_entry *e, const char *label);
 
-// Whole-file access by full path, with plain POSIX calls. Writing goes to a
-// temporary file in the same folder that is then renamed over the old one.
-// The text read is zero-terminated; a leading UTF-8 byte-order mark is dropped.
-t_err dictionary_file_readall(const char *fullpath, t_handle *text, long *length);
-t_err dictionary_file_writeall(const char *fullpath, const char *text, long length);
