@@ -376,13 +376,17 @@ TEST_F(DictionaryFile, ReadReportsParseErrorsOnConsoleAndStandardOutput)
     EXPECT_NE(out.text().find("dictionary_read error in " + p + ":\n" + expected + "\n"), std::string::npos);
 }
 
-TEST_F(DictionaryFile, ArrayFileGivesNoDictionaryAndMissingFileFails)
+// A file holding an array is refused with an error, not read as success
+// with no dictionary.
+TEST_F(DictionaryFile, ArrayFileIsAnErrorAndMissingFileFails)
 {
     std::string p = path("array.json");
     put(p, "[1,2]");
     t_dictionary *d = nullptr;
-    EXPECT_EQ(dictionary_read(p.c_str(), 0, &d), 0);
+    ConsoleCapture cap;
+    EXPECT_NE(dictionary_read(p.c_str(), 0, &d), 0);
     EXPECT_EQ(d, nullptr);
+    EXPECT_TRUE(cap.contains(1, ("dictionary_read error in " + p + ": the file holds no dictionary").c_str()));
     EXPECT_NE(dictionary_read(path("none.json").c_str(), 0, &d), 0);
     EXPECT_EQ(dictionary_read(p.c_str(), 0, nullptr), -1);
 }

@@ -5,8 +5,6 @@
 
 #include <cstdarg>
 
-#include "core/containers/hashtab.h"
-#include "core/containers/linklist.h"
 #include "core/base/sysmem.h"
 #include "core/base/types.h"
 
@@ -21,13 +19,9 @@ struct dictionary_entry {
 };
 typedef struct dictionary_entry t_dictionary_entry;
 
-// The hash table indexes the entries; the list owns them, in the order in
-// which they were added.
-struct dictionary {
-    t_object d_obj;
-    t_hashtab *d_hashtab;
-    t_linklist *d_linklist;
-};
+// The dictionary object; its insides are private. Every call on it is
+// atomic: a dictionary may be shared between threads.
+struct dictionary;
 typedef struct dictionary t_dictionary;
 
 // Entry flags that keep an object value alive when the entry goes.

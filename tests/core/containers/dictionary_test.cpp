@@ -13,6 +13,7 @@
 #include "core/containers/attr.h"
 #include "core/objects/class.h"
 #include "core/containers/class_attr.h"
+#include "core/containers/dictionary_internal.h"
 #include "core/objects/liveness.h"
 #include "core/objects/mess.h"
 #include "core/objects/object.h"
@@ -78,7 +79,9 @@ TEST_F(Dictionary, SharedValuesSurviveTheirEntriesAndChuckKeepsOwnedOnes)
     object_free(owned);
 }
 
-TEST_F(Dictionary, StringValueBecomesASymbolOnceReadAsAnAtom)
+// Reading a string value as an atom gives the symbol of its text, and the
+// stored value stays the whole string.
+TEST_F(Dictionary, StringValueReadsAsASymbolAndStaysAString)
 {
     dictionary_appendstring(d, sym("s"), "hello world");
     const char *text = nullptr;
@@ -86,11 +89,13 @@ TEST_F(Dictionary, StringValueBecomesASymbolOnceReadAsAnAtom)
     EXPECT_STREQ(text, "hello world");
     EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
     t_object *o = nullptr;
-    EXPECT_EQ(dictionary_getobject(d, sym("s"), &o), -1);   // read through getatom: now a symbol
-    EXPECT_FALSE(dictionary_entryisstring(d, sym("s")));
+    EXPECT_EQ(dictionary_getobject(d, sym("s"), &o), -1);   // read as an atom, it is a symbol
+    EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
     t_symbol *s = nullptr;
     EXPECT_EQ(dictionary_getsym(d, sym("s"), &s), 0);
     EXPECT_EQ(s, sym("hello world"));
+    ASSERT_EQ(dictionary_getstring(d, sym("s"), &text), 0);
+    EXPECT_STREQ(text, "hello world");
 }
 
 TEST_F(Dictionary, GettersConvertAndReportWrongKinds)
@@ -219,7 +224,7 @@ TEST_F(Dictionary, ClearEmptiesAndUnlocks)
     dictionary_appendlong(d, sym("x"), 1);
     EXPECT_EQ(dictionary_clear(d), 0);
     EXPECT_EQ(dictionary_getentrycount(d), 0);
-    EXPECT_EQ(d->d_linklist->l_readonly, 0);
+    EXPECT_EQ(d->d_readonly, 0);
 }
 
 TEST_F(Dictionary, BlobRoundTripAndBadTextLeavesTheDictionaryAlone)
@@ -368,7 +373,7 @@ TEST_F(Dictionary, PrototypeIsMadeOnceReadOnlyAndFillsMissingKeys)
     t_dictionary *proto = dictionary_prototypefromclass(prototype_class());
     ASSERT_NE(proto, nullptr);
     EXPECT_EQ(dictionary_prototypefromclass(prototype_class()), proto);
-    EXPECT_NE(proto->d_linklist->l_readonly, 0);
+    EXPECT_NE(proto->d_readonly, 0);
     dictionary_appendlong(proto, sym("size"), 10);
     dictionary_appendatoms(proto, sym("list"), 0, nullptr);
     dictionary_appendlong(d, sym("size"), 3);
