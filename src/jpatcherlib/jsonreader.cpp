@@ -8,7 +8,9 @@
 // inline until someone asks for them as objects.
 #include "jpatcherlib/jsonreader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <charconv>
 #include <memory>
 #include <cerrno>
@@ -225,11 +227,24 @@ float json_parse_float(const char *s, size_t n)
 
 // ---- the parse ----
 
+// Values read but not yet in a block: a text in the parser's text pool
+// (its length, its bytes and a zero) or a closed list in its list pool (an
+// atom holding the count, then the atoms); a_w.w_long is the offset.
+enum : short {
+    PENDING_TEXT = 0x7d11,
+    PENDING_ARRAY = 0x7d12,
+};
+
 // One level of nesting. Entries and elements are gathered in the parser's
-// shared lists from first on, and made one block when the level closes.
+// shared lists from first on; the texts and lists read inside it wait in
+// the pools from the marks on. When a table closes, all of them become one
+// block; a list waits for the table around it.
 struct Level {
     int32_t mode;          // JSONREADER_MODE_DONE, _KEY, _OBJECT or _ARRAY
     uint32_t first = 0;    // the level's first slot or atom in the shared lists
+    size_t text_mark = 0;
+    size_t array_mark = 0;
+    size_t pending_bytes = 0;   // block bytes the pending values of this level need
     t_symbol *key = nullptr;
     bool has_key = false;
     bool has_value = false;
@@ -273,6 +288,9 @@ struct Parser {
     std::vector<Level> levels;
     std::vector<DictSlot> slots;   // entries of the open dictionaries
     std::vector<t_atom> atoms;     // elements of the open arrays
+    std::vector<char> textpool;    // pending texts
+    std::vector<t_atom> arraypool; // pending lists
+    std::vector<t_atom *> work;    // the embedding loop's stack
     std::string token;
     bool escaped = false;
     long high_surrogate_end = -1;  // token length just after a lone high surrogate
@@ -286,6 +304,7 @@ struct Parser {
     void push(int32_t mode);
     bool close_dictionary();
     bool close_array();
+    char *embed(t_atom *values, size_t count, char *to);
     void store_entry(Level &l);
     int perform(int action);
     void end_number(int state);
@@ -295,9 +314,29 @@ struct Parser {
     void free_all();
 };
 
+constexpr size_t align8(size_t n)
+{
+    return (n + 7) & ~size_t(7);
+}
+
+size_t text_block_size(uint32_t length)
+{
+    return align8(std::max(sizeof(DictText), offsetof(DictText, text) + length + 1));
+}
+
+size_t array_block_size(size_t count)
+{
+    return align8(offsetof(DictArray, atoms) + count * sizeof(t_atom));
+}
+
 void Parser::append(const t_atom &a)
 {
     Level &l = levels.back();
+    if (a.a_type == PENDING_TEXT) {
+        uint32_t length;
+        memcpy(&length, &textpool[(size_t)a.a_w.w_long], sizeof length);
+        l.pending_bytes += text_block_size(length);
+    }
     switch (l.mode) {
     case JSONREADER_MODE_ARRAY:
         atoms.push_back(a);
@@ -319,10 +358,45 @@ void Parser::append(const t_atom &a)
 
 void Parser::push(int32_t mode)
 {
-    Level l;
+    Level &l = levels.emplace_back();
     l.mode = mode;
     l.first = mode == JSONREADER_MODE_ARRAY ? (uint32_t)atoms.size() : (uint32_t)slots.size();
-    levels.push_back(l);
+    l.text_mark = textpool.size();
+    l.array_mark = arraypool.size();
+}
+
+// Moves the pending texts and lists among the values into the block from
+// to on, marked as embedded; returns the end of what was written.
+char *Parser::embed(t_atom *values, size_t count, char *to)
+{
+    work.clear();
+    for (size_t i = 0; i < count; i++)
+        work.push_back(&values[i]);
+    while (!work.empty()) {
+        t_atom *a = work.back();
+        work.pop_back();
+        if (a->a_type == PENDING_TEXT) {
+            const char *from = &textpool[(size_t)a->a_w.w_long];
+            auto *t = (DictText *)(void *)to;
+            memcpy(&t->length, from, sizeof t->length);
+            t->flags = DICT_BLOCK_EMBEDDED;
+            memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+            to += text_block_size(t->length);
+            dict_setinline(a, DICT_ATOM_TEXT, t);
+        } else if (a->a_type == PENDING_ARRAY) {
+            const t_atom *header = &arraypool[(size_t)a->a_w.w_long];
+            auto *array = (DictArray *)(void *)to;
+            array->count = (uint32_t)header->a_w.w_long;
+            array->flags = DICT_BLOCK_EMBEDDED;
+            memcpy(array->atoms, header + 1, (size_t)array->count * sizeof(t_atom));
+            to += array_block_size(array->count);
+            dict_setinline(a, DICT_ATOM_ARRAY, array);
+            for (uint32_t i = 0; i < array->count; i++)
+                if (array->atoms[i].a_type == PENDING_TEXT || array->atoms[i].a_type == PENDING_ARRAY)
+                    work.push_back(&array->atoms[i]);
+        }
+    }
+    return to;
 }
 
 // The entry of an object member, filed in the level's gathered slots; a
@@ -343,19 +417,28 @@ void Parser::store_entry(Level &l)
     l.value = t_atom{};
 }
 
-// The gathered entries become one table; a key met again replaces the
-// earlier one and goes last.
+// The gathered entries become one table, with the texts and lists of its
+// values in the same block; a key met again replaces the earlier one and
+// goes last.
 bool Parser::close_dictionary()
 {
     Level &l = levels.back();
     uint32_t count = (uint32_t)(slots.size() - l.first);
-    DictStore *s = dictstore_new(count);
+    DictStore *s = dictstore_new(count, l.pending_bytes);
     if (!s)
         return false;
     memcpy(s->slots, slots.data() + l.first, (size_t)count * sizeof(DictSlot));
     s->used = s->live = count;
+    if (l.pending_bytes) {
+        char *to = (char *)(s->slots + count);
+        for (uint32_t i = 0; i < count; i++)
+            if (s->slots[i].value.a_type == PENDING_TEXT || s->slots[i].value.a_type == PENDING_ARRAY)
+                to = embed(&s->slots[i].value, 1, to);
+    }
     bool dedupe = l.maybe_duplicate;
     slots.resize(l.first);
+    textpool.resize(l.text_mark);
+    arraypool.resize(l.array_mark);
     levels.pop_back();
     stores++;
     if (dedupe)
@@ -366,17 +449,40 @@ bool Parser::close_dictionary()
     return true;
 }
 
+// A closed list waits in the list pool for the table around it; the
+// document's own top-level list becomes a block at once.
 bool Parser::close_array()
 {
     Level &l = levels.back();
-    uint32_t count = (uint32_t)(atoms.size() - l.first);
-    DictArray *array = dictarray_new(count);
-    if (!array)
-        return false;
-    memcpy(array->atoms, atoms.data() + l.first, (size_t)count * sizeof(t_atom));
-    atoms.resize(l.first);
-    levels.pop_back();
+    size_t count = atoms.size() - l.first;
     t_atom a;
+    if (levels.size() >= 2 && levels[levels.size() - 2].mode != JSONREADER_MODE_DONE) {
+        t_atom header{};
+        header.a_w.w_long = (t_atom_long)count;
+        size_t offset = arraypool.size();
+        arraypool.push_back(header);
+        arraypool.insert(arraypool.end(), atoms.begin() + l.first, atoms.end());
+        atoms.resize(l.first);
+        size_t bytes = array_block_size(count) + l.pending_bytes;
+        levels.pop_back();
+        levels.back().pending_bytes += bytes;
+        a.a_type = PENDING_ARRAY;
+        a.a_w.w_long = (t_atom_long)offset;
+        append(a);
+        return true;
+    }
+    t_atom *values = atoms.data() + l.first;
+    DictArray *array = (DictArray *)malloc(array_block_size(count) + l.pending_bytes);
+    if (!array || count > UINT32_MAX)
+        return free(array), false;
+    array->count = (uint32_t)count;
+    array->flags = 0;
+    memcpy(array->atoms, values, count * sizeof(t_atom));
+    embed(array->atoms, count, (char *)array + array_block_size(count));
+    atoms.resize(l.first);
+    textpool.resize(l.text_mark);
+    arraypool.resize(l.array_mark);
+    levels.pop_back();
     dict_setinline(&a, DICT_ATOM_ARRAY, array);
     append(a);
     return true;
@@ -404,8 +510,15 @@ t_atom Parser::string_atom()
             return a;
         }
     }
-    if (DictText *block = dicttext_new(t.data(), t.size()))
-        dict_setinline(&a, DICT_ATOM_TEXT, block);
+    if (t.size() > UINT32_MAX - 64)
+        return a;   // beyond any block: read as nothing
+    uint32_t length = (uint32_t)t.size();
+    size_t offset = textpool.size();
+    textpool.resize(offset + sizeof length + length + 1);
+    memcpy(&textpool[offset], &length, sizeof length);
+    memcpy(&textpool[offset + sizeof length], t.data(), (size_t)length + 1);
+    a.a_type = PENDING_TEXT;
+    a.a_w.w_long = (t_atom_long)offset;
     return a;
 }
 
@@ -563,7 +676,8 @@ int Parser::perform(int action)
     }
 }
 
-// After a failure nothing that was built survives.
+// After a failure nothing that was built survives: tables closed inside
+// the document are the only blocks made so far (pending values own none).
 void Parser::free_all()
 {
     dict_count_instances(stores);
@@ -578,6 +692,11 @@ void Parser::free_all()
     for (t_atom &a : atoms)
         dict_release_value(&a);
     atoms.clear();
+    for (t_atom &a : arraypool)
+        if (a.a_type == DICT_ATOM_STORE)
+            dict_release_value(&a);
+    arraypool.clear();
+    textpool.clear();
 }
 
 // Bytes a string takes as they are: everything but quotes, backslashes,

@@ -23,17 +23,22 @@ enum : short {
     DICT_ATOM_STORE = 0x7d03,   // a DictStore: a nested table not yet made a dictionary
 };
 
+// Block flag: the block lies inside the block of the table (or list) that
+// holds it and goes with that one; it is never freed by itself.
+constexpr uint32_t DICT_BLOCK_EMBEDDED = 1;
+
 // A text value, zero-terminated.
 struct DictText {
     uint32_t length;
-    char text[1];
+    uint32_t flags;
+    char text[8];
 };
 
 // A list value. Inline values among its atoms, and the objects they hold,
 // belong to it.
 struct DictArray {
     uint32_t count;
-    uint32_t spare;
+    uint32_t flags;
     t_atom atoms[1];
 };
 
@@ -47,6 +52,8 @@ struct DictSlot {
     t_atom *view;   // the value as handed out by dictionary_getatoms, or null
 };
 
+// A table. The JSON reader puts the texts and lists of its values in the
+// same block, after the slots.
 struct DictStore {
     DictSlot *slots;     // in order of addition; may be the block right after the store
     uint32_t used;       // slots in use, removed ones included
@@ -99,8 +106,9 @@ inline DictStore *dict_store(const t_atom *a)
 
 // ---- blocks ----
 
-// A store with room for capacity slots in the same block; null without memory.
-DictStore *dictstore_new(uint32_t capacity);
+// A store with room for capacity slots, and extra bytes after them, in one
+// block; null without memory.
+DictStore *dictstore_new(uint32_t capacity, size_t extra = 0);
 // A text block holding a copy of length bytes, zero-terminated.
 DictText *dicttext_new(const char *text, size_t length);
 // A list block of count atoms (contents left to the caller).

@@ -4,6 +4,7 @@
 // and the JSON reader and writer use it.
 #include "core/containers/dictionary_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -118,10 +119,36 @@ struct Pending {
 // nothing to free and nothing recurses.
 class Releaser {
 public:
+    // Queues a value. A text or list embedded in the block of what holds it
+    // is never queued: it goes with that block, which may be freed first.
     void add(const t_atom &a, bool check_alive = false)
     {
+        if (a.a_type == DICT_ATOM_TEXT && (dict_text(&a)->flags & DICT_BLOCK_EMBEDDED))
+            return;
+        if (a.a_type == DICT_ATOM_ARRAY && (dict_array(&a)->flags & DICT_BLOCK_EMBEDDED)) {
+            add_contents(dict_array(&a)->atoms, dict_array(&a)->count);
+            return;
+        }
         if (dict_is_inline(a.a_type) || (a.a_type == ATOMTYPE_OBJECT && a.a_w.w_obj))
             m_work.push_back({a, check_alive});
+    }
+    // Queues what a list holds, walking the lists embedded in it now, while
+    // their block is still there.
+    void add_contents(const t_atom *atoms, uint32_t count)
+    {
+        size_t base = m_lists.size();
+        m_lists.push_back({atoms, count});
+        while (m_lists.size() > base) {
+            auto [v, n] = m_lists.back();
+            m_lists.pop_back();
+            for (uint32_t i = 0; i < n; i++) {
+                const t_atom &a = v[i];
+                if (a.a_type == DICT_ATOM_ARRAY && (dict_array(&a)->flags & DICT_BLOCK_EMBEDDED))
+                    m_lists.push_back({dict_array(&a)->atoms, dict_array(&a)->count});
+                else
+                    add(a);
+            }
+        }
     }
     void add_store(DictStore *s)
     {
@@ -137,12 +164,11 @@ public:
             m_work.pop_back();
             switch (p.atom.a_type) {
             case DICT_ATOM_TEXT:
-                free(dict_text(&p.atom));
+                free(dict_text(&p.atom));   // queued only when it is a block of its own
                 break;
             case DICT_ATOM_ARRAY: {
                 DictArray *array = dict_array(&p.atom);
-                for (uint32_t i = 0; i < array->count; i++)
-                    add(array->atoms[i]);
+                add_contents(array->atoms, array->count);
                 free(array);
                 break;
             }
@@ -199,15 +225,16 @@ private:
     }
 
     std::vector<Pending> m_work;
+    std::vector<std::pair<const t_atom *, uint32_t>> m_lists;
 };
 
 } // namespace
 
 // ---- blocks ----
 
-DictStore *dictstore_new(uint32_t capacity)
+DictStore *dictstore_new(uint32_t capacity, size_t extra)
 {
-    auto *s = (DictStore *)malloc(sizeof(DictStore) + (size_t)capacity * sizeof(DictSlot));
+    auto *s = (DictStore *)malloc(sizeof(DictStore) + (size_t)capacity * sizeof(DictSlot) + extra);
     if (!s)
         return nullptr;
     s->slots = (DictSlot *)(void *)(s + 1);
@@ -223,10 +250,11 @@ DictText *dicttext_new(const char *text, size_t length)
 {
     if (length > UINT32_MAX - 8)
         return nullptr;
-    auto *t = (DictText *)malloc(offsetof(DictText, text) + length + 1);
+    auto *t = (DictText *)malloc(std::max(sizeof(DictText), offsetof(DictText, text) + length + 1));
     if (!t)
         return nullptr;
     t->length = (uint32_t)length;
+    t->flags = 0;
     memcpy(t->text, text, length);
     t->text[length] = 0;
     return t;
@@ -237,8 +265,10 @@ DictArray *dictarray_new(uint32_t count)
     if (count > (UINT32_MAX - 16) / sizeof(t_atom))
         return nullptr;
     auto *a = (DictArray *)malloc(offsetof(DictArray, atoms) + (size_t)count * sizeof(t_atom));
-    if (a)
+    if (a) {
         a->count = count;
+        a->flags = 0;
+    }
     return a;
 }
 
@@ -416,7 +446,8 @@ bool make_object(t_atom *a, std::vector<t_atom *> &queue)
         t_string *s = string_new(t->text);
         if (!s)
             return false;
-        free(t);
+        if (!(t->flags & DICT_BLOCK_EMBEDDED))
+            free(t);
         atom_setobj(a, s);
         return true;
     }
@@ -436,7 +467,8 @@ bool make_object(t_atom *a, std::vector<t_atom *> &queue)
             return false;
         }
         atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
-        free(block);
+        if (!(block->flags & DICT_BLOCK_EMBEDDED))
+            free(block);
         atom_setobj(a, array);
         long count = 0;
         t_atom *atoms = nullptr;
