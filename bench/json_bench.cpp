@@ -196,7 +196,9 @@ void BM_JsonFree(benchmark::State &state)
         object_free(value.a_w.w_obj);
     }
 }
-BENCHMARK(BM_JsonFree)->Unit(benchmark::kMillisecond);
+// Each iteration reads the document untimed first: a fixed count keeps
+// the run short when freeing is quick.
+BENCHMARK(BM_JsonFree)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_JsonWrite(benchmark::State &state)
 {

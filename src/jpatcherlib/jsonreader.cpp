@@ -297,6 +297,7 @@ struct Parser {
     unsigned high_surrogate = 0;
     unsigned hex = 0;              // the digits of a \u escape so far
     long stores = 0;               // dictionaries made, counted once at the end
+    DictArena *arena = nullptr;    // the document's blocks; the parser holds a reference
     KeyCache keys;
 
     int32_t top_mode() const { return levels.empty() ? -1 : levels.back().mode; }
@@ -424,7 +425,7 @@ bool Parser::close_dictionary()
 {
     Level &l = levels.back();
     uint32_t count = (uint32_t)(slots.size() - l.first);
-    DictStore *s = dictstore_new(count, l.pending_bytes);
+    DictStore *s = dictstore_new_in(arena, count, l.pending_bytes);
     if (!s)
         return false;
     memcpy(s->slots, slots.data() + l.first, (size_t)count * sizeof(DictSlot));
@@ -472,11 +473,13 @@ bool Parser::close_array()
         return true;
     }
     t_atom *values = atoms.data() + l.first;
-    DictArray *array = (DictArray *)malloc(array_block_size(count) + l.pending_bytes);
-    if (!array || count > UINT32_MAX)
-        return free(array), false;
+    if (count > UINT32_MAX)
+        return false;
+    auto *array = (DictArray *)dictarena_alloc(arena, array_block_size(count) + l.pending_bytes);
+    if (!array)
+        return false;
     array->count = (uint32_t)count;
-    array->flags = 0;
+    array->flags = DICT_BLOCK_EMBEDDED;   // in the arena
     memcpy(array->atoms, values, count * sizeof(t_atom));
     embed(array->atoms, count, (char *)array + array_block_size(count));
     atoms.resize(l.first);
@@ -813,6 +816,12 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
     p->x = x;
     p->text = (const unsigned char *)text;
     p->length = length;
+    // Tables and lists take somewhat more room than their text.
+    p->arena = dictarena_new((size_t)length * 3);
+    if (!p->arena) {
+        x->r_result = -1;
+        return x->r_result;
+    }
     p->token.reserve(8192);
     p->push(JSONREADER_MODE_DONE);
     run(*p);
@@ -826,6 +835,7 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
     if (!ok) {
         x->r_result = -1;
         p->free_all();
+        dictarena_release(p->arena);
         return x->r_result;
     }
     // The top level is handed out as an object: a dictionary, or an atom
@@ -833,12 +843,22 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
     t_atom value = p->levels[0].value;
     p->levels.clear();
     dict_count_instances(p->stores);
-    if (!dict_materialize(&value)) {
+    bool made;
+    if (value.a_type == DICT_ATOM_STORE) {
+        t_dictionary *d = dictionary_wrapstore(dict_store(&value), true);
+        if (d)
+            atom_setobj(&value, d);
+        made = d != nullptr;
+    } else {
+        made = dict_materialize(&value);
+    }
+    if (!made) {
         dict_release_value(&value);
         x->r_result = -1;
-        return x->r_result;
+    } else {
+        *result = value;
     }
-    *result = value;
+    dictarena_release(p->arena);
     return x->r_result;
 }
 

@@ -326,8 +326,11 @@ template <typename Fun> static t_err with_slot(t_dictionary *d, t_symbol *key, F
 t_err dictionary_getatom(t_dictionary *d, t_symbol *key, t_atom *value)
 {
     return with_slot(d, key, [&](DictSlot *slot) {
-        if (value)
+        if (value) {
+            if (slot->value.a_type == DICT_ATOM_ARRAY || slot->value.a_type == DICT_ATOM_STORE)
+                dict_touch(d->d_store);   // made an object in place
             *value = dict_plain_atom(&slot->value);
+        }
         return ERR_NONE;
     });
 }
@@ -443,11 +446,14 @@ t_err dictionary_getstring(t_dictionary *d, t_symbol *key, const char **value)
 // The atoms stay the dictionary's: a list's own atoms when it holds no
 // string (or when strings are wanted as they are), else a view of the value
 // with strings read as symbols, kept with the entry.
-static t_err slot_atoms(DictSlot *slot, long convert, long *argc, t_atom **argv)
+static t_err slot_atoms(DictStore *owner, DictSlot *slot, long convert, long *argc, t_atom **argv)
 {
     t_atom *v = &slot->value;
-    if (!convert && !dict_materialize(v))
-        return ERR_GENERIC;
+    if (!convert) {
+        dict_touch(owner);
+        if (!dict_materialize(v))
+            return ERR_GENERIC;
+    }
     if (has_class(v, sym_atomarray())) {
         long n = 0;
         t_atom *own = nullptr;
@@ -462,7 +468,7 @@ static t_err slot_atoms(DictSlot *slot, long convert, long *argc, t_atom **argv)
         }
     }
     long n = 0;
-    t_atom *view = dict_slot_view(slot, &n, convert != 0);
+    t_atom *view = dict_slot_view(owner, slot, &n, convert != 0);
     if (!view)
         return ERR_GENERIC;
     *argc = n;
@@ -474,7 +480,7 @@ t_err dictionary_getatoms_ext(t_dictionary *d, t_symbol *key, long convert, long
 {
     if (!argc || !argv)
         return ERR_GENERIC;
-    return with_slot(d, key, [&](DictSlot *slot) { return slot_atoms(slot, convert, argc, argv); });
+    return with_slot(d, key, [&](DictSlot *slot) { return slot_atoms(d->d_store, slot, convert, argc, argv); });
 }
 
 t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv)
@@ -487,7 +493,7 @@ t_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **
     return with_slot(d, key, [&](DictSlot *slot) {
         long n = 0;
         t_atom *own = nullptr;
-        t_err err = slot_atoms(slot, 1, &n, &own);
+        t_err err = slot_atoms(d->d_store, slot, 1, &n, &own);
         return err ? err : copyatoms(n, own, argc, argv);
     });
 }
@@ -661,6 +667,7 @@ void dictionary_funall(t_dictionary *d, t_dictionary_entryfun fun, void *arg)
     t_dictionary_entry *e = dictionary_entry_new(nullptr, nullptr);
     if (!e)
         return;
+    dict_touch(d->d_store);   // values are made objects as they are shown
     for (t_symbol *key : keys) {
         DictSlot *slot = dictstore_find(d->d_store, key);
         if (!slot || !dict_materialize(&slot->value))
@@ -710,7 +717,7 @@ static t_err copy_entry_atoms(t_dictionary *d, t_symbol *key, std::vector<t_atom
     return with_slot(d, key, [&](DictSlot *slot) {
         long n = 0;
         t_atom *av = nullptr;
-        t_err err = slot_atoms(slot, 1, &n, &av);
+        t_err err = slot_atoms(d->d_store, slot, 1, &n, &av);
         if (!err)
             out.assign(av, av + n);
         return err;
@@ -886,6 +893,7 @@ static bool dump_next_value(DumpFrame &f, t_symbol *key, t_atom *value)
 {
     DictLock lock(*f.d->d_lock);
     DictSlot *slot = dictstore_find(f.d->d_store, key);
+    dict_touch(f.d->d_store);
     if (!slot || !dict_materialize(&slot->value))
         return false;
     *value = slot->value;

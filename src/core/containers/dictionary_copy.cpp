@@ -412,6 +412,7 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *a
     // The entry's own atoms are changed in place, under its lock.
     DictLock lock(*d->d_lock);
     DictSlot *slot = dictstore_find(d->d_store, key);
+    dict_touch(d->d_store);
     if (!slot || !dict_materialize(&slot->value))
         return 0;
     long ac = 1;

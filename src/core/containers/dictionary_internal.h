@@ -52,6 +52,12 @@ struct DictSlot {
     t_atom *view;   // the value as handed out by dictionary_getatoms, or null
 };
 
+// The blocks of one JSON document, taken from a few large chunks. Each
+// dictionary object wrapping one of its tables holds a reference; the
+// chunks go with the last one. Until anything in the document is changed or
+// made an object ("touched"), freeing it needs no walk through its tables.
+struct DictArena;
+
 // A table. The JSON reader puts the texts and lists of its values in the
 // same block, after the slots.
 struct DictStore {
@@ -61,6 +67,7 @@ struct DictStore {
     uint32_t live;       // entries
     uint32_t mask;       // index size less one; 0 when there is no index
     uint32_t *index;     // positions plus one; 0 marks a free cell
+    DictArena *arena;    // the document whose chunk holds the block, or null
 };
 
 // The dictionary object. The lock serialises every call on it; it is
@@ -109,6 +116,22 @@ inline DictStore *dict_store(const t_atom *a)
 // A store with room for capacity slots, and extra bytes after them, in one
 // block; null without memory.
 DictStore *dictstore_new(uint32_t capacity, size_t extra = 0);
+// An arena whose first chunk holds about first_chunk bytes, with one
+// reference for its maker; null without memory.
+DictArena *dictarena_new(size_t first_chunk);
+// 8-aligned room for size bytes, never freed by itself; null without memory.
+void *dictarena_alloc(DictArena *a, size_t size);
+void dictarena_retain(DictArena *a);
+// Drops a reference; the last one frees the chunks.
+void dictarena_release(DictArena *a);
+// Counts a table made in the arena (for the count of live dictionaries).
+void dictarena_count_store(DictArena *a);
+// A store taken from the arena, like dictstore_new.
+DictStore *dictstore_new_in(DictArena *a, uint32_t capacity, size_t extra);
+// Marks the store's document as changed (or its values made objects), so
+// that freeing it walks its tables. Called before any change in place.
+void dict_touch(DictStore *s);
+
 // A text block holding a copy of length bytes, zero-terminated.
 DictText *dicttext_new(const char *text, size_t length);
 // A list block of count atoms (contents left to the caller).
@@ -139,7 +162,8 @@ void dictstore_dedupe(DictStore *s);
 // Releases an owned value: inline blocks, and objects (a dictionary or an
 // atom array that owns its atoms is emptied first, so no free recurses).
 void dict_release_value(t_atom *a);
-// Releases every slot of a store and the store itself.
+// Releases the table of a dictionary object: every slot and the store
+// itself (or its reference on the arena that holds it).
 void dictstore_free(DictStore *s);
 // Releases the atoms of a block that owned its objects (objects already
 // freed elsewhere are skipped); the block itself stays the caller's.
@@ -150,7 +174,9 @@ void dict_count_instances(long delta);
 // ---- values made on demand ----
 
 // A dictionary object wrapping a store it takes over (not counted again).
-t_dictionary *dictionary_wrapstore(DictStore *s);
+// A store of an arena takes a reference on it; one that is not the
+// document's top table touches it.
+t_dictionary *dictionary_wrapstore(DictStore *s, bool top = false);
 // Turns an inline value into the object it stands for, in place: a string,
 // an atom array owning its atoms, or a dictionary. Other atoms are left as
 // they are. false without memory (the value then stays inline).
@@ -165,7 +191,7 @@ t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const
 // A copy of the value's atoms (a list's, or the one atom of any other
 // value), with strings read as symbols when convert is set, kept in a view
 // that lives as long as the slot; null without memory.
-t_atom *dict_slot_view(DictSlot *slot, long *count, bool convert);
+t_atom *dict_slot_view(DictStore *owner, DictSlot *slot, long *count, bool convert);
 
 // ---- access to dictionary objects ----
 

@@ -46,6 +46,80 @@ void free_slots(DictStore *s)
     s->slots = nullptr;
 }
 
+// ---- arenas ----
+
+} // namespace
+
+struct DictArena {
+    struct Chunk {
+        Chunk *next;
+    };
+    std::atomic<long> refs{1};
+    std::atomic<bool> touched{false};
+    std::atomic<long> stores{0};
+    Chunk *chunks = nullptr;
+    char *next = nullptr;
+    char *end = nullptr;
+    size_t chunk_size;
+};
+
+DictArena *dictarena_new(size_t first_chunk)
+{
+    auto *a = new (std::nothrow) DictArena;
+    if (a)
+        a->chunk_size = std::clamp(first_chunk, size_t(256), size_t(64) << 20);
+    return a;
+}
+
+void *dictarena_alloc(DictArena *a, size_t size)
+{
+    size = (size + 7) & ~size_t(7);
+    if ((size_t)(a->end - a->next) < size) {
+        size_t bytes = std::max(a->chunk_size, size) + sizeof(DictArena::Chunk);
+        auto *chunk = (DictArena::Chunk *)malloc(bytes);
+        if (!chunk)
+            return nullptr;
+        chunk->next = a->chunks;
+        a->chunks = chunk;
+        a->next = (char *)(chunk + 1);
+        a->end = (char *)chunk + bytes;
+        a->chunk_size = std::min(a->chunk_size * 2, size_t(16) << 20);
+    }
+    void *p = a->next;
+    a->next += size;
+    return p;
+}
+
+void dictarena_retain(DictArena *a)
+{
+    a->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void dictarena_release(DictArena *a)
+{
+    if (a->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    for (DictArena::Chunk *c = a->chunks; c;) {
+        DictArena::Chunk *next = c->next;
+        free(c);
+        c = next;
+    }
+    delete a;
+}
+
+void dictarena_count_store(DictArena *a)
+{
+    a->stores.fetch_add(1, std::memory_order_relaxed);
+}
+
+void dict_touch(DictStore *s)
+{
+    if (s && s->arena && !s->arena->touched.load(std::memory_order_relaxed))
+        s->arena->touched.store(true, std::memory_order_relaxed);
+}
+
+namespace {
+
 // ---- the index ----
 
 void index_put(DictStore *s, uint32_t pos)
@@ -60,6 +134,7 @@ void index_put(DictStore *s, uint32_t pos)
 // without memory the store keeps scanning.
 void index_build(DictStore *s)
 {
+    dict_touch(s);
     free(s->index);
     s->index = nullptr;
     s->mask = 0;
@@ -90,6 +165,7 @@ void compact(DictStore *s)
 
 bool grow(DictStore *s)
 {
+    dict_touch(s);
     if (s->used - s->live >= s->used / 2 && s->used > s->live) {
         compact(s);
         return true;
@@ -156,6 +232,21 @@ public:
         dict_setinline(&a, DICT_ATOM_STORE, s);
         m_work.push_back({a, false});
     }
+    // The table of a dictionary object being freed. A document nobody
+    // touched holds nothing but its arena's blocks: it goes without a walk.
+    void add_table(DictStore *s)
+    {
+        if (!s)
+            return;
+        if (DictArena *a = s->arena) {
+            m_arenas.push_back(a);
+            if (!a->touched.load(std::memory_order_relaxed)) {
+                m_uncounted += a->stores.load(std::memory_order_relaxed);
+                return;
+            }
+        }
+        add_store(s);
+    }
     void run()
     {
         long stores = 0;
@@ -181,8 +272,14 @@ public:
                 break;
             }
         }
+        stores += m_uncounted;
         if (stores)
             s_instances.fetch_sub(stores, std::memory_order_relaxed);
+        // Only now: the walk may have read blocks of these arenas.
+        for (DictArena *a : m_arenas)
+            dictarena_release(a);
+        m_arenas.clear();
+        m_uncounted = 0;
     }
 
 private:
@@ -198,7 +295,8 @@ private:
         }
         free(s->index);
         free_slots(s);
-        free(s);
+        if (!s->arena)
+            free(s);
     }
     void release_object(t_object *o, bool check_alive)
     {
@@ -209,11 +307,9 @@ private:
         static t_symbol *const s_atomarray = gensym("atomarray");
         if (cls == s_dictionary) {
             auto *d = (t_dictionary *)o;
-            if (DictStore *s = d->d_store) {
-                d->d_store = nullptr;
-                add_store(s);
-                // The store is counted when released; the object was not counted apart.
-            }
+            DictStore *s = d->d_store;
+            d->d_store = nullptr;
+            add_table(s);
         } else if (cls == s_atomarray && (atomarray_getflags((t_atomarray *)o) & ATOMARRAY_FLAG_FREECHILDREN)) {
             long count = 0;
             t_atom *block = atomarray_takeatoms((t_atomarray *)o, &count);
@@ -226,6 +322,8 @@ private:
 
     std::vector<Pending> m_work;
     std::vector<std::pair<const t_atom *, uint32_t>> m_lists;
+    std::vector<DictArena *> m_arenas;   // references to drop after the walk
+    long m_uncounted = 0;                // tables of untouched documents, not walked
 };
 
 } // namespace
@@ -243,6 +341,23 @@ DictStore *dictstore_new(uint32_t capacity, size_t extra)
     s->live = 0;
     s->mask = 0;
     s->index = nullptr;
+    s->arena = nullptr;
+    return s;
+}
+
+DictStore *dictstore_new_in(DictArena *a, uint32_t capacity, size_t extra)
+{
+    auto *s = (DictStore *)dictarena_alloc(a, sizeof(DictStore) + (size_t)capacity * sizeof(DictSlot) + extra);
+    if (!s)
+        return nullptr;
+    s->slots = (DictSlot *)(void *)(s + 1);
+    s->used = 0;
+    s->capacity = capacity;
+    s->live = 0;
+    s->mask = 0;
+    s->index = nullptr;
+    s->arena = a;
+    dictarena_count_store(a);
     return s;
 }
 
@@ -302,6 +417,7 @@ DictSlot *dictstore_find(DictStore *s, t_symbol *key)
 
 bool dictstore_append(DictStore *s, t_symbol *key, const t_atom *value, int32_t flags)
 {
+    dict_touch(s);
     if (s->used == s->capacity && !grow(s))
         return false;
     uint32_t pos = s->used++;
@@ -323,6 +439,7 @@ bool dictstore_append(DictStore *s, t_symbol *key, const t_atom *value, int32_t 
 
 void dictstore_remove(DictStore *s, DictSlot *slot, bool keep_value)
 {
+    dict_touch(s);
     t_atom value = slot->value;
     bool owned = !(value.a_type == ATOMTYPE_OBJECT && (slot->flags & k_entry_shared));
     free(slot->view);
@@ -341,6 +458,7 @@ void dictstore_remove(DictStore *s, DictSlot *slot, bool keep_value)
 void dictstore_dedupe(DictStore *s)
 {
     auto drop = [s](DictSlot &older) {
+        dict_touch(s);
         dict_release_value(&older.value);
         older.key = nullptr;
         s->live--;
@@ -353,6 +471,7 @@ void dictstore_dedupe(DictStore *s)
                     drop(s->slots[i]);
     } else {
         // Files the slots in order; a key met again replaces the older slot.
+        dict_touch(s);   // the index is a block of its own
         free(s->index);
         s->index = nullptr;
         s->mask = 0;
@@ -390,10 +509,8 @@ void dict_release_value(t_atom *a)
 
 void dictstore_free(DictStore *s)
 {
-    if (!s)
-        return;
     Releaser r;
-    r.add_store(s);
+    r.add_table(s);
     r.run();
 }
 
@@ -417,7 +534,7 @@ long dictionary_instancecount(void)
 
 // ---- values made on demand ----
 
-t_dictionary *dictionary_wrapstore(DictStore *s)
+t_dictionary *dictionary_wrapstore(DictStore *s, bool top)
 {
     dictionary_initclass();
     auto *d = (t_dictionary *)object_alloc(g_dictionary_class);
@@ -431,6 +548,11 @@ t_dictionary *dictionary_wrapstore(DictStore *s)
     }
     d->d_store = s;
     d->d_readonly = 0;
+    if (s && s->arena) {
+        dictarena_retain(s->arena);
+        if (!top)
+            dict_touch(s);
+    }
     return d;
 }
 
@@ -625,8 +747,9 @@ const char *dict_string_text(const t_atom *a)
     return nullptr;
 }
 
-t_atom *dict_slot_view(DictSlot *slot, long *count, bool convert)
+t_atom *dict_slot_view(DictStore *owner, DictSlot *slot, long *count, bool convert)
 {
+    dict_touch(owner);
     t_atom *atoms = &slot->value;
     long n = 1;
     if (slot->value.a_type == DICT_ATOM_ARRAY) {
