@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 #include "core/messages/atom_build.h"
@@ -237,38 +238,30 @@ void BM_RapidJsonRead(benchmark::State &state)
 BENCHMARK(BM_RapidJsonRead)->Unit(benchmark::kMillisecond);
 #endif
 
-long status_kb(const char *field)
+// Bytes of heap in use, mapped blocks included.
+double heap_in_use()
 {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(strlen(field)));
-    return -1;
+    struct mallinfo2 m = mallinfo2();
+    return (double)(m.uordblks + m.hblkhd);
 }
 
-// Peak resident memory added by reading the document, against its size.
-void BM_JsonReadPeakMemory(benchmark::State &state)
+// Memory the read document holds (its dictionaries, texts and lists), against
+// the size of its text. The parser's own work lists are gone by then.
+void BM_JsonReadMemory(benchmark::State &state)
 {
     const std::string &doc = document();
     double ratio = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        t_atom warm = parse(doc);   // the heaps' own start-up is not counted
-        object_free(warm.a_w.w_obj);
-        std::ofstream("/proc/self/clear_refs") << "5";   // restarts the peak
-        long before = status_kb("VmRSS:");
-        state.ResumeTiming();
+        double before = heap_in_use();
         t_atom value = parse(doc);
+        ratio = (heap_in_use() - before) / (double)doc.size();
         state.PauseTiming();
-        long peak = status_kb("VmHWM:");
-        ratio = (double)(peak - before) * 1024.0 / (double)doc.size();
         object_free(value.a_w.w_obj);
         state.ResumeTiming();
     }
-    state.counters["peak_over_file"] = ratio;
+    state.counters["held_over_file"] = ratio;
 }
-BENCHMARK(BM_JsonReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JsonReadMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A JSON object of range(0) keys: reading and freeing stay linear. The
 // keys differ in their first bytes, so that the symbol table's own hashing

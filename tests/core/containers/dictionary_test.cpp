@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console_capture.h"
 #include "core/kernel.h"
@@ -510,6 +512,119 @@ TEST_F(Dictionary, AttributesGoIntoAndComeFromEntries)
     EXPECT_EQ(dictionary_applyattributes(colors, (t_object *)x, sym("size")), -1);
     object_free(colors);
     object_free(x);
+}
+
+// ---- hostile inputs ----
+
+// Reading a string value, however long, never changes what the dictionary
+// holds: later reads and saves see the whole text.
+TEST(HostileInputs, ReadingALongStringLeavesItWhole)
+{
+    std::string big(100000, 'x');
+    big[99999] = 'y';
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, gensym("s"), big.c_str());
+    t_atom a;
+    struct Read {
+        const char *name;
+        void (*read)(t_dictionary *, t_atom *);
+    };
+    const Read reads[] = {
+        {"getatom", [](t_dictionary *x, t_atom *out) { dictionary_getatom(x, gensym("s"), out); }},
+        {"getsym", [](t_dictionary *x, t_atom *) { t_symbol *s; dictionary_getsym(x, gensym("s"), &s); }},
+        {"getatoms", [](t_dictionary *x, t_atom *) {
+             long n;
+             t_atom *av;
+             dictionary_getatoms(x, gensym("s"), &n, &av);
+         }},
+        {"hasentry", [](t_dictionary *x, t_atom *) { dictionary_hasentry(x, gensym("s")); }},
+    };
+    for (const Read &r : reads) {
+        r.read(d, &a);
+        const char *text = nullptr;
+        ASSERT_EQ(dictionary_getstring(d, gensym("s"), &text), 0);
+        EXPECT_EQ(std::string(text), big) << r.name;
+        EXPECT_TRUE(dictionary_entryisstring(d, gensym("s"))) << r.name;
+    }
+    t_handle h = nullptr;
+    ASSERT_EQ(dictionary_serializeblob(d, &h), 0);
+    EXPECT_NE(std::string(*h).find(big), std::string::npos);
+    sysmem_freehandle(h);
+    object_free(d);
+}
+
+// Eight threads share two dictionaries: they read, add, replace (also with
+// nested dictionaries and lists), delete, copy and write them at once. Each
+// call is atomic and hands back nothing another thread can free meanwhile.
+TEST(HostileInputs, DictionariesSharedByEightThreads)
+{
+    t_dictionary *shared[2] = {dictionary_new(), dictionary_new()};
+    t_symbol *keys[6];
+    for (int i = 0; i < 6; i++)
+        keys[i] = gensym(("shared_" + std::to_string(i)).c_str());
+    auto work = [&](int t) {
+        for (int i = 0; i < 1500; i++) {
+            t_dictionary *d = shared[(i + t) % 2];
+            t_symbol *k = keys[(i * 7 + t) % 6];
+            switch ((i + t * 3) % 10) {
+            case 0: dictionary_appendlong(d, k, i); break;
+            case 1: dictionary_appendstring(d, k, "some text"); break;
+            case 2: {
+                t_dictionary *inner = dictionary_new();
+                dictionary_appendlong(inner, gensym("n"), i);
+                dictionary_appenddictionary(d, k, (t_object *)inner);
+                break;
+            }
+            case 3: {
+                t_atom av[2];
+                atom_setlong(av, i);
+                atom_setobj(av + 1, string_new("in a list"));
+                dictionary_appendatoms(d, k, 2, av);
+                break;
+            }
+            case 4: dictionary_deleteentry(d, k); break;
+            case 5: {
+                long n = 0;
+                t_atom *av = nullptr;
+                if (dictionary_copyatoms(d, k, &n, &av) == 0)
+                    sysmem_freeptr(av);
+                break;
+            }
+            case 6: {
+                t_atom_long v;
+                t_symbol *s;
+                dictionary_getlong(d, k, &v);
+                dictionary_getsym(d, k, &s);
+                dictionary_entryisdictionary(d, k);
+                break;
+            }
+            case 7: object_free(dictionary_clone(d)); break;
+            case 8: {
+                t_handle h = nullptr;
+                if (dictionary_serializeblob(d, &h) == 0)
+                    sysmem_freehandle(h);
+                break;
+            }
+            default: {
+                long n = 0;
+                t_symbol **kv = nullptr;
+                if (dictionary_getkeys_ordered(d, &n, &kv) == 0)
+                    dictionary_freekeys(d, n, kv);
+                dictionary_funall(d, [](t_dictionary_entry *e, void *) { dictionary_entry_getkey(e); }, nullptr);
+                break;
+            }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; t++)
+        threads.emplace_back(work, t);
+    for (std::thread &th : threads)
+        th.join();
+    for (t_dictionary *d : shared) {
+        EXPECT_LE(dictionary_getentrycount(d), 6);
+        object_free(d);
+    }
 }
 
 } // namespace
