@@ -247,8 +247,8 @@ struct Level {
     size_t pending_bytes = 0;   // block bytes the pending values of this level need
     t_symbol *key = nullptr;
     bool has_key = false;
-    bool has_value = false;
-    t_atom value{};        // the entry's value (OBJECT) or the whole result (DONE)
+    bool has_value = false;  // OBJECT: the member has its value; DONE: the result is read
+    t_atom value{};          // DONE: the whole result
     uint64_t keymask = 0;  // one bit per key hash: a key met twice may be a duplicate
     bool maybe_duplicate = false;
 };
@@ -259,9 +259,15 @@ class KeyCache {
 public:
     t_symbol *get(const std::string &text)
     {
-        uint32_t h = 2166136261u;
-        for (unsigned char c : text)
-            h = (h ^ c) * 16777619u;
+        // The first and last eight bytes and the length: keys of one
+        // document seldom share all three.
+        uint64_t head = 0, tail = 0;
+        size_t n = text.size();
+        memcpy(&head, text.data(), std::min(n, size_t(8)));
+        if (n > 8)
+            memcpy(&tail, text.data() + n - std::min(n - 8, size_t(8)), std::min(n - 8, size_t(8)));
+        uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+        auto h = (uint32_t)(mixed >> 32) ^ (uint32_t)mixed;
         Cell &cell = m_cells[h & (k_size - 1)];
         if (cell.sym && cell.hash == h && cell.length == text.size() &&
             !memcmp(cell.sym->s_name, text.data(), text.size()))
@@ -306,7 +312,8 @@ struct Parser {
     bool close_dictionary();
     bool close_array();
     char *embed(t_atom *values, size_t count, char *to);
-    void store_entry(Level &l);
+    void store_entry(Level &l, const t_atom &value);
+    void end_member(Level &l);
     int perform(int action);
     void end_number(int state);
     t_atom string_atom();
@@ -330,6 +337,8 @@ size_t array_block_size(size_t count)
     return align8(offsetof(DictArray, atoms) + count * sizeof(t_atom));
 }
 
+// A value read goes straight to where it belongs: an array's elements, an
+// object's entry under the key just read, or the document's result.
 void Parser::append(const t_atom &a)
 {
     Level &l = levels.back();
@@ -343,14 +352,14 @@ void Parser::append(const t_atom &a)
         atoms.push_back(a);
         break;
     case JSONREADER_MODE_OBJECT:
+        if (!l.has_value)   // never twice, by the grammar
+            store_entry(l, a);
+        break;
     case JSONREADER_MODE_DONE:
-        if (l.has_value) {
-            // Never by the grammar; kept from leaking all the same.
-            t_atom old = l.value;
-            dict_release_value(&old);
+        if (!l.has_value) {
+            l.value = a;
+            l.has_value = true;
         }
-        l.value = a;
-        l.has_value = true;
         break;
     default:
         break;
@@ -400,22 +409,30 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
     return to;
 }
 
-// The entry of an object member, filed in the level's gathered slots; a
-// value of true, false or null is an atom of type none.
-void Parser::store_entry(Level &l)
+// Files an object member in the level's gathered slots.
+void Parser::store_entry(Level &l, const t_atom &value)
 {
-    t_atom value = l.has_value ? l.value : t_atom{};
-    if (!l.key) {
-        dict_release_value(&value);
-        return;
-    }
+    l.has_value = true;
+    if (!l.key)
+        return;   // never: a member always has its key
     uint64_t bit = uint64_t(1) << (((uintptr_t)l.key * 0x9E3779B97F4A7C15ull) >> 58);
     if (l.keymask & bit)
         l.maybe_duplicate = true;
     l.keymask |= bit;
-    slots.push_back(DictSlot{l.key, value, 0, 0, nullptr});
+    DictSlot &slot = slots.emplace_back();
+    slot.key = l.key;
+    slot.value = value;
+    slot.flags = 0;
+    slot.spare = 0;
+    slot.view = nullptr;
+}
+
+// A member whose value was true, false or null holds an atom of type none.
+void Parser::end_member(Level &l)
+{
+    if (!l.has_value)
+        store_entry(l, t_atom{});
     l.has_value = false;
-    l.value = t_atom{};
 }
 
 // The gathered entries become one table, with the texts and lists of its
@@ -636,7 +653,7 @@ int Parser::perform(int action)
     case A_ENDOBJ:
         if (mode != JSONREADER_MODE_OBJECT)
             return -1;
-        store_entry(levels.back());
+        end_member(levels.back());
         return close_dictionary() ? 9 : -1;
     case A_BEGARR:
         push(JSONREADER_MODE_ARRAY);
@@ -658,7 +675,7 @@ int Parser::perform(int action)
     case A_COMMA:
         if (mode == JSONREADER_MODE_OBJECT) {
             Level &l = levels.back();
-            store_entry(l);
+            end_member(l);
             l.mode = JSONREADER_MODE_KEY;
             l.key = nullptr;
             l.has_key = false;

@@ -42,7 +42,7 @@ ZUN_EXTERN t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom 
 ZUN_EXTERN void dictionary_entry_free(t_dictionary_entry *e);
 ZUN_EXTERN t_symbol *dictionary_entry_getkey(t_dictionary_entry *e);
 ZUN_EXTERN void dictionary_entry_getvalue(t_dictionary_entry *e, t_atom *value);
-// Live dictionaries in the process.
+// Live dictionaries in the process, nested ones read from JSON included.
 ZUN_EXTERN long dictionary_instancecount(void);
 
 // Adding. Every add replaces an entry of the same key and puts the new one last.
@@ -61,7 +61,14 @@ ZUN_EXTERN t_err dictionary_appendatomarray(t_dictionary *d, t_symbol *key, t_ob
 ZUN_EXTERN t_err dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_object *value);
 ZUN_EXTERN t_err dictionary_appendbinbuf(t_dictionary *d, t_symbol *key, void *binbuf);
 
-// Reading. An absent key gives -1 and leaves the outputs alone.
+// Reading. An absent key gives -1 and leaves the outputs alone. Reading
+// never changes the dictionary: a string value reads as the symbol of its
+// text (cut to the symbol length) everywhere but in dictionary_getstring,
+// dictionary_entryisstring, dictionary_getatoms_ext with convert 0 and the
+// entries of dictionary_funall, and stays the whole string. Objects handed
+// out stay the dictionary's; another thread may free them by changing the
+// entry, so a dictionary shared between threads is read with copies
+// (dictionary_copyatoms, dictionary_clone) or under the caller's own lock.
 ZUN_EXTERN t_err dictionary_getatom(t_dictionary *d, t_symbol *key, t_atom *value);
 ZUN_EXTERN t_err dictionary_getlong(t_dictionary *d, t_symbol *key, t_atom_long *value);
 ZUN_EXTERN t_err dictionary_getfloat(t_dictionary *d, t_symbol *key, double *value);
@@ -69,9 +76,17 @@ ZUN_EXTERN t_err dictionary_getsym(t_dictionary *d, t_symbol *key, t_symbol **va
 ZUN_EXTERN t_err dictionary_getobject(t_dictionary *d, t_symbol *key, t_object **value);
 ZUN_EXTERN t_err dictionary_getdictionary(t_dictionary *d, t_symbol *key, t_object **value);
 ZUN_EXTERN t_err dictionary_getatomarray(t_dictionary *d, t_symbol *key, t_object **value);
+// The text of a string (or symbol, separator or dollar) value, valid while
+// the entry lives; the empty text for other values.
 ZUN_EXTERN t_err dictionary_getstring(t_dictionary *d, t_symbol *key, const char **value);
+// The value's atoms (a list's, or the one atom of any other value), owned
+// by the dictionary and valid until the entry changes: not to be freed or
+// written to. -1 for a null output.
 ZUN_EXTERN t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv);
+// The same, with strings left as string objects when convert is 0.
 ZUN_EXTERN t_err dictionary_getatoms_ext(t_dictionary *d, t_symbol *key, long convert, long *argc, t_atom **argv);
+// A copy of dictionary_getatoms's atoms, in the caller's storage or a new
+// block the caller frees with sysmem_freeptr.
 ZUN_EXTERN t_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv);
 ZUN_EXTERN t_err dictionary_getdeflong(t_dictionary *d, t_symbol *key, t_atom_long *value, t_atom_long def);
 ZUN_EXTERN t_err dictionary_getdeffloat(t_dictionary *d, t_symbol *key, double *value, double def);
@@ -81,7 +96,9 @@ ZUN_EXTERN t_err dictionary_getdefstring(t_dictionary *d, t_symbol *key, const c
 ZUN_EXTERN t_err dictionary_getdefatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv, t_atom *def);
 ZUN_EXTERN t_err dictionary_copydefatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv, t_atom *def);
 
-// Tests and keys.
+// Tests and keys. dictionary_getkeys gives the keys in the order of a
+// 59-slot table hashed by key address, dictionary_getkeys_ordered in the
+// order of addition; both in a new array for dictionary_freekeys.
 ZUN_EXTERN long dictionary_hasentry(t_dictionary *d, t_symbol *key);
 ZUN_EXTERN long dictionary_entryisstring(t_dictionary *d, t_symbol *key);
 ZUN_EXTERN long dictionary_entryisatomarray(t_dictionary *d, t_symbol *key);
@@ -91,9 +108,12 @@ ZUN_EXTERN t_err dictionary_getkeys(t_dictionary *d, long *numkeys, t_symbol ***
 ZUN_EXTERN t_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_symbol ***keys);
 ZUN_EXTERN void dictionary_freekeys(t_dictionary *d, long numkeys, t_symbol **keys);
 
-// Removing and walking.
+// Removing and walking. dictionary_chuckentry leaves an object value alive.
 ZUN_EXTERN t_err dictionary_deleteentry(t_dictionary *d, t_symbol *key);
 ZUN_EXTERN t_err dictionary_chuckentry(t_dictionary *d, t_symbol *key);
+// Calls fun with each entry in order of addition, holding the dictionary's
+// lock; the entry object is valid during the call only. fun may change the
+// dictionary: entries it adds are not visited, entries it removes skipped.
 ZUN_EXTERN void dictionary_funall(t_dictionary *d, t_dictionary_entryfun fun, void *arg);
 
 // Attributes of objects.
@@ -108,8 +128,8 @@ ZUN_EXTERN t_err dictionary_deserializeblob(t_dictionary *d, long size, const ch
 ZUN_EXTERN void dictionary_dump(t_dictionary *d, long recurse, long console);
 ZUN_EXTERN void postdictionary(t_object *d);
 
-// Dictionary files (JSON text): a new dictionary read from a file, or a
-// dictionary written to one of type 'JSON'.
+// Dictionary files (JSON text): a new dictionary read from a file (an error
+// when the file holds a list), or a dictionary written to one of type 'JSON'.
 ZUN_EXTERN t_err dictionary_read(const char *filename, short path, t_dictionary **d);
 ZUN_EXTERN t_err dictionary_write(t_dictionary *d, const char *filename, short path);
 
