@@ -130,22 +130,28 @@ void index_put(DictStore *s, uint32_t pos)
     s->index[i] = pos + 1;
 }
 
-// An index for the live slots with room to grow to twice their number;
-// without memory the store keeps scanning.
-void index_build(DictStore *s)
+// An empty index with room for twice the slots in use; false without
+// memory (the store then keeps scanning).
+bool index_alloc(DictStore *s)
 {
-    dict_touch(s);
+    dict_touch(s);   // the index is a block of its own
     free(s->index);
     s->index = nullptr;
     s->mask = 0;
     uint32_t size = 16;
     while (size < s->used * 2 + 2)
         size *= 2;
-    auto *index = (uint32_t *)calloc(size, sizeof(uint32_t));
-    if (!index)
+    s->index = (uint32_t *)calloc(size, sizeof(uint32_t));
+    if (s->index)
+        s->mask = size - 1;
+    return s->index != nullptr;
+}
+
+// An index for the live slots, with room to grow to twice their number.
+void index_build(DictStore *s)
+{
+    if (!index_alloc(s))
         return;
-    s->index = index;
-    s->mask = size - 1;
     for (uint32_t pos = 0; pos < s->used; pos++)
         if (s->slots[pos].key)
             index_put(s, pos);
@@ -330,9 +336,15 @@ private:
 
 // ---- blocks ----
 
-DictStore *dictstore_new(uint32_t capacity, size_t extra)
+static size_t store_bytes(uint32_t capacity, size_t extra)
 {
-    auto *s = (DictStore *)malloc(sizeof(DictStore) + (size_t)capacity * sizeof(DictSlot) + extra);
+    return sizeof(DictStore) + (size_t)capacity * sizeof(DictSlot) + extra;
+}
+
+// An empty store in a block of store_bytes, its slots right after it.
+static DictStore *store_init(void *block, uint32_t capacity, DictArena *arena)
+{
+    auto *s = (DictStore *)block;
     if (!s)
         return nullptr;
     s->slots = (DictSlot *)(void *)(s + 1);
@@ -341,24 +353,20 @@ DictStore *dictstore_new(uint32_t capacity, size_t extra)
     s->live = 0;
     s->mask = 0;
     s->index = nullptr;
-    s->arena = nullptr;
+    s->arena = arena;
+    if (arena)
+        dictarena_count_store(arena);
     return s;
+}
+
+DictStore *dictstore_new(uint32_t capacity, size_t extra)
+{
+    return store_init(malloc(store_bytes(capacity, extra)), capacity, nullptr);
 }
 
 DictStore *dictstore_new_in(DictArena *a, uint32_t capacity, size_t extra)
 {
-    auto *s = (DictStore *)dictarena_alloc(a, sizeof(DictStore) + (size_t)capacity * sizeof(DictSlot) + extra);
-    if (!s)
-        return nullptr;
-    s->slots = (DictSlot *)(void *)(s + 1);
-    s->used = 0;
-    s->capacity = capacity;
-    s->live = 0;
-    s->mask = 0;
-    s->index = nullptr;
-    s->arena = a;
-    dictarena_count_store(a);
-    return s;
+    return store_init(dictarena_alloc(a, store_bytes(capacity, extra)), capacity, a);
 }
 
 DictText *dicttext_new(const char *text, size_t length)
@@ -471,18 +479,9 @@ void dictstore_dedupe(DictStore *s)
                     drop(s->slots[i]);
     } else {
         // Files the slots in order; a key met again replaces the older slot.
-        dict_touch(s);   // the index is a block of its own
-        free(s->index);
-        s->index = nullptr;
-        s->mask = 0;
-        uint32_t size = 16;
-        while (size < s->used * 2 + 2)
-            size *= 2;
-        auto *index = (uint32_t *)calloc(size, sizeof(uint32_t));
-        if (!index)
+        if (!index_alloc(s))
             return;
-        s->index = index;
-        s->mask = size - 1;
+        uint32_t *index = s->index;
         for (uint32_t pos = 0; pos < s->used; pos++) {
             t_symbol *key = s->slots[pos].key;
             uint32_t i = key_hash(key) & s->mask;

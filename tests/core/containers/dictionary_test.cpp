@@ -514,6 +514,83 @@ TEST_F(Dictionary, AttributesGoIntoAndComeFromEntries)
     object_free(x);
 }
 
+// ---- values read from JSON ----
+
+t_dictionary *read_json(const char *text)
+{
+    t_object *reader = jsonreader_new();
+    t_atom value{};
+    EXPECT_EQ(jsonreader_parse(reader, text, &value), 0) << text;
+    object_free(reader);
+    return (t_dictionary *)value.a_w.w_obj;
+}
+
+std::string json_of(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    EXPECT_EQ(dictionary_serializeblob(d, &h), 0);
+    std::string text = h ? *h : "";
+    sysmem_freehandle(h);
+    return text;
+}
+
+// Values kept without objects are handed out as the objects they stand for
+// (entries, strings, atom arrays, dictionaries), and stay the same values.
+TEST(DictionaryFromJson, ValuesAreObjectsWhenAskedForAndStayTheSame)
+{
+    t_dictionary *d = read_json("{\"s\":\"text\",\"l\":[1,\"x\",[2]],\"d\":{\"n\":3}}");
+    std::string before = json_of(d);
+    struct Seen {
+        std::vector<std::string> keys;
+        std::vector<std::string> classes;
+    } seen;
+    dictionary_funall(
+        d,
+        [](t_dictionary_entry *e, void *arg) {
+            auto *s = (Seen *)arg;
+            auto *key = (t_symbol *)object_method(e, gensym("getkey"));
+            s->keys.push_back(key->s_name);
+            t_atom v;
+            dictionary_entry_getvalue(e, &v);
+            s->classes.push_back(v.a_type == ATOMTYPE_OBJECT ? object_classname(v.a_w.w_obj)->s_name : "?");
+        },
+        &seen);
+    EXPECT_EQ(seen.keys, (std::vector<std::string>{"s", "l", "d"}));
+    EXPECT_EQ(seen.classes, (std::vector<std::string>{"string", "atomarray", "dictionary"}));
+
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms_ext(d, gensym("l"), 0, &ac, &av), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_TRUE(atomisstring(av + 1));
+    EXPECT_TRUE(atomisatomarray(av + 2));
+    ASSERT_EQ(dictionary_getatoms(d, gensym("l"), &ac, &av), 0);
+    EXPECT_EQ(av[1].a_type, ATOMTYPE_SYMBOL);
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("d"), &inner), 0);
+    t_atom_long n = 0;
+    EXPECT_EQ(dictionary_getlong((t_dictionary *)inner, gensym("n"), &n), 0);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(json_of(d), before);
+    object_free(d);
+}
+
+// A nested dictionary taken out of a read document outlives the document.
+TEST(DictionaryFromJson, NestedDictionaryTakenOutOutlivesItsDocument)
+{
+    long before = dictionary_instancecount();
+    t_dictionary *d = read_json("{\"a\":{\"b\":[1,\"x\",{\"c\":\"y\"}]},\"t\":\"z\"}");
+    EXPECT_EQ(dictionary_instancecount(), before + 3);
+    t_object *a = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("a"), &a), 0);
+    ASSERT_EQ(dictionary_chuckentry(d, gensym("a")), 0);
+    object_free(d);
+    EXPECT_EQ(json_of((t_dictionary *)a), "{\n\t\"b\" : [ 1, \"x\", \t\t{\n\t\t\t\"c\" : \"y\"\n\t\t}\n ]\n}\n");
+    dictionary_appendstring((t_dictionary *)a, gensym("more"), "added");
+    object_free(a);
+    EXPECT_EQ(dictionary_instancecount(), before);
+}
+
 // ---- hostile inputs ----
 
 // Reading a string value, however long, never changes what the dictionary
