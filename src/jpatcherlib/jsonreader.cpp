@@ -254,26 +254,26 @@ struct Level {
 };
 
 // Symbols of keys, looked up by their text without the symbol table for
-// the keys a document repeats.
+// the keys a document repeats. A cell keeps the key's first sixteen bytes
+// and length, which tell short keys apart without reading the symbol.
 class KeyCache {
 public:
     t_symbol *get(const std::string &text)
     {
-        // The first and last eight bytes and the length: keys of one
-        // document seldom share all three.
         uint64_t head = 0, tail = 0;
         size_t n = text.size();
         memcpy(&head, text.data(), std::min(n, size_t(8)));
         if (n > 8)
             memcpy(&tail, text.data() + n - std::min(n - 8, size_t(8)), std::min(n - 8, size_t(8)));
         uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
-        auto h = (uint32_t)(mixed >> 32) ^ (uint32_t)mixed;
-        Cell &cell = m_cells[h & (k_size - 1)];
-        if (cell.sym && cell.hash == h && cell.length == text.size() &&
-            !memcmp(cell.sym->s_name, text.data(), text.size()))
+        Cell &cell = m_cells[(mixed >> 40) & (k_size - 1)];
+        if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
+            (n <= 16 || !memcmp(cell.sym->s_name, text.data(), n)))
             return cell.sym;
         t_symbol *s = gensym(text.c_str());
-        cell = {s, h, text.size()};
+        // A name the symbol table cut short is not kept: it would not match.
+        if (strlen(s->s_name) == n)
+            cell = {s, head, tail, n};
         return s;
     }
 
@@ -281,7 +281,8 @@ private:
     static constexpr size_t k_size = 512;
     struct Cell {
         t_symbol *sym;
-        uint32_t hash;
+        uint64_t head;
+        uint64_t tail;
         size_t length;
     };
     Cell m_cells[k_size] = {};
