@@ -446,7 +446,8 @@ bool Parser::close_dictionary()
     DictStore *s = dictstore_new_in(arena, count, l.pending_bytes);
     if (!s)
         return false;
-    memcpy(s->slots, slots.data() + l.first, (size_t)count * sizeof(DictSlot));
+    if (count)
+        memcpy(s->slots, slots.data() + l.first, (size_t)count * sizeof(DictSlot));
     s->used = s->live = count;
     if (l.pending_bytes) {
         char *to = (char *)(s->slots + count);
@@ -498,7 +499,8 @@ bool Parser::close_array()
         return false;
     array->count = (uint32_t)count;
     array->flags = DICT_BLOCK_EMBEDDED;   // in the arena
-    memcpy(array->atoms, values, count * sizeof(t_atom));
+    if (count)
+        memcpy(array->atoms, values, count * sizeof(t_atom));
     embed(array->atoms, count, (char *)array + array_block_size(count));
     atoms.resize(l.first);
     textpool.resize(l.text_mark);
