@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <malloc.h>
 #include <string>
 
@@ -136,10 +137,16 @@ std::string write_text(t_object *d)
     return text;
 }
 
-// The patcher document of about 5 MB.
+// The patcher document of about 5 MB: made here, or read from the file
+// ZUN_JSON_BENCH_LOAD names (one that ZUN_JSON_BENCH_SAVE wrote), so that a
+// run can start with no dictionary ever made, for the memory figures.
 const std::string &document()
 {
     static const std::string doc = [] {
+        if (const char *path = getenv("ZUN_JSON_BENCH_LOAD")) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }
         const size_t target = 5 * 1000 * 1000;
         long boxes = 4000;
         std::string text;
@@ -165,6 +172,47 @@ t_atom parse(const std::string &text)
     object_free(reader);
     return value;
 }
+
+// Bytes of heap in use, mapped blocks included.
+double heap_in_use()
+{
+    struct mallinfo2 m = mallinfo2();
+    return (double)(m.uordblks + m.hblkhd);
+}
+
+long status_kb(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(strlen(field)));
+    return -1;
+}
+
+// Memory of the read document, against the size of its text: the heap it
+// holds once read, and the peak of resident memory while reading. Runs
+// first: the resident peak means something only before any other read has
+// left freed memory to reuse (start the program with ZUN_JSON_BENCH_LOAD).
+void BM_JsonReadMemory(benchmark::State &state)
+{
+    const std::string &doc = document();
+    double held = 0, peak = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";   // restarts the resident peak
+        long rss_before = status_kb("VmRSS:");
+        double before = heap_in_use();
+        t_atom value = parse(doc);
+        held = (heap_in_use() - before) / (double)doc.size();
+        peak = (double)(status_kb("VmHWM:") - rss_before) * 1024.0 / (double)doc.size();
+        state.PauseTiming();
+        object_free(value.a_w.w_obj);
+        state.ResumeTiming();
+    }
+    state.counters["held_over_file"] = held;
+    state.counters["peak_rss_over_file"] = peak;
+}
+BENCHMARK(BM_JsonReadMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_JsonRead(benchmark::State &state)
 {
@@ -237,31 +285,6 @@ void BM_RapidJsonRead(benchmark::State &state)
 }
 BENCHMARK(BM_RapidJsonRead)->Unit(benchmark::kMillisecond);
 #endif
-
-// Bytes of heap in use, mapped blocks included.
-double heap_in_use()
-{
-    struct mallinfo2 m = mallinfo2();
-    return (double)(m.uordblks + m.hblkhd);
-}
-
-// Memory the read document holds (its dictionaries, texts and lists), against
-// the size of its text. The parser's own work lists are gone by then.
-void BM_JsonReadMemory(benchmark::State &state)
-{
-    const std::string &doc = document();
-    double ratio = 0;
-    for (auto _ : state) {
-        double before = heap_in_use();
-        t_atom value = parse(doc);
-        ratio = (heap_in_use() - before) / (double)doc.size();
-        state.PauseTiming();
-        object_free(value.a_w.w_obj);
-        state.ResumeTiming();
-    }
-    state.counters["held_over_file"] = ratio;
-}
-BENCHMARK(BM_JsonReadMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A JSON object of range(0) keys: reading and freeing stay linear. The
 // keys differ in their first bytes, so that the symbol table's own hashing
