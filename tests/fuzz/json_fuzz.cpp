@@ -18,6 +18,7 @@
 #include "core/objects/class.h"
 #include "core/objects/mess.h"
 #include "core/objects/object.h"
+#include "core/objects/symbol.h"
 #include "core/shell/startup.h"
 #include "core/base/sysmem.h"
 #include "jpatcherlib/jsonreader.h"
