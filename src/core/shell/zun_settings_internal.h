@@ -1,0 +1,15 @@
+// What the zun object's files share about its settings messages. Not offered
+// to plug-ins; it may change.
+#pragma once
+
+#include "core/base/types.h"
+
+// Binds the settings, scheduler, forwarding and option messages to the class.
+void zun_settings_addmethods(t_class *c);
+// Records the overdrive state the user asked for ("checkpreempt" reports it).
+void zun_overdrive_requested(long on);
+// A getter's answer: sends msg with the atoms to the thing bound to the
+// receiver's name; nothing when nothing (alive) is bound there.
+void zun_send_value(t_symbol *receiver, t_symbol *msg, long ac, t_atom *av);
+void zun_send_long(t_symbol *receiver, long value);
+void zun_send_float(t_symbol *receiver, double value);
