@@ -86,8 +86,9 @@ bool holds_section(const std::string &text, t_symbol *key)
 }
 
 // Writes the bytes to a fresh file beside the target and renames it over the
-// target, so that a failure at any point leaves the target as it was.
-long replace_file(const std::string &full, const char *text, size_t len)
+// target, so that a failure at any point leaves the target as it was. With
+// durable set the bytes reach the disk before the rename.
+long replace_file(const std::string &full, const char *text, size_t len, bool durable = true)
 {
     std::string temp = full + ".XXXXXX";
     int fd = mkstemp(temp.data());
@@ -105,7 +106,7 @@ long replace_file(const std::string &full, const char *text, size_t len)
     }
     if (!err && fchmod(fd, 0644) != 0)
         err = errno;
-    if (!err && fsync(fd) != 0)
+    if (!err && durable && fsync(fd) != 0)
         err = errno;
     if (close(fd) != 0 && !err)
         err = errno;
@@ -123,7 +124,8 @@ void keep_backup(const std::string &full, t_symbol *key)
     std::string old;
     if (!read_text(full, old) || !holds_section(old, key))
         return;
-    replace_file(backup_name(full), old.data(), old.size());
+    // The file itself is still there: the backup need not wait for the disk.
+    replace_file(backup_name(full), old.data(), old.size(), false);
 }
 
 // A dictionary from a JSON file; the reader posts its syntax errors.
@@ -258,6 +260,10 @@ bool preferences_folderpath(short *path)
 
 void preferences_startup(void)
 {
+    if (s_root)
+        object_free(s_root);
+    s_root = nullptr;
+    s_section = nullptr;
     short path = 0;
     if (!preferences_folderpath(&path))
         return;
