@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "core/base/post.h"
 #include "core/containers/attr.h"
@@ -112,37 +113,25 @@ long onoff_value(size_t i)
     return k_onoff[i].get ? k_onoff[i].get() : s_onoff[i].load();
 }
 
-t_err hand_out_long(long *ac, t_atom **av, t_atom_long value)
+// A getter's one atom, in storage the caller may have given.
+template <typename T> t_err hand_out(long *ac, t_atom **av, T value)
 {
     char alloc = 0;
     if (atom_alloc(ac, av, &alloc))
         return ERR_OUT_OF_MEM;
-    atom_setlong(*av, value);
-    return ERR_NONE;
-}
-
-t_err hand_out_float(long *ac, t_atom **av, double value)
-{
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc))
-        return ERR_OUT_OF_MEM;
-    atom_setfloat(*av, value);
-    return ERR_NONE;
-}
-
-t_err hand_out_sym(long *ac, t_atom **av, t_symbol *value)
-{
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc))
-        return ERR_OUT_OF_MEM;
-    atom_setsym(*av, value ? value : gensym(""));
+    if constexpr (std::is_same_v<T, t_symbol *>)
+        atom_setsym(*av, value ? value : gensym(""));
+    else if constexpr (std::is_floating_point_v<T>)
+        atom_setfloat(*av, value);
+    else
+        atom_setlong(*av, (t_atom_long)value);
     return ERR_NONE;
 }
 
 t_err onoff_get(t_object *, t_attr *attr, long *ac, t_atom **av)
 {
     long i = onoff_index(attr);
-    return hand_out_long(ac, av, i < 0 ? 0 : onoff_value((size_t)i));
+    return hand_out(ac, av, i < 0 ? 0 : onoff_value((size_t)i));
 }
 
 t_err onoff_set(t_object *, t_attr *attr, long ac, t_atom *av)
@@ -190,7 +179,7 @@ void font_name_set(std::atomic<t_symbol *> &slot, t_symbol *name, void (*toolkit
 #define GETTER(name) t_err name(t_object *x, t_attr *, long *ac, t_atom **av)
 #define SETTER(name) t_err name(t_object *x, t_attr *, long ac, t_atom *av)
 
-GETTER(default_fontsize_get) { return hand_out_float(ac, av, s_default_fontsize.load()); }
+GETTER(default_fontsize_get) { return hand_out(ac, av, s_default_fontsize.load()); }
 SETTER(default_fontsize_set)
 {
     if (ac > 0)
@@ -198,7 +187,7 @@ SETTER(default_fontsize_set)
     return ERR_NONE;
 }
 
-GETTER(system_fontname_get) { return hand_out_sym(ac, av, s_system_fontname.load()); }
+GETTER(system_fontname_get) { return hand_out(ac, av, s_system_fontname.load()); }
 SETTER(system_fontname_set)
 {
     if (ac > 0)
@@ -206,7 +195,7 @@ SETTER(system_fontname_set)
     return ERR_NONE;
 }
 
-GETTER(fallback_fontname_get) { return hand_out_sym(ac, av, s_fallback_fontname.load()); }
+GETTER(fallback_fontname_get) { return hand_out(ac, av, s_fallback_fontname.load()); }
 SETTER(fallback_fontname_set)
 {
     if (ac > 0)
@@ -214,7 +203,7 @@ SETTER(fallback_fontname_set)
     return ERR_NONE;
 }
 
-GETTER(twobytesourcemode_get) { return hand_out_sym(ac, av, s_twobytesourcemode.load()); }
+GETTER(twobytesourcemode_get) { return hand_out(ac, av, s_twobytesourcemode.load()); }
 SETTER(twobytesourcemode_set)
 {
     if (ac > 0)
@@ -222,7 +211,7 @@ SETTER(twobytesourcemode_set)
     return ERR_NONE;
 }
 
-GETTER(nativetextrendering_get) { return hand_out_long(ac, av, seam_nativetextrendering_get()); }
+GETTER(nativetextrendering_get) { return hand_out(ac, av, seam_nativetextrendering_get()); }
 SETTER(nativetextrendering_set)
 {
     if (ac > 0)
@@ -230,7 +219,7 @@ SETTER(nativetextrendering_set)
     return ERR_NONE;
 }
 
-GETTER(subpixel_get) { return hand_out_float(ac, av, std::trunc(seam_subpixel_limit_get())); }
+GETTER(subpixel_get) { return hand_out(ac, av, std::trunc(seam_subpixel_limit_get())); }
 SETTER(subpixel_set)
 {
     if (ac > 0)
@@ -256,7 +245,7 @@ SETTER(gridsize_set)
     return ERR_NONE;
 }
 
-GETTER(fixwidthratio_get) { return hand_out_float(ac, av, zun_fixwidthratio_get()); }
+GETTER(fixwidthratio_get) { return hand_out(ac, av, zun_fixwidthratio_get()); }
 SETTER(fixwidthratio_set)
 {
     if (ac > 0)
@@ -264,7 +253,7 @@ SETTER(fixwidthratio_set)
     return ERR_NONE;
 }
 
-GETTER(refreshrate_get) { return hand_out_float(ac, av, shared(g_zun_flushrate).load()); }
+GETTER(refreshrate_get) { return hand_out(ac, av, shared(g_zun_flushrate).load()); }
 SETTER(refreshrate_set)
 {
     if (ac > 0)
@@ -272,7 +261,7 @@ SETTER(refreshrate_set)
     return ERR_NONE;
 }
 
-GETTER(setsleep_get) { return hand_out_float(ac, av, (double)zun_sleep_get()); }
+GETTER(setsleep_get) { return hand_out(ac, av, (double)zun_sleep_get()); }
 SETTER(setsleep_set)
 {
     if (ac > 0)
@@ -280,7 +269,7 @@ SETTER(setsleep_set)
     return ERR_NONE;
 }
 
-GETTER(setinterval_get) { return hand_out_float(ac, av, shared(g_timer_increment).load()); }
+GETTER(setinterval_get) { return hand_out(ac, av, shared(g_timer_increment).load()); }
 SETTER(setinterval_set)
 {
     if (ac > 0)
@@ -288,7 +277,7 @@ SETTER(setinterval_set)
     return ERR_NONE;
 }
 
-GETTER(seteventinterval_get) { return hand_out_float(ac, av, (double)object_attr_getlong(x, gensym("eventinterval"))); }
+GETTER(seteventinterval_get) { return hand_out(ac, av, (double)object_attr_getlong(x, gensym("eventinterval"))); }
 SETTER(seteventinterval_set)
 {
     if (ac > 0)
@@ -300,7 +289,7 @@ GETTER(setslop_get)
 {
     double slop = 0;
     sched_setslop(-1, &slop);
-    return hand_out_float(ac, av, slop);
+    return hand_out(ac, av, slop);
 }
 SETTER(setslop_set)
 {
@@ -314,7 +303,7 @@ template <void (*fn)(long, long *)> GETTER(throttle_get)
 {
     long n = 0;
     fn(-1, &n);
-    return hand_out_float(ac, av, (double)n);
+    return hand_out(ac, av, (double)n);
 }
 template <void (*fn)(long, long *)> SETTER(throttle_set)
 {

@@ -317,47 +317,18 @@ long zun_getslop(t_zun *, t_symbol *r)
     return 0;
 }
 
-long zun_setpollthrottle(t_zun *, t_atom_long v)
+// The three throttles: a value above 0 is set; the getter sends it as "int".
+template <void (*fn)(long, long *)> long zun_setthrottle(t_zun *, t_atom_long v)
 {
     if (v > 0)
-        sched_setpollthrottle(v, nullptr);
+        fn(v, nullptr);
     return 0;
 }
 
-long zun_getpollthrottle(t_zun *, t_symbol *r)
+template <void (*fn)(long, long *)> long zun_getthrottle(t_zun *, t_symbol *r)
 {
     long n = 0;
-    sched_setpollthrottle(-1, &n);
-    zun_send_long(r, n);
-    return 0;
-}
-
-long zun_setqueuethrottle(t_zun *, t_atom_long v)
-{
-    if (v > 0)
-        sched_setqueuethrottle(v, nullptr);
-    return 0;
-}
-
-long zun_getqueuethrottle(t_zun *, t_symbol *r)
-{
-    long n = 0;
-    sched_setqueuethrottle(-1, &n);
-    zun_send_long(r, n);
-    return 0;
-}
-
-long zun_setsysqelemthrottle(t_zun *, t_atom_long v)
-{
-    if (v > 0)
-        sysqelem_setthrottle(v, nullptr);
-    return 0;
-}
-
-long zun_getsysqelemthrottle(t_zun *, t_symbol *r)
-{
-    long n = 0;
-    sysqelem_setthrottle(-1, &n);
+    fn(-1, &n);
     zun_send_long(r, n);
     return 0;
 }
@@ -837,12 +808,12 @@ void zun_settings_addmethods(t_class *c)
         {"sendinterval", as_method(zun_sendinterval), {S}},
         {"setslop", as_method(zun_setslop), {F}},
         {"getslop", as_method(zun_getslop), {S}},
-        {"setpollthrottle", as_method(zun_setpollthrottle), {L}},
-        {"getpollthrottle", as_method(zun_getpollthrottle), {S}},
-        {"setqueuethrottle", as_method(zun_setqueuethrottle), {L}},
-        {"getqueuethrottle", as_method(zun_getqueuethrottle), {S}},
-        {"setsysqelemthrottle", as_method(zun_setsysqelemthrottle), {L}},
-        {"getsysqelemthrottle", as_method(zun_getsysqelemthrottle), {S}},
+        {"setpollthrottle", as_method(zun_setthrottle<sched_setpollthrottle>), {L}},
+        {"getpollthrottle", as_method(zun_getthrottle<sched_setpollthrottle>), {S}},
+        {"setqueuethrottle", as_method(zun_setthrottle<sched_setqueuethrottle>), {L}},
+        {"getqueuethrottle", as_method(zun_getthrottle<sched_setqueuethrottle>), {S}},
+        {"setsysqelemthrottle", as_method(zun_setthrottle<sysqelem_setthrottle>), {L}},
+        {"getsysqelemthrottle", as_method(zun_getthrottle<sysqelem_setthrottle>), {S}},
         {"refreshrate", as_method(zun_refreshrate), {F}},
         {"getrefreshrate", as_method(zun_getrefreshrate), {S}},
         {"enablerefresh", as_method(zun_enablerefresh), {L}},

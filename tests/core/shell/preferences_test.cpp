@@ -188,6 +188,24 @@ TEST_F(PreferencesTest, ValuedPreferencesFollowTheirRules)
     zun_sleep_set(2);
 }
 
+TEST(PreferencesFile, OtherComponentsKeepTheirDictionariesInTheSameFolder)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("width"), 300);
+    EXPECT_EQ(preferences_writedictionary(d, "tapwindow.zunpref"), ERR_NONE);
+    object_free(d);
+    struct stat st;
+    EXPECT_EQ(stat((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/tapwindow.zunpref").c_str(), &st), 0);
+    t_dictionary *back = nullptr;
+    ASSERT_EQ(preferences_readdictionary("tapwindow.zunpref", &back), ERR_NONE);
+    t_atom_long width = 0;
+    EXPECT_EQ(dictionary_getlong(back, gensym("width"), &width), ERR_NONE);
+    EXPECT_EQ(width, 300);
+    object_free(back);
+    EXPECT_NE(preferences_writedictionary(nullptr, "x.zunpref"), ERR_NONE);
+    EXPECT_NE(preferences_readdictionary("../escape.zunpref", &back), ERR_NONE);
+}
+
 // The preferences file of the program's own start-up and shutdown.
 TEST(PreferencesFile, StartupKeepsWhatTheFileHeldUntilShutdownWritesItBack)
 {

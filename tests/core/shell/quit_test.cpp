@@ -35,27 +35,26 @@ struct Shown {
     t_object *patcher;
 };
 
+// A class with one attribute stored at offset.
+t_class *class_with_attr(const char *name, long size, const char *attr, const char *type, long offset)
+{
+    t_class *k = class_new(name, nullptr, nullptr, size, nullptr, 0);
+    class_addattr(k, (t_object *)attr_offset_new(attr, gensym(type), 0, nullptr, nullptr, offset));
+    class_register(gensym("nobox"), k);
+    return k;
+}
+
 t_class *patcher_class()
 {
-    static t_class *c = [] {
-        t_class *k = class_new("quittest_patcher", nullptr, nullptr, sizeof(Patcher), nullptr, 0);
-        class_addattr(k, (t_object *)attr_offset_new("dirty", gensym("char"), 0, nullptr, nullptr,
-                                                     offsetof(Patcher, dirty)));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
+    static t_class *c =
+        class_with_attr("quittest_patcher", sizeof(Patcher), "dirty", "char", offsetof(Patcher, dirty));
     return c;
 }
 
 t_class *shown_class()
 {
-    static t_class *c = [] {
-        t_class *k = class_new("quittest_shown", nullptr, nullptr, sizeof(Shown), nullptr, 0);
-        class_addattr(k, (t_object *)attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr,
-                                                     offsetof(Shown, patcher)));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
+    static t_class *c =
+        class_with_attr("quittest_shown", sizeof(Shown), "patcher", "object", offsetof(Shown, patcher));
     return c;
 }
 

@@ -7,6 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +180,32 @@ TEST_F(AppTest, TheTraceLoopHoldsDeferredCallsAndClocksButDrawsAndRefusesToQuit)
     run_for(20);   // out of the trace loop, what waited runs
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "defer"), 1);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "clock"), 1);
+}
+
+TEST_F(AppTest, TheOlderNestedLoopEndsOnlyWhenForcedOrNested)
+{
+    std::vector<std::string> seen;
+    juce::MessageManager::callAsync([&] {
+        app_quit(0);   // the only loop: not forced, so it goes on
+        seen.push_back("after unforced quit");
+        juce::MessageManager::callAsync([&] { app_quit(1); });
+    });
+    app_run();
+    EXPECT_EQ(seen, std::vector<std::string>{"after unforced quit"});
+    app_quit(1);   // no loop: nothing
+}
+
+TEST_F(AppTest, TracingTakesTheOverdriveLockAndGivesItBack)
+{
+    auto overdrive = [] { return std::atomic_ref<char>(g_zun_overdrive).load(); };
+    zun_overdrive(1);
+    trace_enable(1);
+    EXPECT_EQ(msg_debug_gettracing(), 1);
+    EXPECT_EQ(overdrive(), 0);   // clocks stay on the main thread while tracing
+    trace_enable(0);
+    EXPECT_EQ(msg_debug_gettracing(), 0);
+    EXPECT_EQ(overdrive(), 1);
+    zun_overdrive(0);
 }
 
 // Last in this file: it ends the toolkit's loop for good.
