@@ -27,11 +27,6 @@
 
 namespace {
 
-template <typename T> std::atomic_ref<T> shared(T &v)
-{
-    return std::atomic_ref<T>(v);
-}
-
 // Raised while preferences_defaults runs: font names then do not reach the
 // toolkit.
 std::atomic<bool> s_defaults_raised{false};

@@ -4,8 +4,6 @@
 // thread when overdrive is on, so every setting is stored atomically.
 #include "core/shell/zun_settings_internal.h"
 
-#include "core/objects/class.h"
-
 #include <atomic>
 #include <cstring>
 
@@ -14,6 +12,7 @@
 #include "core/containers/attr_args.h"
 #include "core/files/filetype.h"
 #include "core/messages/atom.h"
+#include "core/objects/class.h"
 #include "core/objects/liveness.h"
 #include "core/objects/mess.h"
 #include "core/objects/symbol.h"
@@ -25,11 +24,6 @@
 #include "timing/timebase.h"
 
 namespace {
-
-template <typename T> std::atomic_ref<T> shared(T &v)
-{
-    return std::atomic_ref<T>(v);
-}
 
 struct Settings {
     std::atomic<char> requested_overdrive{0};

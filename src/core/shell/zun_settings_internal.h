@@ -1,8 +1,17 @@
 // What the zun object's files share about its settings messages. Not offered
-// to plug-ins; it may change.
+// to plug-ins; it may change. C++ only.
 #pragma once
 
+#include <atomic>
+
 #include "core/base/types.h"
+
+// An atomic view of a plain global that the timer thread may write (the
+// plain storage stays what plug-ins see).
+template <typename T> std::atomic_ref<T> shared(T &v)
+{
+    return std::atomic_ref<T>(v);
+}
 
 // Binds the settings, scheduler, forwarding and option messages to the class.
 void zun_settings_addmethods(t_class *c);
