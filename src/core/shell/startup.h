@@ -6,8 +6,9 @@
 #include "core/base/types.h"
 
 // Brings every subsystem up in the fixed start-up order; a second call does
-// nothing. Each step reports its own problems; the result is always 0. Needs
-// no running message loop and no display. Main thread.
+// nothing. Each step reports its own problems; the result is always 0. Call
+// it first, on the thread that will run the main loop (it becomes the main
+// thread); it needs no running message loop and no display.
 ZUN_EXTERN long zun_startup(void);
 // Runs the shutdown sequence (files are written, the timer thread stops,
 // temporary files go, quit tasks run) and ends the process with status 0:
