@@ -25,7 +25,6 @@
 #include "core/shell/preferences.h"
 #include "core/shell/quit.h"
 #include "core/shell/shell_seams.h"
-#include "core/shell/zunapplication.h"
 #include "core/shell/zun_settings_internal.h"
 
 namespace {
@@ -184,8 +183,9 @@ void mark_methods(t_class *c)
         hashtab_funall(methods, mark_undocumented, nullptr);
 }
 
-// The message debugger asks the shell whether a quit is on, to leave its
-// nested loop, about overdrive and to give back its overdrive lock.
+// The message debugger asks the shell whether a quit is on, about overdrive
+// and to give back its overdrive lock (the application object adds the way
+// out of its nested loop when it is made).
 bool seam_quitting(void)
 {
     return g_zun_quit != 0;
@@ -205,7 +205,6 @@ void install_outlet_seams(void)
 {
     t_outlet_seams seams = outlet_seams();
     seams.app_quitting = seam_quitting;
-    seams.app_quit = [](long force) { app_quit((short)force); };
     seams.overdrive = seam_overdrive;
     seams.unlock_overdrive = seam_unlock_overdrive;
     outlet_seams_set(seams);

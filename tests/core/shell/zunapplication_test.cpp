@@ -116,12 +116,35 @@ TEST_F(AppTest, AnIntervalSetOnAnotherThreadRearmsTheTimerOnTheMainThread)
     EXPECT_EQ(zunapplication_timerperiod(app_), 7);
 }
 
+// A clock that sets itself again every millisecond until three ticks have
+// passed, then ends the run loop: it only fires when ticks run.
+long g_first_tick = 0;
+
+void count_ticks(t_zunapplication *app)
+{
+    if (serialno() - g_first_tick >= 3)
+        zunapplication_quit(app, 0);
+    else
+        clock_delay((t_clock *)gensym("apptest_clock")->s_thing, 1);
+}
+
 TEST_F(AppTest, TicksRunInsideARunLoopUntilQuitEndsIt)
 {
-    long before = serialno();
-    run_for(40);
+    t_clock *c = clock_new(app_, (method)count_ticks);
+    objects_.push_back((t_object *)c);
+    gensym("apptest_clock")->s_thing = (t_object *)c;
+    g_first_tick = serialno();
+    clock_delay(c, 1);
+    // Without ticks the loop would wait for this instead.
+    static bool timed_out = false;
+    juce::Timer::callAfterDelay(20000, [] {
+        timed_out = true;
+        zunapplication_quit(zunapplication_get(), 0);
+    });
+    zunapplication_run(app_);
+    EXPECT_FALSE(timed_out);
     EXPECT_EQ(app_->runlevel, 0);
-    EXPECT_GE(serialno() - before, 5);   // every 2 ms for 40 ms, with room for a busy machine
+    EXPECT_GE(serialno() - g_first_tick, 3);
 }
 
 // The trace loop: a delivery is held in the application object's run loop
