@@ -135,14 +135,7 @@ TEST_F(AppTest, TicksRunInsideARunLoopUntilQuitEndsIt)
     gensym("apptest_clock")->s_thing = (t_object *)c;
     g_first_tick = serialno();
     clock_delay(c, 1);
-    // Without ticks the loop would wait for this instead.
-    static bool timed_out = false;
-    juce::Timer::callAfterDelay(20000, [] {
-        timed_out = true;
-        zunapplication_quit(zunapplication_get(), 0);
-    });
-    zunapplication_run(app_);
-    EXPECT_FALSE(timed_out);
+    zunapplication_run(app_);   // without ticks it would never end (the test's time limit fails it)
     EXPECT_EQ(app_->runlevel, 0);
     EXPECT_GE(serialno() - g_first_tick, 3);
 }
