@@ -39,7 +39,8 @@ void add_arc(t_jgraphics *g, double x, double y, double w, double h, double from
     juce::Path arc;
     arc.addArc((float)x, (float)y, (float)w, (float)h, (float)from, (float)to, true);
     const auto &u = g->state->user_to_device;
-    bool joined = !g->path.isEmpty();
+    // A path holding only a starting point counts: the arc joins that point.
+    bool joined = juce::Path::Iterator(g->path).next();
     for (juce::Path::Iterator it(arc); it.next();) {
         auto p = juce::Point<float>(it.x1, it.y1).transformedBy(u);
         if (it.elementType == juce::Path::Iterator::startNewSubPath && !joined)
