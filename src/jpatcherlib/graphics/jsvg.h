@@ -1,7 +1,10 @@
 // SVG drawings: read from a file, a text or a bundle resource by the
 // toolkit's SVG reader, measured and rendered into a drawing context. The
-// reader draws shapes, paths, gradients and images; it does not know CSS
-// style sheets or filters. Main thread only.
+// reader draws shapes, paths, gradients and images; it knows no CSS style
+// sheets or filters, draws radial gradients sized relative to their shape
+// as one colour, and keeps a document's viewBox coordinates as they are
+// (fitted to its width and height only when preserveAspectRatio is given).
+// Main thread only.
 #pragma once
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
