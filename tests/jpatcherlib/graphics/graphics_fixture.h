@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -28,6 +29,31 @@ constexpr Rgba8 kRed{255, 0, 0, 255};
 constexpr Rgba8 kGreen{0, 255, 0, 255};
 constexpr Rgba8 kBlue{0, 0, 255, 255};
 constexpr Rgba8 kWhite{255, 255, 255, 255};
+
+// The 2 x 2 picture several tests draw and read: red, green on top; blue,
+// white below.
+const Rgba8 kQuad[2][2] = {{kRed, kGreen}, {kBlue, kWhite}};
+
+// A new surface (the caller's) holding kQuad.
+inline t_jsurface *quad_surface()
+{
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 2, 2);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 2; x++) {
+            const Rgba8 &c = kQuad[y][x];
+            jgraphics_image_surface_set_pixel(s, x, y, {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0});
+        }
+    return s;
+}
+
+// A test name made of a case's description (letters and digits kept).
+inline std::string case_name(const char *description)
+{
+    std::string name;
+    for (const char *p = description; *p; p++)
+        name += isalnum((unsigned char)*p) ? *p : '_';
+    return name;
+}
 
 inline Rgba8 pixel_of(t_jsurface *s, long x, long y)
 {

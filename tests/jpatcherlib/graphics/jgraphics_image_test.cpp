@@ -41,8 +41,7 @@ void put32(Bytes &b, unsigned long v)
     put16(b, (v >> 16) & 0xFFFF);
 }
 
-// The 2 x 2 picture every file below holds: red, green on top; blue, white below.
-const Rgba8 kQuad[2][2] = {{kRed, kGreen}, {kBlue, kWhite}};
+// Every picture below holds kQuad.
 
 // A 24-bit BMP, rows from the bottom, each padded to four bytes.
 Bytes bmp_quad()
@@ -153,18 +152,6 @@ std::vector<std::string> folder_items(const std::string &folder)
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// A surface holding the four colours of kQuad.
-t_jsurface *quad_surface()
-{
-    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 2, 2);
-    for (int y = 0; y < 2; y++)
-        for (int x = 0; x < 2; x++) {
-            const Rgba8 &c = kQuad[y][x];
-            jgraphics_image_surface_set_pixel(s, x, y, {c.r / 255.0, c.g / 255.0, c.b / 255.0, 1});
-        }
-    return s;
 }
 
 void expect_quad(t_jsurface *s, const char *what, int tolerance = 0)

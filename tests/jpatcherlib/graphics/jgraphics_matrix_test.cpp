@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "graphics_fixture.h"
 #include "jpatcherlib/graphics/jgraphics.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
@@ -85,12 +86,8 @@ TEST_P(MatrixTest, MapsThePoint)
     EXPECT_NEAR(y, GetParam().my, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Matrix, MatrixTest, ::testing::ValuesIn(kMatrices), [](const auto &info) {
-    std::string name;
-    for (const char *p = info.param.name; *p; p++)
-        name += isalnum((unsigned char)*p) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Matrix, MatrixTest, ::testing::ValuesIn(kMatrices),
+                         [](const auto &info) { return case_name(info.param.name); });
 
 TEST(Matrix, InitialisingKeepsDoublesCombiningKeepsFloats)
 {

@@ -152,12 +152,7 @@ TEST_P(DrawingTest, CoversTheExpectedPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Painting, DrawingTest, ::testing::ValuesIn(kDrawings),
-                         [](const auto &info) {
-                             std::string name;
-                             for (const char *p = info.param.name; *p; p++)
-                                 name += isalnum((unsigned char)*p) ? *p : '_';
-                             return name;
-                         });
+                         [](const auto &info) { return case_name(info.param.name); });
 
 TEST(Painting, NewContextFillsOpaqueBlackWithThinButtMiterWindingStrokes)
 {

@@ -160,21 +160,10 @@ TEST(Pattern, SourceFollowsTheUserMatrixOfItsSetting)
     EXPECT_EQ(c.at(31, 0), kBlue);
 }
 
-// A 2 x 2 image: red, green on top; blue, white below.
-t_jsurface *quad()
-{
-    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 2, 2);
-    jgraphics_image_surface_set_pixel(s, 0, 0, {1, 0, 0, 1});
-    jgraphics_image_surface_set_pixel(s, 1, 0, {0, 1, 0, 1});
-    jgraphics_image_surface_set_pixel(s, 0, 1, {0, 0, 1, 1});
-    jgraphics_image_surface_set_pixel(s, 1, 1, {1, 1, 1, 1});
-    return s;
-}
-
 TEST(Pattern, ImageRepeatsOverTheArea)
 {
     Canvas c;
-    t_jsurface *s = quad();
+    t_jsurface *s = quad_surface();
     jgraphics_set_source_surface(c.g, s);
     jgraphics_surface_destroy(s);
     jgraphics_rectangle(c.g, 0, 0, 10, 10);
@@ -189,7 +178,7 @@ TEST(Pattern, ImageRepeatsOverTheArea)
 TEST(Pattern, MovedImageBuildsItsTileOncePerTransform)
 {
     Canvas c;
-    t_jsurface *s = quad();
+    t_jsurface *s = quad_surface();
     jgraphics_translate(c.g, 1, 0);
     t_jpattern *p = jgraphics_pattern_create_for_surface(s);
     jgraphics_surface_destroy(s);

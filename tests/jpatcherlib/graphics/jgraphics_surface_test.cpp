@@ -236,21 +236,10 @@ TEST(Surface, DeviceOffsetMovesDrawingForEveryContext)
     jgraphics_surface_get_device_offset(nullptr, &x, &y);
 }
 
-// A 2 x 2 image: red, green on top; blue, white below.
-t_jsurface *quad()
-{
-    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 2, 2);
-    jgraphics_image_surface_set_pixel(s, 0, 0, {1, 0, 0, 1});
-    jgraphics_image_surface_set_pixel(s, 1, 0, {0, 1, 0, 1});
-    jgraphics_image_surface_set_pixel(s, 0, 1, {0, 0, 1, 1});
-    jgraphics_image_surface_set_pixel(s, 1, 1, {1, 1, 1, 1});
-    return s;
-}
-
 TEST(Surface, DrawScalesTheSourceRectangleIntoTheDestination)
 {
     Canvas c;
-    t_jsurface *s = quad();
+    t_jsurface *s = quad_surface();
     jgraphics_image_surface_draw(c.g, s, {1, 0, 1, 1}, {4, 4, 6, 6});   // the green pixel alone
     EXPECT_EQ(c.painted_box(), (Box{4, 4, 10, 10}));
     EXPECT_EQ(c.at(7, 7), kGreen);
@@ -277,7 +266,7 @@ TEST(Surface, DrawScalesTheSourceRectangleIntoTheDestination)
 TEST(Surface, DrawFollowsARotation)
 {
     Canvas c;
-    t_jsurface *s = quad();
+    t_jsurface *s = quad_surface();
     jgraphics_translate(c.g, 20, 0);
     jgraphics_rotate(c.g, kPi / 2);
     jgraphics_image_surface_draw(c.g, s, {0, 0, 2, 2}, {0, 0, 10, 4});   // 10 wide, 4 high before turning
@@ -291,7 +280,7 @@ TEST(Surface, DrawFollowsARotation)
 TEST(Surface, DrawFastPutsTheWholeImageAtTheUserOrigin)
 {
     Canvas c(20, 20, 2.0);
-    t_jsurface *s = quad();
+    t_jsurface *s = quad_surface();
     jgraphics_translate(c.g, 2.7, 1);   // (5.4, 2) on the target, truncated
     jgraphics_image_surface_draw_fast(c.g, s);
     EXPECT_EQ(c.painted_box(), (Box{5, 2, 7, 4}));
