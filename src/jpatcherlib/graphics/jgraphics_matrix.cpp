@@ -72,7 +72,7 @@ void jgraphics_matrix_rotate(t_jmatrix *m, double angle)
 
 void jgraphics_matrix_invert(t_jmatrix *m)
 {
-    auto t = juce::AffineTransform(juce_matrix_from_matrix(m));
+    juce::AffineTransform t = juce_matrix_from_matrix(m);
     if (t.getDeterminant() == 0.0f)
         return;
     matrix_from_juce_matrix(t.inverted(), m);
