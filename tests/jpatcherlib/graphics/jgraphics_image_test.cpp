@@ -208,6 +208,13 @@ TEST_F(ImageFiles, PngWriteRefusesWhatItCannotWrite)
     EXPECT_EQ(jgraphics_image_surface_writepng(s, "x.png", 7, 72), ERR_GENERIC);   // inside a collective
     EXPECT_EQ(jgraphics_image_surface_writepng(s, "../x.png", rootid, 72), ERR_GENERIC);
     EXPECT_TRUE(folder_items(root).empty());
+
+    // What stands at the name stays when the new file cannot replace it.
+    mkdir((root + "/taken.png").c_str(), 0755);
+    write_file(root + "/taken.png/inside", std::string("kept"));
+    EXPECT_EQ(jgraphics_image_surface_writepng(s, "taken.png", rootid, 72), ERR_GENERIC);
+    EXPECT_EQ(folder_items(root), std::vector<std::string>{"taken.png"});
+    EXPECT_EQ(read_file(root + "/taken.png/inside").size(), 4u);
     jgraphics_surface_destroy(s);
 }
 
