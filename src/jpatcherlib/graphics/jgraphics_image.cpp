@@ -1,7 +1,8 @@
 // Image surfaces read from files, memory and bundle resources, and the cache
 // through which many boxes showing one picture file share one decoded image.
-// The toolkit's readers (PNG, JPEG, GIF, found by content) come first; the
-// platform's importer reads the other types.
+// The toolkit's readers (PNG and JPEG, found by content) come first; the
+// platform's importer reads GIF and the other types. (The toolkit's own GIF
+// reader reads before its buffer on every file, so it is not used.)
 #include "jpatcherlib/graphics/jgraphics_image.h"
 
 #include <string>
@@ -47,13 +48,34 @@ bool jgraphics_readable_file(const char *caller, const char *name, short path, t
 
 // ---- Files.
 
+// The image the toolkit's PNG or JPEG reader makes of the stream (found by
+// content), or a null image.
+static juce::Image toolkit_read(juce::InputStream &in)
+{
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpeg;
+    auto start = in.getPosition();
+    for (juce::ImageFileFormat *format : {(juce::ImageFileFormat *)&png, (juce::ImageFileFormat *)&jpeg}) {
+        bool understood = format->canUnderstand(in);
+        in.setPosition(start);
+        if (understood)
+            return format->decodeImage(in);
+    }
+    return {};
+}
+
 t_jsurface *jgraphics_image_surface_create_from_file(const char *filename, short path)
 {
     t_jgraphics_readable source;
     bool found = jgraphics_readable_file("jgraphics_image_surface_create_from_file", filename, path, source);
     t_jsurface *s = nullptr;
     if (found) {
-        juce::Image image = juce::ImageFileFormat::loadFrom(source.file);
+        juce::FileInputStream stream(source.file);
+        juce::Image image;
+        if (stream.openedOk()) {
+            juce::BufferedInputStream buffered(stream, 8192);
+            image = toolkit_read(buffered);
+        }
         if (image.isValid()) {
             // Kept premultiplied ARGB, so that drawing needs no conversion.
             if (!image.hasAlphaChannel())
@@ -117,7 +139,9 @@ t_jsurface *jgraphics_image_surface_create_from_filedata(const void *data, unsig
 {
     if (!data || !datasize)
         return nullptr;
-    return jgraphics_image_surface_create_from_juce_image(juce::ImageFileFormat::loadFrom(data, datasize));
+    juce::MemoryInputStream in(data, datasize, false);
+    juce::Image image = toolkit_read(in);
+    return image.isValid() ? jgraphics_surface_new(image) : jgraphics_import_gif_data(data, datasize);
 }
 
 // Reads the file whole into a new block; false when it cannot be opened or read.

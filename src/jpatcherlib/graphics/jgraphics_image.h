@@ -1,4 +1,4 @@
-// Image files: surfaces read from files (PNG, JPEG and GIF by the toolkit,
+// Image files: surfaces read from files (PNG and JPEG by the toolkit, GIF and
 // the other offered types by the platform's image importer), from memory
 // and from plug-in bundle resources; the cache that lets many boxes share
 // one decoded file; PNG and JPEG written to files and memory; and the list

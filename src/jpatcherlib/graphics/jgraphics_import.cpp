@@ -1,6 +1,6 @@
-// The platform's image importer (gdk-pixbuf), which reads the image types
-// the toolkit does not, and the list of image file types that open, for open
-// dialogs. Only types some installed reader opens are offered: movie types
+// The platform's image importer (gdk-pixbuf), which reads GIF and the image
+// types the toolkit does not, and the list of image file types that open,
+// for open dialogs. Only types some installed reader opens are offered: movie types
 // and PICT, which no importer on this platform reads, are not.
 #include "jpatcherlib/graphics/jgraphics_image.h"
 
@@ -30,19 +30,13 @@ static void swap_red_blue(guchar *pixels, int width, int height, int rowstride)
     }
 }
 
-t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *filename, short path)
+// A premultiplied ARGB surface over the pixels of a copy of the pixbuf (with
+// alpha 255 where it had none), which the surface frees with its image.
+// Takes over the caller's reference to loaded.
+static t_jsurface *surface_of_pixbuf(GdkPixbuf *loaded)
 {
-    char pathname[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
-    if (!filename || !*filename || path_topathname(path, filename, pathname) != 0
-        || path_nameconform(pathname, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
-        return nullptr;
-    GError *err = nullptr;
-    GdkPixbuf *loaded = gdk_pixbuf_new_from_file(native, &err);
-    if (err)
-        g_error_free(err);
     if (!loaded)
         return nullptr;
-    // A copy with four channels (alpha 255 where the file had none), ours to change.
     GdkPixbuf *rgba = gdk_pixbuf_get_bits_per_sample(loaded) == 8
                           && gdk_pixbuf_get_colorspace(loaded) == GDK_COLORSPACE_RGB
                           ? gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0)
@@ -59,6 +53,33 @@ t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *filename, sho
     if (!s)
         g_object_unref(rgba);
     return s;
+}
+
+t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *filename, short path)
+{
+    char pathname[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+    if (!filename || !*filename || path_topathname(path, filename, pathname) != 0
+        || path_nameconform(pathname, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
+        return nullptr;
+    GError *err = nullptr;
+    GdkPixbuf *loaded = gdk_pixbuf_new_from_file(native, &err);
+    if (err)
+        g_error_free(err);
+    return surface_of_pixbuf(loaded);
+}
+
+t_jsurface *jgraphics_import_gif_data(const void *data, unsigned long datasize)
+{
+    GdkPixbufLoader *loader = gdk_pixbuf_loader_new_with_type("gif", nullptr);
+    if (!loader)
+        return nullptr;
+    bool written = gdk_pixbuf_loader_write(loader, (const guchar *)data, datasize, nullptr);
+    bool closed = gdk_pixbuf_loader_close(loader, nullptr);   // also after a failed write
+    GdkPixbuf *loaded = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (loaded)
+        g_object_ref(loaded);   // the loader's own reference goes with it
+    g_object_unref(loader);
+    return surface_of_pixbuf(loaded);
 }
 
 // ---- The offered types.
@@ -89,7 +110,7 @@ void jgraphics_getfiletypes(void *dummy, long *count, t_fourcc **filetypes, char
         const char *importer;
     };
     static const Offered offered[] = {
-        {FOURCC('G', 'I', 'F', 'f'), nullptr}, {FOURCC('J', 'P', 'E', 'G'), nullptr},
+        {FOURCC('G', 'I', 'F', 'f'), "gif"},   {FOURCC('J', 'P', 'E', 'G'), nullptr},
         {FOURCC('B', 'M', 'P', ' '), "bmp"},   {FOURCC('8', 'B', 'P', 'S'), "psd"},
         {FOURCC('P', 'N', 'G', 'f'), nullptr}, {FOURCC('P', 'N', 'G', ' '), nullptr},
         {FOURCC('q', 't', 'i', 'f'), "qtif"},  {FOURCC('T', 'P', 'I', 'C'), "tga"},

@@ -159,6 +159,9 @@ struct _jpath {
 // on the console naming the caller) when its pixels cannot be allocated.
 juce::Image jgraphics_new_image(const char *caller, juce::Image::PixelFormat format, long width, long height);
 
+// The importer's reading of GIF bytes: a surface, or null when they are no GIF.
+t_jsurface *jgraphics_import_gif_data(const void *data, unsigned long datasize);
+
 // ---- Files read by the image and SVG readers.
 // The file to read for a name in a folder: a temporary copy for a file
 // inside an open collective (copied true: the caller deletes it or leaves it

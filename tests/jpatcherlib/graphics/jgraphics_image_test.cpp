@@ -218,7 +218,7 @@ TEST_F(ImageFiles, PngWriteRefusesWhatItCannotWrite)
     jgraphics_surface_destroy(s);
 }
 
-TEST_F(ImageFiles, EncodedToMemoryAsPngOrJpeg)
+TEST_F(ImageFiles, EncodedToMemoryAsPngOrJpegAndReadBack)
 {
     t_jsurface *s = quad_surface();
     void *data = nullptr;
@@ -248,6 +248,13 @@ TEST_F(ImageFiles, EncodedToMemoryAsPngOrJpeg)
     EXPECT_EQ(jgraphics_write_image_surface_to_filedata(s, (t_jgraphics_fileformat)2, &data, &size), 0);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(size, 0);
+    Bytes gif = gif_red();
+    back = jgraphics_image_surface_create_from_filedata(gif.data(), gif.size());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(pixel_of(back, 0, 0), kRed);
+    jgraphics_surface_destroy(back);
+    Bytes bmp = bmp_quad();   // read from files, but not from memory
+    EXPECT_EQ(jgraphics_image_surface_create_from_filedata(bmp.data(), bmp.size()), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata(nullptr, 10), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata("junk", 4), nullptr);
     jgraphics_surface_destroy(s);
