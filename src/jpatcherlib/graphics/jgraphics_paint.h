@@ -8,15 +8,19 @@
 
 // ---- Line settings of the current state. Setters store any value and
 // return it; unknown cap and join codes draw as square and bevel.
+// Sets the stroke width in user units.
 ZUN_EXTERN void jgraphics_set_line_width(t_jgraphics *g, double width);
 // The stroke width in user units (1 for a new context).
 ZUN_EXTERN double jgraphics_get_line_width(t_jgraphics *g);
+// Sets the ends of stroked lines; returns the code.
 ZUN_EXTERN t_jgraphics_line_cap jgraphics_set_line_cap(t_jgraphics *g, t_jgraphics_line_cap cap);
 // The line cap (butt for a new context).
 ZUN_EXTERN t_jgraphics_line_cap jgraphics_get_line_cap(t_jgraphics *g);
+// Sets the corners of stroked lines; returns the code.
 ZUN_EXTERN t_jgraphics_line_join jgraphics_set_line_join(t_jgraphics *g, t_jgraphics_line_join join);
 // The line join (miter for a new context).
 ZUN_EXTERN t_jgraphics_line_join jgraphics_get_line_join(t_jgraphics *g);
+// Sets the fill rule of later fills and strokes; returns the code.
 ZUN_EXTERN t_jgraphics_fill_rule jgraphics_set_fill_rule(t_jgraphics *g, t_jgraphics_fill_rule rule);
 // The fill rule (non-zero winding for a new context).
 ZUN_EXTERN t_jgraphics_fill_rule jgraphics_get_fill_rule(t_jgraphics *g);

@@ -20,9 +20,11 @@ ZUN_EXTERN void jgraphics_line_to(t_jgraphics *g, double x, double y);
 // A cubic Bezier curve through two control points to the end point.
 ZUN_EXTERN void jgraphics_curve_to(t_jgraphics *g, double x1, double y1, double x2, double y2, double x3,
                                    double y3);
-// The same three calls with points relative to the current point.
+// jgraphics_move_to, offset from the current point.
 ZUN_EXTERN void jgraphics_rel_move_to(t_jgraphics *g, double dx, double dy);
+// jgraphics_line_to, offset from the current point.
 ZUN_EXTERN void jgraphics_rel_line_to(t_jgraphics *g, double dx, double dy);
+// jgraphics_curve_to with all three points offset from the current point.
 ZUN_EXTERN void jgraphics_rel_curve_to(t_jgraphics *g, double dx1, double dy1, double dx2, double dy2, double dx3,
                                        double dy3);
 // A closed rectangle.
@@ -72,13 +74,18 @@ ZUN_EXTERN long jgraphics_path_intersects_line(t_jgraphics *g, double x1, double
 ZUN_EXTERN void jgraphics_fill_extents(t_jgraphics *g, double *x1, double *y1, double *x2, double *y2);
 
 // ---- Coordinates, converted in place.
+// A user point to device space.
 ZUN_EXTERN void jgraphics_user_to_device(t_jgraphics *g, double *x, double *y);
+// A device point to user space.
 ZUN_EXTERN void jgraphics_device_to_user(t_jgraphics *g, double *x, double *y);
 
 // ---- The user matrix. Each call acts on user coordinates BEFORE the matrix
 // set so far: translate then scale draws (x, y) at translate(scale(x, y)).
+// Moves user space by (tx, ty).
 ZUN_EXTERN void jgraphics_translate(t_jgraphics *g, double tx, double ty);
+// Scales user space (neither factor may be 0).
 ZUN_EXTERN void jgraphics_scale(t_jgraphics *g, double sx, double sy);
+// Turns user space by the angle, clockwise on screen.
 ZUN_EXTERN void jgraphics_rotate(t_jgraphics *g, double angle);
 // The matrix before the user matrix.
 ZUN_EXTERN void jgraphics_transform(t_jgraphics *g, const t_jmatrix *matrix);

@@ -37,8 +37,9 @@ ZUN_EXTERN void jgraphics_surface_set_device_offset(t_jsurface *s, double x_offs
 ZUN_EXTERN void jgraphics_surface_get_device_offset(t_jsurface *s, double *x_offset, double *y_offset);
 
 // ---- Pixels.
-// The size in pixels; 0 for null or a surface without pixels.
+// The width in pixels; 0 for null or a surface without pixels.
 ZUN_EXTERN long jgraphics_image_surface_get_width(t_jsurface *s);
+// The height in pixels; 0 for null or a surface without pixels.
 ZUN_EXTERN long jgraphics_image_surface_get_height(t_jsurface *s);
 // The pixel's colour, each 8-bit component divided by 255 (not
 // premultiplied); transparent black outside the surface.
@@ -57,6 +58,7 @@ ZUN_EXTERN const unsigned char *jgraphics_image_surface_lockpixels_readonly(t_js
                                                                             long width, long height,
                                                                             long *linestride,
                                                                             long *pixelstride);
+// Ends the access lockpixels_readonly gave.
 ZUN_EXTERN void jgraphics_image_surface_unlockpixels_readonly(t_jsurface *s, const unsigned char *data);
 // Clears the rectangle (within the surface) to transparent black; null does nothing.
 ZUN_EXTERN void jgraphics_image_surface_clear(t_jsurface *s, long x, long y, long width, long height);
