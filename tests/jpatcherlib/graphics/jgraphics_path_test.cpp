@@ -59,6 +59,19 @@ TEST(Path, ArcsRunClockwiseOrBackFromTheirStartAngle)
     }
 }
 
+// However far apart the angles, the end is brought round in one step.
+TEST(Path, ArcsWithAnglesFarApartFinish)
+{
+    Canvas c;
+    jgraphics_arc(c.g, 20, 20, 10, 1e15, 0);
+    jgraphics_arc_negative(c.g, 20, 20, 10, -1e15, 0);
+    jgraphics_arc(c.g, 20, 20, 10, 0, NAN);   // adds nothing
+    double x1, y1, x2, y2;
+    jgraphics_fill_extents(c.g, &x1, &y1, &x2, &y2);
+    EXPECT_GE(x1, 9.99);
+    EXPECT_LE(x2, 30.01);
+}
+
 TEST(Path, ArcJoinsTheCurrentPointOrStartsThePath)
 {
     Canvas c;
