@@ -19,27 +19,8 @@ typedef struct _jpath t_jpath;           // a path copied out of a context
 typedef struct _jsvg t_jsvg;             // an SVG drawing, ready to render
 
 // ---- Records passed by value.
-// A colour: red, green, blue and alpha, nominally 0 to 1.
-typedef struct _jrgba {
-    double red;
-    double green;
-    double blue;
-    double alpha;
-} t_jrgba;
-
-// A rectangle: its top-left corner and its size.
-typedef struct _rect {
-    double x;
-    double y;
-    double width;
-    double height;
-} t_rect;
-
-// A point.
-typedef struct _pt {
-    double x;
-    double y;
-} t_pt;
+// Colours, rectangles and points (t_jrgba, t_rect, t_pt) are the kernel's
+// records (core/base/types.h): patchers and boxes keep them too.
 
 // An affine matrix: a point maps as x' = xx*x + xy*y + x0, y' = yx*x + yy*y + y0.
 typedef struct _jmatrix {
