@@ -320,10 +320,13 @@ template <typename Bytes> long header_version(Bytes &bytes)
     return (long)(int32_t)v;
 }
 
-// Every atom up to the end; false when the file was refused or memory ran
-// out (out_of_memory is then set).
-template <typename Bytes> bool read_all(Decoder<Bytes> &d, std::vector<t_atom> &atoms, bool &out_of_memory)
+// Every atom up to the end of the data; false when the file was refused or
+// memory ran out (out_of_memory is then set).
+template <typename Bytes>
+bool read_atoms(Bytes bytes, const char *who, bool macroman, std::vector<t_atom> &atoms, bool &out_of_memory)
 {
+    std::vector<t_symbol *> symbols;
+    Decoder<Bytes> d(bytes, symbols, who, macroman);
     try {
         atoms.reserve(k_first_atoms);
         t_atom a;
@@ -453,40 +456,48 @@ void bs_quit(long error)
 
 // ---- Reading
 
-t_toolfile *bf_chktype(const char *name, short path, long *newformat)
+namespace {
+
+// Opens the file for reading and tests its first bytes: the tool file, at
+// its start, and in *newformat 0 for the old binary format, else 1; *whole
+// tells whether a whole header was there. Null after posting that the file
+// could not be opened.
+t_toolfile *open_and_test(const char *name, short path, long *newformat, bool &whole)
 {
-    if (!name)
-        return nullptr;
-    t_toolfile *t = toolfile_new(name, path, 0);
+    t_toolfile *t = name ? toolfile_new(name, path, 0) : nullptr;
     if (!t) {
-        zun::error("%s: error %ld opening file", name, toolfile_openerror());
+        if (name)
+            zun::error("%s: error %ld opening file", name, toolfile_openerror());
         return nullptr;
     }
-    unsigned char head[k_header_size];
-    if (toolfile_fread(t, head, k_header_size) != k_header_size) {
-        zun::error("%s: error %ld reading file", name, -1L);
-        freeobject((t_object *)t);
-        return nullptr;
-    }
+    unsigned char head[k_header_size] = {};
+    whole = toolfile_fread(t, head, k_header_size) == k_header_size;
     if (newformat)
         *newformat = head[3] != 1;
     toolfile_seek(t, 0);
     return t;
 }
 
+} // namespace
+
+t_toolfile *bf_chktype(const char *name, short path, long *newformat)
+{
+    bool whole = false;
+    t_toolfile *t = open_and_test(name, path, newformat, whole);
+    if (t && !whole) {
+        zun::error("%s: error %ld reading file", name, -1L);
+        freeobject((t_object *)t);
+        return nullptr;
+    }
+    return t;
+}
+
 long bf_newformat(const char *name, short path, long *newformat)
 {
-    if (!name)
+    bool whole = false;
+    t_toolfile *t = open_and_test(name, path, newformat, whole);
+    if (!t)
         return 1;
-    t_toolfile *t = toolfile_new(name, path, 0);
-    if (!t) {
-        zun::error("%s: error %ld opening file", name, toolfile_openerror());
-        return 1;
-    }
-    unsigned char head[k_header_size] = {};
-    toolfile_fread(t, head, k_header_size);
-    if (newformat)
-        *newformat = head[3] != 1;
     freeobject((t_object *)t);
     return 0;
 }
@@ -613,23 +624,18 @@ long binbuf_binary_read(t_binbuf *b, const char *name, short path)
         zun::error("%s: bad magic number", name);
         return -1;
     }
-    std::vector<t_symbol *> symbols;
-    Decoder<FileBytes> d(bytes, symbols, name, false);
     std::vector<t_atom> atoms;
     bool out_of_memory = false;
-    bool complete = read_all(d, atoms, out_of_memory);
+    bool complete = read_atoms(bytes, name, false, atoms, out_of_memory);
     freeobject((t_object *)t);
-    if (out_of_memory || (complete && binbuf_insq(b, (long)atoms.size(), atoms.data(), 0, 0) != 0)) {
-        binbuf_clear(b);
+    if (complete && binbuf_insq(b, (long)atoms.size(), atoms.data(), 0, 0) == 0) {
+        g_binbuf_readformat = 2;
+        return 0;
+    }
+    binbuf_clear(b);
+    if (complete || out_of_memory)
         zun::error("%s: can't load, out of memory", name);
-        return 1;
-    }
-    if (!complete) {
-        binbuf_clear(b);
-        return 1;
-    }
-    g_binbuf_readformat = 2;
-    return 0;
+    return 1;
 }
 
 long binbuf_binary_write(t_binbuf *b, const char *name, short path)
@@ -674,11 +680,9 @@ void *bf_fastload(const char *name, short path, long binary, long argc, t_atom *
         zun::error("%s: can't open, bad header.", name);
         return nullptr;
     }
-    std::vector<t_symbol *> symbols;
-    Decoder<FileBytes> d(bytes, symbols, name, true);
     std::vector<t_atom> atoms;
     bool out_of_memory = false;
-    bool complete = read_all(d, atoms, out_of_memory);
+    bool complete = read_atoms(bytes, name, true, atoms, out_of_memory);
     freeobject((t_object *)t);
     if (out_of_memory)
         zun::error("%s: can't read, out of memory", name);
@@ -694,11 +698,9 @@ void *bf_singlefast(const char *block, long length, long argc, t_atom *argv)
     MemoryBytes bytes{(const unsigned char *)block, (const unsigned char *)block + length};
     if (toolfile_check(nullptr, header_version(bytes)) != 0)
         return nullptr;
-    std::vector<t_symbol *> symbols;
-    Decoder<MemoryBytes> d(bytes, symbols, "binary image", false);
     std::vector<t_atom> atoms;
     bool out_of_memory = false;
-    if (!read_all(d, atoms, out_of_memory))
+    if (!read_atoms(bytes, "binary image", false, atoms, out_of_memory))
         return nullptr;
     return evaluate(atoms, argc, argv);
 }

@@ -54,10 +54,12 @@ ZUN_EXTERN long bf_opentoread(const char *name, short path, long binary);
 // after a refused file (the atom's type is then 0). A symbol number that no
 // symbol of the file has refuses the file with an error.
 ZUN_EXTERN long bf_getatom(t_atom *atom);
-// Reads a 1-byte (unsigned), 2-byte (sign-extended) or 4-byte value; any
-// other size posts "bf_getlong: data size error %d" and gives 0.
+// Reads a 1-byte (unsigned), 2-byte (sign-extended) or 4-byte value; 0 at
+// the end of the data, and for any other size after posting
+// "bf_getlong: data size error %d".
 ZUN_EXTERN long bf_getlong(long size);
-// Reads a zero-terminated name (its first 4,095 bytes count); its symbol.
+// Reads a zero-terminated name (its first 4,095 bytes count); its symbol,
+// or the empty symbol when the data ends first or nothing is being read.
 ZUN_EXTERN t_symbol *bf_getsym(void);
 // Ends the read: frees the file being read and the symbol table.
 ZUN_EXTERN void bf_closeread(void);

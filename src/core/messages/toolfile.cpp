@@ -198,15 +198,27 @@ long toolfile_openerror(void)
     return s_openerror;
 }
 
-t_toolfile *toolfile_fromhandle(t_handle block, long length)
+namespace {
+
+// A tool file on the caller's block.
+t_toolfile *on_block(t_handle block, bool writing)
 {
-    if (!block)
-        return nullptr;
     t_toolfile *t = toolfile_alloc();
     if (!t)
         return nullptr;
     t->t_data = block;
     t->t_onblock = 1;
+    t->t_writing = writing;
+    return t;
+}
+
+} // namespace
+
+t_toolfile *toolfile_fromhandle(t_handle block, long length)
+{
+    t_toolfile *t = block ? on_block(block, false) : nullptr;
+    if (!t)
+        return nullptr;
     t->t_end = std::max(0L, std::min(length, sysmem_handlesize(block)));
     t->t_lockstate = sysmem_lockhandle(block, 1);
     return t;
@@ -216,13 +228,7 @@ t_toolfile *toolfile_tohandle(t_handle block)
 {
     if (!block || sysmem_resizehandle(block, 0) != 0)
         return nullptr;
-    t_toolfile *t = toolfile_alloc();
-    if (!t)
-        return nullptr;
-    t->t_data = block;
-    t->t_onblock = 1;
-    t->t_writing = 1;
-    return t;
+    return on_block(block, true);
 }
 
 void toolfile_free(t_toolfile *t)
