@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -19,6 +20,9 @@ namespace {
 
 // Bytes gathered before a write reaches the data.
 constexpr long k_buffer_size = 512;
+// The furthest position a seek goes to: far beyond any data, and far enough
+// from the largest long that positions never overflow.
+constexpr long k_max_position = LONG_MAX / 4;
 
 std::atomic<long (*)(const char *, short, t_handle *, long *)> s_readall{nullptr};
 std::atomic<long (*)(const char *, short, const char *, long, uint32_t)> s_writeall{nullptr};
@@ -372,7 +376,7 @@ void toolfile_seek(t_toolfile *t, long position)
     if (!t)
         return;
     spill(t);
-    t->t_pos = std::max(0L, position);
+    t->t_pos = std::clamp(position, 0L, k_max_position);
 }
 
 long toolfile_tell(t_toolfile *t)

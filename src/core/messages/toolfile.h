@@ -55,8 +55,9 @@ ZUN_EXTERN long toolfile_fwrite(t_toolfile *t, const void *bytes, long n);
 ZUN_EXTERN void toolfile_flush(t_toolfile *t);
 
 // ---- Position and state.
-// Moves to an absolute byte position. Past the end reading meets the end;
-// writing there fills the gap with zeros.
+// Moves to an absolute byte position (negative ones count as 0). Past the
+// end reading meets the end; writing there fills the gap with zeros, or
+// fails as memory runs out.
 ZUN_EXTERN void toolfile_seek(t_toolfile *t, long position);
 // The current byte position.
 ZUN_EXTERN long toolfile_tell(t_toolfile *t);
