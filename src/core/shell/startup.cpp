@@ -19,6 +19,7 @@
 #include "core/objects/symbol.h"
 #include "core/base/systhread.h"
 #include "internals/proxy.h"
+#include "jpatcherlib/patcher/jpatcher_api.h"
 
 
 static bool s_started = false;
@@ -56,6 +57,9 @@ void zun_startup(void)
     msg_stack_init();
     proxy_init();
     charset_init();
+    // The patcher library: step 27 of the start-up sequence (after the XML
+    // tree, before the preferences); moved there with the full sequence.
+    jpatcher_api_init();
 }
 
 void zun_shutdown(void)
