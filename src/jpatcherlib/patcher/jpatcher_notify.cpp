@@ -45,6 +45,7 @@ struct JNoteQueue {
     std::mutex lock;
     std::deque<JNote> notes;
     std::atomic<size_t> count{0};   // read without the lock to skip an empty queue
+    bool draining = false;          // main thread only: a flush is delivering
 };
 
 void jpatchline_updateforbox(t_jpatchline *l, t_jbox *moved, bool resort);
@@ -209,11 +210,16 @@ void jpatcher_notes_free(t_jpatcher *x)
 
 void jpatcher_flushnotifications(t_jpatcher *x)
 {
-    if (!x || !x->p_notes || x->p_notes->count.load() == 0)
+    if (!x || !x->p_notes || x->p_notes->count.load() == 0 || x->p_notes->draining)
         return;
+    // What a delivery sets off is delivered at once, within the flush that
+    // runs it, as the consequence of that one notification.
+    JNoteQueue *q = x->p_notes;
+    q->draining = true;
     JNote n{};
-    while (pop_note(x->p_notes, &n))
+    while (pop_note(q, &n))
         deliver(x, n, liveness_check(n.object, n.serial));
+    q->draining = false;
 }
 
 void jpatcher_patchernotify(t_jpatcher *x, t_symbol *key)

@@ -390,6 +390,9 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
 
 void jpatchline_free(t_jpatchline *l)
 {
+    // Out of the index first: nothing this teardown sets off finds the cord.
+    if (l->pl_patcher && !l->pl_patcher->p_freeing)
+        jpatcher_index_removecord(l->pl_patcher, l);
     if (l->pl_connected && l->pl_box1 && l->pl_box2)
         jpatchline_unplug(l);
     bool linked = l->pl_serial != 0;
@@ -478,10 +481,13 @@ void jpatchline_unplug(t_jpatchline *l)
         return;
     l->pl_connected = 0;
     jpatchline_patchlineupdate(l, 0);
-    // A box freed while the cord waited has taken its ports and their
-    // connections with it.
-    if (object_isalive(l->pl_outlet) && object_isalive(l->pl_inlet))
-        outlet_rm((t_outlet *)l->pl_outlet, (t_object *)l->pl_inlet);
+    // A box freed while the cord waited took its ports with it: its outlets
+    // and inlets took their connections along, but a connection to the
+    // object's own inlet stays with the sender until it is removed here (by
+    // address only; the kernel reads nothing through a freed receiver).
+    auto *outlet = (t_outlet *)l->pl_outlet;
+    if (object_isalive(outlet) && outlet_connected(outlet, (t_object *)l->pl_inlet))
+        outlet_rm(outlet, (t_object *)l->pl_inlet);
     l->pl_outlet = l->pl_inlet = nullptr;
 }
 
