@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,85 @@ inline void *testbox_new(t_symbol *, long argc, t_atom *argv)
         x->out = outlet_new(x, nullptr);
     jbox_ready(&x->box);
     return x;
+}
+
+// ---- Boxes that hold subpatchers: "zuntestsub" holds the patcher of its
+// box dictionary's "patcher" entry; "poly~" holds "instances" copies of it.
+
+struct SubBox {
+    t_jbox box;
+    long count;
+    t_jpatcher *patchers[8];
+};
+
+inline void *subbox_subpatcher(SubBox *x, long index, void *)
+{
+    return index >= 0 && index < x->count ? x->patchers[index] : nullptr;
+}
+
+inline void subbox_free(SubBox *x)
+{
+    jbox_free(&x->box);
+    for (long i = 0; i < x->count; i++)
+        object_free(x->patchers[i]);
+}
+
+inline void *subbox_new(t_class *c, long argc, t_atom *argv)
+{
+    auto *x = (SubBox *)object_alloc(c);
+    jbox_new(&x->box, 0, argc, argv);
+    x->box.b_heldobject = (t_object *)x;
+    t_dictionary *d = argc > 1 ? object_dictionaryarg(1, argv + 1) : nullptr;
+    t_object *inner = nullptr;
+    t_atom_long count = 1;
+    dictionary_getlong(d, gensym("instances"), &count);
+    if (d && dictionary_getdictionary(d, gensym("patcher"), &inner) == ERR_NONE && inner) {
+        for (long i = 0; i < count && i < 8; i++) {
+            t_atom arg;
+            atom_setobj(&arg, inner);
+            auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
+            if (!p)
+                break;
+            jpatcher_imbed(p, &x->box);
+            x->patchers[x->count++] = p;
+        }
+    }
+    // A box that shows one patcher holds it, as an object box holding a
+    // subpatcher does; "poly~" holds itself.
+    if (object_classname(x) != gensym("poly~") && x->count)
+        x->box.b_heldobject = (t_object *)x->patchers[0];
+    jbox_ready(&x->box);
+    return x;
+}
+
+inline t_class *subbox_class(const char *name)
+{
+    t_class *c = class_findbyname(gensym("box"), gensym(name));
+    if (c)
+        return c;
+    c = class_new(name, nullptr, (method)subbox_free, sizeof(SubBox), nullptr, ATOMTYPE_GIMME, 0);
+    c->c_newmess->m_fun = std::strcmp(name, "poly~") == 0
+                              ? (method) + [](t_symbol *, long ac, t_atom *av) {
+                                    return subbox_new(class_findbyname(gensym("box"), gensym("poly~")), ac, av);
+                                }
+                              : (method) + [](t_symbol *, long ac, t_atom *av) {
+                                    return subbox_new(class_findbyname(gensym("box"), gensym("zuntestsub")), ac, av);
+                                };
+    jbox_initclass(c, 0);
+    class_addmethod(c, (method)subbox_subpatcher, "subpatcher", ATOMTYPE_CANT, 0);
+    class_register(gensym("box"), c);
+    return c;
+}
+
+// A box dictionary element holding a subpatcher (of class "zuntestsub" or
+// "poly~") whose patcher dictionary is the JSON text inner.
+inline std::string subbox_json(const std::string &cls, const std::string &id, const std::string &varname,
+                               const std::string &inner, int instances = 1)
+{
+    subbox_class(cls.c_str());
+    return R"({"box": {"zunclass": ")" + cls + R"(", "id": ")" + id + R"(", "varname": ")" + varname +
+           R"(", "patching_rect": [0, 0, 100, 22], "instances": )" + std::to_string(instances) +
+           R"(, "patcher": )" + inner + "}}";
 }
 
 // ---- A view that records what it is told.

@@ -15,6 +15,7 @@
 #include "core/objects/symbol.h"
 #include "core/objects/mess.h"
 #include "core/messages/atom.h"
+#include "core/base/post.h"
 #include "core/base/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
@@ -284,6 +285,31 @@ void jpatcher_free(t_jpatcher *x)
     delete x->p_index;
     x->p_index = nullptr;
     s_jpatcher_instances--;
+}
+
+void jpatcher_imbed(t_jpatcher *x, t_jbox *box)
+{
+    if (!x)
+        return;
+    if (x->p_box && !x->p_allowmod) {
+        zun::error("patcher: already in a box");
+        return;
+    }
+    x->p_box = box;
+    static t_symbol *const imbed = gensym("imbed");
+    for (t_jbox *b : jpatcher_boxvector(x))
+        if (method fn = zgetfn((t_object *)b, imbed))
+            ((void (*)(t_jbox *, t_jbox *))fn)(b, box);
+    jpatcher_patchernotify(x, ps_imbed);
+    object_notify(x, ps_imbed, box);
+    if (t_jpatcher *outer = box ? box->b_patcher : nullptr) {
+        if (!x->p_noedit)
+            x->p_noedit = outer->p_noedit;
+        if (!x->p_abstraction)
+            x->p_abstraction = outer->p_abstraction;
+        if (!x->p_allowmod)
+            x->p_allowmod = outer->p_allowmod;
+    }
 }
 
 void jpatcher_setobexprototype(t_hashtab *table)

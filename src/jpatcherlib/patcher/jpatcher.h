@@ -39,6 +39,11 @@ ZUN_EXTERN void jpatcher_free(t_jpatcher *x);
 // when it was made, it is queued for its load-bang pass and becomes the
 // kernel's newest object.
 ZUN_EXTERN void jpatcher_pop(t_jpatcher *x, long flag);
+// Places the patcher inside a box (message "imbed"): its boxes hear "imbed"
+// with the box, the views and clients hear "imbed", and it takes the box's
+// patcher's edit flags where its own are 0. A second box is refused
+// ("patcher: already in a box") unless modification is allowed.
+ZUN_EXTERN void jpatcher_imbed(t_jpatcher *x, struct _jbox *box);
 // A table of extension entries that the next patcher made takes over as the
 // root of a new tree (the caller keeps the table alive meanwhile).
 ZUN_EXTERN void jpatcher_setobexprototype(struct hashtab *table);

@@ -444,6 +444,7 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)jpatcher_connect, "connect", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_fasten, "fasten", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_pop, "pop", ATOMTYPE_DEFLONG, 0);
+    class_addmethod(c, (method)jpatcher_imbed, "imbed", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_remove, "remove", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_grabfocus, "grabfocus", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_deleteobj, "deleteobj", ATOMTYPE_CANT, 0);
