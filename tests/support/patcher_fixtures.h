@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/attr_args.h"
 #include "core/containers/dictionary.h"
+#include "core/containers/object_attr.h"
 #include "core/messages/atom.h"
 #include "core/messages/inlet.h"
 #include "core/messages/outlet.h"

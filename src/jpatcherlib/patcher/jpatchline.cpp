@@ -47,17 +47,20 @@ t_jpatchline *L(t_object *o)
 
 // One end read from atoms: a box id or name (through the paste's renamings),
 // or the box itself, then the port number. Fewer than two atoms: no end.
-void read_end(t_jpatcher *p, long ac, t_atom *av, t_jbox **box, long *port)
+// False for a name that no box bears: such a cord is not made.
+bool read_end(t_jpatcher *p, long ac, t_atom *av, t_jbox **box, long *port)
 {
     *box = nullptr;
     *port = -1;
     if (ac < 2 || !av)
-        return;
+        return true;
     if (av->a_type == ATOMTYPE_SYMBOL) {
         t_symbol *id = jpatcher_getnamechange(p, av->a_w.w_sym);
         *box = jpatcher_getboxfromid(p, id);
         if (!*box)
             *box = jpatcher_getnamedbox(p, id);
+        if (!*box)
+            return false;
     } else if (av->a_type == ATOMTYPE_OBJECT) {
         auto *b = (t_jbox *)av->a_w.w_obj;
         *box = b && object_isalive(b) && jpatcher_getjboxfromobj(p, (t_object *)b) == b && b->b_patcher == p
@@ -65,6 +68,7 @@ void read_end(t_jpatcher *p, long ac, t_atom *av, t_jbox **box, long *port)
                    : nullptr;
     }
     *port = atom_getlong(av + 1);
+    return true;
 }
 
 bool end_alive(t_jbox *b)
@@ -177,6 +181,10 @@ t_err get_midpoints(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     t_midpoints *m = L(x)->pl_midpoints;
     long n = m ? m->m_count * 2 : 0;
+    if (n == 0) {
+        *ac = 0;
+        return ERR_NONE;
+    }
     t_atom *values = n ? (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom)) : nullptr;
     for (long i = 0; values && i < m->m_count; i++) {
         atom_setfloat(values + 2 * i, m->m_points[i].x);
@@ -355,20 +363,23 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     long outletnum = -1, inletnum = -1;
     long ac = 0;
     t_atom *av = nullptr;
+    bool named = true;
     if (d) {
         if (dictionary_getatoms(d, gensym("source"), &ac, &av) == ERR_NONE)
-            read_end(p, ac, av, &src, &outletnum);
+            named = read_end(p, ac, av, &src, &outletnum);
     } else {
-        read_end(p, argc - 1, argv + 1, &src, &outletnum);
+        named = read_end(p, argc - 1, argv + 1, &src, &outletnum);
     }
     if (src && !src->b_bogus && jbox_numoutlets(src) < outletnum + 1)
         object_error((t_object *)src, "jpatchline_new: index out of range");
     if (d) {
         if (dictionary_getatoms(d, gensym("destination"), &ac, &av) == ERR_NONE)
-            read_end(p, ac, av, &dst, &inletnum);
+            named = read_end(p, ac, av, &dst, &inletnum) && named;
     } else {
-        read_end(p, argc - 3, argv + 3, &dst, &inletnum);
+        named = read_end(p, argc - 3, argv + 3, &dst, &inletnum) && named;
     }
+    if (!named)
+        return nullptr;
     bool acceptable = src ? outletnum >= 0 && (!dst || inletnum >= 0) : dst && inletnum >= 0;
     if (!acceptable)
         return nullptr;
