@@ -9,7 +9,7 @@
 // dictionary asks for ("numinlets", "numoutlets"; one each by default).
 // Every int or bang it receives is logged with the box id and the inlet; a
 // bang or an int at its left inlet goes on out of its left outlet. It logs
-// "patchlineupdate" calls and its own freeing too.
+// "patchlineupdate" calls, "freebang" and its own freeing too.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -86,6 +86,11 @@ inline void testbox_patchlineupdate(TestBox *x, void *, long kind, t_object *, l
     testbox_log().push_back({box_id(&x->box), "update", kind, 0});
 }
 
+inline void testbox_freebang(TestBox *x)
+{
+    testbox_log().push_back({box_id(&x->box), "freebang", 0, 0});
+}
+
 inline void *testbox_new(t_symbol *, long argc, t_atom *argv);
 
 inline void testbox_free(TestBox *x)
@@ -105,6 +110,7 @@ inline t_class *testbox_class()
         class_addmethod(made, (method)testbox_int, "int", ATOMTYPE_LONG, 0);
         class_addmethod(made, (method)testbox_bang, "bang", 0);
         class_addmethod(made, (method)testbox_patchlineupdate, "patchlineupdate", ATOMTYPE_CANT, 0);
+        class_addmethod(made, (method)testbox_freebang, "freebang", ATOMTYPE_CANT, 0);
         class_register(gensym("box"), made);
         return made;
     }();
