@@ -32,7 +32,7 @@ long index_of(t_jbox *b)
 long move_to(t_jbox *b, long index, bool append)
 {
     t_linklist *list = box_list(b);
-    if (!list || linklist_chuckobject(list, b) != ERR_NONE)
+    if (!list || linklist_chuckobject(list, b) < 0)
         return -1;
     if (append)
         linklist_append(list, b);

@@ -331,7 +331,7 @@ void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b)
 {
     if (!x || !b || x->p_freeing || !x->p_boxes)
         return;
-    if (linklist_chuckobject(x->p_boxes, b) == ERR_NONE)
+    if (linklist_chuckobject(x->p_boxes, b) >= 0)
         jpatcher_index_removebox(x, b);
 }
 
@@ -347,7 +347,7 @@ void jpatcher_unlinkline(t_jpatcher *x, t_jpatchline *l)
 {
     if (!x || !l || x->p_freeing || !x->p_lines)
         return;
-    if (linklist_chuckobject(x->p_lines, l) == ERR_NONE)
+    if (linklist_chuckobject(x->p_lines, l) >= 0)
         jpatcher_index_removecord(x, l);
 }
 
