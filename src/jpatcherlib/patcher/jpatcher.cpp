@@ -238,8 +238,11 @@ void jpatcher_free(t_jpatcher *x)
     x->p_views = nullptr;
 
     // Cords go first, with their list; boxes then find the freeing byte set
-    // and leave the lists alone.
+    // and leave the lists alone. Nothing is found through the indexes any
+    // more: a box or cord on its way out is never handed out again.
     x->p_freeing = 1;
+    x->p_index->ids.clear();
+    x->p_index->cords.clear();
     t_linklist *lines = x->p_lines;
     x->p_lines = nullptr;
     object_free(lines);

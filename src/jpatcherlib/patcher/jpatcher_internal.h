@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -184,8 +185,10 @@ struct t_midpoints {
 // index entry out of step walks the list instead.
 struct JPatcherIndex {
     std::unordered_multimap<t_symbol *, t_jbox *> ids;        // box id -> box
-    std::unordered_map<t_symbol *, t_jbox *> names;           // the box-name table
-    std::unordered_map<t_symbol *, long> namehints;           // base -> every "base[k]" below it is taken
+    // The box-name table, keyed by the name's text so that candidates for a
+    // free name are tried without interning each one.
+    std::unordered_map<std::string_view, std::pair<t_symbol *, t_jbox *>> names;
+    std::unordered_map<std::string, long> namehints;          // base -> every "base[k]" below it is taken
     std::unordered_map<t_jbox *, std::vector<t_jpatchline *>> cords;  // box -> cords at either end
     uint64_t cordserial = 0;
 };

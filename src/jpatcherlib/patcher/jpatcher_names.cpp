@@ -28,9 +28,12 @@ namespace {
 
 std::atomic<long> s_next_patcher_number{1};
 
+// An indexed box lives (boxes leave the index when they leave the patcher,
+// and the index is emptied when the patcher starts freeing its lists); its
+// id may have been changed behind the index's back.
 bool box_holds(t_jpatcher *x, t_jbox *b, t_symbol *id)
 {
-    return object_isalive(b) && b->b_patcher == x && b->b_id == id;
+    return b->b_patcher == x && b->b_id == id;
 }
 
 t_jbox *walk_for_id(t_jpatcher *x, t_symbol *id)
@@ -161,19 +164,19 @@ t_symbol *jpatcher_newpatcherid(void)
 void jpatcher_names_store(t_jpatcher *x, t_symbol *name, t_jbox *b)
 {
     if (x->p_index)
-        x->p_index->names[name] = b;
+        x->p_index->names[name->s_name] = {name, b};
 }
 
 void jpatcher_names_remove(t_jpatcher *x, t_symbol *name)
 {
-    if (!x->p_index || !x->p_index->names.erase(name))
+    if (!x->p_index || !x->p_index->names.erase(name->s_name))
         return;
     // A freed "base[n]" lowers the mark below which every number is taken.
     std::string base;
     long n = 0;
     if (!jpatcher_name_split(name->s_name, &base, &n))
         return;
-    auto hint = x->p_index->namehints.find(gensym(base.c_str()));
+    auto hint = x->p_index->namehints.find(base);
     if (hint != x->p_index->namehints.end() && n < hint->second)
         hint->second = n;
 }
@@ -202,8 +205,7 @@ bool jpatcher_name_split(const std::string &name, std::string *base, long *n)
 t_symbol *jpatcher_name_firstfree(t_jpatcher *x, const std::string &base, t_jbox *self, bool *own)
 {
     *own = false;
-    t_symbol *key = gensym(base.c_str());
-    long &mark = x->p_index->namehints.try_emplace(key, 1).first->second;
+    long &mark = x->p_index->namehints.try_emplace(base, 1).first->second;
     if (self && self->b_varname) {
         std::string selfbase;
         long selfn = 0;
@@ -213,16 +215,18 @@ t_symbol *jpatcher_name_firstfree(t_jpatcher *x, const std::string &base, t_jbox
             return self->b_varname;
         }
     }
+    std::string candidate;
     for (long n = mark;; n++) {
-        t_symbol *candidate = gensym((base + "[" + std::to_string(n) + "]").c_str());
-        t_jbox *holder = jpatcher_getnamedbox(x, candidate);
+        candidate = base + "[" + std::to_string(n) + "]";
+        auto found = x->p_index->names.find(candidate);
+        t_jbox *holder = found == x->p_index->names.end() ? nullptr : found->second.second;
         if (holder && holder == self) {
             *own = true;
-            return candidate;
+            return found->second.first;
         }
         if (!holder) {
             mark = n;
-            return candidate;
+            return gensym(candidate.c_str());
         }
     }
 }
@@ -231,8 +235,8 @@ t_jbox *jpatcher_getnamedbox(t_jpatcher *x, t_symbol *name)
 {
     if (!x || !name || !x->p_index)
         return nullptr;
-    auto found = x->p_index->names.find(name);
-    return found == x->p_index->names.end() ? nullptr : found->second;
+    auto found = x->p_index->names.find(name->s_name);
+    return found == x->p_index->names.end() ? nullptr : found->second.second;
 }
 
 t_symbol *jpatcher_uniqueboxname(t_jpatcher *x, t_symbol *name)
@@ -280,7 +284,7 @@ t_err jpatcher_getboxnames(t_jpatcher *x, long *count, t_symbol ***names)
     if (!*names)
         return ERR_OUT_OF_MEM;
     for (auto &entry : x->p_index->names)
-        (*names)[(*count)++] = entry.first;
+        (*names)[(*count)++] = entry.second.first;
     return ERR_NONE;
 }
 
