@@ -66,6 +66,8 @@ int main(void)
         failures += c_api_subsystems();
     else
         printf("c_api: no checks of the other subsystems' headers in this program\n");
+    if (c_api_patchers)
+        failures += c_api_patchers();
     nftw(home, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     if (failures)
         fprintf(stderr, "c_api: %d checks failed\n", failures);

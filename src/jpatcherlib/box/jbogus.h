@@ -7,6 +7,8 @@
 
 #include "jpatcherlib/box/jbox.h"
 
+struct dictionary;
+
 // The "juibogus" record: a box and the missing class's name.
 struct _juibogus {
     t_jbox u_box;
