@@ -39,40 +39,6 @@ t_jbox *B(t_object *o)
     return (t_jbox *)o;
 }
 
-t_err give_atoms(long n, const t_atom *atoms, long *ac, t_atom **av)
-{
-    return copyatoms(n, atoms, ac, av);
-}
-
-t_err give_object(t_object *o, long *ac, t_atom **av)
-{
-    t_atom a;
-    atom_setobj(&a, o);
-    return give_atoms(1, &a, ac, av);
-}
-
-t_err give_symbol(t_symbol *s, long *ac, t_atom **av)
-{
-    t_atom a;
-    atom_setsym(&a, s ? s : gensym(""));
-    return give_atoms(1, &a, ac, av);
-}
-
-t_err give_long(long v, long *ac, t_atom **av)
-{
-    t_atom a;
-    atom_setlong(&a, (t_atom_long)v);
-    return give_atoms(1, &a, ac, av);
-}
-
-t_err give_doubles(const double *v, long n, long *ac, t_atom **av)
-{
-    t_atom a[4];
-    for (long i = 0; i < n; i++)
-        atom_setfloat(a + i, v[i]);
-    return give_atoms(n, a, ac, av);
-}
-
 // ---- Rectangles and their parts.
 
 t_err set_patching_rect(t_object *x, t_attr *, long ac, t_atom *av)
@@ -95,14 +61,14 @@ t_err get_patching_rect(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     const t_rect &r = B(x)->b_patching_rect;
     double v[4] = {r.x, r.y, r.width, r.height};
-    return give_doubles(v, 4, ac, av);
+    return jpatcher_give_doubles(v, 4, ac, av);
 }
 
 t_err get_presentation_rect(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     const t_rect &r = B(x)->b_presentation_rect;
     double v[4] = {r.x, r.y, r.width, r.height};
-    return give_doubles(v, 4, ac, av);
+    return jpatcher_give_doubles(v, 4, ac, av);
 }
 
 // "rect" sets the presentation rectangle, then the patching one.
@@ -165,25 +131,25 @@ t_err set_size(t_object *x, t_attr *, long ac, t_atom *av)
 t_err get_patching_position(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     double v[2] = {B(x)->b_patching_rect.x, B(x)->b_patching_rect.y};
-    return give_doubles(v, 2, ac, av);
+    return jpatcher_give_doubles(v, 2, ac, av);
 }
 
 t_err get_presentation_position(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     double v[2] = {B(x)->b_presentation_rect.x, B(x)->b_presentation_rect.y};
-    return give_doubles(v, 2, ac, av);
+    return jpatcher_give_doubles(v, 2, ac, av);
 }
 
 t_err get_patching_size(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     double v[2] = {B(x)->b_patching_rect.width, B(x)->b_patching_rect.height};
-    return give_doubles(v, 2, ac, av);
+    return jpatcher_give_doubles(v, 2, ac, av);
 }
 
 t_err get_presentation_size(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     double v[2] = {B(x)->b_presentation_rect.width, B(x)->b_presentation_rect.height};
-    return give_doubles(v, 2, ac, av);
+    return jpatcher_give_doubles(v, 2, ac, av);
 }
 
 // ---- Flags and colours.
@@ -241,9 +207,7 @@ t_err set_color(t_object *x, t_attr *, long ac, t_atom *av)
 
 t_err get_color(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    const t_jrgba &c = B(x)->b_color;
-    double v[4] = {c.red, c.green, c.blue, c.alpha};
-    return give_doubles(v, 4, ac, av);
+    return jpatcher_give_color(B(x)->b_color, ac, av);
 }
 
 // Normalises to 0 or 1 and tells the views under the attribute's own name.
@@ -269,7 +233,7 @@ t_err set_hint(t_object *x, t_attr *, long ac, t_atom *av)
 
 t_err get_hint(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_symbol(gensym(jbox_get_hintstring(B(x))), ac, av);
+    return jpatcher_give_symbol(gensym(jbox_get_hintstring(B(x))), ac, av);
 }
 
 t_err set_annotation(t_object *x, t_attr *, long ac, t_atom *av)
@@ -282,7 +246,7 @@ t_err set_annotation(t_object *x, t_attr *, long ac, t_atom *av)
 
 t_err get_annotation(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_symbol(gensym(jbox_get_annotation(B(x))), ac, av);
+    return jpatcher_give_symbol(gensym(jbox_get_annotation(B(x))), ac, av);
 }
 
 t_err set_varname(t_object *x, t_attr *, long ac, t_atom *av)
@@ -295,17 +259,17 @@ t_err set_varname(t_object *x, t_attr *, long ac, t_atom *av)
 
 t_err get_zunclass(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_symbol(jbox_getclassname(B(x)), ac, av);
+    return jpatcher_give_symbol(jbox_getclassname(B(x)), ac, av);
 }
 
 t_err get_object(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_object(jbox_getobject(B(x)), ac, av);
+    return jpatcher_give_object(jbox_getobject(B(x)), ac, av);
 }
 
 t_err get_nextobject(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_object((t_object *)jbox_get_nextobject(B(x)), ac, av);
+    return jpatcher_give_object((t_object *)jbox_get_nextobject(B(x)), ac, av);
 }
 
 t_err get_prevobject(t_object *x, t_attr *, long *ac, t_atom **av)
@@ -314,27 +278,27 @@ t_err get_prevobject(t_object *x, t_attr *, long *ac, t_atom **av)
     t_jbox *b = B(x);
     if (b->b_patcher && b->b_patcher->p_boxes)
         linklist_prev(b->b_patcher->p_boxes, b, &prev);
-    return give_object((t_object *)prev, ac, av);
+    return jpatcher_give_object((t_object *)prev, ac, av);
 }
 
 t_err get_zunfilename(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_symbol(jbox_getclassfilename(B(x)), ac, av);
+    return jpatcher_give_symbol(jbox_getclassfilename(B(x)), ac, av);
 }
 
 t_err get_description(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_symbol(jbox_getdescription(B(x)), ac, av);
+    return jpatcher_give_symbol(jbox_getdescription(B(x)), ac, av);
 }
 
 t_err get_numinlets(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_long(jbox_numinlets(B(x)), ac, av);
+    return jpatcher_give_long(jbox_numinlets(B(x)), ac, av);
 }
 
 t_err get_numoutlets(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_long(jbox_numoutlets(B(x)), ac, av);
+    return jpatcher_give_long(jbox_numoutlets(B(x)), ac, av);
 }
 
 t_err get_outlettype(t_object *x, t_attr *, long *ac, t_atom **av)
@@ -346,7 +310,7 @@ t_err get_outlettype(t_object *x, t_attr *, long *ac, t_atom **av)
         auto *o = (t_outlet *)jbox_getoutlet(B(x), i);
         atom_setsym(types + i, o && o->o_type ? o->o_type : gensym(""));
     }
-    t_err err = give_atoms(types ? n : 0, types, ac, av);
+    t_err err = copyatoms(types ? n : 0, types, ac, av);
     sysmem_freeptr(types);
     return err;
 }
@@ -371,7 +335,7 @@ t_err get_droprole(t_object *x, t_attr *, long *ac, t_atom **av)
     for (long k = 0; all && k < n; k++)
         all[i++] = roles[k];
     sysmem_freeptr(roles);
-    t_err err = give_atoms(all ? count : 0, all, ac, av);
+    t_err err = copyatoms(all ? count : 0, all, ac, av);
     sysmem_freeptr(all);
     return err;
 }
@@ -384,9 +348,7 @@ struct AttrMaker {
 
     void add(const char *name, const char *type, long size, long access, method get, method set, long offset)
     {
-        t_attr *a = size > 1 ? attr_offset_array_new(name, gensym(type), size, access | boxflag, get, set, 0, offset)
-                             : attr_offset_new(name, gensym(type), access | boxflag, get, set, offset);
-        class_addattr(c, (t_object *)a);
+        jpatcher_class_addattr(c, name, type, size, access | boxflag, get, set, offset);
         prop(name, "jboxattr", "long", boxflag ? "1" : "268435456");
     }
     void prop(const char *name, const char *key, const char *type, const char *text)

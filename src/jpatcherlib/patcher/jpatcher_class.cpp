@@ -47,33 +47,12 @@ t_jpatcher *P(t_object *o)
     return (t_jpatcher *)o;
 }
 
-// ---- Generic accessors.
-
-t_err get_one(t_atom value, long *ac, t_atom **av)
-{
-    return copyatoms(1, &value, ac, av);
-}
-
-t_err get_object(t_object *o, long *ac, t_atom **av)
-{
-    t_atom a;
-    atom_setobj(&a, o);
-    return get_one(a, ac, av);
-}
-
-t_err get_long(long v, long *ac, t_atom **av)
-{
-    t_atom a;
-    atom_setlong(&a, (t_atom_long)v);
-    return get_one(a, ac, av);
-}
-
 // Stores the value the plain way, then announces the change to the views.
 t_err set_then_notify(t_object *owner, t_attr *attr, long ac, t_atom *av, t_symbol *key)
 {
-    t_err err = std::strcmp(attr->type->s_name, "float64") == 0 && ac > 1
-                    ? attr_offset_array_set(owner, attr, ac, av)
-                    : attr_offset_set(owner, attr, ac, av);
+    static t_symbol *const array = gensym("attr_offset_array");
+    t_err err = object_classname(attr) == array ? attr_offset_array_set(owner, attr, ac, av)
+                                                : attr_offset_set(owner, attr, ac, av);
     if (err == ERR_NONE && key)
         jpatcher_patchernotify(P(owner), key);
     return err;
@@ -87,16 +66,6 @@ t_err set_color(t_object *owner, t_attr *attr, long ac, t_atom *av)
     auto *c = (t_jrgba *)((char *)owner + ((struct _attr_offset_array *)attr)->offset);
     *c = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), ac > 3 ? atom_getfloat(av + 3) : 1.0};
     return ERR_NONE;
-}
-
-t_err get_color(const t_jrgba &c, long *ac, t_atom **av)
-{
-    t_atom a[4];
-    atom_setfloat(a, c.red);
-    atom_setfloat(a + 1, c.green);
-    atom_setfloat(a + 2, c.blue);
-    atom_setfloat(a + 3, c.alpha);
-    return copyatoms(4, a, ac, av);
 }
 
 #define NOTIFYING_SETTER(fn, key)                                        \
@@ -154,7 +123,7 @@ t_err set_boguscolor(t_object *x, t_attr *, long ac, t_atom *av)
 
 t_err get_boguscolor(t_object *, t_attr *, long *ac, t_atom **av)
 {
-    return get_color(g_jpatcher_boguscolor, ac, av);
+    return jpatcher_give_color(g_jpatcher_boguscolor, ac, av);
 }
 
 // The patcher's own lock stays 1: each view has its own.
@@ -181,57 +150,57 @@ t_err set_noedit(t_object *x, t_attr *, long ac, t_atom *av)
 
 t_err get_noedit(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_long(jpatcher_getnoedit(P(x)), ac, av);
+    return jpatcher_give_long(jpatcher_getnoedit(P(x)), ac, av);
 }
 
 t_err get_dirty(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_long(jpatcher_getdirty(P(x)), ac, av);
+    return jpatcher_give_long(jpatcher_getdirty(P(x)), ac, av);
 }
 
 t_err get_count(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_long(jpatcher_getcount(P(x)), ac, av);
+    return jpatcher_give_long(jpatcher_getcount(P(x)), ac, av);
 }
 
 t_err get_bgcount(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_long(jpatcher_getbgcount(P(x)), ac, av);
+    return jpatcher_give_long(jpatcher_getbgcount(P(x)), ac, av);
 }
 
 t_err get_fgcount(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_long(jpatcher_getfgcount(P(x)), ac, av);
+    return jpatcher_give_long(jpatcher_getfgcount(P(x)), ac, av);
 }
 
 t_err get_firstobject(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_object((t_object *)jpatcher_getfirstobject(P(x)), ac, av);
+    return jpatcher_give_object((t_object *)jpatcher_getfirstobject(P(x)), ac, av);
 }
 
 t_err get_lastobject(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_object((t_object *)jpatcher_getlastobject(P(x)), ac, av);
+    return jpatcher_give_object((t_object *)jpatcher_getlastobject(P(x)), ac, av);
 }
 
 t_err get_firstline(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_object((t_object *)jpatcher_getfirstline(P(x)), ac, av);
+    return jpatcher_give_object((t_object *)jpatcher_getfirstline(P(x)), ac, av);
 }
 
 t_err get_firstview(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_object(jpatcher_get_firstview(P(x)), ac, av);
+    return jpatcher_give_object(jpatcher_get_firstview(P(x)), ac, av);
 }
 
 t_err get_parentpatcher(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_object((t_object *)jpatcher_getparentpatcher(P(x)), ac, av);
+    return jpatcher_give_object((t_object *)jpatcher_getparentpatcher(P(x)), ac, av);
 }
 
 t_err get_toppatcher(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return get_object((t_object *)jpatcher_gettoppatcher(P(x)), ac, av);
+    return jpatcher_give_object((t_object *)jpatcher_gettoppatcher(P(x)), ac, av);
 }
 
 t_err set_boxanimatetime(t_object *x, t_attr *, long ac, t_atom *av)
@@ -280,8 +249,7 @@ t_err set_globalpatchername(t_object *o, t_attr *, long ac, t_atom *av)
 void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset,
               bool invisible)
 {
-    t_attr *a = attr_offset_new(name, gensym(type), flags, get, set, offset);
-    class_addattr(c, (t_object *)a);
+    jpatcher_class_addattr(c, name, type, 1, flags, get, set, offset);
     if (invisible)
         class_attr_addattr_parse(c, name, "invisible", gensym("long"), 0, "1");
 }
@@ -289,8 +257,7 @@ void add_attr(t_class *c, const char *name, const char *type, long flags, method
 void add_array(t_class *c, const char *name, long size, long flags, method get, method set, long offset,
                bool invisible)
 {
-    t_attr *a = attr_offset_array_new(name, gensym("float64"), size, flags, get, set, 0, offset);
-    class_addattr(c, (t_object *)a);
+    jpatcher_class_addattr(c, name, "float64", size, flags, get, set, offset);
     if (invisible)
         class_attr_addattr_parse(c, name, "invisible", gensym("long"), 0, "1");
 }
@@ -478,6 +445,50 @@ void add_messages(t_class *c)
 }
 
 } // namespace
+
+void jpatcher_class_addattr(t_class *c, const char *name, const char *type, long size, long flags, method get,
+                            method set, long offset)
+{
+    t_attr *a = size > 1 ? attr_offset_array_new(name, gensym(type), size, flags, get, set, 0, offset)
+                         : attr_offset_new(name, gensym(type), flags, get, set, offset);
+    class_addattr(c, (t_object *)a);
+}
+
+t_err jpatcher_give_object(void *o, long *ac, t_atom **av)
+{
+    t_atom a;
+    atom_setobj(&a, o);
+    return copyatoms(1, &a, ac, av);
+}
+
+t_err jpatcher_give_long(long v, long *ac, t_atom **av)
+{
+    t_atom a;
+    atom_setlong(&a, (t_atom_long)v);
+    return copyatoms(1, &a, ac, av);
+}
+
+t_err jpatcher_give_symbol(t_symbol *s, long *ac, t_atom **av)
+{
+    t_atom a;
+    atom_setsym(&a, s ? s : gensym(""));
+    return copyatoms(1, &a, ac, av);
+}
+
+t_err jpatcher_give_doubles(const double *v, long n, long *ac, t_atom **av)
+{
+    t_atom a[4];
+    n = n < 4 ? n : 4;
+    for (long i = 0; i < n; i++)
+        atom_setfloat(a + i, v[i]);
+    return copyatoms(n, a, ac, av);
+}
+
+t_err jpatcher_give_color(const t_jrgba &c, long *ac, t_atom **av)
+{
+    double v[4] = {c.red, c.green, c.blue, c.alpha};
+    return jpatcher_give_doubles(v, 4, ac, av);
+}
 
 void jpatcher_initclass(void)
 {

@@ -242,5 +242,16 @@ bool jpatcher_preference(t_symbol *name, t_atom *value);
 double jpatcher_preference_float(const char *name, double factory);
 // Converts a font size given by an old file through the font's height ratio.
 double jpatcher_convertfontsize(t_symbol *fontname, double size);
+// Adds an attribute over the owner's field at offset (an array of size
+// elements when size is above 1) to the class.
+void jpatcher_class_addattr(t_class *c, const char *name, const char *type, long size, long flags, method get,
+                            method set, long offset);
+// Attribute getters hand out their values by the caller-storage convention
+// (jpatcher_class.cpp); doubles at most four.
+t_err jpatcher_give_object(void *o, long *ac, t_atom **av);
+t_err jpatcher_give_long(long v, long *ac, t_atom **av);
+t_err jpatcher_give_symbol(t_symbol *s, long *ac, t_atom **av);
+t_err jpatcher_give_doubles(const double *v, long n, long *ac, t_atom **av);
+t_err jpatcher_give_color(const t_jrgba &c, long *ac, t_atom **av);
 // The process-wide placeholder colour (the patchers' "boguscolor").
 extern t_jrgba g_jpatcher_boguscolor;

@@ -136,45 +136,29 @@ void add_watchpoint_from(t_jpatchline *l, t_dictionary *d)
 
 // ---- Attributes.
 
-t_err give(long n, const t_atom *atoms, long *ac, t_atom **av)
-{
-    return copyatoms(n, atoms, ac, av);
-}
-
-t_err give_object(void *o, long *ac, t_atom **av)
-{
-    t_atom a;
-    atom_setobj(&a, o);
-    return give(1, &a, ac, av);
-}
-
 t_err get_box1(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_object(L(x)->pl_box1, ac, av);
+    return jpatcher_give_object(L(x)->pl_box1, ac, av);
 }
 
 t_err get_box2(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_object(L(x)->pl_box2, ac, av);
+    return jpatcher_give_object(L(x)->pl_box2, ac, av);
 }
 
 t_err get_nextline(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    return give_object(jpatchline_get_nextline(L(x)), ac, av);
+    return jpatcher_give_object(jpatchline_get_nextline(L(x)), ac, av);
 }
 
 t_err get_pending(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    t_atom a;
-    atom_setlong(&a, L(x)->pl_box2 ? 0 : 1);
-    return give(1, &a, ac, av);
+    return jpatcher_give_long(L(x)->pl_box2 ? 0 : 1, ac, av);
 }
 
 t_err get_nummidpoints(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    t_atom a;
-    atom_setlong(&a, jpatchline_get_nummidpoints(L(x)));
-    return give(1, &a, ac, av);
+    return jpatcher_give_long(jpatchline_get_nummidpoints(L(x)), ac, av);
 }
 
 t_err get_midpoints(t_object *x, t_attr *, long *ac, t_atom **av)
@@ -190,7 +174,7 @@ t_err get_midpoints(t_object *x, t_attr *, long *ac, t_atom **av)
         atom_setfloat(values + 2 * i, m->m_points[i].x);
         atom_setfloat(values + 2 * i + 1, m->m_points[i].y);
     }
-    t_err err = give(values ? n : 0, values, ac, av);
+    t_err err = copyatoms(values ? n : 0, values, ac, av);
     sysmem_freeptr(values);
     return err;
 }
@@ -208,13 +192,7 @@ t_err set_midpoints(t_object *x, t_attr *, long ac, t_atom *av)
 
 t_err get_color(t_object *x, t_attr *, long *ac, t_atom **av)
 {
-    t_jrgba c = L(x)->pl_color;
-    t_atom a[4];
-    atom_setfloat(a, c.red);
-    atom_setfloat(a + 1, c.green);
-    atom_setfloat(a + 2, c.blue);
-    atom_setfloat(a + 3, c.alpha);
-    return give(4, a, ac, av);
+    return jpatcher_give_color(L(x)->pl_color, ac, av);
 }
 
 // At least three values, read as 32-bit floats; alpha 1 when missing.
@@ -239,9 +217,7 @@ t_err set_hidden(t_object *x, t_attr *, long ac, t_atom *av)
 void add_attr(t_class *c, const char *name, const char *type, long size, long flags, method get, method set,
               long offset)
 {
-    t_attr *a = size > 1 ? attr_offset_array_new(name, gensym(type), size, flags, get, set, 0, offset)
-                         : attr_offset_new(name, gensym(type), flags, get, set, offset);
-    class_addattr(c, (t_object *)a);
+    jpatcher_class_addattr(c, name, type, size, flags, get, set, offset);
 }
 
 #define OFF(field) ((long)offsetof(struct _jpatchline, field))
