@@ -26,6 +26,10 @@ namespace {
 t_class *s_juibogus_class = nullptr;
 t_class *s_jbogus_class = nullptr;
 
+// A placeholder grows the ports its cords name, but no further than this:
+// a port number read from a file must not make it build millions of ports.
+constexpr long k_most_ports = 4096;
+
 void *ignore(t_object *)
 {
     return nullptr;
@@ -109,7 +113,7 @@ void jbogus_initclass(void)
 void *jbogus_makeinlet(t_jbox *b, long index)
 {
     t_object *o = b ? jbox_getobject(b) : nullptr;
-    if (!o || index < 0)
+    if (!o || index < 0 || index >= k_most_ports)
         return nullptr;
     while (jbox_numinlets(b) <= index) {
         if (!inlet_append(o, nullptr, nullptr, nullptr))
@@ -122,7 +126,7 @@ void *jbogus_makeinlet(t_jbox *b, long index)
 void *jbogus_makeoutlet(t_jbox *b, long index)
 {
     t_object *o = b ? jbox_getobject(b) : nullptr;
-    if (!o || index < 0)
+    if (!o || index < 0 || index >= k_most_ports)
         return nullptr;
     while (jbox_numoutlets(b) <= index) {
         if (!outlet_append(o, nullptr, nullptr))

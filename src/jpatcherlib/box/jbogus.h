@@ -19,7 +19,8 @@ typedef struct _juibogus t_juibogus;
 // Makes the classes "jbogus" and "juibogus" in "box"; later calls do nothing.
 ZUN_EXTERN void jbogus_initclass(void);
 // Adds inlets (outlets) to the placeholder's object until inlet (outlet)
-// index exists; refreshes the box's ports; returns that port, or null.
+// index exists; refreshes the box's ports; returns that port, or null (also
+// for an index of 4096 or more).
 ZUN_EXTERN void *jbogus_makeinlet(t_jbox *b, long index);
 ZUN_EXTERN void *jbogus_makeoutlet(t_jbox *b, long index);
 // Adds every entry of the dictionary that is not yet an attribute of the

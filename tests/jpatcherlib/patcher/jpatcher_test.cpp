@@ -216,6 +216,20 @@ TEST(Patcher, AMissingClassLeavesAPlaceholderWithTheErrorAndGrowsItsPorts)
     EXPECT_NE(jpatcher_getfirstline(p), nullptr);
 }
 
+// A port number from a file never makes a placeholder build millions of ports.
+TEST(Patcher, APlaceholderDoesNotGrowBeyondAnyReasonablePortCount)
+{
+    ConsoleCapture cap;
+    Patcher p(patcher_json({R"({"box": {"zunclass": "nosuchthing", "id": "obj-7", "patching_rect": [0, 0, 50, 20]}})",
+                            testbox_json("src", 0, 0)},
+                           {cord_json("src", 0, "obj-7", 2000000000)}));
+    t_jbox *b = box(p, "obj-7");
+    ASSERT_NE(b, nullptr);
+    EXPECT_LT(jbox_numinlets(b), 10);
+    EXPECT_EQ(jpatcher_getfirstline(p), nullptr);
+    EXPECT_TRUE(cap.contains(1, "jpatchline_plugin: box missing inlet number 2000000001"));
+}
+
 TEST(Patcher, PastingIntoItsOwnPatcherRemapsTheIdsAndTheCordsJoinTheCopies)
 {
     std::string content = patcher_json({testbox_json("obj-1", 10, 10), testbox_json("obj-2", 10, 60)},
