@@ -65,11 +65,11 @@ t_jpatcher *find_patcher(t_jbox *b, long argc, t_atom *argv, t_dictionary **d)
 
 void set_fields(t_jbox *b, t_jpatcher *p, long flags)
 {
-    t_symbol *empty = gensym("");
+    t_symbol *empty = JSYM("");
     b->b_patcher = p;
     b->b_hidden = p && p->p_hidenewobjects ? 1 : 0;
     b->b_varname = b->b_id = b->b_prototypename = empty;
-    b->b_canhilite = (flags & BOXFLAG_CANHILITE) || object_attr_get((t_object *)b, gensym("nextfocus")) ? 1 : 0;
+    b->b_canhilite = (flags & BOXFLAG_CANHILITE) || object_attr_get((t_object *)b, JSYM("nextfocus")) ? 1 : 0;
     b->b_background = (flags & BOXFLAG_BACKGROUND) ? 1 : 0;
     b->b_ignoreclick = (flags & BOXFLAG_IGNORECLICK) ? 1 : 0;
     b->b_drawfirstin = (flags & BOXFLAG_DRAWFIRSTIN) ? 1 : 0;
@@ -94,11 +94,11 @@ void set_fields(t_jbox *b, t_jpatcher *p, long flags)
 const char *dictionary_text(t_dictionary *d)
 {
     const char *text = nullptr;
-    if (dictionary_getstring(d, gensym("text"), &text) == ERR_NONE && text)
+    if (dictionary_getstring(d, JSYM("text"), &text) == ERR_NONE && text)
         return text;
     t_object *sub = nullptr;
     if (dictionary_getdictionary(d, ps_textfield, &sub) == ERR_NONE && sub &&
-        dictionary_getstring((t_dictionary *)sub, gensym("text"), &text) == ERR_NONE)
+        dictionary_getstring((t_dictionary *)sub, JSYM("text"), &text) == ERR_NONE)
         return text;
     return nullptr;
 }
@@ -118,9 +118,16 @@ void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
         jbox_replacetextargs(b, argc, argv);
 }
 
-void apply(t_jbox *b, t_dictionary *d, t_symbol *key)
+// Sets the attribute from the dictionary's entry, else from the class's
+// prototype (as dictionary_getattribute does, with the prototype found once
+// per box rather than once per key).
+void apply(t_jbox *b, t_dictionary *d, t_dictionary *prototype, t_symbol *key)
 {
-    dictionary_getattribute(d, key, key, (t_object *)b);
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, key, &ac, &av) == ERR_NONE ||
+        (prototype && dictionary_getatoms(prototype, key, &ac, &av) == ERR_NONE))
+        object_attr_setvalueof((t_object *)b, key, ac, av);
 }
 
 // The box attributes in the order the dictionary is read.
@@ -134,7 +141,7 @@ void read_attributes(t_jbox *b, t_dictionary *d, t_dictionary *prototype, BoxRea
             dictionary_appendatoms(d, ps_patching_rect, ac, av);
     }
     for (t_symbol *key : {ps_patching_rect, ps_patching_position, ps_presentation})
-        apply(b, d, key);
+        apply(b, d, prototype, key);
     long ac = 0;
     t_atom *av = nullptr;
     if (dictionary_getatoms(d, ps_presentation_rect, &ac, &av) == ERR_NONE && ac >= 4 &&
@@ -142,43 +149,43 @@ void read_attributes(t_jbox *b, t_dictionary *d, t_dictionary *prototype, BoxRea
         object_attr_setvalueof((t_object *)b, ps_presentation_rect, ac, av);
     for (t_symbol *key : {ps_presentation_position, ps_hint, ps_hidden, ps_fontname, ps_fontface, ps_fontsize,
                           ps_color, ps_varname})
-        apply(b, d, key);
+        apply(b, d, prototype, key);
     dictionary_getsym(d, ps_id, &r->id);
     for (t_symbol *key : {ps_background, ps_ignoreclick})
-        apply(b, d, key);
-    if (object_attr_get(jbox_getobject(b), gensym("boxalpha")))
-        dictionary_getattribute(d, gensym("boxalpha"), gensym("boxalpha"), jbox_getobject(b));
+        apply(b, d, prototype, key);
+    if (object_attr_get(jbox_getobject(b), JSYM("boxalpha")))
+        dictionary_getattribute(d, JSYM("boxalpha"), JSYM("boxalpha"), jbox_getobject(b));
     for (const char *key : {"annotation", "hinttrack"})
-        apply(b, d, gensym(key));
+        apply(b, d, prototype, gensym(key));
     t_symbol *s = nullptr;
-    if (dictionary_getsym(d, gensym("prototypename"), &s) == ERR_NONE && s)
+    if (dictionary_getsym(d, JSYM("prototypename"), &s) == ERR_NONE && s)
         b->b_prototypename = s;
-    if (dictionary_getsym(d, gensym("orderbefore"), &s) == ERR_NONE && s)
+    if (dictionary_getsym(d, JSYM("orderbefore"), &s) == ERR_NONE && s)
         r->orderbefore = jpatcher_getboxfromid(b->b_patcher, s);
-    dictionary_getdeflong(d, gensym("orderfront"), &r->orderfront, 0);
-    dictionary_getdeflong(d, gensym("fixwidth"), &r->fixwidth, 0);
-    dictionary_getdeflong(d, gensym("linecount"), &r->linecount, 1);
-    dictionary_getdeflong(d, gensym("presentation_linecount"), &r->presentation_linecount, 1);
+    dictionary_getdeflong(d, JSYM("orderfront"), &r->orderfront, 0);
+    dictionary_getdeflong(d, JSYM("fixwidth"), &r->fixwidth, 0);
+    dictionary_getdeflong(d, JSYM("linecount"), &r->linecount, 1);
+    dictionary_getdeflong(d, JSYM("presentation_linecount"), &r->presentation_linecount, 1);
     for (const char *key : {"nextfocus", "prevfocus"})
-        apply(b, d, gensym(key));
+        apply(b, d, prototype, gensym(key));
 }
 
 void make_textfield(t_jbox *b, t_dictionary *d)
 {
-    b->b_textfield = (t_object *)object_new(gensym("nobox"), ps_textfield, b);
+    b->b_textfield = (t_object *)object_new(JSYM("nobox"), ps_textfield, b);
     if (!b->b_textfield)
         return;
     if (b->b_boxtext)
         jbox_updatetextfield(b);
     else if (const char *text = d ? dictionary_text(d) : nullptr; text && *text)
-        object_method(b->b_textfield, gensym("settext"), text);
+        object_method(b->b_textfield, JSYM("settext"), text);
     dictionary_getattribute(d, ps_textcolor, ps_textcolor, (t_object *)b);
 }
 
 void fit_text(t_jbox *b, const BoxReading &r)
 {
     if (r.fixwidth)
-        jbox_bfixwidth(b, gensym("fixwidth"), 0, nullptr);
+        jbox_bfixwidth(b, JSYM("fixwidth"), 0, nullptr);
     if (b->b_growboth)
         return;
     if (r.linecount > 0)
@@ -190,14 +197,14 @@ void fit_text(t_jbox *b, const BoxReading &r)
 void give_id(t_jbox *b, t_symbol *given)
 {
     t_jpatcher *p = b->b_patcher;
-    if (given && given != gensym("") && !jpatcher_getboxfromid(p, given)) {
+    if (given && given != JSYM("") && !jpatcher_getboxfromid(p, given)) {
         b->b_id = given;
         return;
     }
     if (!p)
         return;
     b->b_id = jpatcher_newobjid(p);
-    if (given && given != gensym(""))
+    if (given && given != JSYM(""))
         jpatcher_appendnamechange(p, given, b->b_id);
 }
 
@@ -246,8 +253,8 @@ long jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     g_zun_newest = newest;
 
     t_symbol *name = object_classname(b);
-    if (name != gensym("newobj") && name != gensym("message") && name != gensym("comment"))
-        object_register(gensym("box"), symbol_unique(), b);
+    if (name != JSYM("newobj") && name != JSYM("message") && name != JSYM("comment"))
+        object_register(JSYM("box"), symbol_unique(), b);
     if (object_class(b)->c_flags & CLASS_FLAG_NEWDICTIONARY)
         object_attach_byptr(b, b);
     s_jbox_instances++;
@@ -262,7 +269,7 @@ void jbox_ready(t_jbox *b)
     jbox_getattrattributes(b);
     jbox_io(b);
     if (b->b_textfield)
-        object_attr_setlong(b->b_textfield, gensym("ready"), 1);
+        object_attr_setlong(b->b_textfield, JSYM("ready"), 1);
     object_obex_autostimulate_set(b, 1);
     jbox_validaterects(b);
     jbox_notifyviews(b, ps_newobject);
@@ -318,13 +325,13 @@ t_class *jbox_heldclass(t_jbox *b)
 
 t_symbol *jbox_getclassname(t_jbox *b)
 {
-    return b ? object_classname(jbox_getobject(b)) : gensym("");
+    return b ? object_classname(jbox_getobject(b)) : JSYM("");
 }
 
 t_symbol *jbox_getclassfilename(t_jbox *b)
 {
     t_class *c = b ? jbox_heldclass(b) : nullptr;
-    return c && c->c_filename ? c->c_filename : gensym("");
+    return c && c->c_filename ? c->c_filename : JSYM("");
 }
 
 long jbox_isjbox(t_object *)
@@ -354,7 +361,7 @@ void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *params)
     params->d_reserved = reserved;
     if (!b->b_drawframe)
         params->d_borderthickness = 0;
-    if (method fn = zgetfn(jbox_getobject(b), gensym("getdrawparams")))
+    if (method fn = zgetfn(jbox_getobject(b), JSYM("getdrawparams")))
         ((void (*)(t_object *, t_object *, t_jboxdrawparams *))fn)(jbox_getobject(b), view, params);
 }
 
@@ -373,7 +380,7 @@ void jbox_notifyviews(t_jbox *b, t_symbol *key)
 
 t_symbol *jbox_get_varname(t_jbox *b)
 {
-    return b && b->b_varname ? b->b_varname : gensym("");
+    return b && b->b_varname ? b->b_varname : JSYM("");
 }
 
 t_symbol *jbox_get_id(t_jbox *b)

@@ -187,7 +187,7 @@ t_err set_ignoreclick(t_object *x, t_attr *, long ac, t_atom *av)
     b->b_ignoreclick = (char)atom_getlong(av);
     jbox_notifyviews(b, ps_ignoreclick);
     if (old || b->b_ignoreclick)
-        object_attr_setdisabled(x, gensym("annotation"), b->b_ignoreclick ? 1 : 0);
+        object_attr_setdisabled(x, JSYM("annotation"), b->b_ignoreclick ? 1 : 0);
     return ERR_NONE;
 }
 
@@ -251,7 +251,7 @@ t_err get_annotation(t_object *x, t_attr *, long *ac, t_atom **av)
 
 t_err set_varname(t_object *x, t_attr *, long ac, t_atom *av)
 {
-    jbox_setname(B(x), ac > 0 && av ? atom_getsym(av) : gensym(""));
+    jbox_setname(B(x), ac > 0 && av ? atom_getsym(av) : JSYM(""));
     return ERR_NONE;
 }
 
@@ -308,7 +308,7 @@ t_err get_outlettype(t_object *x, t_attr *, long *ac, t_atom **av)
     t_atom *types = n > 0 ? (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom)) : nullptr;
     for (long i = 0; i < n && types; i++) {
         auto *o = (t_outlet *)jbox_getoutlet(B(x), i);
-        atom_setsym(types + i, o && o->o_type ? o->o_type : gensym(""));
+        atom_setsym(types + i, o && o->o_type ? o->o_type : JSYM(""));
     }
     t_err err = copyatoms(types ? n : 0, types, ac, av);
     sysmem_freeptr(types);
@@ -415,7 +415,7 @@ void add_fonts(AttrMaker &m)
     m.prop("fontsize", "paint", "long", "1");
     m.shown("fontsize", "\"Font Size\"", "Font", "enum");
     m.prop("fontsize", "enumvals", "atom", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
-    attr_addfilterset_clip(class_attr_get(m.c, gensym("fontsize")), 4.0, 0, 1, 0);
+    attr_addfilterset_clip(class_attr_get(m.c, JSYM("fontsize")), 4.0, 0, 1, 0);
     m.add("textcolor", "float64", 4, k_open, (method)jbox_attr_get_textcolor, (method)jbox_attr_set_textcolor, 0);
     m.shown("textcolor", "\"Text Color\"", "Color", "rgba");
     m.prop("textcolor", "paint", "long", "1");
@@ -688,7 +688,7 @@ void jbox_set_annotation(t_jbox *b, const char *s)
         return;
     sysmem_freeptr(b->b_annotation);
     b->b_annotation = copy_text(s);
-    jbox_notifyviews(b, gensym("annotation"));
+    jbox_notifyviews(b, JSYM("annotation"));
 }
 
 const char *jbox_get_annotation(t_jbox *b)
@@ -706,7 +706,7 @@ void jbox_setname(t_jbox *b, t_symbol *name)
         return;
     t_jpatcher *p = b->b_patcher;
     t_symbol *given = name;
-    t_jbox *holder = p && name != gensym("") ? jpatcher_getnamedbox(p, name) : nullptr;
+    t_jbox *holder = p && name != JSYM("") ? jpatcher_getnamedbox(p, name) : nullptr;
     if (holder && holder != b) {
         std::string base(name->s_name);
         // A taken osc becomes osc[1]; a taken osc[1] becomes osc[2] or later.
@@ -721,7 +721,7 @@ void jbox_setname(t_jbox *b, t_symbol *name)
     } else if (holder == b) {
         return;
     }
-    if (b->b_varname && b->b_varname != gensym(""))
+    if (b->b_varname && b->b_varname != JSYM(""))
         jbox_notifyviews(b, ps_varname_unset);
     b->b_varname = given;
     jbox_notifyviews(b, ps_varname_set);
@@ -735,17 +735,17 @@ t_symbol *jbox_uniqueboxname(t_jbox *b)
 t_symbol *jbox_getdescription(t_jbox *b)
 {
     if (!b)
-        return gensym("");
+        return JSYM("");
     t_object *o = jbox_getobject(b);
     t_symbol *name = object_classname(o);
     if (name == ps_jpatcher) {
         auto *held = (t_jpatcher *)o;
-        t_symbol *shown = held->p_filename && held->p_filename != gensym("") ? held->p_filename : held->p_name;
-        std::string text = object_classname(b) == gensym("bpatcher") ? "bpatcher - " : "patcher - ";
+        t_symbol *shown = held->p_filename && held->p_filename != JSYM("") ? held->p_filename : held->p_name;
+        std::string text = object_classname(b) == JSYM("bpatcher") ? "bpatcher - " : "patcher - ";
         return gensym((text + (shown ? shown->s_name : "")).c_str());
     }
-    if (name == gensym("jbogus")) {
-        if (method fn = zgetfn(o, gensym("helpname"))) {
+    if (name == JSYM("jbogus")) {
+        if (method fn = zgetfn(o, JSYM("helpname"))) {
             char buffer[256] = {0};
             ((void (*)(t_object *, char *))fn)(o, buffer);
             if (*buffer)

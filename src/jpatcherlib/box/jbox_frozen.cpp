@@ -25,11 +25,6 @@
 
 namespace {
 
-t_symbol *sym(const char *text)
-{
-    return gensym(text);
-}
-
 // The dictionary's keys in order, handed to fn(key).
 template <typename F> void each_key(t_dictionary *d, F fn)
 {
@@ -42,10 +37,10 @@ template <typename F> void each_key(t_dictionary *d, F fn)
     dictionary_freekeys(d, n, keys);
 }
 
-t_dictionary *subdictionary(t_dictionary *d, const char *key)
+t_dictionary *subdictionary(t_dictionary *d, t_symbol *key)
 {
     t_object *sub = nullptr;
-    return d && dictionary_getdictionary(d, sym(key), &sub) == ERR_NONE ? (t_dictionary *)sub : nullptr;
+    return d && dictionary_getdictionary(d, key, &sub) == ERR_NONE ? (t_dictionary *)sub : nullptr;
 }
 
 // The text of a box text, as one line.
@@ -65,15 +60,15 @@ std::string atombuf_string(t_atombuf *text)
 
 void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
 {
-    t_dictionary *attrs = subdictionary(d, "instance_attributes");
+    t_dictionary *attrs = subdictionary(d, JSYM("instance_attributes"));
     each_key(attrs, [&](t_symbol *key) {
         long ac = 0;
         t_atom *av = nullptr;
         dictionary_getatoms(attrs, key, &ac, &av);
-        t_object *attr = attribute_new_atoms(key->s_name, sym("atom"), 0x300, ac, av);
+        t_object *attr = attribute_new_atoms(key->s_name, JSYM("atom"), 0x300, ac, av);
         if (!attr || object_addattr((t_object *)b, attr) != ERR_NONE)
             return;
-        object_attr_addattr_parse((t_object *)b, key->s_name, "instanceattr", sym("long"), 0, "1");
+        object_attr_addattr_parse((t_object *)b, key->s_name, "instanceattr", JSYM("long"), 0, "1");
     });
 }
 
@@ -81,15 +76,15 @@ void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if (!d || dictionary_getatoms(d, sym("frozen_box_attributes"), &ac, &av) != ERR_NONE || ac <= 0)
+    if (!d || dictionary_getatoms(d, JSYM("frozen_box_attributes"), &ac, &av) != ERR_NONE || ac <= 0)
         return;
     t_object *pending = nullptr;
-    if (object_obex_lookup(b, sym("frozen_pendingattrs"), &pending) != ERR_NONE || !pending) {
+    if (object_obex_lookup(b, JSYM("frozen_pendingattrs"), &pending) != ERR_NONE || !pending) {
         pending = (t_object *)linklist_new();
         if (!pending)
             return;
         linklist_flags((t_linklist *)pending, ITEMFLAG_DATA);
-        object_obex_store(b, sym("frozen_pendingattrs"), pending);
+        object_obex_store(b, JSYM("frozen_pendingattrs"), pending);
     }
     for (long i = 0; i < ac; i++) {
         t_symbol *name = atom_getsym(av + i);
@@ -101,9 +96,9 @@ void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d)
 void jbox_process_frozen_pendingattrs(t_jbox *b)
 {
     t_object *pending = nullptr;
-    if (object_obex_lookup(b, sym("frozen_pendingattrs"), &pending) != ERR_NONE || !pending)
+    if (object_obex_lookup(b, JSYM("frozen_pendingattrs"), &pending) != ERR_NONE || !pending)
         return;
-    object_obex_chuck(b, sym("frozen_pendingattrs"));
+    object_obex_chuck(b, JSYM("frozen_pendingattrs"));
     linklist_funall((t_linklist *)pending, [](void *name, void *box) { object_attr_freeze((t_object *)box, (t_symbol *)name, 1); },
                     b);
     object_free(pending);
@@ -113,16 +108,16 @@ long jbox_patcherarguments(t_jbox *b, t_atom **av)
 {
     *av = nullptr;
     long ac = 0;
-    if (!b->b_patcher || !object_attr_get((t_object *)b->b_patcher, sym("arguments")))
+    if (!b->b_patcher || !object_attr_get((t_object *)b->b_patcher, JSYM("arguments")))
         return 0;
-    if (object_attr_getvalueof((t_object *)b->b_patcher, sym("arguments"), &ac, av) != ERR_NONE)
+    if (object_attr_getvalueof((t_object *)b->b_patcher, JSYM("arguments"), &ac, av) != ERR_NONE)
         return 0;
     return ac;
 }
 
 void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d)
 {
-    t_dictionary *saved = subdictionary(d, "saved_attribute_attributes");
+    t_dictionary *saved = subdictionary(d, JSYM("saved_attribute_attributes"));
     if (!saved)
         return;
     t_dictionary *clone = dictionary_clone(saved);
@@ -132,26 +127,26 @@ void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d)
     long nargs = jbox_patcherarguments(b, &args);
     if (nargs > 0) {
         each_key(clone, [&](t_symbol *attr) {
-            t_dictionary *entry = subdictionary(clone, attr->s_name);
+            t_dictionary *entry = subdictionary(clone, attr);
             long ac = 0;
             t_atom *av = nullptr;
-            if (entry && dictionary_getatoms(entry, sym("valueof"), &ac, &av) == ERR_NONE)
-                dictionary_replaceargs(entry, sym("valueof"), nargs, args, '#', 0, nullptr, nullptr);
+            if (entry && dictionary_getatoms(entry, JSYM("valueof"), &ac, &av) == ERR_NONE)
+                dictionary_replaceargs(entry, JSYM("valueof"), nargs, args, '#', 0, nullptr, nullptr);
         });
     }
     sysmem_freeptr(args);
-    object_obex_store(b, sym("saved_attribute_attributes"), (t_object *)clone);
+    object_obex_store(b, JSYM("saved_attribute_attributes"), (t_object *)clone);
 }
 
 void jbox_getattrattributes(t_jbox *b)
 {
     t_object *kept = nullptr;
-    if (object_obex_lookup(b, sym("saved_attribute_attributes"), &kept) != ERR_NONE || !kept)
+    if (object_obex_lookup(b, JSYM("saved_attribute_attributes"), &kept) != ERR_NONE || !kept)
         return;
-    object_obex_chuck(b, sym("saved_attribute_attributes"));
+    object_obex_chuck(b, JSYM("saved_attribute_attributes"));
     auto *clone = (t_dictionary *)kept;
     each_key(clone, [&](t_symbol *attrname) {
-        t_dictionary *entry = subdictionary(clone, attrname->s_name);
+        t_dictionary *entry = subdictionary(clone, attrname);
         t_object *attr = object_attr_get((t_object *)b, attrname);
         if (!entry || !attr)
             return;
@@ -174,20 +169,20 @@ void jbox_replacetextargs(t_jbox *b, long argc, t_atom *argv)
         return;
     t_atom value;
     atom_setobj(&value, string_new(unreplaced.c_str()));
-    t_object *attr = attribute_new_atoms("frozen_text", sym("object"), 0, 1, &value);
+    t_object *attr = attribute_new_atoms("frozen_text", JSYM("object"), 0, 1, &value);
     if (!attr || object_addattr((t_object *)b, attr) != ERR_NONE) {
         object_free(value.a_w.w_obj);
         return;
     }
-    object_attr_setinvisible((t_object *)b, sym("frozen_text"), 1);
+    object_attr_setinvisible((t_object *)b, JSYM("frozen_text"), 1);
 }
 
 void jbox_clearfrozentext(t_jbox *b)
 {
-    if (!object_attr_get((t_object *)b, sym("frozen_text")))
+    if (!object_attr_get((t_object *)b, JSYM("frozen_text")))
         return;
-    t_object *text = object_attr_getobj(b, sym("frozen_text"));
-    object_attr_setobj(b, sym("frozen_text"), nullptr);
+    t_object *text = object_attr_getobj(b, JSYM("frozen_text"));
+    object_attr_setobj(b, JSYM("frozen_text"), nullptr);
     if (text)
         object_free(text);
 }
@@ -196,7 +191,7 @@ void jbox_replacedictionaryargs(t_jbox *b, t_dictionary *d, long argc, t_atom *a
 {
     t_dictionary *replaced = nullptr;
     each_key(d, [&](t_symbol *key) {
-        if (key == sym("text"))
+        if (key == JSYM("text"))
             return;
         long ac = 0, oldc = 0;
         t_atom *av = nullptr, *oldv = nullptr;
@@ -204,15 +199,15 @@ void jbox_replacedictionaryargs(t_jbox *b, t_dictionary *d, long argc, t_atom *a
             !dictionary_replaceargs(d, key, argc, argv, '#', 0, &oldc, &oldv))
             return;
         if (!replaced && (replaced = dictionary_new()))
-            dictionary_appenddictionary(d, sym("replaced_args"), (t_object *)replaced);
+            dictionary_appenddictionary(d, JSYM("replaced_args"), (t_object *)replaced);
         if (replaced)
             dictionary_appendatoms(replaced, key, oldc, oldv);
         if (object_attr_get((t_object *)b, key)) {
             t_atom one;
             atom_setlong(&one, 1);
-            object_attr_addattr_atoms((t_object *)b, key->s_name, "frozen", sym("char"), 0, 1, &one);
-            object_attr_addattr_atoms((t_object *)b, key->s_name, "autofrozen", sym("char"), 0, 1, &one);
-            object_attr_addattr_atoms((t_object *)b, key->s_name, "freezevalue", sym("atom"), 0, oldc, oldv);
+            object_attr_addattr_atoms((t_object *)b, key->s_name, "frozen", JSYM("char"), 0, 1, &one);
+            object_attr_addattr_atoms((t_object *)b, key->s_name, "autofrozen", JSYM("char"), 0, 1, &one);
+            object_attr_addattr_atoms((t_object *)b, key->s_name, "freezevalue", JSYM("atom"), 0, oldc, oldv);
         }
         sysmem_freeptr(oldv);
     });

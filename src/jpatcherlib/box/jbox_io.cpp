@@ -134,7 +134,7 @@ t_jbox *box_of_receiver(t_jpatcher *p, t_object *receiver, bool *isinlet)
 double jinlet_x(t_inlet *in)
 {
     t_object *who = in ? in->i_who : nullptr;
-    if (!who || !object_isalive(who) || object_classname(who) != gensym("outlet"))
+    if (!who || !object_isalive(who) || object_classname(who) != JSYM("outlet"))
         return 0;
     t_jbox *box = jpatcher_getjboxfromobj(nullptr, ((t_outlet *)who)->o_owner);
     return box ? box->b_patching_rect.x : 0;
@@ -254,7 +254,7 @@ void jbox_setinlet(t_jbox *b, t_object *o)
     b->b_ob.o_outlet = nullptr;
     if (!o)
         return;
-    if (method imbed = zgetfn(o, gensym("imbed"))) {
+    if (method imbed = zgetfn(o, JSYM("imbed"))) {
         ((void (*)(t_object *, t_jbox *))imbed)(o, b);
         return;
     }
@@ -328,7 +328,7 @@ long jbox_outletcanconnecttoinlet(t_jbox *dst, t_jbox *src, long outletindex, lo
         auto *in = (t_object *)jbox_getinlet(dst, inletindex);
         t_object *so = src->b_heldobject, *dobj = dst->b_heldobject;
         if (so && dobj) {
-            if (method accept = zgetfn(so, gensym("connectionaccept"))) {
+            if (method accept = zgetfn(so, JSYM("connectionaccept"))) {
                 long answer = ((long (*)(t_object *, t_object *, long, long, t_object *, t_object *))accept)(
                     so, dobj, outletindex, inletindex, (t_object *)o, in);
                 if (answer != -1)

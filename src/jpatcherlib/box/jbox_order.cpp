@@ -242,12 +242,12 @@ void jbox_swapme(t_jbox *b, t_jbox *other)
     t_atom av[2];
     atom_setobj(av, other);
     atom_setobj(av + 1, b);
-    object_method_typed(b->b_patcher, gensym("replace"), 2, av, nullptr);
+    object_method_typed(b->b_patcher, JSYM("replace"), 2, av, nullptr);
 }
 
 t_err jbox_bpupdate(t_jbox *b, t_symbol *name)
 {
     t_object *o = b ? b->b_heldobject : nullptr;
-    method fn = o ? zgetfn(o, gensym("pupdate")) : nullptr;
+    method fn = o ? zgetfn(o, JSYM("pupdate")) : nullptr;
     return fn ? (t_err)(t_ptr_int)((void *(*)(t_object *, t_symbol *))fn)(o, name) : 0;
 }

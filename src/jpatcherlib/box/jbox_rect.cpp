@@ -62,29 +62,41 @@ const char *field_text(t_jbox *b)
 {
     char *text = nullptr;
     long size = 0;
-    if (b->b_textfield && zgetfn(b->b_textfield, gensym("gettextptr")))
-        object_method(b->b_textfield, gensym("gettextptr"), &text, &size);
+    if (b->b_textfield && zgetfn(b->b_textfield, JSYM("gettextptr")))
+        object_method(b->b_textfield, JSYM("gettextptr"), &text, &size);
     return text ? text : "";
+}
+
+// The "min" or "max" of the box's "patching_size" (two values at least).
+bool size_bound(t_jbox *b, t_symbol *which, double *width, double *height)
+{
+    t_atom values[8];
+    long ac = 8;
+    t_atom *av = values;
+    if (object_attr_attr_getvalueof((t_object *)b, ps_patching_size, which, &ac, &av) != ERR_NONE)
+        return false;
+    bool found = ac >= 2;
+    if (found) {
+        *width = atom_getfloat(av);
+        *height = atom_getfloat(av + 1);
+    }
+    if (av != values)
+        sysmem_freeptr(av);
+    return found;
 }
 
 void size_constraints(t_jbox *b, t_rect *r)
 {
-    long ac = 0;
-    t_atom *av = nullptr;
-    if (object_attr_attr_getvalueof((t_object *)b, ps_patching_size, gensym("min"), &ac, &av) == ERR_NONE &&
-        ac >= 2) {
-        r->width = std::max(r->width, atom_getfloat(av));
-        r->height = std::max(r->height, atom_getfloat(av + 1));
+    static t_symbol *const min = gensym("min"), *const max = gensym("max");
+    double width = 0, height = 0;
+    if (size_bound(b, min, &width, &height)) {
+        r->width = std::max(r->width, width);
+        r->height = std::max(r->height, height);
     }
-    sysmem_freeptr(av);
-    ac = 0;
-    av = nullptr;
-    if (object_attr_attr_getvalueof((t_object *)b, ps_patching_size, gensym("max"), &ac, &av) == ERR_NONE &&
-        ac >= 2) {
-        r->width = std::min(r->width, atom_getfloat(av));
-        r->height = std::min(r->height, atom_getfloat(av + 1));
+    if (size_bound(b, max, &width, &height)) {
+        r->width = std::min(r->width, width);
+        r->height = std::min(r->height, height);
     }
-    sysmem_freeptr(av);
 }
 
 void text_constraints(t_jbox *b, t_rect *r)
@@ -136,9 +148,9 @@ void jbox_setrect(t_jbox *b, t_symbol *which, double x, double y, double width, 
     // An inlet or outlet box inside a subpatcher orders the holding box's ports.
     t_symbol *cls = object_classname(b);
     void *port = nullptr;
-    if (cls == gensym("inlet") && jinlet_get_inlet((t_object *)b, &port) == ERR_NONE)
+    if (cls == JSYM("inlet") && jinlet_get_inlet((t_object *)b, &port) == ERR_NONE)
         jbox_moveinlet(p->p_box, port);
-    else if (cls == gensym("outlet") && joutlet_get_outlet((t_object *)b, &port) == ERR_NONE)
+    else if (cls == JSYM("outlet") && joutlet_get_outlet((t_object *)b, &port) == ERR_NONE)
         jbox_moveoutlet(p->p_box, port);
     else
         return;
@@ -165,7 +177,7 @@ void jbox_checksize(t_jbox *b, t_symbol *which, t_rect *r)
     // This is how the presentation rectangle is cleared.
     if (which == ps_presentation_rect && !b->b_presentation && r->width == 0 && r->height == 0)
         return;
-    if (method oksize = zgetfn(jbox_getobject(b), gensym("oksize"))) {
+    if (method oksize = zgetfn(jbox_getobject(b), JSYM("oksize"))) {
         if (((long (*)(t_object *, t_rect *, t_symbol *))oksize)(jbox_getobject(b), r, which) == 0)
             return;
     }
@@ -265,7 +277,7 @@ void jbox_settext(t_jbox *b, const char *text)
 {
     if (!b || !b->b_textfield)
         return;
-    object_method(b->b_textfield, gensym("settext"), text ? text : "");
+    object_method(b->b_textfield, JSYM("settext"), text ? text : "");
     if (b->b_useimagebuffer)
         jbox_redraw(b);
 }
@@ -340,7 +352,7 @@ void jbox_updatefont(t_jbox *b, t_symbol *name, double size, long face)
     if (!b)
         return;
     bool refit = jpatcher_preference_float("fixwidthonfontchange", 1) != 0 &&
-                 zgetfn(jbox_getobject(b), gensym("measuretext"));
+                 zgetfn(jbox_getobject(b), JSYM("measuretext"));
     long lines[2] = {0, 0};
     double ratio[2] = {0, 0};
     if (refit) {
@@ -427,7 +439,7 @@ t_err jbox_attr_set_fontface(t_object *x, t_attr *, long ac, t_atom *av)
         face = atom_getlong(av);
     } else if (av->a_type == ATOMTYPE_SYMBOL) {
         t_symbol *s = av->a_w.w_sym;
-        face = s == gensym("bold") ? 1 : s == gensym("italic") ? 2 : s == gensym("bold_italic") ? 3 : 0;
+        face = s == JSYM("bold") ? 1 : s == JSYM("italic") ? 2 : s == JSYM("bold_italic") ? 3 : 0;
     } else {
         return ERR_NONE;
     }
@@ -515,7 +527,7 @@ void jbox_bfixwidth(t_jbox *b, t_symbol *, long argc, t_atom *argv)
     double widest = 600;
     if (view) {
         t_rect visible{};
-        object_method(view, gensym("getvisiblecanvasrect"), &visible);
+        object_method(view, JSYM("getvisiblecanvasrect"), &visible);
         widest = std::min(widest, visible.x + visible.width - r.x - 5);
     }
     Layout l;

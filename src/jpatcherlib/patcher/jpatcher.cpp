@@ -73,7 +73,7 @@ void inherit_extension(t_jpatcher *x)
     if (root) {
         if (!args.keep)
             return;
-        hashtab_storeflags(args.keep, gensym("#RP"), (t_object *)x, ITEMFLAG_KEEP);
+        hashtab_storeflags(args.keep, JSYM("#RP"), (t_object *)x, ITEMFLAG_KEEP);
         object_obex_store(x, sym_obexprototype(), (t_object *)args.keep);
     } else {
         object_obex_storeflags(x, sym_obexprototype(), (t_object *)table, ITEMFLAG_KEEP);
@@ -93,14 +93,14 @@ bool make_members(t_jpatcher *x)
     x->p_markstack = new std::vector<uint32_t>;
     if (!x->p_oldfont || !x->p_boxes || !x->p_lines || !x->p_views || !x->p_pvars)
         return false;
-    x->p_oldfont->f_name = gensym("");
+    x->p_oldfont->f_name = JSYM("");
     x->p_oldfont->f_number = -1;
     linklist_flags(x->p_views, ITEMFLAG_KEEP);
     linklist_flags(x->p_pvars, ITEMFLAG_KEEP);
     jpatcher_notes_new(x);
     x->p_redrawqelem = sysqelem_new(x, (method)+[](void *arg, void *) { jpatcher_redrawqfn((t_jpatcher *)arg); },
                                     nullptr, nullptr);
-    x->p_controller = (t_object *)object_new(gensym("nobox"), gensym("jpatchercontroller"), x);
+    x->p_controller = (t_object *)object_new(JSYM("nobox"), JSYM("jpatchercontroller"), x);
     return true;
 }
 
@@ -112,9 +112,9 @@ void read_arguments(t_jpatcher *x, long argc, t_atom *argv, t_dictionary **made_
         *made_from = d;
         jpatcher_fromdictionary(x, d);
         t_atom_long v = 0;
-        if (dictionary_getlong(d, gensym("visible"), &v) == ERR_NONE)
+        if (dictionary_getlong(d, JSYM("visible"), &v) == ERR_NONE)
             *visible = v;
-        if (dictionary_getlong(d, gensym("locked"), &v) == ERR_NONE)
+        if (dictionary_getlong(d, JSYM("locked"), &v) == ERR_NONE)
             *locked = v;
         x->p_presentation = x->p_openinpresentation;
         x->p_fromargs = 0;
@@ -141,12 +141,12 @@ void attach_defaults(t_jpatcher *x, bool attach)
     if (auto instance = jpatcher_hooks().defaults_getinstance)
         defaults = instance();
     t_object *own = nullptr;
-    object_obex_lookup(x, gensym("defaults"), &own);
+    object_obex_lookup(x, JSYM("defaults"), &own);
     for (t_object *d : {defaults, own}) {
         if (!d)
             continue;
         if (attach)
-            object_attach_byptr_register(x, d, gensym("nobox"));
+            object_attach_byptr_register(x, d, JSYM("nobox"));
         else
             object_detach_byptr(x, d);
     }
@@ -168,7 +168,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     auto *x = (t_jpatcher *)object_alloc(g_jpatcher_class);
     if (!x)
         return nullptr;
-    if (!object_register(gensym("nobox"), symbol_unique(), x)) {
+    if (!object_register(JSYM("nobox"), symbol_unique(), x)) {
         object_free(x);
         return nullptr;
     }
@@ -188,8 +188,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     read_arguments(x, argc, argv, &made_from, &locked, &visible);
 
     t_object *definer = nullptr;
-    if (object_obex_lookup(x, gensym("##attributedefiner##"), &definer) == ERR_NONE && definer)
-        object_method(definer, gensym("defineattributes"), x, made_from);
+    if (object_obex_lookup(x, JSYM("##attributedefiner##"), &definer) == ERR_NONE && definer)
+        object_method(definer, JSYM("defineattributes"), x, made_from);
     // The patcher's own lock stays 1 whatever the value: each view has its own.
     x->p_locked = 1;
     (void)locked;
@@ -212,7 +212,7 @@ void jpatcher_pop(t_jpatcher *x, long)
     jpatcher_sym_poundb()->s_thing = x->p_parentbox;
     x->p_importing = 0;
     if (x->p_oldfont)
-        *x->p_oldfont = {gensym(""), -1, 0, 0};
+        *x->p_oldfont = {JSYM(""), -1, 0, 0};
     if (auto enqueue = jpatcher_hooks().loadbang_enqueue)
         enqueue(x);
     g_zun_newest = (t_object *)x;
@@ -227,7 +227,7 @@ void jpatcher_free(t_jpatcher *x)
         dequeue(x);
     x->p_freed = 1;
     if (x->p_assoc && object_isalive(x->p_assoc))
-        object_method(x->p_assoc, gensym("pclose"), x->p_assoc, x);
+        object_method(x->p_assoc, JSYM("pclose"), x->p_assoc, x);
     jpatcher_patchernotify(x, ps_free);
     jpatcher_flushnotifications(x);
     if (x->p_filewatcher)
@@ -412,11 +412,11 @@ void jpatcher_notifybegintransaction(t_jpatcher *x, t_object *client)
     if (!x)
         return;
     if (client) {
-        object_notify(client, gensym("begintransaction"), nullptr);
+        object_notify(client, JSYM("begintransaction"), nullptr);
         return;
     }
     if (x->p_views)
-        linklist_funall(x->p_views, [](void *view, void *) { object_notify(view, gensym("begintransaction"), nullptr); },
+        linklist_funall(x->p_views, [](void *view, void *) { object_notify(view, JSYM("begintransaction"), nullptr); },
                         nullptr);
 }
 
@@ -425,11 +425,11 @@ void jpatcher_notifyendtransaction(t_jpatcher *x, t_object *client)
     if (!x)
         return;
     if (client) {
-        object_notify(client, gensym("endtransaction"), nullptr);
+        object_notify(client, JSYM("endtransaction"), nullptr);
         return;
     }
     if (x->p_views)
-        linklist_funall(x->p_views, [](void *view, void *) { object_notify(view, gensym("endtransaction"), nullptr); },
+        linklist_funall(x->p_views, [](void *view, void *) { object_notify(view, JSYM("endtransaction"), nullptr); },
                         nullptr);
 }
 

@@ -103,7 +103,7 @@ bool factory_preference(t_symbol *name, t_atom *value)
 {
     const char *n = name->s_name;
     if (!std::strcmp(n, "default_fontname"))
-        return atom_setsym(value, gensym("Arial")) == ERR_NONE;
+        return atom_setsym(value, JSYM("Arial")) == ERR_NONE;
     if (!std::strcmp(n, "default_fontsize"))
         return atom_setfloat(value, 12) == ERR_NONE;
     if (!std::strcmp(n, "fixwidthratio") || !std::strcmp(n, "fixwidthonfontchange"))
@@ -166,7 +166,7 @@ void jpatcher_api_init(void)
 
 void jpatcher_registerfileformats(void)
 {
-    t_object *zun = gensym("zun")->s_thing;
+    t_object *zun = JSYM("zun")->s_thing;
     if (zun && object_isalive(zun))
-        object_method(zun, gensym("fileformat"), gensym(".json"), gensym("JSON"));
+        object_method(zun, JSYM("fileformat"), JSYM(".json"), JSYM("JSON"));
 }

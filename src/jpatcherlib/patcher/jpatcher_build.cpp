@@ -47,7 +47,7 @@ void apply_present(t_jpatcher *x, t_dictionary *d, const char *key)
 void restore_fontsize(t_jpatcher *x, t_dictionary *d)
 {
     t_atom a;
-    if (dictionary_getatom(d, sym("default_fontsize"), &a) != ERR_NONE)
+    if (dictionary_getatom(d, JSYM("default_fontsize"), &a) != ERR_NONE)
         return;
     if (x->p_fileversion > 0) {
         apply_present(x, d, "default_fontsize");
@@ -78,13 +78,13 @@ void restore_file(t_jpatcher *x, t_dictionary *d)
     t_symbol *name = nullptr;
     t_atom_long vol = 0;
     t_object *stored = nullptr;
-    if (dictionary_getsym(d, ps_filename, &name) != ERR_NONE || name == sym("")) {
+    if (dictionary_getsym(d, ps_filename, &name) != ERR_NONE || name == JSYM("")) {
         name = nullptr;
         if (object_obex_lookup(x, ps_filename, &stored) == ERR_NONE && stored)
             name = (t_symbol *)stored;
     }
-    if (dictionary_getlong(d, sym("vol"), &vol) != ERR_NONE &&
-        object_obex_lookup(x, sym("vol"), &stored) == ERR_NONE)
+    if (dictionary_getlong(d, JSYM("vol"), &vol) != ERR_NONE &&
+        object_obex_lookup(x, JSYM("vol"), &stored) == ERR_NONE)
         vol = (t_atom_long)(t_ptr_int)stored;
     x->p_path = (int32_t)vol;
     if (name && vol) {
@@ -96,15 +96,15 @@ void restore_file(t_jpatcher *x, t_dictionary *d)
 void restore_parameters(t_jpatcher *x, t_dictionary *d)
 {
     t_object *stored = nullptr;
-    if (dictionary_getdictionary(d, sym("parameters"), &stored) != ERR_NONE || !stored)
+    if (dictionary_getdictionary(d, JSYM("parameters"), &stored) != ERR_NONE || !stored)
         return;
     t_dictionary *copy = dictionary_clone((t_dictionary *)stored);
     if (!copy)
         return;
     long nargs = 0;
     t_atom *args = nullptr;
-    if (object_attr_get((t_object *)x, sym("arguments")) &&
-        object_attr_getvalueof((t_object *)x, sym("arguments"), &nargs, &args) == ERR_NONE && nargs > 0) {
+    if (object_attr_get((t_object *)x, JSYM("arguments")) &&
+        object_attr_getvalueof((t_object *)x, JSYM("arguments"), &nargs, &args) == ERR_NONE && nargs > 0) {
         long nkeys = 0;
         t_symbol **keys = nullptr;
         dictionary_getkeys_ordered(copy, &nkeys, &keys);
@@ -115,7 +115,7 @@ void restore_parameters(t_jpatcher *x, t_dictionary *d)
     sysmem_freeptr(args);
     if (auto hub_for = jpatcher_hooks().parameter_get_hub_for_patcher) {
         if (t_object *hub = hub_for(jpatcher_gettoppatcher(x), 1))
-            object_method(hub, sym("restorefromdictionary"), copy);
+            object_method(hub, JSYM("restorefromdictionary"), copy);
     }
     object_free(copy);
 }
@@ -151,7 +151,7 @@ void offset_object(t_jpatcher *x, t_object *o)
 void restore_replaced(t_dictionary *box)
 {
     t_object *replaced = nullptr;
-    if (dictionary_getdictionary(box, sym("replaced_args"), &replaced) != ERR_NONE || !replaced)
+    if (dictionary_getdictionary(box, JSYM("replaced_args"), &replaced) != ERR_NONE || !replaced)
         return;
     auto *r = (t_dictionary *)replaced;
     long nkeys = 0;
@@ -164,7 +164,7 @@ void restore_replaced(t_dictionary *box)
             dictionary_appendatoms(box, keys[i], ac, av);
     }
     dictionary_freekeys(r, nkeys, keys);
-    dictionary_deleteentry(box, sym("replaced_args"));
+    dictionary_deleteentry(box, JSYM("replaced_args"));
 }
 
 t_object *make_from_class(t_jpatcher *x, t_class *c, t_dictionary *box)
@@ -173,14 +173,14 @@ t_object *make_from_class(t_jpatcher *x, t_class *c, t_dictionary *box)
     if (c->c_flags & CLASS_FLAG_NEWDICTIONARY) {
         dictionary_appendobject_flags(box, jpatcher_sym_poundp(), (t_object *)x, DICTIONARY_ENTRY_REFERENCE);
         atom_setobj(av, box);
-        auto *o = (t_object *)object_new_typed(sym("box"), c->c_sym, 1, av);
+        auto *o = (t_object *)object_new_typed(JSYM("box"), c->c_sym, 1, av);
         dictionary_deleteentry(box, jpatcher_sym_poundp());
         restore_replaced(box);
         return o;
     }
     atom_setobj(av, x);
     atom_setobj(av + 1, box);
-    return (t_object *)object_new_typed(sym("box"), c->c_sym, 2, av);
+    return (t_object *)object_new_typed(JSYM("box"), c->c_sym, 2, av);
 }
 
 // One box from a box dictionary; the result code of "newobject".
@@ -191,9 +191,9 @@ t_err newobject_fromdictionary(t_jpatcher *x, t_dictionary *outer, t_object **ma
                             ? (t_dictionary *)inner
                             : outer;
     t_symbol *classname = nullptr;
-    if (dictionary_getsym(box, ps_zunclass, &classname) != ERR_NONE || !classname || classname == sym(""))
+    if (dictionary_getsym(box, ps_zunclass, &classname) != ERR_NONE || !classname || classname == JSYM(""))
         return ERR_GENERIC;
-    t_class *c = class_findbyname_casefree(sym("box"), classname);
+    t_class *c = class_findbyname_casefree(JSYM("box"), classname);
     if (c && (*made = make_from_class(x, c, box))) {
         offset_object(x, *made);
         return ERR_NONE;
@@ -235,12 +235,12 @@ void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *d)
     jpatcher_initdefaults(x);
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, sym("arguments"), &ac, &av) == ERR_NONE &&
-        object_addattr_atoms((t_object *)x, "arguments", sym("atom"), 0, ac, av) == ERR_NONE)
-        object_attr_setinvisible((t_object *)x, sym("arguments"), 1);
+    if (dictionary_getatoms(d, JSYM("arguments"), &ac, &av) == ERR_NONE &&
+        object_addattr_atoms((t_object *)x, "arguments", JSYM("atom"), 0, ac, av) == ERR_NONE)
+        object_attr_setinvisible((t_object *)x, JSYM("arguments"), 1);
     x->p_fileversion = 0;
     t_atom_long version = 0;
-    if (dictionary_getlong(d, sym("fileversion"), &version) == ERR_NONE)
+    if (dictionary_getlong(d, JSYM("fileversion"), &version) == ERR_NONE)
         x->p_fileversion = version;
     for (const char *key : {"rect", "defrect", "openrect", "bgcolor", "default_fontname", "default_fontface"})
         apply_present(x, d, key);
@@ -252,7 +252,7 @@ void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *d)
     if (auto restore = jpatcher_hooks().dependencies_restore) {
         ac = 0;
         av = nullptr;
-        dictionary_getatoms(d, sym("dependencies"), &ac, &av);
+        dictionary_getatoms(d, JSYM("dependencies"), &ac, &av);
         restore(x, ac, av);
     }
     if (dictionary_getatoms(d, ps_gridsize, &ac, &av) == ERR_NONE && ac == 2)
@@ -283,19 +283,19 @@ t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
                                 ? (t_dictionary *)inner
                                 : d;
     restore_parameters(x, content);
-    for (t_dictionary *element : dictionaries_of(content, sym("boxes"))) {
+    for (t_dictionary *element : dictionaries_of(content, JSYM("boxes"))) {
         t_atom arg, result;
         atom_setobj(&arg, element);
         jpatcher_newobject(x, ps_newobject, 1, &arg, &result);
     }
-    for (t_dictionary *element : dictionaries_of(content, sym("lines"))) {
+    for (t_dictionary *element : dictionaries_of(content, JSYM("lines"))) {
         t_object *cord = nullptr;
-        if (dictionary_getdictionary(element, sym("patchline"), &cord) != ERR_NONE || !cord)
+        if (dictionary_getdictionary(element, JSYM("patchline"), &cord) != ERR_NONE || !cord)
             continue;
         t_atom av[2];
         atom_setobj(av, x);
         atom_setobj(av + 1, cord);
-        object_new_typed(sym("nobox"), ps_jpatchline, 2, av);
+        object_new_typed(JSYM("nobox"), ps_jpatchline, 2, av);
     }
     if (started)
         jpatcher_endlognamechanges(x);
@@ -339,11 +339,11 @@ t_err jpatcher_newpatchline(t_jpatcher *x, t_symbol *, long argc, t_atom *argv, 
     t_object *made = nullptr;
     t_object *cord = nullptr;
     if (x && argc >= 1 && argv && atomisdictionary(argv) &&
-        dictionary_getdictionary((t_dictionary *)argv->a_w.w_obj, sym("patchline"), &cord) == ERR_NONE && cord) {
+        dictionary_getdictionary((t_dictionary *)argv->a_w.w_obj, JSYM("patchline"), &cord) == ERR_NONE && cord) {
         t_atom av[2];
         atom_setobj(av, x);
         atom_setobj(av + 1, cord);
-        made = (t_object *)object_new_typed(sym("nobox"), ps_jpatchline, 2, av);
+        made = (t_object *)object_new_typed(JSYM("nobox"), ps_jpatchline, 2, av);
     }
     if (rv)
         atom_setobj(rv, made);
@@ -361,7 +361,7 @@ t_err jpatcher_connectobj(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *ds
     atom_setlong(av + 2, (t_atom_long)outletnum);
     atom_setobj(av + 3, dst);
     atom_setlong(av + 4, (t_atom_long)inletnum);
-    auto *l = (t_jpatchline *)object_new_typed(sym("nobox"), ps_jpatchline, 5, av);
+    auto *l = (t_jpatchline *)object_new_typed(JSYM("nobox"), ps_jpatchline, 5, av);
     x->p_lastline = l;
     if (!l)
         return ERR_GENERIC;
@@ -428,10 +428,10 @@ t_jbox *jpatcher_makejuibogus(t_jpatcher *x, t_symbol *classname, t_dictionary *
     if (!copy)
         return nullptr;
     dictionary_appendobject_flags(copy, jpatcher_sym_poundp(), (t_object *)x, DICTIONARY_ENTRY_REFERENCE);
-    dictionary_appendsym(copy, sym("realclass"), classname);
+    dictionary_appendsym(copy, JSYM("realclass"), classname);
     t_atom arg;
     atom_setobj(&arg, copy);
-    auto *b = (t_jbox *)object_new_typed(sym("box"), sym("juibogus"), 1, &arg);
+    auto *b = (t_jbox *)object_new_typed(JSYM("box"), JSYM("juibogus"), 1, &arg);
     object_free(copy);
     if (!b)
         return nullptr;

@@ -79,9 +79,9 @@ NOTIFYING_SETTER(set_bglocked, ps_bglocked)
 NOTIFYING_SETTER(set_openinpresentation, ps_redraw)
 NOTIFYING_SETTER(set_openrect, ps_redraw)
 NOTIFYING_SETTER(set_devicewidth, ps_redraw)
-NOTIFYING_SETTER(set_enablehscroll, gensym("enablehscroll"))
-NOTIFYING_SETTER(set_enablevscroll, gensym("enablevscroll"))
-NOTIFYING_SETTER(set_toolbarid, gensym("toolbarid"))
+NOTIFYING_SETTER(set_enablehscroll, JSYM("enablehscroll"))
+NOTIFYING_SETTER(set_enablevscroll, JSYM("enablevscroll"))
+NOTIFYING_SETTER(set_toolbarid, JSYM("toolbarid"))
 NOTIFYING_SETTER(set_gridsize, ps_snaptogrid)
 NOTIFYING_SETTER(set_plain, nullptr)
 
@@ -227,16 +227,16 @@ t_err set_globalpatchername(t_object *o, t_attr *, long ac, t_atom *av)
     if (!s_globalnames)
         return ERR_GENERIC;
     t_symbol *current = x->p_globalpatchername;
-    if (current && current != gensym("")) {
+    if (current && current != JSYM("")) {
         t_object *held = nullptr;
         if (hashtab_lookup(s_globalnames, current, &held) == ERR_NONE && held == o)
             hashtab_chuckkey(s_globalnames, current);
-        x->p_globalpatchername = gensym("");
+        x->p_globalpatchername = JSYM("");
     }
     if (ac < 1 || !av)
         return ERR_NONE;
     t_symbol *name = atom_getsym(av);
-    if (name != gensym("")) {
+    if (name != JSYM("")) {
         name = jpatcher_uniqueglobalpatchername(x, name);
         hashtab_store_safe(s_globalnames, name, o);
         x->p_globalpatchername = name;
@@ -251,7 +251,7 @@ void add_attr(t_class *c, const char *name, const char *type, long flags, method
 {
     jpatcher_class_addattr(c, name, type, 1, flags, get, set, offset);
     if (invisible)
-        class_attr_addattr_parse(c, name, "invisible", gensym("long"), 0, "1");
+        class_attr_addattr_parse(c, name, "invisible", JSYM("long"), 0, "1");
 }
 
 void add_array(t_class *c, const char *name, long size, long flags, method get, method set, long offset,
@@ -259,7 +259,7 @@ void add_array(t_class *c, const char *name, long size, long flags, method get, 
 {
     jpatcher_class_addattr(c, name, "float64", size, flags, get, set, offset);
     if (invisible)
-        class_attr_addattr_parse(c, name, "invisible", gensym("long"), 0, "1");
+        class_attr_addattr_parse(c, name, "invisible", JSYM("long"), 0, "1");
 }
 
 #define OFF(field) ((long)offsetof(struct _jpatcher, field))
@@ -386,17 +386,17 @@ t_symbol *patcher_inspector_title(t_jpatcher *x)
 void patcher_inspector_customize(t_jpatcher *, t_object *inspector)
 {
     if (inspector)
-        object_attr_setlong(inspector, gensym("name_width"), 260);
+        object_attr_setlong(inspector, JSYM("name_width"), 260);
 }
 
 void patcher_inspector_fontattr(t_jpatcher *, t_symbol **name, t_symbol **size, t_symbol **face)
 {
     if (name)
-        *name = gensym("default_fontname");
+        *name = JSYM("default_fontname");
     if (size)
-        *size = gensym("default_fontsize");
+        *size = JSYM("default_fontsize");
     if (face)
-        *face = gensym("default_fontface");
+        *face = JSYM("default_fontface");
 }
 
 t_err patcher_getboxnames(t_jpatcher *x, long *count, t_symbol ***names)
@@ -471,7 +471,7 @@ t_err jpatcher_give_long(long v, long *ac, t_atom **av)
 t_err jpatcher_give_symbol(t_symbol *s, long *ac, t_atom **av)
 {
     t_atom a;
-    atom_setsym(&a, s ? s : gensym(""));
+    atom_setsym(&a, s ? s : JSYM(""));
     return copyatoms(1, &a, ac, av);
 }
 
@@ -501,8 +501,8 @@ void jpatcher_initclass(void)
     add_messages(c);
     s_globalnames = hashtab_new(0);
     hashtab_flags(s_globalnames, ITEMFLAG_KEEP);
-    object_register(gensym("nobox"), gensym("__pattr_marker_tab"), s_globalnames);
-    class_register(gensym("nobox"), c);
+    object_register(JSYM("nobox"), JSYM("__pattr_marker_tab"), s_globalnames);
+    class_register(JSYM("nobox"), c);
     s_patcherid_to_patcher = hashtab_new(197);
     hashtab_flags(s_patcherid_to_patcher, ITEMFLAG_KEEP);
     g_jpatcher_class = c;
@@ -558,7 +558,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
     for (auto &c : colours)
         jpatcher_getdefaultcolor(x, gensym(c.name), c.field);
 
-    t_symbol *empty = gensym("");
+    t_symbol *empty = JSYM("");
     x->p_cansave = x->p_locked = 1;
     x->p_collective = nullptr;
     x->p_defrect = {0, 0, 640, 480};
@@ -585,10 +585,10 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_toolbarheight = 26;
     x->p_toolbarid = x->p_defaultfocusbox = x->p_globalpatchername = x->p_sourcefilename = empty;
     t_atom v;
-    x->p_default_fontsize = jpatcher_preference(gensym("default_fontsize"), &v) ? atom_getfloat(&v) : 12.0;
-    x->p_default_fontname = jpatcher_preference(gensym("default_fontname"), &v) && v.a_type == ATOMTYPE_SYMBOL
+    x->p_default_fontsize = jpatcher_preference(JSYM("default_fontsize"), &v) ? atom_getfloat(&v) : 12.0;
+    x->p_default_fontname = jpatcher_preference(JSYM("default_fontname"), &v) && v.a_type == ATOMTYPE_SYMBOL
                                 ? v.a_w.w_sym
-                                : gensym("Arial");
+                                : JSYM("Arial");
     x->p_default_fontface = 0;
     x->p_allowmod = 0;
     x->p_gridonopen = x->p_gridsnaponopen = x->p_imprint = x->p_importing = x->p_visited = 0;
@@ -619,7 +619,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
 // The patcher's id and global name leave their tables when it goes.
 void jpatcher_forgetnames(t_jpatcher *x)
 {
-    if (x->p_globalpatchername && x->p_globalpatchername != gensym("") && s_globalnames) {
+    if (x->p_globalpatchername && x->p_globalpatchername != JSYM("") && s_globalnames) {
         t_object *held = nullptr;
         if (hashtab_lookup(s_globalnames, x->p_globalpatchername, &held) == ERR_NONE && held == (t_object *)x)
             hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
@@ -767,7 +767,7 @@ void jpatcher_get_rect(t_jpatcher *x, t_rect *r)
 
 t_symbol *jpatcher_get_default_fontname(t_jpatcher *x)
 {
-    return x ? x->p_default_fontname : gensym("Arial");
+    return x ? x->p_default_fontname : JSYM("Arial");
 }
 
 float jpatcher_get_default_fontsize(t_jpatcher *x)

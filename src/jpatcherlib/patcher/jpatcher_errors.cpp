@@ -57,7 +57,7 @@ bool already_listed(t_linklist *list, const char *text)
     for (long i = 0, n = linklist_getsize(list); i < n; i++) {
         const char *listed = nullptr;
         auto *d = (t_dictionary *)linklist_getindex(list, i);
-        if (d && dictionary_getstring(d, sym("message"), &listed) == ERR_NONE && listed &&
+        if (d && dictionary_getstring(d, JSYM("message"), &listed) == ERR_NONE && listed &&
             std::strcmp(listed, text) == 0)
             return true;
     }
@@ -91,10 +91,10 @@ void jpatcher_error_obtrusive_owner(t_jpatcher *x, t_object *o, const char *text
     store_object(d, "object", "objectserial", o);
     if (owner)
         store_object(d, "owner", "ownerserial", owner);
-    dictionary_appendlong(d, sym("param"), (t_atom_long)param);
-    dictionary_appendstring(d, sym("message"), text);
+    dictionary_appendlong(d, JSYM("param"), (t_atom_long)param);
+    dictionary_appendstring(d, JSYM("message"), text);
     linklist_append(x->p_obtrusiveerrors, d);
-    jpatcher_patchernotify(x, sym("obtrusiveerror"));
+    jpatcher_patchernotify(x, JSYM("obtrusiveerror"));
     object_method(view, ps_vis);
 }
 
@@ -113,12 +113,12 @@ void jpatcher_clear_obtrusiveerror(t_jpatcher *x, long index)
     if (t_object *owner = live_object(d, "owner", "ownerserial")) {
         t_atom param;
         t_atom_long value = 0;
-        dictionary_getlong(d, sym("param"), &value);
+        dictionary_getlong(d, JSYM("param"), &value);
         atom_setlong(&param, value);
-        object_method_typed(owner, sym("errordismissed"), 1, &param, nullptr);
+        object_method_typed(owner, JSYM("errordismissed"), 1, &param, nullptr);
     }
     linklist_deleteindex(x->p_obtrusiveerrors, index);
-    jpatcher_patchernotify(x, sym("obtrusiveerror"));
+    jpatcher_patchernotify(x, JSYM("obtrusiveerror"));
 }
 
 void jpatcher_clearall_obtrusiveerrors(t_jpatcher *x)
@@ -152,9 +152,9 @@ void jpatcher_get_obtrusiveerror(t_jpatcher *x, long index, t_object **o, const 
         *owner = live_object(d, "owner", "ownerserial");
     if (param) {
         t_atom_long value = 0;
-        dictionary_getlong(d, sym("param"), &value);
+        dictionary_getlong(d, JSYM("param"), &value);
         *param = value;
     }
     if (message)
-        dictionary_getstring(d, sym("message"), message);
+        dictionary_getstring(d, JSYM("message"), message);
 }

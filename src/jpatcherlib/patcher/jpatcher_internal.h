@@ -16,6 +16,7 @@
 #include "core/containers/linklist.h"
 #include "core/objects/class.h"
 #include "core/objects/liveness.h"
+#include "core/objects/symbol.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sysqelem.h"
 #include "jpatcherlib/box/jbox.h"
@@ -214,6 +215,13 @@ void jpatcher_notes_new(t_jpatcher *x);
 void jpatcher_notes_free(t_jpatcher *x);
 
 // ---- Shared helpers.
+// The symbol of a literal text, interned once for the place it is written:
+// building a patcher names the same keys thousands of times.
+#define JSYM(text)                                   \
+    ([]() -> t_symbol * {                            \
+        static t_symbol *const interned = gensym(text); \
+        return interned;                             \
+    }())
 // The patcher class record (jpatcher_class.cpp).
 extern t_class *g_jpatcher_class;
 // Live patchers, cords and boxes (for tests and statistics).

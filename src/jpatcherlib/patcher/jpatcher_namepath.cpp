@@ -104,7 +104,7 @@ t_jpatcher *parent_of(t_jpatcher *x)
 
 t_jpatcher *global_patcher(t_symbol *name)
 {
-    auto *table = (t_hashtab *)object_findregistered(gensym("nobox"), gensym("__pattr_marker_tab"));
+    auto *table = (t_hashtab *)object_findregistered(JSYM("nobox"), JSYM("__pattr_marker_tab"));
     t_object *p = nullptr;
     if (!table || !name || hashtab_lookup(table, name, &p) != ERR_NONE)
         return nullptr;
@@ -311,7 +311,7 @@ t_object *jpatcher_resolveobj_boxpath(t_jpatcher *x, t_symbol *path)
 t_symbol *jbox_get_boxpath(t_jbox *b)
 {
     if (!b)
-        return gensym("");
+        return JSYM("");
     std::vector<std::string> ids{b->b_id ? b->b_id->s_name : ""};
     for (t_jpatcher *p = b->b_patcher; p;) {
         t_jbox *holder = p->p_box;
@@ -325,8 +325,8 @@ t_symbol *jbox_get_boxpath(t_jbox *b)
             break;
         std::string id = holder->b_id ? holder->b_id->s_name : "";
         t_object *assoc = associated ? jpatcher_getassoc(p) : nullptr;
-        if (assoc && zgetfn(assoc, gensym("getindex"))) {
-            long index = (long)(t_ptr_int)object_method(assoc, gensym("getindex"), p);
+        if (assoc && zgetfn(assoc, JSYM("getindex"))) {
+            long index = (long)(t_ptr_int)object_method(assoc, JSYM("getindex"), p);
             if (index > 0)
                 id += "." + std::to_string(index);
         }

@@ -253,20 +253,20 @@ void jpatcher_forceboxname(t_jpatcher *x, t_jbox *b, t_symbol *name)
         return;
     t_jbox *holder = jpatcher_getnamedbox(x, name);
     if (holder && holder != b)
-        object_attr_setsym(holder, ps_varname, gensym(""));
+        object_attr_setsym(holder, ps_varname, JSYM(""));
     object_attr_setsym(b, ps_varname, name);
 }
 
 void jpatcher_deleteboxname(t_jpatcher *, t_jbox *b)
 {
     if (b)
-        object_attr_setsym(b, ps_varname, gensym(""));
+        object_attr_setsym(b, ps_varname, JSYM(""));
 }
 
 t_jbox *jpatcher_getjboxfromobj(t_jpatcher *, t_object *o)
 {
     t_object *box = nullptr;
-    if (!o || object_obex_lookup(o, gensym("#B"), &box) != ERR_NONE)
+    if (!o || object_obex_lookup(o, JSYM("#B"), &box) != ERR_NONE)
         return nullptr;
     return (t_jbox *)box;
 }
@@ -381,10 +381,10 @@ t_dictionary *jpatcher_monikerforobject(t_jpatcher *x, t_object *o)
         auto *l = (t_jpatchline *)o;
         if (!(d = dictionary_new()))
             return nullptr;
-        dictionary_appendsym(d, gensym("type"), ps_jpatchline);
-        dictionary_appendsym(d, ps_box1, l->pl_box1 ? l->pl_box1->b_id : gensym(""));
+        dictionary_appendsym(d, JSYM("type"), ps_jpatchline);
+        dictionary_appendsym(d, ps_box1, l->pl_box1 ? l->pl_box1->b_id : JSYM(""));
         dictionary_appendlong(d, ps_outletnum, l->pl_outletnum);
-        dictionary_appendsym(d, ps_box2, l->pl_box2 ? l->pl_box2->b_id : gensym(""));
+        dictionary_appendsym(d, ps_box2, l->pl_box2 ? l->pl_box2->b_id : JSYM(""));
         dictionary_appendlong(d, ps_inletnum, l->pl_inletnum);
     } else {
         t_jbox *box = jpatcher_getjboxfromobj(x, o);
@@ -392,10 +392,10 @@ t_dictionary *jpatcher_monikerforobject(t_jpatcher *x, t_object *o)
             return nullptr;
         if (!(d = dictionary_new()))
             return nullptr;
-        dictionary_appendsym(d, gensym("type"), gensym("jbox"));
+        dictionary_appendsym(d, JSYM("type"), JSYM("jbox"));
         dictionary_appendsym(d, ps_id, box->b_id);
         if (box != (t_jbox *)o)
-            dictionary_appendlong(d, gensym("isfirstin"), 1);
+            dictionary_appendlong(d, JSYM("isfirstin"), 1);
     }
     dictionary_readonly(d, 1);
     return d;
@@ -405,17 +405,17 @@ t_object *jpatcher_objectformoniker(t_jpatcher *x, t_object *moniker)
 {
     if (!x || !moniker)
         return nullptr;
-    if (object_classname(moniker) != gensym("dictionary"))
+    if (object_classname(moniker) != JSYM("dictionary"))
         return moniker;
     auto *d = (t_dictionary *)moniker;
     t_symbol *type = nullptr;
-    dictionary_getsym(d, gensym("type"), &type);
-    if (type == gensym("jbox")) {
+    dictionary_getsym(d, JSYM("type"), &type);
+    if (type == JSYM("jbox")) {
         t_symbol *id = nullptr;
         dictionary_getsym(d, ps_id, &id);
         t_jbox *box = jpatcher_getboxfromid(x, id);
         t_atom_long firstin = 0;
-        dictionary_getlong(d, gensym("isfirstin"), &firstin);
+        dictionary_getlong(d, JSYM("isfirstin"), &firstin);
         return box && firstin ? jbox_getobject(box) : (t_object *)box;
     }
     if (type == ps_jpatchline) {

@@ -114,7 +114,7 @@ void dolinenotify(t_jpatcher *x, t_jpatchline *l, t_symbol *key)
 void doboxnotify(t_jpatcher *x, t_jbox *b, t_symbol *key, bool alive, t_symbol *queuedname)
 {
     t_symbol *name = alive ? b->b_varname : queuedname;
-    bool named = name && name != gensym("");
+    bool named = name && name != JSYM("");
     if (key == ps_free && x->p_newobjects)
         linklist_chuckobject(x->p_newobjects, b);
     if (key == ps_varname_unset || key == ps_free) {

@@ -118,7 +118,7 @@ void scale_rects(t_jbox *b, double ratio)
 
 bool has_default_name(t_object *o, t_symbol *attr)
 {
-    return o && object_attr_get(o, attr) && object_attr_attr_get(o, attr, gensym("defaultname"));
+    return o && object_attr_get(o, attr) && object_attr_attr_get(o, attr, JSYM("defaultname"));
 }
 
 // A key's entry of the box, or of its instance attributes (which win).
@@ -229,7 +229,7 @@ void jpatcher_noedit(t_jpatcher *x)
 
 void jpatcher_allowedit(t_jpatcher *x, t_symbol *s)
 {
-    if (s == gensym("please"))
+    if (s == JSYM("please"))
         jpatcher_traverse(x, set_noedit, (void *)0, nullptr);
 }
 
@@ -315,9 +315,9 @@ t_object *jpatcher_getdspchain(t_jpatcher *x)
     if (x->p_dspchain)
         return x->p_dspchain;
     t_object *root = nullptr;
-    if (object_obex_lookup(x, gensym("#RP"), &root) == ERR_NONE && root && root != (t_object *)x &&
-        zgetfn(root, gensym("getdspchain")))
-        return (t_object *)object_method(root, gensym("getdspchain"));
+    if (object_obex_lookup(x, JSYM("#RP"), &root) == ERR_NONE && root && root != (t_object *)x &&
+        zgetfn(root, JSYM("getdspchain")))
+        return (t_object *)object_method(root, JSYM("getdspchain"));
     return nullptr;
 }
 
@@ -444,11 +444,11 @@ t_err jpatcher_notify(t_jpatcher *x, t_symbol *, t_symbol *msg, void *sender, vo
 {
     if (!x)
         return ERR_NONE;
-    if (msg == gensym("defaultvaluechanged") && data) {
+    if (msg == JSYM("defaultvaluechanged") && data) {
         auto *change = (t_jpatcher_defaultchange *)data;
         auto setdefault = jpatcher_hooks().defaults_setdefaultvalue;
         t_object *own = nullptr;
-        object_obex_lookup(x, gensym("defaults"), &own);
+        object_obex_lookup(x, JSYM("defaults"), &own);
         if (own && sender != own && object_attr_get(own, change->c_entryname))
             return ERR_NONE;
         if (!setdefault)
@@ -466,9 +466,9 @@ t_err jpatcher_notify(t_jpatcher *x, t_symbol *, t_symbol *msg, void *sender, vo
     if (!sender || !x->p_views || linklist_getsize(x->p_views) < 2 ||
         linklist_objptr2index(x->p_views, sender) < 0)
         return ERR_NONE;
-    if (msg == gensym("startdrag"))
+    if (msg == JSYM("startdrag"))
         x->p_boxdrag = 1;
-    else if (msg == gensym("enddrag"))
+    else if (msg == JSYM("enddrag"))
         x->p_boxdrag = 0;
     return ERR_NONE;
 }
@@ -484,7 +484,7 @@ t_err jpatcher_dictionary_query(t_dictionary *d, void *, t_symbol **required, t_
     long ac = 0;
     t_atom *av = nullptr;
     if (!d || !count || !dictionaries || dictionary_getdictionary(d, ps_patcher, &patcher) != ERR_NONE ||
-        dictionary_getatoms((t_dictionary *)patcher, gensym("boxes"), &ac, &av) != ERR_NONE)
+        dictionary_getatoms((t_dictionary *)patcher, JSYM("boxes"), &ac, &av) != ERR_NONE)
         return ERR_GENERIC;
     std::vector<t_dictionary *> found;
     for (long i = 0; i < ac; i++) {
@@ -494,7 +494,7 @@ t_err jpatcher_dictionary_query(t_dictionary *d, void *, t_symbol **required, t_
         if (dictionary_getdictionary((t_dictionary *)av[i].a_w.w_obj, ps_box, &inner) != ERR_NONE || !inner)
             continue;
         auto *box = (t_dictionary *)inner;
-        dictionary_getdictionary(box, gensym("instance_attributes"), &instance);
+        dictionary_getdictionary(box, JSYM("instance_attributes"), &instance);
         auto *attrs = (t_dictionary *)instance;
         bool qualifies = true;
         for (t_symbol **k = required; k && *k && qualifies; k++)

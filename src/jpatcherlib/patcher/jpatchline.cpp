@@ -128,10 +128,10 @@ void apply_dictionary(t_jpatchline *l, t_dictionary *d)
 void add_watchpoint_from(t_jpatchline *l, t_dictionary *d)
 {
     t_atom_long id = 0, flags = 0;
-    if (dictionary_getlong(d, gensym("watchpoint_id"), &id) != ERR_NONE ||
-        dictionary_getlong(d, gensym("watchpoint_flags"), &flags) != ERR_NONE)
+    if (dictionary_getlong(d, JSYM("watchpoint_id"), &id) != ERR_NONE ||
+        dictionary_getlong(d, JSYM("watchpoint_flags"), &flags) != ERR_NONE)
         return;
-    object_method(l, gensym("addwiretap"), (long)id, (long)flags);
+    object_method(l, JSYM("addwiretap"), (long)id, (long)flags);
 }
 
 // ---- Attributes.
@@ -266,14 +266,14 @@ void msg_addwiretap(t_jpatchline *l, long id, long flags)
     l->pl_wiretap = hooks.wiretap_new(l->pl_outlet, jbox_getobject(l->pl_box1), jbox_getobject(l->pl_box2),
                                       l->pl_inlet, l->pl_patcher, l, id, flags);
     if (l->pl_wiretap)
-        jpatcher_linenotify(l->pl_patcher, l, gensym("addwiretap"));
+        jpatcher_linenotify(l->pl_patcher, l, JSYM("addwiretap"));
 }
 
 void msg_removewiretap(t_jpatchline *l)
 {
     if (!l->pl_wiretap)
         return;
-    jpatcher_linenotify(l->pl_patcher, l, gensym("removewiretap"));
+    jpatcher_linenotify(l->pl_patcher, l, JSYM("removewiretap"));
     if (auto remove = jpatcher_hooks().wiretap_remove)
         remove(l->pl_wiretap);
     object_free(l->pl_wiretap);
@@ -321,7 +321,7 @@ void jpatchline_initclass(void)
                            nullptr, ATOMTYPE_GIMME, 0);
     add_attributes(c);
     add_messages(c);
-    class_register(gensym("nobox"), c);
+    class_register(JSYM("nobox"), c);
     s_jpatchline_class = c;
 }
 
@@ -341,7 +341,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     t_atom *av = nullptr;
     bool named = true;
     if (d) {
-        if (dictionary_getatoms(d, gensym("source"), &ac, &av) == ERR_NONE)
+        if (dictionary_getatoms(d, JSYM("source"), &ac, &av) == ERR_NONE)
             named = read_end(p, ac, av, &src, &outletnum);
     } else {
         named = read_end(p, argc - 1, argv + 1, &src, &outletnum);
@@ -349,7 +349,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     if (src && !src->b_bogus && jbox_numoutlets(src) < outletnum + 1)
         object_error((t_object *)src, "jpatchline_new: index out of range");
     if (d) {
-        if (dictionary_getatoms(d, gensym("destination"), &ac, &av) == ERR_NONE)
+        if (dictionary_getatoms(d, JSYM("destination"), &ac, &av) == ERR_NONE)
             named = read_end(p, ac, av, &dst, &inletnum) && named;
     } else {
         named = read_end(p, argc - 3, argv + 3, &dst, &inletnum) && named;
@@ -556,21 +556,21 @@ void jpatchline_appendtodictionary(t_jpatchline *l, t_dictionary *d)
     if (!l || !d)
         return;
     t_atom end[2];
-    atom_setsym(end, l->pl_box1 ? l->pl_box1->b_id : gensym(""));
+    atom_setsym(end, l->pl_box1 ? l->pl_box1->b_id : JSYM(""));
     atom_setlong(end + 1, l->pl_outletnum);
-    dictionary_appendatoms(d, gensym("source"), 2, end);
-    atom_setsym(end, l->pl_box2 ? l->pl_box2->b_id : gensym(""));
+    dictionary_appendatoms(d, JSYM("source"), 2, end);
+    atom_setsym(end, l->pl_box2 ? l->pl_box2->b_id : JSYM(""));
     atom_setlong(end + 1, l->pl_inletnum);
-    dictionary_appendatoms(d, gensym("destination"), 2, end);
+    dictionary_appendatoms(d, JSYM("destination"), 2, end);
     dictionary_appendattribute(d, ps_hidden, ps_hidden, (t_object *)l);
     if (jpatcher_get_imprint(l->pl_patcher) || l->pl_owncolor)
         dictionary_appendattribute(d, ps_color, ps_color, (t_object *)l);
     dictionary_appendattribute(d, ps_midpoints, ps_midpoints, (t_object *)l);
     if (g_zun_savewatchpoints && l->pl_wiretap) {
         const t_jpatcher_hooks &hooks = jpatcher_hooks();
-        dictionary_appendlong(d, gensym("watchpoint_id"),
+        dictionary_appendlong(d, JSYM("watchpoint_id"),
                               hooks.wiretap_get_id ? (t_atom_long)hooks.wiretap_get_id(l->pl_wiretap) : 0);
-        dictionary_appendlong(d, gensym("watchpoint_flags"),
+        dictionary_appendlong(d, JSYM("watchpoint_flags"),
                               hooks.wiretap_get_flags ? (t_atom_long)hooks.wiretap_get_flags(l->pl_wiretap) : 0);
     }
 }
