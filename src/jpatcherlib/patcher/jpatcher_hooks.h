@@ -85,11 +85,10 @@ struct t_jpatcher_hooks {
     long (*wiretap_get_flags)(t_object *w);
 
     // ---- Patcher variables.
-    // Tells one patcher-variable object that a box got, lost, or no longer
-    // keeps the name. Null: no patcher variables.
+    // Tells one patcher-variable object that a box got or lost the name.
+    // Null: no patcher variables.
     void (*pvar_connectsym)(t_object *pvar, t_symbol *name);
     void (*pvar_disconnectsym)(t_object *pvar, t_symbol *name);
-    void (*pvar_clearconnectsym)(t_object *pvar, t_symbol *name);
 };
 
 // Installs a full set of hooks; returns the set it replaces. Main thread.

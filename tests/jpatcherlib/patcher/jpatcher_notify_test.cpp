@@ -14,6 +14,7 @@
 #include "core/sched/sysqelem.h"
 #include "jpatcherlib/box/jbox_order.h"
 #include "jpatcherlib/box/jbox_rect.h"
+#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -215,6 +216,30 @@ TEST(Notify, RenamingTellsUnsetThenSetAndAnEmptyNameChangesNoTable)
     jpatcher_getboxnames(p, &count, &names);
     EXPECT_EQ(count, 0);
     sysmem_freeptr(names);
+}
+
+// Patcher variables hear of a name given or taken after the renaming is over.
+TEST(Notify, PatcherVariablesHearOfNamesAtTheNextTick)
+{
+    static std::vector<std::string> heard;
+    heard.clear();
+    t_jpatcher_hooks hooks = jpatcher_hooks();
+    hooks.pvar_connectsym = [](t_object *, t_symbol *name) { heard.push_back(std::string("+") + name->s_name); };
+    hooks.pvar_disconnectsym = [](t_object *, t_symbol *name) { heard.push_back(std::string("-") + name->s_name); };
+    t_jpatcher_hooks old = jpatcher_hooks_set(hooks);
+    {
+        Patcher p(patcher_json({testbox_json("a", 0, 0, 1, 1, R"(, "varname": "old")")}));
+        RecordingView pvar(p);   // any object stands in for a patcher variable
+        object_method(p.get(), gensym("addpvar"), pvar.object());
+        sched_dequeue();
+        heard.clear();
+        object_attr_setsym(box(p, "a"), ps_varname, gensym("new"));
+        EXPECT_TRUE(heard.empty());
+        sched_dequeue();
+        EXPECT_EQ(heard, (std::vector<std::string>{"-old", "+new"}));
+        object_method(p.get(), gensym("deletepvar"), pvar.object());
+    }
+    jpatcher_hooks_set(old);
 }
 
 TEST(Notify, DirtyReachesEnclosingPatchersUpToTheFirstWithAFile)
