@@ -1,0 +1,226 @@
+// The expression object (class "expr"): made from atoms for plug-ins by
+// expr_new and evaluated by expr_eval, with the inlet stores, the result
+// conversion and the class set-up that the expr and if boxes share.
+#include "internals/expr/expr_internal.h"
+
+#include "core/base/post.h"
+#include "core/base/sysmem.h"
+#include "core/objects/legacy.h"
+#include "core/objects/liveness.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
+
+t_messlist *g_expr_class = nullptr;
+
+namespace {
+
+// A record's value set to nothing: the widest member is cleared, so that a
+// long reads 0, a float 0.0 and a symbol inlet holds no symbol.
+void clear_value(t_ex_ex *e)
+{
+    e->ex_cont.v_sym = nullptr;
+}
+
+// The atom type code that expr_new reports for an inlet kind; -1 for none.
+short inlet_atomtype(int32_t kind)
+{
+    switch (kind) {
+    case EX_END: return ATOMTYPE_NONE;
+    case EX_INLET_INT: return ATOMTYPE_LONG;
+    case EX_INLET_FLOAT: return ATOMTYPE_FLOAT;
+    case EX_INLET_SYMBOL: return ATOMTYPE_SYMBOL;
+    case EX_INLET_SIGNAL: return ATOMTYPE_OBJECT;
+    default: return -1;
+    }
+}
+
+bool is_expr(const t_expr *x)
+{
+    return x && g_expr_class && object_isalive(x) && ob_class(x) == (t_class *)g_expr_class->m_sym;
+}
+
+// Stores one atom into inlet i as expr_eval does: only a value of the
+// inlet's own type; an inlet without an atom becomes 0 of its kind.
+void eval_store(t_ex_ex *record, const t_atom *a)
+{
+    if (!a) {
+        clear_value(record);
+        return;
+    }
+    switch (a->a_type) {
+    case ATOMTYPE_LONG:
+        if (record->ex_type == EX_INLET_INT)
+            record->ex_cont.v_long = a->a_w.w_long;
+        break;
+    case ATOMTYPE_FLOAT:
+        if (record->ex_type == EX_INLET_FLOAT)
+            record->ex_cont.v_float = a->a_w.w_float;
+        break;
+    case ATOMTYPE_SYMBOL:
+        if (record->ex_type == EX_INLET_SYMBOL)
+            record->ex_cont.v_sym = a->a_w.w_sym;
+        break;
+    default:
+        break;
+    }
+}
+
+// What a store does with an inlet of kind 0 and with a kind it cannot take.
+enum class StoreKind { Ignore, BadType, OutOfRange, Store };
+
+StoreKind numeric_store(const t_expr *x, long inlet)
+{
+    if (inlet < 0 || inlet >= EXPR_MAX_INLETS)
+        return StoreKind::OutOfRange;
+    int32_t kind = x->exp_var[inlet].ex_type;
+    if (kind == EX_INLET_INT || kind == EX_INLET_FLOAT)
+        return StoreKind::Store;
+    return kind == EX_END || inlet == 0 ? StoreKind::Ignore : StoreKind::BadType;
+}
+
+} // namespace
+
+void c_expr(void *)
+{
+    c_new(gensym("expr"), (method)expr_free, sizeof(t_expr), 0, 0);
+}
+
+void expr_free(t_expr *x)
+{
+    sysmem_freeptr(x->exp_stack);
+    x->exp_stack = nullptr;
+}
+
+t_expr *expr_alloc(void)
+{
+    auto *x = (t_expr *)obj_new(&g_expr_class, (method)c_expr);
+    if (!x)
+        return nullptr;
+    x->exp_outlet = nullptr;
+    x->exp_stack = nullptr;
+    for (t_ex_ex &record : x->exp_var) {
+        record.ex_type = EX_END;
+        clear_value(&record);
+    }
+    x->exp_res = t_ex_ex{};
+    return x;
+}
+
+void expr_integer(t_expr *x, long inlet, t_atom_long n)
+{
+    switch (numeric_store(x, inlet)) {
+    case StoreKind::OutOfRange: run_err(x, "expr_integer: inlet out of range %ld", inlet + 1); return;
+    case StoreKind::BadType: run_err(x, "expr_integer: bad type for inlet %ld", inlet + 1); return;
+    case StoreKind::Ignore: return;
+    case StoreKind::Store: break;
+    }
+    t_ex_ex &record = x->exp_var[inlet];
+    if (record.ex_type == EX_INLET_FLOAT)
+        record.ex_cont.v_float = (float)n;
+    else
+        record.ex_cont.v_long = n;
+}
+
+void expr_flt(t_expr *x, long inlet, double f)
+{
+    switch (numeric_store(x, inlet)) {
+    case StoreKind::OutOfRange: run_err(x, "expr_flt: inlet out of range %ld", inlet + 1); return;
+    case StoreKind::BadType: run_err(x, "expr_flt: bad type for inlet %ld", inlet + 1); return;
+    case StoreKind::Ignore: return;
+    case StoreKind::Store: break;
+    }
+    t_ex_ex &record = x->exp_var[inlet];
+    if (record.ex_type == EX_INLET_FLOAT)
+        record.ex_cont.v_float = (float)f;
+    else
+        record.ex_cont.v_long = float_to_long(f);
+}
+
+void expr_lst(t_expr *x, long inlet, long argc, const t_atom *argv)
+{
+    if (inlet < 0 || inlet >= EXPR_MAX_INLETS) {
+        run_err(x, "list: inlet out of range %ld", inlet + 1);
+        return;
+    }
+    t_ex_ex &record = x->exp_var[inlet];
+    if (record.ex_type != EX_INLET_SYMBOL) {
+        if (record.ex_type != EX_END && inlet != 0)
+            run_err(x, "expr: list: bad type for inlet %ld", inlet + 1);
+        return;
+    }
+    if (argc < 1 || argv[0].a_type != ATOMTYPE_SYMBOL) {
+        run_err(x, "list: inlet %ld expects a symbol", inlet + 1);
+        return;
+    }
+    record.ex_cont.v_sym = argv[0].a_w.w_sym;
+}
+
+bool expr_evaluate(t_expr *x)
+{
+    return x->exp_stack && ex_eval(x, x->exp_stack, &x->exp_res) != nullptr;
+}
+
+void extoa(const t_ex_ex *e, t_atom *a)
+{
+    switch (e->ex_type) {
+    case EX_LONG:
+    case EX_INLET_INT: atom_setlong(a, e->ex_cont.v_long); return;
+    case EX_FLOAT:
+    case EX_INLET_FLOAT: atom_setfloat(a, e->ex_cont.v_float); return;
+    case EX_SYMBOL:
+    case EX_INLET_SYMBOL: atom_setsym(a, e->ex_cont.v_sym); return;
+    case EX_END:
+        a->a_type = ATOMTYPE_NONE;
+        a->a_w.w_obj = nullptr;
+        return;
+    default:
+        zun::error("extoa: unknown expr type %ld", (long)e->ex_type);
+        atom_setlong(a, 0);
+        return;
+    }
+}
+
+void *expr_new(long argc, t_atom *argv, t_atom *types)
+{
+    t_expr *x = expr_alloc();
+    if (!x)
+        return nullptr;
+    char text[EXPR_MAX_TEXT];
+    argstostr(argc, argv, text, sizeof text);
+    if (ex_new(x, text)) {
+        zun::error("bad expression %s", text);
+        object_free(x);
+        return nullptr;
+    }
+    for (int i = 0; i < EXPR_MAX_INLETS; i++) {
+        short type = inlet_atomtype(x->exp_var[i].ex_type);
+        if (type < 0) {
+            zun::error("expr: bad type (%lx) inlet = %d", (long)x->exp_var[i].ex_type, i + 1);
+            object_free(x);
+            return nullptr;
+        }
+        if (types)
+            types[i].a_type = type;
+    }
+    return x;
+}
+
+long expr_eval(t_expr *x, long argc, t_atom *argv, t_atom *result)
+{
+    if (!is_expr(x)) {
+        zun::error("invalid object for expr_eval");
+        return 0;
+    }
+    for (long i = 0; i < EXPR_MAX_INLETS; i++)
+        eval_store(x->exp_var + i, i < argc && argv ? argv + i : nullptr);
+    if (!expr_evaluate(x))
+        return 0;
+    if (result)
+        extoa(&x->exp_res, result);
+    return 1;
+}
+
+t_messlist *expr_getclass(void)
+{
+    return g_expr_class;
+}
