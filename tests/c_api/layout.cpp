@@ -2,6 +2,7 @@
 // compare with their own view of the same headers.
 #include <cstring>
 
+#include "builtins_records.h"
 #include "c_api.h"
 #include "subsystem_records.h"
 
@@ -20,6 +21,7 @@
 #include "core/objects/obex.h"
 #include "core/objects/register.h"
 #include "core/scheduling.h"
+#include "internals/expr/expr.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {
@@ -28,6 +30,7 @@ size_t c_api_cxx_sizeof(const char *record)
         return sizeof(type);
     C_API_KERNEL_RECORDS(C_API_SIZE)
     C_API_SUBSYSTEM_RECORDS(C_API_SIZE)
+    C_API_BUILTINS_RECORDS(C_API_SIZE)
 #undef C_API_SIZE
     return 0;
 }
