@@ -14,12 +14,6 @@
 
 namespace {
 
-// The evaluation site of each operator, named in "bad type" errors.
-int op_site(t_atom_long code)
-{
-    return ex_opnumber(code);
-}
-
 bool is_value(const t_ex_ex &v)
 {
     return v.ex_type == EX_LONG || v.ex_type == EX_FLOAT || v.ex_type == EX_SYMBOL;
@@ -36,20 +30,29 @@ bool truth(const t_ex_ex &v)
     return ex_truncated(v) != 0;
 }
 
-void unary(t_atom_long code, const t_ex_ex &a, t_ex_ex *r)
+// Operator numbers, for switches that compile to jump tables.
+constexpr int N_LOR = ex_opnumber(OP_LOR), N_LAND = ex_opnumber(OP_LAND), N_BOR = ex_opnumber(OP_BOR),
+              N_BXOR = ex_opnumber(OP_BXOR), N_BAND = ex_opnumber(OP_BAND), N_NE = ex_opnumber(OP_NE),
+              N_EQ = ex_opnumber(OP_EQ), N_GE = ex_opnumber(OP_GE), N_GT = ex_opnumber(OP_GT),
+              N_LE = ex_opnumber(OP_LE), N_LT = ex_opnumber(OP_LT), N_SR = ex_opnumber(OP_SR),
+              N_SL = ex_opnumber(OP_SL), N_SUB = ex_opnumber(OP_SUB), N_ADD = ex_opnumber(OP_ADD),
+              N_MOD = ex_opnumber(OP_MOD), N_DIV = ex_opnumber(OP_DIV), N_MUL = ex_opnumber(OP_MUL),
+              N_UMINUS = ex_opnumber(OP_UMINUS), N_BNOT = ex_opnumber(OP_BNOT), N_LNOT = ex_opnumber(OP_LNOT);
+
+void unary(int number, const t_ex_ex &a, t_ex_ex *r)
 {
     bool is_float = a.ex_type == EX_FLOAT;
-    switch (code) {
-    case OP_UMINUS:
+    switch (number) {
+    case N_UMINUS:
         if (is_float)
             ex_setfloat(r, -a.ex_cont.v_float);
         else
             ex_setlong(r, wrap(0u - (uint32_t)ex_long(a)));
         return;
-    case OP_BNOT:
+    case N_BNOT:
         ex_setlong(r, ~ex_truncated(a));
         return;
-    default:   // OP_LNOT
+    default:   // N_LNOT
         ex_setlong(r, is_float ? a.ex_cont.v_float == 0.0f : ex_long(a) == 0);
         return;
     }
@@ -96,52 +99,74 @@ template <typename Compare> void compare(const t_ex_ex &a, const t_ex_ex &b, boo
         ex_setlong(r, c(ex_long(a), ex_long(b)) ? 1 : 0);
 }
 
-void binary(t_expr *x, t_atom_long code, const t_ex_ex &a, const t_ex_ex &b, t_ex_ex *r)
+// Bitwise operators and shifts work on the truncated operands.
+template <typename Op> void bitwise(const t_ex_ex &a, const t_ex_ex &b, t_ex_ex *r, Op op)
+{
+    ex_setlong(r, wrap(op((uint32_t)ex_truncated(a), (uint32_t)ex_truncated(b))));
+}
+
+void binary(t_expr *x, int number, const t_ex_ex &a, const t_ex_ex &b, t_ex_ex *r)
 {
     bool is_float = a.ex_type == EX_FLOAT || b.ex_type == EX_FLOAT;
-    uint32_t ua = (uint32_t)ex_truncated(a), ub = (uint32_t)ex_truncated(b);
-    switch (code) {
-    case OP_ADD:
-        return is_float ? ex_setfloat(r, ex_float(a) + ex_float(b)) : ex_setlong(r, wrap(ua + ub));
-    case OP_SUB:
-        return is_float ? ex_setfloat(r, ex_float(a) - ex_float(b)) : ex_setlong(r, wrap(ua - ub));
-    case OP_MUL:
-        return is_float ? ex_setfloat(r, ex_float(a) * ex_float(b)) : ex_setlong(r, wrap(ua * ub));
-    case OP_DIV: return divide(x, a, b, is_float, r);
-    case OP_MOD: return remainder(x, a, b, r);
-    case OP_EQ: return compare(a, b, is_float, r, [](auto p, auto q) { return p == q; });
-    case OP_NE: return compare(a, b, is_float, r, [](auto p, auto q) { return p != q; });
-    case OP_LT: return compare(a, b, is_float, r, [](auto p, auto q) { return p < q; });
-    case OP_LE: return compare(a, b, is_float, r, [](auto p, auto q) { return p <= q; });
-    case OP_GT: return compare(a, b, is_float, r, [](auto p, auto q) { return p > q; });
-    case OP_GE: return compare(a, b, is_float, r, [](auto p, auto q) { return p >= q; });
-    case OP_LAND: return ex_setlong(r, truth(a) && truth(b));
-    case OP_LOR: return ex_setlong(r, truth(a) || truth(b));
-    case OP_BAND: return ex_setlong(r, wrap(ua & ub));
-    case OP_BOR: return ex_setlong(r, wrap(ua | ub));
-    case OP_BXOR: return ex_setlong(r, wrap(ua ^ ub));
-    case OP_SL: return ex_setlong(r, wrap(ua << (ub & 31)));
-    default:   // OP_SR keeps the sign
-        return ex_setlong(r, (t_atom_long)ua >> (ub & 31));
+    switch (number) {
+    case N_ADD:
+        return is_float ? ex_setfloat(r, ex_float(a) + ex_float(b))
+                        : ex_setlong(r, wrap((uint32_t)ex_long(a) + (uint32_t)ex_long(b)));
+    case N_SUB:
+        return is_float ? ex_setfloat(r, ex_float(a) - ex_float(b))
+                        : ex_setlong(r, wrap((uint32_t)ex_long(a) - (uint32_t)ex_long(b)));
+    case N_MUL:
+        return is_float ? ex_setfloat(r, ex_float(a) * ex_float(b))
+                        : ex_setlong(r, wrap((uint32_t)ex_long(a) * (uint32_t)ex_long(b)));
+    case N_DIV: return divide(x, a, b, is_float, r);
+    case N_MOD: return remainder(x, a, b, r);
+    case N_EQ: return compare(a, b, is_float, r, [](auto p, auto q) { return p == q; });
+    case N_NE: return compare(a, b, is_float, r, [](auto p, auto q) { return p != q; });
+    case N_LT: return compare(a, b, is_float, r, [](auto p, auto q) { return p < q; });
+    case N_LE: return compare(a, b, is_float, r, [](auto p, auto q) { return p <= q; });
+    case N_GT: return compare(a, b, is_float, r, [](auto p, auto q) { return p > q; });
+    case N_GE: return compare(a, b, is_float, r, [](auto p, auto q) { return p >= q; });
+    case N_LAND: return ex_setlong(r, truth(a) && truth(b));
+    case N_LOR: return ex_setlong(r, truth(a) || truth(b));
+    case N_BAND: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p & q; });
+    case N_BOR: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p | q; });
+    case N_BXOR: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p ^ q; });
+    case N_SL: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p << (q & 31); });
+    default:   // N_SR keeps the sign
+        return ex_setlong(r, ex_truncated(a) >> (ex_truncated(b) & 31));
     }
 }
 
-bool is_unary(t_atom_long code)
+// A constant or a number inlet, read without a call; false for every other
+// node (and for an inlet index out of range, which the full path reports).
+inline bool read_leaf(const t_expr *x, const t_ex_ex *n, t_ex_ex *v)
 {
-    return code == OP_UMINUS || code == OP_BNOT || code == OP_LNOT;
+    switch (n->ex_type) {
+    case EX_LONG:
+    case EX_FLOAT:
+        *v = *n;
+        return true;
+    case EX_INLET_INT:
+        if ((uint32_t)n->ex_cont.v_long >= (uint32_t)EXPR_MAX_INLETS)
+            return false;
+        ex_setlong(v, x->exp_var[n->ex_cont.v_long].ex_cont.v_long);
+        return true;
+    case EX_INLET_FLOAT:
+        if ((uint32_t)n->ex_cont.v_long >= (uint32_t)EXPR_MAX_INLETS)
+            return false;
+        ex_setfloat(v, x->exp_var[n->ex_cont.v_long].ex_cont.v_float);
+        return true;
+    default:
+        return false;
+    }
 }
 
-// The parser writes only known codes; of those, "||" (3) to "*" (20) take
-// two operands, and a stray ")" or "]" none.
-bool is_binary(t_atom_long code)
-{
-    int number = ex_opnumber(code);
-    return number >= ex_opnumber(OP_LOR) && number <= ex_opnumber(OP_MUL);
-}
+const t_ex_ex *eval_operator(t_expr *x, const t_ex_ex *n, t_ex_ex *r);
 
-// Evaluates the operand at n into *v, checking there is one and that it
-// gives a value; the node after it, or null.
-const t_ex_ex *operand(t_expr *x, t_atom_long code, const t_ex_ex *n, t_ex_ex *v, const char *side, int needed)
+// The operand's other forms (tables, functions, symbols, nothing): checks
+// there is one and that it gives a value.
+__attribute__((noinline)) const t_ex_ex *operand_other(t_expr *x, int number, const t_ex_ex *n, t_ex_ex *v,
+                                                       const char *side, int needed)
 {
     if (n->ex_type == EX_END) {
         run_err(x, "ex_eval: not enough nodes %d\n", needed);
@@ -149,38 +174,52 @@ const t_ex_ex *operand(t_expr *x, t_atom_long code, const t_ex_ex *n, t_ex_ex *v
     }
     const t_ex_ex *next = ex_eval(x, n, v);
     if (next && !is_value(*v)) {
-        run_err(x, "ex_eval(%d): bad %s type %ld", op_site(code), side, (long)v->ex_type);
+        run_err(x, "ex_eval(%d): bad %s type %ld", number, side, (long)v->ex_type);
         return nullptr;
     }
     return next;
 }
 
+// Evaluates the operand at n into *v; the node after it, or null. Constants,
+// number inlets and operators, which always give values, take the short way.
+inline const t_ex_ex *operand(t_expr *x, int number, const t_ex_ex *n, t_ex_ex *v, const char *side, int needed)
+{
+    if (read_leaf(x, n, v))
+        return n + 1;
+    if (n->ex_type == EX_OPERATOR)
+        return eval_operator(x, n, v);
+    return operand_other(x, number, n, v, side, needed);
+}
+
 // Both operands are always evaluated, left before right: "&&" and "||" do
-// not short-circuit.
+// not short-circuit. The parser writes only known codes; of those, "||" (3)
+// to "*" (20) take two operands, and a stray ")" or "]" none.
 const t_ex_ex *eval_operator(t_expr *x, const t_ex_ex *n, t_ex_ex *r)
 {
-    t_atom_long code = n->ex_cont.v_long;
+    int number = ex_opnumber(n->ex_cont.v_long);
     t_ex_ex a, b;
-    if (is_unary(code)) {
-        const t_ex_ex *next = operand(x, code, n + 1, &a, "left", 1);
+    if (number >= N_UMINUS && number <= N_LNOT) {
+        const t_ex_ex *next = operand(x, number, n + 1, &a, "left", 1);
         if (next)
-            unary(code, a, r);
+            unary(number, a, r);
         return next;
     }
-    if (!is_binary(code)) {
-        run_err(x, "ex_print: bad op 0x%lx", (long)code);
+    if (number < N_LOR || number > N_MUL) {
+        run_err(x, "ex_print: bad op 0x%lx", (long)n->ex_cont.v_long);
         return nullptr;
     }
-    const t_ex_ex *next = operand(x, code, n + 1, &a, "left", 2);
+    const t_ex_ex *next = operand(x, number, n + 1, &a, "left", 2);
     if (next)
-        next = operand(x, code, next, &b, "right", 2);
+        next = operand(x, number, next, &b, "right", 2);
     if (next)
-        binary(x, code, a, b, r);
+        binary(x, number, a, b, r);
     return next;
 }
 
 // A table read: the name from the node or from a symbol inlet, then the index.
-const t_ex_ex *eval_tab(t_expr *x, const t_ex_ex *n, t_ex_ex *r)
+// Tables and functions stay out of line, so that the operators' path keeps
+// a small frame.
+__attribute__((noinline)) const t_ex_ex *eval_tab(t_expr *x, const t_ex_ex *n, t_ex_ex *r)
 {
     t_symbol *name;
     if (n->ex_type == EX_TABLE) {
@@ -203,7 +242,7 @@ const t_ex_ex *eval_tab(t_expr *x, const t_ex_ex *n, t_ex_ex *r)
     return next;
 }
 
-const t_ex_ex *eval_func(t_expr *x, const t_ex_ex *n, t_ex_ex *r)
+__attribute__((noinline)) const t_ex_ex *eval_func(t_expr *x, const t_ex_ex *n, t_ex_ex *r)
 {
     const ex_funcs *f = n->ex_cont.v_func;
     if (f->f_argc > EX_MAX_ARGS) {

@@ -137,6 +137,8 @@ bool inlet_token(t_lexer &lx, t_ex_ex &tok)
         run_err(lx.x, "inlets can only have one type: %s", start);
         return false;
     }
+    if (n > lx.x->exp_ninlets)
+        lx.x->exp_ninlets = n;
     tok = long_node(kind, n - 1);
     return true;
 }

@@ -6,7 +6,6 @@
 #include "core/base/post.h"
 #include "core/base/sysmem.h"
 #include "core/objects/legacy.h"
-#include "core/objects/liveness.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
 
@@ -36,32 +35,24 @@ short inlet_atomtype(int32_t kind)
 
 bool is_expr(const t_expr *x)
 {
-    return x && g_expr_class && object_isalive(x) && ob_class(x) == (t_class *)g_expr_class->m_sym;
+    return x && g_expr_class && ob_class(x) == (t_class *)g_expr_class->m_sym;
 }
 
-// Stores one atom into inlet i as expr_eval does: only a value of the
-// inlet's own type; an inlet without an atom becomes 0 of its kind.
-void eval_store(t_ex_ex *record, const t_atom *a)
+// Fills the used inlet records as expr_eval does: an atom of the record's
+// own type is stored (its whole value word, read back by the record's kind),
+// others are ignored; a record without an atom becomes 0 of its kind.
+void eval_store(t_expr *x, long argc, const t_atom *argv)
 {
-    if (!a) {
-        clear_value(record);
-        return;
-    }
-    switch (a->a_type) {
-    case ATOMTYPE_LONG:
-        if (record->ex_type == EX_INLET_INT)
-            record->ex_cont.v_long = a->a_w.w_long;
-        break;
-    case ATOMTYPE_FLOAT:
-        if (record->ex_type == EX_INLET_FLOAT)
-            record->ex_cont.v_float = a->a_w.w_float;
-        break;
-    case ATOMTYPE_SYMBOL:
-        if (record->ex_type == EX_INLET_SYMBOL)
-            record->ex_cont.v_sym = a->a_w.w_sym;
-        break;
-    default:
-        break;
+    static constexpr short atomtype[] = {ATOMTYPE_LONG, ATOMTYPE_FLOAT, ATOMTYPE_SYMBOL};
+    for (long i = 0; i < x->exp_ninlets; i++) {
+        t_ex_ex &record = x->exp_var[i];
+        int32_t kind = record.ex_type;
+        if (kind < EX_INLET_INT || kind > EX_INLET_SYMBOL)
+            continue;   // unused (or signal) inlets are never read
+        if (i >= argc)
+            clear_value(&record);
+        else if (argv[i].a_type == atomtype[kind - EX_INLET_INT])
+            record.ex_cont.v_sym = argv[i].a_w.w_sym;
     }
 }
 
@@ -98,6 +89,7 @@ t_expr *expr_alloc(void)
         return nullptr;
     x->exp_outlet = nullptr;
     x->exp_stack = nullptr;
+    x->exp_ninlets = 0;
     for (t_ex_ex &record : x->exp_var) {
         record.ex_type = EX_END;
         clear_value(&record);
@@ -211,8 +203,7 @@ long expr_eval(t_expr *x, long argc, t_atom *argv, t_atom *result)
         zun::error("invalid object for expr_eval");
         return 0;
     }
-    for (long i = 0; i < EXPR_MAX_INLETS; i++)
-        eval_store(x->exp_var + i, i < argc && argv ? argv + i : nullptr);
+    eval_store(x, argv ? argc : 0, argv);
     if (!expr_evaluate(x))
         return 0;
     if (result)

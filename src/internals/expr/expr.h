@@ -59,6 +59,7 @@ struct expr {
     void *exp_outlet;                    // the box's outlet; null for plug-ins' expressions
     t_ex_ex *exp_stack;                  // the node list in prefix order, ended by EX_END; owned
     t_ex_ex exp_var[EXPR_MAX_INLETS];    // inlet records: kind 0 (unused) or EX_INLET_*, and the value
+    long exp_ninlets;                    // inlets up to the rightmost one the text refers to
     t_ex_ex exp_res;                     // the result of the last evaluation
 };
 typedef struct expr t_expr;
@@ -72,7 +73,8 @@ ZUN_EXTERN void *expr_new(long argc, t_atom *argv, t_atom *types);
 // Stores argv[i] into inlet i when its type is the inlet's (long, float or
 // symbol; others are ignored), an inlet without an atom becomes 0 of its own
 // kind, evaluates and writes the result into *result: 1, or 0 after an error
-// posted by the expression (or "invalid object for expr_eval").
+// posted by the expression. x is null, or a live object: of another class
+// it gets "invalid object for expr_eval". Allocates nothing.
 ZUN_EXTERN long expr_eval(t_expr *x, long argc, t_atom *argv, t_atom *result);
 // The class variable of "expr" (its method list, header entry first), null
 // until the first expression is made.

@@ -119,7 +119,8 @@ struct t_ex_tokens {
 // each atom and a blank; posts "expr: args truncated" when the text is cut.
 void argstostr(long argc, const t_atom *argv, char *buf, long size);
 // Splits the text into tokens, recording each inlet reference's kind in the
-// expression's inlet records. False after posting why.
+// expression's inlet records (and raising exp_ninlets to cover it). False
+// after posting why.
 bool ex_lex(t_expr *x, const char *text, t_ex_tokens &out);
 
 // ---- Parsing (ex_parse.cpp).
