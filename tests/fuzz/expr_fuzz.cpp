@@ -15,23 +15,13 @@
 
 #include "../support/tabledata_stub.h"
 #include "core/messages/atom.h"
-#include "core/messages/binbuf.h"
+#include "core/messages/lexer.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
 #include "core/shell/startup.h"
 #include "internals/expr/expr.h"
 
 namespace {
-
-std::vector<t_atom> atoms_of(t_binbuf *b)
-{
-    std::vector<t_atom> out;
-    long tp = 0, vp = 0;
-    t_atom a;
-    while (binbuf_getatom(b, &tp, &vp, &a) == 0)
-        out.push_back(a);
-    return out;
-}
 
 // Makes the expression and evaluates it a few ways; every result must be a
 // number or a symbol.
@@ -77,18 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::unique_ptr<char[]> text(new char[size ? size : 1]);
     if (size)
         memcpy(text.get(), data, size);
-    t_binbuf *b = binbuf_new();
+    static std::vector<char> token(LEXER_BUFFER_SIZE);
+    std::vector<t_atom> atoms;
     char *p = text.get();
-    if (binbuf_text(b, &p, (long)size) != 0)
-        abort();
-    std::vector<t_atom> atoms = atoms_of(b);
+    long pos = 0;
+    t_atom a;
+    while (readatom(token.data(), &p, &pos, (long)size, &a))
+        atoms.push_back(a);
     exercise((long)atoms.size(), atoms.data());
-    freeobject((t_object *)b);
 
     // The whole text as one word, without making it a symbol.
     std::string word((const char *)data, size);
     t_symbol whole = {word.data(), nullptr};
-    t_atom a;
     atom_setsym(&a, &whole);
     exercise(1, &a);
     return 0;

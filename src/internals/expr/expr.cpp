@@ -56,17 +56,21 @@ void eval_store(t_expr *x, long argc, const t_atom *argv)
     }
 }
 
-// What a store does with an inlet of kind 0 and with a kind it cannot take.
-enum class StoreKind { Ignore, BadType, OutOfRange, Store };
-
-StoreKind numeric_store(const t_expr *x, long inlet)
+// The number inlet a long or float goes into, or null: inlet 0 and unused
+// inlets ignore it, other inlets report their kind or range as who.
+t_ex_ex *numeric_record(t_expr *x, long inlet, const char *who)
 {
-    if (inlet < 0 || inlet >= EXPR_MAX_INLETS)
-        return StoreKind::OutOfRange;
-    int32_t kind = x->exp_var[inlet].ex_type;
+    if (inlet < 0 || inlet >= EXPR_MAX_INLETS) {
+        run_err(x, "%s: inlet out of range %ld", who, inlet + 1);
+        return nullptr;
+    }
+    t_ex_ex *record = x->exp_var + inlet;
+    int32_t kind = record->ex_type;
     if (kind == EX_INLET_INT || kind == EX_INLET_FLOAT)
-        return StoreKind::Store;
-    return kind == EX_END || inlet == 0 ? StoreKind::Ignore : StoreKind::BadType;
+        return record;
+    if (kind != EX_END && inlet != 0)
+        run_err(x, "%s: bad type for inlet %ld", who, inlet + 1);
+    return nullptr;
 }
 
 } // namespace
@@ -100,32 +104,20 @@ t_expr *expr_alloc(void)
 
 void expr_integer(t_expr *x, long inlet, t_atom_long n)
 {
-    switch (numeric_store(x, inlet)) {
-    case StoreKind::OutOfRange: run_err(x, "expr_integer: inlet out of range %ld", inlet + 1); return;
-    case StoreKind::BadType: run_err(x, "expr_integer: bad type for inlet %ld", inlet + 1); return;
-    case StoreKind::Ignore: return;
-    case StoreKind::Store: break;
-    }
-    t_ex_ex &record = x->exp_var[inlet];
-    if (record.ex_type == EX_INLET_FLOAT)
-        record.ex_cont.v_float = (float)n;
-    else
-        record.ex_cont.v_long = n;
+    t_ex_ex *record = numeric_record(x, inlet, "expr_integer");
+    if (record && record->ex_type == EX_INLET_FLOAT)
+        record->ex_cont.v_float = (float)n;
+    else if (record)
+        record->ex_cont.v_long = n;
 }
 
 void expr_flt(t_expr *x, long inlet, double f)
 {
-    switch (numeric_store(x, inlet)) {
-    case StoreKind::OutOfRange: run_err(x, "expr_flt: inlet out of range %ld", inlet + 1); return;
-    case StoreKind::BadType: run_err(x, "expr_flt: bad type for inlet %ld", inlet + 1); return;
-    case StoreKind::Ignore: return;
-    case StoreKind::Store: break;
-    }
-    t_ex_ex &record = x->exp_var[inlet];
-    if (record.ex_type == EX_INLET_FLOAT)
-        record.ex_cont.v_float = (float)f;
-    else
-        record.ex_cont.v_long = float_to_long(f);
+    t_ex_ex *record = numeric_record(x, inlet, "expr_flt");
+    if (record && record->ex_type == EX_INLET_FLOAT)
+        record->ex_cont.v_float = (float)f;
+    else if (record)
+        record->ex_cont.v_long = float_to_long(f);
 }
 
 void expr_lst(t_expr *x, long inlet, long argc, const t_atom *argv)

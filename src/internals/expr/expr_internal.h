@@ -124,8 +124,10 @@ void argstostr(long argc, const t_atom *argv, char *buf, long size);
 bool ex_lex(t_expr *x, const char *text, t_ex_tokens &out);
 
 // ---- Parsing (ex_parse.cpp).
-// Parses the text into x->exp_stack (replacing none: the caller clears it
-// first): 0, or 1 after posting why, with no node list left. Main thread.
+// Parses the text (at most EXPR_MAX_TEXT - 1 characters, as argstostr
+// writes it: the parser recurses once per group and operator) into
+// x->exp_stack, freeing any list there before: 0, or 1 after posting why,
+// with no node list left. The inlet records are not cleared. Main thread.
 long ex_new(t_expr *x, const char *text);
 // Posts the nodes from n to the end node one per line, then an empty line.
 void ex_print(const t_ex_ex *n);
