@@ -549,12 +549,12 @@ void itm_settempo(t_itm *x, double tempo)
     }
     if (tempo == x->it_lastsettempo)
         return;
-    if (internal_source(x))
-        x->it_tempo = tempo;
     // The position so far counts at the old rate; from now on at the new one.
     double now = itm_getticks(x);
     x->it_synctime = itm_schedtime(x);
     x->it_syncticks = now;
+    if (internal_source(x))
+        x->it_tempo = tempo;
     recompute(x);
     if (itm_getstate(x)) {
         itm_pokefirst(x);

@@ -30,7 +30,7 @@ void internal_getticks(t_clocksource *, t_itm *x, double *ticks)
     else if (x->it_inevent)
         *ticks = x->it_eventpos;
     else
-        *ticks = x->it_syncticks + (itm_schedtime(x) - x->it_synctime) * x->it_ticksperms;
+        *ticks = x->it_syncticks + (itm_schedtime(x) - x->it_synctime) * (x->it_tempo * itm_getresolution()) / 60000.0;
 }
 
 long internal_getstate(t_clocksource *, t_itm *x)

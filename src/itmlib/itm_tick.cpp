@@ -47,9 +47,12 @@ std::vector<ClockRef> snapshot(t_linklist *l)
 
 double itm_getfuturems(t_itm *x, double ticks)
 {
+    // Divided by ticks per minute rather than multiplied by ms per tick, so
+    // that whole beats come out as whole milliseconds.
+    double perminute = itm_gettempo(x) * itm_getresolution();
     if (x->it_source == itm_clocksource_internal())
-        return (ticks - x->it_syncticks) * x->it_mspertick + x->it_synctime - itm_schedtime(x);
-    return (ticks - itm_getticks(x)) * x->it_mspertick;
+        return (ticks - x->it_syncticks) * 60000.0 / perminute + x->it_synctime - itm_schedtime(x);
+    return (ticks - itm_getticks(x)) * 60000.0 / perminute;
 }
 
 void itm_poke(t_itm *x, double ticks)
