@@ -378,6 +378,7 @@ void itm_dereference(t_itm *x)
 
 t_itm *itm_getglobal(void)
 {
+    itm_initclass();   // made at start-up; on first use when asked earlier
     return s_master;
 }
 

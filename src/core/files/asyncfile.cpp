@@ -4,9 +4,7 @@
 #include "core/files/asyncfile.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "core/base/post.h"
@@ -33,15 +31,46 @@ struct Slot {
     uint64_t completions = 0;   // counts the requests done in this slot
 };
 
-std::mutex s_lock;
-std::condition_variable s_work;   // a request was queued
-std::condition_variable s_done;   // a request was completed
+// The queue's lock and its two conditions (a request was queued; one was
+// completed). Made on first use and kept for the life of the process, so
+// that a program that ends without its quit tasks never destroys a
+// condition its worker still waits on.
+t_systhread_mutex s_lock = nullptr;
+t_systhread_cond s_work = nullptr;
+t_systhread_cond s_done = nullptr;
 Slot s_ring[k_slots];
 long s_head = 0;                  // the oldest queued request
 long s_count = 0;                 // queued requests
 t_systhread s_thread = nullptr;
 bool s_init = false;
 bool s_exit = false;
+
+class QueueLock {
+public:
+    QueueLock() { systhread_mutex_newlock(&s_lock, 0); }
+    ~QueueLock() { unlock(); }
+    QueueLock(const QueueLock &) = delete;
+    QueueLock &operator=(const QueueLock &) = delete;
+    void lock()
+    {
+        systhread_mutex_lock(s_lock);
+        m_held = true;
+    }
+    void unlock()
+    {
+        if (m_held)
+            systhread_mutex_unlock(s_lock);
+        m_held = false;
+    }
+    template <typename Pred> void wait(t_systhread_cond cond, Pred done)
+    {
+        while (!done())
+            systhread_cond_wait(cond, s_lock);
+    }
+
+private:
+    bool m_held = true;
+};
 
 // Runs one request on the worker; true for the request that ends it.
 bool serve(t_asyncfile_params *p)
@@ -90,8 +119,8 @@ bool serve(t_asyncfile_params *p)
 void *asyncfile_threadproc(void *)
 {
     for (;;) {
-        std::unique_lock<std::mutex> lock(s_lock);
-        s_work.wait(lock, [] { return s_count > 0; });
+        QueueLock lock;
+        lock.wait(s_work, [] { return s_count > 0; });
         long i = s_head;
         s_head = (s_head + 1) % k_slots;
         s_count--;
@@ -105,7 +134,7 @@ void *asyncfile_threadproc(void *)
         s_ring[i].state = SLOT_FREE;
         s_ring[i].params = nullptr;
         s_ring[i].completions++;
-        s_done.notify_all();
+        systhread_cond_broadcast(s_done);
         if (end)
             return nullptr;
     }
@@ -116,7 +145,7 @@ long asyncfile_makerequest(t_asyncfile_params *p)
     if (!p)
         return -1;
     asyncfile_init();
-    std::unique_lock<std::mutex> lock(s_lock);
+    QueueLock lock;
     if ((s_exit && p->operation != ASYNCFILE_OP_END) || !s_init || s_count >= ASYNCFILE_MAX_REQUESTS)
         return -1;
     long i = (s_head + s_count) % k_slots;
@@ -124,9 +153,9 @@ long asyncfile_makerequest(t_asyncfile_params *p)
     s_ring[i].params = p;
     uint64_t before = s_ring[i].completions;
     s_count++;
-    s_work.notify_one();
+    systhread_cond_signal(s_work);
     if (p->flags & ASYNCFILE_FLAG_WAIT)
-        s_done.wait(lock, [&] { return s_ring[i].completions != before; });
+        lock.wait(s_done, [&] { return s_ring[i].completions != before; });
     return 0;
 }
 
@@ -149,9 +178,13 @@ long waited(t_asyncfile *x, int32_t op, int32_t position, int32_t *out)
 
 void asyncfile_init(void)
 {
-    std::lock_guard<std::mutex> lock(s_lock);
+    QueueLock lock;
     if (s_init || s_exit)
         return;
+    if (!s_work)
+        systhread_cond_new(&s_work, 0);
+    if (!s_done)
+        systhread_cond_new(&s_done, 0);
     s_head = s_count = 0;
     long err = systhread_create(asyncfile_threadproc, nullptr, 0, 0, 0, &s_thread);
     if (err) {
@@ -165,7 +198,7 @@ void asyncfile_init(void)
 void asyncfile_terminate(void)
 {
     {
-        std::lock_guard<std::mutex> lock(s_lock);
+        QueueLock lock;
         if (!s_init || s_exit)
             return;
         s_exit = true;
@@ -176,7 +209,7 @@ void asyncfile_terminate(void)
     end.flags = ASYNCFILE_FLAG_WAIT;
     asyncfile_makerequest(&end);
     systhread_join(s_thread, nullptr);
-    std::lock_guard<std::mutex> lock(s_lock);
+    QueueLock lock;
     s_thread = nullptr;
     s_init = false;
     s_exit = false;
@@ -248,7 +281,7 @@ long asyncfile_close(t_asyncfile *x)
                 break;
             bool ending;
             {
-                std::lock_guard<std::mutex> lock(s_lock);
+                QueueLock lock;
                 ending = s_exit || !s_init;
             }
             if (ending)
