@@ -105,20 +105,27 @@ std::vector<t_itmclock *> clocks_of(t_linklist *l)
     return items_of<t_itmclock>(l);
 }
 
-// ---- attributes
-
-t_err one_atom(long *ac, t_atom **av)
+// The transport's named event lists.
+std::vector<t_linklist *> eventlists_of(t_itm *x)
 {
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
-        return ERR_OUT_OF_MEM;
-    *ac = 1;
-    return ERR_NONE;
+    std::vector<t_linklist *> out;
+    long count = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(x->it_eventlists, &count, &keys);
+    for (long i = 0; i < count; i++) {
+        t_object *l = nullptr;
+        if (hashtab_lookup(x->it_eventlists, keys[i], &l) == ERR_NONE && l)
+            out.push_back((t_linklist *)l);
+    }
+    sysmem_freeptr(keys);
+    return out;
 }
+
+// ---- attributes
 
 t_err itm_tempo_get(t_itm *x, t_attr *, long *ac, t_atom **av)
 {
-    if (one_atom(ac, av) != ERR_NONE)
+    if (itm_oneatom(ac, av) != ERR_NONE)
         return ERR_OUT_OF_MEM;
     atom_setfloat(*av, itm_gettempo(x));
     return ERR_NONE;
@@ -141,7 +148,7 @@ t_err itm_clocksource_set(t_itm *x, t_attr *, long ac, t_atom *av)
 
 t_err itm_externalsync_get(t_itm *x, t_attr *, long *ac, t_atom **av)
 {
-    if (one_atom(ac, av) != ERR_NONE)
+    if (itm_oneatom(ac, av) != ERR_NONE)
         return ERR_OUT_OF_MEM;
     atom_setlong(*av, internal_source(x) ? 0 : 1);
     return ERR_NONE;
@@ -346,15 +353,8 @@ void itm_free(t_itm *x)
     // Clocks left installed forget the transport, so that they never reach it.
     itmclock_unsetall(x->it_regular);
     itmclock_unsetall(x->it_permanent);
-    long count = 0;
-    t_symbol **keys = nullptr;
-    hashtab_getkeys(x->it_eventlists, &count, &keys);
-    for (long i = 0; i < count; i++) {
-        t_object *l = nullptr;
-        if (hashtab_lookup(x->it_eventlists, keys[i], &l) == ERR_NONE)
-            itmclock_unsetall((t_linklist *)l);
-    }
-    sysmem_freeptr(keys);
+    for (t_linklist *l : eventlists_of(x))
+        itmclock_unsetall(l);
     clock_free(x->it_tickclock);
     clock_free(x->it_permclock);
     object_free(x->it_eventlists);
@@ -631,16 +631,9 @@ void itm_settimesigorigin(t_itm *x, double oldticks, double newticks)
 void itm_updatepermtimesignature(t_itm *x)
 {
     std::vector<t_itmclock *> clocks = clocks_of(x->it_permanent);
-    long count = 0;
-    t_symbol **keys = nullptr;
-    hashtab_getkeys(x->it_eventlists, &count, &keys);
-    for (long i = 0; i < count; i++) {
-        t_object *l = nullptr;
-        if (hashtab_lookup(x->it_eventlists, keys[i], &l) == ERR_NONE)
-            for (t_itmclock *c : clocks_of((t_linklist *)l))
-                clocks.push_back(c);
-    }
-    sysmem_freeptr(keys);
+    for (t_linklist *l : eventlists_of(x))
+        for (t_itmclock *c : clocks_of(l))
+            clocks.push_back(c);
     std::vector<t_time *> values;
     for (t_itmclock *c : clocks)
         if (c->c_client && object_isalive(c->c_client) && time_isvalue(c->c_client))
@@ -662,6 +655,15 @@ void itm_setresolution(double res)
 double itm_getresolution(void)
 {
     return s_resolution;
+}
+
+t_err itm_oneatom(long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_OUT_OF_MEM;
+    *ac = 1;
+    return ERR_NONE;
 }
 
 // ---- event lists

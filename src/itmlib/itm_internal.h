@@ -41,6 +41,9 @@ void itm_permtick(t_itm *x);
 // Runs one tick clock with the transport's position at its time.
 void itm_runclock(t_itm *x, t_itmclock *c);
 
+// One atom for an attribute getter to answer in (caller storage or a new block).
+t_err itm_oneatom(long *ac, t_atom **av);
+
 // The transport's scheduler's time now.
 double itm_schedtime(t_itm *x);
 

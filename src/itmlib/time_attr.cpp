@@ -28,15 +28,6 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-t_err one_atom(long *ac, t_atom **av)
-{
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
-        return ERR_OUT_OF_MEM;
-    *ac = 1;
-    return ERR_NONE;
-}
-
 // The time value a companion attribute names in its "timeobj".
 t_time *companion_value(t_object *owner, t_attr *attr)
 {
@@ -67,7 +58,7 @@ t_err value_set(t_object *owner, t_attr *attr, long ac, t_atom *av)
 t_err lookahead_get(t_object *owner, t_attr *attr, long *ac, t_atom **av)
 {
     t_time *x = companion_value(owner, attr);
-    if (!x || one_atom(ac, av) != ERR_NONE)
+    if (!x || itm_oneatom(ac, av) != ERR_NONE)
         return ERR_GENERIC;
     atom_setfloat(*av, -x->t_lookahead);
     return ERR_NONE;
@@ -85,7 +76,7 @@ t_err lookahead_set(t_object *owner, t_attr *attr, long ac, t_atom *av)
 t_err defer_get(t_object *owner, t_attr *attr, long *ac, t_atom **av)
 {
     t_time *x = companion_value(owner, attr);
-    if (!x || one_atom(ac, av) != ERR_NONE)
+    if (!x || itm_oneatom(ac, av) != ERR_NONE)
         return ERR_GENERIC;
     atom_setlong(*av, x->t_defer);
     return ERR_NONE;
@@ -103,7 +94,7 @@ t_err defer_set(t_object *owner, t_attr *attr, long ac, t_atom *av)
 t_err eventlist_get(t_object *owner, t_attr *attr, long *ac, t_atom **av)
 {
     t_time *x = companion_value(owner, attr);
-    if (!x || one_atom(ac, av) != ERR_NONE)
+    if (!x || itm_oneatom(ac, av) != ERR_NONE)
         return ERR_GENERIC;
     atom_setsym(*av, x->t_eventlist ? x->t_eventlist : sym(""));
     return ERR_NONE;
@@ -121,7 +112,7 @@ t_err eventlist_set(t_object *owner, t_attr *attr, long ac, t_atom *av)
 
 t_err transport_get(t_object *owner, t_attr *, long *ac, t_atom **av)
 {
-    if (one_atom(ac, av) != ERR_NONE)
+    if (itm_oneatom(ac, av) != ERR_NONE)
         return ERR_GENERIC;
     t_itm_interface *iface = time_interface_of(owner);
     t_itm *itm = iface ? iface->i_itm : nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "scheduler_time.h"
 #include "core/base/sysmem.h"
 #include "core/containers/attr_args.h"
 #include "core/containers/linklist.h"
@@ -53,12 +54,8 @@ class TransportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        systimer_stop();
-        g_zun_overdrive = 0;
-        sched_init();
-        sched_restart();
+        scheduler_time_reset();
         itm_initclass();
-        poll_at(0);
         static int n = 0;
         m_itm = itm_new(gensym(("transport_test_" + std::to_string(++n)).c_str()), nullptr, nullptr);
         itm_reference(m_itm);
@@ -71,17 +68,6 @@ protected:
             object_free(c);
         itm_dereference(m_itm);
         g_itm = nullptr;
-    }
-    static void poll_at(double ms)
-    {
-        scheduler_settime(nullptr, ms);
-        sched_takepoll();
-    }
-    // Polls every millisecond up to the time.
-    static void run_until(double from, double to)
-    {
-        for (double t = from; t <= to; t += 1)
-            poll_at(t);
     }
     t_itmclock *clock(int tag, long permanent = 0)
     {
@@ -106,17 +92,17 @@ protected:
 TEST_F(TransportTest, Itm_AdvancesByTempoWhileRunningOnly)
 {
     EXPECT_EQ(itm_getstate(m_itm), 0);
-    poll_at(100);
+    poll_scheduler_at(100);
     EXPECT_DOUBLE_EQ(itm_getticks(m_itm), 0);   // stopped at creation
-    poll_at(0);
+    poll_scheduler_at(0);
     itm_resume(m_itm);
-    poll_at(500);
+    poll_scheduler_at(500);
     EXPECT_DOUBLE_EQ(itm_getticks(m_itm), 480);   // 120 bpm: a quarter note in 500 ms
     itm_pause(m_itm);
-    poll_at(900);
+    poll_scheduler_at(900);
     EXPECT_DOUBLE_EQ(itm_getticks(m_itm), 480);
     itm_resume(m_itm);
-    poll_at(1400);
+    poll_scheduler_at(1400);
     EXPECT_DOUBLE_EQ(itm_getticks(m_itm), 960);
 }
 
@@ -127,15 +113,15 @@ TEST_F(TransportTest, Itmclock_FiresWhenTheTransportReachesItsTime)
         double due_ms;
     };
     for (Case k : {Case{120, 500}, Case{60, 1000}}) {
-        poll_at(0);
+        poll_scheduler_at(0);
         object_attr_setfloat(m_itm, gensym("tempo"), (float)k.tempo);
         itm_seek(m_itm, itm_getticks(m_itm), 0);
         itm_resume(m_itm);
         g_fired.clear();
         itmclock_delay(clock(1), m_itm, nullptr, 480, 0);
-        run_until(0, k.due_ms - 1);
+        run_scheduler(0, k.due_ms - 1);
         EXPECT_TRUE(g_fired.empty()) << k.tempo;
-        poll_at(k.due_ms);
+        poll_scheduler_at(k.due_ms);
         ASSERT_EQ(g_fired.size(), 1u) << k.tempo;
         EXPECT_DOUBLE_EQ(g_fired[0].ms, k.due_ms);
         EXPECT_DOUBLE_EQ(g_fired[0].ticks, 480);   // the position is the clock's own time
@@ -150,13 +136,13 @@ TEST_F(TransportTest, Itmclock_UpToThreeTicksEarlyRunsInTheSamePass)
     itmclock_set(clock(2), m_itm, nullptr, 482);   // 2 ticks ahead of the first
     itmclock_set(clock(3), m_itm, nullptr, 484);   // 4 ticks ahead
     itmclock_set(clock(4), m_itm, nullptr, 480);   // equal times keep the order set
-    run_until(0, 500);
+    run_scheduler(0, 500);
     EXPECT_EQ(tags(), (std::vector<int>{1, 4, 2}));
-    poll_at(501);
-    poll_at(502);
-    poll_at(503);
+    poll_scheduler_at(501);
+    poll_scheduler_at(502);
+    poll_scheduler_at(503);
     EXPECT_EQ(tags(), (std::vector<int>{1, 4, 2}));
-    poll_at(504.17);
+    poll_scheduler_at(504.17);
     ASSERT_EQ(tags(), (std::vector<int>{1, 4, 2, 3}));
     EXPECT_DOUBLE_EQ(g_fired[3].ticks, 484);
 }
@@ -169,7 +155,7 @@ TEST_F(TransportTest, Itmclock_UnsetAndReset)
     itmclock_set(b, m_itm, nullptr, 120);
     itmclock_set(b, m_itm, nullptr, 360);   // moved, fires once
     itmclock_unset(a);
-    run_until(0, 1000);
+    run_scheduler(0, 1000);
     EXPECT_EQ(tags(), (std::vector<int>{2}));
     EXPECT_EQ(b->c_itm, nullptr);
 }
@@ -184,12 +170,12 @@ TEST_F(TransportTest, Seek_MovesPendingClocksWithThePosition)
     EXPECT_DOUBLE_EQ(plain->c_time, 5200);
     EXPECT_DOUBLE_EQ(periodic->c_time, 5280);
     EXPECT_DOUBLE_EQ(itm_getticks(m_itm), 5000);
-    run_until(0, 208);   // 200 ticks are 208.3 ms
+    run_scheduler(0, 208);   // 200 ticks are 208.3 ms
     EXPECT_TRUE(g_fired.empty());
-    poll_at(209);
+    poll_scheduler_at(209);
     ASSERT_EQ(tags(), (std::vector<int>{1}));
     EXPECT_DOUBLE_EQ(g_fired[0].ticks, 5200);
-    poll_at(291.67);
+    poll_scheduler_at(291.67);
     EXPECT_EQ(tags(), (std::vector<int>{1, 2}));
 }
 
@@ -209,13 +195,13 @@ TEST_F(TransportTest, Tempo_ChangeMovesPendingClocks)
 {
     itm_resume(m_itm);
     itmclock_set(clock(1), m_itm, nullptr, 960);   // 1,000 ms at 120 bpm
-    poll_at(250);                                   // a quarter of the way: 240 ticks
+    poll_scheduler_at(250);                                   // a quarter of the way: 240 ticks
     object_attr_setfloat(m_itm, gensym("tempo"), 60);
     EXPECT_DOUBLE_EQ(itm_gettempo(m_itm), 60);
     EXPECT_DOUBLE_EQ(itm_getticks(m_itm), 240);
-    run_until(251, 1749);   // the remaining 720 ticks take 1,500 ms at 60 bpm
+    run_scheduler(251, 1749);   // the remaining 720 ticks take 1,500 ms at 60 bpm
     EXPECT_TRUE(g_fired.empty());
-    poll_at(1750);
+    poll_scheduler_at(1750);
     ASSERT_EQ(tags(), (std::vector<int>{1}));
 
     ConsoleCapture cap;
@@ -233,8 +219,8 @@ TEST_F(TransportTest, Tick_MoreDueClocksThanOnePassRunAllStillRun)
         itmclock_set(clock(i), m_itm, nullptr, 480);
     // One pass runs 300; the rest come in the next pass, which the first
     // one asks for at once.
-    poll_at(500);
-    poll_at(501);
+    poll_scheduler_at(500);
+    poll_scheduler_at(501);
     EXPECT_EQ(g_fired.size(), 350u);
 }
 
@@ -244,17 +230,17 @@ TEST_F(TransportTest, PermanentClocks_StayAndRunAgainWhenThePositionReturns)
     t_itmclock *a = clock(1, 1), *b = clock(2, 1);
     itmclock_set(a, m_itm, nullptr, 480);
     itmclock_set(b, m_itm, nullptr, 960);
-    run_until(0, 1100);
+    run_scheduler(0, 1100);
     EXPECT_EQ(tags(), (std::vector<int>{1, 2}));
     EXPECT_EQ(linklist_getsize(m_itm->it_permanent), 2);
     itm_seek(m_itm, itm_getticks(m_itm), 0);
-    run_until(1101, 1601);
+    run_scheduler(1101, 1601);
     EXPECT_EQ(tags(), (std::vector<int>{1, 2, 1}));
     EXPECT_DOUBLE_EQ(g_fired[2].ticks, 480);
     // Clocks in a named event list are kept there, not run.
     t_itmclock *listed = clock(3, 1);
     itmclock_set(listed, m_itm, gensym("verse"), 1500);
-    run_until(1602, 2700);
+    run_scheduler(1602, 2700);
     EXPECT_EQ(tags(), (std::vector<int>{1, 2, 1, 2}));
     long count = 0;
     t_symbol **names = nullptr;
@@ -272,7 +258,7 @@ TEST_F(TransportTest, PermanentClocks_StayAndRunAgainWhenThePositionReturns)
 TEST_F(TransportTest, TimeSignature_SetsOriginAndNotifiesClients)
 {
     itm_resume(m_itm);
-    poll_at(2000);   // 1,920 ticks: bar 2
+    poll_scheduler_at(2000);   // 1,920 ticks: bar 2
     itm_settimesignature(m_itm, 3, 4);
     long n = 0, d = 0;
     itm_gettimesignature(m_itm, &n, &d);
@@ -379,10 +365,10 @@ TEST_F(TransportTest, ClockSource_OutsideSourceDrivesTheTransport)
     object_notify(src, gensym("seek"), seek);
     EXPECT_DOUBLE_EQ(m_clocks[0]->c_time, 1440);
     // 960 ticks to go at 90 bpm: 1,333.3 ms.
-    run_until(0, 1333);
+    run_scheduler(0, 1333);
     EXPECT_TRUE(g_fired.empty());
     g_outside.ticks = 1440;
-    poll_at(1334);
+    poll_scheduler_at(1334);
     EXPECT_EQ(tags(), (std::vector<int>{1}));
     // Pause and resume belong to the internal source.
     itm_pause(m_itm);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/sysmem.h"
+#include "scheduler_time.h"
 #include "core/containers/attr.h"
 #include "core/containers/attr_args.h"
 #include "core/containers/class_attr.h"
@@ -111,12 +112,8 @@ class TimeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        systimer_stop();
-        g_zun_overdrive = 0;
-        sched_init();
-        sched_restart();
+        scheduler_time_reset();
         itm_initclass();
-        poll_at(0);
         m_master = itm_getglobal();
         itm_pause(m_master);
         itm_seek(m_master, itm_getticks(m_master), 0);
@@ -139,16 +136,6 @@ protected:
             set_text(o->delay, value);
         m_owners.push_back(o);
         return o;
-    }
-    static void poll_at(double ms)
-    {
-        scheduler_settime(nullptr, ms);
-        sched_takepoll();
-    }
-    static void run_until(double from, double to)
-    {
-        for (double t = from; t <= to; t += 1)
-            poll_at(t);
     }
     std::vector<double> fired_ms() const
     {
@@ -188,9 +175,9 @@ TEST_F(TimeTest, Schedule_TickUnitsOnTheTransportFixedUnitsOnAClock)
     itm_resume(m_master);
     time_schedule(ticks->delay, nullptr);
     time_schedule(fixed->delay, nullptr);
-    run_until(0, 249);
+    run_scheduler(0, 249);
     EXPECT_TRUE(g_fired.empty());
-    run_until(250, 500);
+    run_scheduler(250, 500);
     ASSERT_EQ(g_fired.size(), 2u);
     EXPECT_EQ(g_fired[0].owner, fixed);
     EXPECT_DOUBLE_EQ(g_fired[0].ms, 250);
@@ -200,7 +187,7 @@ TEST_F(TimeTest, Schedule_TickUnitsOnTheTransportFixedUnitsOnAClock)
     // Stopped before its time, a value does not fire.
     time_schedule(ticks->delay, nullptr);
     time_stop(ticks->delay);
-    run_until(501, 1100);
+    run_scheduler(501, 1100);
     EXPECT_EQ(g_fired.size(), 2u);
 }
 
@@ -213,15 +200,15 @@ TEST_F(TimeTest, Quantize_LandsOnTheNextBoundary)
     EXPECT_DOUBLE_EQ(time_calcquantize(o->delay, m_master, nullptr), 480);
     itm_resume(m_master);
     time_schedule(o->delay, q->delay);   // at tick 1920: 1,895.8 ms from now
-    run_until(0, 1895);
+    run_scheduler(0, 1895);
     EXPECT_TRUE(g_fired.empty());
-    poll_at(1896);
+    poll_scheduler_at(1896);
     ASSERT_EQ(g_fired.size(), 1u);
     g_fired.clear();
     time_now(o->delay, q->delay);        // the next bar line: 3,840
-    run_until(1897, 3895);
+    run_scheduler(1897, 3895);
     EXPECT_TRUE(g_fired.empty());
-    poll_at(3896);
+    poll_scheduler_at(3896);
     EXPECT_EQ(g_fired.size(), 1u);
 }
 
@@ -229,18 +216,18 @@ TEST_F(TimeTest, RateLimit_RunsAtOnceThenOnceWhenTheTimeIsUp)
 {
     t_owner *o = owner(TIME_FLAGS_USECLOCK | TIME_FLAGS_RATELIMIT, "100 ms");
     for (double t : {0.0, 30.0, 60.0}) {
-        poll_at(t);
+        poll_scheduler_at(t);
         time_schedule_limit(o->delay, nullptr);
     }
-    run_until(61, 150);
+    run_scheduler(61, 150);
     EXPECT_EQ(fired_ms(), (std::vector<double>{0, 100}));
     // A run waiting for its time is dropped by a stop; the next request runs.
-    poll_at(150);
+    poll_scheduler_at(150);
     time_schedule_limit(o->delay, nullptr);   // before 200: waits
     time_stop(o->delay);
-    run_until(151, 250);
+    run_scheduler(151, 250);
     EXPECT_EQ(fired_ms(), (std::vector<double>{0, 100}));
-    poll_at(260);
+    poll_scheduler_at(260);
     time_schedule_limit(o->delay, nullptr);
     EXPECT_EQ(fired_ms(), (std::vector<double>{0, 100, 260}));
 }

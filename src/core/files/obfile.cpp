@@ -375,15 +375,21 @@ t_err foldername_get(t_obfile *x, t_attr *, long *ac, t_atom **av)
     return ERR_NONE;
 }
 
-t_err position_get(t_obfile *x, t_attr *, long *ac, t_atom **av)
+// Answers the file's position or size, -1 without an open file.
+t_err answer_long(t_obfile *x, long (*read)(t_filehandle, long *), long *ac, t_atom **av)
 {
     if (one_atom(ac, av) != ERR_NONE)
         return ERR_OUT_OF_MEM;
-    long pos = -1;
-    if (!x->f_file || sysfile_getpos(x->f_file, &pos) != 0)
-        pos = -1;
-    atom_setlong(*av, (t_atom_long)pos);
+    long v = -1;
+    if (!x->f_file || read(x->f_file, &v) != 0)
+        v = -1;
+    atom_setlong(*av, (t_atom_long)v);
     return ERR_NONE;
+}
+
+t_err position_get(t_obfile *x, t_attr *, long *ac, t_atom **av)
+{
+    return answer_long(x, sysfile_getpos, ac, av);
 }
 
 t_err position_set(t_obfile *x, t_attr *, long ac, t_atom *av)
@@ -395,13 +401,7 @@ t_err position_set(t_obfile *x, t_attr *, long ac, t_atom *av)
 
 t_err eof_get(t_obfile *x, t_attr *, long *ac, t_atom **av)
 {
-    if (one_atom(ac, av) != ERR_NONE)
-        return ERR_OUT_OF_MEM;
-    long eof = -1;
-    if (!x->f_file || sysfile_geteof(x->f_file, &eof) != 0)
-        eof = -1;
-    atom_setlong(*av, (t_atom_long)eof);
-    return ERR_NONE;
+    return answer_long(x, sysfile_geteof, ac, av);
 }
 
 t_err eof_set(t_obfile *x, t_attr *, long ac, t_atom *av)

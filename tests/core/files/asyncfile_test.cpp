@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "core/files/asyncfile.h"
 #include "core/files/path_file.h"
 #include "test_folder.h"
+#include "thread_count.h"
 
 namespace {
 
@@ -80,17 +80,6 @@ void open_gate()
     std::lock_guard<std::mutex> g(g_gate.lock);
     g_gate.open = true;
     g_gate.cv.notify_all();
-}
-
-long thread_count()
-{
-    long n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
 }
 
 class AsyncfileTest : public TestFolder {

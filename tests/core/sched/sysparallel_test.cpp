@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
-#include <dirent.h>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "console_capture.h"
+#include "thread_count.h"
 #include "core/containers/attr_args.h"
 #include "core/objects/class.h"
 #include "core/objects/object.h"
@@ -68,17 +68,6 @@ struct Gate {
 void wait_at_gate(t_sysparallel_worker *w)
 {
     ((Gate *)w->w_data)->pass();
-}
-
-long thread_count()
-{
-    long n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
 }
 
 } // namespace
