@@ -167,8 +167,8 @@ template <typename T> T reorder(const t_obfile *x, T v)
     return v;
 }
 
-// Reads count values of type T; whole values only.
-template <typename T> t_err read_numbers(t_obfile *x, long ac, t_atom *av, t_atom *rv)
+// "readint16" ... "readfloat64": count values of type T; whole values only.
+template <typename T> t_err read_numbers(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
 {
     long count = count_arg(ac, av, 0);
     if (count <= 0 || count > LONG_MAX / (long)sizeof(T))
@@ -188,7 +188,8 @@ template <typename T> t_err read_numbers(t_obfile *x, long ac, t_atom *av, t_ato
     return ERR_NONE;
 }
 
-template <typename T> t_err write_numbers(t_obfile *x, long ac, t_atom *av, t_atom *rv)
+// "writeint16" ... "writefloat64": each atom as a T.
+template <typename T> t_err write_numbers(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
 {
     std::vector<unsigned char> bytes(sizeof(T) * (size_t)std::max(0L, ac));
     for (long i = 0; i < ac; i++) {
@@ -290,39 +291,6 @@ t_err obfile_writeline(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
     write_bytes(x, brk, (long)strlen(brk));
     result_long(rv, n);
     return ERR_NONE;
-}
-
-t_err obfile_readint16(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    return read_numbers<int16_t>(x, ac, av, rv);
-}
-t_err obfile_readint32(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    return read_numbers<int32_t>(x, ac, av, rv);
-}
-t_err obfile_readfloat32(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    return read_numbers<float>(x, ac, av, rv);
-}
-t_err obfile_readfloat64(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    return read_numbers<double>(x, ac, av, rv);
-}
-t_err obfile_writeint16(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    return write_numbers<int16_t>(x, ac, av, rv);
-}
-t_err obfile_writeint32(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    return write_numbers<int32_t>(x, ac, av, rv);
-}
-t_err obfile_writefloat32(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    return write_numbers<float>(x, ac, av, rv);
-}
-t_err obfile_writefloat64(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
-{
-    return write_numbers<double>(x, ac, av, rv);
 }
 
 // ---- attributes
@@ -431,10 +399,10 @@ void obfile_makeclass()
         {"readchars", (method)obfile_readchars},     {"writechars", (method)obfile_writechars},
         {"readstring", (method)obfile_readstring},   {"writestring", (method)obfile_writestring},
         {"readline", (method)obfile_readline},       {"writeline", (method)obfile_writeline},
-        {"readint16", (method)obfile_readint16},     {"readint32", (method)obfile_readint32},
-        {"writeint16", (method)obfile_writeint16},   {"writeint32", (method)obfile_writeint32},
-        {"readfloat32", (method)obfile_readfloat32}, {"readfloat64", (method)obfile_readfloat64},
-        {"writefloat32", (method)obfile_writefloat32}, {"writefloat64", (method)obfile_writefloat64},
+        {"readint16", (method)read_numbers<int16_t>},  {"readint32", (method)read_numbers<int32_t>},
+        {"writeint16", (method)write_numbers<int16_t>}, {"writeint32", (method)write_numbers<int32_t>},
+        {"readfloat32", (method)read_numbers<float>},  {"readfloat64", (method)read_numbers<double>},
+        {"writefloat32", (method)write_numbers<float>}, {"writefloat64", (method)write_numbers<double>},
     };
     for (const auto &m : messages)
         class_addmethod(c, m.fn, m.name, ATOMTYPE_GIMMEBACK, 0);
