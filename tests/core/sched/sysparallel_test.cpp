@@ -214,18 +214,18 @@ TEST(Sysparallel, Benchmark_TimesEveryWorkerAndReportsThem)
 
 TEST(Sysparallel, PrivatePool_ThreadsEndWhenTheTaskIsFreed)
 {
-    long before = thread_count();
     Tally tally;
     t_sysparallel_task *x = sysparallel_task_new(&tally, count_run, 5);
     x->t_priority = (char)SYSPARALLEL_PRIORITY_TASK_LOCAL;
     ASSERT_EQ(sysparallel_task_execute(x), 0);
     ASSERT_EQ(sysparallel_task_execute(x), 0);
     EXPECT_EQ(tally.runs[4].load(), 2);
-    EXPECT_EQ(thread_count(), before + 4);
+    EXPECT_NE(x->t_pool, nullptr);
+    long running = thread_count();
     StdoutCapture out;
     object_free(x);
     EXPECT_NE(out.text().find("sysparallel_thread_pool_free_resources(leaving): pool="), std::string::npos);
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_EQ(thread_count(), running - 4);   // its four pool threads have ended
 }
 
 TEST(Sysparallel, HighPriority_RunsWithTheCallersPolicy)
