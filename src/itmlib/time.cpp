@@ -254,7 +254,8 @@ void time_free(t_time *x)
 {
     if (!x)
         return;
-    if (t_itm_interface *iface = interface_of(x->t_owner)) {
+    t_itm_interface *iface = object_isalive(x->t_owner) ? interface_of(x->t_owner) : nullptr;
+    if (iface) {
         t_object *filed = nullptr;
         if (hashtab_lookup(iface->i_values, x->t_name, &filed) == ERR_NONE && filed == (t_object *)x)
             hashtab_chuckkey(iface->i_values, x->t_name);

@@ -146,6 +146,15 @@ long asyncfile_makerequest(t_asyncfile_params *p)
         return -1;
     asyncfile_init();
     QueueLock lock;
+    // A callback that waits for a request of its own would wait for its own
+    // thread for ever: the worker serves it at once.
+    if ((p->flags & ASYNCFILE_FLAG_WAIT) && s_thread && systhread_self() == s_thread) {
+        lock.unlock();
+        serve(p);
+        if (p->callback)
+            p->callback(p);
+        return 0;
+    }
     if ((s_exit && p->operation != ASYNCFILE_OP_END) || !s_init || s_count >= ASYNCFILE_MAX_REQUESTS)
         return -1;
     long i = (s_head + s_count) % k_slots;

@@ -166,6 +166,34 @@ TEST_F(AsyncfileTest, CallbackRequests_RunInOrderOnTheWorkerWithTheirResults)
     EXPECT_EQ(size, 51);
 }
 
+namespace {
+
+long g_size_in_callback = -2;
+
+void size_and_close(t_asyncfile_params *p)
+{
+    asyncfile_geteof(p->file, &g_size_in_callback);
+    asyncfile_close(p->file);
+}
+
+} // namespace
+
+TEST_F(AsyncfileTest, Callback_WaitedRequestsOfItsOwnDoNotHang)
+{
+    ASSERT_EQ(write_at(0, "12345"), 0);
+    t_asyncfile *other = nullptr;
+    ASSERT_EQ(asyncfile_create("data.bin", rootid, READ_PERM, 0, &other, 0), 0);
+    char buf[2];
+    t_asyncfile_params p = {};
+    p.file = other;
+    p.buffer = buf;
+    p.requested = 2;
+    p.flags = ASYNCFILE_FLAG_WAIT;
+    p.callback = size_and_close;   // closes and frees the record it was given
+    ASSERT_EQ(asyncfile_read(&p), 0);
+    EXPECT_EQ(g_size_in_callback, 5);
+}
+
 TEST_F(AsyncfileTest, Limit_The4097thPendingRequestIsRefused)
 {
     t_asyncfile_params held = {};
