@@ -279,6 +279,14 @@ TEST_F(TransportTest, TimeSignature_SetsOriginAndNotifiesClients)
     // Before the origin: a plain position.
     itm_barbeatunitstoticks(m_itm, 1, 2, 0, &ticks, 1);
     EXPECT_DOUBLE_EQ(ticks, 480);
+    // Units carried from the origin wrap at the beat's length (240 ticks in 6/8).
+    itm_settimesignature(m_itm, 6, 8);
+    m_itm->it_originunits = 200;
+    itm_tickstobarbeatunits(m_itm, m_itm->it_originticks + 100, &bars, &beats, &units, 1);
+    EXPECT_EQ(beats, 2);
+    EXPECT_DOUBLE_EQ(units, 60);
+    itm_barbeatunitstoticks(m_itm, bars, beats, units, &ticks, 1);
+    EXPECT_DOUBLE_EQ(ticks, m_itm->it_originticks + 100);
     itm_settimesignature(m_itm, 6, 0);   // a denominator of 0 becomes 1
     itm_gettimesignature(m_itm, &n, &d);
     EXPECT_EQ(d, 1);
