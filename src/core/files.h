@@ -1,5 +1,6 @@
-// The file layer's face: path identifiers, file references, file types and
-// file I/O, for the layers above it and for plug-ins.
+// The file layer's face: path identifiers, file references, file types,
+// file I/O (also asynchronous) and file objects, for the layers above it
+// and for plug-ins.
 #pragma once
 
 #include "core/kernel.h"
@@ -9,3 +10,5 @@
 #include "core/files/filetype.h"
 #include "core/files/path.h"
 #include "core/files/fileref.h"
+#include "core/files/asyncfile.h"
+#include "core/files/obfile.h"
