@@ -6,7 +6,7 @@
 // its scheduler. All work on a transport happens on its scheduler's thread.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 

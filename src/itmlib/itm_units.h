@@ -13,7 +13,7 @@ struct _itm;
 // "ticks", "bars.beats.units", "bbu", "notevalues".
 
 // Flags of parsing and formatting (the same bits as a time value's flags).
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     ITM_PARSE_POSITION = 0x1,    // bars and beats count from 1, from the time-signature origin
     ITM_PARSE_TICKS = 0x2,       // results in ticks
     ITM_PARSE_MS = 0x4,          // results in milliseconds

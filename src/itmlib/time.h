@@ -14,7 +14,7 @@ struct hashtab;
 
 // Flags of a time value (given to time_new; 0x40 and 0x2000 are marks the
 // value keeps itself).
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     TIME_FLAGS_POSITION = 0x1,      // a position: bars and beats from 1 and from the origin
     TIME_FLAGS_TICKSONLY = 0x2,     // tick units only; default unit "ticks"
     TIME_FLAGS_FIXEDONLY = 0x4,     // fixed units only: parsing gives milliseconds
@@ -28,10 +28,10 @@ enum : long {
     TIME_FLAGS_POSITIVE = 0x4000,   // parsing clamps negative results to 0
 };
 // Flag of time_listen: a value in a fixed unit does not listen.
-constexpr long TIME_LISTEN_NOTFIXED = 0x800;
+ZUN_CONSTANT(long, TIME_LISTEN_NOTFIXED, 0x800);
 
 // Flags of class_time_addattr.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     TIME_ATTR_TICKSONLY = 0x2,      // units menu of the tick units
     TIME_ATTR_FIXEDONLY = 0x4,      // units menu of the fixed units
     TIME_ATTR_LOOKAHEAD = 0x8,      // adds "lookahead"

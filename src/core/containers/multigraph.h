@@ -56,7 +56,7 @@ struct _multigraph {
 typedef struct _multigraph t_multigraph;
 
 // Flags of multinode_iterfun.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     MULTINODE_ITER_UPSTREAM = 0x1,    // follow inlets to edge sources (else outlets downstream)
     MULTINODE_ITER_EDGES = 0x2,       // pass each edge instead of the node it leads to
     MULTINODE_ITER_VALUES = 0x4,      // pass nodes' values instead of nodes

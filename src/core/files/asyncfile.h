@@ -4,7 +4,7 @@
 // worker thread. For plug-ins that stream large files; any thread.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/files/sysfile.h"
 #include "core/base/types.h"
@@ -38,7 +38,7 @@ struct _asyncfile_params {
 };
 typedef struct _asyncfile_params t_asyncfile_params;
 
-enum : int32_t {
+enum ZUN_ENUM_TYPE(int32_t) {
     ASYNCFILE_OP_READ = 1,
     ASYNCFILE_OP_WRITE = 2,
     ASYNCFILE_OP_CLOSE = 3,
@@ -46,12 +46,12 @@ enum : int32_t {
     ASYNCFILE_OP_SETEOF = 5,
     ASYNCFILE_OP_END = 116,      // ends the worker
 };
-enum : int32_t {
+enum ZUN_ENUM_TYPE(int32_t) {
     ASYNCFILE_FLAG_WAIT = 1,
 };
 
 // Most requests waiting in the queue.
-constexpr long ASYNCFILE_MAX_REQUESTS = 4096;
+ZUN_CONSTANT(long, ASYNCFILE_MAX_REQUESTS, 4096);
 
 // Opens (permissions other than 2 and 3) or creates (2 write, 3 read and
 // write, with the file type) the file and hands out its record, starting

@@ -9,7 +9,7 @@
 #include "core/base/types.h"
 
 // Most file types in the type list.
-constexpr long OBFILE_MAX_TYPES = 128;
+ZUN_CONSTANT(long, OBFILE_MAX_TYPES, 128);
 
 struct _obfile {
     t_object f_ob;

@@ -5,7 +5,7 @@
 // frees with sysmem_freeptr what a call allocates for it.
 #pragma once
 
-#include <cstdarg>
+#include <stdarg.h>
 
 #include "core/base/types.h"
 

@@ -14,17 +14,17 @@ struct _sysparallel_thread_pool;
 typedef void (*t_sysparallel_workerproc)(struct _sysparallel_worker *w);
 
 // Most workers a task has.
-constexpr long SYSPARALLEL_MAX_WORKERS = 64;
+ZUN_CONSTANT(long, SYSPARALLEL_MAX_WORKERS, 64);
 
 // Priorities: the pool a task runs on.
-enum : char {
+enum ZUN_ENUM_TYPE(char) {
     SYSPARALLEL_PRIORITY_LOW = 0,
     SYSPARALLEL_PRIORITY_MEDIUM = 4,
     SYSPARALLEL_PRIORITY_HIGH = 8,   // pool threads copy the caller's real-time policy
 };
 // A pool of the task's own, made on its first execution (160: any other
 // value means the low pool).
-constexpr unsigned char SYSPARALLEL_PRIORITY_TASK_LOCAL = 160;
+ZUN_CONSTANT(unsigned char, SYSPARALLEL_PRIORITY_TASK_LOCAL, 160);
 
 // A task (class "sysparallel_task", "nobox").
 struct _sysparallel_task {
