@@ -2,6 +2,8 @@
 // paths of folder records (kept current across renames) and name checks.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,12 @@ long pathobject_syspath(const t_pathobject *po, std::string &out);
 // folder); the item need not exist. An empty or null name gives the folder
 // itself. -1 for collectives, unknown folders and names that are not one name.
 long path_syspath(short path, const char *name, std::string &out);
+// The status of a single name in the folder (0: the default folder), read
+// through the folder's own handle when it has one: one call, and right after
+// the folder was renamed. follow false reads a link itself. 0 or -1 (errno set).
+long path_statat(short path, const char *name, struct stat *st, bool follow);
+// Whether the program runs as a single application with its documents inside.
+bool single_check();
 // True for one plain file name: not empty, not "." or "..", no '/' or NUL.
 bool path_namesafe(std::string_view name);
 // Fills a platform reference for an existing item at an absolute path.
