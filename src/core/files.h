@@ -12,5 +12,6 @@
 #include "core/files/fileref.h"
 #include "core/files/pathlist.h"
 #include "core/files/pathcache.h"
+#include "core/files/locatefile.h"
 #include "core/files/filewatcher.h"
 #include "core/files/textpreferences.h"

@@ -247,8 +247,11 @@ void path_build(t_pathlink **list, short path, short recursive)
     t_pathlink *x = pathlink_new(path, path, 0, recursive);
     if (!x)
         return;
-    if (!pathlink_append(list, x, nullptr))
+    if (!pathlink_append(list, x, nullptr)) {
+        // Already there: nothing changes, whatever the recursive flag says.
         pathlink_free(x);
+        return;
+    }
     if (recursive)
         path_eachdo(path, add_walked, list, path);
 }
