@@ -6,6 +6,7 @@
 
 int main(int argc, char **argv)
 {
+    zun_startup_timer(0);   // no timer thread moving the scheduler's time under a measurement
     zun_startup();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

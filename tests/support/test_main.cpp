@@ -1,5 +1,6 @@
 // Entry point of every test program: gives the tests a private home folder
-// and runs the kernel's start-up once before any test.
+// and runs the start-up once before any test, with the scheduler's timer
+// thread left unstarted.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
         unsetenv("XDG_RUNTIME_DIR");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests drive the scheduler's time by hand: no timer thread.
+    zun_startup_timer(0);
     zun_startup();
     int result = RUN_ALL_TESTS();
     std::string cleanup = std::string("rm -rf '") + home + "'";

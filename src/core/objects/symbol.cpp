@@ -456,14 +456,19 @@ t_symbol *gensym(const char *s)
     if (t_symbol *st = static_lookup(n, h))
         return st;
     Chains *chains = s_chains.load(std::memory_order_acquire);
-    if (DynSym *r = chain_lookup(chains->chain(h).load(std::memory_order_acquire), n, h))
+    DynSym *head = chains->chain(h).load(std::memory_order_acquire);
+    if (DynSym *r = chain_lookup(head, n, h))
         return &r->sym;
     std::lock_guard<std::mutex> lock(g_symtab_critical);
     // Another thread may have made it since the walk above, or the walk may
-    // have run while the chains grew.
-    chains = s_chains.load(std::memory_order_relaxed);
-    if (DynSym *r = chain_lookup(chains->chain(h).load(std::memory_order_relaxed), n, h))
-        return &r->sym;
+    // have run while the chains grew; when neither the chains nor this
+    // chain's head changed, the walk stands.
+    Chains *now = s_chains.load(std::memory_order_relaxed);
+    DynSym *nowhead = now->chain(h).load(std::memory_order_relaxed);
+    if (now != chains || nowhead != head) {
+        if (DynSym *r = chain_lookup(nowhead, n, h))
+            return &r->sym;
+    }
     return newsym(n, h);
 }
 
