@@ -15,3 +15,5 @@
 #include "core/files/locatefile.h"
 #include "core/files/filewatcher.h"
 #include "core/files/textpreferences.h"
+#include "core/files/filedialog.h"
+#include "core/files/nametab.h"

@@ -17,7 +17,9 @@
 #include <string>
 
 #include "core/files/path_internal.h"
+#include "core/files/nametab.h"
 #include "core/files/pathlist_internal.h"
+#include "core/objects/legacy_hooks.h"
 #include "core/base/post.h"
 #include "core/objects/symbol.h"
 #include "core/base/sysmem.h"
@@ -313,6 +315,7 @@ void path_init(void)
         return;
     s_path_inited = true;
     path_file_hooks_install();
+    legacy_set_makealiases_hook(nametab_makealiases);
     gensym("addpath");
     gensym("removepath");
     gensym("##temppath##")->s_thing = reinterpret_cast<t_object *>(&path_tempfolder);
