@@ -57,6 +57,18 @@ std::string lower_key(const char *name)
     return s;
 }
 
+// The lower-case key of the name without its suffix, when the suffix belongs
+// to one of the types.
+std::string base_key(const char *name, const t_fourcc *types, long count)
+{
+    char base[kKeyBytes + 1];
+    size_t n = strnlen(name, kKeyBytes);
+    memcpy(base, name, n);
+    base[n] = 0;
+    fileformat_stripsuffix(base, types, count);
+    return lower_key(base);
+}
+
 void erase_one(std::vector<t_file_entry *> &v, t_file_entry *e)
 {
     auto at = std::find(v.begin(), v.end(), e);
@@ -352,12 +364,7 @@ long pathcache_fast_addfile(t_pathcache_fast *x, const char *name, short path, t
     if (!x || !name || !*name || name[0] == '.')
         return 0;
     PathListLock lock;
-    char base[kKeyBytes + 1];
-    size_t n = strnlen(name, kKeyBytes);
-    memcpy(base, name, n);
-    base[n] = 0;
-    fileformat_stripsuffix(base, &type, 1);
-    t_symbol *basekey = gensym(lower_key(base).c_str());
+    t_symbol *basekey = gensym(base_key(name, &type, 1).c_str());
     auto *e = static_cast<t_file_entry *>(file_entry_new(gensym(name), path, type));
     if (!e)
         return -1;
@@ -430,12 +437,7 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
     if (!x || !name || !*name)
         return 1;
     PathListLock lock;
-    char base[kKeyBytes + 1];
-    size_t n = strnlen(name, kKeyBytes);
-    memcpy(base, name, n);
-    base[n] = 0;
-    fileformat_stripsuffix(base, typelist, numtypes);
-    std::string basekey = lower_key(base);
+    std::string basekey = base_key(name, typelist, numtypes);
     std::string fullkey = lower_key(name);
     t_symbol *full = gensym(fullkey.c_str());
     t_fileinfo info{};

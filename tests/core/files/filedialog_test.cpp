@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bound_symbol.h"
 #include "console_capture.h"
 #include "file_tree.h"
 #include "test_folder.h"
@@ -277,10 +278,10 @@ TEST_F(Dialogs, RememberedFoldersAreKeptFromOneRunToTheNext)
 
     fileutils_savedialogpath(FOURCC('O', 'K', ' ', ' '), 0);
     t_object *zun = static_cast<t_object *>(object_alloc(standin_class()));
-    t_object *was = gensym("zun")->s_thing;
-    gensym("zun")->s_thing = zun;
-    fileutils_init();
-    gensym("zun")->s_thing = was;
+    {
+        BoundSymbol bound("zun", zun);
+        fileutils_init();
+    }
     object_free(zun);
     short path = 0;
     ASSERT_EQ(fileutils_getdialogpath(FOURCC('O', 'K', ' ', ' '), &path), 0);

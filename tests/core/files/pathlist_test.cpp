@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bound_symbol.h"
 #include "console_capture.h"
 #include "file_tree.h"
 #include "test_folder.h"
@@ -338,10 +339,10 @@ TEST_F(SearchEntries, EntriesAreKeptFromOneRunToTheNext)
     path_fillsearchnames(0);
     path_freealllists();
     t_object *zun = static_cast<t_object *>(object_alloc(standin_class()));
-    t_object *was = gensym("zun")->s_thing;
-    gensym("zun")->s_thing = zun;
-    path_readprefpaths();
-    gensym("zun")->s_thing = was;
+    {
+        BoundSymbol bound("zun", zun);
+        path_readprefpaths();
+    }
     object_free(zun);
 
     EXPECT_EQ(entry(2), spaced);

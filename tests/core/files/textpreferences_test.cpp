@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bound_symbol.h"
 #include "console_capture.h"
 #include "file_tree.h"
 #include "core/files/filetype.h"
@@ -69,25 +70,22 @@ t_class *recorder_class()
     return c;
 }
 
-// Binds a recorder to a name for the test's length.
+Recorder *recorder(std::vector<std::string> *seen)
+{
+    auto *x = static_cast<Recorder *>(object_alloc(recorder_class()));
+    x->seen = seen;
+    return x;
+}
+
+// A recorder bound to a name for the test's length.
 class Bound {
 public:
-    Bound(const char *name, std::vector<std::string> *seen) : sym_(gensym(name)), was_(sym_->s_thing)
-    {
-        obj_ = static_cast<Recorder *>(object_alloc(recorder_class()));
-        obj_->seen = seen;
-        sym_->s_thing = &obj_->ob;
-    }
-    ~Bound()
-    {
-        sym_->s_thing = was_;
-        object_free(obj_);
-    }
+    Bound(const char *name, std::vector<std::string> *seen) : obj_(recorder(seen)), bound_(name, &obj_->ob) {}
+    ~Bound() { object_free(obj_); }
 
 private:
-    t_symbol *sym_;
-    t_object *was_;
     Recorder *obj_;
+    BoundSymbol bound_;
 };
 
 } // namespace
