@@ -364,6 +364,7 @@ struct _folderstate {
     bool started;
     std::vector<std::string> names;   // the folder's items in name order
     size_t next;
+    std::string syspath;              // the folder's platform path when the listing started
 };
 
 namespace {
@@ -376,6 +377,7 @@ bool folderstate_start(t_folderstate *x)
     DIR *d = opendir(p.c_str());
     if (!d)
         return false;
+    x->syspath = p;
     while (struct dirent *e = readdir(d)) {
         std::string n = e->d_name;
         if (n != "." && n != ".." && n != ".DS_Store")
@@ -398,9 +400,18 @@ long folderstate_getfileref_next(t_folderstate *x, t_fileref *fr)
 {
     if (folderstate_getfileref_first(x) != 0)
         return 0;
+    // Each item's status is read once, by the path the listing started from.
     while (x->next < x->names.size()) {
         const std::string &n = x->names[x->next++];
-        if (pathobject_getfileref_name(&x->folder, fr, n.c_str()) == 0)
+        std::string p = x->syspath + (x->syspath == "/" ? "" : "/") + n;
+        struct stat st;
+        t_fsref ref;
+        if (p.size() >= MAX_PATH_CHARS || stat(p.c_str(), &st) != 0)
+            continue;
+        ref.dev = st.st_dev;
+        ref.ino = st.st_ino;
+        path_copyname(ref.path, p);
+        if (fileref_fromfsref_catinfo(fr, &ref, &st, n.c_str(), &x->folder) == 0)
             return 1;
     }
     return 0;
