@@ -234,7 +234,10 @@ short saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fou
     t_fourcc chosen = count > 0 ? formats[picked].type : typelist[0];
     if (name) {
         path_copyname(name, a.a_name);
-        name[strnlen(name, kMaxSavedName)] = 0;
+        size_t n = strnlen(name, kMaxSavedName);
+        while (n > 0 && name[n] && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+            n--;                 // at most 255 bytes, not a character cut in two
+        name[n] = 0;
     }
     if (path)
         *path = a.a_path;

@@ -123,8 +123,8 @@ void notice_thread(int fd)
     }
 }
 
-// Subscribes to the folder; the subscription handle (the notice number plus
-// one), or 0 with errno set.
+// Subscribes to the folder, keeping the handle (the notice number plus one)
+// in the watcher; the handle, or 0 with errno set.
 long subscribe(t_filewatcher *x, const std::string &folder)
 {
     Notices &n = notices();
@@ -138,11 +138,21 @@ long subscribe(t_filewatcher *x, const std::string &folder)
     if (wd < 0)
         return 0;
     n.watchers[wd].push_back(x);
+    x->w_subscription = long(wd) + 1;
     if (!n.thread_started) {
         n.thread_started = true;
         std::thread(notice_thread, n.fd).detach();
     }
     return long(wd) + 1;
+}
+
+// Whether the watcher holds a subscription (the notice thread drops it when
+// the folder goes away).
+bool subscribed(const t_filewatcher *x)
+{
+    Notices &n = notices();
+    std::lock_guard<std::mutex> guard(n.lock);
+    return x->w_subscription != 0;
 }
 
 void unsubscribe(t_filewatcher *x)
@@ -298,7 +308,7 @@ t_filewatcher *filewatcher_new(t_object *owner, short path, const char *name)
 
 void filewatcher_start(t_filewatcher *x)
 {
-    if (!x || x->w_path > 0 || x->w_subscription)
+    if (!x || x->w_path > 0 || subscribed(x))
         return;
     Stamp now = read_stamp(x);
     if (now.size < 0) {
@@ -312,8 +322,7 @@ void filewatcher_start(t_filewatcher *x)
         zun::error("filewatcher: %s: can't reference file, error %d", display_name(x).c_str(), -1);
         return;
     }
-    x->w_subscription = subscribe(x, folder);
-    if (!x->w_subscription) {
+    if (!subscribe(x, folder)) {
         zun::error("filewatcher: %s: can't subscribe to file, error %d", display_name(x).c_str(), errno);
         return;
     }
