@@ -69,6 +69,8 @@ int main(void)
         printf("c_api: no checks of the other subsystems' headers in this program\n");
     if (c_api_shell)
         failures += c_api_shell();
+    if (c_api_graphics)
+        failures += c_api_graphics();
     nftw(home, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     if (failures)
         fprintf(stderr, "c_api: %d checks failed\n", failures);

@@ -14,7 +14,10 @@
 #include <stdint.h>
 #endif
 
-// ---- Language glue.
+// ---- Language glue. A plug-in bundle is compiled with ZUN_PLUGIN defined:
+// the few calls that the runtime makes in forms of its own (raw calls, and
+// error, which the C library also names) then reach the API stub library's
+// C entries.
 // An entry point of the plug-in interface: C linkage, visible outside the program.
 #ifdef __cplusplus
 #define ZUN_EXTERN extern "C" __attribute__((visibility("default")))
@@ -184,3 +187,27 @@ static inline bool ob_is_alive(const void *x)
 {
     return x && ((const t_object *)x)->o_magic == OBJECT_MAGIC;
 }
+
+// ---- Geometry and colour records shared by patchers, boxes and drawing;
+// passed by value.
+// A colour: red, green, blue and alpha, nominally 0 to 1.
+typedef struct _jrgba {
+    double red;
+    double green;
+    double blue;
+    double alpha;
+} t_jrgba;
+
+// A rectangle: its top-left corner and its size.
+typedef struct _rect {
+    double x;
+    double y;
+    double width;
+    double height;
+} t_rect;
+
+// A point.
+typedef struct _pt {
+    double x;
+    double y;
+} t_pt;
