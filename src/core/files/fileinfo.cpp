@@ -470,6 +470,31 @@ short path_foldernextfile_imp(t_folderstate *x, t_fourcc *type, char *name, shor
 
 } // namespace
 
+long path_subfolders(short path, std::vector<std::string> &names)
+{
+    t_folderstate *x = path_openfolder(path);
+    if (!x || folderstate_getfileref_first(x) != 0) {
+        path_closefolder(x);
+        return -1;
+    }
+    // Only folders are typed: a file's type is never asked for here.
+    for (const std::string &n : x->names) {
+        std::string p = x->syspath + (x->syspath == "/" ? "" : "/") + n;
+        struct stat st;
+        t_fsref ref;
+        t_fileref fr;
+        if (p.size() >= MAX_PATH_CHARS || stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        ref.dev = st.st_dev;
+        ref.ino = st.st_ino;
+        path_copyname(ref.path, p);
+        if (fileref_fromfsref_catinfo(&fr, &ref, &st, n.c_str(), &x->folder) == 0 && !fileref_ispackage(&fr))
+            names.push_back(n);
+    }
+    path_closefolder(x);
+    return 0;
+}
+
 short path_foldernextfile(t_folderstate *x, t_fourcc *type, char *name, short flags)
 {
     return x ? path_foldernextfile_imp(x, type, name, flags) : 0;

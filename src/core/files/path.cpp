@@ -262,11 +262,14 @@ long pathobject_syspath(const t_pathobject *po, std::string &out)
         return -1;
     PathSlot *slot = po->id < 0 ? slot_for(po->id) : nullptr;
     const t_fsref &ref = slot ? slot->rec.ref : po->ref;
-    if (slot && slot->fd >= 0 && handle_path(slot->fd, ref, out))
-        return 0;
+    // Most folders still stand where they were found: one status read says
+    // so. A folder that moved is found through its handle.
     out = ref.path;
     if (stat_matches(out, ref))
         return 0;
+    if (slot && slot->fd >= 0 && handle_path(slot->fd, ref, out))
+        return 0;
+    out = ref.path;
     return find_in_old_parent(ref, out) ? 0 : -1;
 }
 

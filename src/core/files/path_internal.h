@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files/path.h"
 
@@ -36,6 +37,10 @@ long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code)
 // The folder part and the last name of an absolute platform path.
 std::string path_parentof(const std::string &p);
 std::string path_leafof(const std::string &p);
+// The names of the folder's subfolders that are not packages, in name order
+// (the items a folder listing reports as 'fold'); 0, or -1 when the folder
+// cannot be listed.
+long path_subfolders(short path, std::vector<std::string> &names);
 // Installs the file layer's whole-file reads and atomic writes as the
 // kernel's file hooks; the path layer's start-up calls it.
 void path_file_hooks_install(void);

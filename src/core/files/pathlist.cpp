@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr t_fourcc kFolderType = ('f' << 24) | ('o' << 16) | ('l' << 8) | 'd';
-
 t_pathlink *s_search = nullptr;
 t_pathlink *s_startup = nullptr;
 t_pathlink *s_help = nullptr;
@@ -114,20 +112,13 @@ t_object *search_watcher(short path)
 
 void walk(short path, t_path_eachfn fn, void *data, short root)
 {
-    t_folderstate *folder = path_openfolder(path);
-    if (!folder)
-        return;
-    char name[MAX_FILENAME_CHARS];
-    t_fourcc type = 0;
     std::vector<std::string> subs;
-    while (path_foldernextfile(folder, &type, name, 0))
-        if (type == kFolderType && name[0] != '.' && !(s_skipname && !strcmp(name, s_skipname->s_name)))
-            subs.push_back(name);
-    path_closefolder(folder);
     t_pathobject *po = path_indexlookup(path);
-    if (!po)
+    if (!po || path_subfolders(path, subs) != 0)
         return;
     for (const std::string &n : subs) {
+        if (n[0] == '.' || (s_skipname && n == s_skipname->s_name))
+            continue;
         t_pathobject sub;
         if (pathobject_subfolder(po, n.c_str(), &sub) != 0)
             continue;
