@@ -78,8 +78,9 @@ protected:
         ASSERT_TRUE(wait_for_report(w));
         sched_dequeue();
     }
-    // Makes sure every earlier notice has been read: notices come in order,
-    // so once a later change of another file is reported, they all were.
+    // Runs the main-thread pass once every earlier notice has been read:
+    // notices come in order, so once a later change of another file is
+    // reported, the earlier ones have set their watchers' checks too.
     void settle()
     {
         write_text(root + "/witness", "w" + std::to_string(++witness_writes));
@@ -118,12 +119,12 @@ TEST_F(Watch, TwoSavesWithinOneSecondAreBothReported)
 
     write_text(f, "bbbb");
     set_mtime(f, first);                     // the same time and size as before
-    tick_after_report(watcher);
+    settle();
     EXPECT_EQ(owner->reports, 1);
 
     write_text(f, "cccc");
     set_mtime(f, first);
-    tick_after_report(watcher);
+    settle();
     EXPECT_EQ(owner->reports, 2);
     EXPECT_EQ(owner->path, rootid);
 }
@@ -139,12 +140,11 @@ TEST_F(Watch, AttributeChangesCountOnlyWhenTheModificationTimeMovesForward)
     if (++later.tv_nsec == 1000000000)
         later = {t.tv_sec + 1, 0};
     set_mtime(f, later);                     // forward by a nanosecond
-    tick_after_report(watcher);
+    settle();
     EXPECT_EQ(owner->reports, 1);
 
     set_mtime(f, {t.tv_sec - 100, 0});       // backwards: not a change
     settle();
-    sched_dequeue();
     EXPECT_EQ(owner->reports, 1);
 
     filewatcher_forceupdate(watcher);        // forgets what it saw
@@ -164,7 +164,6 @@ TEST_F(Watch, ChangesBeforeTheMainThreadRunsGiveOneReport)
     write_text(root + "/f/two", "2");
     ASSERT_EQ(rename((root + "/f/two").c_str(), (root + "/f/three").c_str()), 0);
     settle();
-    sched_dequeue();
     EXPECT_EQ(owner->reports, 1);
     EXPECT_EQ(owner->path, folder);
 }
@@ -195,6 +194,5 @@ TEST_F(Watch, AStoppedWatcherReportsNothing)
     EXPECT_EQ(watcher->w_started, 0);
     write_text(f, "changed");
     settle();
-    sched_dequeue();
     EXPECT_EQ(owner->reports, 0);
 }
