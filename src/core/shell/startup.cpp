@@ -41,6 +41,7 @@
 #include "internals/defer.h"
 #include "internals/proxy.h"
 #include "internals/schedule.h"
+#include "jpatcherlib/patcher/jpatcher_api.h"
 
 char *g_zunapp_commandline = nullptr;
 char g_zunapp_nocmdline = 0;
@@ -197,7 +198,7 @@ const t_step k_startup[] = {
     {"boxcolor_init", nullptr},             // shell: legacy box colours
     {"charset_init", charset_init_step},
     {"xmltree_init", nullptr},              // documentation: XML trees
-    {"jpatcher_api_init", nullptr},         // patcher library and its views
+    {"jpatcher_api_init", jpatcher_api_init},         // patcher library and its views
     {"preferences_startup", preferences_startup},
     {"onecopy_init", nullptr},              // shell: "onecopy"
     {"key_initclass", nullptr},             // built-in objects: "key"
