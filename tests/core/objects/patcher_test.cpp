@@ -1,6 +1,7 @@
-// Patchers seen through the kernel: "vpatcher", class tests, subpatcher
-// access and the walk over every open window's patchers, with small stand-in
-// classes for the patcher, its views, object boxes and the window list.
+// Patchers seen through the kernel: "vpatcher" (making a real patcher),
+// class tests, subpatcher access and the walk over every open window's
+// patchers, with small stand-in classes for patchers that answer the walk's
+// messages, their views and the window list.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/containers/attr.h"
+#include "core/containers/attr_args.h"
 #include "core/containers/class_attr.h"
 #include "core/containers/hashtab.h"
 #include "core/messages/atom.h"
@@ -24,7 +26,6 @@ struct Patcher {
     t_object ob;
     std::vector<t_object *> *subs;
     t_object *parent;
-    std::vector<double> *made_with;
 };
 
 void *patcher_new(t_symbol *, long ac, t_atom *av);
@@ -63,22 +64,17 @@ void patcher_traverseunique(Patcher *x, t_patcher_eachfn fn, void *arg, t_hashta
         patcher_traverseunique(reinterpret_cast<Patcher *>(sub), fn, arg, visited, stop);
 }
 
-void *patcher_new(t_symbol *, long ac, t_atom *av)
+void *patcher_new(t_symbol *, long, t_atom *)
 {
     auto *x = static_cast<Patcher *>(object_alloc(s_patcher));
     x->subs = new std::vector<t_object *>;
     x->parent = nullptr;
-    x->made_with = new std::vector<double>;
-    for (long i = 0; i < ac; i++)
-        x->made_with->push_back(atom_gettype(av + i) == ATOMTYPE_FLOAT ? atom_getfloat(av + i)
-                                                                        : double(atom_getlong(av + i)) + 1000);
     return x;
 }
 
 void patcher_free(Patcher *x)
 {
     delete x->subs;
-    delete x->made_with;
 }
 
 // ---- a view of a patcher (the object a window shows) --------------------------------------
@@ -111,7 +107,7 @@ void make_classes()
 {
     if (s_patcher)
         return;
-    s_patcher = class_new("jpatcher", as_method(patcher_new), as_method(patcher_free), sizeof(Patcher), nullptr,
+    s_patcher = class_new("patcher_test_patcher", as_method(patcher_new), as_method(patcher_free), sizeof(Patcher), nullptr,
                           ATOMTYPE_GIMME, 0);
     class_addmethod(s_patcher, as_method(patcher_sub), "subpatcher", ATOMTYPE_CANT, 0);
     class_addmethod(s_patcher, as_method(patcher_getparent), "getparent", ATOMTYPE_CANT, 0);
@@ -126,6 +122,8 @@ void make_classes()
                                                        offsetof(View, patcher)));
     class_register(gensym("nobox"), s_view);
 
+    if (class_getifloaded(gensym("nobox"), gensym("jwind")))
+        return;                  // the program's own window list: its windows are not the test's
     t_class *windows = class_new("jwind", as_method(+[]() -> void * { return nullptr; }), nullptr,
                                  sizeof(t_object), nullptr, 0);
     class_addmethod(windows, as_method(windows_iterate), "iterate", ATOMTYPE_CANT, 0);
@@ -134,7 +132,7 @@ void make_classes()
 
 Patcher *new_patcher(Patcher *parent = nullptr)
 {
-    auto *p = static_cast<Patcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    auto *p = static_cast<Patcher *>(object_new_typed(gensym("nobox"), gensym("patcher_test_patcher"), 0, nullptr));
     if (parent) {
         p->parent = &parent->ob;
         parent->subs->push_back(&p->ob);
@@ -163,17 +161,22 @@ long count_call(t_object *patcher, void *)
 TEST(Patcher, VpatcherTakesTheWaitingPatcherOrMakesOne)
 {
     make_classes();
-    auto *made = static_cast<Patcher *>(vpatcher_new(10, 20, 110, 220));
+    auto *made = static_cast<t_object *>(vpatcher_new(10, 20, 110, 220));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(*made->made_with, (std::vector<double>{10, 20, 100, 200, 1001, 1000}));
-    EXPECT_EQ(ispatcher(&made->ob), 1);
-    EXPECT_EQ(isnewex(&made->ob), 0);
+    EXPECT_EQ(ispatcher(made), 1);
+    double rect[4] = {};
+    object_attr_getdouble_array(made, gensym("rect"), 4, rect);
+    // The patcher's height takes in its toolbar.
+    double toolbar = object_attr_getfloat(made, gensym("toolbarheight"));
+    EXPECT_EQ(std::vector<double>(rect, rect + 4), (std::vector<double>{10, 20, 100, 200 + toolbar}));
+    EXPECT_EQ(isnewex(made), 0);
     EXPECT_EQ(isbpatcher(nullptr), 0);
 
     Patcher *waiting = new_patcher();
     gensym("#PO")->s_thing = &waiting->ob;
     EXPECT_EQ(vpatcher_new(0, 0, 1, 1), waiting);
     EXPECT_EQ(gensym("#PO")->s_thing, nullptr);
+    EXPECT_EQ(ispatcher(&waiting->ob), 0);
     object_free(made);
     object_free(waiting);
 }
