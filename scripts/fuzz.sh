@@ -17,7 +17,7 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,$sanitize $nofunction -fno-sanitize-recover=all -fno-omit-frame-pointer" \
     -DZUN_BUILD_APP=OFF -DZUN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out" --target zun_shell -j "$(nproc)"
-libs=("$out/src/libzun_shell.a" "$out/src/libzun_patcher.a" "$out/src/libzun_files.a" "$out/src/libzun_sched.a" "$out/src/libzun_kernel.a")
+libs=("$out/src/libzun_shell.a" "$out/src/libzun_builtins.a" "$out/src/libzun_patcher.a" "$out/src/libzun_files.a" "$out/src/libzun_sched.a" "$out/src/libzun_kernel.a")
 
 status=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

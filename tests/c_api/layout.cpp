@@ -2,6 +2,7 @@
 // compare with their own view of the same headers.
 #include <cstring>
 
+#include "builtins_records.h"
 #include "c_api.h"
 #include "graphics_records.h"
 #include "patcher_records.h"
@@ -24,6 +25,7 @@
 #include "core/scheduling.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/patcher.h"
+#include "internals/expr/expr.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {
@@ -34,6 +36,7 @@ size_t c_api_cxx_sizeof(const char *record)
     C_API_SUBSYSTEM_RECORDS(C_API_SIZE)
     C_API_GRAPHICS_RECORDS(C_API_SIZE)
     C_API_PATCHER_RECORDS(C_API_SIZE)
+    C_API_BUILTINS_RECORDS(C_API_SIZE)
 #undef C_API_SIZE
     return 0;
 }
