@@ -49,8 +49,8 @@ ZUN_EXTERN t_pathlink **path_supportlist(void);
 
 // ---- building and changing lists (main thread) ----------------------------------
 
-// A new element (mark, next and watcher 0) that path_freelink or
-// pathlink_free frees; null when no memory.
+// A new element (mark, next and watcher 0) that pathlink_free frees; null
+// when no memory.
 ZUN_EXTERN t_pathlink *pathlink_new(short path, short root, short parent, short recursive);
 // Frees the element's watcher and then the element.
 ZUN_EXTERN void pathlink_free(t_pathlink *x);
@@ -114,8 +114,8 @@ ZUN_EXTERN void path_settemp(t_pathlink *list, short path, short descendants, sh
 
 // ---- reading lists --------------------------------------------------------------
 
-// The first folder of the default list, 0 when it is empty; any thread.
-// (path_getdefault and path_setdefault are declared in path.h.)
+// path_getdefault (the default list's first folder, 0 when it is empty; any
+// thread) and path_setdefault are declared in path.h.
 // The default folder's identifier, as older plug-ins ask for it; any thread.
 ZUN_EXTERN short defvolume(void);
 // 0 in *path gives the first folder, a folder of the list the one after it;
