@@ -56,10 +56,11 @@ TEST_F(PathTest, Path_AppFolderIsFirstAndWellKnownFoldersMapToLinux)
     EXPECT_EQ(path_getsupportpath(), -1); // no maker's folder beside the program
     EXPECT_EQ(syspath(path_contentspath()), exe_folder().substr(0, exe_folder().find_last_of('/')));
 
+    // The test program's private runtime folder holds the temporary folder.
     short temp = path_tempfolder();
     ASSERT_LT(temp, 0);
     std::string tp = syspath(temp);
-    EXPECT_EQ(tp, "/tmp/zun-" + std::to_string(getuid()));
+    EXPECT_EQ(tp, std::string(getenv("XDG_RUNTIME_DIR")) + "/zun");
     struct stat st;
     ASSERT_EQ(stat(tp.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
