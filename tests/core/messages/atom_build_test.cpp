@@ -170,12 +170,13 @@ TEST(AtomText, TextReadsBackAsTheSameAtoms)
         ASSERT_EQ(back.size(), atoms.size()) << text_of(atoms, flags);
         for (size_t i = 0; i < atoms.size(); i++) {
             EXPECT_EQ(back[i].a_type, atoms[i].a_type) << i << " in " << text_of(atoms, flags);
-            if (atoms[i].a_type == ATOMTYPE_FLOAT && flags & ATOMTEXT_PRECISE)
+            if (atoms[i].a_type == ATOMTYPE_FLOAT && flags & ATOMTEXT_PRECISE) {
                 EXPECT_EQ(back[i].a_w.w_float, atoms[i].a_w.w_float);
-            else if (atoms[i].a_type == ATOMTYPE_LONG)
+            } else if (atoms[i].a_type == ATOMTYPE_LONG) {
                 EXPECT_EQ(back[i].a_w.w_long, atoms[i].a_w.w_long);
-            else if (atoms[i].a_type != ATOMTYPE_FLOAT)
+            } else if (atoms[i].a_type != ATOMTYPE_FLOAT) {
                 EXPECT_EQ(back[i].a_w.w_sym, atoms[i].a_w.w_sym) << i;
+            }
         }
     }
 }

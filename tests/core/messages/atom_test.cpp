@@ -383,7 +383,7 @@ TEST(Atom, CopyatomsFillsCallerStorageOrAllocates)
 
 TEST(Atom, DynamicArrayOnlyWhenTheStackArrayIsTooSmall)
 {
-    t_atom stack[4];
+    t_atom stack[4] = {};
     EXPECT_EQ(atom_dynamic_start(stack, 4, 4), stack);
     EXPECT_EQ(atom_dynamic_start(stack, 4, 0), stack);
     t_atom *big = atom_dynamic_start(stack, 4, 5);
@@ -577,8 +577,9 @@ TEST(Atom, ReplaceargSubstitutesPlaceholders)
         EXPECT_EQ(atom_replacearg(&a, 2, args, c.marker, c.keepnames, 0), c.replaced) << before << " " << c.marker;
         EXPECT_EQ(a.a_type, c.want.a_type) << before << " " << c.marker;
         EXPECT_EQ(a.a_w.w_long, c.want.a_w.w_long) << before << " " << c.marker;
-        if (a.a_type == ATOMTYPE_SYMBOL)
+        if (a.a_type == ATOMTYPE_SYMBOL) {
             EXPECT_EQ(a.a_w.w_sym, c.want.a_w.w_sym) << a.a_w.w_sym->s_name;
+        }
     }
 }
 

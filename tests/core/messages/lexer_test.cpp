@@ -60,6 +60,7 @@ struct Case {
 
 TEST(Lexer, CurrentRulesMakeTheRightAtoms)
 {
+    const std::string nines(60, '9');
     const Case cases[] = {
         {"", {}},
         {" \t\n\v\f\r ", {}},
@@ -86,8 +87,8 @@ TEST(Lexer, CurrentRulesMakeTheRightAtoms)
         {"\"", {}},
         {"2147483647 2147483648 -2147483649", {"L:2147483647", "L:2147483647", "L:-2147483648"}},
         {"0xFFFFFFFF 0x80000000 0x123456789", {"L:-1", "L:-2147483648", "L:-1"}},
-        {std::string(60, '9') + ".5", {"F:3.40282347e+38"}},
-        {"-" + std::string(60, '9') + ".", {"F:-3.40282347e+38"}},
+        {nines + ".5", {"F:3.40282347e+38"}},
+        {"-" + nines + ".", {"F:-3.40282347e+38"}},
         {"0." + std::string(400, '0') + "1", {"F:0"}},
         {std::string("a\0b \\\0 c", 8), {"S:a", "S:b", "S:c"}},   // NUL bytes separate
         {"caf\xC3\xA9", {"S:caf\xC3\xA9"}},
