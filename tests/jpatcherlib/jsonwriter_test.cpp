@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 
 #include "console_capture.h"
+#include "test_folder.h"
 #include "core/kernel.h"
 #include "core/containers/atomarray.h"
 #include "core/objects/class.h"
@@ -204,8 +206,9 @@ TEST_F(JsonWriter, FloatsKeepTheFixedLayoutAndReadBackExactly)
         t_atom a;
         atom_setfloat(&a, c.value);
         std::string text = write_atom(a);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(text, c.expected);
+        }
         std::string doc = "[" + text + "]";
         t_atom out{};
         ASSERT_EQ(jsonreader_parse(reader, doc.c_str(), &out), 0) << doc;
@@ -319,18 +322,11 @@ TEST_F(JsonWriter, ReadWriteReadWriteIsStable)
     EXPECT_EQ(first, second);
 }
 
-class DictionaryFile : public ::testing::Test {
+// Each test writes in a folder of its own under the program's private home.
+class DictionaryFile : public TestFolder {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/zun-dictfile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string path(const char *name) { return dir + "/" + name; }
+    std::string path(const char *name) { return root + "/" + name; }
     static void put(const std::string &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
-    std::string dir;
 };
 
 TEST_F(DictionaryFile, WriteThenReadKeepsKeysOrderAndValues)
@@ -390,13 +386,23 @@ TEST_F(DictionaryFile, ArrayFileGivesNoDictionaryAndMissingFileFails)
 TEST_F(DictionaryFile, WriteFailureIsPostedAndLeavesNoTemporaryFile)
 {
     t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("a"), 1);
     ConsoleCapture cap;
-    std::string p = path("missing-folder/x.json");
+    // The new text is written in full beside the target, then cannot
+    // replace it: a folder stands in its place.
+    std::string p = path("x.json");
+    ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
     EXPECT_NE(dictionary_write(d, p.c_str(), 0), 0);
     EXPECT_TRUE(cap.contains(1, ("error -1 writing " + p).c_str()));
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(root))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"x.json"});
+    // Nothing can be begun in a folder that does not exist.
+    std::string missing = path("missing-folder/x.json");
+    EXPECT_NE(dictionary_write(d, missing.c_str(), 0), 0);
+    EXPECT_TRUE(cap.contains(1, ("error -1 writing " + missing).c_str()));
     object_free(d);
-    struct stat st;
-    EXPECT_NE(stat(p.c_str(), &st), 0);
 }
 
 } // namespace
