@@ -6,36 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "core/messages/atom.h"
 #include "core/messages/lexer.h"
 #include "core/objects/symbol.h"
 
 namespace {
-
-// One atom as a short text: L:5 F:1.5 S:foo ; , D:3 DS:1-foo.
-std::string describe(const t_atom &a)
-{
-    char buf[64];
-    switch (a.a_type) {
-    case ATOMTYPE_LONG:
-        return "L:" + std::to_string(a.a_w.w_long);
-    case ATOMTYPE_FLOAT:
-        snprintf(buf, sizeof buf, "F:%.9g", (double)a.a_w.w_float);
-        return buf;
-    case ATOMTYPE_SYMBOL:
-        return std::string("S:") + a.a_w.w_sym->s_name;
-    case ATOMTYPE_SEMI:
-        return ";";
-    case ATOMTYPE_COMMA:
-        return ",";
-    case ATOMTYPE_DOLLAR:
-        return "D:" + std::to_string(a.a_w.w_long);
-    case ATOMTYPE_DOLLSYM:
-        return std::string("DS:") + a.a_w.w_sym->s_name;
-    default:
-        return "?" + std::to_string(a.a_type);
-    }
-}
 
 using ReadFn = long (*)(char *, char **, long *, long, t_atom *);
 
@@ -50,8 +26,6 @@ std::vector<std::string> lex(const std::string &text, ReadFn read = readatom_new
         out.push_back(describe(a));
     return out;
 }
-
-using Atoms = std::vector<std::string>;
 
 struct Case {
     std::string text;

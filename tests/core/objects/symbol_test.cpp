@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "core/base/console.h"
 #include "core/objects/symbol.h"
 #include "core/objects/symbol_internal.h"
@@ -28,21 +29,6 @@ struct ContextOn {
         utils_usecontext(0);
         utils_setcontext(0);
     }
-};
-
-// Collects posted lines for one test.
-struct PostCapture {
-    std::vector<std::string> lines;
-    t_console_sink old;
-    PostCapture()
-    {
-        old = console_set_sink({[](void *ctx, t_object *, long, long, const char *text) {
-                                    static_cast<PostCapture *>(ctx)->lines.push_back(text);
-                                },
-                                this},
-                               false);
-    }
-    ~PostCapture() { console_set_sink(old, false); }
 };
 
 } // namespace
@@ -158,10 +144,10 @@ TEST(Symbol, ContextSubstitutionOfALongNameIsCutToo)
 
 TEST(Symbol, TotalCountsEachNewRecordOnce)
 {
-    PostCapture cap;
+    ConsoleCapture cap;
     long before = symtab_total();
-    ASSERT_FALSE(cap.lines.empty());
-    EXPECT_EQ(cap.lines.back(), "533 static symbols");
+    ASSERT_GT(cap.count(), 0u);
+    EXPECT_EQ(cap.last_text(), "533 static symbols");
     EXPECT_GT(before, 533);
     gensym("total_count_probe_1");
     gensym("total_count_probe_1");
