@@ -12,6 +12,7 @@
 #include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
+#include "core/messages/atombuf.h"
 #include "core/messages/binbuf.h"
 #include "core/messages/binbuf_internal.h"
 #include "core/objects/class.h"
@@ -245,6 +246,33 @@ TEST(Binbuf, SetAndAppendParseSeparatorsDollarsAndEscapes)
     t_atom reset[1] = {S("y")};
     typedmess((t_object *)b.b, gensym("set"), 1, reset);
     EXPECT_EQ(contents(b), Atoms{"S:y"});
+}
+
+TEST(Binbuf, MessageAndBoxTextsParseSymbolsAlike)
+{
+    // One symbol parsing serves message buffers and box texts; a
+    // dollar-symbol loses its escaping backslashes as a symbol does.
+    struct Case {
+        const char *symbol;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {";", ";"},          {",x", ","},           {"$1", "D:1"},          {"$0", "S:$0"},
+        {"$12", "S:$12"},    {"$1-foo", "DS:1-foo"}, {"$1a\\;b", "DS:1a;b"}, {"$2\\\\", "DS:2\\"},
+        {"$\\1", "S:$1"},   {"a\\;b", "S:a;b"},    {"plain", "S:plain"},
+    };
+    for (const Case &c : cases) {
+        t_atom message[1] = {S(c.symbol)};
+        Buf b;
+        binbuf_set(b, nullptr, 1, message);
+        EXPECT_EQ(contents(b), Atoms{c.expected}) << "message " << c.symbol;
+
+        t_atom text[1] = {S(c.symbol)};
+        t_atombuf *box = atombuf_new(1, text);
+        atombuf_set(box, 0, 0);
+        EXPECT_EQ(describe_all(atombuf_count(box), box->a_argv), Atoms{c.expected}) << "box " << c.symbol;
+        atombuf_free(box);
+    }
 }
 
 TEST(Binbuf, AddtextAppendsSeparatorsAsSymbols)
