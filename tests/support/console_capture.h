@@ -15,6 +15,10 @@
 //     StdoutCapture out;
 //     cpost("note %d\n", 1);
 //     EXPECT_EQ(out.text(), "note 1\n");
+//
+// or, for what one call writes, stdout_of:
+//
+//     EXPECT_EQ(stdout_of([] { cpost("note\n"); }), "note\n");
 #pragma once
 
 #include <cstdio>
@@ -167,3 +171,12 @@ private:
     int m_file = -1;
     int m_saved = -1;
 };
+
+// Everything standard output receives while f runs.
+template <class F>
+std::string stdout_of(F &&f)
+{
+    StdoutCapture capture;
+    f();
+    return capture.text();
+}

@@ -49,6 +49,8 @@ PrivateHome::PrivateHome()
     for (const Folder &f : folders)
         if (f.variable)
             setenv(f.variable, (m_path + f.below).c_str(), 1);
+    // The test framework's own temporary files.
+    setenv("TEST_TMPDIR", (m_path + "/tmp").c_str(), 1);
 }
 
 PrivateHome::~PrivateHome()

@@ -1,7 +1,8 @@
 // A private home for a test or benchmark program: HOME, the XDG folders,
-// TMPDIR and the runtime folder (where the runtime keeps its temporary
-// items) all name folders inside one fresh folder, removed again when the
-// program ends. Test and benchmark mains make one before the kernel starts.
+// TMPDIR (and the test framework's TEST_TMPDIR) and the runtime folder
+// (where the runtime keeps its temporary items) all name folders inside one
+// fresh folder, removed again when the program ends. Test and benchmark
+// mains make one before the kernel starts.
 #pragma once
 
 #include <string>

@@ -424,9 +424,8 @@ TEST(Systhread, SixtyFourthTimerThreadGetsNoSlot)
         long slot = systhread_timerstacksetup();
         return reinterpret_cast<void *>(slot == -1 && systhread_istimerthread() ? 1L : 0L);
     };
-    testing::internal::CaptureStdout();
-    long outcome = run_on_thread(extra, nullptr);
-    std::string out = testing::internal::GetCapturedStdout();
+    long outcome = 0;
+    std::string out = stdout_of([&] { outcome = run_on_thread(extra, nullptr); });
     EXPECT_EQ(outcome, 1);
     EXPECT_NE(out.find("systhread_timerstacksetup: no slot available!\n"), std::string::npos);
     s.release.store(true);

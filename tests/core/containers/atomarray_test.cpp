@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "atoms.h"
 #include "core/messages/atom.h"
 #include "core/containers/atomarray.h"
@@ -285,9 +286,8 @@ TEST_F(AtomarrayTest, CloneReportsNonClonableObjects)
     object_free(gone);
     t_atom src[2] = {O(list), O(gone)};
     t_atomarray *x = atomarray_new(2, src);
-    ::testing::internal::CaptureStdout();
-    auto *copy = (t_atomarray *)atomarray_clone(x);
-    std::string out = ::testing::internal::GetCapturedStdout();
+    t_atomarray *copy = nullptr;
+    std::string out = stdout_of([&] { copy = (t_atomarray *)atomarray_clone(x); });
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(out.find("atomarray_clone: non-clonable entity; class is linklist"), std::string::npos) << out;
     EXPECT_NE(out.find("atomarray_clone: non-clonable entity; class is <NULL>"), std::string::npos) << out;

@@ -158,9 +158,7 @@ TEST(Symbol, TotalCountsEachNewRecordOnce)
 TEST(Symbol, HashStatsReportMatchesTheTable)
 {
     long total = symtab_total() - 533;
-    testing::internal::CaptureStdout();
-    sym_hash_stats(0, 0, 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = stdout_of([] { sym_hash_stats(0, 0, 0); });
     EXPECT_EQ(out.rfind("____________SYS_HASH_STATS____________\n", 0), 0u);
     EXPECT_NE(out.find("total symbols:" + std::to_string(total) + "\n"), std::string::npos);
     EXPECT_NE(out.find("total small (<16) slots:"), std::string::npos);
@@ -168,9 +166,7 @@ TEST(Symbol, HashStatsReportMatchesTheTable)
     EXPECT_NE(out.find("total large (>256) slots:0\n"), std::string::npos);
     EXPECT_EQ(out.find("sym_hash["), std::string::npos);
 
-    testing::internal::CaptureStdout();
-    sym_hash_stats(10, 5, 1);
-    out = testing::internal::GetCapturedStdout();
+    out = stdout_of([] { sym_hash_stats(10, 5, 1); });
     EXPECT_NE(out.find("total large (>11) slots:"), std::string::npos);
     EXPECT_NE(out.find("sym_hash[32748] len:"), std::string::npos);
     EXPECT_EQ(out.find("sym_hash[32749]"), std::string::npos);
