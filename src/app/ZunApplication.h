@@ -1,5 +1,6 @@
-// The toolkit application object: it joins the command line, runs the
-// runtime's start-up on the main thread and shuts the runtime down at quit.
+// The toolkit application object (C++ only: the program's own, not part of
+// the plug-in interface): it joins the command line, runs the runtime's
+// start-up on the main thread and shuts the runtime down at quit.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,9 +1,14 @@
 // Deferred calls: a whole message (object, selector, atoms) carried from any
 // thread to the main thread through the main-thread queue or the redraw
 // queue, with the atoms copied. Plug-ins and the posting family use them.
+//
+// Any thread may defer a call. A queued call runs once on the main thread
+// and is dropped when its receiver (a non-null ob) is freed first; the record
+// frees itself after the call. The queuing forms answer the record (the
+// queue's, not the caller's), or null when memory ran out.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 
@@ -17,8 +22,8 @@ struct _defer {
     t_object d_ob;
     void *d_object;          // receiver and first argument; may be null
     t_symbol *d_selector;    // "idlepriority" also marks a call queued without an owner
-    t_deferfn d_fn;
-    short d_count;
+    t_deferfn d_fn;          // called as fn(object, selector, count, atoms)
+    short d_count;           // atoms in d_atoms
     t_atom *d_atoms;         // owned copy, or null
     void *d_element;         // the qelem that carries it, or its redraw-queue element
     short d_idle;            // 1 when put at the front with "idlepriority"

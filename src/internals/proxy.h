@@ -1,6 +1,11 @@
 // Proxy inlets: extra inlets that call their owner's ordinary methods and let
 // the owner ask, while such a method runs, through which inlet the message
 // came. Objects with several alike inlets make one proxy per extra inlet.
+//
+// A proxy delivers on the thread of the message it receives; the inlet
+// number is kept per thread, so threads delivering at once each read their
+// own. The owner makes its proxies in its constructor and frees them
+// (object_free) in its free method.
 #pragma once
 
 #include "core/base/types.h"
@@ -12,7 +17,7 @@ struct proxy {
     t_object *p_owner;    // the object whose methods are called
     long p_num;           // this proxy's inlet number, chosen by the owner
     method p_int;         // the owner's methods, looked up once; null when missing
-    method p_bang;
+    method p_bang;        // likewise for bang, float and list
     method p_float;
     method p_list;
     t_symbol *p_map;      // every other message goes to this method of the owner, when set
@@ -24,7 +29,8 @@ ZUN_EXTERN void proxy_init(void);
 
 // Makes a proxy numbered num and puts an inlet that delivers to it first in
 // the owner's inlet list (so owners make their proxies right to left). The
-// long at location, when given, is set to 0.
+// long at location, when given, is set to 0. The proxy, or null (with an
+// error posted for an owner that is not a live object with inlets).
 ZUN_EXTERN void *proxy_new(void *owner, long num, long *location);
 
 // The number of the proxy delivering the current message on this thread when

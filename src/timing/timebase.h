@@ -2,9 +2,13 @@
 // base was first read (from the monotonic host clock), the periodic timer
 // thread that keeps the timer's clock and polls the scheduler in overdrive,
 // the takeover action of an outside time driver, and calendar time.
+//
+// Every call may be made from any thread. The globals are the plain storage
+// plug-ins see; the timer thread writes them, so read and write them through
+// the calls below.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 
@@ -23,12 +27,17 @@ ZUN_EXTERN char inISR;
 // ---- The timer task.
 // Starts the timer thread with its clock at 0; nothing when it runs.
 ZUN_EXTERN void systimer_start(void);
-// Stops the timer thread; nothing when it does not run.
+// Stops the timer thread (waiting for its period to end, unless called from
+// it); nothing when it does not run.
 ZUN_EXTERN void systimer_stop(void);
+// 1 while the timer runs, else 0.
 ZUN_EXTERN char systimer_started(void);
+// Sets the timer's clock to ms.
 ZUN_EXTERN void systimer_settime(double ms);
+// Sets the timer's clock to 0.
 ZUN_EXTERN void systimer_reset(void);
-// Values below 1 ms become 1 ms; takes effect at the next period.
+// Sets the timer's interval in ms; values below g_timer_minincrement (1 ms)
+// become it. Takes effect at the next period.
 ZUN_EXTERN void systimer_setinterval(double ms);
 // The time base now, in ms.
 ZUN_EXTERN double systimer_gettime(void);
@@ -37,18 +46,29 @@ ZUN_EXTERN double systimer_gettimerclock(void);
 // One poll of the scheduler from the timer thread (skipped when the global
 // timer region is held elsewhere).
 ZUN_EXTERN void systimer_pollaction(void);
-// Called by an outside time driver at each of its ticks.
+// Called by an outside time driver at each of its ticks: in overdrive, polls
+// the scheduler with the clock region held; a call made while one runs makes
+// the running one poll again.
 ZUN_EXTERN void systimer_takeaction(void);
 // Set the in-timer / interrupt-level flag; return the old value.
 ZUN_EXTERN short isr_set(short value);
 ZUN_EXTERN short inisr_set(short value);
 
 // ---- The time base and the periodic task beneath the timer.
+// Takes the time base's origin on first call; later calls do nothing.
 ZUN_EXTERN void mactimer_init(void);
+// Milliseconds of the monotonic host clock since the origin.
 ZUN_EXTERN double mactimer_gettime(void);
+// Starts the periodic timer thread (interval 1 ms when unset); nothing when
+// it runs. Posts an error when the thread cannot be made.
 ZUN_EXTERN void mactimer_start(void);
+// Stops the periodic thread; nothing when it does not run.
 ZUN_EXTERN void mactimer_stop(void);
+// One period of the timer thread: brings the timer's clock back to the time
+// base when it drifted by more than an interval, polls in overdrive, then
+// advances the clock by the interval.
 ZUN_EXTERN void mactimer_isr(void);
+// Kept for older callers: the first two do nothing, substack2 answers 0.
 ZUN_EXTERN void mactimer_statsclear(void);
 ZUN_EXTERN void mactimer_statsprint(void);
 ZUN_EXTERN long substack2(void);
@@ -56,20 +76,25 @@ ZUN_EXTERN long substack2(void);
 // ---- Calendar time. Seconds count from 1 January 1904 in local time and
 // are 64-bit, so that they do not wrap in 2040.
 struct _datetime {
-    int32_t year;
-    int32_t month;
-    int32_t day;
-    int32_t hour;
-    int32_t minute;
-    int32_t second;
+    int32_t year;    // e.g. 2024
+    int32_t month;   // 1 to 12
+    int32_t day;     // 1 to 31
+    int32_t hour;    // 0 to 23
+    int32_t minute;  // 0 to 59
+    int32_t second;  // 0 to 59
     int32_t spare;   // always 0
 };
 typedef struct _datetime t_datetime;
 
-// Sixtieths of a second since the system started.
+// Sixtieths of a second since the system started (wraps at 32 bits).
 ZUN_EXTERN uint32_t systime_ticks(void);
+// The ticks in milliseconds, as a 32-bit count that wraps.
 ZUN_EXTERN int32_t systime_ms(void);
+// The local date and time now, in seconds.
 ZUN_EXTERN uint64_t systime_seconds(void);
+// The local date and time now, into *d.
 ZUN_EXTERN void systime_datetime(t_datetime *d);
+// The date of a count of seconds, into *d.
 ZUN_EXTERN void systime_secondstodate(uint64_t secs, t_datetime *d);
+// The seconds of a date (no range check); 0 for null.
 ZUN_EXTERN uint64_t systime_datetoseconds(t_datetime *d);

@@ -1,10 +1,12 @@
 // Byte-order swaps of 16-, 32- and 64-bit values, for readers and writers of
 // file formats whose byte order differs from the machine's (sound headers,
-// collectives, binary patchers).
+// collectives, binary patchers). Pure functions: any thread; addresses need
+// no alignment, and a null address does nothing (the readers give 0).
 #pragma once
 
 #include "core/base/types.h"
 
+// The value with its 4 (or 8) bytes in reverse order.
 ZUN_EXTERN float swapf32(float f);
 ZUN_EXTERN double swapf64(double f);
 // Reverse 2, 4 or 8 bytes in place; return the pointer.

@@ -1,5 +1,6 @@
 // Global support calls of the kernel: setting up and polling the small-block
-// heaps, event serial numbers, and a few values kept for plug-ins.
+// heaps, event serial numbers, and a few values kept for plug-ins. The heap
+// calls belong to start-up, shutdown and the main thread's tick.
 #pragma once
 
 #include "core/base/types.h"
@@ -15,6 +16,7 @@ ZUN_EXTERN void utils_free(void);
 ZUN_EXTERN void utils_poll(void);
 // Posts each heap's totals of bytes handed out and given back.
 ZUN_EXTERN void utils_report(void);
+// Sets both heaps' totals back to 0.
 ZUN_EXTERN void utils_resetcount(void);
 
 // Set while window moves skip their checks.
@@ -22,14 +24,17 @@ ZUN_EXTERN char g_zun_noworrymove;
 // Sets g_zun_noworrymove and returns its address.
 ZUN_EXTERN char *wind_noworrymove(long value);
 
-// Event serial numbers, one for the main thread and one for all others.
-// evnum_incr also unbinds the object bound to the empty symbol.
+// Event serial numbers, one for the main thread and one for all others; any
+// thread, each reads and advances its own. evnum_incr also unbinds the
+// object bound to the empty symbol.
 ZUN_EXTERN void evnum_incr(void);
 ZUN_EXTERN long evnum_get(void);
 
 // The kernel version, set at start-up by the application.
 ZUN_EXTERN short g_zun_version;
+// Kept for plug-ins: the old temporary resource file number (0).
 ZUN_EXTERN short g_zun_temp_resfile;
+// The values of g_zun_version and g_zun_temp_resfile.
 ZUN_EXTERN short zunversion(void);
 ZUN_EXTERN short tempfile(void);
 // Kept for plug-ins: returns 0.

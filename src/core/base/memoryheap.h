@@ -1,11 +1,13 @@
 // Small-block heaps: blocks carved from large arenas and recycled through one
 // free list per size class, so that small allocations are cheap from any
 // thread (the timer thread included). getbytes and getbytes16 serve old-style
-// code from the two heaps the kernel makes at start-up.
+// code from the two heaps the kernel makes at start-up. Every call is safe
+// from any thread.
 #pragma once
 
 #include "core/base/types.h"
 
+// A heap: opaque, made by memoryheap_new and given back by memoryheap_dispose.
 typedef struct _memoryheap t_memoryheap;
 
 // A heap of arenas of arenasize bytes serving block sizes padded to multiples

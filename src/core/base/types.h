@@ -1,20 +1,52 @@
 // The records every part of the kernel shares: symbols, atoms, the object
 // header, method entries and class records, with the type codes and result
 // codes that plug-ins see. Layouts here are part of the plug-in interface.
+// Public headers compile as C11 and as C++; the few macros below give both
+// languages one spelling for linkage, typed enumerations and constants.
 #pragma once
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdint>
+#else
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+#endif
 
+// ---- Language glue.
+// An entry point of the plug-in interface: C linkage, visible outside the program.
+#ifdef __cplusplus
 #define ZUN_EXTERN extern "C" __attribute__((visibility("default")))
+#else
+#define ZUN_EXTERN extern __attribute__((visibility("default")))
+#endif
 
+// The underlying type of an enumeration: `enum ZUN_ENUM_TYPE(long) {...}`
+// has that type in C++ and int's in C (every value fits both).
+#ifdef __cplusplus
+#define ZUN_ENUM_TYPE(type) : type
+#else
+#define ZUN_ENUM_TYPE(type)
+#endif
+
+// A named integer constant: a typed constexpr in C++, an enumeration
+// constant in C, so that C can use it in array sizes and case labels.
+#ifdef __cplusplus
+#define ZUN_CONSTANT(type, name, value) constexpr type name = value
+#else
+#define ZUN_CONSTANT(type, name, value) enum { name = value }
+#endif
+
+// ---- Numbers.
 typedef int32_t t_atom_long;     // an atom's long: 32 bits on every machine
 typedef float t_atom_float;      // an atom's float: 32 bits
 typedef intptr_t t_ptr_int;      // an integer as wide as a pointer
-typedef uintptr_t t_ptr_uint;
+typedef uintptr_t t_ptr_uint;    // the same, unsigned
 typedef long t_err;              // long codes: 0, -1, -2, -3, -4
 
-enum : long {
+// Result codes of calls that return t_err.
+enum ZUN_ENUM_TYPE(long) {
     ERR_NONE = 0,
     ERR_GENERIC = -1,            // failure, or not found
     ERR_INVALID_PTR = -2,        // null or bad argument
@@ -23,7 +55,7 @@ enum : long {
 };
 
 // Atom type codes; their values are part of the plug-in interface.
-enum e_atomtype : short {
+enum e_atomtype ZUN_ENUM_TYPE(short) {
     ATOMTYPE_NONE = 0,
     ATOMTYPE_LONG = 1,
     ATOMTYPE_FLOAT = 2,
@@ -42,7 +74,7 @@ enum e_atomtype : short {
 };
 
 // The check word of a live object.
-constexpr t_ptr_uint OBJECT_MAGIC = 0x68cebd9b;
+ZUN_CONSTANT(t_ptr_uint, OBJECT_MAGIC, 0x68cebd9b);
 
 struct object;
 struct mclass;
@@ -56,22 +88,23 @@ typedef method t_method;
 
 // An interned name. Compared by address; never freed while the program runs.
 struct symbol {
-    char *s_name;
+    char *s_name;                // the text, zero-terminated; never changed
     struct object *s_thing;      // the object bound to the name, or null
 };
 typedef struct symbol t_symbol;
 
+// An atom's value; the atom's type code says which member holds it.
 union word {
-    t_atom_long w_long;
-    t_atom_float w_float;
-    struct symbol *w_sym;
-    struct object *w_obj;
+    t_atom_long w_long;          // ATOMTYPE_LONG (and the placeholders' numbers)
+    t_atom_float w_float;        // ATOMTYPE_FLOAT
+    struct symbol *w_sym;        // ATOMTYPE_SYMBOL
+    struct object *w_obj;        // ATOMTYPE_OBJECT
 };
 
 // A typed value: a 16-bit type code and a pointer-sized union (16 bytes).
 struct atom {
-    short a_type;
-    union word a_w;
+    short a_type;                // ATOMTYPE_*
+    union word a_w;              // the value, as the type code says
 };
 typedef struct atom t_atom;
 
@@ -80,13 +113,14 @@ typedef struct atom t_atom;
 // selector word holds the class record and, for classes made with
 // class_new, the first four type bytes hold 'obex'.
 struct messlist {
-    struct symbol *m_sym;
-    method m_fun;
-    char m_type[8];
+    struct symbol *m_sym;        // the message name (the class record in entry 0)
+    method m_fun;                // the function dispatch calls
+    char m_type[8];              // ATOMTYPE_* codes, 0-terminated
 };
 typedef struct messlist t_messlist;
 
-constexpr uint32_t MESSLIST_OBEX_TAG = 0x6F626578;   // 'obex'
+// The four type bytes of a header entry that marks a class made with class_new.
+ZUN_CONSTANT(uint32_t, MESSLIST_OBEX_TAG, 0x6F626578);   // 'obex'
 
 // The header at the start of every object (32 bytes; 16 for classes with
 // the short-header flag, which keep only the first two words).
@@ -102,7 +136,7 @@ struct hashtab;
 struct linklist;
 
 // Class flags.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     CLASS_FLAG_BOX = 0x1,
     CLASS_FLAG_NEWDICTIONARY = 0x4,
     CLASS_FLAG_METHODS_ONLY = 0x8,    // methods kept only as method objects
@@ -123,28 +157,30 @@ struct mclass {
     char c_noinlet;                // the object is not its own first inlet
     struct symbol *c_filename;     // the file the class came from
     struct messlist *c_newmess;    // constructor entry
-    method c_menufun;
-    long c_flags;
+    method c_menufun;              // constructor for objects made from a menu, or null
+    long c_flags;                  // CLASS_FLAG_*
     long c_messcount;              // entries in c_messlist, header and terminator included
-    struct messlist *c_messlist;
+    struct messlist *c_messlist;   // entry 0 is the header; entry 1 on are the methods
     struct hashtab *c_attributes;  // attribute objects by name, or null
     struct hashtab *c_extra;       // extra data by key, or null
     long c_obexoffset;             // where each instance keeps its extension; 0 for none
     struct hashtab *c_methods;     // the "methods" extra, cached at registration
     method c_attr_get;             // cached accessors: null = not looked up, (method)-1 = none
-    method c_attr_gettarget;
-    method c_attr_getnames;
+    method c_attr_gettarget;       // the same for "attr_gettarget"
+    method c_attr_getnames;        // and for "attr_getnames"
 };
 typedef struct mclass t_class;
 
 // The class of an object: the header entry sits one entry before the
-// method-list pointer every instance carries.
-inline t_class *ob_class(const void *x)
+// method-list pointer every instance carries. x must be a live object.
+static inline t_class *ob_class(const void *x)
 {
     return (t_class *)(((const t_object *)x)->o_messlist - 1)->m_sym;
 }
 
-inline bool ob_is_alive(const void *x)
+// True when x is non-null and its check word is OBJECT_MAGIC. Reads through
+// x, so x must point to memory still owned; object_isalive asks safely.
+static inline bool ob_is_alive(const void *x)
 {
     return x && ((const t_object *)x)->o_magic == OBJECT_MAGIC;
 }

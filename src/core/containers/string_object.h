@@ -1,6 +1,9 @@
 // The string object: a zero-terminated text held as an object (class
 // "string" in "nobox"), so that text can sit in an atom, a dictionary or an
 // attribute. Methods take raw arguments and are also called directly.
+//
+// A string has no lock: one shared between threads needs its owner's lock.
+// Calls accept a null string (answering -1 or null).
 #pragma once
 
 #include "core/base/sysmem.h"
@@ -12,10 +15,10 @@ typedef struct _string t_string;
 // Makes the class and registers it in "nobox"; a second call does nothing.
 ZUN_EXTERN void string_initclass(void);
 
-// A new string holding a copy of the text (no text for null). Null only
-// when the object cannot be made.
+// A new string (freed with object_free) holding a copy of the text (no text
+// for null). Null only when the object cannot be made.
 ZUN_EXTERN t_string *string_new(const char *text);
-// The string's text, or null when it has none.
+// The string's own text (valid until it changes), or null when it has none.
 ZUN_EXTERN const char *string_getptr(t_string *x);
 // Frees the current text and adopts the block (from sysmem_newptr, or
 // null); returns the block.

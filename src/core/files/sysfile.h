@@ -1,7 +1,10 @@
 // File handles: one record that stands for an open disk file, a piece of a
 // disk file, or a window onto memory (a handle or a pointer), so that readers
 // of formats work alike on all three. Disk files are opened by name and path
-// identifier (core/path_file.h); memory files here.
+// identifier (core/files/path_file.h); memory files here.
+//
+// A handle is used by one thread at a time; separate handles may be used on
+// separate threads.
 #pragma once
 
 #include "core/base/sysmem.h"
@@ -19,7 +22,7 @@ struct _filestruct {
 typedef struct _filestruct t_filestruct;
 typedef struct _filestruct *t_filehandle;
 
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     SYSFILE_SUBFILE = 0x1,          // a piece of a file: read only, relative sizes and positions
     SYSFILE_MEM_RESOURCE = 0x4,     // the memory is a resource
     SYSFILE_RESFILE = 0x8,          // the file is a resource file
@@ -33,7 +36,7 @@ enum : long {
 };
 
 // Position modes of sysfile_setpos.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     SYSFILE_POS_NONE = 0,
     SYSFILE_FROMSTART = 1,
     SYSFILE_FROMLEOF = 2,
@@ -41,8 +44,8 @@ enum : long {
 };
 
 // Text flags of sysfile_readtextfile and sysfile_writetextfile.
-enum : long {
-    TEXT_LB_NATIVE = 0x1,
+enum ZUN_ENUM_TYPE(long) {
+    TEXT_LB_NATIVE = 0x1,           // "\n"
     TEXT_LB_MAC = 0x2,              // "\r"
     TEXT_LB_PC = 0x4,               // "\r\n"
     TEXT_LB_UNIX = 0x8,             // "\n"
@@ -52,33 +55,72 @@ enum : long {
 };
 
 // The end-of-file error of reads past the end.
-constexpr long SYSFILE_ERR_EOF = -39;
+ZUN_CONSTANT(long, SYSFILE_ERR_EOF, -39);
 
 // Results: 0, a platform error code (errno) for disk files, SYSFILE_ERR_EOF,
-// or -1 for a refusal.
+// or -1 for a refusal. A null handle is refused.
+
+// ---- Opening and closing. Disk files are opened with path_opensysfile.
+// A memory file over the handle's bytes; the handle stays the caller's
+// (unless SYSFILE_FREEMEM); SYSFILE_WRITEABLE and SYSFILE_GROWABLE allow writes.
 ZUN_EXTERN long sysfile_openhandle(t_handle h, long flags, t_filehandle *fh);
+// A memory file over size bytes at p, which stay the caller's (unless
+// SYSFILE_FREEMEM); it cannot grow.
 ZUN_EXTERN long sysfile_openptrsize(char *p, long size, long flags, t_filehandle *fh);
+// Closes the file (a growable memory file's handle is cut to its size), tells
+// the owner "fclose" and frees the record; the close's error.
 ZUN_EXTERN long sysfile_close(t_filehandle f);
+// Sets the object told "fclose" when the file is closed (null: none).
 ZUN_EXTERN long sysfile_setobject(t_filehandle f, t_object *owner);
+
+// ---- Reading and writing at the position. *count is the request in and
+// what was done out; a read at the end of a disk file gives SYSFILE_ERR_EOF.
+// Writing a memory file that is not writeable gives -1; a full one that
+// cannot grow takes what fits. Pieces are read-only.
 ZUN_EXTERN long sysfile_read(t_filehandle f, long *count, void *buf);
 ZUN_EXTERN long sysfile_write(t_filehandle f, long *count, const void *buf);
+// The same as sysfile_read and sysfile_write.
 ZUN_EXTERN long sysfile_readnocache(t_filehandle f, long *count, void *buf);
 ZUN_EXTERN long sysfile_writenocache(t_filehandle f, long *count, const void *buf);
+
+// ---- Positions and sizes, relative to a piece or memory window.
+// The position into *pos.
 ZUN_EXTERN long sysfile_getpos(t_filehandle f, long *pos);
+// Moves by mode (SYSFILE_FROMSTART, FROMLEOF, FROMMARK); pieces and memory
+// clamp the position to their size.
 ZUN_EXTERN long sysfile_setpos(t_filehandle f, long mode, long offset);
+// The position from the start of the whole file or memory.
 ZUN_EXTERN long sysfile_getrawpos(t_filehandle f, long *pos);
+// Moves to a position from the start of the whole file or memory.
 ZUN_EXTERN long sysfile_setrawpos(t_filehandle f, long pos);
+// The logical size into *size.
 ZUN_EXTERN long sysfile_geteof(t_filehandle f, long *size);
+// Sets the size (a disk file is cut or grown; memory only within its
+// block); -1 for a piece.
 ZUN_EXTERN long sysfile_seteof(t_filehandle f, long size);
+// Makes the handle a read-only piece of size bytes at offset, positioned at
+// its start.
 ZUN_EXTERN long sysfile_subfile(t_filehandle f, long offset, long size);
+
+// ---- Whole files, read from the current position.
+// The rest of the file in a new block (*p) the caller frees with
+// sysmem_freeptr; null on failure.
 ZUN_EXTERN long sysfile_readtoptr(t_filehandle f, char **p);
+// The same in a new handle the caller frees with sysmem_freehandle.
 ZUN_EXTERN long sysfile_readtohandle(t_filehandle f, t_handle *h);
 // Copies size bytes (0: the whole source), then sets the destination's size
 // to its position. A failed write is returned, so a short copy is never
 // taken for a complete one.
 ZUN_EXTERN long sysfile_spoolcopy(t_filehandle src, t_filehandle dst, long size);
+// Reads at most maxlen bytes (0: all) of text into the caller's handle
+// (resized), line breaks converted to the TEXT_LB_* choice and the text made
+// UTF-8 unless TEXT_ENCODING_USE_FILE; zero-terminated with
+// TEXT_NULL_TERMINATE. 0 or -1.
 ZUN_EXTERN long sysfile_readtextfile(t_filehandle f, t_handle h, long maxlen, long flags);
+// Writes the handle's text (a final zero left out), line breaks converted to
+// the TEXT_LB_* choice, and ends the file there. 0 or -1.
 ZUN_EXTERN long sysfile_writetextfile(t_filehandle f, t_handle h, long flags);
 
-// For the file layer: a handle over an open descriptor, which it takes over.
+// For the file layer: a handle over an open descriptor, which it takes over
+// (closes on close unless SYSFILE_DONTCLOSE).
 ZUN_EXTERN long sysfile_openfd(int fd, long flags, t_filehandle *fh);

@@ -1,11 +1,12 @@
 // Assistance texts: the standard answer to "inletinfo" and the hover texts
-// of inlets and outlets formatted from a string list resource.
+// of inlets and outlets formatted from a string list resource. Any thread;
+// the caller owns the buffers.
 #pragma once
 
 #include "core/base/types.h"
 
 // Kinds of assist_string: an inlet's text or an outlet's.
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     ASSIST_INLET = 1,
     ASSIST_OUTLET = 2,
 };
@@ -17,7 +18,8 @@ ZUN_EXTERN void stdinletinfo(void *x, void *ignored, long index, char *flag);
 // Formats item (index + firstinlet) of the string list listid for an inlet
 // (kind 1), else item (index + firstoutlet), printf-style with the further
 // arguments into buffer, which must be large enough. A missing list or item
-// formats an empty text. Returns what the formatting returns.
+// formats an empty text. Returns what the formatting returns (-1 for a
+// null buffer).
 ZUN_EXTERN long assist_string(long listid, long kind, long index, long firstinlet, long firstoutlet,
                               char *buffer, ...);
 

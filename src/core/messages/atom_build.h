@@ -1,13 +1,14 @@
 // Atom builders and atom text: filling atom arrays from plain arrays, text,
 // message buffers, attribute values and format strings, unpacking atoms into
 // variables, and writing atoms as one line of text for the console, the
-// inspector and box texts.
+// inspector and box texts. Any thread; the caller owns every array, and
+// frees with sysmem_freeptr what a call allocates for it.
 #pragma once
 
 #include "core/base/types.h"
 
 // Flags of atom_gettext (bit 0x1 is accepted and has no effect).
-enum : long {
+enum ZUN_ENUM_TYPE(long) {
     ATOMTEXT_NOESCAPE = 0x2,      // symbols exactly as they are
     ATOMTEXT_QUOTE = 0x4,         // symbols always in double quotes (wins over NOESCAPE)
     ATOMTEXT_COMMAS = 0x8,        // ", " between atoms instead of " "
@@ -42,9 +43,9 @@ ZUN_EXTERN t_err atom_getatom_array(long ac, const t_atom *av, long count, t_ato
 ZUN_EXTERN t_err atom_setparse(long *ac, t_atom **av, const char *parsestr);
 // The atoms of a message buffer in order; -1 when no array can be had.
 ZUN_EXTERN t_err atom_setbinbuf(long *ac, t_atom **av, void *buf);
-// The current value of an attribute of an object.
+// The current value of an attribute of an object; the getter's result.
 ZUN_EXTERN t_err atom_setattrval(long *ac, t_atom **av, t_symbol *attrname, t_object *obj);
-// The object's value ("getvalueof").
+// The object's value ("getvalueof"); the getter's result.
 ZUN_EXTERN t_err atom_setobjval(long *ac, t_atom **av, t_object *obj);
 
 // Builds atoms from a format, one letter per value; integers and counts are

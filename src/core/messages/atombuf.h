@@ -1,10 +1,9 @@
 // Box text atoms: the text of an object box, and the arguments it was made
 // with, held as a count followed by that many atoms in one memory block.
 // Boxes parse their text into one, evaluate it, write it back as text and
-// save it in old-format box lines.
+// save it in old-format box lines. An atom array belongs to one thread at a
+// time (the main thread, for boxes).
 #pragma once
-
-#include <cstdint>
 
 #include "core/messages/binbuf.h"
 #include "core/base/sysmem.h"
@@ -14,20 +13,22 @@
 // the number of atoms make a new block and free the old one, so callers
 // hold the array through a pointer that those calls rewrite.
 struct atombuf {
-    int32_t a_argc;
+    int32_t a_argc;     // the number of atoms
     t_atom a_argv[1];   // a_argc atoms
 };
 typedef struct atombuf t_atombuf;
 
 // Atoms a box text may hold and a box line may save.
-constexpr long ATOMBUF_MAXATOMS = 4096;
+ZUN_CONSTANT(long, ATOMBUF_MAXATOMS, 4096);
 // Arguments atombuf_eval passes on.
-constexpr long ATOMBUF_MAXARGS = 20;
+ZUN_CONSTANT(long, ATOMBUF_MAXARGS, 20);
 
 // ---- Making and freeing.
-// n atoms (a negative n counts as 0), copied from atoms when given, else zeroed.
+// n atoms (a negative n counts as 0), copied from atoms when given, else
+// zeroed; freed with atombuf_free. Null when memory runs out.
 ZUN_EXTERN t_atombuf *atombuf_new(long n, const t_atom *atoms);
 ZUN_EXTERN void atombuf_free(t_atombuf *x);
+// The number of atoms (0 for null).
 ZUN_EXTERN long atombuf_count(const t_atombuf *x);
 // The atoms of a message buffer from the reading positions to its end;
 // consumed is the number of atoms before those positions.
@@ -68,11 +69,14 @@ ZUN_EXTERN long atombuf_replaceargs(t_atombuf *x, long argc, t_atom *argv, char 
 ZUN_EXTERN long atombuf_replacepoundargs(t_atombuf *x, long argc, t_atom *argv);
 
 // ---- Reading. Calls that return a code give 0 for success, 1 otherwise.
+// Copies the atom at *index and advances it.
 ZUN_EXTERN long atombuf_next(const t_atombuf *x, long *index, t_atom *atom);
+// Copies the first atom.
 ZUN_EXTERN long atombuf_firstatom(const t_atombuf *x, t_atom *atom);
 // 1 when the first atom is the symbol s.
 ZUN_EXTERN long atombuf_issym(const t_atombuf *x, t_symbol *s);
-// The index advances while atoms remain, whether or not the type matched.
+// Read the symbol (or long) at *index; the index advances while atoms
+// remain, whether or not the type matched.
 ZUN_EXTERN long atombuf_nextsymbol(const t_atombuf *x, long *index, t_symbol **s);
 ZUN_EXTERN long atombuf_nextint(const t_atombuf *x, long *index, t_atom_long *value);
 // Atoms from index to the end; count is the array's count (its address is
@@ -83,7 +87,7 @@ ZUN_EXTERN t_atom *atombuf_nextargv(t_atombuf *x, long index);
 // Atoms from *index up to the next semicolon, moving *index past it; the
 // atoms left when there is none.
 ZUN_EXTERN long atombuf_moveargc(const t_atombuf *x, long *index);
-// Overwrites atom index (below the count).
+// Overwrites atom index (below the count; other indexes post an internal error).
 ZUN_EXTERN void atombuf_subst(t_atombuf *x, const t_atom *atom, long index);
 // Bit 0: the first atom is "patcher" or "p"; bit 1: a separator stands
 // before the last atom.

@@ -1,7 +1,7 @@
 // Message buffers: sequences of messages held as typed atoms (symbols,
 // numbers, separators and argument placeholders). They hold the contents of
 // message boxes, old-format patchers and text files, and convert to and from
-// the text message format.
+// the text message format. A buffer belongs to one thread at a time.
 #pragma once
 
 #include "core/base/sysmem.h"
@@ -11,19 +11,20 @@
 // Storage: one type byte per atom, a 0 byte, padding to a multiple of 4,
 // then from b_valoffset the values in atom order.
 struct binbuf {
-    struct messlist *b_messlist;
-    t_ptr_uint b_magic;
-    t_handle b_storage;
+    struct messlist *b_messlist;  // short header: method list and check word
+    t_ptr_uint b_magic;           // OBJECT_MAGIC while alive
+    t_handle b_storage;           // the type bytes and the values
     long b_valoffset;   // where the values begin
     long b_count;       // atoms, separators included
     long b_used;        // bytes of the storage in use
 };
 typedef struct binbuf t_binbuf;
 
-// Makes the class; a second call does nothing.
+// Makes the class; a second call does nothing. 0, or -1 when it cannot be made.
 ZUN_EXTERN long binbuf_init(void);
 
 // ---- Making and filling.
+// An empty buffer, freed with freeobject (or object_free); null when memory runs out.
 ZUN_EXTERN t_binbuf *binbuf_new(void);
 // The class's free method: releases the storage (free the buffer itself
 // with freeobject).
@@ -43,6 +44,7 @@ ZUN_EXTERN long binbuf_insert(t_binbuf *b, t_symbol *ignored, long n, t_atom *at
 // escaping backslashes are removed.
 ZUN_EXTERN void binbuf_set(t_binbuf *b, t_symbol *ignored, long n, t_atom *atoms);
 ZUN_EXTERN void binbuf_append(t_binbuf *b, t_symbol *ignored, long n, t_atom *atoms);
+// Appends one symbol atom as binbuf_append does.
 ZUN_EXTERN void binbuf_addsym(t_binbuf *b, t_symbol *s);
 // Appends n 32-bit longs from a memory block as long atoms.
 ZUN_EXTERN void binbuf_inshandle(t_binbuf *b, t_handle h, long n);
@@ -59,17 +61,23 @@ ZUN_EXTERN long binbuf_getatom(t_binbuf *b, long *typepos, long *valuepos, t_ato
 // 0 (positions advanced) when the next atom is a long, or a semicolon;
 // else 1 and the positions stay.
 ZUN_EXTERN long binbuf_getlong(t_binbuf *b, long *typepos, long *valuepos, t_atom_long *value);
+// 0 (positions advanced) when the next atom is a semicolon, else 1.
 ZUN_EXTERN long binbuf_getsemi(t_binbuf *b, long *typepos, long *valuepos);
+// 0 and the first atom, or 1 when the buffer is empty.
 ZUN_EXTERN long binbuf_firstatom(t_binbuf *b, t_atom *atom);
+// 1 when the first atom is the symbol s.
 ZUN_EXTERN long binbuf_issym(t_binbuf *b, t_symbol *s);
+// The number of atoms, separators included (0 for null).
 ZUN_EXTERN long binbuf_countatoms(t_binbuf *b);
 // Bit 0: the first atom is "patcher" or "p"; bit 1: the buffer holds a separator.
 ZUN_EXTERN long binbuf_misc(t_binbuf *b);
 // 1 when the atoms of other appear as one contiguous run in b.
 ZUN_EXTERN long binbuf_subset(t_binbuf *b, t_binbuf *other);
 // Removes the atoms between the type positions, whose values lie between
-// the value positions.
+// the value positions; positions that do not describe whole atoms post an
+// internal error and change nothing.
 ZUN_EXTERN void binbuf_delete(t_binbuf *b, long typestart, long typeend, long valuestart, long valueend);
+// Posts "prbuf:" and then the atoms' text, eight atoms to a line.
 ZUN_EXTERN void binbuf_print(t_binbuf *b);
 
 // ---- Loading.
@@ -98,11 +106,15 @@ ZUN_EXTERN void unslash(t_symbol **s);
 // quoted.
 ZUN_EXTERN long requote(char *text, long size);
 
-// ---- Files (by name and path identifier).
-// 0, or nonzero after posting an error; the buffer is empty after a failure.
+// ---- Files (by name and path identifier), in the text format or (binary
+// set) the binary message format; main thread.
+// Replaces the contents with the file's: 0, or nonzero after posting an
+// error; the buffer is empty after a failure.
 ZUN_EXTERN long binbuf_read(t_binbuf *b, const char *name, short path, long binary);
+// Writes the contents to the file: 0, or nonzero after posting an error.
 ZUN_EXTERN long binbuf_write(t_binbuf *b, const char *name, short path, long binary);
 // 0 and the whole file in a new handle (free it with read_dispose) and its
 // size, or 1 after posting an error.
 ZUN_EXTERN long readtohandle(const char *name, short path, t_handle *h, long *size);
+// Frees a handle of readtohandle.
 ZUN_EXTERN void read_dispose(t_handle h);

@@ -2,9 +2,14 @@
 // message buffers become messages sent to the objects bound to receiver
 // names, with "$" placeholders filled from the evaluation's arguments. Also
 // the two calls that append one message built from a type string.
+// Evaluation sends on the calling thread; the caller owns the atoms.
 #pragma once
 
+#ifdef __cplusplus
 #include <cstdarg>
+#else
+#include <stdarg.h>
+#endif
 
 #include "core/messages/binbuf.h"
 #include "core/base/types.h"
@@ -32,7 +37,8 @@ ZUN_EXTERN long ispound(const t_atom *a);
 // Append one message (and a semicolon) built from the type string: 'l' a
 // long, 'f' a double (stored as a float), 's' a symbol, 'o' an object; other
 // characters are skipped. At most BINBUF_VINSERT_MAX atoms.
-constexpr long BINBUF_VINSERT_MAX = 33;
+// More atoms post an internal error.
+ZUN_CONSTANT(long, BINBUF_VINSERT_MAX, 33);
 ZUN_EXTERN void binbuf_valistinsert(t_binbuf *b, const char *types, va_list args);
 ZUN_EXTERN void binbuf_vinsert(t_binbuf *b, const char *types, ...);
 
@@ -55,4 +61,5 @@ ZUN_EXTERN void *binbuf_loadeval(t_binbuf *b, long argc, t_atom *argv, t_object 
 // Shows a text to the user in an alert; until the application shell binds
 // it, the text is posted as an error.
 typedef void (*t_eval_ouchfn)(const char *text);
+// The alert evaluation uses (for "Message stack overflow"); never null.
 ZUN_EXTERN t_eval_ouchfn g_eval_ouchstring;

@@ -1,6 +1,6 @@
 // The kernel's test class "obex_tester": one method of every argument type,
 // and attributes of every kind, for checking dispatch and attributes by hand
-// or from a patcher.
+// or from a patcher. Main thread, at start-up.
 #pragma once
 
 #include "core/base/types.h"

@@ -3,6 +3,10 @@
 // a variable, an array, text, a message buffer, another object's value or a
 // format. Also the command tables that classes offer to menus and key
 // commands, and the substitution of patcher arguments into atoms.
+// Each call converts its source into atoms, makes one call and frees what it
+// made (the caller keeps its arrays, texts and objects); it runs on the
+// caller's thread, as the message it sends would. Failing sources give
+// their code (-4 when the atoms cannot be had).
 #pragma once
 
 #include "core/base/types.h"
@@ -70,8 +74,11 @@ ZUN_EXTERN t_err object_attr_setformat(t_object *x, t_symbol *attrname, const ch
 
 // ---- Commands. The command function has the t_typed_method shape; it (or
 // the handler, when one is given) becomes the class's method of that name.
+// Registers a command and its enabler (null: none); 0, -2 for a null class,
+// command or name, -4 when the tables cannot be made.
 ZUN_EXTERN t_err class_addcommand(t_class *c, method cmd, method enabler, method handler, const char *name);
-// 0 and the function, or -1 when the class has none of that name.
+// 0 and the command (or enabler) function, or -1 when the class has none of
+// that name.
 ZUN_EXTERN t_err object_getcommand(t_object *x, t_symbol *name, method *fn);
 ZUN_EXTERN t_err object_getenabler(t_object *x, t_symbol *name, method *fn);
 // The enabler's answer; 0 when the command has no enabler.
@@ -80,5 +87,6 @@ ZUN_EXTERN long object_commandenabled(t_object *x, t_symbol *name);
 ZUN_EXTERN t_err object_handlecommand(t_object *x, t_symbol *name, long ac, t_atom *av, t_atom *rv);
 
 // ---- Replaces argument placeholders in the atoms with the arguments of the
-// patcher that holds the object; -1 when the object is in no patcher.
+// patcher that holds the object (see atom_replacearg); -1 when the object is
+// in no patcher.
 ZUN_EXTERN t_err object_replaceargs(t_object *x, long ac, t_atom *av, char marker, char keepnames);

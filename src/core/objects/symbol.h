@@ -1,11 +1,14 @@
 // Symbols: the one record for each name, so that names compare by address.
 // gensym interns a text from any thread; records live until mess_free. Also
 // unique names for anonymous registrations and sorting symbols by text.
+// Every call is safe from any thread; the kernel owns every symbol.
 #pragma once
 
 #include "core/base/types.h"
 
-// The symbol for a text, made on first use. Null only when memory ran out.
+// The symbol for a text (null counts as ""), made on first use; names of
+// 32,767 bytes or more are cut. Null only when memory ran out or before
+// mess_init.
 ZUN_EXTERN t_symbol *gensym(const char *s);
 
 // Sets up the table; a second call does nothing.
@@ -15,7 +18,9 @@ ZUN_EXTERN void mess_free(void);
 
 // Posts the number of static symbols; returns the number of all symbols.
 ZUN_EXTERN long symtab_total(void);
-// Writes a report on the dynamic chains to standard output.
+// Writes a report on the dynamic chains to standard output: counts of chains
+// shorter than small, up to large and longer (0: 16 and 256); verbose also
+// lists every chain's length.
 ZUN_EXTERN void sym_hash_stats(long small, long large, long verbose);
 
 // Turns the "---" context substitution on or off; returns the old setting.
@@ -33,6 +38,7 @@ ZUN_EXTERN long symbol_is_unique(t_symbol *s);
 ZUN_EXTERN long symbolarray_sort(long count, t_symbol **syms);
 // 1 when a's text sorts before or equal to b's (byte by byte), else 0.
 ZUN_EXTERN long symbol_compare(void *a, void *b);
+// The same comparison, under the name the reference pages use.
 ZUN_EXTERN long quickref_symcompare(void *a, void *b);
 
 // The kernel's named symbols, pointing at static records once the table is up.

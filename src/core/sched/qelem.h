@@ -2,9 +2,13 @@
 // at the next tick however often it was set in between. Objects collapse
 // many requests (a redraw, an update) into one call this way; deferred calls
 // ride on the same main-thread queue.
+//
+// Elements are set, unset and freed from any thread; their functions run on
+// the main thread, with the queue lock released, and never after their owner
+// (qelem_setowner) has been freed.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "core/base/types.h"
 
@@ -22,12 +26,16 @@ struct _qelem {
 };
 typedef struct _qelem t_qelem;
 
+// A new unqueued element calling fn(arg); the caller frees it with
+// qelem_free. Null when no memory.
 ZUN_EXTERN t_qelem *qelem_new(void *arg, method fn);
 // Appends at the back unless already queued.
 ZUN_EXTERN void qelem_set(t_qelem *q);
 // Puts at the front, moving a queued element out of its place first.
 ZUN_EXTERN void qelem_front(t_qelem *q);
+// Takes the element out of the queue; nothing when it is not queued.
 ZUN_EXTERN void qelem_unset(t_qelem *q);
+// Unsets and frees the element; null does nothing.
 ZUN_EXTERN void qelem_free(t_qelem *q);
 // Records the owner and marks its class, so that freeing it purges the element.
 ZUN_EXTERN void qelem_setowner(t_qelem *q, t_object *owner);
@@ -39,15 +47,17 @@ ZUN_EXTERN void qelem_idleunset(t_qelem *q);
 ZUN_EXTERN void qelem_idleunset_nolock(t_qelem *q);
 ZUN_EXTERN void qelem_idlefree(t_qelem *q);
 
-// ---- The queue lock, for callers that edit several elements at once.
+// ---- The queue lock, for callers that edit several elements at once. It is
+// not recursive: between the two calls use only the _nolock forms.
 ZUN_EXTERN void qelem_critical_enter(void);
 ZUN_EXTERN void qelem_critical_exit(void);
 // qelem_unset for a caller that holds the queue lock.
 ZUN_EXTERN void qelem_unset_nolock(t_qelem *q);
 
 // ---- The main-thread tick.
-// One pass of the main-thread queue: runs at most the queue throttle's count
-// of elements, in queue order; the rest wait for the next pass.
+// One pass of the main-thread queue, on the main thread: runs at most the
+// queue throttle's count of elements, in queue order; elements appended
+// meanwhile wait for the next pass.
 ZUN_EXTERN void sched_dequeue(void);
-// Posts the queued elements with their position and address.
+// Posts the queued elements with their position and address (any thread).
 ZUN_EXTERN void sched_printqueue(void);

@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Checks the layering of the runtime's libraries against a configured and
+built CMake build folder.
+
+Usage: scripts/check_layers.py BUILD_FOLDER
+
+The build states which library each file of src/ belongs to and which
+libraries each one uses (src/CMakeLists.txt); this reads that from CMake's
+file API and fails on:
+  - a file of src/ that no library lists, or that two list;
+  - an include of a header whose library the including library does not use
+    (a lower subsystem reaching up);
+  - an include of another library's private header (*_internal.h); a test
+    may include the private headers of the library whose folder it mirrors;
+  - a symbol that a library's archive takes from a library it does not use;
+  - a public header that the C test (tests/c_api/*.c) does not include, once
+    that test exists. Public headers are those of src/ that are not private
+    (*_internal.h), not hook tables (*_hooks.h) and not marked "C++ only" in
+    their opening comment.
+"""
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+
+SOURCE_SUFFIXES = ('.cpp', '.c', '.h', '.inc')
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+class Model:
+    """What the check needs to know, independent of where it came from."""
+
+    def __init__(self):
+        self.owner = {}        # file (relative to the source folder) -> library
+        self.listed = {}       # file -> every library that lists it
+        self.uses = {}         # library -> libraries it uses (transitively)
+        self.includes = {}     # file -> files it includes (resolved, relative)
+        self.unlisted = []     # files of src/ that no library lists
+        self.symbols = {}      # library -> (defined names, undefined names)
+        self.c_includes = None # headers the C test includes, or None without one
+        self.cpp_only = set()  # headers marked as C++ only
+
+
+def is_private(path):
+    return path.endswith('_internal.h')
+
+
+def is_hooks(path):
+    return path.endswith('_hooks.h')
+
+
+def test_subject(model, test_file):
+    """The library whose folder a test file mirrors (tests/X/y_test.cpp
+    mirrors src/X/), or None."""
+    rel = os.path.dirname(test_file)
+    if not rel.startswith('tests/'):
+        return None
+    folder = 'src/' + rel[len('tests/'):] + '/'
+    owners = {lib for f, lib in model.owner.items() if f.startswith(folder)}
+    return owners.pop() if len(owners) == 1 else None
+
+
+def check(model):
+    """Returns the list of problems found, one line each."""
+    problems = []
+    for f in sorted(model.unlisted):
+        problems.append(f'{f}: listed by no library in src/CMakeLists.txt')
+    for f, libs in sorted(model.listed.items()):
+        if len(libs) > 1:
+            problems.append(f'{f}: listed by several libraries ({", ".join(sorted(libs))})')
+    for f, targets in sorted(model.includes.items()):
+        mine = model.owner.get(f)
+        subject = test_subject(model, f) if f.startswith('tests/') else None
+        for g in targets:
+            theirs = model.owner.get(g)
+            if theirs is None:
+                continue
+            if mine is not None:
+                if theirs != mine and theirs not in model.uses.get(mine, set()):
+                    problems.append(f'{f}: includes {g} of {theirs}, which {mine} does not use')
+                elif is_private(g) and theirs != mine:
+                    problems.append(f'{f}: includes {g}, private to {theirs}')
+            elif is_private(g) and theirs != subject:
+                problems.append(f'{f}: includes {g}, private to {theirs}')
+    defined_by = {}
+    for lib, (defined, _) in model.symbols.items():
+        for name in defined:
+            defined_by.setdefault(name, lib)
+    for lib, (_, undefined) in sorted(model.symbols.items()):
+        wrong = {}
+        for name in undefined:
+            theirs = defined_by.get(name)
+            if theirs and theirs != lib and theirs not in model.uses.get(lib, set()):
+                wrong.setdefault(theirs, []).append(name)
+        for theirs, names in sorted(wrong.items()):
+            shown = ', '.join(sorted(names)[:5]) + (' ...' if len(names) > 5 else '')
+            problems.append(f'{lib}: calls {theirs}, which it does not use: {shown}')
+    if model.c_includes is not None:
+        for f, lib in sorted(model.owner.items()):
+            if (f.endswith('.h') and f.startswith('src/') and not is_private(f) and not is_hooks(f)
+                    and f not in model.cpp_only and f not in model.c_includes):
+                problems.append(f'{f}: public header not included by the C test (tests/c_api/)')
+    return problems
+
+
+# ---- Reading a real build.
+
+def read_codemodel(build):
+    query = os.path.join(build, '.cmake', 'api', 'v1', 'query', 'codemodel-v2')
+    reply = os.path.join(build, '.cmake', 'api', 'v1', 'reply')
+    if not os.path.exists(query) or not glob.glob(os.path.join(reply, 'index-*.json')):
+        os.makedirs(os.path.dirname(query), exist_ok=True)
+        open(query, 'w').close()
+        subprocess.run(['cmake', build], check=True, stdout=subprocess.DEVNULL)
+    index = json.load(open(sorted(glob.glob(os.path.join(reply, 'index-*.json')))[-1]))
+    entry = next(o for o in index['objects'] if o['kind'] == 'codemodel')
+    codemodel = json.load(open(os.path.join(reply, entry['jsonFile'])))
+    source_dir = codemodel['paths']['source']
+    targets = {}
+    for t in codemodel['configurations'][0]['targets']:
+        targets[t['id']] = json.load(open(os.path.join(reply, t['jsonFile'])))
+    return source_dir, targets
+
+
+def library_deps(targets):
+    names = {tid: t['name'] for tid, t in targets.items()}
+    direct = {t['name']: {names[d['id']] for d in t.get('dependencies', [])} for t in targets.values()}
+    closure = {}
+    for lib in direct:
+        seen, todo = set(), list(direct[lib])
+        while todo:
+            d = todo.pop()
+            if d not in seen:
+                seen.add(d)
+                todo.extend(direct.get(d, ()))
+        closure[lib] = seen
+    return closure
+
+
+def resolve(source_dir, including, name):
+    for base in (os.path.join(source_dir, 'src'), os.path.dirname(os.path.join(source_dir, including))):
+        path = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(path):
+            return os.path.relpath(path, source_dir)
+    return None
+
+
+def nm(archive, *flags):
+    out = subprocess.run(['nm', '-g', '--no-sort', *flags, archive], capture_output=True, text=True).stdout
+    names = set()
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and not line.endswith(':'):
+            kind, name = parts[-2], parts[-1]
+            if '--undefined-only' in flags or kind in 'TDBRC':
+                names.add(name)
+    return names
+
+
+def read_build(build):
+    source_dir, targets = read_codemodel(build)
+    model = Model()
+    model.uses = library_deps(targets)
+    runtime = {}
+    for t in targets.values():
+        files = [s['path'] for s in t.get('sources', []) if not os.path.isabs(s['path'])]
+        if any(f.startswith('src/') for f in files):
+            runtime[t['name']] = t
+            for f in files:
+                if f.startswith('src/'):
+                    model.listed.setdefault(f, set()).add(t['name'])
+                    model.owner[f] = t['name']
+    for path in glob.glob(os.path.join(source_dir, 'src', '**', '*'), recursive=True):
+        rel = os.path.relpath(path, source_dir)
+        if rel.endswith(SOURCE_SUFFIXES) and rel not in model.owner:
+            model.unlisted.append(rel)
+    scanned = list(model.owner) + [os.path.relpath(p, source_dir) for p in
+                                   glob.glob(os.path.join(source_dir, 'tests', '**', '*'), recursive=True)
+                                   if p.endswith(SOURCE_SUFFIXES)]
+    for f in scanned:
+        text = open(os.path.join(source_dir, f), errors='replace').read()
+        model.includes[f] = [g for g in (resolve(source_dir, f, n) for n in INCLUDE.findall(text)) if g]
+        if f.endswith('.h') and 'C++ only' in text[:600]:
+            model.cpp_only.add(f)
+    c_files = glob.glob(os.path.join(source_dir, 'tests', 'c_api', '*.c'))
+    if c_files:
+        model.c_includes = set()
+        for c in c_files:
+            model.c_includes.update(model.includes.get(os.path.relpath(c, source_dir), []))
+    for name, t in runtime.items():
+        if t['type'] != 'STATIC_LIBRARY':
+            continue
+        archive = os.path.join(build, t['artifacts'][0]['path'])
+        if os.path.exists(archive):
+            model.symbols[name] = (nm(archive, '--defined-only'), nm(archive, '--undefined-only'))
+    return model
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip().splitlines()[0])
+        print('usage: scripts/check_layers.py BUILD_FOLDER')
+        return 2
+    problems = check(read_build(argv[1]))
+    for p in problems:
+        print(p)
+    if problems:
+        print(f'layers: {len(problems)} problem(s)')
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

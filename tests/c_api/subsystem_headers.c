@@ -1,0 +1,182 @@
+// Compiled as C11: every public header of the scheduler, the file layer, the
+// containers, the JSON reader and writer, deferred calls and start-up, with
+// the subsystems' face headers, and a few calls through them, so that a
+// plug-in written in C can use them.
+#include "core/containers/atomarray.h"
+#include "core/containers/attr.h"
+#include "core/containers/attr_args.h"
+#include "core/containers/class_attr.h"
+#include "core/containers/dictionary.h"
+#include "core/containers/hashtab.h"
+#include "core/containers/linklist.h"
+#include "core/containers/object_attr.h"
+#include "core/containers/string_object.h"
+#include "core/files.h"
+#include "core/files/fileref.h"
+#include "core/files/filetype.h"
+#include "core/files/path.h"
+#include "core/files/path_file.h"
+#include "core/files/sysfile.h"
+#include "core/kernel.h"
+#include "core/objects/object.h"
+#include "core/sched/clock.h"
+#include "core/sched/qelem.h"
+#include "core/sched/sched.h"
+#include "core/sched/scheduler.h"
+#include "core/sched/sysqelem.h"
+#include "core/scheduling.h"
+#include "core/shell/startup.h"
+#include "internals/defer.h"
+#include "internals/proxy.h"
+#include "internals/schedule.h"
+#include "jpatcherlib/jsonreader.h"
+#include "jpatcherlib/jsonwriter.h"
+#include "timing/timebase.h"
+
+#include <string.h>
+
+#include "c_api.h"
+#include "subsystem_records.h"
+
+// Counts the firings of a clock whose owner is the counter.
+static void clock_fired(void *owner)
+{
+    (*(int *)owner)++;
+}
+
+// Two clocks set for now: the one unset before the poll never fires, the
+// other fires once; both can be set and freed from C.
+static void clock_made_and_unset(void)
+{
+    int kept_fired = 0, unset_fired = 0;
+    t_clock *kept = clock_new(&kept_fired, (method)clock_fired);
+    t_clock *unset = clock_new(&unset_fired, (method)clock_fired);
+    if (!C_API_CHECK(kept && unset))
+        return;
+    C_API_CHECK(unset->c_state == CLOCK_STATE_UNSET);
+    clock_delay(kept, 0);
+    clock_delay(unset, 0);
+    C_API_CHECK(unset->c_state == CLOCK_STATE_SET);
+    clock_unset(unset);
+    C_API_CHECK(unset->c_state == CLOCK_STATE_UNSET);
+    sched_takepoll();   // the poll that leaves the scheduler's time as it is
+    C_API_CHECK(kept_fired == 1 && unset_fired == 0);
+    clock_free(kept);
+    clock_free(unset);
+}
+
+// The program's folder named again by its parent and its own name gives the
+// same identifier, and its path name leads back to it. The C form of FOURCC
+// gives the codes the file-type table holds.
+static void path_from_folder_name(void)
+{
+    short app = path_getapppath();
+    if (!C_API_CHECK(app < 0))
+        return;
+    char name[MAX_FILENAME_CHARS];
+    short parent = 0;
+    C_API_CHECK(path_getname(app, name, &parent) == 0);
+    C_API_CHECK(parent < 0 && name[0] != 0);
+    short again = 0;
+    C_API_CHECK(path_getpath(parent, name, &again) == 0);
+    C_API_CHECK(again == app);
+
+    char pathname[MAX_PATH_CHARS];
+    char file[MAX_FILENAME_CHARS];
+    short found = 0;
+    C_API_CHECK(path_topathname(app, NULL, pathname) == 0);
+    C_API_CHECK(path_frompathname(pathname, &found, file) == 0);
+    C_API_CHECK(found == app && file[0] == 0);
+    C_API_CHECK(FOURCC('T', 'E', 'X', 'T') == 0x54455854u);
+    C_API_CHECK(fileformat_suffixtotype(gensym(".txt")) == FOURCC('T', 'E', 'X', 'T'));
+}
+
+// A dictionary written as JSON text and read back into another holds the
+// same values; the reader turns a JSON array into an atom array.
+static void dictionary_through_json(void)
+{
+    t_dictionary *d = dictionary_new();
+    t_dictionary *back = dictionary_new();
+    if (!C_API_CHECK(d && back))
+        return;
+    t_atom list[2];
+    atom_setlong(list, 3);
+    atom_setsym(list + 1, gensym("four"));
+    C_API_CHECK(dictionary_appendlong(d, gensym("n"), 7) == ERR_NONE);
+    C_API_CHECK(dictionary_appendsym(d, gensym("s"), gensym("hello")) == ERR_NONE);
+    C_API_CHECK(dictionary_appendatoms(d, gensym("l"), 2, list) == ERR_NONE);
+
+    t_handle text = NULL;
+    C_API_CHECK(dictionary_serializeblob(d, &text) == ERR_NONE);
+    if (!C_API_CHECK(text != NULL && strstr(*text, "\"n\" : 7") != NULL))
+        return;
+    C_API_CHECK(dictionary_deserializeblob(back, (long)strlen(*text), *text) == ERR_NONE);
+    t_atom_long n = 0;
+    t_symbol *s = NULL;
+    long ac = 0;
+    t_atom *av = NULL;
+    C_API_CHECK(dictionary_getlong(back, gensym("n"), &n) == ERR_NONE && n == 7);
+    C_API_CHECK(dictionary_getsym(back, gensym("s"), &s) == ERR_NONE && s == gensym("hello"));
+    if (C_API_CHECK(dictionary_getatoms(back, gensym("l"), &ac, &av) == ERR_NONE && ac == 2))
+        C_API_CHECK(atom_getlong(av) == 3 && atom_getsym(av + 1) == gensym("four"));
+    C_API_CHECK(dictionary_getentrycount(back) == 3);
+
+    t_object *reader = jsonreader_new();
+    t_atom parsed;
+    if (C_API_CHECK(jsonreader_parse(reader, "[ 1, 2.5, \"x\" ]", &parsed) == ERR_NONE)) {
+        C_API_CHECK(atomarray_getsize((t_atomarray *)parsed.a_w.w_obj) == 3);
+        object_free(parsed.a_w.w_obj);
+    }
+    object_free(reader);
+
+    sysmem_freehandle(text);
+    object_free(back);
+    object_free(d);
+}
+
+static int s_deferred;
+
+static void deferred_call(void *ob, t_symbol *s, short argc, t_atom *argv)
+{
+    (void)ob;
+    (void)s;
+    if (argc == 1 && atom_getlong(argv) == 42)
+        s_deferred++;
+}
+
+// A call deferred to the back of the main-thread queue runs at the queue's
+// next passes, once, with its own copy of the atoms.
+static void deferred_call_queued(void)
+{
+    t_atom arg;
+    atom_setlong(&arg, 42);
+    s_deferred = 0;
+    C_API_CHECK(defer_low(NULL, (method)deferred_call, gensym("go"), 1, &arg) != NULL);
+    atom_setlong(&arg, 0);   // the queued call keeps the value it was given
+    C_API_CHECK(s_deferred == 0);
+    for (int pass = 0; pass < 100 && !s_deferred; pass++)
+        sched_dequeue();
+    C_API_CHECK(s_deferred == 1);
+    sched_dequeue();
+    C_API_CHECK(s_deferred == 1);
+}
+
+// Every record has the size C++ gives it.
+static void check_layouts(void)
+{
+#define C_API_SAME_SIZE(type) \
+    c_api_check(sizeof(type) == c_api_cxx_sizeof(#type), "C and C++ size of " #type, __FILE__, __LINE__);
+    C_API_SUBSYSTEM_RECORDS(C_API_SAME_SIZE)
+#undef C_API_SAME_SIZE
+}
+
+int c_api_subsystems(void)
+{
+    int before = c_api_failures();
+    check_layouts();
+    clock_made_and_unset();
+    path_from_folder_name();
+    dictionary_through_json();
+    deferred_call_queued();
+    return c_api_failures() - before;
+}

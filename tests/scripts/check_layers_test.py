@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Tests of the layering check: each rule refuses what it must on a small
+made-up build, and lets the allowed shapes through."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', 'scripts'))
+import check_layers  # noqa: E402
+
+
+def model():
+    """A kernel, a scheduler above it and a test of the kernel's objects room."""
+    m = check_layers.Model()
+    m.owner = {
+        'src/core/objects/object.cpp': 'zun_kernel',
+        'src/core/objects/object.h': 'zun_kernel',
+        'src/core/objects/class_internal.h': 'zun_kernel',
+        'src/core/objects/obex_hooks.h': 'zun_kernel',
+        'src/core/sched/clock.cpp': 'zun_sched',
+        'src/core/sched/clock.h': 'zun_sched',
+        'src/core/sched/sched_internal.h': 'zun_sched',
+    }
+    m.listed = {f: {lib} for f, lib in m.owner.items()}
+    m.uses = {'zun_kernel': set(), 'zun_sched': {'zun_kernel'}}
+    m.includes = {
+        'src/core/objects/object.cpp': ['src/core/objects/object.h', 'src/core/objects/class_internal.h'],
+        'src/core/sched/clock.cpp': ['src/core/sched/clock.h', 'src/core/objects/object.h',
+                                     'src/core/objects/obex_hooks.h'],
+        'tests/core/objects/object_test.cpp': ['src/core/objects/class_internal.h', 'src/core/sched/clock.h'],
+    }
+    m.symbols = {'zun_kernel': ({'object_new'}, {'malloc'}),
+                 'zun_sched': ({'clock_new'}, {'object_new', 'malloc'})}
+    return m
+
+
+class LayerCheck(unittest.TestCase):
+    def test_a_sound_build_passes(self):
+        self.assertEqual(check_layers.check(model()), [])
+
+    def test_an_upward_include_fails(self):
+        m = model()
+        m.includes['src/core/objects/object.cpp'].append('src/core/sched/clock.h')
+        self.assertEqual(check_layers.check(m),
+                         ['src/core/objects/object.cpp: includes src/core/sched/clock.h of zun_sched, '
+                          'which zun_kernel does not use'])
+
+    def test_another_librarys_private_header_fails(self):
+        m = model()
+        m.includes['src/core/sched/clock.cpp'].append('src/core/objects/class_internal.h')
+        self.assertEqual(check_layers.check(m),
+                         ['src/core/sched/clock.cpp: includes src/core/objects/class_internal.h, private to zun_kernel'])
+
+    def test_a_test_may_open_only_its_own_librarys_private_headers(self):
+        m = model()
+        m.includes['tests/core/objects/object_test.cpp'].append('src/core/sched/sched_internal.h')
+        self.assertEqual(check_layers.check(m),
+                         ['tests/core/objects/object_test.cpp: includes src/core/sched/sched_internal.h, '
+                          'private to zun_sched'])
+
+    def test_an_upward_call_fails(self):
+        m = model()
+        m.symbols['zun_kernel'][1].add('clock_new')
+        self.assertEqual(check_layers.check(m),
+                         ['zun_kernel: calls zun_sched, which it does not use: clock_new'])
+
+    def test_unlisted_and_twice_listed_files_fail(self):
+        m = model()
+        m.unlisted = ['src/core/objects/stray.cpp']
+        m.listed['src/core/sched/clock.h'] = {'zun_kernel', 'zun_sched'}
+        self.assertEqual(check_layers.check(m),
+                         ['src/core/objects/stray.cpp: listed by no library in src/CMakeLists.txt',
+                          'src/core/sched/clock.h: listed by several libraries (zun_kernel, zun_sched)'])
+
+    def test_every_public_header_is_compiled_as_c(self):
+        m = model()
+        m.c_includes = {'src/core/objects/object.h'}
+        m.cpp_only = set()
+        self.assertEqual(check_layers.check(m),
+                         ['src/core/sched/clock.h: public header not included by the C test (tests/c_api/)'])
+        m.cpp_only = {'src/core/sched/clock.h'}
+        self.assertEqual(check_layers.check(m), [])
+
+
+if __name__ == '__main__':
+    unittest.main()
