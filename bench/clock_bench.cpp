@@ -1,8 +1,8 @@
 // Timing accuracy of clocks fired by the timer thread in overdrive: 1,000
 // clocks at random times over two seconds; reports how late each ran
-// (time base at the call minus its logical time), median and 99th
-// percentile, in milliseconds. With a 1 ms period a clock waits up to one
-// period for its turn; the wake-up figure is what the thread adds to that.
+// (time base at the call minus its logical time): median, 99th percentile,
+// least and most, in milliseconds. The thread wakes at each clock's due time
+// as well as once a period, so lateness is its wake-up delay.
 // Also the cost of setting and unsetting a clock among a thousand.
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,6 @@ struct Probe {
     t_clock *clock = nullptr;
     double logical = 0;
     double late = 0;
-    double wakeup = 0;   // time base at the call minus the period's timer clock
     std::atomic<int> *remaining = nullptr;
 };
 
@@ -32,7 +31,6 @@ void probe_fire(void *p)
     auto *x = (Probe *)p;
     double now = systimer_gettime();
     x->late = now - x->logical;
-    x->wakeup = now - systimer_gettimerclock();
     x->remaining->fetch_sub(1);
 }
 
@@ -52,7 +50,7 @@ void BM_TimerThreadLateness(benchmark::State &state)
     systimer_setinterval(1.0);
     systimer_start();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));   // let the first periods resynchronise
-    std::vector<double> lateness, wakeup;
+    std::vector<double> lateness;
     for (auto _ : state) {
         std::vector<Probe> probes(kClocks);
         std::atomic<int> remaining{kClocks};
@@ -69,7 +67,6 @@ void BM_TimerThreadLateness(benchmark::State &state)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         for (Probe &p : probes) {
             lateness.push_back(p.late);
-            wakeup.push_back(p.wakeup);
             clock_free(p.clock);
         }
     }
@@ -79,8 +76,6 @@ void BM_TimerThreadLateness(benchmark::State &state)
     state.counters["p99_late_ms"] = percentile(lateness, 0.99);
     state.counters["max_late_ms"] = percentile(lateness, 1.0);
     state.counters["min_late_ms"] = percentile(lateness, 0.0);
-    // The part of the lateness that is not the period's granularity.
-    state.counters["p99_wakeup_ms"] = percentile(wakeup, 0.99);
 }
 BENCHMARK(BM_TimerThreadLateness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,9 @@
-// Delivery cost: an int passed along a chain of 100 connected objects whose
-// "int" methods add one and send the result on through a typed outlet.
+// Delivery cost: a number passed along a chain of 100 connected objects whose
+// "int" (or "float") methods add one and send the result on through a typed
+// outlet. The timed runs give ns per delivery; the "Count" runs make a fixed
+// number of passes for scripts/outlet_instructions.sh, which counts the
+// instructions of each pass (the receiving methods and the send guard
+// included) under callgrind.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,11 +16,14 @@
 namespace {
 
 constexpr int CHAIN = 100;
+// Passes of a counting run: enough that the first send's set-up vanishes.
+constexpr int COUNT_PASSES = 2000;
 
 struct t_link {
     t_object ob;
     t_outlet *out;
     t_atom_long last;
+    double lastf;
 };
 
 void link_int(t_link *x, t_atom_long n)
@@ -25,46 +32,104 @@ void link_int(t_link *x, t_atom_long n)
     outlet_int(x->out, n + 1);
 }
 
+void link_float(t_link *x, double f)
+{
+    x->lastf = f;
+    outlet_float(x->out, f + 1);
+}
+
 t_class *link_class()
 {
     static t_class *c = [] {
         t_class *k = class_new("benchlink", nullptr, nullptr, sizeof(t_link), nullptr, 0);
         class_addmethod(k, (method)link_int, "int", ATOMTYPE_LONG, 0);
+        class_addmethod(k, (method)link_float, "float", ATOMTYPE_FLOAT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
     return c;
 }
 
-void BM_OutletIntChain(benchmark::State &state)
-{
-    std::vector<t_link *> chain;
-    for (int i = 0; i < CHAIN; i++) {
-        auto *x = (t_link *)object_alloc(link_class());
-        x->out = intout(x);
-        chain.push_back(x);
+// A chain of CHAIN objects fed by an outlet of its own; typed int or float.
+class Chain {
+public:
+    explicit Chain(bool floats)
+    {
+        auto make = floats ? floatout : intout;
+        for (int i = 0; i < CHAIN; i++) {
+            auto *x = (t_link *)object_alloc(link_class());
+            x->out = make(x);
+            m_links.push_back(x);
+        }
+        for (int i = 0; i + 1 < CHAIN; i++)
+            outlet_add(m_links[i]->out, &m_links[i + 1]->ob);
+        m_source = (t_link *)object_alloc(link_class());
+        m_feed = make(m_source);
+        outlet_add(m_feed, &m_links[0]->ob);
     }
-    for (int i = 0; i + 1 < CHAIN; i++)
-        outlet_add(chain[i]->out, &chain[i + 1]->ob);
-    // The chain's head is fed by an outlet of its own.
-    t_link *source = (t_link *)object_alloc(link_class());
-    t_outlet *feed = intout(source);
-    outlet_add(feed, &chain[0]->ob);
+    ~Chain()
+    {
+        object_free(m_source);
+        for (t_link *x : m_links)
+            object_free(x);
+    }
+    Chain(const Chain &) = delete;
+    Chain &operator=(const Chain &) = delete;
 
+    t_outlet *feed() const { return m_feed; }
+    const t_link *tail() const { return m_links.back(); }
+
+private:
+    std::vector<t_link *> m_links;
+    t_link *m_source = nullptr;
+    t_outlet *m_feed = nullptr;
+};
+
+// One pass through the chain; the instruction counter collects inside these
+// two functions only, so they must stay calls of their own.
+__attribute__((noinline)) void chain_pass_int(t_outlet *feed)
+{
+    outlet_int(feed, 0);
+}
+
+__attribute__((noinline)) void chain_pass_float(t_outlet *feed)
+{
+    outlet_float(feed, 0.0);
+}
+
+void run_chain(benchmark::State &state, bool floats)
+{
+    Chain chain(floats);
     for (auto _ : state) {
-        outlet_int(feed, 0);
-        benchmark::DoNotOptimize(chain.back()->last);
+        if (floats)
+            chain_pass_float(chain.feed());
+        else
+            chain_pass_int(chain.feed());
+        benchmark::ClobberMemory();
     }
-    if (chain.back()->last != CHAIN - 1)
+    bool arrived = floats ? chain.tail()->lastf == CHAIN - 1 : chain.tail()->last == CHAIN - 1;
+    if (!arrived)
         state.SkipWithError("the chain lost the value");
-    // One delivery per object: the outlet_int into it.
+    // One delivery per object: the send into it.
     state.SetItemsProcessed(state.iterations() * CHAIN);
+    state.counters["deliveries"] = (double)state.iterations() * CHAIN;
     state.counters["ns_per_delivery"] = benchmark::Counter(
         (double)state.iterations() * CHAIN, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    object_free(source);
-    for (t_link *x : chain)
-        object_free(x);
+}
+
+void BM_OutletIntChain(benchmark::State &state)
+{
+    run_chain(state, false);
 }
 BENCHMARK(BM_OutletIntChain);
+
+void BM_OutletFloatChain(benchmark::State &state)
+{
+    run_chain(state, true);
+}
+BENCHMARK(BM_OutletFloatChain);
+
+BENCHMARK(BM_OutletIntChain)->Name("Count/BM_OutletIntChain")->Iterations(COUNT_PASSES);
+BENCHMARK(BM_OutletFloatChain)->Name("Count/BM_OutletFloatChain")->Iterations(COUNT_PASSES);
 
 } // namespace

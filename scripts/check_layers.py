@@ -172,9 +172,14 @@ def read_build(build):
                 if f.startswith('src/'):
                     model.listed.setdefault(f, set()).add(t['name'])
                     model.owner[f] = t['name']
+    # A folder whose targets this build leaves out (the program, when it is
+    # configured off) is not asked about.
+    configured = {os.path.dirname(f) for f in model.owner}
     for path in glob.glob(os.path.join(source_dir, 'src', '**', '*'), recursive=True):
         rel = os.path.relpath(path, source_dir)
         if rel.endswith(SOURCE_SUFFIXES) and rel not in model.owner:
+            if rel.startswith('src/app/') and 'src/app' not in configured:
+                continue
             model.unlisted.append(rel)
     scanned = list(model.owner) + [os.path.relpath(p, source_dir) for p in
                                    glob.glob(os.path.join(source_dir, 'tests', '**', '*'), recursive=True)

@@ -1,12 +1,18 @@
 // The JSON reader: a single pass over the bytes driven by a fixed table of
-// 30 states by 31 character classes, with an explicit stack of nesting modes
-// instead of recursion. What it accepts is exactly the grammar of the table,
-// including its few departures from published JSON (bare true, false and
-// null leave no value in arrays; strings ";", "," and "$1" become separator
-// and dollar atoms), which stored patchers rely on.
+// 30 states by 31 character classes, with an explicit stack of nesting
+// levels instead of recursion. What it accepts is exactly the grammar of the
+// table, including its few departures from published JSON (bare true, false
+// and null leave no value in arrays; strings ";", "," and "$1" become
+// separator and dollar atoms), which stored patchers rely on. It builds the
+// dictionaries' storage directly: texts, lists and nested tables stay
+// inline until someone asks for them as objects.
 #include "jpatcherlib/jsonreader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <charconv>
+#include <memory>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +26,7 @@
 #include "core/containers/atomarray.h"
 #include "core/objects/class.h"
 #include "core/containers/dictionary.h"
+#include "core/containers/dictionary_internal.h"
 #include "core/objects/object.h"
 #include "core/base/post.h"
 #include "core/containers/string_object.h"
@@ -154,135 +161,353 @@ bool continues_utf8(const unsigned char *text, long pos)
     return cont(b1) && cont(b2) && b3 >= 0xF0 && b3 <= 0xF7;
 }
 
-// ---- values ----
+// ---- numbers ----
 
-void free_atom_object(t_atom *a)
+constexpr float k_pow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// A float too large for 32 bits is kept at the largest one of its sign, so
+// that no infinity enters the data.
+t_atom_float to_float(double v)
 {
-    if (a->a_type == ATOMTYPE_OBJECT && a->a_w.w_obj)
-        object_free(a->a_w.w_obj);
+    if (v > FLT_MAX)
+        return FLT_MAX;
+    if (v < -FLT_MAX)
+        return -FLT_MAX;
+    return (t_atom_float)v;
 }
 
-// One level of nesting: its mode and the atoms collected for it.
-struct StackEntry {
-    int32_t mode;
-    std::vector<t_atom> atoms;
+// The float nearest to a JSON number's text, never through the locale.
+// Short decimals are computed exactly with one float operation (both the
+// digits and the power of ten are exact floats); others go to from_chars.
+float json_parse_float(const char *s, size_t n)
+{
+    const char *p = s, *end = s + n;
+    bool negative = p < end && *p == '-';
+    p += negative;
+    uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; p++)
+        if (digits || *p != '0')
+            mantissa = mantissa * 10 + (uint64_t)(*p - '0'), digits += digits < 19 ? 1 : 100;
+    if (p < end && *p == '.')
+        for (p++; p < end && *p >= '0' && *p <= '9'; p++, scale--)
+            if (digits || *p != '0')
+                mantissa = mantissa * 10 + (uint64_t)(*p - '0'), digits += digits < 19 ? 1 : 100;
+    int exponent = 0;
+    bool has_exponent = p < end && (*p == 'e' || *p == 'E');
+    if (has_exponent) {
+        p++;
+        bool minus = p < end && *p == '-';
+        p += (p < end && (*p == '-' || *p == '+'));
+        for (; p < end && *p >= '0' && *p <= '9'; p++)
+            exponent = exponent < 100000 ? exponent * 10 + (*p - '0') : exponent;
+        exponent = minus ? -exponent : exponent;
+    }
+    int power = scale + exponent;
+    if (mantissa == 0 && digits == 0)
+        return negative ? -0.0f : 0.0f;
+    if (digits <= 7 && power >= -10 && power <= 10) {
+        float f = (float)mantissa;
+        f = power < 0 ? f / k_pow10f[-power] : f * k_pow10f[power];
+        return negative ? -f : f;
+    }
+    float f = 0;
+    auto r = std::from_chars(s, end, f);
+    if (r.ec == std::errc())
+        return f;
+    double d = 0;
+    if (std::from_chars(s, end, d).ec == std::errc())
+        return to_float(d);
+    // Beyond even a double: too small reads as zero, too large as the
+    // largest float.
+    bool tiny = has_exponent && exponent < 0;
+    float magnitude = tiny ? 0.0f : FLT_MAX;
+    return negative ? -magnitude : magnitude;
+}
+
+// ---- the parse ----
+
+// Values read but not yet in a block: a text in the parser's text pool
+// (its length, its bytes and a zero) or a closed list in its list pool (an
+// atom holding the count, then the atoms); a_w.w_long is the offset.
+enum : short {
+    PENDING_TEXT = 0x7d11,
+    PENDING_ARRAY = 0x7d12,
 };
 
-// The work of one parse. Entries above the depth are kept for reuse, so a
-// document allocates its stack records once per nesting level.
+// One level of nesting. Entries and elements are gathered in the parser's
+// shared lists from first on; the texts and lists read inside it wait in
+// the pools from the marks on. When a table closes, all of them become one
+// block; a list waits for the table around it.
+struct Level {
+    int32_t mode;          // JSONREADER_MODE_DONE, _KEY, _OBJECT or _ARRAY
+    uint32_t first = 0;    // the level's first slot or atom in the shared lists
+    size_t text_mark = 0;
+    size_t array_mark = 0;
+    size_t pending_bytes = 0;   // block bytes the pending values of this level need
+    t_symbol *key = nullptr;
+    bool has_key = false;
+    bool has_value = false;  // OBJECT: the member has its value; DONE: the result is read
+    t_atom value{};          // DONE: the whole result
+    uint64_t keymask = 0;  // one bit per key hash: a key met twice may be a duplicate
+    bool maybe_duplicate = false;
+};
+
+// Symbols of keys, looked up by their text without the symbol table for
+// the keys a document repeats. A cell keeps the key's first sixteen bytes
+// and length, which tell short keys apart without reading the symbol.
+class KeyCache {
+public:
+    t_symbol *get(const std::string &text)
+    {
+        uint64_t head = 0, tail = 0;
+        size_t n = text.size();
+        memcpy(&head, text.data(), std::min(n, size_t(8)));
+        if (n > 8)
+            memcpy(&tail, text.data() + n - std::min(n - 8, size_t(8)), std::min(n - 8, size_t(8)));
+        uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+        Cell &cell = m_cells[(mixed >> 40) & (k_size - 1)];
+        if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
+            (n <= 16 || !memcmp(cell.sym->s_name, text.data(), n)))
+            return cell.sym;
+        t_symbol *s = gensym(text.c_str());
+        // A name the symbol table cut short is not kept: it would not match.
+        if (strlen(s->s_name) == n)
+            cell = {s, head, tail, n};
+        return s;
+    }
+
+private:
+    static constexpr size_t k_size = 512;
+    struct Cell {
+        t_symbol *sym;
+        uint64_t head;
+        uint64_t tail;
+        size_t length;
+    };
+    Cell m_cells[k_size] = {};
+};
+
 struct Parser {
     t_jsonreader *x;
     const unsigned char *text;
     long length;
-    std::vector<StackEntry> stack;
-    size_t depth = 0;
+    std::vector<Level> levels;
+    std::vector<DictSlot> slots;   // entries of the open dictionaries
+    std::vector<t_atom> atoms;     // elements of the open arrays
+    std::vector<char> textpool;    // pending texts
+    std::vector<t_atom> arraypool; // pending lists
+    std::vector<t_atom *> work;    // the embedding loop's stack
     std::string token;
     bool escaped = false;
-    long high_surrogate_end = -1;   // token length just after a lone high surrogate
+    long high_surrogate_end = -1;  // token length just after a lone high surrogate
     unsigned high_surrogate = 0;
-    unsigned hex = 0;               // the digits of a \u escape so far
+    unsigned hex = 0;              // the digits of a \u escape so far
+    long stores = 0;               // dictionaries made, counted once at the end
+    DictArena *arena = nullptr;    // the document's blocks; the parser holds a reference
+    KeyCache keys;
 
-    StackEntry *top() { return depth ? &stack[depth - 1] : nullptr; }
-    int32_t top_mode() { return depth ? stack[depth - 1].mode : -1; }
-
-    void append(const t_atom &a)
-    {
-        if (StackEntry *e = top())
-            e->atoms.push_back(a);
-    }
-
-    bool push(int32_t mode);
-    bool pop(int32_t mode);
-    bool perform(int action);
+    int32_t top_mode() const { return levels.empty() ? -1 : levels.back().mode; }
+    void append(const t_atom &a);
+    void push(int32_t mode);
+    bool close_dictionary();
+    bool close_array();
+    char *embed(t_atom *values, size_t count, char *to);
+    void store_entry(Level &l, const t_atom &value);
+    void end_member(Level &l);
+    int perform(int action);
     void end_number(int state);
     t_atom string_atom();
-    void token_byte(int state, unsigned char c);
+    bool token_byte(int state, unsigned char c);
     void store_codepoint(unsigned code);
-    void free_stack();
+    void free_all();
 };
 
-bool Parser::push(int32_t mode)
+constexpr size_t align8(size_t n)
 {
-    if (depth == stack.size())
-        stack.emplace_back();
-    StackEntry &e = stack[depth++];
-    e.mode = mode;
-    e.atoms.clear();
-    if (mode == JSONREADER_MODE_DICTIONARY) {
-        t_dictionary *d = dictionary_new();
-        if (!d) {
-            depth--;
-            return false;
-        }
-        dictionary_readonly(d, 1);
-        t_atom a;
-        atom_setobj(&a, d);
-        e.atoms.push_back(a);
-    } else if (mode == JSONREADER_MODE_OBJECT) {
-        t_atom a;
-        atom_setsym(&a, x->r_key);
-        e.atoms.push_back(a);
-    }
-    return true;
+    return (n + 7) & ~size_t(7);
 }
 
-// A key atom as the symbol of its text.
-t_symbol *key_symbol(t_atom *a)
+size_t text_block_size(uint32_t length)
 {
-    if (a->a_type != ATOMTYPE_SYMBOL)
-        string_toatom(a);
-    return a->a_type == ATOMTYPE_SYMBOL ? a->a_w.w_sym : nullptr;
+    return align8(std::max(sizeof(DictText), offsetof(DictText, text) + length + 1));
 }
 
-bool Parser::pop(int32_t mode)
+size_t array_block_size(size_t count)
 {
-    StackEntry *e = top();
-    if (!e || e->mode != mode)
-        return false;
-    depth--;
-    StackEntry *below = top();
-    switch (mode) {
-    case JSONREADER_MODE_DICTIONARY:
-        if (e->atoms.size() != 1)
-            post("jsonreader_pop: MODE_DICTIONARY: argc not 1!");
-        if (!e->atoms.empty())
-            append(e->atoms[0]);
-        break;
-    case JSONREADER_MODE_KEY:
-        x->r_key = e->atoms.empty() ? nullptr : key_symbol(&e->atoms[0]);
-        break;
-    case JSONREADER_MODE_OBJECT: {
-        t_symbol *key = key_symbol(&e->atoms[0]);
-        t_atom value{};
-        if (e->atoms.size() > 1)
-            value = e->atoms[1];
-        t_atom *holder = below && !below->atoms.empty() ? &below->atoms[0] : nullptr;
-        if (!holder || holder->a_type != ATOMTYPE_OBJECT) {
-            post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
-            free_atom_object(&value);
-            break;
-        }
-        if (dictionary_appendatom((t_dictionary *)holder->a_w.w_obj, key, &value) != ERR_NONE)
-            free_atom_object(&value);
-        break;
+    return align8(offsetof(DictArray, atoms) + count * sizeof(t_atom));
+}
+
+// A value read goes straight to where it belongs: an array's elements, an
+// object's entry under the key just read, or the document's result.
+void Parser::append(const t_atom &a)
+{
+    Level &l = levels.back();
+    if (a.a_type == PENDING_TEXT) {
+        uint32_t length;
+        memcpy(&length, &textpool[(size_t)a.a_w.w_long], sizeof length);
+        l.pending_bytes += text_block_size(length);
     }
-    case JSONREADER_MODE_ARRAY: {
-        t_atomarray *array = atomarray_new((long)e->atoms.size(), e->atoms.data());
-        if (!array) {
-            for (t_atom &a : e->atoms)
-                free_atom_object(&a);
-            return false;
-        }
-        atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
-        t_atom a;
-        atom_setobj(&a, array);
-        append(a);
+    switch (l.mode) {
+    case JSONREADER_MODE_ARRAY:
+        atoms.push_back(a);
         break;
-    }
+    case JSONREADER_MODE_OBJECT:
+        if (!l.has_value)   // never twice, by the grammar
+            store_entry(l, a);
+        break;
+    case JSONREADER_MODE_DONE:
+        if (!l.has_value) {
+            l.value = a;
+            l.has_value = true;
+        }
+        break;
     default:
         break;
     }
-    e->atoms.clear();   // handed on
+}
+
+void Parser::push(int32_t mode)
+{
+    Level &l = levels.emplace_back();
+    l.mode = mode;
+    l.first = mode == JSONREADER_MODE_ARRAY ? (uint32_t)atoms.size() : (uint32_t)slots.size();
+    l.text_mark = textpool.size();
+    l.array_mark = arraypool.size();
+}
+
+// Moves the pending texts and lists among the values into the block from
+// to on, marked as embedded; returns the end of what was written.
+char *Parser::embed(t_atom *values, size_t count, char *to)
+{
+    work.clear();
+    for (size_t i = 0; i < count; i++)
+        work.push_back(&values[i]);
+    while (!work.empty()) {
+        t_atom *a = work.back();
+        work.pop_back();
+        if (a->a_type == PENDING_TEXT) {
+            const char *from = &textpool[(size_t)a->a_w.w_long];
+            auto *t = (DictText *)(void *)to;
+            memcpy(&t->length, from, sizeof t->length);
+            t->flags = DICT_BLOCK_EMBEDDED;
+            memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+            to += text_block_size(t->length);
+            dict_setinline(a, DICT_ATOM_TEXT, t);
+        } else if (a->a_type == PENDING_ARRAY) {
+            const t_atom *header = &arraypool[(size_t)a->a_w.w_long];
+            auto *array = (DictArray *)(void *)to;
+            array->count = (uint32_t)header->a_w.w_long;
+            array->flags = DICT_BLOCK_EMBEDDED;
+            memcpy(array->atoms, header + 1, (size_t)array->count * sizeof(t_atom));
+            to += array_block_size(array->count);
+            dict_setinline(a, DICT_ATOM_ARRAY, array);
+            for (uint32_t i = 0; i < array->count; i++)
+                if (array->atoms[i].a_type == PENDING_TEXT || array->atoms[i].a_type == PENDING_ARRAY)
+                    work.push_back(&array->atoms[i]);
+        }
+    }
+    return to;
+}
+
+// Files an object member in the level's gathered slots.
+void Parser::store_entry(Level &l, const t_atom &value)
+{
+    l.has_value = true;
+    if (!l.key)
+        return;   // never: a member always has its key
+    uint64_t bit = uint64_t(1) << (((uintptr_t)l.key * 0x9E3779B97F4A7C15ull) >> 58);
+    if (l.keymask & bit)
+        l.maybe_duplicate = true;
+    l.keymask |= bit;
+    DictSlot &slot = slots.emplace_back();
+    slot.key = l.key;
+    slot.value = value;
+    slot.flags = 0;
+    slot.spare = 0;
+    slot.view = nullptr;
+}
+
+// A member whose value was true, false or null holds an atom of type none.
+void Parser::end_member(Level &l)
+{
+    if (!l.has_value)
+        store_entry(l, t_atom{});
+    l.has_value = false;
+}
+
+// The gathered entries become one table, with the texts and lists of its
+// values in the same block; a key met again replaces the earlier one and
+// goes last.
+bool Parser::close_dictionary()
+{
+    Level &l = levels.back();
+    uint32_t count = (uint32_t)(slots.size() - l.first);
+    DictStore *s = dictstore_new_in(arena, count, l.pending_bytes);
+    if (!s)
+        return false;
+    if (count)
+        memcpy(s->slots, slots.data() + l.first, (size_t)count * sizeof(DictSlot));
+    s->used = s->live = count;
+    if (l.pending_bytes) {
+        char *to = (char *)(s->slots + count);
+        for (uint32_t i = 0; i < count; i++)
+            if (s->slots[i].value.a_type == PENDING_TEXT || s->slots[i].value.a_type == PENDING_ARRAY)
+                to = embed(&s->slots[i].value, 1, to);
+    }
+    bool dedupe = l.maybe_duplicate;
+    slots.resize(l.first);
+    textpool.resize(l.text_mark);
+    arraypool.resize(l.array_mark);
+    levels.pop_back();
+    stores++;
+    if (dedupe)
+        dictstore_dedupe(s);
+    t_atom a;
+    dict_setinline(&a, DICT_ATOM_STORE, s);
+    append(a);
+    return true;
+}
+
+// A closed list waits in the list pool for the table around it; the
+// document's own top-level list becomes a block at once.
+bool Parser::close_array()
+{
+    Level &l = levels.back();
+    size_t count = atoms.size() - l.first;
+    t_atom a;
+    if (levels.size() >= 2 && levels[levels.size() - 2].mode != JSONREADER_MODE_DONE) {
+        t_atom header{};
+        header.a_w.w_long = (t_atom_long)count;
+        size_t offset = arraypool.size();
+        arraypool.push_back(header);
+        arraypool.insert(arraypool.end(), atoms.begin() + l.first, atoms.end());
+        atoms.resize(l.first);
+        size_t bytes = array_block_size(count) + l.pending_bytes;
+        levels.pop_back();
+        levels.back().pending_bytes += bytes;
+        a.a_type = PENDING_ARRAY;
+        a.a_w.w_long = (t_atom_long)offset;
+        append(a);
+        return true;
+    }
+    t_atom *values = atoms.data() + l.first;
+    if (count > UINT32_MAX)
+        return false;
+    auto *array = (DictArray *)dictarena_alloc(arena, array_block_size(count) + l.pending_bytes);
+    if (!array)
+        return false;
+    array->count = (uint32_t)count;
+    array->flags = DICT_BLOCK_EMBEDDED;   // in the arena
+    if (count)
+        memcpy(array->atoms, values, count * sizeof(t_atom));
+    embed(array->atoms, count, (char *)array + array_block_size(count));
+    atoms.resize(l.first);
+    textpool.resize(l.text_mark);
+    arraypool.resize(l.array_mark);
+    levels.pop_back();
+    dict_setinline(&a, DICT_ATOM_ARRAY, array);
+    append(a);
     return true;
 }
 
@@ -292,12 +517,8 @@ t_atom Parser::string_atom()
     t_atom a{};
     const std::string &t = token;
     if (!escaped) {
-        if (t == ";") {
-            a.a_type = ATOMTYPE_SEMI;
-            return a;
-        }
-        if (t == ",") {
-            a.a_type = ATOMTYPE_COMMA;
+        if (t.size() == 1 && (t[0] == ';' || t[0] == ',')) {
+            a.a_type = t[0] == ';' ? ATOMTYPE_SEMI : ATOMTYPE_COMMA;
             return a;
         }
         bool dollar = t.size() >= 2 && t[0] == '$' && t[1] >= '1' && t[1] <= '9';
@@ -312,40 +533,38 @@ t_atom Parser::string_atom()
             return a;
         }
     }
-    atom_setobj(&a, string_new(t.c_str()));
-    if (!a.a_w.w_obj)
-        a.a_type = ATOMTYPE_NONE;
+    if (t.size() > UINT32_MAX - 64)
+        return a;   // beyond any block: read as nothing
+    uint32_t length = (uint32_t)t.size();
+    size_t offset = textpool.size();
+    textpool.resize(offset + sizeof length + length + 1);
+    memcpy(&textpool[offset], &length, sizeof length);
+    memcpy(&textpool[offset + sizeof length], t.data(), (size_t)length + 1);
+    a.a_type = PENDING_TEXT;
+    a.a_w.w_long = (t_atom_long)offset;
     return a;
-}
-
-// A float too large for 32 bits is kept at the largest one of its sign, so
-// that no infinity enters the data.
-t_atom_float to_float(double v)
-{
-    if (v > FLT_MAX)
-        return FLT_MAX;
-    if (v < -FLT_MAX)
-        return -FLT_MAX;
-    return (t_atom_float)v;
 }
 
 // Integers outside the 32-bit range are kept as floats rather than wrapped.
 void Parser::end_number(int state)
 {
     t_atom a{};
-    const char *s = token.c_str();
-    a.a_type = ATOMTYPE_FLOAT;
-    if (state == 21 || state == 22) {
-        errno = 0;
-        long long v = strtoll(s, nullptr, 10);
-        if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX) {
+    const char *s = token.data();
+    size_t n = token.size();
+    if ((state == 21 || state == 22) && n <= 11) {
+        bool negative = s[0] == '-';
+        int64_t v = 0;
+        for (size_t i = negative; i < n; i++)
+            v = v * 10 + (s[i] - '0');
+        v = negative ? -v : v;
+        if (v >= INT32_MIN && v <= INT32_MAX) {
             atom_setlong(&a, (t_atom_long)v);
             append(a);
             return;
         }
     }
-    float f = strtof(s, nullptr);
-    a.a_w.w_float = std::isinf(f) ? to_float(strtod(s, nullptr)) : f;
+    a.a_type = ATOMTYPE_FLOAT;
+    a.a_w.w_float = json_parse_float(s, n);
     append(a);
 }
 
@@ -385,11 +604,15 @@ char unescape(unsigned char c)
     }
 }
 
-// A byte that belongs to the string or number being read.
-void Parser::token_byte(int state, unsigned char c)
+// A byte that belongs to the string or number being read; false for the
+// escape \u0000, which no key or string can hold: it would cut the text
+// short, so that two different keys could meet as one.
+bool Parser::token_byte(int state, unsigned char c)
 {
     if (state == 8) {
         unsigned code = hex;
+        if (code == 0)
+            return false;
         // A high surrogate directly followed by its low half is one
         // character: the pair is stored as one 4-byte sequence.
         if (code >= 0xDC00 && code <= 0xDFFF && high_surrogate_end == (long)token.size()) {
@@ -403,7 +626,7 @@ void Parser::token_byte(int state, unsigned char c)
             high_surrogate = code;
         }
         escaped = true;
-        return;
+        return true;
     }
     if (state != 3 && state != 4 && !is_number_state(state)) {
         token.clear();
@@ -412,102 +635,127 @@ void Parser::token_byte(int state, unsigned char c)
     }
     if (state == 4)
         token += unescape(c);
-    else if (c == '"' && state != 3)
-        return;
-    else
+    else if (c != '"' || state == 3)
         token += (char)c;
+    return true;
 }
 
-bool Parser::perform(int action)
+// Performs an action; the new state, or -1 when the action fails.
+int Parser::perform(int action)
 {
+    int32_t mode = top_mode();
     switch (action) {
     case A_BEGOBJ:
-        if (!push(JSONREADER_MODE_DICTIONARY) || !push(JSONREADER_MODE_KEY))
-            return false;
-        x->r_state = 1;
-        return true;
+        push(JSONREADER_MODE_KEY);
+        return 1;
     case A_ENDEMPTY:
-        if (!pop(JSONREADER_MODE_KEY) || !pop(JSONREADER_MODE_DICTIONARY))
-            return false;
-        x->r_state = 9;
-        return true;
+        if (mode != JSONREADER_MODE_KEY)
+            return -1;
+        x->r_key = levels.back().has_key ? levels.back().key : nullptr;
+        return close_dictionary() ? 9 : -1;
     case A_ENDOBJ:
-        if (!pop(JSONREADER_MODE_OBJECT) || !pop(JSONREADER_MODE_DICTIONARY))
-            return false;
-        x->r_state = 9;
-        return true;
+        if (mode != JSONREADER_MODE_OBJECT)
+            return -1;
+        end_member(levels.back());
+        return close_dictionary() ? 9 : -1;
     case A_BEGARR:
-        if (!push(JSONREADER_MODE_ARRAY))
-            return false;
-        x->r_state = 2;
-        return true;
+        push(JSONREADER_MODE_ARRAY);
+        return 2;
     case A_ENDARR:
-        if (!pop(JSONREADER_MODE_ARRAY))
-            return false;
-        x->r_state = 9;
-        return true;
-    case A_ENDSTR: {
-        int32_t mode = top_mode();
-        t_atom a{};
-        if (mode == JSONREADER_MODE_KEY)
-            atom_setsym(&a, gensym(token.c_str()));   // a key is always a symbol
-        else
-            a = string_atom();
-        append(a);
-        if (mode == JSONREADER_MODE_KEY)
-            x->r_state = 27;
-        else if (mode == JSONREADER_MODE_OBJECT || mode == JSONREADER_MODE_ARRAY)
-            x->r_state = 9;
-        else
-            return false;
-        return true;
-    }
+        if (mode != JSONREADER_MODE_ARRAY)
+            return -1;
+        return close_array() ? 9 : -1;
+    case A_ENDSTR:
+        if (mode == JSONREADER_MODE_KEY) {
+            levels.back().key = keys.get(token);   // a key is always a symbol
+            levels.back().has_key = true;
+            return 27;
+        }
+        if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
+            return -1;
+        append(string_atom());
+        return 9;
     case A_COMMA:
-        if (top_mode() == JSONREADER_MODE_OBJECT) {
-            if (!pop(JSONREADER_MODE_OBJECT) || !push(JSONREADER_MODE_KEY))
-                return false;
-            x->r_state = 29;
-            return true;
+        if (mode == JSONREADER_MODE_OBJECT) {
+            Level &l = levels.back();
+            end_member(l);
+            l.mode = JSONREADER_MODE_KEY;
+            l.key = nullptr;
+            l.has_key = false;
+            return 29;
         }
-        if (top_mode() == JSONREADER_MODE_ARRAY) {
-            x->r_state = 28;
-            return true;
-        }
-        return false;
-    case A_COLON:
-        if (!pop(JSONREADER_MODE_KEY) || !push(JSONREADER_MODE_OBJECT))
-            return false;
-        x->r_state = 28;
-        return true;
+        return mode == JSONREADER_MODE_ARRAY ? 28 : -1;
+    case A_COLON: {
+        if (mode != JSONREADER_MODE_KEY)
+            return -1;
+        Level &l = levels.back();
+        x->r_key = l.has_key ? l.key : nullptr;
+        l.mode = JSONREADER_MODE_OBJECT;
+        l.key = x->r_key;
+        return 28;
+    }
     default:
-        return false;
+        return -1;
     }
 }
 
-// After a failure nothing that was built survives.
-void Parser::free_stack()
+// After a failure nothing that was built survives: tables closed inside
+// the document are the only blocks made so far (pending values own none).
+void Parser::free_all()
 {
-    while (depth) {
-        StackEntry &e = stack[--depth];
-        for (t_atom &a : e.atoms)
-            free_atom_object(&a);
-        e.atoms.clear();
-    }
+    dict_count_instances(stores);
+    stores = 0;
+    for (Level &l : levels)
+        if (l.has_value)
+            dict_release_value(&l.value);
+    levels.clear();
+    for (DictSlot &s : slots)
+        dict_release_value(&s.value);
+    slots.clear();
+    for (t_atom &a : atoms)
+        dict_release_value(&a);
+    atoms.clear();
+    for (t_atom &a : arraypool)
+        if (a.a_type == DICT_ATOM_STORE)
+            dict_release_value(&a);
+    arraypool.clear();
+    textpool.clear();
+}
+
+// Bytes a string takes as they are: everything but quotes, backslashes,
+// control bytes and 0xA0 (which may be white space).
+constexpr std::array<bool, 256> make_plain()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 256; c++)
+        t[c] = c != '"' && c != '\\' && c != 0xA0;
+    return t;
+}
+constexpr std::array<bool, 256> k_plain = make_plain();
+
+// States in which white space leads back to the same state.
+constexpr bool skips_white(int state)
+{
+    return state == 0 || state == 1 || state == 2 || state == 9 || state == 27 || state == 28 || state == 29;
 }
 
 } // namespace
 
 // ---- parsing ----
 
+// The table's loop, with short cuts for runs of plain string bytes, digits
+// and blanks, which take the same path through the table byte after byte.
 static void run(Parser &p)
 {
     t_jsonreader *x = p.x;
     const unsigned char *text = p.text;
     long length = p.length;
     long pos = 0;
+    int state = 0;
+    long character = 1;
     for (; pos < length; pos++) {
         unsigned char c = text[pos];
-        x->r_character++;
+        character++;
         if (c == 0)
             break;
         int cls = k_class[c];
@@ -515,33 +763,54 @@ static void run(Parser &p)
             continue;
         if (c == '\r' || c == '\n') {
             x->r_linebreak = (int32_t)pos;
-            x->r_character = 1;
+            character = 1;
             if (c == '\r' || pos == 0 || text[pos - 1] != '\r')
                 x->r_line++;
         } else if (c == 0xA0 && continues_utf8(text, pos)) {
             cls = C_ETC;
         }
-        int state = x->r_state;
         int next = k_table[state][cls];
         if (is_number_state(state) && !is_number_state(next)) {
             p.end_number(state);
-            x->r_state = state = next;
+            state = next;
         }
         if (next < 0) {
-            if (!p.perform(next)) {
+            int after = p.perform(next);
+            if (after < 0) {
                 x->r_result = -1;
                 break;
             }
+            state = after;
             continue;
         }
         // Hex digits are gathered as they come: skipped control bytes may
         // stand between them in the text.
         if (state >= 5 && state <= 8)
             p.hex = (state == 5 ? 0 : p.hex * 16) + hex_digit(c);
-        if (next == 3 || is_number_state(next))
-            p.token_byte(state, c);
-        x->r_state = next;
+        if ((next == 3 || is_number_state(next)) && !p.token_byte(state, c)) {
+            x->r_result = -1;
+            break;
+        }
+        state = next;
+        // Short cuts: each byte of a run goes the same way through the table.
+        long from = pos + 1, to = from;
+        if (state == 3) {
+            while (to < length && k_plain[text[to]])
+                to++;
+            p.token.append((const char *)text + from, (size_t)(to - from));
+        } else if (state == 22 || state == 23 || state == 26) {
+            while (to < length && text[to] >= '0' && text[to] <= '9')
+                to++;
+            p.token.append((const char *)text + from, (size_t)(to - from));
+        } else if (skips_white(state)) {
+            while (to < length && (text[to] == ' ' || text[to] == '\t'))
+                to++;
+        }
+        character += to - from;
+        pos = to - 1;
     }
+    x->r_state = state;
+    x->r_character = (int32_t)character;
     x->r_position = (int32_t)pos;
 }
 
@@ -563,25 +832,53 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
     x->r_linebreak = 0;
     x->r_key = nullptr;
     x->r_state = 0;
-    Parser p{x, (const unsigned char *)text, length, {}, 0, {}, false, -1, 0, 0};
-    p.token.reserve(8192);
-    p.push(JSONREADER_MODE_DONE);
-    run(p);
-    StackEntry *done = p.depth == 1 ? p.top() : nullptr;
-    bool ok = x->r_result == 0 && x->r_state == 9 && done && done->mode == JSONREADER_MODE_DONE;
-    if (ok && done->atoms.size() != 1) {
+    auto p = std::make_unique<Parser>();
+    p->x = x;
+    p->text = (const unsigned char *)text;
+    p->length = length;
+    // Tables and lists take somewhat more room than their text.
+    p->arena = dictarena_new((size_t)length * 3);
+    if (!p->arena) {
+        x->r_result = -1;
+        return x->r_result;
+    }
+    p->token.reserve(8192);
+    p->push(JSONREADER_MODE_DONE);
+    run(*p);
+    bool ok = x->r_result == 0 && x->r_state == 9 && p->levels.size() == 1 &&
+              p->levels[0].mode == JSONREADER_MODE_DONE;
+    if (ok && !p->levels[0].has_value) {
         post("jsonreader_parse: done but e->s_argc != 1");
         ok = false;
     }
-    if (ok) {
-        *result = done->atoms[0];
-        done->atoms.clear();
-        p.depth = 0;
-    } else {
+    x->r_endmode = p->top_mode();
+    if (!ok) {
         x->r_result = -1;
+        p->free_all();
+        dictarena_release(p->arena);
+        return x->r_result;
     }
-    x->r_endmode = p.top_mode();
-    p.free_stack();
+    // The top level is handed out as an object: a dictionary, or an atom
+    // array with everything inside it made objects.
+    t_atom value = p->levels[0].value;
+    p->levels.clear();
+    dict_count_instances(p->stores);
+    bool made;
+    if (value.a_type == DICT_ATOM_STORE) {
+        t_dictionary *d = dictionary_wrapstore(dict_store(&value), true);
+        if (d)
+            atom_setobj(&value, d);
+        made = d != nullptr;
+    } else {
+        made = dict_materialize(&value);
+    }
+    if (!made) {
+        dict_release_value(&value);
+        x->r_result = -1;
+    } else {
+        *result = value;
+    }
+    dictarena_release(p->arena);
     return x->r_result;
 }
 

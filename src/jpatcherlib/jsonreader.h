@@ -46,7 +46,8 @@ ZUN_EXTERN void jsonreader_free(t_jsonreader *x);
 ZUN_EXTERN t_err jsonreader_parse(t_object *x, const char *text, t_atom *result);
 // Parses length bytes (stopping early at a zero byte). 0 with the top-level
 // dictionary or atom array in *result, which the caller then owns and frees
-// with object_free; -1 on failure (nothing built is left), *result unchanged.
+// with object_free; -1 on failure, *result unchanged. Any nesting depth is
+// read; a \u0000 escape is refused (no key or string can hold it).
 ZUN_EXTERN t_err jsonreader_parse_len(t_object *x, const char *text, long length, t_atom *result);
 // Describes the last parse's failure ("error: none" after success) into a
 // buffer of 256 bytes; text must be the text that was parsed.

@@ -6,6 +6,13 @@
 // Every call may be made from any thread. The globals are the plain storage
 // plug-ins see; the timer thread writes them, so read and write them through
 // the calls below.
+//
+// The timer thread wakes once a period. In overdrive it also wakes between
+// periods: at the due time of the first clock of the global list when that
+// comes sooner (a clock set earlier wakes it again), and shortly after a
+// poll that found the global timer region held, to try again. Such a poll
+// runs with the scheduler's time at the time base, never past the next
+// period's value; the timer's clock itself still moves once a period.
 #pragma once
 
 #include <stdint.h>
@@ -30,9 +37,9 @@ ZUN_EXTERN void systimer_start(void);
 // Stops the timer thread (waiting for its period to end, unless called from
 // it); nothing when it does not run.
 ZUN_EXTERN void systimer_stop(void);
-// 1 while the timer runs, else 0.
+// 1 between systimer_start and systimer_stop.
 ZUN_EXTERN char systimer_started(void);
-// Sets the timer's clock to ms.
+// Sets the timer's clock; any thread.
 ZUN_EXTERN void systimer_settime(double ms);
 // Sets the timer's clock to 0.
 ZUN_EXTERN void systimer_reset(void);
@@ -43,8 +50,8 @@ ZUN_EXTERN void systimer_setinterval(double ms);
 ZUN_EXTERN double systimer_gettime(void);
 // The timer's clock (g_timer_current_time), read safely from any thread.
 ZUN_EXTERN double systimer_gettimerclock(void);
-// One poll of the scheduler from the timer thread (skipped when the global
-// timer region is held elsewhere).
+// One poll of the scheduler at the timer's clock, from the timer thread
+// (skipped when the global timer region is held elsewhere; never waits).
 ZUN_EXTERN void systimer_pollaction(void);
 // Called by an outside time driver at each of its ticks: in overdrive, polls
 // the scheduler with the clock region held; a call made while one runs makes
@@ -55,20 +62,19 @@ ZUN_EXTERN short isr_set(short value);
 ZUN_EXTERN short inisr_set(short value);
 
 // ---- The time base and the periodic task beneath the timer.
-// Takes the time base's origin on first call; later calls do nothing.
+// Takes the time base's origin once; any thread.
 ZUN_EXTERN void mactimer_init(void);
-// Milliseconds of the monotonic host clock since the origin.
+// Milliseconds since the origin (taken first when there is none).
 ZUN_EXTERN double mactimer_gettime(void);
-// Starts the periodic timer thread (interval 1 ms when unset); nothing when
-// it runs. Posts an error when the thread cannot be made.
+// Starts the timer thread, its first period at once; nothing when it runs.
 ZUN_EXTERN void mactimer_start(void);
-// Stops the periodic thread; nothing when it does not run.
+// Ends the timer thread and waits for it (lets it go when called on it);
+// never waits for the global timer region.
 ZUN_EXTERN void mactimer_stop(void);
-// One period of the timer thread: brings the timer's clock back to the time
-// base when it drifted by more than an interval, polls in overdrive, then
-// advances the clock by the interval.
+// One period: resynchronise the timer's clock to the time base when it is
+// more than an interval off, poll in overdrive, advance by the interval.
 ZUN_EXTERN void mactimer_isr(void);
-// Kept for older callers: the first two do nothing, substack2 answers 0.
+// Do nothing; substack2 returns 0.
 ZUN_EXTERN void mactimer_statsclear(void);
 ZUN_EXTERN void mactimer_statsprint(void);
 ZUN_EXTERN long substack2(void);

@@ -5,7 +5,7 @@
 #define C_API_SUBSYSTEM_RECORDS_H
 
 #define C_API_SUBSYSTEM_RECORDS(X)                                                                        \
-    X(t_llelem) X(t_linklist) X(t_hashtab_entry) X(t_hashtab) X(t_dictionary_entry) X(t_dictionary)         \
+    X(t_llelem) X(t_linklist) X(t_hashtab_entry) X(t_hashtab) X(t_dictionary_entry)                        \
     X(t_attr) X(struct _attr_attribute) X(struct _attr_offset) X(struct _attr_offset_array)                 \
     X(struct _attr_filter_clip) X(struct _attr_filter_proc) X(t_clock) X(t_qelem) X(t_scheduler)           \
     X(t_sysqelem) X(t_takeover) X(t_sched_midiparse) X(t_sched_services) X(t_defer) X(t_schedule)          \

@@ -1,9 +1,15 @@
+// fuzz: -max_len=65536
 // Feeds arbitrary bytes to both lexers and to the message-buffer text reader,
-// and checks that what the buffer writes reads back as the same atoms (types,
-// symbols, longs and placeholders; floats by type). Built by scripts/fuzz.sh.
+// and checks that a value survives reading, writing and reading again: the
+// atoms of the second reading equal the first (types, symbols, longs and
+// placeholders exactly, floats to the precision the text keeps), and a third
+// reading equals the second exactly. Built by scripts/fuzz.sh.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,14 +21,26 @@
 
 namespace {
 
-void lex_all(long (*read)(char *, char **, long *, long, t_atom *), const std::string &text)
+// The input in a block of exactly its size, so that a read past its end is
+// caught.
+struct ExactInput {
+    std::unique_ptr<char[]> bytes;
+    long size;
+    ExactInput(const uint8_t *data, size_t n) : bytes(new char[n ? n : 1]), size((long)n)
+    {
+        if (n)
+            memcpy(bytes.get(), data, n);
+    }
+};
+
+void lex_all(long (*read)(char *, char **, long *, long, t_atom *), const ExactInput &in)
 {
     static std::vector<char> buffer(LEXER_BUFFER_SIZE);
-    char *p = const_cast<char *>(text.data());
+    char *p = in.bytes.get();
     long pos = 0;
     t_atom a;
-    while (read(buffer.data(), &p, &pos, (long)text.size(), &a))
-        if (pos > (long)text.size())
+    while (read(buffer.data(), &p, &pos, in.size, &a))
+        if (pos > in.size)
             abort();
 }
 
@@ -36,7 +54,16 @@ std::vector<t_atom> atoms_of(t_binbuf *b)
     return out;
 }
 
-bool same(const t_atom &a, const t_atom &b)
+// Floats are written with six decimals and a display correction that may
+// round the third decimal: close, not equal.
+bool close_floats(float a, float b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::fabs((double)a - (double)b) <= 0.0011 + std::fabs((double)a) * 1e-6;
+}
+
+bool same(const t_atom &a, const t_atom &b, bool exact_floats)
 {
     if (a.a_type != b.a_type)
         return false;
@@ -47,9 +74,21 @@ bool same(const t_atom &a, const t_atom &b)
     case ATOMTYPE_SYMBOL:
     case ATOMTYPE_DOLLSYM:
         return a.a_w.w_sym == b.a_w.w_sym;
+    case ATOMTYPE_FLOAT:
+        return exact_floats ? a.a_w.w_float == b.a_w.w_float : close_floats(a.a_w.w_float, b.a_w.w_float);
     default:
         return true;
     }
+}
+
+void expect_same(t_binbuf *x, t_binbuf *y, bool exact_floats)
+{
+    std::vector<t_atom> a = atoms_of(x), b = atoms_of(y);
+    if (a.size() != b.size())
+        abort();
+    for (size_t i = 0; i < a.size(); i++)
+        if (!same(a[i], b[i], exact_floats))
+            abort();
 }
 
 std::string text_of(t_binbuf *b)
@@ -63,30 +102,35 @@ std::string text_of(t_binbuf *b)
     return text;
 }
 
-// Reads the text with the chosen lexer, writes it, reads the writing with
-// the current lexer: the atoms must match.
-void round_trip(const std::string &input, bool old_lexer, bool add)
+// A buffer that reads the text of another with the current lexer.
+t_binbuf *reread(t_binbuf *from)
+{
+    t_binbuf *to = binbuf_new();
+    std::string written = text_of(from);
+    ExactInput in(reinterpret_cast<const uint8_t *>(written.data()), written.size());
+    char *w = in.bytes.get();
+    if (binbuf_text(to, &w, in.size))
+        abort();
+    return to;
+}
+
+// Reads the input with the chosen lexer, then writes and reads it twice.
+void round_trip(const ExactInput &input, bool old_lexer, bool add)
 {
     t_binbuf *first = binbuf_new();
-    t_binbuf *second = binbuf_new();
-    char *p = const_cast<char *>(input.data());
+    char *p = input.bytes.get();
     long previous = cmdlex_setoldreadatom(old_lexer);
-    long err = add ? binbuf_addtext(first, &p, (long)input.size()) : binbuf_text(first, &p, (long)input.size());
+    long err = add ? binbuf_addtext(first, &p, input.size) : binbuf_text(first, &p, input.size);
     cmdlex_setoldreadatom(previous);
     if (err)
         abort();
-    std::string written = text_of(first);
-    char *w = written.data();
-    if (binbuf_text(second, &w, (long)written.size()))
-        abort();
-    std::vector<t_atom> a = atoms_of(first), b = atoms_of(second);
-    if (a.size() != b.size())
-        abort();
-    for (size_t i = 0; i < a.size(); i++)
-        if (!same(a[i], b[i]))
-            abort();
+    t_binbuf *second = reread(first);
+    expect_same(first, second, false);
+    t_binbuf *third = reread(second);
+    expect_same(second, third, true);
     freeobject((t_object *)first);
     freeobject((t_object *)second);
+    freeobject((t_object *)third);
 }
 
 } // namespace
@@ -95,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool started = (zun_startup(), true);
     (void)started;
-    std::string input(reinterpret_cast<const char *>(data), size);
+    ExactInput input(data, size);
     lex_all(readatom_new, input);
     lex_all(readatom_old, input);
     round_trip(input, false, false);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <vector>
 
+#include "core/containers/dictionary_internal.h"
 #include "core/kernel.h"
 #include "core/containers/atomarray.h"
 #include "core/objects/class.h"
@@ -307,6 +310,132 @@ TEST_F(JsonReader, SkipSectionFindsTheClosingBracket)
     EXPECT_STREQ(json_skiparray("[1,[2]],x"), ",x");
     EXPECT_EQ(json_skipobject("[1]"), nullptr);
     EXPECT_EQ(json_skiparray("[1,[2]"), nullptr);
+}
+
+// ---- hostile inputs ----
+
+std::string repeat(const std::string &piece, long n)
+{
+    std::string out;
+    out.reserve(piece.size() * (size_t)n);
+    for (long i = 0; i < n; i++)
+        out += piece;
+    return out;
+}
+
+// Documents nested 100,000 deep: refused when unclosed, read, written and
+// freed when valid, with no recursion that could exhaust the stack.
+TEST(HostileInputs, DeepNestingNeverExhaustsTheStack)
+{
+    const long depth = 100000;
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {repeat("[", depth), false},
+        {repeat("{\"a\":", depth), false},
+        {repeat("[", depth) + repeat("]", depth / 2), false},
+        {repeat("[", depth) + "1" + repeat("]", depth), true},
+        {repeat("{\"a\":", depth) + "{}" + repeat("}", depth), true},
+        {repeat("[{\"k\":", depth) + "\"x\"" + repeat("}]", depth), true},
+    };
+    t_object *reader = jsonreader_new();
+    for (const Case &c : cases) {
+        long before = dictionary_instancecount();
+        t_atom value{};
+        ASSERT_EQ(jsonreader_parse_len(reader, c.text.data(), (long)c.text.size(), &value), c.valid ? 0 : -1)
+            << c.text.substr(0, 20);
+        if (!c.valid) {
+            EXPECT_EQ(dictionary_instancecount(), before);
+            continue;
+        }
+        t_object *writer = jsonwriter_new();
+        EXPECT_EQ(jsonwriter_writeatom(writer, &value), 0);
+        t_handle h = nullptr;
+        jsonwriter_getoutput(writer, &h);
+        EXPECT_GT(strlen(*h), c.text.size());
+        object_free(writer);
+        object_free(value.a_w.w_obj);
+        EXPECT_EQ(dictionary_instancecount(), before);
+    }
+    object_free(reader);
+}
+
+// A \u0000 escape would cut a text short, so that two different keys
+// met as one and a value was lost: it is refused.
+TEST(HostileInputs, ZeroEscapeIsRefusedNotCutShort)
+{
+    struct Case {
+        const char *text;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"{\"a\\u0000b\":1,\"a\\u0000c\":2}", "parsing unicode escape: line=1, char=10, text='...{\"a\\u0000'"},
+        {"[\"x\\u0000y\"]", "parsing unicode escape: line=1, char=10, text='...[\"x\\u0000'"},
+    };
+    t_object *reader = jsonreader_new();
+    for (const Case &c : cases) {
+        t_atom value{};
+        EXPECT_EQ(jsonreader_parse(reader, c.text, &value), -1) << c.text;
+        char buf[256];
+        jsonreader_errorstring(reader, c.text, buf);
+        EXPECT_STREQ(buf, c.error);
+    }
+    object_free(reader);
+}
+
+// Reading an object of many keys takes time linear in their number: its
+// index grows with the entries instead of staying at a fixed size.
+TEST(HostileInputs, ManyKeysKeepLookupsShort)
+{
+    const long count = 100000;
+    std::string text = "{";
+    for (long i = 0; i < count; i++)
+        text += (i ? ",\"" : "\"") + std::to_string(i) + "_k\":" + std::to_string(i);
+    text += "}";
+    t_object *reader = jsonreader_new();
+    t_atom value{};
+    ASSERT_EQ(jsonreader_parse_len(reader, text.data(), (long)text.size(), &value), 0);
+    auto *d = (t_dictionary *)value.a_w.w_obj;
+    EXPECT_EQ(dictionary_getentrycount(d), count);
+    for (long i = 0; i < count; i += 997) {
+        t_atom_long v = -1;
+        ASSERT_EQ(dictionary_getlong(d, gensym((std::to_string(i) + "_k").c_str()), &v), 0);
+        EXPECT_EQ(v, i);
+    }
+    EXPECT_GE((long)d->d_store->mask + 1, 2 * count);   // no chain grows long
+    object_free(d);
+    object_free(reader);
+}
+
+// Number text never follows the process locale, even one whose decimal
+// mark is a comma.
+TEST(HostileInputs, NumbersIgnoreADecimalCommaLocale)
+{
+    locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", (locale_t)0);
+    ASSERT_NE(comma, (locale_t)0) << "the de_DE.UTF-8 locale is installed by scripts/install-deps.sh";
+    char *saved = strdup(setlocale(LC_ALL, nullptr));
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    char probe[16];
+    snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5");   // the locale is in force
+
+    t_object *reader = jsonreader_new();
+    t_atom value{};
+    ASSERT_EQ(jsonreader_parse(reader, "[0.5, 1e-3, 2.25]", &value), 0);
+    t_object *writer = jsonwriter_new();
+    jsonwriter_writeatom(writer, &value);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(writer, &h);
+    EXPECT_STREQ(*h, "[ 0.5, 0.001, 2.25 ]");
+    object_free(writer);
+    object_free(value.a_w.w_obj);
+    object_free(reader);
+
+    setlocale(LC_ALL, saved);
+    free(saved);
+    freelocale(comma);
 }
 
 } // namespace

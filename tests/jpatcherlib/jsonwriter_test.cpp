@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "console_capture.h"
 #include "test_folder.h"
@@ -372,13 +373,17 @@ TEST_F(DictionaryFile, ReadReportsParseErrorsOnConsoleAndStandardOutput)
     EXPECT_NE(out.text().find("dictionary_read error in " + p + ":\n" + expected + "\n"), std::string::npos);
 }
 
-TEST_F(DictionaryFile, ArrayFileGivesNoDictionaryAndMissingFileFails)
+// A file holding an array is refused with an error, not read as success
+// with no dictionary.
+TEST_F(DictionaryFile, ArrayFileIsAnErrorAndMissingFileFails)
 {
     std::string p = path("array.json");
     put(p, "[1,2]");
     t_dictionary *d = nullptr;
-    EXPECT_EQ(dictionary_read(p.c_str(), 0, &d), 0);
+    ConsoleCapture cap;
+    EXPECT_NE(dictionary_read(p.c_str(), 0, &d), 0);
     EXPECT_EQ(d, nullptr);
+    EXPECT_TRUE(cap.contains(1, ("dictionary_read error in " + p + ": the file holds no dictionary").c_str()));
     EXPECT_NE(dictionary_read(path("none.json").c_str(), 0, &d), 0);
     EXPECT_EQ(dictionary_read(p.c_str(), 0, nullptr), -1);
 }
@@ -403,6 +408,63 @@ TEST_F(DictionaryFile, WriteFailureIsPostedAndLeavesNoTemporaryFile)
     EXPECT_NE(dictionary_write(d, missing.c_str(), 0), 0);
     EXPECT_TRUE(cap.contains(1, ("error -1 writing " + missing).c_str()));
     object_free(d);
+}
+
+// ---- hostile inputs ----
+
+// Strings that read back as separators or dollar atoms are written so that
+// they come back as the same strings.
+TEST(HostileInputs, StringsThatLookLikeOtherAtomsComeBackAsStrings)
+{
+    const char *texts[] = {";", ",", "$1", "$1a", "$9 x", "$", "$12", "a;"};
+    for (const char *text : texts) {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendstring(d, gensym("s"), text);
+        t_atom list[2];
+        atom_setobj(list, string_new(text));
+        atom_setsym(list + 1, gensym(text));
+        dictionary_appendatoms(d, gensym("l"), 2, list);
+        t_handle h = nullptr;
+        ASSERT_EQ(dictionary_serializeblob(d, &h), 0);
+        object_free(d);
+
+        t_dictionary *back = dictionary_new();
+        ASSERT_EQ(dictionary_deserializeblob(back, sysmem_handlesize(h), *h), 0) << *h;
+        EXPECT_TRUE(dictionary_entryisstring(back, gensym("s"))) << text;
+        const char *got = nullptr;
+        dictionary_getstring(back, gensym("s"), &got);
+        EXPECT_STREQ(got, text);
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms_ext(back, gensym("l"), 0, &ac, &av), 0);
+        ASSERT_EQ(ac, 2);
+        for (long i = 0; i < 2; i++) {
+            ASSERT_TRUE(atomisstring(av + i)) << text << " " << *h;
+            EXPECT_STREQ(string_getptr((t_string *)av[i].a_w.w_obj), text);
+        }
+        sysmem_freehandle(h);
+        object_free(back);
+    }
+}
+
+// A file whose top-level value is a list is an error, not a success with
+// no dictionary.
+TEST(HostileInputs, DictionaryFileHoldingAListIsAnError)
+{
+    char tmpl[] = "/tmp/zun-hostile-XXXXXX";
+    int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    const char *lists[] = {"[1,2]", "[]", "[{\"a\":1}]"};
+    for (const char *text : lists) {
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        ASSERT_EQ(pwrite(fd, text, strlen(text), 0), (ssize_t)strlen(text));
+        t_dictionary *d = (t_dictionary *)1;
+        ConsoleCapture cap;
+        EXPECT_NE(dictionary_read(tmpl, 0, &d), 0) << text;
+        EXPECT_EQ(d, nullptr);
+    }
+    close(fd);
+    unlink(tmpl);
 }
 
 } // namespace

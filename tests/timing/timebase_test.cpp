@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <thread>
 
+#include "core/base/critical.h"
 #include "core/sched/clock.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
@@ -136,6 +138,101 @@ TEST_F(TimerTest, Timer_DoesNotPollWithoutOverdrive)
     EXPECT_EQ(g_fired.load(), 0);
     clock_unset(c);
     clock_free(c);
+}
+
+// ---- Wake-ups between periods ----
+
+namespace {
+
+// A clock that notes the time base when it fires and sets itself again
+// 3 ms on, as often as asked.
+struct Probe {
+    t_clock *clock = nullptr;
+    std::atomic<double> fired{-1};
+    std::atomic<int> count{0};
+    int again = 0;
+    Probe() { clock = clock_new_withscheduler(this, (method)fire, nullptr); }
+    ~Probe() { clock_free(clock); }
+    static void fire(Probe *p)
+    {
+        p->fired.store(systimer_gettime());
+        if (p->count.fetch_add(1) < p->again)
+            clock_fdelay(p->clock, 3);
+    }
+};
+
+// Just after a period: the time base then, and the timer's clock that the
+// period's poll saw (the scheduler's time in the clocks' terms; it may lie
+// up to one interval off the time base).
+struct Period {
+    double timebase;
+    double clock;
+};
+
+// Starts the timer in overdrive with 20 ms periods and returns just after
+// one of them, so that the next is nearly 20 ms away.
+Period start_long_periods()
+{
+    g_zun_overdrive = 1;
+    systimer_setinterval(20);
+    systimer_start();
+    double seen = systimer_gettimerclock();
+    EXPECT_TRUE(eventually([seen] { return systimer_gettimerclock() != seen; }));
+    return {systimer_gettime(), systimer_gettimerclock() - 20};
+}
+
+} // namespace
+
+TEST_F(TimerTest, Timer_ClockDueBeforeTheNextPeriodFiresNearItsTime)
+{
+    struct Case {
+        const char *name;
+        int again;   // times the clock sets itself 3 ms on from its own function
+    };
+    for (Case k : {Case{"set from another thread", 0}, Case{"set again by its own function", 2}}) {
+        SCOPED_TRACE(k.name);
+        Probe p;
+        p.again = k.again;
+        Period start = start_long_periods();
+        clock_fset(p.clock, start.clock + 4);
+        ASSERT_TRUE(eventually([&] { return p.count.load() == k.again + 1; }));
+        // Periods come every 20 ms: a clock that waited for one would be
+        // about 16 ms late.
+        EXPECT_LT(p.fired.load() - start.timebase - (4 + 3 * k.again), 8.0);
+        systimer_stop();
+    }
+}
+
+TEST_F(TimerTest, Timer_PollSkippedForAHeldRegionIsRetriedSoon)
+{
+    Probe p;
+    Period start = start_long_periods();
+    critical_enter(nullptr);
+    clock_fset(p.clock, start.clock + 2);
+    while (systimer_gettime() < start.timebase + 6)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(p.count.load(), 0);   // never while the region is held
+    double released = systimer_gettime();
+    critical_exit(nullptr);
+    ASSERT_TRUE(eventually([&] { return p.count.load() == 1; }));
+    EXPECT_LT(p.fired.load() - released, 5.0);   // not at the next period, 14 ms on
+}
+
+TEST_F(TimerTest, Timer_StopsWhileItsPollWaitsForTheRegion)
+{
+    Probe p;
+    Period start = start_long_periods();
+    critical_enter(nullptr);
+    clock_fset(p.clock, start.clock + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));   // polls find it held
+    auto stopped = std::async(std::launch::async, [] { systimer_stop(); });
+    bool in_time = stopped.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    critical_exit(nullptr);   // a stop stuck on the region ends here
+    stopped.wait();
+    EXPECT_TRUE(in_time);
+    EXPECT_EQ(systimer_started(), 0);
+    EXPECT_EQ(p.count.load(), 0);
+    clock_unset(p.clock);
 }
 
 // ---- Calendar ----

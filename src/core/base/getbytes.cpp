@@ -34,7 +34,12 @@ bool seam_owns(const void *block)
     return memoryheap_owns_headered(block);
 }
 
-const t_sysmem_smallheap s_seam{seam_getbytes, seam_freebytes, seam_owns};
+bool seam_take_back(void *block)
+{
+    return memoryheap_free_headered(block) == t_headered_free::freed;
+}
+
+const t_sysmem_smallheap s_seam{seam_getbytes, seam_freebytes, seam_owns, seam_take_back};
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // Small-block heaps: blocks carved from large arenas and recycled through one
 // free list per size class, so that small allocations are cheap from any
-// thread (the timer thread included). getbytes and getbytes16 serve old-style
-// code from the two heaps the kernel makes at start-up. Every call is safe
-// from any thread.
+// thread (the timer thread included); each thread also keeps a few free
+// blocks of the smaller sizes for itself, handed back when it ends. getbytes
+// and getbytes16 serve old-style code from the two heaps the kernel makes at
+// start-up. Every call is safe from any thread.
 #pragma once
 
 #include "core/base/types.h"
@@ -16,7 +17,8 @@ typedef struct _memoryheap t_memoryheap;
 // not describe such a heap or memory is short.
 ZUN_EXTERN t_memoryheap *memoryheap_new(long arenasize, long granularity, long classes, long shift);
 // Gives every arena and every large block of the heap back to the system;
-// its blocks must not be used afterwards. A heap already disposed of is ignored.
+// its blocks must not be used afterwards, by any thread. A heap already
+// disposed of is ignored.
 ZUN_EXTERN void memoryheap_dispose(t_memoryheap *x);
 // Makes sure the heap has a spare arena ready and returns it (null when none
 // could be had), so that the next arena switch does not ask the system.
@@ -26,7 +28,7 @@ ZUN_EXTERN char *memoryheap_getbytes(t_memoryheap *x, short size);
 // Returns a block with the size it was asked with. A block the heap did not
 // hand out is refused with a note on standard output.
 ZUN_EXTERN void memoryheap_freebytes(t_memoryheap *x, void *block, short size);
-// Bytes waiting in the heap's free lists.
+// Bytes waiting in the heap's free lists, those threads keep included.
 ZUN_EXTERN long memoryheap_total(t_memoryheap *x);
 // Bytes waiting in the free lists of both kernel heaps.
 ZUN_EXTERN long freelist_total(void);

@@ -21,9 +21,10 @@ bool memoryheap_owns_headered(const void *block);
 
 // Lets the heap go at shutdown: disposed of at once when none of its blocks
 // is out, else when the last one comes back (until then frees still work).
+// Blocks other threads keep count as out until those threads end.
 void memoryheap_retire(t_memoryheap *x);
 
-// The running totals of padded sizes handed out and given back.
+// The running totals of padded sizes handed out and given back, by every thread.
 void memoryheap_counts(t_memoryheap *x, long *handedout, long *givenback);
 void memoryheap_resetcount(t_memoryheap *x);
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "core/base/arenamap_internal.h"
 #include "core/base/post.h"
 #include "core/base/sysmem_internal.h"
 
@@ -83,6 +84,8 @@ char *large_newptr(long size)
 bool small_freeptr(void *ptr)
 {
     const t_sysmem_smallheap *heap = s_smallheap.load();
+    if (heap && heap->take_back)
+        return heap->take_back(ptr);
     if (!heap || (heap->owns && !heap->owns(ptr)))
         return false;
     t_sysmem_header *h = sysmem_header(ptr);
@@ -128,6 +131,13 @@ void sysmem_freeptr(void *ptr)
 {
     if (!ptr)
         return;
+    // Most blocks are small ones in an arena: the map tells so without a
+    // lock, and such a block is never one of the process heap's.
+    if (arenamap_get((uintptr_t)ptr - sizeof(t_sysmem_header)) & ARENAMAP_MARK_HEADERED) {
+        if (!small_freeptr(ptr))
+            cpost("sysmem_freeptr: trying to free bad ptr %lx\n", (unsigned long)(uintptr_t)ptr);
+        return;
+    }
     if (large_blocks().remove(ptr)) {
         t_sysmem_header *h = sysmem_header(ptr);
         h->check = 0;

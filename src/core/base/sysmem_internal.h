@@ -33,6 +33,10 @@ struct t_sysmem_smallheap {
     char *(*getbytes)(long size);
     void (*freebytes)(void *block, long size);
     bool (*owns)(const void *block);
+    // When given, used in place of owns and freebytes: takes back a block of
+    // the heap found by its address alone and returns true, or returns false
+    // and touches nothing when no live block of the heap starts there.
+    bool (*take_back)(void *block);
 };
 
 // Installs the small-block heap (null: none, every request goes to the

@@ -2,6 +2,7 @@
 // when empty) with a flag that makes the array own its objects. Dictionaries
 // keep every list value in one; attributes and atoms hand them around.
 #include "core/containers/atomarray.h"
+#include "core/containers/atomarray_internal.h"
 
 #include <climits>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
+#include "core/containers/dictionary_internal.h"
 #include "core/objects/liveness.h"
 #include "core/objects/object.h"
 #include "core/containers/string_object.h"
@@ -204,18 +206,24 @@ void atomarray_clear(t_atomarray *x)
         release_block(x);
 }
 
+// Nested arrays and dictionaries are freed by one loop, not by recursion,
+// so that no depth of nesting can exhaust the stack.
 void atomarray_free(t_atomarray *x)
 {
     if (!x)
         return;
-    if (x->flags & ATOMARRAY_FLAG_FREECHILDREN) {
-        // An object freed elsewhere meanwhile is skipped, never touched.
-        for (long i = 0; i < x->ac; i++) {
-            if (holds_object(x->av[i]) && object_isalive(x->av[i].a_w.w_obj))
-                object_free(x->av[i].a_w.w_obj);
-        }
-    }
+    if (x->flags & ATOMARRAY_FLAG_FREECHILDREN)
+        dict_release_owned_atoms(x->av, x->ac);
     release_block(x);
+}
+
+t_atom *atomarray_takeatoms(t_atomarray *x, long *count)
+{
+    t_atom *block = x->av;
+    *count = x->ac;
+    x->av = nullptr;
+    x->ac = 0;
+    return block;
 }
 
 t_err atomarray_appendatom(t_atomarray *x, t_atom *a)

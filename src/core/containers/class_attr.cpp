@@ -5,6 +5,7 @@
 
 #include "core/messages/atom.h"
 #include "core/messages/atom_build.h"
+#include "core/messages/atom_build_internal.h"
 #include "core/containers/attr.h"
 #include "core/containers/attr_internal.h"
 #include "core/objects/class.h"
@@ -144,6 +145,23 @@ t_object *attribute_new_objval(const char *name, t_symbol *type, long flags, t_o
     return attribute_new_atoms(name, type, flags, src.ac, src.av);
 }
 
+// A free-standing attribute whose value a format and its arguments give.
+static t_object *attribute_new_va(const char *name, t_symbol *type, long flags, const char *fmt, va_list args)
+{
+    SourceAtoms src;
+    src.clear_on_error(atom_setformat_va(&src.ac, &src.av, 0, fmt, args));
+    return attribute_new_atoms(name, type, flags, src.ac, src.av);
+}
+
+t_object *attribute_new_format(const char *name, t_symbol *type, long flags, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    t_object *attr = attribute_new_va(name, type, flags, fmt, args);
+    va_end(args);
+    return attr;
+}
+
 // ---- adding attributes made from a value ----
 
 t_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long ac, t_atom *av)
@@ -199,6 +217,47 @@ t_err object_attr_addattr_parse(t_object *x, const char *attrname, const char *n
     return add_new(attribute_new_parse(name, type, flags, text),
                    [x, s](t_object *a) { return object_attr_addattr(x, s, a); });
 }
+
+// Declares attr, the new attribute that the format and the arguments after
+// it give. va_start needs the variadic function's own frame: hence a macro.
+#define ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt)         \
+    t_object *attr;                                                    \
+    {                                                                  \
+        va_list args_;                                                 \
+        va_start(args_, fmt);                                          \
+        attr = attribute_new_va(name, type, flags, fmt, args_);        \
+        va_end(args_);                                                 \
+    }
+
+t_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags, const char *fmt, ...)
+{
+    ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt);
+    return add_new(attr, [c](t_object *a) { return class_addattr(c, a); });
+}
+
+t_err object_addattr_format(t_object *x, const char *name, t_symbol *type, long flags, const char *fmt, ...)
+{
+    ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt);
+    return add_new(attr, [x](t_object *a) { return object_addattr(x, a); });
+}
+
+t_err class_attr_addattr_format(t_class *c, const char *attrname, const char *name, t_symbol *type, long flags,
+                                const char *fmt, ...)
+{
+    ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt);
+    t_symbol *s = gensym(attrname ? attrname : "");
+    return add_new(attr, [c, s](t_object *a) { return class_attr_addattr(c, s, a); });
+}
+
+t_err object_attr_addattr_format(t_object *x, const char *attrname, const char *name, t_symbol *type, long flags,
+                                 const char *fmt, ...)
+{
+    ATTRIBUTE_FROM_ARGUMENTS(attr, name, type, flags, fmt);
+    t_symbol *s = gensym(attrname ? attrname : "");
+    return add_new(attr, [x, s](t_object *a) { return object_attr_addattr(x, s, a); });
+}
+
+#undef ATTRIBUTE_FROM_ARGUMENTS
 
 // ---- attributes of attributes ----
 
@@ -349,3 +408,4 @@ t_err object_attr_copyfrozenvalue(t_object *x, t_symbol *attrname)
     object_attr_setvalueof(x, attrname, value.ac, value.av);
     return ERR_NONE;
 }
+

@@ -31,9 +31,12 @@ ZUN_EXTERN t_object *attribute_new_attrval(const char *name, t_symbol *type, lon
                                            t_object *obj);
 // The value an object answers with object_getvalueof.
 ZUN_EXTERN t_object *attribute_new_objval(const char *name, t_symbol *type, long flags, t_object *obj);
+// The value built by atom_setformat from the format and the arguments after it.
+ZUN_EXTERN t_object *attribute_new_format(const char *name, t_symbol *type, long flags, const char *fmt, ...);
 
-// ---- Adding attributes made from a value (atoms or text), to a class, to an
-// object, or as attributes of the class's or object's attribute attrname.
+// ---- Adding attributes made from a value (atoms, text or a format), to a
+// class, to an object, or as attributes of the class's or object's attribute
+// attrname.
 ZUN_EXTERN t_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long ac,
                                      t_atom *av);
 ZUN_EXTERN t_err class_addattr_parse(t_class *c, const char *name, t_symbol *type, long flags, const char *text);
@@ -49,6 +52,15 @@ ZUN_EXTERN t_err object_attr_addattr_atoms(t_object *x, const char *attrname, co
                                            long flags, long ac, t_atom *av);
 ZUN_EXTERN t_err object_attr_addattr_parse(t_object *x, const char *attrname, const char *name, t_symbol *type,
                                            long flags, const char *text);
+// The _format forms: the value from a format and its arguments (atom_setformat).
+ZUN_EXTERN t_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags, const char *fmt,
+                                      ...);
+ZUN_EXTERN t_err object_addattr_format(t_object *x, const char *name, t_symbol *type, long flags,
+                                       const char *fmt, ...);
+ZUN_EXTERN t_err class_attr_addattr_format(t_class *c, const char *attrname, const char *name, t_symbol *type,
+                                           long flags, const char *fmt, ...);
+ZUN_EXTERN t_err object_attr_addattr_format(t_object *x, const char *attrname, const char *name,
+                                            t_symbol *type, long flags, const char *fmt, ...);
 
 // ---- Attributes of attributes.
 // Adds attr to the class's attribute attrname (shared by every instance); -1

@@ -1,14 +1,16 @@
 // The dictionary and its entries: an ordered table from symbols to atoms.
-// The hash table finds an entry by key, the list keeps the entries in the
-// order of addition and owns them; an entry owns its object value unless
-// its flags say it only refers to it.
+// Every call takes the dictionary's lock for its whole work, so a dictionary
+// can be shared between threads; values are copied out under the lock.
+// The storage itself (slots, index, inline values) is dictionary_store.cpp.
 #include "core/containers/dictionary.h"
 #include "core/containers/dictionary_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
@@ -19,9 +21,9 @@
 #include "core/messages/atom.h"
 #include "core/containers/atomarray.h"
 #include "core/messages/binbuf.h"
+#include "core/base/file_hooks.h"
 #include "core/containers/class_attr.h"
 #include "core/objects/class.h"
-#include "core/containers/linklist_internal.h"
 #include "core/objects/mess.h"
 #include "core/objects/object.h"
 #include "core/containers/object_attr.h"
@@ -34,58 +36,7 @@
 t_class *g_dictionary_class = nullptr;
 t_class *g_dictionary_entry_class = nullptr;
 
-static std::atomic<long> s_instances{0};
-
-static constexpr long k_entry_shared = DICTIONARY_ENTRY_REFERENCE | DICTIONARY_ENTRY_DATA;
-
-// ---- values held as objects ----
-
-static bool owns_value(const t_dictionary_entry *e)
-{
-    return !(e->de_flags & k_entry_shared);
-}
-
-static const char *string_text(t_object *s)
-{
-    const char *text = string_getptr((t_string *)s);
-    return text ? text : "";
-}
-
-// A string value read as a symbol for good: the stored atom itself becomes
-// the symbol of the text, and the string goes when it was owned.
-static void string_to_symbol(t_atom *a, bool owned)
-{
-    if (!atomisstring(a))
-        return;
-    t_object *s = a->a_w.w_obj;
-    t_symbol *sym = gensym(string_text(s));
-    atom_setsym(a, sym);
-    if (owned)
-        object_free(s);
-}
-
-static void convert_value(t_dictionary_entry *e)
-{
-    t_atom *a = &e->de_value;
-    if (atomisstring(a)) {
-        string_to_symbol(a, owns_value(e));
-        return;
-    }
-    if (!atomisatomarray(a))
-        return;
-    auto *array = (t_atomarray *)a->a_w.w_obj;
-    long ac = 0;
-    t_atom *av = nullptr;
-    atomarray_getatoms(array, &ac, &av);
-    bool owned = atomarray_getflags(array) & ATOMARRAY_FLAG_FREECHILDREN;
-    for (long i = 0; i < ac; i++)
-        string_to_symbol(av + i, owned);
-}
-
-static bool has_class(const t_atom *a, t_symbol *name)
-{
-    return a->a_type == ATOMTYPE_OBJECT && a->a_w.w_obj && owned_classname(a->a_w.w_obj) == name;
-}
+// ---- values ----
 
 static t_symbol *sym_dictionary()
 {
@@ -97,6 +48,38 @@ static t_symbol *sym_atomarray()
 {
     static t_symbol *s = gensym("atomarray");
     return s;
+}
+
+static bool has_class(const t_atom *a, t_symbol *name)
+{
+    return a->a_type == ATOMTYPE_OBJECT && a->a_w.w_obj && owned_classname(a->a_w.w_obj) == name;
+}
+
+static bool is_array_value(const t_atom *a)
+{
+    return a->a_type == DICT_ATOM_ARRAY || has_class(a, sym_atomarray());
+}
+
+static bool is_dictionary_value(const t_atom *a)
+{
+    return a->a_type == DICT_ATOM_STORE || has_class(a, sym_dictionary());
+}
+
+// The value as the getters read it, without making objects of inline lists
+// or tables (numbers read from them are 0 all the same).
+static t_atom number_view(const t_atom *a)
+{
+    if (a->a_type == DICT_ATOM_TEXT) {
+        t_atom s;
+        atom_setsym(&s, gensym(dict_text(a)->text));
+        return s;
+    }
+    if (dict_is_inline(a->a_type)) {
+        t_atom o;
+        atom_setobj(&o, nullptr);
+        return o;
+    }
+    return *a;
 }
 
 // ---- entries ----
@@ -121,7 +104,7 @@ void dictionary_entry_free(t_dictionary_entry *e)
     if (!e)
         return;
     t_atom *a = &e->de_value;
-    if (a->a_type == ATOMTYPE_OBJECT && a->a_w.w_obj && owns_value(e))
+    if (a->a_type == ATOMTYPE_OBJECT && a->a_w.w_obj && !(e->de_flags & k_entry_shared))
         object_free(a->a_w.w_obj);
     a->a_type = ATOMTYPE_NONE;
 }
@@ -139,108 +122,81 @@ void dictionary_entry_getvalue(t_dictionary_entry *e, t_atom *value)
 
 // ---- life cycle ----
 
-static bool make_containers(t_dictionary *d)
-{
-    d->d_hashtab = hashtab_new(0);
-    d->d_linklist = linklist_new();
-    if (d->d_hashtab)
-        hashtab_flags(d->d_hashtab, ITEMFLAG_SILENT);   // private table: nobody listens
-    return d->d_hashtab && d->d_linklist;
-}
-
-// The table only indexes the entries, so it goes without its values; the
-// list then frees the entries and with them their owned values.
-static void free_containers(t_dictionary *d)
-{
-    if (d->d_hashtab)
-        hashtab_chuck(d->d_hashtab);
-    if (d->d_linklist)
-        object_free(d->d_linklist);
-    d->d_hashtab = nullptr;
-    d->d_linklist = nullptr;
-}
-
 t_dictionary *dictionary_new(void)
 {
-    dictionary_initclass();
-    auto *d = (t_dictionary *)object_alloc(g_dictionary_class);
-    if (!d)
+    DictStore *s = dictstore_new(4);
+    if (!s)
         return nullptr;
-    s_instances++;
-    if (!make_containers(d)) {
-        object_free(d);
+    t_dictionary *d = dictionary_wrapstore(s);
+    if (!d) {
+        free(s);
         return nullptr;
     }
+    dict_count_instances(1);
     return d;
 }
 
+// Also reached for a dictionary whose store a free loop has taken over.
 void dictionary_free(t_dictionary *d)
 {
     if (!d)
         return;
-    free_containers(d);
-    s_instances--;
-}
-
-long dictionary_instancecount(void)
-{
-    return s_instances.load();
+    DictStore *s = d->d_store;
+    d->d_store = nullptr;
+    dictstore_free(s);
+    delete d->d_lock;
+    d->d_lock = nullptr;
 }
 
 t_err dictionary_clear(t_dictionary *d)
 {
     if (!d)
         return ERR_INVALID_PTR;
-    free_containers(d);
-    return make_containers(d) ? ERR_NONE : ERR_OUT_OF_MEM;
+    DictStore *fresh = dictstore_new(4);
+    if (!fresh)
+        return ERR_OUT_OF_MEM;
+    dict_count_instances(1);
+    DictStore *old;
+    {
+        DictLock lock(*d->d_lock);
+        old = d->d_store;
+        d->d_store = fresh;
+        d->d_readonly = 0;
+    }
+    dictstore_free(old);
+    return ERR_NONE;
 }
 
+// Kept for callers that mark tables they only read; every call still locks.
 t_err dictionary_readonly(t_dictionary *d, long flag)
 {
     if (!d)
         return ERR_INVALID_PTR;
-    hashtab_readonly(d->d_hashtab, flag);
-    linklist_readonly(d->d_linklist, flag);
+    DictLock lock(*d->d_lock);
+    d->d_readonly = flag ? 1 : 0;
     return ERR_NONE;
 }
 
 // ---- adding ----
 
-t_dictionary_entry *dictionary_findentry(t_dictionary *d, t_symbol *key)
+static bool same_object(const t_atom *a, const t_atom *b)
 {
-    t_object *e = nullptr;
-    if (!d || !key || hashtab_lookup(d->d_hashtab, key, &e) != ERR_NONE)
-        return nullptr;
-    return (t_dictionary_entry *)e;
+    return a->a_type == ATOMTYPE_OBJECT && b->a_type == ATOMTYPE_OBJECT && a->a_w.w_obj == b->a_w.w_obj;
 }
 
-// Frees an entry whose value the caller keeps.
-static void drop_entry_keep_value(t_dictionary_entry *e)
-{
-    e->de_value = t_atom{};
-    object_free(e);
-}
-
+// Replaces the key's entry, if any, by a new last one, as one step.
 t_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_atom *value, long flags)
 {
     if (!d || !key || !value)
         return ERR_GENERIC;
-    t_dictionary_entry *e = dictionary_entry_new(key, value);
-    if (!e)
-        return ERR_GENERIC;
-    e->de_flags = (int32_t)flags;
-    dictionary_deleteentry(d, key);
-    t_err err = hashtab_store(d->d_hashtab, key, (t_object *)e);
-    if (err) {
-        drop_entry_keep_value(e);
-        return err;
+    DictLock lock(*d->d_lock);
+    DictStore *s = d->d_store;
+    if (DictSlot *old = dictstore_find(s, key)) {
+        // Storing the object the entry already holds must not free it.
+        bool keep = same_object(&old->value, value) && !(old->flags & k_entry_shared);
+        dictstore_remove(s, old, keep);
     }
-    if (linklist_append(d->d_linklist, e) < 0) {
-        hashtab_chuckkey(d->d_hashtab, key);
-        drop_entry_keep_value(e);
-        return ERR_GENERIC;
-    }
-    return ERR_NONE;
+    return dictstore_append(s, key, value, (int32_t)flags) ? ERR_NONE : ERR_GENERIC;
 }
 
 t_err dictionary_appendatom(t_dictionary *d, t_symbol *key, const t_atom *value)
@@ -282,16 +238,19 @@ t_err dictionary_appendobject(t_dictionary *d, t_symbol *key, t_object *value)
     return dictionary_appendobject_flags(d, key, value, 0);
 }
 
+// The text is kept inline; it is made a string object only when asked for one.
 t_err dictionary_appendstring(t_dictionary *d, t_symbol *key, const char *text)
 {
     if (!d)
         return ERR_GENERIC;
-    auto *s = (t_object *)string_new(text);
-    if (!s)
+    DictText *t = dicttext_new(text ? text : "", text ? strlen(text) : 0);
+    if (!t)
         return ERR_GENERIC;
-    t_err err = dictionary_appendobject(d, key, s);
+    t_atom a;
+    dict_setinline(&a, DICT_ATOM_TEXT, t);
+    t_err err = dictionary_appendatom(d, key, &a);
     if (err)
-        object_free(s);
+        free(t);
     return err;
 }
 
@@ -351,22 +310,45 @@ t_err dictionary_appendbinbuf(t_dictionary *d, t_symbol *key, void *binbuf)
 
 // ---- reading ----
 
+// Runs fun with the key's slot under the dictionary's lock; -1 when the
+// dictionary or the key is missing.
+template <typename Fun> static t_err with_slot(t_dictionary *d, t_symbol *key, Fun &&fun)
+{
+    if (!d || !key)
+        return ERR_GENERIC;
+    DictLock lock(*d->d_lock);
+    DictSlot *slot = dictstore_find(d->d_store, key);
+    if (!slot)
+        return ERR_GENERIC;
+    return fun(slot);
+}
+
+// A string value reads as the symbol of its text; the stored value stays a
+// string, whole, for later reads and saves.
 t_err dictionary_getatom(t_dictionary *d, t_symbol *key, t_atom *value)
 {
-    t_dictionary_entry *e = dictionary_findentry(d, key);
-    if (!e)
-        return ERR_GENERIC;
-    if (atomisstring(&e->de_value))
-        string_to_symbol(&e->de_value, owns_value(e));
-    if (value)
-        *value = e->de_value;
-    return ERR_NONE;
+    return with_slot(d, key, [&](DictSlot *slot) {
+        if (value) {
+            if (slot->value.a_type == DICT_ATOM_ARRAY || slot->value.a_type == DICT_ATOM_STORE)
+                dict_touch(d->d_store);   // made an object in place
+            *value = dict_plain_atom(&slot->value);
+        }
+        return ERR_NONE;
+    });
+}
+
+static t_err get_number_atom(t_dictionary *d, t_symbol *key, t_atom *out)
+{
+    return with_slot(d, key, [&](DictSlot *slot) {
+        *out = number_view(&slot->value);
+        return ERR_NONE;
+    });
 }
 
 t_err dictionary_getlong(t_dictionary *d, t_symbol *key, t_atom_long *value)
 {
     t_atom a;
-    if (dictionary_getatom(d, key, &a))
+    if (get_number_atom(d, key, &a))
         return ERR_GENERIC;
     if (value)
         *value = atom_getlong(&a);
@@ -376,7 +358,7 @@ t_err dictionary_getlong(t_dictionary *d, t_symbol *key, t_atom_long *value)
 t_err dictionary_getfloat(t_dictionary *d, t_symbol *key, double *value)
 {
     t_atom a;
-    if (dictionary_getatom(d, key, &a))
+    if (get_number_atom(d, key, &a))
         return ERR_GENERIC;
     if (value)
         *value = atom_getfloat(&a);
@@ -386,7 +368,7 @@ t_err dictionary_getfloat(t_dictionary *d, t_symbol *key, double *value)
 t_err dictionary_getsym(t_dictionary *d, t_symbol *key, t_symbol **value)
 {
     t_atom a;
-    if (dictionary_getatom(d, key, &a))
+    if (get_number_atom(d, key, &a))
         return ERR_GENERIC;
     bool is_sym = a.a_type == ATOMTYPE_SYMBOL;
     if (value)
@@ -433,6 +415,8 @@ static const char *dollar_text(t_atom_long n)
 
 static const char *value_text(const t_atom *a)
 {
+    if (const char *text = dict_string_text(a))
+        return text;
     switch (a->a_type) {
     case ATOMTYPE_SYMBOL:
         return a->a_w.w_sym ? a->a_w.w_sym->s_name : "";
@@ -447,8 +431,6 @@ static const char *value_text(const t_atom *a)
         text += a->a_w.w_sym ? a->a_w.w_sym->s_name : "";
         return gensym(text.c_str())->s_name;
     }
-    case ATOMTYPE_OBJECT:
-        return atomisstring(a) ? string_text(a->a_w.w_obj) : "";
     default:
         return "";
     }
@@ -456,11 +438,43 @@ static const char *value_text(const t_atom *a)
 
 t_err dictionary_getstring(t_dictionary *d, t_symbol *key, const char **value)
 {
-    t_dictionary_entry *e = dictionary_findentry(d, key);
-    if (!e)
+    return with_slot(d, key, [&](DictSlot *slot) {
+        if (value)
+            *value = value_text(&slot->value);
+        return ERR_NONE;
+    });
+}
+
+// The atoms stay the dictionary's: a list's own atoms when it holds no
+// string (or when strings are wanted as they are), else a view of the value
+// with strings read as symbols, kept with the entry.
+static t_err slot_atoms(DictStore *owner, DictSlot *slot, long convert, long *argc, t_atom **argv)
+{
+    t_atom *v = &slot->value;
+    if (!convert) {
+        dict_touch(owner);
+        if (!dict_materialize(v))
+            return ERR_GENERIC;
+    }
+    if (has_class(v, sym_atomarray())) {
+        long n = 0;
+        t_atom *own = nullptr;
+        atomarray_getatoms((t_atomarray *)v->a_w.w_obj, &n, &own);
+        bool strings = false;
+        for (long i = 0; convert && i < n && !strings; i++)
+            strings = dict_string_text(&own[i]) != nullptr;
+        if (!strings) {
+            *argc = n;
+            *argv = own;
+            return ERR_NONE;
+        }
+    }
+    long n = 0;
+    t_atom *view = dict_slot_view(owner, slot, &n, convert != 0);
+    if (!view)
         return ERR_GENERIC;
-    if (value)
-        *value = value_text(&e->de_value);
+    *argc = n;
+    *argv = view;
     return ERR_NONE;
 }
 
@@ -468,16 +482,7 @@ t_err dictionary_getatoms_ext(t_dictionary *d, t_symbol *key, long convert, long
 {
     if (!argc || !argv)
         return ERR_GENERIC;
-    t_dictionary_entry *e = dictionary_findentry(d, key);
-    if (!e)
-        return ERR_GENERIC;
-    if (convert)
-        convert_value(e);
-    if (atomisatomarray(&e->de_value))
-        return atomarray_getatoms((t_atomarray *)e->de_value.a_w.w_obj, argc, argv);
-    *argc = 1;
-    *argv = &e->de_value;
-    return ERR_NONE;
+    return with_slot(d, key, [&](DictSlot *slot) { return slot_atoms(d->d_store, slot, convert, argc, argv); });
 }
 
 t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv)
@@ -487,12 +492,12 @@ t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **a
 
 t_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv)
 {
-    long n = 0;
-    t_atom *own = nullptr;
-    t_err err = dictionary_getatoms(d, key, &n, &own);
-    if (err)
-        return err;
-    return copyatoms(n, own, argc, argv);
+    return with_slot(d, key, [&](DictSlot *slot) {
+        long n = 0;
+        t_atom *own = nullptr;
+        t_err err = slot_atoms(d->d_store, slot, 1, &n, &own);
+        return err ? err : copyatoms(n, own, argc, argv);
+    });
 }
 
 t_err dictionary_getdeflong(t_dictionary *d, t_symbol *key, t_atom_long *value, t_atom_long def)
@@ -552,63 +557,74 @@ t_err dictionary_copydefatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom
 
 long dictionary_hasentry(t_dictionary *d, t_symbol *key)
 {
-    return dictionary_getatom(d, key, nullptr) == ERR_NONE ? 1 : 0;
+    return with_slot(d, key, [](DictSlot *) { return ERR_NONE; }) == ERR_NONE ? 1 : 0;
+}
+
+template <typename Test> static long test_value(t_dictionary *d, t_symbol *key, Test &&test)
+{
+    return with_slot(d, key, [&](DictSlot *slot) { return test(&slot->value) ? ERR_NONE : ERR_GENERIC; }) ==
+                   ERR_NONE
+               ? 1
+               : 0;
 }
 
 long dictionary_entryisstring(t_dictionary *d, t_symbol *key)
 {
-    t_dictionary_entry *e = dictionary_findentry(d, key);
-    return e && atomisstring(&e->de_value) ? 1 : 0;
+    return test_value(d, key, [](const t_atom *a) { return dict_string_text(a) != nullptr; });
 }
 
 long dictionary_entryisatomarray(t_dictionary *d, t_symbol *key)
 {
-    t_atom a;
-    return dictionary_getatom(d, key, &a) == ERR_NONE && has_class(&a, sym_atomarray()) ? 1 : 0;
+    return test_value(d, key, is_array_value);
 }
 
 long dictionary_entryisdictionary(t_dictionary *d, t_symbol *key)
 {
-    t_atom a;
-    return dictionary_getatom(d, key, &a) == ERR_NONE && has_class(&a, sym_dictionary()) ? 1 : 0;
+    return test_value(d, key, is_dictionary_value);
 }
 
 t_atom_long dictionary_getentrycount(t_dictionary *d)
 {
-    return d ? (t_atom_long)linklist_getsize(d->d_linklist) : 0;
+    if (!d)
+        return 0;
+    DictLock lock(*d->d_lock);
+    return (t_atom_long)d->d_store->live;
+}
+
+// The keys in order of addition, or in the order a table of 59 slots hashed
+// by key address gives them (slot by slot, in order of addition within one).
+static t_err collect_keys(t_dictionary *d, long *numkeys, t_symbol ***keys, bool hashed)
+{
+    if (!d || !numkeys || !keys)
+        return ERR_GENERIC;
+    *numkeys = 0;
+    *keys = nullptr;
+    DictLock lock(*d->d_lock);
+    DictStore *s = d->d_store;
+    if (!s->live)
+        return ERR_NONE;
+    auto *out = (t_symbol **)sysmem_newptr((long)s->live * (long)sizeof(t_symbol *));
+    if (!out)
+        return ERR_GENERIC;
+    long n = 0;
+    dictstore_each(s, [&](DictSlot *slot) { out[n++] = slot->key; });
+    if (hashed)
+        std::stable_sort(out, out + n, [](t_symbol *a, t_symbol *b) {
+            return (uint32_t)(uintptr_t)a % 59 < (uint32_t)(uintptr_t)b % 59;
+        });
+    *numkeys = n;
+    *keys = out;
+    return ERR_NONE;
 }
 
 t_err dictionary_getkeys(t_dictionary *d, long *numkeys, t_symbol ***keys)
 {
-    if (!d || !numkeys || !keys)
-        return ERR_GENERIC;
-    *numkeys = 0;
-    *keys = nullptr;
-    if (dictionary_getentrycount(d) == 0)
-        return ERR_NONE;
-    hashtab_getkeys(d->d_hashtab, numkeys, keys);
-    return *keys ? ERR_NONE : ERR_GENERIC;
+    return collect_keys(d, numkeys, keys, true);
 }
 
 t_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_symbol ***keys)
 {
-    if (!d || !numkeys || !keys)
-        return ERR_GENERIC;
-    *numkeys = 0;
-    *keys = nullptr;
-    long count = dictionary_getentrycount(d);
-    if (count == 0)
-        return ERR_NONE;
-    auto *out = (t_symbol **)sysmem_newptr(count * (long)sizeof(t_symbol *));
-    if (!out)
-        return ERR_GENERIC;
-    long n = 0;
-    ListLock lock(d->d_linklist);
-    for (t_llelem *el = d->d_linklist->l_head; el && n < count; el = el->l_next)
-        out[n++] = ((t_dictionary_entry *)el->l_item)->de_key;
-    *numkeys = n;
-    *keys = out;
-    return ERR_NONE;
+    return collect_keys(d, numkeys, keys, false);
 }
 
 void dictionary_freekeys(t_dictionary *, long, t_symbol **keys)
@@ -621,15 +637,10 @@ void dictionary_freekeys(t_dictionary *, long, t_symbol **keys)
 
 static t_err remove_entry(t_dictionary *d, t_symbol *key, bool keep_value)
 {
-    t_dictionary_entry *e = dictionary_findentry(d, key);
-    if (!e)
-        return ERR_GENERIC;
-    hashtab_chuckkey(d->d_hashtab, key);
-    linklist_chuckobject(d->d_linklist, e);
-    if (keep_value)
-        atom_setlong(&e->de_value, 0);
-    object_free(e);
-    return ERR_NONE;
+    return with_slot(d, key, [&](DictSlot *slot) {
+        dictstore_remove(d->d_store, slot, keep_value);
+        return ERR_NONE;
+    });
 }
 
 t_err dictionary_deleteentry(t_dictionary *d, t_symbol *key)
@@ -642,10 +653,34 @@ t_err dictionary_chuckentry(t_dictionary *d, t_symbol *key)
     return remove_entry(d, key, true);
 }
 
+// Each entry is shown to the function as an entry object holding the key,
+// the value (made an object where it is one) and the flags, valid during
+// the call. The lock is held throughout, so no other thread changes the
+// dictionary meanwhile; the function itself may change it (entries it adds
+// are not visited, entries it removes are skipped).
 void dictionary_funall(t_dictionary *d, t_dictionary_entryfun fun, void *arg)
 {
-    if (d && fun)
-        linklist_funall(d->d_linklist, (t_llfun)fun, arg);
+    if (!d || !fun)
+        return;
+    DictLock lock(*d->d_lock);
+    std::vector<t_symbol *> keys;
+    keys.reserve(d->d_store->live);
+    dictstore_each(d->d_store, [&](DictSlot *slot) { keys.push_back(slot->key); });
+    t_dictionary_entry *e = dictionary_entry_new(nullptr, nullptr);
+    if (!e)
+        return;
+    dict_touch(d->d_store);   // values are made objects as they are shown
+    for (t_symbol *key : keys) {
+        DictSlot *slot = dictstore_find(d->d_store, key);
+        if (!slot || !dict_materialize(&slot->value))
+            continue;
+        e->de_key = key;
+        e->de_value = slot->value;
+        e->de_flags = slot->flags;
+        fun(e, arg);
+    }
+    e->de_value = t_atom{};
+    object_free(e);
 }
 
 // ---- attributes ----
@@ -678,6 +713,19 @@ t_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_symbol
     return err;
 }
 
+// The atoms are copied out under the lock and applied after it.
+static t_err copy_entry_atoms(t_dictionary *d, t_symbol *key, std::vector<t_atom> &out)
+{
+    return with_slot(d, key, [&](DictSlot *slot) {
+        long n = 0;
+        t_atom *av = nullptr;
+        t_err err = slot_atoms(d->d_store, slot, 1, &n, &av);
+        if (!err)
+            out.assign(av, av + n);
+        return err;
+    });
+}
+
 t_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj)
 {
     if (!obj)
@@ -686,14 +734,13 @@ t_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname
     t_dictionary *source = d ? d : prototype;
     if (!source)
         return ERR_GENERIC;
-    long ac = 0;
-    t_atom *av = nullptr;
-    t_err err = dictionary_getatoms(source, key, &ac, &av);
+    std::vector<t_atom> atoms;
+    t_err err = copy_entry_atoms(source, key, atoms);
     if (err && d && prototype)
-        err = dictionary_getatoms(prototype, key, &ac, &av);
+        err = copy_entry_atoms(prototype, key, atoms);
     if (err)
         return err;
-    return object_attr_setvalueof(obj, attrname, ac, av);
+    return object_attr_setvalueof(obj, attrname, (long)atoms.size(), atoms.data());
 }
 
 // ---- storage as JSON text ----
@@ -714,13 +761,6 @@ t_err dictionary_serializeblob(t_dictionary *d, t_handle *out)
     return err;
 }
 
-// Swaps the containers of two dictionaries, so that each holds the other's entries.
-static void swap_contents(t_dictionary *a, t_dictionary *b)
-{
-    std::swap(a->d_hashtab, b->d_hashtab);
-    std::swap(a->d_linklist, b->d_linklist);
-}
-
 t_err dictionary_deserializeblob(t_dictionary *d, long size, const char *text)
 {
     if (!d || !text || size < 0)
@@ -734,8 +774,12 @@ t_err dictionary_deserializeblob(t_dictionary *d, long size, const char *text)
     if (err)
         return err;
     t_object *parsed = result.a_type == ATOMTYPE_OBJECT ? result.a_w.w_obj : nullptr;
-    if (parsed && has_class(&result, sym_dictionary()))
-        swap_contents(d, (t_dictionary *)parsed);
+    if (parsed && has_class(&result, sym_dictionary())) {
+        // The parsed dictionary takes the former entries and frees them.
+        auto *p = (t_dictionary *)parsed;
+        DictLock lock(*d->d_lock);
+        std::swap(d->d_store, p->d_store);
+    }
     if (parsed)
         object_free(parsed);
     return err;
@@ -743,29 +787,23 @@ t_err dictionary_deserializeblob(t_dictionary *d, long size, const char *text)
 
 // ---- dictionary files ----
 
-// Until the file layer resolves path identifiers, a file is named by its
-// path alone (path identifier 0).
-static bool resolve_path(const char *filename, short path, std::string &out)
-{
-    if (!filename || !*filename || path != 0)
-        return false;
-    out = filename;
-    return true;
-}
+// The type of dictionary files: 'JSON'.
+static constexpr uint32_t k_json_file_type = 0x4a534f4e;
 
 t_err dictionary_read(const char *filename, short path, t_dictionary **d)
 {
     if (!d)
         return ERR_GENERIC;
     *d = nullptr;
-    std::string full;
-    if (!resolve_path(filename, path, full))
-        return ERR_GENERIC;
     t_handle text = nullptr;
     long length = 0;
-    t_err err = dictionary_file_readall(full.c_str(), &text, &length);
+    t_err err = file_hooks_read(filename, path, &text, &length);
     if (err)
         return err;
+    // A leading UTF-8 byte-order mark is not part of the document.
+    static const unsigned char k_bom[] = {0xEF, 0xBB, 0xBF};
+    if (length >= 3 && !memcmp(*text, k_bom, 3))
+        memmove(*text, *text + 3, (size_t)(length - 3 + 1));
     t_object *reader = jsonreader_new();
     if (!reader) {
         sysmem_freehandle(text);
@@ -783,8 +821,13 @@ t_err dictionary_read(const char *filename, short path, t_dictionary **d)
         zun::error("dictionary_read error in %s: %s", filename, message);
     } else if (has_class(&result, sym_dictionary())) {
         *d = (t_dictionary *)result.a_w.w_obj;
-    } else if (result.a_type == ATOMTYPE_OBJECT && result.a_w.w_obj) {
-        object_free(result.a_w.w_obj);
+    } else {
+        // A file whose top-level value is a list holds no dictionary: refused,
+        // never reported as read.
+        if (result.a_type == ATOMTYPE_OBJECT && result.a_w.w_obj)
+            object_free(result.a_w.w_obj);
+        zun::error("dictionary_read error in %s: the file holds no dictionary", filename);
+        err = ERR_GENERIC;
     }
     sysmem_freehandle(text);
     object_free(reader);
@@ -799,16 +842,14 @@ t_err dictionary_write(t_dictionary *d, const char *filename, short path)
     t_err err = jsonwriter_writedictionary(writer, (t_object *)d);
     t_handle text = nullptr;
     jsonwriter_getoutput(writer, &text);
-    std::string full;
-    if (!err && !resolve_path(filename, path, full))
-        err = ERR_GENERIC;
     if (!err)
-        err = dictionary_file_writeall(full.c_str(), *text, (long)strlen(*text));
+        err = file_hooks_write(filename, path, *text, (long)strlen(*text), k_json_file_type);
     if (err)
         object_error(nullptr, "error %d writing %s", (int)err, filename ? filename : "");
     object_free(writer);
     return err;
 }
+
 
 // ---- debug output ----
 
@@ -820,52 +861,84 @@ static void dump_line(long tostdout, const char *text)
         post("%s", text);
 }
 
-static void dump_entries(t_dictionary *d, long recurse, long tostdout);
+namespace {
+// A dictionary or an atom array being dumped, and how far.
+struct DumpFrame {
+    t_dictionary *d;               // null for an array
+    std::vector<t_symbol *> keys;
+    std::vector<t_atom> items;
+    size_t next = 0;
+    bool nested = false;           // framed by --begin-- and --end--
+};
+} // namespace
 
-static void dump_value(const t_atom *a, long recurse, long tostdout)
+static DumpFrame dump_dictionary_frame(t_dictionary *d, bool nested)
 {
-    char line[512];
-    if (has_class(a, sym_dictionary())) {
-        dump_line(tostdout, "--begin--");
-        dump_entries((t_dictionary *)a->a_w.w_obj, recurse, tostdout);
-        dump_line(tostdout, "--end--");
-        return;
-    }
-    if (!has_class(a, sym_atomarray()))
-        return;
-    auto *array = (t_atomarray *)a->a_w.w_obj;
-    long ac = 0;
-    t_atom *av = nullptr;
-    atomarray_getatoms(array, &ac, &av);
-    snprintf(line, sizeof line, "-> atomarray (%ld items)", ac);
-    dump_line(tostdout, line);
-    for (long i = 0; i < ac; i++) {
-        snprintf(line, sizeof line, "%ld: %s", i, atom_string(av + i));
-        dump_line(tostdout, line);
-        if (has_class(av + i, sym_dictionary()))
-            dump_value(av + i, recurse, tostdout);
-    }
+    DumpFrame f{d, {}, {}, 0, nested};
+    DictLock lock(*d->d_lock);
+    dictstore_each(d->d_store, [&](DictSlot *slot) { f.keys.push_back(slot->key); });
+    return f;
 }
 
-static void dump_entries(t_dictionary *d, long recurse, long tostdout)
+// The next value of a dictionary frame, made an object as it is shown; false
+// when its entry is gone.
+static bool dump_next_value(DumpFrame &f, t_symbol *key, t_atom *value)
+{
+    DictLock lock(*f.d->d_lock);
+    DictSlot *slot = dictstore_find(f.d->d_store, key);
+    dict_touch(f.d->d_store);
+    if (!slot || !dict_materialize(&slot->value))
+        return false;
+    *value = slot->value;
+    return true;
+}
+
+// Walks with a stack of its own, so that no nesting depth exhausts the
+// thread's stack.
+void dictionary_dump(t_dictionary *d, long recurse, long tostdout)
 {
     if (!d)
         return;
-    ListLock lock(d->d_linklist);
-    for (t_llelem *el = d->d_linklist->l_head; el; el = el->l_next) {
-        auto *e = (t_dictionary_entry *)el->l_item;
-        char line[1024];
-        snprintf(line, sizeof line, "key: %s, type %ld, value %s", e->de_key ? e->de_key->s_name : "",
-                 (long)e->de_value.a_type, atom_string(&e->de_value));
+    std::vector<DumpFrame> stack;
+    stack.push_back(dump_dictionary_frame(d, false));
+    char line[1024];
+    while (!stack.empty()) {
+        DumpFrame &f = stack.back();
+        size_t count = f.d ? f.keys.size() : f.items.size();
+        if (f.next == count) {
+            if (f.nested)
+                dump_line(tostdout, "--end--");
+            stack.pop_back();
+            continue;
+        }
+        size_t i = f.next++;
+        t_atom value{};
+        if (f.d) {
+            t_symbol *key = f.keys[i];
+            if (!dump_next_value(f, key, &value))
+                continue;
+            snprintf(line, sizeof line, "key: %s, type %ld, value %s", key->s_name, (long)value.a_type,
+                     atom_string(&value));
+        } else {
+            value = f.items[i];
+            snprintf(line, sizeof line, "%ld: %s", (long)i, atom_string(&value));
+        }
         dump_line(tostdout, line);
-        if (recurse)
-            dump_value(&e->de_value, recurse, tostdout);
+        if (!recurse)
+            continue;
+        if (has_class(&value, sym_dictionary())) {
+            dump_line(tostdout, "--begin--");
+            stack.push_back(dump_dictionary_frame((t_dictionary *)value.a_w.w_obj, true));
+        } else if (f.d && has_class(&value, sym_atomarray())) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            atomarray_getatoms((t_atomarray *)value.a_w.w_obj, &ac, &av);
+            snprintf(line, sizeof line, "-> atomarray (%ld items)", ac);
+            dump_line(tostdout, line);
+            DumpFrame items{nullptr, {}, std::vector<t_atom>(av, av + ac), 0, false};
+            stack.push_back(std::move(items));
+        }
     }
-}
-
-void dictionary_dump(t_dictionary *d, long recurse, long tostdout)
-{
-    dump_entries(d, recurse, tostdout);
 }
 
 void postdictionary(t_object *d)
@@ -946,88 +1019,4 @@ void dictionary_initclass(void)
     g_dictionary_entry_class = ec;
     g_dictionary_class = c;
     making = false;
-}
-
-// ---- whole files ----
-
-namespace {
-// Closes a file descriptor on every return.
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-};
-} // namespace
-
-t_err dictionary_file_readall(const char *fullpath, t_handle *text, long *length)
-{
-    Fd f(open(fullpath, O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (f.fd < 0 || fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return ERR_GENERIC;
-    if (st.st_size >= INT32_MAX)
-        return ERR_OUT_OF_MEM;
-    t_handle h = sysmem_newhandle((long)st.st_size + 1);
-    if (!h)
-        return ERR_OUT_OF_MEM;
-    long n = 0;
-    while (n < (long)st.st_size) {
-        ssize_t got = read(f.fd, *h + n, (size_t)(st.st_size - n));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        n += got;
-    }
-    (*h)[n] = 0;
-    static const unsigned char k_bom[] = {0xEF, 0xBB, 0xBF};
-    if (n >= 3 && !memcmp(*h, k_bom, 3)) {
-        memmove(*h, *h + 3, (size_t)(n - 3 + 1));
-        n -= 3;
-    }
-    *text = h;
-    *length = n;
-    return ERR_NONE;
-}
-
-static bool write_all(int fd, const char *text, long length)
-{
-    while (length > 0) {
-        ssize_t put = write(fd, text, (size_t)length);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        text += put;
-        length -= put;
-    }
-    return true;
-}
-
-// The old file is replaced only once the new text is complete on disk.
-t_err dictionary_file_writeall(const char *fullpath, const char *text, long length)
-{
-    std::string temp = std::string(fullpath) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return ERR_GENERIC;
-    // A replaced file keeps its permissions; a new one gets the usual 0644.
-    struct stat old;
-    mode_t mode = stat(fullpath, &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok;
-    {
-        Fd f(fd);
-        ok = write_all(fd, text, length) && fsync(fd) == 0 && fchmod(fd, mode) == 0;
-    }
-    if (!ok || rename(temp.c_str(), fullpath) != 0) {
-        unlink(temp.c_str());
-        return ERR_GENERIC;
-    }
-    return ERR_NONE;
 }

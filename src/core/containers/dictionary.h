@@ -13,8 +13,6 @@
 
 #include <stdarg.h>
 
-#include "core/containers/hashtab.h"
-#include "core/containers/linklist.h"
 #include "core/base/sysmem.h"
 #include "core/base/types.h"
 
@@ -29,13 +27,9 @@ struct dictionary_entry {
 };
 typedef struct dictionary_entry t_dictionary_entry;
 
-// The hash table indexes the entries; the list owns them, in the order in
-// which they were added.
-struct dictionary {
-    t_object d_obj;
-    t_hashtab *d_hashtab;    // key to entry, without ownership
-    t_linklist *d_linklist;  // the entries in order of addition; frees them
-};
+// The dictionary object; its insides are private. Every call on it is
+// atomic: a dictionary may be shared between threads.
+struct dictionary;
 typedef struct dictionary t_dictionary;
 
 // Entry flags that keep an object value alive when the entry goes.
@@ -70,7 +64,7 @@ ZUN_EXTERN void dictionary_entry_free(t_dictionary_entry *e);
 ZUN_EXTERN t_symbol *dictionary_entry_getkey(t_dictionary_entry *e);
 // Copies the entry's value atom (an object stays the entry's).
 ZUN_EXTERN void dictionary_entry_getvalue(t_dictionary_entry *e, t_atom *value);
-// The number of live dictionaries in the process.
+// Live dictionaries in the process, nested ones read from JSON included.
 ZUN_EXTERN long dictionary_instancecount(void);
 
 // ---- Adding. Every add replaces an entry of the same key (freeing its owned
@@ -104,11 +98,14 @@ ZUN_EXTERN t_err dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_o
 // Adds the message buffer's atoms as an atom array; -1 for an empty buffer.
 ZUN_EXTERN t_err dictionary_appendbinbuf(t_dictionary *d, t_symbol *key, void *binbuf);
 
-// ---- Reading. An absent key gives -1 and leaves the outputs alone (the
-// "def" forms store the default instead). Objects handed out stay the
-// dictionary's.
-// A copy of the value atom (value may be null). A string value becomes, for
-// good, the symbol of its text.
+// ---- Reading. An absent key gives -1 and leaves the outputs alone. Reading
+// never changes the dictionary: a string value reads as the symbol of its
+// text (cut to the symbol length) everywhere but in dictionary_getstring,
+// dictionary_entryisstring, dictionary_getatoms_ext with convert 0 and the
+// entries of dictionary_funall, and stays the whole string. Objects handed
+// out stay the dictionary's; another thread may free them by changing the
+// entry, so a dictionary shared between threads is read with copies
+// (dictionary_copyatoms, dictionary_clone) or under the caller's own lock.
 ZUN_EXTERN t_err dictionary_getatom(t_dictionary *d, t_symbol *key, t_atom *value);
 // The value converted as atom_getlong does (a symbol's text is parsed).
 ZUN_EXTERN t_err dictionary_getlong(t_dictionary *d, t_symbol *key, t_atom_long *value);
@@ -123,16 +120,17 @@ ZUN_EXTERN t_err dictionary_getobject(t_dictionary *d, t_symbol *key, t_object *
 ZUN_EXTERN t_err dictionary_getdictionary(t_dictionary *d, t_symbol *key, t_object **value);
 // A value of class "atomarray"; -1 for other values.
 ZUN_EXTERN t_err dictionary_getatomarray(t_dictionary *d, t_symbol *key, t_object **value);
-// The value's text (a string's, a symbol's, ";", ",", "$1"...; "" for others),
-// valid while the entry lives; a string stays a string.
+// The text of a string (or symbol, separator or dollar) value, valid while
+// the entry lives; the empty text for other values.
 ZUN_EXTERN t_err dictionary_getstring(t_dictionary *d, t_symbol *key, const char **value);
-// The value's own atoms (an atom array's, else the one value atom), not a
-// copy; strings in them become symbols for good. -1 also for null outputs.
+// The value's atoms (a list's, or the one atom of any other value), owned
+// by the dictionary and valid until the entry changes: not to be freed or
+// written to. -1 for a null output.
 ZUN_EXTERN t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv);
-// As dictionary_getatoms; convert 0 leaves strings as they are.
+// The same, with strings left as string objects when convert is 0.
 ZUN_EXTERN t_err dictionary_getatoms_ext(t_dictionary *d, t_symbol *key, long convert, long *argc, t_atom **argv);
-// The value's atoms copied into the caller's storage (*argc > 0 and *argv
-// non-null) or a new block the caller frees with sysmem_freeptr.
+// A copy of dictionary_getatoms's atoms, in the caller's storage or a new
+// block the caller frees with sysmem_freeptr.
 ZUN_EXTERN t_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv);
 ZUN_EXTERN t_err dictionary_getdeflong(t_dictionary *d, t_symbol *key, t_atom_long *value, t_atom_long def);
 ZUN_EXTERN t_err dictionary_getdeffloat(t_dictionary *d, t_symbol *key, double *value, double def);
@@ -146,8 +144,9 @@ ZUN_EXTERN t_err dictionary_getdefatoms(t_dictionary *d, t_symbol *key, long *ar
 // The same as dictionary_getdefatoms: the atoms are not copied.
 ZUN_EXTERN t_err dictionary_copydefatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv, t_atom *def);
 
-// ---- Tests and keys.
-// 1 when the key has an entry, else 0 (a string value becomes a symbol).
+// ---- Tests and keys. dictionary_getkeys gives the keys in the order of a
+// 59-slot table hashed by key address, dictionary_getkeys_ordered in the
+// order of addition; both in a new array for dictionary_freekeys.
 ZUN_EXTERN long dictionary_hasentry(t_dictionary *d, t_symbol *key);
 // 1 when the key's value is a string object, else 0.
 ZUN_EXTERN long dictionary_entryisstring(t_dictionary *d, t_symbol *key);
@@ -165,13 +164,13 @@ ZUN_EXTERN t_err dictionary_getkeys_ordered(t_dictionary *d, long *numkeys, t_sy
 // Frees an array of keys from dictionary_getkeys; null does nothing.
 ZUN_EXTERN void dictionary_freekeys(t_dictionary *d, long numkeys, t_symbol **keys);
 
-// ---- Removing and walking.
-// Removes the key's entry and frees its owned value; 0, or -1 when absent.
+// ---- Removing and walking. dictionary_chuckentry leaves an object value alive.
 ZUN_EXTERN t_err dictionary_deleteentry(t_dictionary *d, t_symbol *key);
 // Removes the key's entry, leaving its object value to the caller; 0 or -1.
 ZUN_EXTERN t_err dictionary_chuckentry(t_dictionary *d, t_symbol *key);
-// Calls fun(entry, arg) for every entry in order, with the list unlocked
-// around each call.
+// Calls fun with each entry in order of addition, holding the dictionary's
+// lock; the entry object is valid during the call only. fun may change the
+// dictionary: entries it adds are not visited, entries it removes skipped.
 ZUN_EXTERN void dictionary_funall(t_dictionary *d, t_dictionary_entryfun fun, void *arg);
 
 // ---- Attributes of objects.
@@ -198,11 +197,11 @@ ZUN_EXTERN void dictionary_dump(t_dictionary *d, long recurse, long console);
 // Posts the dictionary as JSON text to the console.
 ZUN_EXTERN void postdictionary(t_object *d);
 
-// ---- Dictionary files (JSON text). Until the file layer resolves path
-// identifiers, path must be 0 and filename a full path.
-// A new dictionary (the caller frees it) read from the file, in *d; null
-// when the text holds an array. 0, -1 when the file cannot be read or parsed
-// (a parse error posted with the reader's message), -4 when it is too large.
+// ---- Dictionary files (JSON text), by folder path identifier and file name
+// (or path 0 and a full path name), through the file layer.
+// A new dictionary (the caller frees it) read from the file, in *d. 0; -1
+// when the file cannot be read or parsed, or holds a list and not a
+// dictionary (each posted), -4 when it is too large.
 ZUN_EXTERN t_err dictionary_read(const char *filename, short path, t_dictionary **d);
 // Writes the dictionary as JSON text to a temporary file that then replaces
 // the file; 0, or -1 with a message on the console.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/messages/atom.h"
@@ -14,7 +15,6 @@
 #include "core/containers/atomarray.h"
 #include "core/containers/attr_args.h"
 #include "core/objects/class.h"
-#include "core/containers/linklist_internal.h"
 #include "core/objects/mess.h"
 #include "core/objects/obex.h"
 #include "core/objects/object.h"
@@ -40,8 +40,8 @@ static const char *class_text(t_object *o)
     return name ? name->s_name : "<NULL>";
 }
 
-// A clone of an owned object value; null, with a note on standard output,
-// when the object cannot be cloned.
+// A clone of an object value; null, with a note on standard output, when
+// the object cannot be cloned.
 static t_object *clone_value(t_object *o, t_symbol *key, const char *label)
 {
     t_object *copy = o ? (t_object *)object_clone(o) : nullptr;
@@ -51,25 +51,56 @@ static t_object *clone_value(t_object *o, t_symbol *key, const char *label)
     return copy;
 }
 
-void dictionary_copyentry_labelled(t_dictionary *dst, t_dictionary_entry *e, const char *label)
+namespace {
+// A copied entry: key, value and flags, taken under the source's lock.
+struct CopiedEntry {
+    t_symbol *key;
+    t_atom value;
+    int32_t flags;
+};
+} // namespace
+
+// Copies of the source's entries (all, or those the filter accepts), taken
+// under the source's lock: inline values deep-copied, owned objects cloned
+// (null, with the label's message, when they cannot be), shared ones shared.
+// The caller stores them with no lock of the source held.
+template <typename Filter>
+static std::vector<CopiedEntry> copy_entries(t_dictionary *src, const char *label, Filter &&accept,
+                                             bool clone = true)
 {
-    const t_atom *v = &e->de_value;
-    bool shared = e->de_flags & (DICTIONARY_ENTRY_REFERENCE | DICTIONARY_ENTRY_DATA);
-    if (v->a_type != ATOMTYPE_OBJECT || shared) {
-        dictionary_appendatom_flags(dst, e->de_key, v, e->de_flags);
-        return;
-    }
-    t_object *copy = clone_value(v->a_w.w_obj, e->de_key, label);
-    if (dictionary_appendobject(dst, e->de_key, copy) != ERR_NONE && copy)
-        object_free(copy);
+    std::vector<CopiedEntry> out;
+    DictLock lock(*src->d_lock);
+    dictstore_each(src->d_store, [&](DictSlot *slot) {
+        if (!accept(slot->key))
+            return;
+        bool shared = slot->value.a_type == ATOMTYPE_OBJECT && (slot->flags & k_entry_shared);
+        t_atom v = shared ? slot->value : dict_copy_value(&slot->value, clone, slot->key, label);
+        out.push_back({slot->key, v, shared ? slot->flags : 0});
+    });
+    return out;
 }
 
-// Calls fun with each entry of d in order of addition.
-template <typename Fun> static void each_entry(t_dictionary *d, Fun &&fun)
+// Stores the copies; with unique set, a key the destination has meanwhile
+// is kept and its copy released.
+static void store_copies(t_dictionary *dst, std::vector<CopiedEntry> &copies, bool unique = false)
 {
-    ListLock lock(d->d_linklist);
-    for (t_llelem *el = d->d_linklist->l_head; el; el = el->l_next)
-        fun((t_dictionary_entry *)el->l_item);
+    DictLock lock(*dst->d_lock);
+    for (CopiedEntry &c : copies) {
+        bool stored = false;
+        if (!unique || !dictstore_find(dst->d_store, c.key))
+            stored = dictionary_appendatom_flags(dst, c.key, &c.value, c.flags) == ERR_NONE;
+        if (!stored && !(c.value.a_type == ATOMTYPE_OBJECT && (c.flags & k_entry_shared)))
+            dict_release_value(&c.value);
+    }
+}
+
+// The keys a dictionary has now, taken under its own lock only.
+static std::unordered_set<t_symbol *> keys_of(t_dictionary *d)
+{
+    std::unordered_set<t_symbol *> keys;
+    DictLock lock(*d->d_lock);
+    dictstore_each(d->d_store, [&](DictSlot *slot) { keys.insert(slot->key); });
+    return keys;
 }
 
 t_dictionary *dictionary_clone(t_dictionary *d)
@@ -79,28 +110,34 @@ t_dictionary *dictionary_clone(t_dictionary *d)
     t_dictionary *copy = dictionary_new();
     if (!copy)
         return nullptr;
-    each_entry(d, [&](t_dictionary_entry *e) { dictionary_copyentry_labelled(copy, e, "dictionary_clone_cb"); });
+    auto copies = copy_entries(d, "dictionary_clone_cb", [](t_symbol *) { return true; });
+    store_copies(copy, copies);
     return copy;
 }
 
 t_err dictionary_copyunique(t_dictionary *dst, t_dictionary *src)
 {
-    if (!dst || !src)
+    if (!dst || !src || dst == src)
         return ERR_NONE;
-    each_entry(src, [&](t_dictionary_entry *e) {
-        if (!dictionary_findentry(dst, e->de_key))
-            dictionary_copyentry_labelled(dst, e, "dictionary_copyunique_cb");
-    });
+    auto have = keys_of(dst);
+    auto copies = copy_entries(src, "dictionary_copyunique_cb", [&](t_symbol *key) { return !have.count(key); });
+    store_copies(dst, copies, true);
     return ERR_NONE;
 }
 
 t_err dictionary_copyentries(t_dictionary *src, t_dictionary *dst, t_symbol **keys)
 {
-    if (!src || !dst || !keys)
+    if (!src || !dst || !keys || src == dst)
         return ERR_NONE;
+    std::vector<t_symbol *> wanted;
     for (t_symbol **k = keys; *k; k++)
-        if (t_dictionary_entry *e = dictionary_findentry(src, *k))
-            dictionary_copyentry_labelled(dst, e, "dictionary_clone_cb");
+        wanted.push_back(*k);
+    std::vector<CopiedEntry> copies;
+    for (t_symbol *key : wanted) {
+        auto one = copy_entries(src, "dictionary_clone_cb", [&](t_symbol *k) { return k == key; });
+        copies.insert(copies.end(), one.begin(), one.end());
+    }
+    store_copies(dst, copies);
     return ERR_NONE;
 }
 
@@ -158,19 +195,22 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
         if (t_object *global = defaults_getinstance())
             defaults.push_back(global);
     t_symbol *classname = class_nameget(c);
-    each_entry(source, [&](t_dictionary_entry *e) {
-        if (dictionary_findentry(dst, e->de_key))
-            return;
-        t_atom v = e->de_value;
-        find_default(defaults, classname, e->de_key, &v);
-        if (v.a_type != ATOMTYPE_OBJECT) {
-            dictionary_appendatom(dst, e->de_key, &v);
-            return;
+    // Object values are cloned below, once it is known whether a default
+    // stands in for them.
+    auto have = keys_of(dst);
+    auto copies = copy_entries(source, "", [&](t_symbol *key) { return !have.count(key); }, false);
+    for (CopiedEntry &e : copies) {
+        t_atom v;
+        if (find_default(defaults, classname, e.key, &v)) {
+            if (e.value.a_type != ATOMTYPE_OBJECT)
+                dict_release_value(&e.value);   // an inline copy, no longer wanted
+            e.value = v;
         }
-        t_object *copy = clone_value(v.a_w.w_obj, e->de_key, "dictionary_copyunique_defaults_cb");
-        if (dictionary_appendobject(dst, e->de_key, copy) != ERR_NONE && copy)
-            object_free(copy);
-    });
+        if (e.value.a_type == ATOMTYPE_OBJECT)
+            atom_setobj(&e.value, clone_value(e.value.a_w.w_obj, e.key, "dictionary_copyunique_defaults_cb"));
+        e.flags = 0;
+    }
+    store_copies(dst, copies, true);
     if (free_source)
         object_free(source);
     return ERR_NONE;
@@ -367,10 +407,18 @@ static void string_to_symbol_keep(t_atom *a)
 long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long argc, t_atom *argv, char marker, long keepnames,
                             long *oldargc, t_atom **oldargv)
 {
-    long ac = 0;
-    t_atom *av = nullptr;
-    if (dictionary_getatoms_ext(d, key, 0, &ac, &av) != ERR_NONE)
+    if (!d || !key)
         return 0;
+    // The entry's own atoms are changed in place, under its lock.
+    DictLock lock(*d->d_lock);
+    DictSlot *slot = dictstore_find(d->d_store, key);
+    dict_touch(d->d_store);
+    if (!slot || !dict_materialize(&slot->value))
+        return 0;
+    long ac = 1;
+    t_atom *av = &slot->value;
+    if (atomisatomarray(av))
+        atomarray_getatoms((t_atomarray *)av->a_w.w_obj, &ac, &av);
     auto *copy = (t_atom *)sysmem_newptr((ac > 0 ? ac : 1) * (long)sizeof(t_atom));
     if (!copy)
         return 0;

@@ -290,6 +290,7 @@ void path_init(void)
     if (s_path_inited)
         return;
     s_path_inited = true;
+    path_file_hooks_install();
     gensym("addpath");
     gensym("removepath");
     gensym("##temppath##")->s_thing = reinterpret_cast<t_object *>(&path_tempfolder);

@@ -19,6 +19,8 @@
 #include "core/files/filetype.h"
 #include "core/containers/linklist.h"
 #include "core/files/path.h"
+#include "core/files/path_internal.h"
+#include "core/base/file_hooks.h"
 #include "core/base/post.h"
 #include "core/objects/symbol.h"
 #include "core/base/sysmem.h"
@@ -53,19 +55,16 @@ bool valid_name(const char *name)
     return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-// The absolute folder a path identifier stands for on disk.
+// The absolute folder a folder record stands for on disk now.
+bool record_folder(const t_pathobject *po, std::string &out)
+{
+    return po && pathobject_syspath(po, out) == 0 && !out.empty();
+}
+
+// The absolute folder a path identifier stands for (0: the default folder).
 bool folder_path(short path, std::string &out)
 {
-    if (path == 0)
-        path = path_getdefault();
-    if (path >= 0)
-        return false;
-    t_pathobject po;
-    t_fsref ref;
-    if (pathobject_frompath(&po, path) != 0 || pathobject_tofsref(&po, &ref) != 0 || !ref.path[0])
-        return false;
-    out = ref.path;
-    return true;
+    return record_folder(path_indexlookup(path), out);
 }
 
 std::string join(const std::string &folder, const char *name)
@@ -75,13 +74,18 @@ std::string join(const std::string &folder, const char *name)
     return folder + "/" + name;
 }
 
-bool item_path(const char *name, short path, std::string &out)
+bool record_item(const t_pathobject *po, const char *name, std::string &out)
 {
     std::string folder;
-    if (!valid_name(name) || !folder_path(path, folder))
+    if (!valid_name(name) || !record_folder(po, folder))
         return false;
     out = join(folder, name);
     return true;
+}
+
+bool item_path(const char *name, short path, std::string &out)
+{
+    return record_item(path_indexlookup(path), name, out);
 }
 
 bool is_read_only(const std::string &full)
@@ -92,20 +96,25 @@ bool is_read_only(const std::string &full)
     return access(full.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
 }
 
-void set_type(const char *name, short path, t_fourcc type, bool set_creator)
+void set_type(const t_pathobject *po, const char *name, t_fourcc type, bool set_creator)
 {
     t_fileinfo info{};
-    if (path_fileinfo(name, path, &info) != 0)
+    if (pathobject_getfileinfo(po, name, &info, nullptr, 0, 0) != 0)
         return;
     info.type = type;
     if (set_creator)
         info.creator = kCreator;
-    path_setfileinfo(name, path, &info);
+    pathobject_setfileinfo(po, name, &info);
+}
+
+void set_type(const char *name, short path, t_fourcc type, bool set_creator)
+{
+    set_type(path_indexlookup(path), name, type, set_creator);
 }
 
 // A new file takes the template's dates and file information when the
 // template names an existing file; otherwise the given type.
-void type_new_file(const char *name, short path, const std::string &full, t_fourcc type)
+void type_new_file(const t_pathobject *po, const char *name, const std::string &full, t_fourcc type)
 {
     std::string tname;
     short tpath;
@@ -121,13 +130,13 @@ void type_new_file(const char *name, short path, const std::string &full, t_four
         && path_fileinfo(tname.c_str(), tpath, &info) == 0) {
         if (type == kBinaryPatcher)
             info.creator = kCreator;
-        path_setfileinfo(name, path, &info);
+        pathobject_setfileinfo(po, name, &info);
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         utimensat(AT_FDCWD, full.c_str(), times, 0);
         return;
     }
     if (type != 0)
-        set_type(name, path, type, true);
+        set_type(po, name, type, true);
 }
 
 int open_fd(const std::string &full, int flags, mode_t mode = 0666)
@@ -206,7 +215,28 @@ long copy_fd(int from, int to)
     return err;
 }
 
-// A fresh, exclusively created file in the folder; its path in tmp.
+// The file that saving to `full` replaces: `full` itself or, when it is a
+// symbolic link, the file its chain of links ends at (a relative target is
+// read from the link's folder), so that the link stays and the file it names
+// gets the new contents. Empty when the links loop or run too deep.
+std::string save_target(std::string full)
+{
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return full;
+        char target[MAX_PATH_CHARS];
+        ssize_t n = readlink(full.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return {};
+        target[n] = 0;
+        full = target[0] == '/' ? std::string(target) : join(path_parentof(full), target);
+    }
+    return {};
+}
+
+// A fresh, exclusively created file in the folder; its path in tmp. The
+// name is short, so that it fits wherever the saved file's name fits.
 int make_temp_in(const std::string &folder, std::string &tmp)
 {
     std::string pattern = join(folder, ".zun-save-XXXXXX");
@@ -216,6 +246,27 @@ int make_temp_in(const std::string &folder, std::string &tmp)
     if (fd >= 0)
         tmp = buf.data();
     return fd;
+}
+
+// Finishes a save written to the temporary file tmp (open as fd): gives it
+// the permissions mode (-1: those of the file it replaces, 0644 for a new
+// one), flushes it to disk and renames it over full. On any failure, an
+// earlier one (err) included, the temporary file is removed and full stays
+// as it was. 0 or the error.
+long finish_save(int fd, const std::string &tmp, const std::string &full, long err, int mode = -1)
+{
+    struct stat st;
+    if (mode < 0)
+        mode = stat(full.c_str(), &st) == 0 ? (int)(st.st_mode & 07777) : 0644;
+    fchmod(fd, (mode_t)mode);
+    if (!err && fsync(fd) != 0)
+        err = errno_code();
+    close(fd);
+    if (!err && rename(tmp.c_str(), full.c_str()) != 0)
+        err = errno_code();
+    if (err)
+        unlink(tmp.c_str());
+    return err;
 }
 
 // Copies a file's bytes and mode to dst through a temporary file renamed
@@ -235,16 +286,8 @@ long copy_file_atomic(const std::string &src, const std::string &dst)
         return err;
     }
     long err = copy_fd(in, out);
-    fchmod(out, st.st_mode & 07777);
-    if (!err && fsync(out) != 0)
-        err = errno_code();
     close(in);
-    close(out);
-    if (!err && rename(tmp.c_str(), dst.c_str()) != 0)
-        err = errno_code();
-    if (err)
-        unlink(tmp.c_str());
-    return err;
+    return finish_save(out, tmp, dst, err, (int)(st.st_mode & 07777));
 }
 
 long copy_item(const std::string &src, const std::string &dst)
@@ -299,18 +342,49 @@ bool temp_folder_is_private(const std::string &folder)
 
 // ---- opening and creating ---------------------------------------------------
 
-ZUN_EXTERN short path_opensysfile(const char *name, short path, t_filehandle *fh, short perm)
+ZUN_EXTERN short pathobject_openfile(const t_pathobject *po, const char *name, t_filehandle *fh, short perm)
 {
     if (!fh)
         return -1;
     *fh = nullptr;
     std::string full;
-    if (!item_path(name, path, full))
+    if (!record_item(po, name, full))
         return -1;
     int mode = perm == RW_PERM ? O_RDWR : perm == WRITE_PERM ? O_WRONLY : O_RDONLY;
     int fd = open_fd(full, mode);
     if (fd < 0)
         return (short)errno_code();
+    if (sysfile_openfd(fd, 0, fh) != 0) {
+        close(fd);
+        return -1;
+    }
+    return 0;
+}
+
+ZUN_EXTERN short path_opensysfile(const char *name, short path, t_filehandle *fh, short perm)
+{
+    if (fh)
+        *fh = nullptr;
+    return pathobject_openfile(path_indexlookup(path), name, fh, perm);
+}
+
+ZUN_EXTERN short pathobject_createfile(const t_pathobject *po, const char *name, t_filehandle *fh, uint32_t type)
+{
+    if (!fh)
+        return -1;
+    *fh = nullptr;
+    std::string full;
+    if (!record_item(po, name, full))
+        return -1;
+    struct stat st;
+    bool existed = lstat(full.c_str(), &st) == 0;
+    int fd = open_fd(full, O_RDWR | O_CREAT);
+    if (fd < 0)
+        return is_access_error(errno) ? (short)PATH_ERR_READONLY : -1;
+    if (!existed)
+        type_new_file(po, name, full, type);
+    else
+        set_type(po, name, type, type == kBinaryPatcher);
     if (sysfile_openfd(fd, 0, fh) != 0) {
         close(fd);
         return -1;
@@ -331,23 +405,7 @@ ZUN_EXTERN short path_createsysfile(const char *name, short path, uint32_t type,
             path = folder;
         }
     }
-    std::string full;
-    if (!item_path(name, path, full))
-        return -1;
-    struct stat st;
-    bool existed = lstat(full.c_str(), &st) == 0;
-    int fd = open_fd(full, O_RDWR | O_CREAT);
-    if (fd < 0)
-        return is_access_error(errno) ? (short)PATH_ERR_READONLY : -1;
-    if (!existed)
-        type_new_file(name, path, full, type);
-    else
-        set_type(name, path, type, type == kBinaryPatcher);
-    if (sysfile_openfd(fd, 0, fh) != 0) {
-        close(fd);
-        return -1;
-    }
-    return 0;
+    return pathobject_createfile(path_indexlookup(path), name, fh, type);
 }
 
 ZUN_EXTERN short path_openressysfile(const char *, short, t_filehandle *fh, short)
@@ -397,12 +455,13 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
         post("%s: error %d renaming file", src, (int)err);
         return err;
     }
-    std::string full, folder, tmp;
-    if (!item_path(dst, path, full) || !folder_path(path, folder)) {
+    std::string full, tmp;
+    if (!item_path(dst, path, full) || (full = save_target(full)).empty()) {
         sysfile_close(in);
         post("%s: error %d creating file", dst, -1);
         return -1;
     }
+    std::string folder = path_parentof(full);
     bool locked = is_read_only(full);
     int out = locked ? -1 : make_temp_in(folder, tmp);
     int why = errno;
@@ -420,15 +479,8 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
     long copyerr = outfh ? sysfile_spoolcopy(in, outfh, 0) : -1;
     sysfile_close(outfh);
     sysfile_close(in);
-    struct stat st;
-    fchmod(out, stat(full.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    if (!copyerr && fsync(out) != 0)
-        copyerr = errno_code();
-    close(out);
-    if (!copyerr && rename(tmp.c_str(), full.c_str()) != 0)
-        copyerr = errno_code();
+    copyerr = finish_save(out, tmp, full, copyerr);
     if (copyerr) {
-        unlink(tmp.c_str());
         post("%s: error %d renaming file", src, (int)copyerr);
         return (short)copyerr;
     }
@@ -439,10 +491,11 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
     return (short)result;
 }
 
-ZUN_EXTERN short path_copyfile(short srcpath, const char *srcname, short dstpath, const char *dstname)
+ZUN_EXTERN short pathobject_copyfile(const t_pathobject *src, const char *srcname, const t_pathobject *dst,
+                                     const char *dstname)
 {
     std::string from, to;
-    if (!item_path(srcname, srcpath, from) || !item_path(dstname, dstpath, to))
+    if (!record_item(src, srcname, from) || !record_item(dst, dstname, to))
         return -1;
     struct stat st;
     if (lstat(from.c_str(), &st) != 0 || same_item(from, to))
@@ -452,50 +505,79 @@ ZUN_EXTERN short path_copyfile(short srcpath, const char *srcname, short dstpath
     return copy_item(from, to) == 0 ? 0 : -1;
 }
 
-ZUN_EXTERN short path_renamefile(const char *name, short path, const char *newname)
+ZUN_EXTERN short path_copyfile(short srcpath, const char *srcname, short dstpath, const char *dstname)
+{
+    return pathobject_copyfile(path_indexlookup(srcpath), srcname, path_indexlookup(dstpath), dstname);
+}
+
+ZUN_EXTERN short pathobject_renamefile(const t_pathobject *po, const char *name, const char *newname)
 {
     std::string from, to;
-    if (!item_path(name, path, from) || !item_path(newname, path, to))
+    if (!record_item(po, name, from) || !record_item(po, newname, to))
         return -1;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     return -1;
 }
 
-ZUN_EXTERN short path_deletefile(const char *name, short path)
+ZUN_EXTERN short path_renamefile(const char *name, short path, const char *newname)
+{
+    return pathobject_renamefile(path_indexlookup(path), name, newname);
+}
+
+ZUN_EXTERN short pathobject_deletefile(const t_pathobject *po, const char *name)
 {
     std::string full;
-    if (!item_path(name, path, full))
+    if (!record_item(po, name, full))
         return -1;
     return std::remove(full.c_str()) == 0 ? 0 : -1;
 }
 
-ZUN_EXTERN short path_createfolder(short path, const char *name, short *newpath)
+ZUN_EXTERN short path_deletefile(const char *name, short path)
+{
+    return pathobject_deletefile(path_indexlookup(path), name);
+}
+
+ZUN_EXTERN short pathobject_createfolder(const t_pathobject *po, const char *name, long replace, t_pathobject *sub)
 {
     std::string full;
-    if (!item_path(name, path, full))
+    if (!record_item(po, name, full))
         return -1;
     struct stat st;
+    if (replace && lstat(full.c_str(), &st) == 0 && remove_tree(full) != 0)
+        return -1;
     if (mkdir(full.c_str(), 0777) != 0 && (errno != EEXIST || stat(full.c_str(), &st) != 0
                                            || !S_ISDIR(st.st_mode)))
         return -1;
-    short id = 0;
-    if (path_getpath(path, name, &id) != 0 || id == 0)
+    t_pathobject made;
+    if (pathobject_subfolder(po, name, &made) != 0)
+        return -1;
+    if (sub)
+        *sub = made;
+    return 0;
+}
+
+ZUN_EXTERN short path_docreatefolder(short path, const char *name, short *newpath, long replace)
+{
+    t_pathobject made;
+    if (pathobject_createfolder(path_indexlookup(path), name, replace, &made) != 0)
+        return -1;
+    short id = pathobject_genpath(&made);
+    if (id == 0)
         return -1;
     if (newpath)
         *newpath = id;
     return 0;
 }
 
+ZUN_EXTERN short path_createfolder(short path, const char *name, short *newpath)
+{
+    return path_docreatefolder(path, name, newpath, 0);
+}
+
 ZUN_EXTERN short path_createnewfolder(short path, const char *name, short *newpath)
 {
-    std::string full;
-    if (!item_path(name, path, full))
-        return -1;
-    struct stat st;
-    if (lstat(full.c_str(), &st) == 0 && path_deletefolder(path, name) != 0)
-        return -1;
-    return path_createfolder(path, name, newpath);
+    return path_docreatefolder(path, name, newpath, 1);
 }
 
 ZUN_EXTERN long path_deletefolder(short path, const char *subfolder)
@@ -563,9 +645,7 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
 {
     char suffix[MAX_FILENAME_CHARS];
     fileformat_suffix(name ? name : "", suffix);
-    short tpath = 0;
-    char tname[256];
-    path_tempfilename(suffix, tname, &tpath);
+    short tpath = path_tempfolder();
     if (outpath)
         *outpath = tpath;
     std::string src, folder;
@@ -574,8 +654,16 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
     int in = open_fd(src, O_RDONLY);
     if (in < 0)
         return -1;
-    // Exclusive creation: a name already taken is never opened, whoever made it.
-    int out = open_fd(join(folder, tname), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    // Exclusive creation: a name already taken is never opened, whoever made
+    // it; another fresh name is tried instead.
+    char tname[256];
+    int out = -1;
+    for (int tries = 0; out < 0 && tries < 100; tries++) {
+        path_tempfilename(suffix, tname, nullptr);
+        out = open_fd(join(folder, tname), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
     if (out < 0) {
         close(in);
         return -1;
@@ -631,4 +719,117 @@ ZUN_EXTERN void path_deletetempfiles(void)
         sysmem_freeptr(rec);
     }
     linklist_chuck(list);
+}
+
+// ---- the kernel's own files ---------------------------------------------------------
+// Message buffers and dictionaries read and write whole files through these,
+// installed as the kernel's file hooks when the path layer starts.
+
+namespace {
+
+// The platform path a kernel file access means: the name in the folder, or,
+// with the default folder, a full path name (of an existing file when
+// reading, of a file about to be made when writing).
+bool kernel_file_path(const char *name, short path, bool reading, std::string &full)
+{
+    if (!name)
+        return false;
+    char leaf[MAX_FILENAME_CHARS];
+    if ((path == 0 || path == path_getdefault()) && std::strchr(name, '/')) {
+        short folder = 0;
+        short err = reading ? path_frompathname(name, &folder, leaf) : path_frompotentialpathname(name, &folder, leaf);
+        if (err)
+            return false;
+        name = leaf;
+        path = folder;
+    }
+    return item_path(name, path, full);
+}
+
+bool write_all(int fd, const char *bytes, long length)
+{
+    while (length > 0) {
+        ssize_t put = write(fd, bytes, (size_t)length);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        length -= put;
+    }
+    return true;
+}
+
+long kernel_file_readall(const char *name, short path, t_handle *bytes, long *length)
+{
+    std::string full;
+    if (!kernel_file_path(name, path, true, full))
+        return -1;
+    int fd = open_fd(full, O_RDONLY);
+    if (fd < 0)
+        return errno_code();
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    if (st.st_size >= INT32_MAX) {
+        close(fd);
+        return ERR_OUT_OF_MEM;
+    }
+    t_handle h = sysmem_newhandle((long)st.st_size + 1);
+    if (!h) {
+        close(fd);
+        return ERR_OUT_OF_MEM;
+    }
+    long n = 0, err = 0;
+    while (n < (long)st.st_size) {
+        ssize_t got = read(fd, *h + n, (size_t)(st.st_size - n));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            err = errno_code();
+        if (got <= 0)
+            break;
+        n += got;
+    }
+    close(fd);
+    if (err) {
+        sysmem_freehandle(h);
+        return err;
+    }
+    (*h)[n] = 0;
+    *bytes = h;
+    *length = n;
+    return 0;
+}
+
+long kernel_file_writeall(const char *name, short path, const char *bytes, long length, uint32_t type)
+{
+    std::string full;
+    if (!kernel_file_path(name, path, false, full) || (full = save_target(full)).empty())
+        return -1;
+    struct stat old;
+    bool existed = stat(full.c_str(), &old) == 0;
+    std::string tmp;
+    int fd = make_temp_in(path_parentof(full), tmp);
+    if (fd < 0)
+        return is_access_error(errno) ? PATH_ERR_READONLY : errno_code();
+    long err = finish_save(fd, tmp, full, write_all(fd, bytes, length) ? 0 : errno_code());
+    if (err)
+        return err;
+    if (type) {
+        fileref_xattr_setcode(full.c_str(), ZUN_XATTR_TYPE, type);
+        if (!existed)
+            fileref_xattr_setcode(full.c_str(), ZUN_XATTR_CREATOR, kCreator);
+    }
+    return 0;
+}
+
+} // namespace
+
+void path_file_hooks_install(void)
+{
+    t_file_hooks hooks = {kernel_file_readall, kernel_file_writeall};
+    file_hooks_set(&hooks);
 }

@@ -7,6 +7,7 @@
 // "..") that cannot walk out of their folder.
 #pragma once
 
+#include "core/files/path.h"
 #include "core/files/sysfile.h"
 #include "core/base/types.h"
 
@@ -86,3 +87,30 @@ ZUN_EXTERN void path_appendtempfile(short path, const char *name);
 ZUN_EXTERN void path_deletetempfiles(void);
 // Deletes the record's file (the record stays the caller's).
 ZUN_EXTERN void path_deltempfile(t_tempfile *record);
+
+// ---- the same by folder record -------------------------------------------------
+// The folder is a record (as pathobject_frompath gives), so callers that
+// hold a folder without an identifier can make and change files in it.
+// Results as above: 0, or -1 / the platform's error.
+
+// Opens the existing file with the permission; *fh is null on failure.
+ZUN_EXTERN short pathobject_openfile(const t_pathobject *po, const char *name, t_filehandle *fh, short perm);
+// Creates the file when missing (with the type, or the existing-file
+// template's information), else keeps its contents and sets its type; opens
+// it for reading and writing. 0, PATH_ERR_READONLY, or -1.
+ZUN_EXTERN short pathobject_createfile(const t_pathobject *po, const char *name, t_filehandle *fh, uint32_t type);
+// Copies a file or a folder with its contents under the new name, replacing
+// an item of that name.
+ZUN_EXTERN short pathobject_copyfile(const t_pathobject *src, const char *srcname, const t_pathobject *dst,
+                                     const char *dstname);
+// Deletes the file (or an empty folder).
+ZUN_EXTERN short pathobject_deletefile(const t_pathobject *po, const char *name);
+// Renames the item within its folder; never over another item.
+ZUN_EXTERN short pathobject_renamefile(const t_pathobject *po, const char *name, const char *newname);
+// The named subfolder, its record in *sub (id 0 until it gets an identifier):
+// with replace 0 an existing one is kept, otherwise it is first deleted with
+// everything in it; then it is made when missing.
+ZUN_EXTERN short pathobject_createfolder(const t_pathobject *po, const char *name, long replace, t_pathobject *sub);
+// pathobject_createfolder for a path identifier, giving the subfolder's
+// identifier; path_createfolder (replace 0) and path_createnewfolder call it.
+ZUN_EXTERN short path_docreatefolder(short path, const char *name, short *newpath, long replace);

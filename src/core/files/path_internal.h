@@ -28,3 +28,6 @@ long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code)
 // The folder part and the last name of an absolute platform path.
 std::string path_parentof(const std::string &p);
 std::string path_leafof(const std::string &p);
+// Installs the file layer's whole-file reads and atomic writes as the
+// kernel's file hooks; the path layer's start-up calls it.
+void path_file_hooks_install(void);

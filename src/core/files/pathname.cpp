@@ -92,6 +92,22 @@ size_t skip_seps(std::string_view s, size_t i, size_t most, Seps seps)
     return i;
 }
 
+// The volume that a name of the form "/Volumes/NAME/..." names, with the end
+// of NAME; "" for other names. With no name after the folder ("/Volumes/",
+// "/Volumes//x"), with "." or "..", or with a name that begins with "^",
+// the name is a plain path from the root: as a volume name it would read
+// back as a name of another kind.
+std::string mounted_volume(const std::string &s, const Seps &seps, size_t &end)
+{
+    if (s.size() <= 9 || !is_sep(s[0]) || s.compare(1, 7, "Volumes") != 0 || !is_sep(s[8]))
+        return "";
+    end = 9;
+    while (end < s.size() && !seps(s[end]))
+        end++;
+    std::string vol = s.substr(9, end - 9);
+    return vol == "." || vol == ".." || vol[0] == '^' ? "" : vol;
+}
+
 // Steps 2 to 5: the kind of the name and its text in the target style.
 Kind classify(std::string s, const Style &st, std::string &w)
 {
@@ -102,13 +118,11 @@ Kind classify(std::string s, const Style &st, std::string &w)
         w.clear();
         return Kind::Empty;
     }
-    if (s.size() > 8 && s.compare(1, 7, "Volumes") == 0 && is_sep(s[0]) && is_sep(s[8])) {
-        size_t end = 9;
-        while (end < s.size() && !seps(s[end]))
-            end++;
-        std::string vol = s.substr(9, end - 9);
+    size_t vol_end = 0;
+    std::string vol = mounted_volume(s, seps, vol_end);
+    if (!vol.empty()) {
         w = vol + st.volform;
-        append_rest(w, std::string_view(s).substr(skip_seps(s, end, SIZE_MAX, seps)), seps, st.sep);
+        append_rest(w, std::string_view(s).substr(skip_seps(s, vol_end, SIZE_MAX, seps)), seps, st.sep);
         return is_support_name(vol) ? Kind::Support : Kind::Volume;
     }
     if (s[0] == ':' || (s[0] == '.' && s.size() > 1 && (s[1] == '/' || s[1] == '\\'))) {

@@ -10,6 +10,7 @@
 
 #include "core/messages/atom.h"
 #include "core/messages/binbuf_internal.h"
+#include "core/base/file_hooks.h"
 #include "core/objects/class.h"
 #include "core/objects/object.h"
 #include "core/base/post.h"
@@ -26,15 +27,8 @@ namespace {
 t_class *s_binbuf_class = nullptr;
 std::once_flag s_class_once;
 
-long unbound_fileread(const char *, short, std::string &)
-{
-    return -1;
-}
-
-long unbound_filewrite(const char *, short, std::string_view)
-{
-    return -1;
-}
+// The type of the text files buffers write: 'TEXT'.
+constexpr uint32_t TEXT_FILE_TYPE = 0x54455854;
 
 long round4(long n)
 {
@@ -265,9 +259,6 @@ bool binbuf_atoms_match(const t_atom &a, const t_atom &b)
         return true;
     }
 }
-
-t_binbuf_fileread g_binbuf_fileread = unbound_fileread;
-t_binbuf_filewrite g_binbuf_filewrite = unbound_filewrite;
 
 long binbuf_valuesize(long type)
 {
@@ -654,20 +645,19 @@ long readtohandle(const char *name, short path, t_handle *h, long *size)
 {
     if (!name || !h || !size)
         return 1;
-    std::string bytes;
-    long err = g_binbuf_fileread(name, path, bytes);
+    t_handle block = nullptr;
+    long length = 0;
+    long err = file_hooks_read(name, path, &block, &length);
+    if (err == ERR_OUT_OF_MEM) {
+        zun::error("Not enough memory to open %s", name);
+        return 1;
+    }
     if (err) {
         zun::error("%s: can't open", name);
         return 1;
     }
-    t_handle block = sysmem_newhandle(std::max((long)bytes.size(), 1L));
-    if (!block) {
-        zun::error("Not enough memory to open %s", name);
-        return 1;
-    }
-    memcpy(*block, bytes.data(), bytes.size());
     *h = block;
-    *size = (long)bytes.size();
+    *size = length;
     return 0;
 }
 
@@ -688,14 +678,21 @@ long binbuf_read(t_binbuf *b, const char *name, short path, long binary)
         return 1;
     }
     g_binbuf_readformat = 0;
-    std::string bytes;
-    long err = g_binbuf_fileread(name, path, bytes);
+    t_handle bytes = nullptr;
+    long length = 0;
+    long err = file_hooks_read(name, path, &bytes, &length);
+    if (err == ERR_OUT_OF_MEM) {
+        zun::error("%s: can't load, out of memory", name);
+        return 1;
+    }
     if (err) {
         zun::error("%s: can't load, error %ld", name, err);
         return 1;
     }
-    char *text = bytes.data();
-    if (binbuf_text(b, &text, (long)bytes.size()) != 0) {
+    char *text = *bytes;
+    err = binbuf_text(b, &text, length);
+    sysmem_freehandle(bytes);
+    if (err != 0) {
         zun::error("%s: can't load, out of memory", name);
         return 1;
     }
@@ -719,7 +716,9 @@ long binbuf_write(t_binbuf *b, const char *name, short path, long binary)
         zun::error("%s: out of memory before writing file", name);
         return 1;
     }
-    long err = g_binbuf_filewrite(name, path, std::string_view(*h, (size_t)length));
+    // Messages end in carriage returns; text files get the platform's line breaks.
+    std::replace(*h, *h + length, '\r', '\n');
+    long err = file_hooks_write(name, path, *h, length, TEXT_FILE_TYPE);
     sysmem_freehandle(h);
     if (err) {
         zun::error("%s: error %ld creating file", name, err);

@@ -14,6 +14,7 @@
 #include "core/base/lockout.h"
 #include "core/objects/mess.h"
 #include "core/base/post.h"
+#include "core/objects/liveness.h"
 #include "core/objects/symbol.h"
 
 long g_zun_dollzerocount = 0;
@@ -63,46 +64,77 @@ std::string argument_text(const t_atom &a)
     }
 }
 
-bool in_range(t_atom_long n, long argc, const t_atom *argv)
+// The arguments of an evaluation: argv[1] to argv[argc], and argv[0] too
+// where "$0" is filled in (message buffers put their $0 number there).
+struct Args {
+    long argc;
+    t_atom *argv;
+    long first = 1;
+};
+
+bool in_range(t_atom_long n, const Args &args)
 {
-    return argv && n >= 1 && n <= argc;
+    return args.argv && n >= args.first && n <= args.argc;
 }
 
-t_object *bound_object(t_symbol *s)
+// The object messages go to, with the liveness serial it had when it was
+// chosen: messages after a comma go to it only while that same object lives
+// (a receiver may free itself, and a new object may take its memory).
+struct Receiver {
+    t_object *object = nullptr;
+    uint64_t serial = 0;      // 0: not an object the registry knows (a given receiver is trusted)
+    t_symbol *name = nullptr; // how it was named, for the report when it is gone
+
+    Receiver() = default;
+    Receiver(t_object *o, t_symbol *s) : object(o), serial(liveness_serial(o)), name(s)
+    {
+        if (!name && serial)
+            name = ob_class(o)->c_sym;
+    }
+    explicit operator bool() const { return object != nullptr; }
+    bool gone() const { return serial && !liveness_check(object, serial); }
+};
+
+// The object bound to a name. Names may also be bound to records and
+// functions published for other code: only a live object receives messages.
+Receiver bound_object(t_symbol *s)
 {
-    if (s && s->s_thing)
-        return s->s_thing;
+    if (s && s->s_thing) {
+        Receiver r(s->s_thing, s);
+        if (r.serial)
+            return r;
+    }
     zun::error("%s: no such object", sym_text(s));
-    return nullptr;
+    return {};
 }
 
-// The receiver an atom names, or null after reporting why there is none.
-t_object *name_receiver(Form form, const t_atom &a, long argc, t_atom *argv)
+// The receiver an atom names, or none after reporting why there is none.
+Receiver name_receiver(Form form, const t_atom &a, const Args &args)
 {
     switch (a.a_type) {
     case ATOMTYPE_SYMBOL:
         return bound_object(a.a_w.w_sym);
     case ATOMTYPE_DOLLAR: {
-        if (!in_range(a.a_w.w_long, argc, argv)) {
+        if (!in_range(a.a_w.w_long, args)) {
             zun::error("%s: argument out of range", atom_text(form, a));
-            return nullptr;
+            return {};
         }
-        const t_atom &arg = argv[a.a_w.w_long];
+        const t_atom &arg = args.argv[a.a_w.w_long];
         if (arg.a_type == ATOMTYPE_SYMBOL)
             return bound_object(arg.a_w.w_sym);
         zun::error("%s: not a symbol", atom_text(form, arg));
-        return nullptr;
+        return {};
     }
     case ATOMTYPE_DOLLSYM: {
-        t_symbol *s = getdollsym(a.a_w.w_sym, argc, argv);
+        t_symbol *s = getdollsym(a.a_w.w_sym, args.argc, args.argv);
         if (s)
             return bound_object(s);
         zun::error("%s: argument out of range", atom_text(form, a));
-        return nullptr;
+        return {};
     }
     default:
         zun::error("%s: not a symbol", atom_text(form, a));
-        return nullptr;
+        return {};
     }
 }
 
@@ -121,7 +153,7 @@ bool pound_zero(const t_atom &a, t_atom *out)
 }
 
 // One atom of a message as it is sent; false when it spoils the message.
-bool message_atom(Form form, const t_atom &a, long argc, t_atom *argv, t_atom *out)
+bool message_atom(Form form, const t_atom &a, const Args &args, t_atom *out)
 {
     char name[32];
     switch (a.a_type) {
@@ -135,8 +167,8 @@ bool message_atom(Form form, const t_atom &a, long argc, t_atom *argv, t_atom *o
         *out = a;
         return true;
     case ATOMTYPE_DOLLAR:
-        if (in_range(a.a_w.w_long, argc, argv)) {
-            *out = argv[a.a_w.w_long];
+        if (in_range(a.a_w.w_long, args)) {
+            *out = args.argv[a.a_w.w_long];
             return true;
         }
         if (form == Form::atoms)
@@ -147,7 +179,7 @@ bool message_atom(Form form, const t_atom &a, long argc, t_atom *argv, t_atom *o
         atom_setsym(out, gensym(name));
         return true;
     case ATOMTYPE_DOLLSYM: {
-        t_symbol *s = getdollsym(a.a_w.w_sym, argc, argv);
+        t_symbol *s = getdollsym(a.a_w.w_sym, args.argc, args.argv);
         if (!s) {
             zun::error(form == Form::atoms ? "\"$\" symbol variable out of range" : "\"$\" variable out of range");
             s = a.a_w.w_sym ? a.a_w.w_sym : gensym("");
@@ -284,11 +316,18 @@ template <typename Source> void skip_message(Source &src)
         src.advance();
 }
 
+// Passes over every message up to the next semicolon (not past it).
+template <typename Source> void skip_to_semicolon(Source &src)
+{
+    t_atom a;
+    while (src.peek(&a) && a.a_type != ATOMTYPE_SEMI)
+        src.advance();
+}
+
 // Gathers one message into stack and sends it; the result, or null when
 // the message was spoiled.
 template <typename Source>
-void *run_message(Source &src, t_object *to, long argc, t_atom *argv, t_atom *stack, long capacity,
-                  bool *sent)
+void *run_message(Source &src, t_object *to, const Args &args, t_atom *stack, long capacity, bool *sent)
 {
     long n = 0;
     bool spoiled = false;
@@ -299,7 +338,7 @@ void *run_message(Source &src, t_object *to, long argc, t_atom *argv, t_atom *st
         if (n >= capacity) {
             g_eval_ouchstring("Message stack overflow");
             spoiled = true;
-        } else if (message_atom(Source::form, a, argc, argv, stack + n)) {
+        } else if (message_atom(Source::form, a, args, stack + n)) {
             n++;
         } else {
             spoiled = true;
@@ -310,27 +349,34 @@ void *run_message(Source &src, t_object *to, long argc, t_atom *argv, t_atom *st
 }
 
 template <typename Source>
-void *evaluate(Source &src, long argc, t_atom *argv, t_object *receiver, t_atom *stack, long capacity)
+void *evaluate(Source &src, const Args &args, t_object *receiver, t_atom *stack, long capacity)
 {
     void *result = nullptr;
-    t_object *to = receiver;
+    Receiver to = receiver ? Receiver(receiver, nullptr) : Receiver();
     t_atom a;
     while (src.peek(&a)) {
         if (a.a_type == ATOMTYPE_SEMI || a.a_type == ATOMTYPE_COMMA) {
             if (a.a_type == ATOMTYPE_SEMI)
-                to = nullptr;
+                to = {};
             src.advance();
             continue;
         }
         if (!to) {
             src.advance();
-            to = name_receiver(Source::form, a, argc, argv);
+            to = name_receiver(Source::form, a, args);
             if (!to)
                 skip_message(src);
             continue;
         }
+        if (to.gone()) {
+            // Freed by an earlier message: what was meant for it goes nowhere.
+            zun::error("%s: no such object", sym_text(to.name));
+            to = {};
+            skip_to_semicolon(src);
+            continue;
+        }
         bool sent = false;
-        void *r = run_message(src, to, argc, argv, stack, capacity, &sent);
+        void *r = run_message(src, to.object, args, stack, capacity, &sent);
         if (sent)
             result = r;
         src.refresh();
@@ -338,22 +384,22 @@ void *evaluate(Source &src, long argc, t_atom *argv, t_object *receiver, t_atom 
     return result;
 }
 
-void *eval_buffer(t_binbuf *b, long argc, t_atom *argv, t_object *receiver, t_atom *stack, long capacity)
+void *eval_buffer(t_binbuf *b, const Args &args, t_object *receiver, t_atom *stack, long capacity)
 {
     if (!b || !stack)
         return nullptr;
     PackedSource src{b, b->b_storage, b->b_valoffset};
-    return evaluate(src, argc, argv, receiver, stack, capacity);
+    return evaluate(src, args, receiver, stack, capacity);
 }
 
-void *eval_buffer(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
+void *eval_buffer(t_binbuf *b, const Args &args, t_object *receiver)
 {
     auto stack = std::make_unique_for_overwrite<t_atom[]>(EVAL_STACK_ATOMS);
-    return eval_buffer(b, argc, argv, receiver, stack.get(), EVAL_STACK_ATOMS);
+    return eval_buffer(b, args, receiver, stack.get(), EVAL_STACK_ATOMS);
 }
 
 // $0 is the next number of the shared counter, $1 to $9 the given atoms
-// and the long 0 for those missing.
+// and the long 0 for those missing; all ten may be filled in.
 void pad_arguments(long argc, const t_atom *argv, t_atom *padded)
 {
     atom_setlong(padded, (t_atom_long)__atomic_add_fetch(&g_zun_dollzerocount, 1, __ATOMIC_RELAXED));
@@ -378,7 +424,7 @@ void *aeval(long n, t_atom *atoms, long argc, t_atom *argv, t_object *receiver)
     if (!stack)
         return nullptr;
     ArraySource src{n, atoms};
-    void *result = evaluate(src, argc, argv, receiver, stack, n + 1);
+    void *result = evaluate(src, Args{argc, argv}, receiver, stack, n + 1);
     atom_dynamic_end(frame, stack);
     return result;
 }
@@ -395,7 +441,7 @@ void *eval_internal(t_handle storage, long valoffset, long argc, t_atom *argv, t
     if (!storage || !stack || valoffset < 0)
         return nullptr;
     PackedSource src{nullptr, storage, valoffset};
-    return evaluate(src, argc, argv, receiver, stack, capacity);
+    return evaluate(src, Args{argc, argv}, receiver, stack, capacity);
 }
 
 t_symbol *getdollsym(t_symbol *s, long argc, t_atom *argv)
@@ -453,7 +499,7 @@ void *binbuf_eval(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
 {
     t_atom padded[EVAL_PADDED_ARGS + 1];
     pad_arguments(argc, argv, padded);
-    return eval_buffer(b, EVAL_PADDED_ARGS, padded, receiver);
+    return eval_buffer(b, Args{EVAL_PADDED_ARGS, padded, 0}, receiver);
 }
 
 void *binbuf_eval_dynamic(t_binbuf *b, long argc, t_atom *argv, t_object *receiver, long stacksize)
@@ -468,7 +514,7 @@ void *binbuf_eval_dynamic(t_binbuf *b, long argc, t_atom *argv, t_object *receiv
         return nullptr;
     t_atom padded[EVAL_PADDED_ARGS + 1];
     pad_arguments(argc, argv, padded);
-    void *result = eval_buffer(b, EVAL_PADDED_ARGS, padded, receiver, stack, stacksize);
+    void *result = eval_buffer(b, Args{EVAL_PADDED_ARGS, padded, 0}, receiver, stack, stacksize);
     atom_dynamic_end(frame, stack);
     return result;
 }
@@ -476,7 +522,7 @@ void *binbuf_eval_dynamic(t_binbuf *b, long argc, t_atom *argv, t_object *receiv
 void *binbuf_make(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
 {
     long was = lockout_set(1);
-    void *result = eval_buffer(b, argc, argv, receiver);
+    void *result = eval_buffer(b, Args{argc, argv}, receiver);
     lockout_set(was);
     return result;
 }
@@ -490,5 +536,5 @@ void *binbuf_loadeval(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
         sysmem_freehandle(table);
         return nullptr;
     }
-    return eval_buffer(b, argc, argv, receiver);
+    return eval_buffer(b, Args{argc, argv}, receiver);
 }

@@ -1,7 +1,8 @@
 // Kernel-internal parts of message buffers: the storage layout the
 // evaluator walks, the shared writer of message text (atom arrays of box
 // texts use it too), the settings and error indications, and the seams
-// through which buffers reach files.
+// through which buffers reach the binary file format (plain files go
+// through core/base/file_hooks.h).
 #pragma once
 
 #include <string>
@@ -49,15 +50,6 @@ std::string binbuf_unescape(std::string_view text);
 // symbol, and a dollar-symbol's text, loses its escaping backslashes.
 // Other atoms are left alone.
 void binbuf_parse_symbol(t_atom *a);
-
-// The file seams: a whole text file's bytes read, or written as a text file
-// of type 'TEXT' whose carriage returns become the platform's line breaks.
-// 0, or the file layer's error code. Until the file layer binds them they
-// fail with -1.
-typedef long (*t_binbuf_fileread)(const char *name, short path, std::string &bytes);
-typedef long (*t_binbuf_filewrite)(const char *name, short path, std::string_view text);
-extern t_binbuf_fileread g_binbuf_fileread;
-extern t_binbuf_filewrite g_binbuf_filewrite;
 
 // The binary-format reader and writer of buffer files, bound by the binary
 // message format's family; null while it is missing (binary reads and

@@ -18,8 +18,6 @@
 #include "core/base/sysmem.h"
 #include "core/base/systhread.h"
 
-std::atomic<bool> g_msg_tracing{false};
-
 struct _msg_stack {
     t_object s_ob;
     t_systhread s_thread;
@@ -170,7 +168,7 @@ long watchpoint_number(t_dll *node)
 
 bool hooks_run_here(void)
 {
-    if (!g_msg_tracing.load(std::memory_order_relaxed))
+    if (!msg_tracing())
         return false;
     auto overdrive = outlet_seams().overdrive;
     return !(overdrive && overdrive() && !systhread_ismainthread());
@@ -182,12 +180,12 @@ bool hooks_run_here(void)
 
 void msg_debug_settracing(long on)
 {
-    g_msg_tracing.store(on != 0);
+    msg_tracing_set(on != 0);
 }
 
 long msg_debug_gettracing(void)
 {
-    return g_msg_tracing.load() ? 1 : 0;
+    return msg_tracing() ? 1 : 0;
 }
 
 // ---- stacks ----
@@ -400,9 +398,9 @@ void message_debug_pop_outlet(t_msg_stack *x, t_outlet *)
         return;
     s_stepping = false;
     s_abort = false;
-    if (!s_ignore_breakpoints || !g_msg_tracing)
+    if (!s_ignore_breakpoints || !msg_tracing())
         return;
-    g_msg_tracing = false;
+    msg_tracing_set(false);
     s_ignore_breakpoints = false;
     const t_outlet_seams &seams = outlet_seams();
     if (seams.wiretap_redraw)
@@ -476,5 +474,5 @@ long msg_debug_canstep(void)
 
 long msg_debug_canpause(void)
 {
-    return g_msg_tracing && msg_stack_objectcount() > 0 ? 1 : 0;
+    return msg_tracing() && msg_stack_objectcount() > 0 ? 1 : 0;
 }

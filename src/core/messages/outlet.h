@@ -14,13 +14,14 @@
 // same node class keeps the incoming connections of an inlet; there the
 // receiver slot holds the sending outlet's node and the method slot the
 // sending outlet itself.
+// The fields a send reads come first, together after the header.
 struct dll {
     t_object d_ob;           // object header (its extension holds the monitors)
     struct dll *d_next;      // toward the end of the list, null at the end
-    struct dll *d_prev;      // toward the head, null at the head
     t_object *d_who;         // receiver at the other end of the cord
     method d_fn;             // receiver's method for a typed outlet's message
     uint32_t d_flags;        // DLL_FLAG_*
+    struct dll *d_prev;      // toward the head, null at the head
 };
 typedef struct dll t_dll;
 

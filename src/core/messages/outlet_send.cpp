@@ -1,7 +1,10 @@
 // The sends: every message that crosses a patch cord goes through here. Each
 // send passes the per-thread guard (a read of the thread's record and one
-// stack-address compare), walks the outlet's connections in order and calls each receiver.
-// The guard's slow paths live in sendguard.cpp, the debugger in msg_debug.cpp.
+// stack-address compare), walks the outlet's connections in order and calls
+// each receiver. A typed number send nested in another, through an outlet
+// with one plain connection while nothing is pending, takes a front path
+// that does only that. The guard's slow paths live in sendguard.cpp, the
+// debugger in msg_debug.cpp.
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
 #include "core/messages/inlet.h"
@@ -21,11 +24,41 @@
 namespace {
 
 // The guard line starts at the top of the address space, so the first send
-// of a thread takes the slow path and computes the real line.
-constinit thread_local t_sendguard t_guard = {0, 0, UINTPTR_MAX, nullptr};
+// of a thread takes the slow path and computes the real line. The kernel is
+// linked into the program itself (never into a shared library), so the
+// record lies at a fixed offset from the thread pointer: one instruction
+// reaches it.
+constinit thread_local t_sendguard t_guard __attribute__((tls_model("local-exec"))) = {
+    UINTPTR_MAX, 0, 0, UINTPTR_MAX, nullptr};
 
-// The thread's sends nest; only the outermost one marks the record, so a
-// nested send reads the record and writes nothing.
+// Where the stack is now. Reading the stack pointer keeps the sends free of
+// a frame of their own; the frame address is the portable fallback.
+ZUN_INLINE uintptr_t stack_position(void)
+{
+    uintptr_t sp;
+#if defined(__x86_64__)
+    asm("mov %%rsp, %0" : "=r"(sp));
+#elif defined(__aarch64__)
+    asm("mov %0, sp" : "=r"(sp));
+#else
+    sp = (uintptr_t)__builtin_frame_address(0);
+#endif
+    return sp;
+}
+
+inline uint32_t send_state(void)
+{
+    return g_send_state.load(std::memory_order_relaxed);
+}
+
+inline bool overflow_pending(void)
+{
+    return (send_state() & k_send_overflows) != 0;
+}
+
+// The thread's sends nest; only the outermost one marks the record (and arms
+// the front path's line), so a nested send reads the record and writes
+// nothing.
 ZUN_INLINE bool mark_outermost(t_sendguard *g, uintptr_t here)
 {
     if (ZUN_LIKELY(g->outermost))
@@ -34,22 +67,36 @@ ZUN_INLINE bool mark_outermost(t_sendguard *g, uintptr_t here)
     return true;
 }
 
-t_symbol *s_monitor = nullptr;
-t_symbol *s_fixfix = nullptr;
-
-inline bool overflow_pending(void)
-{
-    return g_outlet_overflow.load(std::memory_order_relaxed) != 0;
-}
-
 // The outermost send of the thread has returned: an overflowing chain has
 // now unwound completely.
 ZUN_INLINE void leave_outermost(t_sendguard *g)
 {
     g->outermost = 0;
+    g->fastline = UINTPTR_MAX;
     if (ZUN_UNLIKELY(g->overflow))
         sendguard_finish(g);
 }
+
+// The front path of a typed value send. It applies to a send nested in
+// another on this thread, above the stack line, while no overflow is being
+// unwound and tracing is off, through an outlet of the message's own type
+// that has no connection or one without a watchpoint: then the general walk
+// would at most call that connection's cached method and do nothing else,
+// before or after. True when it applies; *node is then the connection to
+// call, or null.
+ZUN_INLINE bool front_path(t_outlet *x, t_symbol *s, t_dll **node)
+{
+    if (ZUN_UNLIKELY(x->o_type != s))
+        return false;
+    if (ZUN_UNLIKELY(stack_position() <= t_guard.fastline || send_state()))
+        return false;
+    t_dll *d = x->o_dll;
+    *node = d;
+    return !d || (!d->d_next && !(d->d_flags & DLL_FLAG_MONITOR) && d->d_fn);
+}
+
+t_symbol *s_monitor = nullptr;
+t_symbol *s_fixfix = nullptr;
 
 // One send in progress on this thread. enter() answers whether the send may
 // go on; a refused send has already left the nesting.
@@ -59,14 +106,17 @@ public:
 
     ZUN_INLINE bool enter(t_symbol *s, long argc, t_atom *argv)
     {
-        if (ZUN_UNLIKELY(overflow_pending()) && sendguard_blocked(m_g, m_x->o_owner))
+        uint32_t state = send_state();
+        if (ZUN_UNLIKELY(state & k_send_overflows) && sendguard_blocked(m_g, m_x->o_owner))
             return false;
-        auto here = (uintptr_t)__builtin_frame_address(0);
+        uintptr_t here = stack_position();
         m_outer = mark_outermost(m_g, here);
-        if (ZUN_UNLIKELY(g_msg_tracing.load(std::memory_order_relaxed)) && !debug_enter(s, argc, argv))
+        if (ZUN_UNLIKELY(state & k_send_tracing) && !debug_enter(s, argc, argv))
             return false;
         if (ZUN_UNLIKELY(here <= m_g->limit) && stack_exhausted(here))
             return false;
+        if (ZUN_UNLIKELY(m_outer))
+            m_g->fastline = m_g->limit;   // the line is known now, also at the thread's first send
         return true;
     }
 
@@ -184,19 +234,21 @@ __attribute__((noinline)) void *send_value(t_outlet *x, t_symbol *s, t_atom *val
     return send.leave();
 }
 
-// The common case of a typed value send: nothing pending anywhere, no
-// tracing, the stack far from its end. It does exactly what the general walk
-// does then, with the least work per connection; false sends the caller
-// down the general walk.
+// A typed value send with nothing pending anywhere, no tracing and the stack
+// far from its end, that the front path did not take (the outermost send, an
+// outlet of several connections or a watched one). It does exactly what the
+// general walk does then, with the least work per connection; false sends
+// the caller down the general walk.
 template <typename Call, typename Monitor>
-ZUN_INLINE bool send_fast(t_outlet *x, t_symbol *s, Call call, Monitor monitor)
+ZUN_INLINE bool send_typed(t_outlet *x, t_symbol *s, Call call, Monitor monitor)
 {
     t_sendguard *g = &t_guard;
-    auto here = (uintptr_t)__builtin_frame_address(0);
-    if (ZUN_UNLIKELY(x->o_type != s || here <= g->limit || overflow_pending() ||
-                     g_msg_tracing.load(std::memory_order_relaxed)))
+    uintptr_t here = stack_position();
+    if (ZUN_UNLIKELY(x->o_type != s || here <= g->limit || send_state()))
         return false;
     bool outer = mark_outermost(g, here);
+    if (ZUN_UNLIKELY(outer))
+        g->fastline = g->limit;
     for (t_dll *d = x->o_dll; d;) {
         t_dll *next = d->d_next;
         if (ZUN_UNLIKELY(d->d_flags & DLL_FLAG_MONITOR))
@@ -272,39 +324,79 @@ bool is_inlet(t_object *who)
     return who && ob_class(who) == inlet_getclass();
 }
 
+// How a value send calls a receiver's method with its value.
+struct CallBang {
+    void operator()(method fn, t_object *who) const { ((void (*)(t_object *))fn)(who); }
+};
+struct CallInt {
+    t_atom_long n;
+    void operator()(method fn, t_object *who) const { ((void (*)(t_object *, t_atom_long))fn)(who, n); }
+};
+struct CallFloat {
+    double f;
+    void operator()(method fn, t_object *who) const { ((void (*)(t_object *, double))fn)(who, f); }
+};
+
+// The value sends beyond the front path; kept out of line so that the
+// front path keeps no value alive across its call.
+__attribute__((noinline)) void *send_bang(t_outlet *x)
+{
+    auto monitor = [](t_dll *d) { monitor_value(d, ps_bang, ATOMTYPE_SYMBOL, 0, 0, ps_bang); };
+    if (send_typed(x, ps_bang, CallBang{}, monitor))
+        return (void *)1;
+    t_atom a;
+    atom_setsym(&a, ps_bang);
+    return send_value(x, ps_bang, &a, 0, true, CallBang{});
+}
+
+__attribute__((noinline)) void *send_int(t_outlet *x, t_atom_long n)
+{
+    auto monitor = [n](t_dll *d) { monitor_value(d, ps_int, ATOMTYPE_LONG, n, 0, nullptr); };
+    if (send_typed(x, ps_int, CallInt{n}, monitor))
+        return (void *)1;
+    t_atom a;
+    atom_setlong(&a, n);
+    return send_value(x, ps_int, &a, 1, true, CallInt{n});
+}
+
+__attribute__((noinline)) void *send_float(t_outlet *x, double f)
+{
+    auto monitor = [f](t_dll *d) { monitor_value(d, ps_float, ATOMTYPE_FLOAT, 0, f, nullptr); };
+    if (send_typed(x, ps_float, CallFloat{f}, monitor))
+        return (void *)1;
+    t_atom a;
+    atom_setfloat(&a, f);
+    return send_value(x, ps_float, &a, 1, true, CallFloat{f});
+}
+
+// A value send: the front path when it applies, else the general one. The
+// value stays in its register from the sender to the receiver.
+template <typename Call, typename General>
+ZUN_INLINE void *value_send(t_outlet *x, t_symbol *s, Call call, General general)
+{
+    t_dll *d;
+    if (!front_path(x, s, &d))
+        return general();
+    if (d)
+        call(d->d_fn, d->d_who);
+    return (void *)1;
+}
+
 } // namespace
 
 void *outlet_bang(t_outlet *x)
 {
-    auto call = [](method fn, t_object *who) { ((void (*)(t_object *))fn)(who); };
-    auto monitor = [](t_dll *d) { monitor_value(d, ps_bang, ATOMTYPE_SYMBOL, 0, 0, ps_bang); };
-    if (send_fast(x, ps_bang, call, monitor))
-        return (void *)1;
-    t_atom a;
-    atom_setsym(&a, ps_bang);
-    return send_value(x, ps_bang, &a, 0, true, call);
+    return value_send(x, ps_bang, CallBang{}, [x] { return send_bang(x); });
 }
 
 void *outlet_int(t_outlet *x, t_atom_long n)
 {
-    auto call = [n](method fn, t_object *who) { ((void (*)(t_object *, t_atom_long))fn)(who, n); };
-    auto monitor = [n](t_dll *d) { monitor_value(d, ps_int, ATOMTYPE_LONG, n, 0, nullptr); };
-    if (send_fast(x, ps_int, call, monitor))
-        return (void *)1;
-    t_atom a;
-    atom_setlong(&a, n);
-    return send_value(x, ps_int, &a, 1, true, call);
+    return value_send(x, ps_int, CallInt{n}, [x, n] { return send_int(x, n); });
 }
 
 void *outlet_float(t_outlet *x, double f)
 {
-    auto call = [f](method fn, t_object *who) { ((void (*)(t_object *, double))fn)(who, f); };
-    auto monitor = [f](t_dll *d) { monitor_value(d, ps_float, ATOMTYPE_FLOAT, 0, f, nullptr); };
-    if (send_fast(x, ps_float, call, monitor))
-        return (void *)1;
-    t_atom a;
-    atom_setfloat(&a, f);
-    return send_value(x, ps_float, &a, 1, true, call);
+    return value_send(x, ps_float, CallFloat{f}, [x, f] { return send_float(x, f); });
 }
 
 void *outlet_fixfix(t_outlet *x, t_atom_long a, t_atom_long b)

@@ -17,7 +17,7 @@
 #include "core/objects/symbol.h"
 #include "core/base/systhread.h"
 
-std::atomic<int32_t> g_outlet_overflow{0};
+std::atomic<uint32_t> g_send_state{0};
 
 namespace {
 
@@ -164,21 +164,21 @@ void object_patcher_disableoutlets(t_object *x)
 
 void outlet_resume(void)
 {
-    g_outlet_overflow.store(0);
+    g_send_state.fetch_and(k_send_tracing);   // the count only
     s_last_overflow_owner.store(nullptr);
 }
 
 void outlet_insideoverflow_increment(void)
 {
-    g_outlet_overflow.fetch_add(1);
+    g_send_state.fetch_add(1);
 }
 
 void outlet_insideoverflow_decrement(void)
 {
     // After outlet_resume has zeroed the count, a later dismissal must not
     // drive it negative: every send would then take the slow path for good.
-    int32_t n = g_outlet_overflow.load();
-    while (n > 0 && !g_outlet_overflow.compare_exchange_weak(n, n - 1)) {
+    uint32_t n = g_send_state.load();
+    while ((n & k_send_overflows) > 0 && !g_send_state.compare_exchange_weak(n, n - 1)) {
     }
 }
 

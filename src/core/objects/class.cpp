@@ -6,8 +6,10 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 
 #include "core/containers/dictionary.h"
 #include "core/containers/hashtab.h"
@@ -115,15 +117,55 @@ t_messlist messlist_entry_v(const char *name, method m, va_list ap)
     return entry;
 }
 
-// Appends an entry before the terminator; the list moves in memory.
+// Method lists a class has outgrown. Instances made before a list moved
+// still point into the old one and find their class through its entry 0,
+// so the old list stays until the class itself is freed.
+namespace {
+
+std::mutex s_retired_lock;
+std::unordered_multimap<const t_class *, t_messlist *> s_retired;
+
+void messlist_retire(const t_class *c, t_messlist *list)
+{
+    std::lock_guard<std::mutex> guard(s_retired_lock);
+    s_retired.emplace(c, list);
+}
+
+// Frees the lists the class has outgrown; true when the entry lies in one.
+bool messlist_free_retired(const t_class *c, const t_messlist *entry)
+{
+    std::lock_guard<std::mutex> guard(s_retired_lock);
+    auto [first, last] = s_retired.equal_range(c);
+    bool inside = false;
+    for (auto it = first; it != last; ++it) {
+        long count = sysmem_ptrsize(it->second) / (long)sizeof(t_messlist);
+        inside = inside || (entry >= it->second && entry < it->second + count);
+        sysmem_freeptr(it->second);
+    }
+    s_retired.erase(first, last);
+    return inside;
+}
+
+} // namespace
+
+// Appends an entry before the terminator. A full list moves to one twice
+// its size, so that a class with many methods moves only a few times.
 static t_err messlist_append(t_class *c, const t_messlist *entry)
 {
-    auto *list = (t_messlist *)sysmem_resizeptr(c->c_messlist, (c->c_messcount + 1) * sizeof(t_messlist));
-    if (!list)
-        return ERR_OUT_OF_MEM;
+    long room = sysmem_ptrsize(c->c_messlist) / (long)sizeof(t_messlist);
+    t_messlist *list = c->c_messlist;
+    if (c->c_messcount + 1 > room) {
+        list = (t_messlist *)sysmem_newptr(2 * (c->c_messcount + 1) * (long)sizeof(t_messlist));
+        if (!list)
+            return ERR_OUT_OF_MEM;
+        memcpy(list, c->c_messlist, c->c_messcount * sizeof(t_messlist));
+    }
     list[c->c_messcount - 1] = *entry;
     memset(&list[c->c_messcount], 0, sizeof(t_messlist));
-    c->c_messlist = list;
+    if (list != c->c_messlist) {
+        messlist_retire(c, c->c_messlist);
+        c->c_messlist = list;
+    }
     c->c_messcount++;
     return ERR_NONE;
 }
@@ -298,6 +340,7 @@ t_err class_free(t_class *c)
             object_free(c->c_extra);
         // Old-style classes keep their constructor entry inside the list.
         bool in_list = c->c_newmess >= c->c_messlist && c->c_newmess < c->c_messlist + c->c_messcount;
+        in_list = messlist_free_retired(c, c->c_newmess) || in_list;
         sysmem_freeptr(c->c_messlist);
         if (!in_list)
             sysmem_freeptr(c->c_newmess);

@@ -1,13 +1,16 @@
-// The registry of live objects: striped open-addressing tables from address
-// to serial, written by allocation and freeing, read by anything that holds
-// a pointer it did not keep alive itself. Each stripe has its own lock, so
-// threads making and freeing objects rarely meet.
+// The registry of live objects, read by anything that holds a pointer it did
+// not keep alive itself. Objects in the slot heap carry their serial in front
+// of them and are answered from there; the few others (objects larger than a
+// slot, headers made in memory of their own) live in striped open-addressing
+// tables from address to serial, each stripe with its own lock.
 #include "core/objects/liveness.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+
+#include "core/base/slotheap.h"
 
 namespace {
 
@@ -105,7 +108,10 @@ std::array<Stripe, kStripes> &stripes()
     return s;
 }
 
-std::atomic<uint64_t> s_next_serial{1};
+// Serials of the tables have the top bit set, so that they never equal a
+// slot's serial at an address that moved from one kind of memory to the other.
+constexpr uint64_t kTableSerial = uint64_t(1) << 63;
+std::atomic<uint64_t> s_next_serial{kTableSerial | 1};
 
 Stripe &stripe_of(const void *x)
 {
@@ -116,6 +122,10 @@ Stripe &stripe_of(const void *x)
 
 uint64_t liveness_add(const void *x)
 {
+    bool owned;
+    uint64_t slot_serial = slotheap_serial(x, &owned);
+    if (owned)
+        return slot_serial;
     uint64_t serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
     Stripe &s = stripe_of(x);
     std::lock_guard<std::mutex> guard(s.lock);
@@ -125,26 +135,55 @@ uint64_t liveness_add(const void *x)
 
 void liveness_remove(const void *x)
 {
+    if (slotheap_owns(x))
+        return;
     Stripe &s = stripe_of(x);
     std::lock_guard<std::mutex> guard(s.lock);
     s.erase(x);
 }
 
-uint64_t liveness_serial(const void *x)
+// The serial, without marking anything.
+static uint64_t serial_of(const void *x, bool *in_slot)
 {
+    *in_slot = false;
     if (!x)
         return 0;
+    uint64_t serial = slotheap_serial(x, in_slot);
+    if (*in_slot)
+        return serial;
     Stripe &s = stripe_of(x);
     std::lock_guard<std::mutex> guard(s.lock);
     return s.find(x);
 }
 
+uint64_t liveness_serial(const void *x)
+{
+    bool in_slot;
+    uint64_t serial = serial_of(x, &in_slot);
+    if (serial && in_slot)
+        slotheap_mark(const_cast<void *>(x), LIVENESS_MARK_WATCHED);
+    return serial;
+}
+
 bool object_isalive(const void *x)
 {
-    return liveness_serial(x) != 0;
+    bool in_slot;
+    return serial_of(x, &in_slot) != 0;
 }
 
 bool liveness_check(const void *x, uint64_t serial)
 {
-    return serial != 0 && liveness_serial(x) == serial;
+    bool in_slot;
+    return serial != 0 && serial_of(x, &in_slot) == serial;
+}
+
+void liveness_mark(const void *x, uint64_t marks)
+{
+    if (slotheap_owns(x))
+        slotheap_mark(const_cast<void *>(x), marks);
+}
+
+uint64_t liveness_marks(const void *x)
+{
+    return slotheap_owns(x) ? slotheap_marks(x) : ~uint64_t(0);
 }

@@ -42,6 +42,8 @@ ClientIndex &client_index()
 void index_add(const void *client, t_reg_object *r)
 {
     client_index()[client].push_back(r);
+    // Freeing looks a client up in the index only when it carries the mark.
+    liveness_mark(client, LIVENESS_MARK_CLIENT);
 }
 
 void index_remove(const void *client, t_reg_object *r)
@@ -233,13 +235,14 @@ t_err object_notify(void *sender, t_symbol *msg, void *data)
         return ERR_NONE;
     uint32_t flags = std::atomic_ref<uint32_t>(m->m_flags).load();
     t_notify_args args = {msg, m->m_name, (t_object *)sender, data};
-    uint64_t serial = liveness_serial(sender);
+    // A receiver may free the sender; nothing of it is read after that. With
+    // no flags nobody is called before the box, so there is nothing to check.
+    uint64_t serial = flags ? liveness_serial(sender) : 0;
     if (flags & OBEX_FLAG_AUTOSTIMULATE)
         object_obex_notify_fn(sender, &args);
-    // A receiver may free the sender; nothing of it is read after that.
     if ((flags & OBEX_FLAG_HAS_CLIENTS) && liveness_check(sender, serial))
         notify_clients((t_object *)sender, &args);
-    if (liveness_check(sender, serial))
+    if (!flags || liveness_check(sender, serial))
         forward_to_box((t_object *)sender, msg, data);
     return ERR_NONE;
 }

@@ -18,11 +18,15 @@
 #include "core/base/sysmem.h"
 
 // The record behind an extension pointer. Its check word is cleared before
-// the memory goes back, so a stale slot is told from a live extension.
+// the memory goes back, so a stale slot is told from a live extension. The
+// table is made by the first store that needs it: most objects only ever
+// use the side record and the quick slots. Hash-table calls treat a null
+// table as an empty one.
 struct obex {
     t_mobex x_mobex;
-    t_hashtab *x_table;     // per-object data by key, 7 slots
+    t_hashtab *x_table;     // per-object data by key, 7 slots, or null until needed
     uint32_t x_check;
+    bool x_embedded;        // made in its object's memory, which goes with the object
 };
 
 namespace {
@@ -115,25 +119,56 @@ bool slot_only(t_symbol *key)
     return key == keys().patcher || key == keys().box;
 }
 
+t_hashtab *table_of(t_obex *x)
+{
+    return std::atomic_ref<t_hashtab *>(x->x_table).load(std::memory_order_acquire);
+}
+
+// The extension's table, made on first use; null when memory ran out. Two
+// threads storing at once keep one table.
+t_hashtab *table_enforce(t_obex *x)
+{
+    if (t_hashtab *table = table_of(x))
+        return table;
+    t_hashtab *fresh = hashtab_new(OBEX_SLOTS);
+    if (!fresh)
+        return nullptr;
+    t_hashtab *expected = nullptr;
+    if (std::atomic_ref<t_hashtab *>(x->x_table).compare_exchange_strong(expected, fresh, std::memory_order_acq_rel))
+        return fresh;
+    object_free(fresh);
+    return expected;
+}
+
 } // namespace
 
 // ---- making and freeing ----
 
-t_obex *obex_new(void)
+static t_obex *obex_start(void *mem, bool embedded)
 {
-    t_hashtab *table = hashtab_new(OBEX_SLOTS);
-    if (!table)
-        return nullptr;
-    auto *x = (t_obex *)sysmem_newptrclear(sizeof(t_obex));
-    if (!x) {
-        object_free(table);
-        return nullptr;
-    }
-    x->x_table = table;
+    auto *x = static_cast<t_obex *>(mem);
+    *x = t_obex{};
     x->x_mobex.m_notify = OBEX_NOTIFY_UNKNOWN;
     x->x_mobex.m_refcount = 1;
     x->x_check = OBEX_CHECK;
+    x->x_embedded = embedded;
     return x;
+}
+
+t_obex *obex_new(void)
+{
+    void *mem = sysmem_newptr(sizeof(t_obex));
+    return mem ? obex_start(mem, false) : nullptr;
+}
+
+size_t obex_embedded_size(void)
+{
+    return (sizeof(t_obex) + 15) & ~size_t(15);
+}
+
+t_obex *obex_embed(void *mem)
+{
+    return obex_start(mem, true);
 }
 
 void obex_free(t_obex *x)
@@ -142,10 +177,13 @@ void obex_free(t_obex *x)
         return;
     // The dump outlet belongs to the object's outlet chain and is freed
     // with it, not with the table (the patcher and box live in slots only).
-    hashtab_chuckkey(x->x_table, keys().dumpout);
-    object_free(x->x_table);
+    if (t_hashtab *table = table_of(x)) {
+        hashtab_chuckkey(table, keys().dumpout);
+        object_free(table);
+    }
     x->x_check = 0;
-    sysmem_freeptr(x);
+    if (!x->x_embedded)
+        sysmem_freeptr(x);
 }
 
 t_obex *object_obex_get(void *x)
@@ -162,8 +200,9 @@ t_err object_obex_set(void *x, t_obex *ext)
         return ERR_GENERIC;
     if (t_obex **slot = extension_slot(x)) {
         if (*slot && ext && *slot != ext && !ob_class(x)->c_obexoffset) {
-            zun::error("object_obex_set_sneaky: already existing outlet object %s for %s",
-                       object_classname((*slot)->x_table)->s_name, object_classname(x)->s_name);
+            // The extension is a hash table, whether its table is made yet or not.
+            zun::error("object_obex_set_sneaky: already existing outlet object %s for %s", "hashtab",
+                       object_classname(x)->s_name);
             return ERR_GENERIC;
         }
         *slot = ext;
@@ -235,7 +274,10 @@ t_err object_obex_storeflags(void *x, t_symbol *key, t_object *val, long flags)
         store_quick(&ext->x_mobex, key, val);
         return ERR_NONE;
     }
-    t_err r = hashtab_storeflags(ext->x_table, key, val, flags);
+    t_hashtab *table = table_enforce(ext);
+    if (!table)
+        return ERR_GENERIC;
+    t_err r = hashtab_storeflags(table, key, val, flags);
     store_quick(&ext->x_mobex, key, val);
     return r;
 }
@@ -259,7 +301,7 @@ t_err object_obex_lookup(void *x, t_symbol *key, t_object **val)
     else if (key == k.time)
         *val = m->m_time;
     else
-        return hashtab_lookup(ext->x_table, key, val);
+        return hashtab_lookup(table_of(ext), key, val);
     return ERR_NONE;
 }
 
@@ -271,7 +313,7 @@ t_err object_obex_chuck(void *x, t_symbol *key)
     bool quick = store_quick(&ext->x_mobex, key, nullptr);
     if (slot_only(key))
         return ERR_NONE;
-    t_err r = hashtab_chuckkey(ext->x_table, key);
+    t_err r = hashtab_chuckkey(table_of(ext), key);
     return quick ? ERR_NONE : r;
 }
 
@@ -280,14 +322,15 @@ t_err object_sticky(void *x, t_symbol *kind, t_symbol *key, t_object *val)
     if (!x || !kind || !key || !val)
         return ERR_INVALID_PTR;
     t_obex *ext = object_obex_enforce(x);
-    if (!ext)
+    t_hashtab *table = ext ? table_enforce(ext) : nullptr;
+    if (!table)
         return ERR_GENERIC;
     t_object *kt = nullptr;
-    if (hashtab_lookup(ext->x_table, kind, &kt) != ERR_NONE || !kt) {
+    if (hashtab_lookup(table, kind, &kt) != ERR_NONE || !kt) {
         kt = (t_object *)hashtab_new(0);
         if (!kt)
             return ERR_GENERIC;
-        hashtab_store(ext->x_table, kind, kt);
+        hashtab_store(table, kind, kt);
     }
     hashtab_store((t_hashtab *)kt, key, val);
     return ERR_NONE;
@@ -298,10 +341,11 @@ t_err object_sticky_clear(void *x, t_symbol *kind, t_symbol *key)
     t_obex *ext = object_obex_get(x);
     if (!ext || !kind)
         return ERR_GENERIC;
+    t_hashtab *table = table_of(ext);
     if (!key || key == keys().all)
-        return hashtab_delete(ext->x_table, kind);
+        return hashtab_delete(table, kind);
     t_object *kt = nullptr;
-    if (hashtab_lookup(ext->x_table, kind, &kt) != ERR_NONE || !kt)
+    if (hashtab_lookup(table, kind, &kt) != ERR_NONE || !kt)
         return ERR_GENERIC;
     return hashtab_delete((t_hashtab *)kt, key);
 }

@@ -45,6 +45,14 @@ typedef struct obex t_obex;
 // A new, unattached extension (reference count 1), or null; obex_free frees one.
 ZUN_EXTERN t_obex *obex_new(void);
 ZUN_EXTERN void obex_free(t_obex *x);
+#ifdef __cplusplus
+// An extension made in memory that the caller provides (obex_embedded_size
+// bytes, 8-byte aligned, inside an object): object allocation gives a class
+// with an extension offset its extension this way, at no cost of its own.
+// obex_free ends it and leaves the memory to its owner.
+size_t obex_embedded_size(void);
+t_obex *obex_embed(void *mem);
+#endif
 // The object's extension, or null when it has none.
 ZUN_EXTERN t_obex *object_obex_get(void *x);
 // Attaches an extension (null detaches); 0, or -1 when the object cannot hold

@@ -20,6 +20,7 @@
 #include "core/objects/notify.h"
 #include "core/objects/obex.h"
 #include "core/base/post.h"
+#include "core/base/slotheap.h"
 #include "core/objects/register.h"
 #include "core/objects/register_internal.h"
 #include "core/objects/object_hooks.h"
@@ -47,13 +48,44 @@ static size_t header_size(const t_class *c)
 // Records the patcher and box that a box object is being made for.
 static void record_patcher_and_box(t_object *x, t_class *c)
 {
-    t_symbol *pound_p = gensym("#P");
-    t_symbol *pound_b = gensym("#B");
+    static t_symbol *const pound_p = gensym("#P");
+    static t_symbol *const pound_b = gensym("#B");
     if (pound_p->s_thing)
         object_obex_store(x, pound_p, pound_p->s_thing);
     if (g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT) && pound_b->s_thing)
         object_obex_store(x, pound_b, pound_b->s_thing);
     g_jnewobj_fresh_poundb = 0;
+}
+
+// Instances live in the slot heap, which tells from the slot whether they
+// live; the rare larger ones come from sysmem and are entered in the registry.
+static t_object *instance_new(size_t size)
+{
+    if (void *x = slotheap_alloc(size))
+        return (t_object *)x;
+    if (size <= SLOTHEAP_MAX_SIZE)
+        return nullptr;   // no memory
+    auto *x = (t_object *)sysmem_newptr((long)size);
+    if (x)
+        liveness_add(x);
+    return x;
+}
+
+static void instance_free(t_object *x, bool in_slot)
+{
+    if (in_slot) {
+        slotheap_free(x);
+        return;
+    }
+    liveness_remove(x);
+    sysmem_freeptr(x);
+}
+
+// A class with an extension offset gets its extension in the same memory,
+// just behind the instance: the object's memory goes after the extension.
+static size_t embedded_extension_at(t_class *c, size_t size)
+{
+    return c->c_obexoffset && obex_ready() ? (size + 15) & ~size_t(15) : 0;
 }
 
 void *object_alloc(t_class *c)
@@ -62,7 +94,8 @@ void *object_alloc(t_class *c)
         return nullptr;
     size_t header = header_size(c);
     size_t size = c->c_size > (long)header ? (size_t)c->c_size : header;
-    auto *x = (t_object *)sysmem_newptr((long)size);
+    size_t extension_at = embedded_extension_at(c, size);
+    t_object *x = instance_new(extension_at ? extension_at + obex_embedded_size() : size);
     if (!x)
         return nullptr;
     x->o_messlist = c->c_messlist + 1;
@@ -73,14 +106,13 @@ void *object_alloc(t_class *c)
     }
     if (!(c->c_flags & CLASS_FLAG_NOZERO))
         memset((char *)x + header, 0, size - header);
-    liveness_add(x);
 
     if (!obex_ready()) {
         cpost("trying to do this too early\n");
         return x;
     }
-    if (c->c_obexoffset)
-        object_obex_enforce(x);
+    if (extension_at)
+        object_obex_set(x, obex_embed((char *)x + extension_at));
     if (c->c_flags & CLASS_FLAG_BOX)
         record_patcher_and_box(x, c);
     return x;
@@ -199,11 +231,43 @@ struct dictionary *object_dictionaryarg(long ac, t_atom *av)
 
 // ---- freeing ----
 
+// What freeing knows of a pointer after one look: whether it is a live
+// object (read only then: the memory of a freed one may be gone) and
+// whether it lives in a slot.
+struct t_instance {
+    bool live;
+    bool in_slot;
+};
+
+static t_instance instance_of(const t_object *x)
+{
+    if (!x)
+        return {false, false};
+    bool in_slot = false;
+    bool live = slotheap_serial(x, &in_slot) != 0 || (!in_slot && object_isalive(x));
+    return {live && x->o_magic == OBJECT_MAGIC, in_slot};
+}
+
+static void free_live(t_object *x, bool in_slot);
+
+static void report_bad(const void *x)
+{
+    post("freeobject: %lx: bad object", (unsigned long)(t_ptr_uint)x);
+}
+
 t_err object_free(void *x)
 {
-    if (!x || !((t_object *)x)->o_messlist)
+    if (!x)
         return ERR_INVALID_PTR;
-    freeobject((t_object *)x);
+    auto *o = (t_object *)x;
+    t_instance instance = instance_of(o);
+    if (!instance.live) {
+        report_bad(x);
+        return ERR_NONE;
+    }
+    if (!o->o_messlist)
+        return ERR_INVALID_PTR;
+    free_live(o, instance.in_slot);
     return ERR_NONE;
 }
 
@@ -229,19 +293,68 @@ template <typename T> static void free_chain(T **head)
     }
 }
 
+// The kernel's marks of a live object; objects outside the slots keep none
+// and answer every mark.
+static uint64_t marks_of(const t_object *x, bool in_slot)
+{
+    return in_slot ? slotheap_marks(x) : liveness_marks(x);
+}
+
+// Nothing of such an object can be in use by the scheduler or by a
+// registration: no free method (which could free clocks), no purge mark, no
+// registration or clients or self-notification, never attached as a client,
+// and its serial never handed out to a clock or queued call that could be
+// running it on another thread. Freeing it needs neither the global timer
+// region nor any look-up.
+static bool frees_quietly(t_object *x, t_class *c, bool has_extension, bool in_slot)
+{
+    if (c->c_freefun || (c->c_flags & CLASS_FLAG_PURGE))
+        return false;
+    if (has_extension && object_obex_flags_get(x) != 0)
+        return false;
+    return !(marks_of(x, in_slot) & (LIVENESS_MARK_CLIENT | LIVENESS_MARK_WATCHED));
+}
+
+// The last steps, outside the region: outlets, inlets, the check word, the memory.
+static void free_remains(t_object *x, t_class *c, bool in_slot)
+{
+    if (!c->c_tiny) {
+        free_chain(&x->o_outlet);
+        free_chain(&x->o_inlet);
+    }
+    x->o_magic = 0;
+    instance_free(x, in_slot);
+}
+
 void freeobject(t_object *x)
 {
-    if (!x || !object_isalive(x) || x->o_magic != OBJECT_MAGIC) {
-        post("freeobject: %lx: bad object", (unsigned long)(t_ptr_uint)x);
+    t_instance instance = instance_of(x);
+    if (!instance.live) {
+        report_bad(x);
         return;
     }
+    free_live(x, instance.in_slot);
+}
+
+static void free_live(t_object *x, bool in_slot)
+{
     t_class *c = ob_class(x);
+    bool has_extension = (c->c_obexoffset || !c->c_tiny) && object_obex_get(x);
+    if (frees_quietly(x, c, has_extension, in_slot)) {
+        if (has_extension && !object_release_canfree(x))
+            return;
+        if (has_extension && !c->c_tiny)
+            object_obex_free(x);
+        free_remains(x, c, in_slot);
+        return;
+    }
     long lockout = lockout_set(1);
     critical_enter(0);
     s_freeobject_critical++;
 
-    long canfree = object_release_canfree(x);
-    if (object_unregister_freeing(x, canfree) != 0 || !canfree) {
+    // Without an extension there is no reference to release and no registration.
+    long canfree = has_extension ? object_release_canfree(x) : 1;
+    if ((has_extension && object_unregister_freeing(x, canfree) != 0) || !canfree) {
         s_freeobject_critical--;
         critical_exit(0);
         lockout_set(lockout);
@@ -259,25 +372,20 @@ void freeobject(t_object *x)
             s_free_hooks.purge_qelems(x);
     }
     // A freed client must never hear from the objects it was attached to.
-    object_detach_all(x);
+    if (marks_of(x, in_slot) & LIVENESS_MARK_CLIENT)
+        object_detach_all(x);
     s_freeobject_critical--;
     critical_exit(0);
     lockout_set(lockout);
-
-    if (!c->c_tiny) {
-        free_chain(&x->o_outlet);
-        free_chain(&x->o_inlet);
-    }
-    liveness_remove(x);
-    x->o_magic = 0;
-    sysmem_freeptr(x);
+    free_remains(x, c, in_slot);
 }
 
 void freeraw(void *x, t_class *c)
 {
     if (c && c->c_freefun)
         ((void (*)(void *))c->c_freefun)(x);
-    sysmem_freeptr(x);
+    if (x)
+        instance_free((t_object *)x, slotheap_owns(x));
 }
 
 void object_zero(void *)

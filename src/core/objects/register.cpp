@@ -258,6 +258,9 @@ static t_err unregister(void *x, bool release, long may_go)
 {
     if (!x)
         return ERR_GENERIC;
+    // Neither registered nor hearing itself: there is nothing to end or tell.
+    if (!(object_obex_flags_get(x) & (OBEX_FLAG_REGISTERED | OBEX_FLAG_AUTOSTIMULATE)))
+        return ERR_NONE;
     t_err result = ERR_NONE;
     bool ended = false;
     {

@@ -1,6 +1,7 @@
 // The symbol table: every name in the system interned once, so names compare
 // by address. Look-ups of existing names take no lock; creation is serialised
-// by one mutex and publishes each record only once it is fully written.
+// by one mutex and publishes each record only once it is fully written. The
+// chains of dynamic names grow with the number of names.
 #include "core/objects/symbol.h"
 #include "core/objects/symbol_internal.h"
 
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
+#include <vector>
 #include <mutex>
 
 #include "core/base/post.h"
@@ -23,8 +27,12 @@ t_symbol *ps_int, *ps_bang, *ps_float, *ps_list, *ps_set, *ps_in1, *ps_in2, *ps_
 namespace {
 
 constexpr uint32_t STATIC_SLOTS = 1973;      // open addressing, well over twice the names
-constexpr uint32_t CHAIN_COUNT = 32749;      // chains in use (a prime)
-constexpr uint32_t CHAIN_HEADS = 32768;
+// Chain counts, primes of about twice the one before; the table starts with
+// the first and moves to the next once it holds more names than chains.
+constexpr uint32_t CHAIN_COUNTS[] = {
+    32749, 65521, 131071, 262139, 524287, 1048573, 2097143, 4194301, 8388593, 16777213,
+    33554393, 67108859, 134217689, 268435399, 536870909, 1073741789,
+};
 constexpr size_t RECORDS_PER_BLOCK = 160;
 constexpr size_t TEXT_BLOCK_SIZE = 32768;
 constexpr size_t NAME_MAX_LEN = TEXT_BLOCK_SIZE - 1;   // longer names are cut
@@ -95,11 +103,34 @@ constexpr const char *STATIC_NAMES[] = {
 };
 constexpr size_t STATIC_COUNT = sizeof STATIC_NAMES / sizeof STATIC_NAMES[0];
 
-// A dynamic record: the symbol, then the next record of its chain. The link
-// is written before the record is published and never changes afterwards.
+// A dynamic record: the symbol, the next record of its chain and the name's
+// hash. The link is written before the record is published and changes only
+// when the chains grow.
 struct DynSym {
     t_symbol sym;
-    DynSym *next;
+    std::atomic<DynSym *> next;
+    uint32_t hash;
+};
+
+// One generation of chain heads. A chain's index is the hash modulo the
+// count, taken with a precomputed reciprocal (no division on look-up).
+struct Chains {
+    uint32_t count;
+    uint64_t reciprocal;                          // UINT64_MAX / count + 1
+    std::unique_ptr<std::atomic<DynSym *>[]> heads;
+    std::unique_ptr<Chains> older;                // kept: readers may still walk them
+
+    explicit Chains(uint32_t n)
+        : count(n), reciprocal(UINT64_MAX / n + 1), heads(new (std::nothrow) std::atomic<DynSym *>[n])
+    {
+        for (uint32_t i = 0; heads && i < n; i++)
+            heads[i].store(nullptr, std::memory_order_relaxed);
+    }
+    uint32_t index(uint32_t h) const
+    {
+        return (uint32_t)(((unsigned __int128)(reciprocal * h) * count) >> 64);
+    }
+    std::atomic<DynSym *> &chain(uint32_t h) { return heads[index(h)]; }
 };
 
 struct RecordBlock {
@@ -126,7 +157,9 @@ Store s_store;
 std::atomic<bool> s_ready{false};
 t_symbol s_statics[STATIC_COUNT];
 t_symbol *s_static_table[STATIC_SLOTS];   // read-only once s_ready is set
-std::atomic<DynSym *> s_chains[CHAIN_HEADS];
+// The current chains, swapped for a larger set (under the lock) as names come.
+std::atomic<Chains *> s_chains{nullptr};
+std::unique_ptr<Chains> s_chains_owner;
 
 std::atomic<bool> s_mess_context_inuse{false};
 std::atomic<int> s_mess_context{0};        // 0..999, shown as three digits
@@ -141,18 +174,45 @@ struct Name {
     size_t len;
 };
 
-// Hashes at most the first eight bytes, each as a signed byte.
-uint32_t rawhash(Name n)
+// Up to eight bytes of a name as one word, read without passing its end.
+uint64_t load_upto8(const char *p, size_t n)
 {
-    uint32_t h = 1;
-    size_t end = std::min<size_t>(n.len, 8);
-    for (size_t i = 0; i < end; i++) {
-        uint32_t c = (uint32_t)(int32_t)(signed char)n.text[i];
-        h = (h + c) * c;
+    if (n >= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        return w;
     }
-    return h;
+    if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, p, 4);
+        memcpy(&b, p + n - 4, 4);
+        return (uint64_t)a << 32 | b;
+    }
+    if (n == 0)
+        return 0;
+    auto byte = [p](size_t i) { return (uint64_t)(unsigned char)p[i]; };
+    return byte(0) << 16 | byte(n >> 1) << 8 | byte(n - 1);
 }
 
+// Hashes the whole name, eight bytes at a time (the last word overlaps the
+// one before), so that names differing only after a long shared prefix
+// ("parameter_1", "parameter_2") spread over the chains.
+uint32_t rawhash(Name n)
+{
+    constexpr uint64_t k = 0x9e3779b97f4a7c15ULL;
+    uint64_t h = (n.len + 1) * k;
+    const char *p = n.text;
+    size_t left = n.len;
+    for (; left > 8; p += 8, left -= 8)
+        h = (h ^ load_upto8(p, 8)) * k;
+    if (n.len >= 8)
+        h = (h ^ load_upto8(n.text + n.len - 8, 8)) * k;
+    else
+        h = (h ^ load_upto8(p, left)) * k;
+    return (uint32_t)(h >> 32) ^ (uint32_t)h;
+}
+
+// strncmp, not memcmp: a stored text shorter than the name must not be read past its end.
 bool name_equals(const char *stored, Name n)
 {
     return strncmp(stored, n.text, n.len) == 0 && stored[n.len] == '\0';
@@ -167,10 +227,12 @@ t_symbol *static_lookup(Name n, uint32_t h)
     return nullptr;
 }
 
-DynSym *chain_lookup(DynSym *head, Name n)
+// Walks a chain. Without the lock a walk may run while the chains grow and
+// miss a name that exists; the caller then looks again under the lock.
+DynSym *chain_lookup(DynSym *head, Name n, uint32_t h)
 {
-    for (DynSym *r = head; r; r = r->next) {
-        if (name_equals(r->sym.s_name, n))
+    for (DynSym *r = head; r; r = r->next.load(std::memory_order_acquire)) {
+        if (r->hash == h && name_equals(r->sym.s_name, n))
             return r;
     }
     return nullptr;
@@ -244,9 +306,39 @@ void free_blocks(Block *&b)
     }
 }
 
-// Makes the record for a name not yet in its chain (lock held).
-t_symbol *newsym(Name n, std::atomic<DynSym *> &chain)
+// Moves every record to a set of chains about twice as many (lock held).
+// Records are relinked in place: a reader walking an old chain meanwhile
+// only ever sees whole records and finite chains, at worst missing a name.
+void grow_chains()
 {
+    Chains *old = s_chains.load(std::memory_order_relaxed);
+    const uint32_t *next = std::upper_bound(std::begin(CHAIN_COUNTS), std::end(CHAIN_COUNTS), old->count);
+    if (next == std::end(CHAIN_COUNTS))
+        return;
+    auto grown = std::make_unique<Chains>(*next);
+    if (!grown->heads)
+        return;   // longer chains, but still a working table
+    for (uint32_t i = 0; i < old->count; i++) {
+        DynSym *r = old->heads[i].load(std::memory_order_relaxed);
+        while (r) {
+            DynSym *after = r->next.load(std::memory_order_relaxed);
+            std::atomic<DynSym *> &to = grown->chain(r->hash);
+            r->next.store(to.load(std::memory_order_relaxed), std::memory_order_release);
+            to.store(r, std::memory_order_relaxed);
+            r = after;
+        }
+    }
+    grown->older = std::move(s_chains_owner);
+    s_chains_owner = std::move(grown);
+    s_chains.store(s_chains_owner.get(), std::memory_order_release);
+}
+
+// Makes the record for a name not yet in its chain (lock held).
+t_symbol *newsym(Name n, uint32_t h)
+{
+    if ((uint64_t)s_store.dynamic_count >= s_chains.load(std::memory_order_relaxed)->count)
+        grow_chains();
+    std::atomic<DynSym *> &chain = s_chains.load(std::memory_order_relaxed)->chain(h);
     Store &st = s_store;
     if (st.records_used == RECORDS_PER_BLOCK && !push_block(st.records, st.records_used)) {
         debug_printf("no space for new symbol");
@@ -263,7 +355,8 @@ t_symbol *newsym(Name n, std::atomic<DynSym *> &chain)
     DynSym *r = &st.records->records[st.records_used++];
     r->sym.s_name = text;
     r->sym.s_thing = nullptr;
-    r->next = chain.load(std::memory_order_relaxed);
+    r->hash = h;
+    r->next.store(chain.load(std::memory_order_relaxed), std::memory_order_relaxed);
     // Readers walk chains without the lock: they may only see whole records.
     chain.store(r, std::memory_order_release);
     st.dynamic_count++;
@@ -362,14 +455,21 @@ t_symbol *gensym(const char *s)
     uint32_t h = rawhash(n);
     if (t_symbol *st = static_lookup(n, h))
         return st;
-    std::atomic<DynSym *> &chain = s_chains[h % CHAIN_COUNT];
-    if (DynSym *r = chain_lookup(chain.load(std::memory_order_acquire), n))
+    Chains *chains = s_chains.load(std::memory_order_acquire);
+    DynSym *head = chains->chain(h).load(std::memory_order_acquire);
+    if (DynSym *r = chain_lookup(head, n, h))
         return &r->sym;
     std::lock_guard<std::mutex> lock(g_symtab_critical);
-    // Another thread may have made it since the walk above.
-    if (DynSym *r = chain_lookup(chain.load(std::memory_order_relaxed), n))
-        return &r->sym;
-    return newsym(n, chain);
+    // Another thread may have made it since the walk above, or the walk may
+    // have run while the chains grew; when neither the chains nor this
+    // chain's head changed, the walk stands.
+    Chains *now = s_chains.load(std::memory_order_relaxed);
+    DynSym *nowhead = now->chain(h).load(std::memory_order_relaxed);
+    if (now != chains || nowhead != head) {
+        if (DynSym *r = chain_lookup(nowhead, n, h))
+            return &r->sym;
+    }
+    return newsym(n, h);
 }
 
 void mess_init(void)
@@ -385,8 +485,13 @@ void mess_init(void)
         debug_printf("no space for symtab 2");
         return;
     }
-    for (auto &c : s_chains)
-        c.store(nullptr, std::memory_order_relaxed);
+    auto chains = std::make_unique<Chains>(CHAIN_COUNTS[0]);
+    if (!chains->heads) {
+        debug_printf("no space for symtab 3");
+        return;
+    }
+    s_chains_owner = std::move(chains);
+    s_chains.store(s_chains_owner.get(), std::memory_order_relaxed);
     hashstatics();
     s_ready.store(true, std::memory_order_release);
 }
@@ -395,8 +500,8 @@ void mess_free(void)
 {
     std::lock_guard<std::mutex> lock(g_symtab_critical);
     s_ready.store(false, std::memory_order_release);
-    for (auto &c : s_chains)
-        c.store(nullptr, std::memory_order_relaxed);
+    s_chains.store(nullptr, std::memory_order_relaxed);
+    s_chains_owner.reset();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
     free_blocks(s_store.records);
     free_blocks(s_store.texts);
@@ -423,13 +528,26 @@ struct ChainStats {
     int empty = 0, small = 0, medium = 0, large = 0;
 };
 
-ChainStats gather_chain_stats(long small, long large, long verbose)
+// The length of every chain, counted under the lock so that no chain moves
+// meanwhile; the report is written afterwards.
+std::vector<int> chain_lengths()
+{
+    std::lock_guard<std::mutex> lock(g_symtab_critical);
+    const Chains &chains = *s_chains.load(std::memory_order_relaxed);
+    std::vector<int> lengths(chains.count);
+    for (uint32_t i = 0; i < chains.count; i++) {
+        for (DynSym *r = chains.heads[i].load(std::memory_order_relaxed); r;
+             r = r->next.load(std::memory_order_relaxed))
+            lengths[i]++;
+    }
+    return lengths;
+}
+
+ChainStats gather_chain_stats(const std::vector<int> &lengths, long small, long large, long verbose)
 {
     ChainStats st;
-    for (uint32_t i = 0; i < CHAIN_COUNT; i++) {
-        int len = 0;
-        for (DynSym *r = s_chains[i].load(std::memory_order_acquire); r; r = r->next)
-            len++;
+    for (size_t i = 0; i < lengths.size(); i++) {
+        int len = lengths[i];
         if (verbose)
             cpost("sym_hash[%d] len:%d\n", (int)i, len);
         if (len == 0) {
@@ -462,9 +580,12 @@ void sym_hash_stats(long small, long large, long verbose)
         large = 256;
     if (large < small)
         large = small + 1;
+    if (!table_ready())
+        return;
     cpost("____________SYS_HASH_STATS____________\n");
-    ChainStats st = gather_chain_stats(small, large, verbose);
-    const double chains = CHAIN_COUNT;
+    std::vector<int> lengths = chain_lengths();
+    ChainStats st = gather_chain_stats(lengths, small, large, verbose);
+    const double chains = (double)lengths.size();
     cpost("____________SYS_HASH_STATS____________\n");
     cpost("total symbols:%d\n", st.total);
     cpost("min slot len:%d\n", st.min);

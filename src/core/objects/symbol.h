@@ -8,7 +8,7 @@
 
 // The symbol for a text (null counts as ""), made on first use; names of
 // 32,767 bytes or more are cut. Null only when memory ran out or before
-// mess_init.
+// mess_init. Any thread; looking up an existing name takes no lock.
 ZUN_EXTERN t_symbol *gensym(const char *s);
 
 // Sets up the table; a second call does nothing.
@@ -20,7 +20,8 @@ ZUN_EXTERN void mess_free(void);
 ZUN_EXTERN long symtab_total(void);
 // Writes a report on the dynamic chains to standard output: counts of chains
 // shorter than small, up to large and longer (0: 16 and 256); verbose also
-// lists every chain's length.
+// lists every chain's length. The chains start at 32,749 and grow as names
+// come, so the report describes the chains in use now.
 ZUN_EXTERN void sym_hash_stats(long small, long large, long verbose);
 
 // Turns the "---" context substitution on or off; returns the old setting.

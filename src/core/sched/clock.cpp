@@ -15,6 +15,7 @@
 #include "core/sched/sched_internal.h"
 #include "core/sched/scheduler.h"
 #include "core/objects/symbol.h"
+#include "timing/timebase_internal.h"
 
 namespace {
 
@@ -144,6 +145,9 @@ void clock_insert2(t_clock *c, double time, double offset)
     c->c_state = CLOCK_STATE_SET;
     c->c_sorttime = sort;
     c->c_logicaltime = time;
+    // First of the global list: the timer thread may have to wake sooner.
+    if (link == &g_sched_clkset)
+        systimer_wakefor(sort);
 }
 
 void clock_insert(t_clock *c, double time)
@@ -183,6 +187,21 @@ void clock_fset2(t_clock *c, double time, double offset)
     clock_insert2(c, time, offset);
 }
 
+void clock_xdelay(t_clock *c, long ms)
+{
+    clock_delay(c, ms);
+}
+
+void clock_xset(t_clock *c, long time)
+{
+    clock_set(c, time);
+}
+
+long clock_getextfmt(void)
+{
+    return 0;
+}
+
 // ---- Unsetting ----
 
 void clock_unset_nolock(t_clock *c)
@@ -217,6 +236,11 @@ void clock_unset(t_clock *c)
         return;
     EditGuard guard(clock_getcritical(c));
     clock_unset_nolock(c);
+}
+
+void clock_xunset(t_clock *c)
+{
+    clock_unset(c);
 }
 
 // ---- Time and running ----

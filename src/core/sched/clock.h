@@ -73,6 +73,15 @@ ZUN_EXTERN void clock_getftime(double *time);
 // the global list) and marks its class for purging.
 ZUN_EXTERN void clock_setowner(t_clock *c, t_object *owner);
 
+// Older names of clock_delay, clock_set and clock_unset, kept for plug-ins;
+// they do exactly the same.
+ZUN_EXTERN void clock_xdelay(t_clock *c, long ms);
+ZUN_EXTERN void clock_xset(t_clock *c, long time);
+ZUN_EXTERN void clock_xunset(t_clock *c);
+// The mode of the outside synchronisation source that getexttime reads: 0,
+// as no such source records one here.
+ZUN_EXTERN long clock_getextfmt(void);
+
 // The C library has its own clock_gettime: ours is bound to that name only
 // in the plug-in API table (C plug-ins reach it there). The current time of
 // the calling thread's scheduler, or the global scheduler's time.

@@ -5,6 +5,8 @@
 #include "core/sched/sched.h"
 
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <vector>
 
 #include "core/objects/class.h"
@@ -283,8 +285,13 @@ void sched_settime(void)
 
 void sched_poll(void)
 {
+    sched_poll_at(systimer_gettimerclock());
+}
+
+void sched_poll_at(double ms)
+{
     char inqueue = s_inqueue.exchange(0);
-    sched_time_set(systimer_gettimerclock());
+    sched_time_set(ms);
     sched_evnum_incr();
     sched_takepoll();
     s_inqueue.store(inqueue);
@@ -321,6 +328,25 @@ void sched_takepoll(void)
     s_inpoll.store(0);
     if (slot >= 0)
         systhread_timerstackcleanup(slot);
+}
+
+long getschedtime(void)
+{
+    double t = std::trunc(sched_time_get());
+    // A time an outside driver wrote may be out of range (or not a number).
+    if (!(t > (double)LONG_MIN && t < (double)LONG_MAX))
+        return t > 0 ? LONG_MAX : t < 0 ? LONG_MIN : 0;
+    return (long)t;
+}
+
+long gettime(void)
+{
+    return getschedtime();
+}
+
+long getexttime(void)
+{
+    return 0;
 }
 
 // ---- Throttles and slop ----

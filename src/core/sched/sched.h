@@ -64,6 +64,13 @@ ZUN_EXTERN void sched_poll(void);
 // clocks and takes MIDI packets, at most the poll throttle's count of each;
 // while stopped it drops every set clock, and Command-period stops it.
 ZUN_EXTERN void sched_takepoll(void);
+// The global scheduler's time truncated to whole milliseconds (toward 0);
+// any thread. gettime is its older name.
+ZUN_EXTERN long getschedtime(void);
+ZUN_EXTERN long gettime(void);
+// The time an outside synchronisation source recorded, for setclock
+// objects in that mode: 0, as no such source records one here.
+ZUN_EXTERN long getexttime(void);
 
 // ---- Throttles and slop: the old value comes back through the pointer;
 // -1 only reads.

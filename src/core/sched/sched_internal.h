@@ -12,6 +12,10 @@ extern t_clock *g_sched_clkset;
 double sched_time_get(void);
 void sched_time_set(double ms);
 
+// One poll of the global scheduler (as sched_poll) with its time set to
+// the given one first: the timer thread's polls between its periods.
+void sched_poll_at(double ms);
+
 // The services other subsystems have installed.
 const t_sched_services &sched_services(void);
 // Counts an event when the kernel's counter is there.

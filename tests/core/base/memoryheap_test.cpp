@@ -3,7 +3,9 @@
 // after the heaps exist, and allocation from several threads at once.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "console_capture.h"
 #include "core/base/kernutils.h"
 #include "core/base/memoryheap.h"
+#include "core/base/memoryheap_internal.h"
 #include "core/base/post.h"
 #include "core/base/sysmem.h"
 #include "core/base/sysmem_internal.h"
@@ -313,6 +316,54 @@ TEST_F(OwnHeap, TotalCountsFreeBlocksByClass)
     EXPECT_EQ(memoryheap_total(heap), 32 + 112);
     EXPECT_EQ(memoryheap_getbytes(heap, 17), a);
     EXPECT_EQ(memoryheap_total(heap), 112);
+}
+
+// Blocks a thread keeps for itself count as free and in the totals at once,
+// and go back to the shared lists when the thread ends.
+TEST_F(OwnHeap, BlocksKeptByAThreadAreCountedAndComeBackWhenItEnds)
+{
+    constexpr int kCount = 10;
+    std::set<char *> theirs;
+    std::mutex m;
+    std::condition_variable cv;
+    bool freed = false, may_end = false;
+    std::thread worker([&] {
+        std::vector<char *> held;
+        for (int i = 0; i < kCount; i++)
+            held.push_back(memoryheap_getbytes(heap, 40));   // 48 bytes each
+        theirs.insert(held.begin(), held.end());
+        for (char *p : held)
+            memoryheap_freebytes(heap, p, 40);
+        std::unique_lock<std::mutex> lock(m);
+        freed = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return may_end; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return freed; });
+    }
+    long handedout = 0, givenback = 0;
+    EXPECT_EQ(memoryheap_total(heap), kCount * 48);   // some kept by the worker, the rest shared
+    memoryheap_counts(heap, &handedout, &givenback);
+    EXPECT_EQ(handedout, kCount * 48);
+    EXPECT_EQ(givenback, kCount * 48);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        may_end = true;
+    }
+    cv.notify_all();
+    worker.join();
+    EXPECT_EQ(memoryheap_total(heap), kCount * 48);
+    memoryheap_counts(heap, &handedout, &givenback);
+    EXPECT_EQ(handedout, kCount * 48);
+    std::vector<char *> mine;
+    for (int i = 0; i < kCount; i++)
+        mine.push_back(memoryheap_getbytes(heap, 40));
+    for (char *p : mine) {
+        EXPECT_EQ(theirs.count(p), 1u);
+        memoryheap_freebytes(heap, p, 40);
+    }
 }
 
 TEST_F(OwnHeap, FreebytesRefusesBlocksOfOtherHeaps)

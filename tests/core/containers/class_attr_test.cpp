@@ -3,6 +3,9 @@
 // and frozen states of one object.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/containers/attr.h"
@@ -221,6 +224,70 @@ TEST_F(ClassAttr, StickyAttributesReachAttributesAddedLater)
     EXPECT_EQ(atom_getsym(av), gensym("Behaviour"));
     sysmem_freeptr(av);
     class_free(k);
+}
+
+// The atoms of an attribute's value as text: longs, floats and symbols.
+std::string value_text(long ac, t_atom *av)
+{
+    std::string out;
+    for (long i = 0; i < ac; i++) {
+        char buf[64];
+        if (atom_gettype(av + i) == ATOMTYPE_SYMBOL)
+            snprintf(buf, sizeof buf, "%s", atom_getsym(av + i)->s_name);
+        else if (atom_gettype(av + i) == ATOMTYPE_FLOAT)
+            snprintf(buf, sizeof buf, "%g", atom_getfloat(av + i));
+        else
+            snprintf(buf, sizeof buf, "%ld", (long)atom_getlong(av + i));
+        out += (i ? " " : "") + std::string(buf);
+    }
+    sysmem_freeptr(av);
+    return out;
+}
+
+TEST_F(ClassAttr, FormatFormsTakeTheirValueFromAFormat)
+{
+    t_object *free_standing = attribute_new_format("fa", gensym("atom"), 0, "lsf", 5, gensym("x"), 2.5);
+    ASSERT_NE(free_standing, nullptr);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_method(free_standing, gensym("get"), nullptr, &ac, &av);
+    EXPECT_EQ(value_text(ac, av), "5 x 2.5");
+    object_free(free_standing);
+
+    t_class *k = class_new("classattrtest_format", nullptr, nullptr, sizeof(Thing), nullptr, 0);
+    ASSERT_EQ(class_addattr_format(k, "mode", gensym("symbol"), 0, "s", gensym("fast")), 0);
+    ASSERT_EQ(class_attr_addattr_format(k, "mode", "label", gensym("symbol"), 0, "z", "Mode"), 0);
+    EXPECT_EQ(class_attr_addattr_format(k, "nosuch", "label", gensym("symbol"), 0, "z", "x"), ERR_GENERIC);
+    ac = 0;
+    av = nullptr;
+    EXPECT_EQ(class_attr_attr_getvalueof(k, gensym("mode"), gensym("label"), &ac, &av), 0);
+    EXPECT_EQ(value_text(ac, av), "Mode");
+    t_object *mode = class_attr_get(k, gensym("mode"));
+    ASSERT_NE(mode, nullptr);
+    ac = 0;
+    av = nullptr;
+    object_method(mode, gensym("get"), nullptr, &ac, &av);
+    EXPECT_EQ(value_text(ac, av), "fast");
+    class_free(k);
+
+    // Object forms: an attribute of one object, and an attribute of its local
+    // copy of a class attribute; the other instance sees neither.
+    ASSERT_EQ(object_addattr_format(a, "extra", gensym("atom"), 0, "ll", 7, 8), 0);
+    ac = 0;
+    av = nullptr;
+    EXPECT_EQ(object_attr_getvalueof(a, gensym("extra"), &ac, &av), 0);
+    EXPECT_EQ(value_text(ac, av), "7 8");
+    ASSERT_EQ(object_attr_addattr_format(a, "size", "units", gensym("symbol"), 0, "s", gensym("ms")), 0);
+    ac = 0;
+    av = nullptr;
+    EXPECT_EQ(object_attr_attr_getvalueof(a, gensym("size"), gensym("units"), &ac, &av), 0);
+    EXPECT_EQ(value_text(ac, av), "ms");
+    EXPECT_EQ(object_attr_get(b, gensym("extra")), nullptr);
+    EXPECT_EQ(object_attr_attr_get(b, gensym("size"), gensym("units")), nullptr);
+    ConsoleCapture cap;
+    EXPECT_EQ(object_attr_addattr_format(a, "nosuch", "units", gensym("symbol"), 0, "s", gensym("ms")),
+              ERR_GENERIC);
+    EXPECT_TRUE(cap.contains(0, "object_attr_enforcelocal: could not enforce nosuch in classattrtest_thing"));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console_capture.h"
 #include "core/kernel.h"
@@ -13,6 +15,7 @@
 #include "core/containers/attr.h"
 #include "core/objects/class.h"
 #include "core/containers/class_attr.h"
+#include "core/containers/dictionary_internal.h"
 #include "core/objects/liveness.h"
 #include "core/objects/mess.h"
 #include "core/objects/object.h"
@@ -78,7 +81,9 @@ TEST_F(Dictionary, SharedValuesSurviveTheirEntriesAndChuckKeepsOwnedOnes)
     object_free(owned);
 }
 
-TEST_F(Dictionary, StringValueBecomesASymbolOnceReadAsAnAtom)
+// Reading a string value as an atom gives the symbol of its text, and the
+// stored value stays the whole string.
+TEST_F(Dictionary, StringValueReadsAsASymbolAndStaysAString)
 {
     dictionary_appendstring(d, sym("s"), "hello world");
     const char *text = nullptr;
@@ -86,11 +91,13 @@ TEST_F(Dictionary, StringValueBecomesASymbolOnceReadAsAnAtom)
     EXPECT_STREQ(text, "hello world");
     EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
     t_object *o = nullptr;
-    EXPECT_EQ(dictionary_getobject(d, sym("s"), &o), -1);   // read through getatom: now a symbol
-    EXPECT_FALSE(dictionary_entryisstring(d, sym("s")));
+    EXPECT_EQ(dictionary_getobject(d, sym("s"), &o), -1);   // read as an atom, it is a symbol
+    EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
     t_symbol *s = nullptr;
     EXPECT_EQ(dictionary_getsym(d, sym("s"), &s), 0);
     EXPECT_EQ(s, sym("hello world"));
+    ASSERT_EQ(dictionary_getstring(d, sym("s"), &text), 0);
+    EXPECT_STREQ(text, "hello world");
 }
 
 TEST_F(Dictionary, GettersConvertAndReportWrongKinds)
@@ -219,7 +226,7 @@ TEST_F(Dictionary, ClearEmptiesAndUnlocks)
     dictionary_appendlong(d, sym("x"), 1);
     EXPECT_EQ(dictionary_clear(d), 0);
     EXPECT_EQ(dictionary_getentrycount(d), 0);
-    EXPECT_EQ(d->d_linklist->l_readonly, 0);
+    EXPECT_EQ(d->d_readonly, 0);
 }
 
 TEST_F(Dictionary, BlobRoundTripAndBadTextLeavesTheDictionaryAlone)
@@ -368,7 +375,7 @@ TEST_F(Dictionary, PrototypeIsMadeOnceReadOnlyAndFillsMissingKeys)
     t_dictionary *proto = dictionary_prototypefromclass(prototype_class());
     ASSERT_NE(proto, nullptr);
     EXPECT_EQ(dictionary_prototypefromclass(prototype_class()), proto);
-    EXPECT_NE(proto->d_linklist->l_readonly, 0);
+    EXPECT_NE(proto->d_readonly, 0);
     dictionary_appendlong(proto, sym("size"), 10);
     dictionary_appendatoms(proto, sym("list"), 0, nullptr);
     dictionary_appendlong(d, sym("size"), 3);
@@ -505,6 +512,196 @@ TEST_F(Dictionary, AttributesGoIntoAndComeFromEntries)
     EXPECT_EQ(dictionary_applyattributes(colors, (t_object *)x, sym("size")), -1);
     object_free(colors);
     object_free(x);
+}
+
+// ---- values read from JSON ----
+
+t_dictionary *read_json(const char *text)
+{
+    t_object *reader = jsonreader_new();
+    t_atom value{};
+    EXPECT_EQ(jsonreader_parse(reader, text, &value), 0) << text;
+    object_free(reader);
+    return (t_dictionary *)value.a_w.w_obj;
+}
+
+std::string json_of(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    EXPECT_EQ(dictionary_serializeblob(d, &h), 0);
+    std::string text = h ? *h : "";
+    sysmem_freehandle(h);
+    return text;
+}
+
+// Values kept without objects are handed out as the objects they stand for
+// (entries, strings, atom arrays, dictionaries), and stay the same values.
+TEST(DictionaryFromJson, ValuesAreObjectsWhenAskedForAndStayTheSame)
+{
+    t_dictionary *d = read_json("{\"s\":\"text\",\"l\":[1,\"x\",[2]],\"d\":{\"n\":3}}");
+    std::string before = json_of(d);
+    struct Seen {
+        std::vector<std::string> keys;
+        std::vector<std::string> classes;
+    } seen;
+    dictionary_funall(
+        d,
+        [](t_dictionary_entry *e, void *arg) {
+            auto *s = (Seen *)arg;
+            auto *key = (t_symbol *)object_method(e, gensym("getkey"));
+            s->keys.push_back(key->s_name);
+            t_atom v;
+            dictionary_entry_getvalue(e, &v);
+            s->classes.push_back(v.a_type == ATOMTYPE_OBJECT ? object_classname(v.a_w.w_obj)->s_name : "?");
+        },
+        &seen);
+    EXPECT_EQ(seen.keys, (std::vector<std::string>{"s", "l", "d"}));
+    EXPECT_EQ(seen.classes, (std::vector<std::string>{"string", "atomarray", "dictionary"}));
+
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms_ext(d, gensym("l"), 0, &ac, &av), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_TRUE(atomisstring(av + 1));
+    EXPECT_TRUE(atomisatomarray(av + 2));
+    ASSERT_EQ(dictionary_getatoms(d, gensym("l"), &ac, &av), 0);
+    EXPECT_EQ(av[1].a_type, ATOMTYPE_SYMBOL);
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("d"), &inner), 0);
+    t_atom_long n = 0;
+    EXPECT_EQ(dictionary_getlong((t_dictionary *)inner, gensym("n"), &n), 0);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(json_of(d), before);
+    object_free(d);
+}
+
+// A nested dictionary taken out of a read document outlives the document.
+TEST(DictionaryFromJson, NestedDictionaryTakenOutOutlivesItsDocument)
+{
+    long before = dictionary_instancecount();
+    t_dictionary *d = read_json("{\"a\":{\"b\":[1,\"x\",{\"c\":\"y\"}]},\"t\":\"z\"}");
+    EXPECT_EQ(dictionary_instancecount(), before + 3);
+    t_object *a = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("a"), &a), 0);
+    ASSERT_EQ(dictionary_chuckentry(d, gensym("a")), 0);
+    object_free(d);
+    EXPECT_EQ(json_of((t_dictionary *)a), "{\n\t\"b\" : [ 1, \"x\", \t\t{\n\t\t\t\"c\" : \"y\"\n\t\t}\n ]\n}\n");
+    dictionary_appendstring((t_dictionary *)a, gensym("more"), "added");
+    object_free(a);
+    EXPECT_EQ(dictionary_instancecount(), before);
+}
+
+// ---- hostile inputs ----
+
+// Reading a string value, however long, never changes what the dictionary
+// holds: later reads and saves see the whole text.
+TEST(HostileInputs, ReadingALongStringLeavesItWhole)
+{
+    std::string big(100000, 'x');
+    big[99999] = 'y';
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, gensym("s"), big.c_str());
+    t_atom a;
+    struct Read {
+        const char *name;
+        void (*read)(t_dictionary *, t_atom *);
+    };
+    const Read reads[] = {
+        {"getatom", [](t_dictionary *x, t_atom *out) { dictionary_getatom(x, gensym("s"), out); }},
+        {"getsym", [](t_dictionary *x, t_atom *) { t_symbol *s; dictionary_getsym(x, gensym("s"), &s); }},
+        {"getatoms", [](t_dictionary *x, t_atom *) {
+             long n;
+             t_atom *av;
+             dictionary_getatoms(x, gensym("s"), &n, &av);
+         }},
+        {"hasentry", [](t_dictionary *x, t_atom *) { dictionary_hasentry(x, gensym("s")); }},
+    };
+    for (const Read &r : reads) {
+        r.read(d, &a);
+        const char *text = nullptr;
+        ASSERT_EQ(dictionary_getstring(d, gensym("s"), &text), 0);
+        EXPECT_EQ(std::string(text), big) << r.name;
+        EXPECT_TRUE(dictionary_entryisstring(d, gensym("s"))) << r.name;
+    }
+    t_handle h = nullptr;
+    ASSERT_EQ(dictionary_serializeblob(d, &h), 0);
+    EXPECT_NE(std::string(*h).find(big), std::string::npos);
+    sysmem_freehandle(h);
+    object_free(d);
+}
+
+// Eight threads share two dictionaries: they read, add, replace (also with
+// nested dictionaries and lists), delete, copy and write them at once. Each
+// call is atomic and hands back nothing another thread can free meanwhile.
+TEST(HostileInputs, DictionariesSharedByEightThreads)
+{
+    t_dictionary *shared[2] = {dictionary_new(), dictionary_new()};
+    t_symbol *keys[6];
+    for (int i = 0; i < 6; i++)
+        keys[i] = gensym(("shared_" + std::to_string(i)).c_str());
+    auto work = [&](int t) {
+        for (int i = 0; i < 1500; i++) {
+            t_dictionary *d = shared[(i + t) % 2];
+            t_symbol *k = keys[(i * 7 + t) % 6];
+            switch ((i + t * 3) % 10) {
+            case 0: dictionary_appendlong(d, k, i); break;
+            case 1: dictionary_appendstring(d, k, "some text"); break;
+            case 2: {
+                t_dictionary *inner = dictionary_new();
+                dictionary_appendlong(inner, gensym("n"), i);
+                dictionary_appenddictionary(d, k, (t_object *)inner);
+                break;
+            }
+            case 3: {
+                t_atom av[2];
+                atom_setlong(av, i);
+                atom_setobj(av + 1, string_new("in a list"));
+                dictionary_appendatoms(d, k, 2, av);
+                break;
+            }
+            case 4: dictionary_deleteentry(d, k); break;
+            case 5: {
+                long n = 0;
+                t_atom *av = nullptr;
+                if (dictionary_copyatoms(d, k, &n, &av) == 0)
+                    sysmem_freeptr(av);
+                break;
+            }
+            case 6: {
+                t_atom_long v;
+                t_symbol *s;
+                dictionary_getlong(d, k, &v);
+                dictionary_getsym(d, k, &s);
+                dictionary_entryisdictionary(d, k);
+                break;
+            }
+            case 7: object_free(dictionary_clone(d)); break;
+            case 8: {
+                t_handle h = nullptr;
+                if (dictionary_serializeblob(d, &h) == 0)
+                    sysmem_freehandle(h);
+                break;
+            }
+            default: {
+                long n = 0;
+                t_symbol **kv = nullptr;
+                if (dictionary_getkeys_ordered(d, &n, &kv) == 0)
+                    dictionary_freekeys(d, n, kv);
+                dictionary_funall(d, [](t_dictionary_entry *e, void *) { dictionary_entry_getkey(e); }, nullptr);
+                break;
+            }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; t++)
+        threads.emplace_back(work, t);
+    for (std::thread &th : threads)
+        th.join();
+    for (t_dictionary *d : shared) {
+        EXPECT_LE(dictionary_getentrycount(d), 6);
+        object_free(d);
+    }
 }
 
 } // namespace

@@ -8,11 +8,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/containers/dictionary.h"
+#include "core/files/fileref.h"
 #include "core/files/filetype.h"
+#include "core/messages/binbuf.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
 #include "core/files/path.h"
 #include "core/files/path_file.h"
 #include "core/files/sysfile.h"
@@ -263,4 +269,198 @@ TEST_F(PathFile, TemporaryFilesArePrivateUniqueAndDeletedAtQuit)
 
     path_deletetempfiles();
     EXPECT_FALSE(exists(tfile));
+}
+
+// The same operations by folder record, also for a folder that has no
+// identifier yet.
+TEST_F(PathFile, FolderRecordFormsMakeChangeAndDeleteFiles)
+{
+    t_pathobject root;
+    ASSERT_EQ(pathobject_frompath(&root, id), 0);
+    t_pathobject sub;
+    ASSERT_EQ(pathobject_createfolder(&root, "sub", 0, &sub), 0);
+    EXPECT_EQ(sub.id, 0);   // no identifier given out on the way
+    EXPECT_TRUE(exists(at("sub")));
+
+    t_filehandle fh = nullptr;
+    ASSERT_EQ(pathobject_createfile(&sub, "a.txt", &fh, FOURCC('T', 'E', 'X', 'T')), 0);
+    long n = 5;
+    sysfile_write(fh, &n, "hello");
+    sysfile_close(fh);
+    t_fileinfo info{};
+    ASSERT_EQ(pathobject_getfileinfo(&sub, "a.txt", &info, nullptr, 0, 0), 0);
+    EXPECT_EQ(info.type, FOURCC('T', 'E', 'X', 'T'));
+    EXPECT_EQ(info.creator, FOURCC('z', 'u', 'n', '2'));
+    ASSERT_EQ(pathobject_openfile(&sub, "a.txt", &fh, READ_PERM), 0);
+    char buf[8] = {};
+    n = 5;
+    EXPECT_EQ(sysfile_read(fh, &n, buf), 0);
+    EXPECT_STREQ(buf, "hello");
+    sysfile_close(fh);
+
+    ASSERT_EQ(pathobject_copyfile(&sub, "a.txt", &root, "b.txt"), 0);
+    EXPECT_EQ(read_file(at("b.txt")), "hello");
+    EXPECT_EQ(pathobject_renamefile(&root, "b.txt", "c.txt"), 0);
+    write_file(at("d.txt"), "x");
+    EXPECT_EQ(pathobject_renamefile(&root, "c.txt", "d.txt"), -1);
+    EXPECT_EQ(pathobject_deletefile(&root, "c.txt"), 0);
+    EXPECT_EQ(pathobject_deletefile(&root, "c.txt"), -1);
+
+    // Replacing a folder leaves it empty; keeping it keeps its contents.
+    ASSERT_EQ(pathobject_createfolder(&root, "sub", 0, nullptr), 0);
+    EXPECT_TRUE(exists(at("sub/a.txt")));
+    ASSERT_EQ(pathobject_createfolder(&root, "sub", 1, &sub), 0);
+    EXPECT_TRUE(listing(at("sub")).empty());
+    short made = 0, again = 0;
+    ASSERT_EQ(path_docreatefolder(id, "sub", &made, 0), 0);
+    ASSERT_EQ(path_createfolder(id, "sub", &again), 0);
+    EXPECT_EQ(made, again);
+
+    struct Bad {
+        const t_pathobject *po;
+        const char *name;
+    };
+    for (const Bad &b : {Bad{nullptr, "x"}, Bad{&root, "../x"}, Bad{&root, ""}, Bad{&root, "missing.txt"}}) {
+        EXPECT_NE(pathobject_openfile(b.po, b.name, &fh, READ_PERM), 0) << b.name;
+        EXPECT_EQ(fh, nullptr);
+        EXPECT_NE(pathobject_deletefile(b.po, b.name), 0) << b.name;
+    }
+    EXPECT_NE(pathobject_createfile(&root, "a/b", &fh, 0), 0);
+    EXPECT_NE(pathobject_createfolder(&root, "d.txt", 0, nullptr), 0);   // a file is in the way
+}
+
+// Message buffers and dictionaries are kernel records, but their files are
+// named like every other file: a name in a folder's path identifier.
+TEST_F(PathFile, KernelFilesAreReadAndWrittenByFolderAndName)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("n"), 5);
+    ASSERT_EQ(dictionary_write(d, "d.json", id), 0);
+    object_free(d);
+    t_dictionary *back = nullptr;
+    ASSERT_EQ(dictionary_read("d.json", id, &back), 0);
+    ASSERT_NE(back, nullptr);
+    t_atom_long n = 0;
+    EXPECT_EQ(dictionary_getlong(back, gensym("n"), &n), 0);
+    EXPECT_EQ(n, 5);
+    object_free(back);
+
+    t_binbuf *b = binbuf_new();
+    std::string text = "a 1; b 2;";
+    char *p = text.data();
+    binbuf_text(b, &p, (long)text.size());
+    ASSERT_EQ(binbuf_write(b, "m.txt", id, 0), 0);
+    EXPECT_EQ(read_file(at("m.txt")), "a 1;\nb 2;\n");   // the platform's line breaks
+    binbuf_clear(b);
+    ASSERT_EQ(binbuf_read(b, "m.txt", id, 0), 0);
+    EXPECT_EQ(binbuf_countatoms(b), 6);
+
+    struct Case {
+        const char *name;
+        t_fourcc type;
+    };
+    for (const Case &c : {Case{"d.json", FOURCC('J', 'S', 'O', 'N')}, Case{"m.txt", FOURCC('T', 'E', 'X', 'T')}}) {
+        t_fileinfo info{};
+        ASSERT_EQ(path_fileinfo(c.name, id, &info), 0);
+        EXPECT_EQ(info.type, c.type) << c.name;
+    }
+
+    ConsoleCapture cap;
+    t_dictionary *none = nullptr;
+    EXPECT_NE(dictionary_read("absent.json", id, &none), 0);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NE(binbuf_read(b, "absent.txt", id, 0), 0);
+    EXPECT_TRUE(cap.contains(1, "absent.txt: can't load, error 2"));
+    freeobject((t_object *)b);
+}
+
+namespace {
+class HostileInputs : public PathFile {};
+} // namespace
+
+// Saving follows a symbolic link to the file it names (the link stays), and
+// a name as long as a folder allows can be saved: the temporary file of a
+// save has a short name of its own.
+TEST_F(HostileInputs, SavesFollowLinksAndFitTheLongestNames)
+{
+    struct Saver {
+        const char *label;
+        std::function<long(const char *name)> save;
+    };
+    const Saver savers[] = {
+        {"dictionary", [&](const char *name) {
+             t_dictionary *d = dictionary_new();
+             dictionary_appendlong(d, gensym("saved"), 1);
+             long err = dictionary_write(d, name, id);
+             object_free(d);
+             return err;
+         }},
+        {"message buffer", [&](const char *name) {
+             t_binbuf *b = binbuf_new();
+             binbuf_addsym(b, gensym("saved"));
+             long err = binbuf_write(b, name, id, 0);
+             freeobject((t_object *)b);
+             return err;
+         }},
+        {"overwrite", [&](const char *name) {
+             write_file(at("source.tmp"), "saved");
+             long err = path_overwritefile("source.tmp", id, name, FOURCC('T', 'E', 'X', 'T'));
+             unlink(at("source.tmp").c_str());
+             return err;
+         }},
+    };
+    const std::string longest = std::string(251, 'n') + ".txt";   // 255 bytes
+    for (const Saver &s : savers) {
+        SCOPED_TRACE(s.label);
+        mkdir(at("real").c_str(), 0700);
+        write_file(at("real/target.txt"), "old");
+        unlink(at("link.txt").c_str());
+        ASSERT_EQ(symlink("real/target.txt", at("link.txt").c_str()), 0);
+        ASSERT_EQ(s.save("link.txt"), 0);
+        struct stat st;
+        ASSERT_EQ(lstat(at("link.txt").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_NE(read_file(at("real/target.txt")).find("saved"), std::string::npos);
+
+        unlink(at(longest).c_str());
+        ASSERT_EQ(s.save(longest.c_str()), 0);
+        EXPECT_NE(read_file(at(longest)).find("saved"), std::string::npos);
+        for (const std::string &item : listing(dir))
+            EXPECT_EQ(item.find(".zun-save"), std::string::npos) << item;
+        for (const std::string &item : listing(at("real")))
+            EXPECT_EQ(item, "target.txt");
+    }
+}
+
+// A temporary copy whose fresh name is already taken tries another name.
+TEST_F(HostileInputs, CopyToTempFileTriesAnotherNameWhenOneIsTaken)
+{
+    write_file(at("data.txt"), "copied");
+    char name[256];
+    short tpath = 0;
+    path_tempfilename("txt", name, &tpath);
+    char folder[MAX_PATH_CHARS], slash[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topathname(tpath, "", folder), 0);
+    path_nameconform(folder, slash, PATH_STYLE_SLASH, PATH_TYPE_BOOT);
+    std::string tfolder(slash);
+    if (tfolder.back() == '/')
+        tfolder.pop_back();
+    // Names are "u", three random digits and a counter: take every name the
+    // next counter value can give.
+    long next = std::stol(std::string(name).substr(4, 6)) + 1;
+    std::vector<std::string> taken;
+    for (int r = 0; r < 1000; r++) {
+        char n[64];
+        std::snprintf(n, sizeof n, "%s/u%03d%06ld.txt", tfolder.c_str(), r, next);
+        write_file(n, "someone else's");
+        taken.push_back(n);
+    }
+    char tname[256];
+    EXPECT_EQ(path_copytotempfile(id, "data.txt", &tpath, tname), 0);
+    EXPECT_EQ(read_file(tfolder + "/" + tname), "copied");
+    for (const std::string &t : taken) {
+        EXPECT_EQ(read_file(t), "someone else's");
+        unlink(t.c_str());
+    }
+    path_deletetempfiles();
 }

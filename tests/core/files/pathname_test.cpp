@@ -297,3 +297,32 @@ TEST_F(PathnameTest, Pathname_UrlEscapesSpaces)
 }
 
 } // namespace
+
+// A platform path under /Volumes whose next name cannot stand as a volume's
+// (none, ".", "..", or one that begins with "^") is a plain path from the
+// root: it keeps its form through the absolute form and back.
+TEST(HostileInputs, VolumesPathsWithoutAVolumeNameComeBackUnchanged)
+{
+    struct Case {
+        const char *root;
+        const char *absolute;   // with BOOT for the boot volume's name
+    };
+    const Case cases[] = {
+        {"/Volumes/", "BOOT:/Volumes/"},
+        {"/Volumes//x", "BOOT:/Volumes//x"},
+        {"/Volumes/../x", "BOOT:/Volumes/../x"},
+        {"/Volumes/^T/x", "BOOT:/Volumes/^T/x"},
+        {"/Volumes/Data/x", "Data:/x"},   // a volume name stays one
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.root);
+        std::string expected = c.absolute;
+        if (expected.compare(0, 4, "BOOT") == 0)
+            expected.replace(0, 4, path_getboot());
+        char absolute[MAX_PATH_CHARS], back[MAX_PATH_CHARS];
+        ASSERT_EQ(path_nameconform(c.root, absolute, PATH_STYLE_SLASH, PATH_TYPE_ABSOLUTE), 0);
+        EXPECT_EQ(std::string(absolute), expected);
+        ASSERT_EQ(path_nameconform(absolute, back, PATH_STYLE_SLASH, PATH_TYPE_BOOT), 0);
+        EXPECT_STREQ(back, c.root);
+    }
+}

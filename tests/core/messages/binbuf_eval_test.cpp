@@ -45,8 +45,12 @@ std::string text_of(const t_atom &a)
     }
 }
 
+t_object *g_newcomer = nullptr;
+
 std::string who(t_probe *x)
 {
+    if ((t_object *)x == g_newcomer)
+        return "newcomer";
     return (t_object *)x == g_foo ? "foo" : (t_object *)x == g_baz ? "baz" : "other";
 }
 
@@ -107,6 +111,20 @@ void *probe_wipe(t_probe *x)
     return x;
 }
 
+// Frees the receiver and makes an object of the same class at once, which
+// the allocator may well place where the receiver was.
+void *probe_dieandrealloc(t_probe *x)
+{
+    g_log.push_back(who(x) + " dieandrealloc");
+    t_class *c = ob_class(x);
+    bool was_foo = (t_object *)x == g_foo;
+    object_free(x);
+    g_newcomer = (t_object *)object_alloc(c);
+    if (was_foo)
+        g_foo = nullptr;
+    return nullptr;
+}
+
 void *probe_lockout(t_probe *x)
 {
     g_lockout_seen = lockout_get();
@@ -141,6 +159,7 @@ protected:
         class_addmethod(c, (method)probe_grow, "grow", ATOMTYPE_GIMME, 0);
         class_addmethod(c, (method)probe_lockout, "lockout", 0);
         class_addmethod(c, (method)probe_wipe, "wipe", 0);
+        class_addmethod(c, (method)probe_dieandrealloc, "dieandrealloc", 0);
         class_addmethod(c, (method)probe_anything, "anything", ATOMTYPE_GIMME, 0);
         class_register(gensym("nobox"), c);
         s_class = c;
@@ -161,6 +180,8 @@ protected:
         gensym("abc")->s_thing = nullptr;
         object_free(g_foo);
         object_free(g_baz);
+        object_free(g_newcomer);
+        g_newcomer = nullptr;
     }
     void *run(std::vector<t_atom> atoms, std::vector<t_atom> args = {}, t_object *receiver = nullptr)
     {
@@ -445,4 +466,114 @@ TEST(EvalHelpers, VinsertBuildsOneMessageFromTheTypeString)
                    17L, 18L, 19L, 20L, 21L, 22L, 23L, 24L, 25L, 26L, 27L, 28L, 29L, 30L, 31L, 32L, 33L, 34L, 35L);
     EXPECT_EQ(binbuf_countatoms(many), BINBUF_VINSERT_MAX + 1);
     EXPECT_EQ(cap.count(3), 1u);
+}
+
+namespace {
+class HostileInputs : public Eval {};
+} // namespace
+
+// A receiver that frees itself takes the rest of its comma-separated
+// messages with it, even when a new object now sits at its address.
+TEST_F(HostileInputs, MessagesAfterTheReceiverFreedItselfGoNowhere)
+{
+    struct Case {
+        const char *label;
+        bool packed;        // message buffer, else atom array
+        bool given;         // the receiver is given to the evaluation, not named
+    };
+    const Case cases[] = {
+        {"atoms, named", false, false},
+        {"packed, named", true, false},
+        {"atoms, given", false, true},
+        {"packed, given", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        t_object *first = g_foo;
+        ConsoleCapture cap;
+        std::string text = std::string(c.given ? "" : "foo ") + "dieandrealloc, 5, 6; baz after";
+        Buf b(text);
+        t_atom none[1] = {L(0)};
+        if (c.packed) {
+            eval(b.b->b_storage, b.b->b_valoffset, 0, none, c.given ? first : nullptr);
+        } else {
+            std::vector<t_atom> atoms(binbuf_countatoms(b));
+            long tp = 0, vp = 0;
+            for (t_atom &a : atoms)
+                binbuf_getatom(b, &tp, &vp, &a);
+            aeval((long)atoms.size(), atoms.data(), 0, none, c.given ? first : nullptr);
+        }
+        EXPECT_EQ(g_log, (Log{"foo dieandrealloc", "baz after"}));
+        EXPECT_EQ(cap.texts(kError), Log{c.given ? "evalprobe: no such object" : "foo: no such object"});
+        if (g_newcomer != first)
+            std::printf("note: the new object did not reuse the freed address here\n");
+    }
+}
+
+// A bare $0 in a message buffer is the buffer's $0 number, as in $0-x;
+// evaluations of stored atoms given their own arguments keep $0 out of range.
+TEST_F(HostileInputs, BareDollarZeroIsFilledInByMessageBuffers)
+{
+    struct Case {
+        const char *text;
+        bool padded;   // binbuf_eval, else eval with the arguments as given
+        const char *shape;   // what foo receives, with N for the counter value
+        Log errors;
+    };
+    const Case cases[] = {
+        {"foo $0", true, "foo int N", {}},
+        {"foo set $0 $0-x $1", true, "foo set N N-x 0", {}},
+        {"foo $0", false, "foo $0", {"\"$\" variable out of range"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        g_log.clear();
+        ConsoleCapture cap;
+        Buf b(c.text);
+        t_atom args[1] = {L(0)};
+        if (c.padded)
+            binbuf_eval(b, 0, nullptr, nullptr);
+        else
+            eval(b.b->b_storage, b.b->b_valoffset, 0, args, nullptr);
+        ASSERT_EQ(g_log.size(), 1u);
+        std::string expected = c.shape;
+        if (c.padded) {
+            std::string number = std::to_string(g_zun_dollzerocount);
+            for (size_t at; (at = expected.find('N')) != std::string::npos;)
+                expected.replace(at, 1, number);
+        }
+        EXPECT_EQ(g_log[0], expected);
+        EXPECT_EQ(cap.texts(kError), c.errors);
+    }
+}
+
+// Names are also bound to records and functions published for other code:
+// messages to them are refused, never sent to whatever the pointer holds.
+TEST_F(HostileInputs, NamesBoundToWhatIsNotAnObjectReceiveNothing)
+{
+    static int record = 0;
+    struct Case {
+        const char *name;
+        void *thing;
+    };
+    const Case cases[] = {
+        {"evaltest_small_number", (void *)1},
+        {"evaltest_record", &record},
+        {"evaltest_function", (void *)&probe_int},
+        {"##_initialenable_##", gensym("##_initialenable_##")->s_thing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log.clear();
+        t_object *saved = gensym(c.name)->s_thing;
+        gensym(c.name)->s_thing = (t_object *)c.thing;
+        ConsoleCapture cap;
+        Buf b(std::string("; ") + c.name + " int 1, 2; baz after");
+        binbuf_eval(b, 0, nullptr, nullptr);
+        gensym(c.name)->s_thing = saved;
+        EXPECT_EQ(g_log, Log{"baz after"});
+        EXPECT_TRUE(cap.contains(kError, std::string(c.name) + ": no such object"));
+    }
 }

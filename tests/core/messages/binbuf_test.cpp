@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/messages/atombuf.h"
 #include "core/messages/binbuf.h"
 #include "core/messages/binbuf_internal.h"
+#include "core/base/file_hooks.h"
 #include "core/objects/class.h"
 #include "core/messages/lexer.h"
 #include "core/objects/mess.h"
@@ -461,29 +464,41 @@ TEST(Binbuf, SlashRequoteAndUnslash)
 // ---- Files
 
 std::map<std::string, std::string> g_files;
+std::map<std::string, uint32_t> g_types;
 
-long memory_read(const char *name, short, std::string &bytes)
+long memory_read(const char *name, short, t_handle *bytes, long *length)
 {
     auto it = g_files.find(name);
     if (it == g_files.end())
         return -43;
-    bytes = it->second;
+    *bytes = sysmem_newhandle((long)it->second.size() + 1);
+    memcpy(**bytes, it->second.c_str(), it->second.size() + 1);
+    *length = (long)it->second.size();
     return 0;
 }
 
-long memory_write(const char *name, short, std::string_view text)
+long memory_write(const char *name, short, const char *bytes, long length, uint32_t type)
 {
     if (std::string(name).find('/') != std::string::npos)
         return -37;
-    g_files[name] = std::string(text);
+    g_files[name] = std::string(bytes, (size_t)length);
+    g_types[name] = type;
     return 0;
 }
 
-TEST(Binbuf, FilesAreReadAndWrittenThroughTheFileSeam)
+// Swaps in a set of file hooks for one test.
+struct FileHooks {
+    t_file_hooks saved;
+    explicit FileHooks(t_file_hooks hooks) { saved = file_hooks_set(&hooks); }
+    ~FileHooks() { file_hooks_set(&saved); }
+};
+
+TEST(Binbuf, FilesAreReadAndWrittenThroughTheFileHooks)
 {
     Buf b;
     read(b, "a 1;");
     {
+        FileHooks none({nullptr, nullptr});
         ConsoleCapture cap;
         EXPECT_NE(binbuf_write(b, "x.txt", 0, 0), 0);
         EXPECT_TRUE(cap.contains(kError, "x.txt: error -1 creating file"));
@@ -491,14 +506,13 @@ TEST(Binbuf, FilesAreReadAndWrittenThroughTheFileSeam)
         EXPECT_TRUE(cap.contains(kError, "x.txt: can't load, error -1"));
         EXPECT_EQ(binbuf_countatoms(b), 0);   // a failed read leaves the buffer empty
     }
-    auto saved_read = g_binbuf_fileread;
-    auto saved_write = g_binbuf_filewrite;
-    g_binbuf_fileread = memory_read;
-    g_binbuf_filewrite = memory_write;
+    FileHooks memory({memory_read, memory_write});
 
     read(b, "hello \"big world\" 3.5;");
     ASSERT_EQ(binbuf_write(b, "saved.txt", -1, 0), 0);
-    EXPECT_EQ(g_files["saved.txt"], "hello \"big world\" 3.5;\r");
+    // Text files get the platform's line breaks and the type 'TEXT'.
+    EXPECT_EQ(g_files["saved.txt"], "hello \"big world\" 3.5;\n");
+    EXPECT_EQ(g_types["saved.txt"], 0x54455854u);
     Buf back;
     ASSERT_EQ(binbuf_read(back, "saved.txt", -1, 0), 0);
     EXPECT_EQ(contents(back), contents(b));
@@ -515,8 +529,6 @@ TEST(Binbuf, FilesAreReadAndWrittenThroughTheFileSeam)
         EXPECT_NE(binbuf_write(b, "a/b", -1, 0), 0);
         EXPECT_TRUE(cap.contains(kError, "a/b: error -37 creating file"));
     }
-    g_binbuf_fileread = saved_read;
-    g_binbuf_filewrite = saved_write;
 }
 
 TEST(Binbuf, InitCanRunTwiceAndTheClassIsFiledInNobox)
@@ -529,3 +541,43 @@ TEST(Binbuf, InitCanRunTwiceAndTheClassIsFiledInNobox)
 }
 
 } // namespace
+
+// Texts that end in the middle of a token are read within their length
+// (each sits in a block of exactly its size), and what is read writes a text
+// that reads back as the same values.
+TEST(HostileInputs, TextsEndingMidTokenAreReadWithinTheirLengthAndRoundTrip)
+{
+    struct Case {
+        std::string text;
+        Atoms atoms;
+    };
+    const Case cases[] = {
+        {"a \"unclosed", {"S:a", "S:unclosed"}},
+        {"x\\", {"S:x"}},
+        {"$", {"S:$"}},
+        {"$1", {"D:1"}},
+        {"0x", {"S:0x"}},
+        {"-", {"S:-"}},
+        {"2.299999", {"F:2.299999"}},
+        {"\"10\" \\; \\$1x", {"S:10", "S:;", "S:$1x"}},
+        {std::string("nul\0byte", 8), {"S:nul", "S:byte"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<char[]> exact(new char[c.text.size()]);
+        memcpy(exact.get(), c.text.data(), c.text.size());
+        Buf first, second;
+        char *p = exact.get();
+        ASSERT_EQ(binbuf_text(first, &p, (long)c.text.size()), 0);
+        EXPECT_EQ(contents(first), c.atoms);
+        ASSERT_EQ(read(second, write(first)), 0);
+        Atoms again = contents(second);
+        ASSERT_EQ(again.size(), c.atoms.size());
+        for (size_t i = 0; i < again.size(); i++) {
+            if (c.atoms[i].rfind("F:", 0) == 0)   // floats keep the text's six decimals
+                EXPECT_NEAR(std::stod(again[i].substr(2)), std::stod(c.atoms[i].substr(2)), 1e-3);
+            else
+                EXPECT_EQ(again[i], c.atoms[i]);
+        }
+    }
+}

@@ -26,6 +26,7 @@ struct Box {
     const char *label;
     t_outlet *out;            // relays what it receives when set
     t_outlet *leave_from;     // disconnects itself from this outlet when called
+    void *relayed;            // what its last relaying send returned
 };
 
 void box_log(Box *x, const std::string &what)
@@ -39,19 +40,21 @@ void box_bang(Box *x)
     if (x->leave_from)
         outlet_rm(x->leave_from, &x->ob);
     if (x->out)
-        outlet_bang(x->out);
+        x->relayed = outlet_bang(x->out);
 }
 
 void box_int(Box *x, t_atom_long n)
 {
     box_log(x, "int " + std::to_string(n));
     if (x->out)
-        outlet_int(x->out, n);
+        x->relayed = outlet_int(x->out, n);
 }
 
 void box_float(Box *x, double f)
 {
     box_log(x, "float " + std::to_string(f));
+    if (x->out)
+        x->relayed = outlet_float(x->out, f);
 }
 
 void box_ft1(Box *x, double f)
@@ -63,7 +66,8 @@ void box_monitor(Box *x, t_symbol *s, long argc, t_atom *argv)
 {
     std::string text = std::string("monitor ") + s->s_name;
     for (long i = 0; i < argc; i++)
-        text += " " + std::to_string(atom_getlong(argv + i));
+        text += " " + (atom_gettype(argv + i) == ATOMTYPE_SYMBOL ? std::string(atom_getsym(argv + i)->s_name)
+                                                                 : std::to_string(atom_getlong(argv + i)));
     box_log(x, text);
 }
 
@@ -330,6 +334,63 @@ TEST_F(OutletTest, Outlet_MonitorHearsMessagesOnItsCordOnly)
     outlet_removemonitor(o, &dst->ob, gensym("monitor"), DLL_FLAG_MONITOR);
     outlet_int(o, 6);
     EXPECT_EQ(g_log, (std::vector<std::string>{"dst:int 6", "other:int 6"}));
+}
+
+// A send made while another is being delivered, the usual case inside a
+// patch, must do exactly what an outermost send does, whatever its cords.
+struct NestedCase {
+    const char *type;    // of the sends; the relay's outlet is untyped when !typed
+    bool typed;
+    int cords;           // from the relay to d1, d2
+    bool watched;        // a watchpoint on the cord into d1
+    t_class *(*receiver)(void);
+    std::vector<std::string> log;
+    std::vector<std::string> errors;
+};
+
+TEST_F(OutletTest, Outlet_NestedSendsDeliverAsTheOutermostDo)
+{
+    const std::vector<NestedCase> cases = {
+        {"int", true, 1, false, box_class, {"relay:int 7", "d1:int 7"}, {}},
+        {"int", true, 1, true, box_class, {"relay:int 7", "watch:monitor int 7", "d1:int 7"}, {}},
+        {"int", true, 2, false, box_class, {"relay:int 7", "d1:int 7", "d2:int 7"}, {}},
+        {"int", true, 0, false, box_class, {"relay:int 7"}, {}},
+        {"int", false, 1, false, box_class, {"relay:int 7", "d1:int 7"}, {}},
+        {"int", false, 1, false, mute_class, {"relay:int 7"}, {"doesn't understand \"int\""}},
+        {"float", true, 1, false, box_class, {"relay:float 7.250000", "d1:float 7.250000"}, {}},
+        {"float", true, 1, true, box_class,
+         {"relay:float 7.250000", "watch:monitor float 7", "d1:float 7.250000"}, {}},
+        {"float", true, 2, false, box_class, {"relay:float 7.250000", "d1:float 7.250000", "d2:float 7.250000"}, {}},
+        {"bang", true, 1, false, box_class, {"relay:bang", "d1:bang"}, {}},
+        {"bang", true, 1, true, box_class, {"relay:bang", "watch:monitor bang bang", "d1:bang"}, {}},
+    };
+    for (const NestedCase &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.typed ? " typed" : " untyped") + ", cords " +
+                     std::to_string(c.cords) + (c.watched ? ", watched" : "") +
+                     (c.receiver == mute_class ? ", mute" : ""));
+        g_log.clear();
+        t_symbol *type = gensym(c.type);
+        Box *src = make("src");
+        Box *relay = make("relay");
+        t_outlet *in = c_outlet_new(&src->ob, type);
+        relay->out = c_outlet_new(&relay->ob, c.typed ? type : nullptr);
+        ASSERT_EQ(outlet_add(in, &relay->ob), 0);
+        Box *d2 = make("d2", c.receiver());
+        Box *d1 = make("d1", c.receiver());
+        if (c.cords > 1)
+            outlet_add(relay->out, &d2->ob);
+        if (c.cords > 0)
+            outlet_add(relay->out, &d1->ob);
+        if (c.watched)
+            outlet_addmonitor(relay->out, &make("watch")->ob, &d1->ob, gensym("monitor"), DLL_FLAG_MONITOR);
+
+        ConsoleCapture cap;
+        void *sent = type == ps_bang ? outlet_bang(in) : type == ps_int ? outlet_int(in, 7) : outlet_float(in, 7.25);
+        EXPECT_EQ(sent, (void *)1);
+        EXPECT_EQ(relay->relayed, (void *)1);
+        EXPECT_EQ(g_log, c.log);
+        EXPECT_EQ(cap.texts(POST_KIND_ERROR), c.errors);
+    }
 }
 
 TEST_F(OutletTest, Outlet_FreeingAnObjectDropsCordsBothWays)

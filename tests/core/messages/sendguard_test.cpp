@@ -103,7 +103,7 @@ protected:
         outlet_seams_set(m_saved);
         object_free(m_patcher);
         object_free(m_other);
-        EXPECT_EQ(g_outlet_overflow.load(), 0);
+        EXPECT_EQ(outlet_overflow_count(), 0);
     }
     t_outlet_seams m_saved{};
     t_object *m_patcher = nullptr;   // stand-ins for two top-level patchers
@@ -141,17 +141,27 @@ TEST_F(SendGuardTest, SendGuard_FeedbackLoopSilencesItsPatcherUntilDismissed)
     EXPECT_EQ(loop.b->calls, before);
     EXPECT_EQ(outlet_bang(elsewhere->out), (void *)1);   // the other patcher keeps sending
     EXPECT_EQ(listener->calls, 1);
+    // A message from the other patcher still reaches an object of the
+    // silenced one, but that object's own send, nested in it, stays silent.
+    Node *inside = node_new(m_patcher);
+    Node *beyond = node_new(m_patcher);
+    outlet_add(inside->out, &beyond->ob);
+    outlet_add(elsewhere->out, &inside->ob);
+    EXPECT_EQ(outlet_bang(elsewhere->out), (void *)1);
+    EXPECT_EQ(inside->calls, 1);
+    EXPECT_EQ(beyond->calls, 0);
+    outlet_rm(elsewhere->out, &inside->ob);
 
     object_method(g_shown[0].owner, gensym("errordismissed"), 0L);
     g_shown.clear();
     EXPECT_EQ(object_patcher_outletsdisabled(&loop.a->ob), 0);
-    EXPECT_EQ(g_outlet_overflow.load(), 0);
+    EXPECT_EQ(outlet_overflow_count(), 0);
     loop.b->out = nullptr;   // break the loop: one round trip
     EXPECT_EQ(outlet_bang(loop.a->out), (void *)1);
     EXPECT_EQ(loop.b->calls, before + 1);
 
-    object_free(elsewhere);
-    object_free(listener);
+    for (Node *n : {elsewhere, listener, inside, beyond})
+        object_free(n);
 }
 
 TEST_F(SendGuardTest, SendGuard_ObjectOutsidePatcherSendsAgainOnceUnwound)
@@ -160,7 +170,7 @@ TEST_F(SendGuardTest, SendGuard_ObjectOutsidePatcherSendsAgainOnceUnwound)
     Loop loop(nullptr);
     EXPECT_EQ(outlet_bang(loop.a->out), (void *)1);
     EXPECT_TRUE(g_shown.empty());
-    EXPECT_EQ(g_outlet_overflow.load(), 0);
+    EXPECT_EQ(outlet_overflow_count(), 0);
     loop.b->out = nullptr;
     long before = loop.b->calls;
     EXPECT_EQ(outlet_bang(loop.a->out), (void *)1);

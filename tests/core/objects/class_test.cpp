@@ -2,7 +2,9 @@
 // look-up by name, aliases and freeing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "core/objects/class.h"
@@ -49,6 +51,37 @@ TEST(Class, AddingAMethodTwiceReplacesItInPlace)
     EXPECT_EQ(class_method(c, gensym("m")), (method)method_b);
     EXPECT_EQ(class_addmethod(nullptr, (method)method_a, "m", 0), ERR_INVALID_PTR);
     class_free(c);
+}
+
+// Instances point into their class's method list: adding methods once they
+// exist must leave them a list to point into, and the new methods reach them.
+TEST(Class, MethodsAddedAfterInstancesExistReachThem)
+{
+    t_class *c = new_class("classlate");
+    auto *early = (t_object *)object_alloc(c);
+    ASSERT_NE(early, nullptr);
+    for (int i = 0; i < 40; i++)
+        EXPECT_EQ(class_addmethod(c, (method)method_b, ("late" + std::to_string(i)).c_str(), 0), 0);
+    // Whatever memory went back is handed out again and written over.
+    std::vector<char *> reused;
+    for (long size = 8; size <= 48 * (long)sizeof(t_messlist); size += 8) {
+        for (int k = 0; k < 2; k++) {
+            char *p = sysmem_newptr(size);
+            memset(p, 0xA5, (size_t)size);
+            reused.push_back(p);
+        }
+    }
+    auto *late = (t_object *)object_alloc(c);
+    for (t_object *x : {early, late}) {
+        EXPECT_EQ(object_class(x), c);
+        EXPECT_EQ(object_classname(x), gensym("classlate"));
+        EXPECT_EQ(object_getmethod(x, gensym("late0")), (method)method_b);
+        EXPECT_EQ(object_getmethod(x, gensym("late39")), (method)method_b);
+    }
+    for (char *p : reused)
+        sysmem_freeptr(p);
+    object_free(early);
+    object_free(late);
 }
 
 TEST(Class, LargeClassesAreSearchedThroughTheirMethodsTable)

@@ -1,12 +1,16 @@
 // Objects: allocation, the freeing order, references, liveness and cloning.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
 #include "core/messages/atom.h"
+#include "core/base/critical.h"
 #include "core/objects/class.h"
 #include "core/containers/dictionary.h"
 #include "core/objects/liveness.h"
@@ -265,4 +269,27 @@ TEST(Object, EveryHolderOfARegisteredObjectNeedsItsOwnFree)
     object_free(y);
     EXPECT_FALSE(object_isalive(y));
     EXPECT_EQ(object_findregistered(gensym("nobox"), gensym("objholders2")), nullptr);
+}
+
+// A queued call holds an object's serial and runs it under the global timer
+// region on another thread. Freeing the object, even one with nothing to
+// clean up, waits for such a call to finish.
+TEST(Object, FreeingAnObjectWhoseSerialWasTakenWaitsForTheTimerRegion)
+{
+    auto *x = (t_object *)object_alloc(plain_class());
+    ASSERT_NE(liveness_serial(x), 0u);
+    std::atomic<bool> inside{false}, finished{false};
+    std::thread call([&] {
+        critical_enter(0);
+        inside.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        finished.store(true);
+        critical_exit(0);
+    });
+    while (!inside.load())
+        std::this_thread::yield();
+    object_free(x);
+    EXPECT_TRUE(finished.load());
+    EXPECT_FALSE(object_isalive(x));
+    call.join();
 }

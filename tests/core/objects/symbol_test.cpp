@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <latch>
 #include <set>
@@ -290,4 +291,79 @@ TEST(Symbol, SortOrdersByTextBytes)
         EXPECT_EQ(symbol_compare(c.a, c.b), c.expected) << c.a->s_name << " " << c.b->s_name;
         EXPECT_EQ(quickref_symcompare(c.a, c.b), c.expected);
     }
+}
+
+namespace {
+
+// One line's number from the hash report, or -1.
+long report_value(const std::string &report, const std::string &label)
+{
+    size_t at = report.find(label);
+    return at == std::string::npos ? -1 : std::stol(report.substr(at + label.size()));
+}
+
+} // namespace
+
+// Generated names share long prefixes: they must spread over the chains,
+// and the chains must grow once there are more names than chains.
+TEST(HostileInputs, NamesSharingALongPrefixSpreadOverGrowingChains)
+{
+    const char *prefixes[] = {"parameter_", "a_rather_long_generated_prefix_shared_by_every_name_"};
+    for (const char *prefix : prefixes)
+        for (int i = 0; i < 20000; i++)
+            ASSERT_NE(gensym((prefix + std::to_string(i)).c_str()), nullptr);
+    for (const char *prefix : prefixes)
+        EXPECT_STREQ(gensym((std::string(prefix) + "19999").c_str())->s_name,
+                     (std::string(prefix) + "19999").c_str());
+
+    testing::internal::CaptureStdout();
+    sym_hash_stats(0, 0, 1);
+    std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_GE(report_value(report, "total symbols:"), 40000);
+    EXPECT_LE(report_value(report, "max slot len:"), 16);
+    // More names than the 32,749 starting chains: the report covers the grown set.
+    EXPECT_NE(report.find("sym_hash[32749] len:"), std::string::npos);
+    EXPECT_EQ(report_value(report, "total large (>256) slots:"), 0);
+}
+
+// Readers look up existing names without the lock while writers make enough
+// new names for the chains to grow twice: every look-up finds the one record.
+TEST(Symbol, LookupsStayRightWhileTheChainsGrow)
+{
+    constexpr int WRITERS = 4, READERS = 4, NAMES = 25000;
+    std::vector<std::string> known;
+    std::vector<t_symbol *> records;
+    for (int i = 0; i < 200; i++) {
+        known.push_back("grow_known_" + std::to_string(i));
+        records.push_back(gensym(known.back().c_str()));
+    }
+    std::atomic<int> writing{WRITERS};
+    std::atomic<long> wrong{0};
+    std::latch start(WRITERS + READERS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < WRITERS; t++) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < NAMES; i++) {
+                std::string name = "grow_new_" + std::to_string(t) + "_" + std::to_string(i);
+                t_symbol *s = gensym(name.c_str());
+                if (!s || name != s->s_name || gensym(name.c_str()) != s)
+                    wrong++;
+            }
+            writing--;
+        });
+    }
+    for (int t = 0; t < READERS; t++) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            do {
+                for (size_t i = 0; i < known.size(); i++)
+                    if (gensym(known[i].c_str()) != records[i])
+                        wrong++;
+            } while (writing.load() > 0);
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -136,6 +136,23 @@ TEST_F(ClockTest, Clock_NegativeDelaysFireAtNextPoll)
     EXPECT_EQ(g_fired[1].seen, 1000);
 }
 
+TEST_F(ClockTest, Clock_OlderNamesSetDelayAndUnsetAsTheirNewOnes)
+{
+    scheduler_settime(nullptr, 1000);
+    t_clock *set = make(&m_tags[1]), *delayed = make(&m_tags[2]), *unset = make(&m_tags[3]);
+    clock_xset(set, 1003);
+    clock_xdelay(delayed, -5);   // counts as 0
+    clock_xset(unset, 1001);
+    clock_xunset(unset);
+    poll_at(1002);
+    ASSERT_EQ(fired_tags(), (std::vector<int>{2}));
+    EXPECT_EQ(g_fired[0].seen, 1000);
+    poll_at(1003);
+    EXPECT_EQ(fired_tags(), (std::vector<int>{2, 1}));
+    poll_at(5000);
+    EXPECT_EQ(g_fired.size(), 2u);
+}
+
 namespace {
 t_clock *g_periodic = nullptr;
 void periodic(void *owner)

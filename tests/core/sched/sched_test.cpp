@@ -4,6 +4,8 @@
 // MIDI packets through the poll.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,24 @@ TEST_F(SchedTest, Sched_IsInPollOnlyWhileAPollRuns)
     long old = sched_setinqueue(1);
     EXPECT_EQ(sched_isinqueue(), 1);
     sched_setinqueue(old);
+}
+
+TEST_F(SchedTest, Sched_WholeMillisecondTimeTruncatesTheSchedulerTime)
+{
+    struct Case {
+        double time;
+        long whole;
+    };
+    for (Case k : {Case{1234.9, 1234}, Case{0.999, 0}, Case{-2.5, -2}, Case{3e9, 3000000000L}, Case{NAN, 0},
+                   Case{1e300, LONG_MAX}, Case{-1e300, LONG_MIN}}) {
+        scheduler_settime(nullptr, k.time);
+        EXPECT_EQ(getschedtime(), k.whole) << k.time;
+        EXPECT_EQ(gettime(), k.whole) << k.time;
+    }
+    scheduler_settime(nullptr, 0);
+    // No outside synchronisation source records a time or a mode.
+    EXPECT_EQ(getexttime(), 0);
+    EXPECT_EQ(clock_getextfmt(), 0);
 }
 
 namespace {
