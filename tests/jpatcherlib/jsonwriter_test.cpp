@@ -451,8 +451,8 @@ TEST(HostileInputs, StringsThatLookLikeOtherAtomsComeBackAsStrings)
 // no dictionary.
 TEST(HostileInputs, DictionaryFileHoldingAListIsAnError)
 {
-    char tmpl[] = "/tmp/zun-hostile-XXXXXX";
-    int fd = mkstemp(tmpl);
+    std::string name = std::string(getenv("HOME")) + "/hostile-XXXXXX";
+    int fd = mkstemp(name.data());
     ASSERT_GE(fd, 0);
     const char *lists[] = {"[1,2]", "[]", "[{\"a\":1}]"};
     for (const char *text : lists) {
@@ -460,11 +460,11 @@ TEST(HostileInputs, DictionaryFileHoldingAListIsAnError)
         ASSERT_EQ(pwrite(fd, text, strlen(text), 0), (ssize_t)strlen(text));
         t_dictionary *d = (t_dictionary *)1;
         ConsoleCapture cap;
-        EXPECT_NE(dictionary_read(tmpl, 0, &d), 0) << text;
+        EXPECT_NE(dictionary_read(name.c_str(), 0, &d), 0) << text;
         EXPECT_EQ(d, nullptr);
     }
     close(fd);
-    unlink(tmpl);
+    unlink(name.c_str());
 }
 
 } // namespace

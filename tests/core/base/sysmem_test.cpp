@@ -89,7 +89,7 @@ TEST(Sysmem, LargeBlockCarriesItsHeader)
 
 TEST(Sysmem, SmallRequestsGoToTheSmallHeapOnceItExists)
 {
-    static const t_sysmem_smallheap fake{FakeHeap::getbytes, FakeHeap::freebytes, nullptr};
+    static const t_sysmem_smallheap fake{FakeHeap::getbytes, FakeHeap::freebytes, nullptr, nullptr};
     StdoutCapture out;
     const t_sysmem_smallheap *saved = sysmem_set_smallheap(nullptr);
     char *before = sysmem_newptr(100);   // no heap yet: the process heap serves it

@@ -21,7 +21,7 @@
 namespace {
 
 const t_sysmem_smallheap k_no_memory = {[](long) -> char * { return nullptr; }, [](void *, long) {},
-                                        [](const void *) { return false; }};
+                                        [](const void *) { return false; }, nullptr};
 
 std::vector<t_atom_long> longs_of(t_atomarray *x)
 {

@@ -316,9 +316,7 @@ TEST(HostileInputs, NamesSharingALongPrefixSpreadOverGrowingChains)
         EXPECT_STREQ(gensym((std::string(prefix) + "19999").c_str())->s_name,
                      (std::string(prefix) + "19999").c_str());
 
-    testing::internal::CaptureStdout();
-    sym_hash_stats(0, 0, 1);
-    std::string report = testing::internal::GetCapturedStdout();
+    std::string report = stdout_of([] { sym_hash_stats(0, 0, 1); });
     EXPECT_GE(report_value(report, "total symbols:"), 40000);
     EXPECT_LE(report_value(report, "max slot len:"), 16);
     // More names than the 32,749 starting chains: the report covers the grown set.
