@@ -4,7 +4,8 @@
 # by side, each in a private home: over its saved inputs
 # (tests/fuzz/corpus/NAME), and when CI is set for 60 seconds of new inputs
 # after them. As many run at once as the cores and the memory allow, each
-# held to FUZZ_RSS_MB (4096) of memory; FUZZ_JOBS sets the number instead.
+# held to FUZZ_RSS_MB (2048, libFuzzer's own default) of memory; FUZZ_JOBS
+# sets the number instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,10 +28,11 @@ for target in tests/fuzz/*_fuzz.cpp; do
 done
 
 # How many run at once: a quarter of the available memory is kept free.
-rss_mb=${FUZZ_RSS_MB:-4096}
+rss_mb=${FUZZ_RSS_MB:-2048}
 available_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
 slots=${FUZZ_JOBS:-$(( available_mb * 3 / 4 / rss_mb ))}
 (( slots > $(nproc) )) && slots=$(nproc)
+(( slots > ${#names[@]} )) && slots=${#names[@]}
 (( slots < 1 )) && slots=1
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
