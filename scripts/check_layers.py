@@ -57,8 +57,8 @@ def test_subject(model, test_file):
     rel = os.path.dirname(test_file)
     if not rel.startswith('tests/'):
         return None
-    folder = 'src/' + rel[len('tests/'):] + '/'
-    owners = {lib for f, lib in model.owner.items() if f.startswith(folder)}
+    folder = 'src/' + rel[len('tests/'):]
+    owners = {lib for f, lib in model.owner.items() if os.path.dirname(f) == folder}
     return owners.pop() if len(owners) == 1 else None
 
 

@@ -11,6 +11,8 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libexpat1-dev zlib1g-dev
     libpng-dev libjpeg-dev
+    libgdk-pixbuf-2.0-dev librsvg2-common   # the image importer, with its SVG reader
+    pngcheck librsvg2-bin                   # checkers the graphics tests compare with
     xvfb xauth
     locales rapidjson-dev
 )

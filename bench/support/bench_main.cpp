@@ -1,5 +1,5 @@
 // Entry point of every benchmark program: gives it a private home
-// (tests/support/private_home.h), brings the kernel up once, then runs the
+// (tests/support/private_home.h), brings the runtime up once, then runs the
 // benchmarks the command line selects.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 int main(int argc, char **argv)
 {
     PrivateHome home;
+    zun_startup_timer(0);   // no timer thread moving the scheduler's time under a measurement
     zun_startup();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

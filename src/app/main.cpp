@@ -1,4 +1,4 @@
-// Program entry: hands control to the toolkit application.
-#include "ZunApplication.h"
+// The program's entry: hands control to the shell's toolkit application.
+#include "core/shell/ZunApplication.h"
 
 START_JUCE_APPLICATION(ZunApplication)

@@ -12,7 +12,9 @@ target_link_libraries(zun_juce
         juce::juce_graphics
         juce::juce_gui_basics
     PUBLIC
-        juce::juce_recommended_config_flags)
+        juce::juce_recommended_config_flags
+        # The image readers and writers call Debian's libpng and libjpeg.
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(zun_juce PUBLIC
     JUCE_STANDALONE_APPLICATION=1
     JUCE_WEB_BROWSER=0

@@ -22,6 +22,11 @@ int c_api_kernel(void);
 // The other subsystems' headers, when their file is part of the program
 // (weak: main.c runs it only then).
 int c_api_subsystems(void) __attribute__((weak));
+// The application shell's headers, when their file is part of the program.
+int c_api_shell(void) __attribute__((weak));
+// The drawing library's headers, when its file is part of the program (weak
+// as above).
+int c_api_graphics(void) __attribute__((weak));
 
 // The size of a kernel record as C++ compiles it (0 for an unknown name), so
 // that the C checks can compare layouts: a record that differs between the

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "c_api.h"
+#include "graphics_records.h"
 #include "subsystem_records.h"
 
 #include "core/base/charset.h"
@@ -20,6 +21,7 @@
 #include "core/objects/obex.h"
 #include "core/objects/register.h"
 #include "core/scheduling.h"
+#include "jpatcherlib/graphics/jgraphics_types.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {
@@ -28,6 +30,7 @@ size_t c_api_cxx_sizeof(const char *record)
         return sizeof(type);
     C_API_KERNEL_RECORDS(C_API_SIZE)
     C_API_SUBSYSTEM_RECORDS(C_API_SIZE)
+    C_API_GRAPHICS_RECORDS(C_API_SIZE)
 #undef C_API_SIZE
     return 0;
 }

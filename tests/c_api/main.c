@@ -60,12 +60,17 @@ int main(void)
         perror("c_api: cannot make a private home folder");
         return 2;
     }
+    zun_startup_timer(0);   // as every test program: no timer thread
     zun_startup();
     int failures = c_api_kernel();
     if (c_api_subsystems)
         failures += c_api_subsystems();
     else
         printf("c_api: no checks of the other subsystems' headers in this program\n");
+    if (c_api_shell)
+        failures += c_api_shell();
+    if (c_api_graphics)
+        failures += c_api_graphics();
     nftw(home, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     if (failures)
         fprintf(stderr, "c_api: %d checks failed\n", failures);

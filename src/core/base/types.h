@@ -184,3 +184,27 @@ static inline bool ob_is_alive(const void *x)
 {
     return x && ((const t_object *)x)->o_magic == OBJECT_MAGIC;
 }
+
+// ---- Geometry and colour records shared by patchers, boxes and drawing;
+// passed by value.
+// A colour: red, green, blue and alpha, nominally 0 to 1.
+typedef struct _jrgba {
+    double red;
+    double green;
+    double blue;
+    double alpha;
+} t_jrgba;
+
+// A rectangle: its top-left corner and its size.
+typedef struct _rect {
+    double x;
+    double y;
+    double width;
+    double height;
+} t_rect;
+
+// A point.
+typedef struct _pt {
+    double x;
+    double y;
+} t_pt;

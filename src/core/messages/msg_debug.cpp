@@ -472,6 +472,11 @@ long msg_debug_canstep(void)
     return s_stepping && s_in_traceloop ? 1 : 0;
 }
 
+long msg_debug_intraceloop(void)
+{
+    return s_in_traceloop ? 1 : 0;
+}
+
 long msg_debug_canpause(void)
 {
     return msg_tracing() && msg_stack_objectcount() > 0 ? 1 : 0;

@@ -98,4 +98,7 @@ ZUN_EXTERN void msg_debug_setautostep(long on);
 ZUN_EXTERN void msg_debug_pollautostep(void);
 // 1 while stepping in the trace loop; 1 while tracing with messages on the stack.
 ZUN_EXTERN long msg_debug_canstep(void);
+// 1 while the trace loop holds a delivery (the main-thread tick then stops
+// time, deferred calls and clock polls), else 0. Any thread.
+ZUN_EXTERN long msg_debug_intraceloop(void);
 ZUN_EXTERN long msg_debug_canpause(void);

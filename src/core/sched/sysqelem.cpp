@@ -104,7 +104,9 @@ void sysqelem_unset(t_sysqelem *x)
 
 void sysqelem_dequeue(void)
 {
-    if (systimer_gettime() - s_lastpass <= g_zun_flushrate)
+    // The zun object's refresh setting may be written from the timer thread.
+    double interval = std::atomic_ref<double>(g_zun_flushrate).load(std::memory_order_relaxed);
+    if (systimer_gettime() - s_lastpass <= interval)
         return;
     long throttle = s_throttle.load();
     for (long i = 0; i < throttle; i++) {

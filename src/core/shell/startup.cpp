@@ -1,30 +1,99 @@
-// The start-up and shutdown sequences. Each layer of the runtime adds its
-// step here, in the order the layers depend on one another.
+// The start-up and shutdown sequences: two tables of named steps run in
+// order. A subsystem joins by filling its entry; an entry whose subsystem is
+// not built yet has no function and is only announced to the observer. The
+// program's ZunApplication and every test program call them.
 #include "core/shell/startup.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
 #include "core/base/charset.h"
-#include "core/objects/class.h"
-#include "core/objects/common_symbols.h"
 #include "core/base/critical.h"
-#include "internals/defer.h"
-#include "core/sched/sched.h"
-#include "internals/schedule.h"
-#include "core/sched/sysqelem.h"
 #include "core/base/kernutils.h"
+#include "core/base/post.h"
+#include "core/base/quittask.h"
+#include "core/base/systhread.h"
 #include "core/files/filetype.h"
-#include "core/messages/msg_debug.h"
 #include "core/files/path.h"
 #include "core/files/path_file.h"
-#include "core/base/quittask.h"
+#include "core/messages/msg_debug.h"
+#include "core/objects/class.h"
+#include "core/objects/common_symbols.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
 #include "core/objects/symbol.h"
-#include "core/base/systhread.h"
+#include "core/sched/sched.h"
+#include "core/sched/sysqelem.h"
+#include "core/shell/ae.h"
+#include "core/shell/appevents.h"
+#include "core/shell/ouch.h"
+#include "core/shell/plug.h"
+#include "core/shell/preferences.h"
+#include "core/shell/shell_seams.h"
+#include "core/shell/zun.h"
+#include "internals/defer.h"
 #include "internals/proxy.h"
+#include "internals/schedule.h"
 
+char *g_zunapp_commandline = nullptr;
+char g_zunapp_nocmdline = 0;
 
-static bool s_started = false;
+namespace {
 
-// Hands the scheduler the kernel's own services it calls back into.
-static void scheduler_services_init(void)
+struct t_step {
+    const char *name;
+    void (*fn)(void);   // null: the subsystem is not part of the program yet
+};
+
+bool s_started = false;
+bool s_timer_on = true;
+std::atomic<t_zun_stepobserver> s_observer{nullptr};
+
+void run_sequence(const char *sequence, const t_step *steps, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        t_zun_stepobserver observe = s_observer.load();
+        if (observe && !observe(sequence, steps[i].name))
+            continue;
+        if (steps[i].fn)
+            steps[i].fn();
+    }
+}
+
+// ---- start-up steps of this subsystem and the ones that wrap a call ----
+
+void plug_options_step(void)
+{
+    plug_setoptions(1, 1, 0);
+}
+
+void critical_regions_step(void)
+{
+    critical_new(&g_timer_critical);
+    critical_new(&g_clock_critical);
+}
+
+void mess_init_step(void)
+{
+    mess_init();
+    common_symbols_init();
+}
+
+void obex_init_step(void)
+{
+    obex_init();   // it reports its own failures; start-up goes on
+}
+
+void fileformat_init_step(void)
+{
+    fileformat_init();
+    filekind_initclass();
+}
+
+// The scheduler calls back into the kernel and the shell through services.
+void sched_init_step(void)
 {
     t_sched_services services = {};
     services.evnum_incr = evnum_incr;
@@ -32,39 +101,180 @@ static void scheduler_services_init(void)
     services.defer_low = defer_low;
     services.schedule_free = (method)schedule_free;
     services.schedule_purgefree = (void (*)(void *))schedule_purgefree;
+    services.disableschedstop = preferences_disableschedstop;
+    services.ouchstring = ouchstring_text;
+    services.stackouch = stackouch;
     sched_setservices(&services);
+    sched_init();
 }
 
-void zun_startup(void)
+void charset_init_step(void)
+{
+    charset_init();
+}
+
+void sched_start_step(void)
+{
+    if (s_timer_on)
+        sched_start();
+}
+
+void post_init_step(void)
+{
+    post_init();
+}
+
+void sysexception_step(void)
+{
+    sysexception_set();
+}
+
+void path_setdefault_step(void)
+{
+    path_setdefault(path_getapppath(), 0);
+}
+
+void sleep_step(void)
+{
+    zun_sleep_set(2);
+}
+
+void cluewindow_step(void)
+{
+    if (preferences_getchar("cluewindow_startup"))
+        if (t_object *zun = zun_object())
+            object_method(zun, gensym("showclue"));
+}
+
+// The Part's list, in its order. A null function marks a subsystem that is
+// not part of the program yet: its later issue fills the entry.
+const t_step k_startup[] = {
+    {"path_getappfileref", nullptr},        // files: the application's file reference
+    {"gestalt", nullptr},                   // no system selector registry on this platform
+    {"machoglue_init", nullptr},            // plug-in API table
+    {"plug_setoptions", plug_options_step},
+    {"sysinfo_acquire", nullptr},           // shell: system information
+    {"systhread_init", systhread_init},
+    {"critical_new", critical_regions_step},
+    {"mess_init", mess_init_step},
+    {"utils_init", utils_init},
+    {"obex_init", obex_init_step},
+    {"m_obj_init", m_obj_init},
+    {"msg_stack_init", msg_stack_init},
+    {"obj2_init", nullptr},                 // built-in objects: operators
+    {"sysinfo_getappname", nullptr},        // shell: application name
+    {"fileformat_init", fileformat_init_step},
+    {"path_init", path_init},
+    {"get_zunversion", nullptr},            // files: version from the bundle
+    {"xpcoll_init", nullptr},               // files: collectives
+    {"fontinfo_init", nullptr},             // kernel: font numbers and names
+    {"fontmap_init", nullptr},              // shell: font map
+    {"proxy_init", proxy_init},
+    {"sched_init", sched_init_step},
+    {"fileutils_init", nullptr},            // files: file-dialog paths
+    {"boxcolor_init", nullptr},             // shell: legacy box colours
+    {"charset_init", charset_init_step},
+    {"xmltree_init", nullptr},              // documentation: XML trees
+    {"jpatcher_api_init", nullptr},         // patcher library and its views
+    {"preferences_startup", preferences_startup},
+    {"onecopy_init", nullptr},              // shell: "onecopy"
+    {"key_initclass", nullptr},             // built-in objects: "key"
+    {"keyup_initclass", nullptr},           // built-in objects: "keyup"
+    {"itm_initclass", nullptr},             // timing library: transports
+    {"startup_load extensions", nullptr},   // files: start-up folders
+    {"startup_load init", nullptr},
+    {"path_buildcache", nullptr},           // files: file-name cache
+    {"defaults_startup", nullptr},          // shell: object defaults
+    {"sched_midiinit", sched_midiinit},
+    {"sched_start", sched_start_step},
+    {"defer_init", defer_init},
+    {"sysmenu_init", nullptr},              // shell: native menus
+    {"interface_init", nullptr},            // shell: interface description
+    {"prototype_init5", nullptr},           // shell: object prototypes
+    {"post_init", post_init_step},
+    {"bitwrap_init", nullptr},              // graphics: resampling kernels
+    {"internals_initclass", internals_initclass},
+    {"globalsymbol_initclass", nullptr},    // kernel: "globalsymbol"
+    {"sysexception_set", sysexception_step},
+    {"single_open", nullptr},               // files: embedded collective
+    {"path_setdefault", path_setdefault_step},
+    {"kernel_init", kernel_init},
+    {"sleep", sleep_step},
+    {"cluewindow", cluewindow_step},
+    {"app_setup", app_setup},
+};
+
+// ---- shutdown steps ----
+
+void obex_shutdown_step(void)
+{
+    obex_shutdown();
+}
+
+// The process ends here: objects and patchers still open go with it, and
+// nothing of the toolkit's own teardown runs after this point.
+void end_of_process_step(void)
+{
+    fflush(nullptr);
+    _exit(0);
+}
+
+const t_step k_shutdown[] = {
+    {"obex_shutdown", obex_shutdown_step},
+    {"preferences_shutdown", preferences_shutdown},
+    {"defaults_shutdown", nullptr},         // shell: object defaults
+    {"swatches_shutdown", nullptr},         // boxes: colour swatches
+    {"fontpanel_shutdown", nullptr},        // windows: font lists
+    {"fileutils_saveprefs", nullptr},       // files: file-dialog paths
+    {"path_saveprefpaths", nullptr},        // nothing on this platform
+    {"recent_save", nullptr},               // nothing
+    {"sched_close", sched_close},
+    {"jwind_close_temporaries", nullptr},   // windows: popup menus and the like
+    {"path_deletetempfiles", path_deletetempfiles},
+    {"quittask_exec", quittask_exec},
+    {"sysinfo_shutdown", nullptr},          // nothing
+    {"xpcoll_close", nullptr},              // nothing on this platform
+    {"bitwrap_quit", nullptr},              // graphics: resampling kernels
+    {"unload scrap", nullptr},              // the toolkit keeps no local clipboard copy
+    {"machoglue_close", nullptr},           // plug-in API table
+    {"end of process", end_of_process_step},
+};
+
+} // namespace
+
+long zun_startup(void)
 {
     if (s_started)
-        return;
+        return 0;
     s_started = true;
-    systhread_init();
-    critical_new(&g_timer_critical);
-    critical_new(&g_clock_critical);
-    mess_init();
-    common_symbols_init();
-    utils_init();
-    obex_init();
-    path_init();
-    fileformat_init();
-    filekind_initclass();
-    defer_init();
-    scheduler_services_init();
-    sched_init();
-    msg_stack_init();
-    proxy_init();
-    charset_init();
+    run_sequence("startup", k_startup, sizeof k_startup / sizeof k_startup[0]);
+    return 0;
 }
 
 void zun_shutdown(void)
 {
     if (!s_started)
         return;
-    obex_shutdown();
-    sched_close();
-    path_deletetempfiles();
-    quittask_exec();
-    utils_free();
+    run_sequence("shutdown", k_shutdown, sizeof k_shutdown / sizeof k_shutdown[0]);
+}
+
+t_zun_stepobserver zun_sequence_observe(t_zun_stepobserver fn)
+{
+    return s_observer.exchange(fn);
+}
+
+void zun_startup_timer(long on)
+{
+    s_timer_on = on != 0;
+}
+
+void kernel_init(void)
+{
+    ae_init();
+    seam_single_checkappforfiles();
+}
+
+void internals_initclass(void)
+{
+    seam_menubar_initclass();
 }

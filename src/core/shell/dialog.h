@@ -1,0 +1,48 @@
+// The dialog service: every modal question the program asks the user (alerts
+// now; open and save dialogs join it as further kinds) goes through here, so
+// that tests can script the answers and a run without a display never waits
+// for a person.
+#pragma once
+
+#include "core/base/types.h"
+
+// Kinds of question.
+enum {
+    DIALOG_ALERT = 0,          // a message with up to three buttons
+    DIALOG_SAVECHANGES = 1,    // save a window's changes: Save, Don't Save, Cancel
+};
+
+// Most buttons a question has.
+#define DIALOG_MAXBUTTONS 3
+
+// One question. Buttons are numbered from 1; a null title means no button
+// of that number. The texts belong to the caller.
+typedef struct _dialog_request {
+    long d_kind;
+    const char *d_message;
+    const char *d_explanation;                  // may be null
+    const char *d_buttons[DIALOG_MAXBUTTONS];
+    long d_default;                             // Return answers it; the answer without a display
+    long d_cancel;                              // Escape answers it; 0 for none
+} t_dialog_request;
+
+// Shows the question and returns the number of the button chosen. A scripted
+// answer is taken first; else the display's dialog when the program has one;
+// else (no display) the question and its default answer become one console
+// line. 0 when the request has no message or no button. Main thread.
+ZUN_EXTERN long dialog_ask(const t_dialog_request *r);
+
+// Queues the answer to the next question asked (tests). An answer naming a
+// button the question lacks is replaced by the question's default. Any thread.
+ZUN_EXTERN void dialog_script(long answer);
+// Forgets scripted answers not used yet; returns how many there were.
+ZUN_EXTERN long dialog_script_clear(void);
+// The number of questions asked since start-up (tests). Any thread.
+ZUN_EXTERN long dialog_askedcount(void);
+
+// The display's way of asking: returns a button number, or 0 when it cannot
+// show the question (the service then answers as without a display).
+typedef long (*t_dialog_backend)(const t_dialog_request *r);
+// Installs the display's dialogs (null: none) and returns the previous ones.
+// The program installs them when it has a display.
+ZUN_EXTERN t_dialog_backend dialog_setbackend(t_dialog_backend fn);

@@ -1,0 +1,144 @@
+// Key routing: the patcher view hands every key no box consumed to the key
+// listener hooks and the shared outlets of the key objects; plug-in hosts
+// feed keys through plug_dokey. Also the one mapping from X11 modifier
+// state to the system's modifier bits.
+#include "core/shell/keys.h"
+
+#include "core/messages/outlet.h"
+#include "core/objects/symbol.h"
+
+t_outlet *g_key_outlets[4] = {};
+t_outlet *g_keyup_outlets[4] = {};
+
+namespace {
+
+enum : long {
+    MOD_COMMAND = 1,
+    MOD_SHIFT = 2,
+    MOD_CONTROL = 4,
+    MOD_OPTION = 8,
+    MOD_CAPSLOCK = 256,
+    MOD_REPEAT = 512,
+};
+
+// X11 state bits (X protocol, fixed).
+enum : unsigned long {
+    X_SHIFT = 1,
+    X_LOCK = 2,
+    X_CONTROL = 4,
+    X_MOD1 = 8,    // Alt
+    X_MOD4 = 64,   // Super
+};
+
+// The modifiers in the bits of the classic event record.
+long classic_modifiers(long m)
+{
+    long out = 0;
+    if (m & MOD_COMMAND)
+        out |= 256;
+    if (m & MOD_SHIFT)
+        out |= 512;
+    if (m & MOD_CAPSLOCK)
+        out |= 1024;
+    if (m & MOD_OPTION)
+        out |= 2048;
+    if (m & MOD_CONTROL)
+        out |= 4096;
+    return out;
+}
+
+bool any(t_outlet *const *outlets, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (outlets[i])
+            return true;
+    return false;
+}
+
+long route(t_symbol *listener, t_outlet *const *outlets, long ch, long code, long mods, long indep)
+{
+    if (auto fn = (t_keylistener)(void *)listener->s_thing)
+        fn((int32_t)ch, (int32_t)code, (int32_t)mods, (int32_t)indep);
+    if (!any(outlets, 4))
+        return 0;
+    zun_dounicodekey(outlets[0], outlets[1], outlets[2], outlets[3], ch, code, mods, indep);
+    return 1;
+}
+
+} // namespace
+
+long zun_unicodekeydown(long character, long keycode, long modifiers, long keycodeindep)
+{
+    static t_symbol *const listener = gensym("##keylistener##");
+    return route(listener, g_key_outlets, character, keycode, modifiers, keycodeindep);
+}
+
+long zun_unicodekeyup(long character, long keycode, long modifiers, long keycodeindep)
+{
+    static t_symbol *const listener = gensym("##keyuplistener##");
+    return route(listener, g_keyup_outlets, character, keycode, modifiers, keycodeindep);
+}
+
+void zun_dounicodekey(t_outlet *o1, t_outlet *o2, t_outlet *o3, t_outlet *o4, long character, long keycode,
+                      long modifiers, long keycodeindep)
+{
+    if (modifiers & MOD_REPEAT)
+        return;
+    if (o4)
+        outlet_int(o4, (t_atom_long)keycodeindep);
+    if (o3)
+        outlet_int(o3, (t_atom_long)classic_modifiers(modifiers));
+    if (o2 && keycode != -1)
+        outlet_int(o2, (t_atom_long)keycode);
+    if (o1 && character != 0)
+        outlet_int(o1, (t_atom_long)character);
+}
+
+long plug_dokey(short character, long, short modifiers)
+{
+    if (!any(g_key_outlets, 3))
+        return 0;
+    zun_dokey(g_key_outlets[0], g_key_outlets[1], g_key_outlets[2], character & 0xFF, modifiers);
+    return 1;
+}
+
+void zun_dokey(t_outlet *o1, t_outlet *o2, t_outlet *o3, long key, long modifiers)
+{
+    long code = (key >> 8) & 0xFF;
+    if (o3)
+        outlet_int(o3, (t_atom_long)modifiers);
+    if (o2 && code)
+        outlet_int(o2, (t_atom_long)code);
+    if (o1)
+        outlet_int(o1, (t_atom_long)(key & 0xFF));
+}
+
+void deUnicode(char *text, long length)
+{
+    if (!text || length < 0)
+        return;
+    if (length > 1 && text[1] == 0) {
+        long n = 0;
+        for (long i = 0; i < length; i += 2)
+            text[n++] = text[i];
+        text[n] = 0;
+        return;
+    }
+    text[length] = 0;
+}
+
+long zun_modifiers_fromx11state(unsigned long state)
+{
+    long m = 0;
+    if (state & X_CONTROL)
+        m |= MOD_COMMAND;
+    if (state & X_SHIFT)
+        m |= MOD_SHIFT;
+    if (state & X_MOD4)
+        m |= MOD_CONTROL;
+    if (state & X_MOD1)
+        m |= MOD_OPTION;
+    if (state & X_LOCK)
+        m |= MOD_CAPSLOCK;
+    return m;
+}

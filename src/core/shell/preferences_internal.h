@@ -1,0 +1,12 @@
+// What the preference files of the shell share. Not offered to plug-ins; it
+// may change. C++ only.
+#pragma once
+
+#include <string>
+
+// The absolute name of a file in a folder (path identifier), for the file
+// calls of the system; false for a name with a folder separator.
+bool preferences_fullname(const char *filename, short path, std::string &out);
+// The preferences folder's path identifier, the folder made when missing;
+// false when there is no such folder.
+bool preferences_folderpath(short *path);

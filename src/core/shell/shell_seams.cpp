@@ -1,0 +1,175 @@
+// Stand-ins for services of subsystems not built yet: each does the least
+// the shell needs until its subsystem replaces the call. The shell's other
+// files call them.
+#include "core/shell/shell_seams.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "core/base/post.h"
+#include "core/files/path.h"
+
+namespace {
+
+// Makes every missing folder of an absolute path.
+long make_folders(const std::string &path)
+{
+    for (size_t at = 1; at <= path.size(); at++) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        std::string prefix = path.substr(0, at);
+        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
+            return errno;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+std::atomic<t_dropload> s_dropload{nullptr};
+std::atomic<long> s_nativetext{1};
+std::atomic<double> s_subpixel_limit{0.0};
+
+std::mutex s_grid_lock;
+double s_grid_width = 15;
+double s_grid_height = 15;
+
+} // namespace
+
+// ---- files and loading ----
+
+long seam_preferences_folder(long create, char *out)
+{
+    const char *config = getenv("XDG_CONFIG_HOME");
+    const char *home = getenv("HOME");
+    std::string base;
+    if (config && *config == '/')
+        base = config;
+    else if (home && *home == '/')
+        base = std::string(home) + "/.config";
+    else
+        return ENOENT;
+    std::string folder = base + "/Zun";
+    if (folder.size() >= MAX_PATH_CHARS)
+        return ENAMETOOLONG;
+    struct stat st;
+    long err = 0;
+    if (create)
+        err = make_folders(folder);
+    else if (stat(folder.c_str(), &st) != 0)
+        err = errno;
+    if (err)
+        return err;
+    if (out)
+        strcpy(out, folder.c_str());
+    return 0;
+}
+
+long seam_dropload(const char *name, short path)
+{
+    if (t_dropload load = s_dropload.load())
+        return load(name, path);
+    char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
+    if (path_topathname(path, name, full) != 0 ||
+        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
+        snprintf(native, sizeof native, "%s", name ? name : "");
+    zun::error("%s: can't open: no loader for this kind of file yet", native);
+    return 0;
+}
+
+t_dropload seam_dropload_set(t_dropload fn)
+{
+    return s_dropload.exchange(fn);
+}
+
+void seam_single_checkappforfiles(void) {}
+void seam_fileutils_setdialogpath(t_symbol *, t_symbol *) {}
+void seam_xpcoll_setdebug(long) {}
+void seam_nametab_add(t_symbol *, t_symbol *, t_symbol *) {}
+void seam_path_addapppath(void) {}
+
+// ---- kernel and built-in objects ----
+
+void seam_creation_object_init(void) {}
+void seam_menubar_initclass(void) {}
+
+t_object *seam_overflow_owner(void)
+{
+    return nullptr;
+}
+
+// ---- windows, menus and interface ----
+
+void seam_refreshall(void) {}
+void seam_jwind_setactivelock(long) {}
+void seam_jwind_close_temporaries(void) {}
+
+long seam_interface_process(long, t_object *)
+{
+    return -1;
+}
+
+void seam_jmenu_showcmdclue(long) {}
+void seam_menubar_show(long) {}
+
+// ---- graphics and the legacy layer ----
+
+void seam_cursor_show(long) {}
+void seam_cursor_move(long, long) {}
+void seam_jfont_set_juce_default_fontname(t_symbol *) {}
+void seam_jfont_set_juce_fallback_fontname(t_symbol *) {}
+
+long seam_nativetextrendering_get(void)
+{
+    return s_nativetext.load();
+}
+
+void seam_nativetextrendering_set(long on)
+{
+    s_nativetext = on ? 1 : 0;
+}
+
+double seam_subpixel_limit_get(void)
+{
+    return s_subpixel_limit.load();
+}
+
+void seam_subpixel_limit_set(double limit)
+{
+    s_subpixel_limit = limit;
+}
+
+void seam_gridsize_get(double *width, double *height)
+{
+    std::lock_guard<std::mutex> guard(s_grid_lock);
+    if (width)
+        *width = s_grid_width;
+    if (height)
+        *height = s_grid_height;
+}
+
+void seam_gridsize_set(double width, double height)
+{
+    std::lock_guard<std::mutex> guard(s_grid_lock);
+    if (width > 1)
+        s_grid_width = width;
+    if (height > 1)
+        s_grid_height = height;
+}
+
+void seam_boxcolor_setcolor(long, long, long, long, long) {}
+
+long seam_boxcolor_getcolor(long, long *)
+{
+    return 0;
+}
+
+void seam_fontpanel_addfavorite(t_symbol *) {}

@@ -1,0 +1,86 @@
+// Stand-ins for services of subsystems that are not part of the program yet
+// (loader, windows, menus, graphics, built-in objects, legacy layer). Each
+// does the least the shell needs, says so, and is replaced by a call to the
+// real service when its subsystem arrives. Not offered to plug-ins; C++ only.
+#pragma once
+
+#include "core/base/types.h"
+
+// ---- files and loading ----
+
+// The preferences folder, $XDG_CONFIG_HOME/Zun (else ~/.config/Zun), made
+// when create is set. Writes its absolute path (at most 2,048 bytes with the
+// terminator) and returns 0, or returns the system's error number.
+long seam_preferences_folder(long create, char *out);
+// Opens a file as if dropped on the application (collective, external,
+// patcher or text); non-zero on success. Calls the installed loader; until
+// the loading layer installs one, posts that the file cannot be opened and
+// returns 0.
+long seam_dropload(const char *name, short path);
+typedef long (*t_dropload)(const char *name, short path);
+// Installs the loader (null: none) and returns the previous one. Main thread.
+t_dropload seam_dropload_set(t_dropload fn);
+// Start-up of the embedded collective in single-application mode: none.
+void seam_single_checkappforfiles(void);
+// The start folder of a kind of file dialog: not kept yet.
+void seam_fileutils_setdialogpath(t_symbol *kind, t_symbol *folder);
+// Collective debugging posts: no collectives yet.
+void seam_xpcoll_setdebug(long on);
+// Records which file holds a class: not kept yet.
+void seam_nametab_add(t_symbol *classname, t_symbol *filename, t_symbol *third);
+// Adds the application's folder with its subfolders to the search path: no
+// search path yet.
+void seam_path_addapppath(void);
+
+// ---- kernel and built-in objects ----
+
+// The creation object "#N" made from the built-in constructors' class: none
+// yet, so "#N" stays unbound.
+void seam_creation_object_init(void);
+// The built-in menu-bar classes: none yet.
+void seam_menubar_initclass(void);
+// The object the message dispatcher last blamed for a stack overflow: not
+// reported by the kernel yet, so none.
+t_object *seam_overflow_owner(void);
+
+// ---- windows, menus and interface ----
+
+// Sends "refresh" to every window, last first: no windows yet.
+void seam_refreshall(void);
+// Every window active or not: no windows yet.
+void seam_jwind_setactivelock(long on);
+// Closes temporary windows such as open popup menus: none yet.
+void seam_jwind_close_temporaries(void);
+// Hands a menu or toolbar command to the interface: none yet, so -1 (not
+// handled).
+long seam_interface_process(long command, t_object *window);
+// Shows a menu command's clue text: no clue window yet.
+void seam_jmenu_showcmdclue(long command);
+// Hides or shows the menu bar: no menu bar yet.
+void seam_menubar_show(long on);
+
+// ---- graphics and the legacy layer ----
+
+// Hides (0) or shows (1) the mouse pointer; moves it to a screen position:
+// no cursor service yet.
+void seam_cursor_show(long on);
+void seam_cursor_move(long h, long v);
+// The toolkit's default and fallback font names: no font service yet.
+void seam_jfont_set_juce_default_fontname(t_symbol *name);
+void seam_jfont_set_juce_fallback_fontname(t_symbol *name);
+// The graphics layer's native text rendering switch and its subpixel
+// antialiasing limit: kept here until the graphics layer owns them.
+long seam_nativetextrendering_get(void);
+void seam_nativetextrendering_set(long on);
+double seam_subpixel_limit_get(void);
+void seam_subpixel_limit_set(double limit);
+// The patcher library's default grid of new patchers (15 by 15): kept here
+// until the patcher library owns it; the setter ignores values not above 1.
+void seam_gridsize_get(double *width, double *height);
+void seam_gridsize_set(double width, double height);
+// The legacy box colour table (indexes 1 to 15, channels 0 to 65535): not
+// built yet; the getter answers 0 (no colour).
+void seam_boxcolor_setcolor(long index, long red, long green, long blue, long flag);
+long seam_boxcolor_getcolor(long index, long rgb[3]);
+// Adds a font to the font panel's favourites: no font panel yet.
+void seam_fontpanel_addfavorite(t_symbol *font);

@@ -1,0 +1,15 @@
+// The drawing library's face for plug-ins and the layers above it: contexts,
+// paths and matrices, painting, patterns and colours, surfaces, image files
+// and SVG drawings.
+#pragma once
+
+#include "jpatcherlib/graphics/jgraphics_types.h"
+#include "jpatcherlib/graphics/jgraphics_matrix.h"
+#include "jpatcherlib/graphics/jrgba.h"
+#include "jpatcherlib/graphics/jgraphics_pattern.h"
+#include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "jpatcherlib/graphics/jgraphics_context.h"
+#include "jpatcherlib/graphics/jgraphics_path.h"
+#include "jpatcherlib/graphics/jgraphics_paint.h"
+#include "jpatcherlib/graphics/jgraphics_image.h"
+#include "jpatcherlib/graphics/jsvg.h"

@@ -1,0 +1,155 @@
+// The real program, run headless as a child process: it reports a command
+// line that names no file and keeps running; SIGTERM and SIGINT each lead to
+// an orderly shutdown (the preferences file is written) and exit status 0.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+#ifdef ZUN_PROGRAM
+constexpr const char *k_program = ZUN_PROGRAM;
+#else
+constexpr const char *k_program = nullptr;
+#endif
+
+using Clock = std::chrono::steady_clock;
+
+// A running program with its standard output on a pipe.
+class Program {
+public:
+    explicit Program(const std::vector<std::string> &args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<char *> argv{const_cast<char *>(k_program)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        // Headless: no display, whatever the test's own environment has.
+        std::vector<std::string> env;
+        for (char **e = environ; *e; e++)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+                env.push_back(*e);
+        std::vector<char *> envp;
+        for (std::string &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, k_program, &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Program()
+    {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0)
+            close(out_);
+    }
+    bool started() const { return pid_ > 0; }
+    // Reads output until a whole line equals text; false after the timeout.
+    bool wait_for_line(const std::string &text, std::chrono::milliseconds timeout)
+    {
+        auto end = Clock::now() + timeout;
+        while (Clock::now() < end) {
+            for (size_t at = 0, nl; (nl = output_.find('\n', at)) != std::string::npos; at = nl + 1)
+                if (output_.compare(at, nl - at, text) == 0)
+                    return true;
+            pollfd p = {out_, POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                char buf[4096];
+                ssize_t n = read(out_, buf, sizeof buf);
+                if (n <= 0)
+                    return false;
+                output_.append(buf, (size_t)n);
+            }
+        }
+        return false;
+    }
+    bool running()
+    {
+        int status = 0;
+        return waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    // Sends sig and waits for the exit; the exit status, or -1 after the timeout.
+    int stop(int sig, std::chrono::milliseconds timeout)
+    {
+        kill(pid_, sig);
+        auto end = Clock::now() + timeout;
+        while (Clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -1;
+    }
+    const std::string &output() const { return output_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool exited_ = false;
+    std::string output_;
+};
+
+std::string preferences_file()
+{
+    return std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunpreferences.zunpref";
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!k_program)
+            GTEST_SKIP() << "the zun program is not built here (ZUN_BUILD_APP is OFF)";
+        unlink(preferences_file().c_str());
+    }
+};
+
+TEST_F(ProgramTest, AMissingFileIsReportedAndSigtermShutsDownInOrder)
+{
+    Program zun({"/nope"});
+    ASSERT_TRUE(zun.started());
+    ASSERT_TRUE(zun.wait_for_line("Zun: unable to open [/nope]", std::chrono::seconds(20))) << zun.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(zun.running());
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+    struct stat st;
+    EXPECT_EQ(stat(preferences_file().c_str(), &st), 0) << "shutdown wrote no preferences";
+}
+
+TEST_F(ProgramTest, SigintAlsoAsksToQuit)
+{
+    Program zun({});
+    ASSERT_TRUE(zun.started());
+    ASSERT_TRUE(zun.wait_for_line("Zun: unable to open []", std::chrono::seconds(20))) << zun.output();
+    EXPECT_EQ(zun.stop(SIGINT, std::chrono::seconds(20)), 0);
+}
+
+} // namespace

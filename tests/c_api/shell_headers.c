@@ -1,0 +1,40 @@
+// Compiled as C11: every public header of the application shell, with a few
+// calls through them as a plug-in written in C would make (an alert answered
+// by a scripted choice, a preference by name, the tick counter, the host's
+// option words and the key helpers).
+#include "core/shell/advise.h"
+#include "core/shell/ae.h"
+#include "core/shell/appevents.h"
+#include "core/shell/commandline.h"
+#include "core/shell/dialog.h"
+#include "core/shell/keys.h"
+#include "core/shell/ouch.h"
+#include "core/shell/plug.h"
+#include "core/shell/preferences.h"
+#include "core/shell/quit.h"
+#include "core/shell/startup.h"
+#include "core/shell/tick.h"
+#include "core/shell/zun.h"
+#include "core/shell/zunapplication.h"
+
+#include "c_api.h"
+
+int c_api_shell(void)
+{
+    int before = c_api_failures();
+    dialog_script(2);
+    C_API_CHECK(advise_explain("Replace it?", NULL, "Replace", "", NULL) == 2);
+    C_API_CHECK(preferences_getchar("assistance") == 1);
+    C_API_CHECK(zun_object() != NULL);
+    long ticks = serialno();
+    zun_tick();
+    C_API_CHECK(serialno() == ticks + 1);
+    int32_t audio = 0, midi = 0, extra = 5;
+    plug_getoptions(&audio, &midi, &extra);
+    C_API_CHECK(audio == 1 && midi == 1 && extra == 0);
+    char text[] = {'o', 0, 'k', 0};
+    deUnicode(text, 4);
+    C_API_CHECK(text[0] == 'o' && text[1] == 'k' && text[2] == 0);
+    C_API_CHECK(zun_modifiers_fromx11state(4 | 1) == 3);
+    return c_api_failures() - before;
+}

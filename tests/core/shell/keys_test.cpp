@@ -1,0 +1,144 @@
+// Key routing to the key objects' shared outlets and the listener hooks, the
+// host's key entry, the UTF-16 text helper and the X11 modifier mapping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/messages/outlet.h"
+#include "core/objects/class.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
+#include "core/shell/keys.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+struct Logger {
+    t_object ob;
+    const char *label;
+};
+
+void logger_int(Logger *x, t_atom_long n)
+{
+    g_log.push_back(std::string(x->label) + " " + std::to_string(n));
+}
+
+t_class *logger_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("keystest_logger", nullptr, nullptr, sizeof(Logger), nullptr, 0);
+        class_addmethod(k, (method)logger_int, "int", ATOMTYPE_LONG, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+void listener(int32_t ch, int32_t code, int32_t mods, int32_t indep)
+{
+    g_log.push_back("listener " + std::to_string(ch) + " " + std::to_string(code) + " " + std::to_string(mods) +
+                    " " + std::to_string(indep));
+}
+
+// Four shared outlets, each connected to a logger named after its role.
+class KeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        owner_ = (t_object *)object_alloc(logger_class());
+        const char *labels[4] = {"char", "code", "mods", "indep"};
+        for (int i = 0; i < 4; i++) {
+            auto *l = (Logger *)object_alloc(logger_class());
+            l->label = labels[i];
+            loggers_.push_back((t_object *)l);
+        }
+        for (int i = 3; i >= 0; i--) {
+            g_key_outlets[i] = outlet_new(owner_, nullptr);
+            outlet_add(g_key_outlets[i], loggers_[i]);
+        }
+        gensym("##keylistener##")->s_thing = (t_object *)(void *)listener;
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        gensym("##keylistener##")->s_thing = nullptr;
+        for (t_outlet *&o : g_key_outlets)
+            o = nullptr;
+        object_free(owner_);
+        for (t_object *l : loggers_)
+            object_free(l);
+    }
+    t_object *owner_ = nullptr;
+    std::vector<t_object *> loggers_;
+};
+
+TEST_F(KeysTest, KeysReachTheListenerThenTheOutletsFromTheRight)
+{
+    struct Case {
+        long ch, code, mods, indep;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {65, 0, 1 | 2, 97, {"listener 65 0 3 97", "indep 97", "mods 768", "code 0", "char 65"}},   // Cmd-Shift-A
+        {97, 0, 4 | 8 | 256, 97, {"listener 97 0 268 97", "indep 97", "mods 7168", "code 0", "char 97"}},
+        {97, -1, 0, 97, {"listener 97 -1 0 97", "indep 97", "mods 0", "char 97"}},
+        {0, 36, 0, 13, {"listener 0 36 0 13", "indep 13", "mods 0", "code 36"}},
+        {97, 0, 0x200, 97, {"listener 97 0 512 97"}},   // key repeat reaches no key object
+    };
+    for (const Case &c : cases) {
+        g_log.clear();
+        EXPECT_EQ(zun_unicodekeydown(c.ch, c.code, c.mods, c.indep), 1);
+        EXPECT_EQ(g_log, c.log) << c.ch << " " << c.mods;
+    }
+}
+
+TEST_F(KeysTest, WithoutKeyObjectsOnlyTheListenerHearsAndTheAnswerIsZero)
+{
+    for (t_outlet *&o : g_key_outlets)
+        o = nullptr;
+    EXPECT_EQ(zun_unicodekeydown(97, 0, 0, 97), 0);
+    EXPECT_EQ(g_log, std::vector<std::string>{"listener 97 0 0 97"});
+    EXPECT_EQ(plug_dokey(97, 0, 0), 0);
+}
+
+TEST_F(KeysTest, AHostsKeyCarriesTheLowByteAndTheModifiersUnchanged)
+{
+    EXPECT_EQ(plug_dokey(0x141, 99, 3), 1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"mods 3", "char 65"}));
+    g_log.clear();
+    zun_dokey(g_key_outlets[0], g_key_outlets[1], g_key_outlets[2], (36 << 8) | 13, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"mods 0", "code 36", "char 13"}));
+}
+
+TEST(Keys, DeUnicodeTakesEveryOtherByteOfUtf16Text)
+{
+    char wide[] = {'a', 0, 'b', 0, 'c', 0, 'x'};
+    deUnicode(wide, 6);
+    EXPECT_STREQ(wide, "abc");
+    char narrow[] = {'a', 'b', 'c', 'd', 0};
+    deUnicode(narrow, 3);
+    EXPECT_STREQ(narrow, "abc");
+}
+
+TEST(Keys, X11ModifierStateMapsToTheSystemsBits)
+{
+    struct Case {
+        unsigned long state;
+        long modifiers;
+    };
+    const Case cases[] = {
+        {4, 1},        // Control is Command
+        {1, 2},        // Shift
+        {64, 4},       // Super is Control
+        {8, 8},        // Alt is Option
+        {2, 256},      // Lock is Caps Lock
+        {4 | 1, 3},
+        {16, 0},       // Num Lock is not a modifier
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(zun_modifiers_fromx11state(c.state), c.modifiers) << c.state;
+}
+
+} // namespace

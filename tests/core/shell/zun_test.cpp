@@ -1,0 +1,247 @@
+// The global zun object: its settings messages with their accepted ranges,
+// getters answering the thing bound to a name, the forwarding messages, the
+// overdrive lock, options, and messages it does not know.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/base/post.h"
+#include "core/base/sysmem.h"
+#include "core/containers/attr_args.h"
+#include "core/messages/atom.h"
+#include "core/messages/atom_build.h"
+#include "core/objects/class.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
+#include "core/sched/sched.h"
+#include "core/sched/sysqelem.h"
+#include "core/shell/zun.h"
+#include "timing/timebase.h"
+#include "console_capture.h"
+
+namespace {
+
+// A receiver bound to "zuntest": it records the answers of getters.
+struct Receiver {
+    t_object ob;
+};
+
+std::vector<std::string> g_answers;
+
+void receiver_any(Receiver *, t_symbol *s, long ac, t_atom *av)
+{
+    std::string text = s->s_name;
+    for (long i = 0; i < ac; i++) {
+        char buf[64];
+        if (atom_gettype(av + i) == ATOMTYPE_FLOAT)
+            snprintf(buf, sizeof buf, " %g", atom_getfloat(av + i));
+        else if (atom_gettype(av + i) == ATOMTYPE_SYMBOL)
+            snprintf(buf, sizeof buf, " %s", atom_getsym(av + i)->s_name);
+        else
+            snprintf(buf, sizeof buf, " %ld", (long)atom_getlong(av + i));
+        text += buf;
+    }
+    g_answers.push_back(text);
+}
+
+void receiver_int(Receiver *x, t_atom_long n)
+{
+    t_atom a;
+    atom_setlong(&a, n);
+    receiver_any(x, gensym("int"), 1, &a);
+}
+
+void receiver_float(Receiver *x, double f)
+{
+    t_atom a;
+    atom_setfloat(&a, f);
+    receiver_any(x, gensym("float"), 1, &a);
+}
+
+t_class *receiver_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zuntest_receiver", nullptr, nullptr, sizeof(Receiver), nullptr, 0);
+        class_addmethod(k, (method)receiver_int, "int", ATOMTYPE_LONG, 0);
+        class_addmethod(k, (method)receiver_float, "float", ATOMTYPE_FLOAT, 0);
+        class_addmethod(k, (method)receiver_any, "list", ATOMTYPE_GIMME, 0);
+        class_addmethod(k, (method)receiver_any, "anything", ATOMTYPE_GIMME, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// Sends the zun object a message written as text ("setsleep 5").
+void send(const std::string &text)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(atom_setparse(&ac, &av, text.c_str()), ERR_NONE);
+    ASSERT_GT(ac, 0);
+    typedmess(zun_object(), atom_getsym(av), ac - 1, av + 1);
+    sysmem_freeptr(av);
+}
+
+// The answer a getter sends to "zuntest".
+std::string ask(const std::string &getter)
+{
+    g_answers.clear();
+    send(getter + " zuntest");
+    return g_answers.empty() ? "(nothing)" : g_answers.back();
+}
+
+class ZunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        receiver_ = (t_object *)object_alloc(receiver_class());
+        gensym("zuntest")->s_thing = receiver_;
+        flushrate_ = g_zun_flushrate;
+        increment_ = g_timer_increment;
+    }
+    void TearDown() override
+    {
+        gensym("zuntest")->s_thing = nullptr;
+        object_free(receiver_);
+        g_zun_flushrate = flushrate_;
+        systimer_setinterval(increment_);
+        zun_sleep_set(2);
+    }
+    t_object *receiver_ = nullptr;
+    double flushrate_ = 0;
+    double increment_ = 0;
+};
+
+TEST_F(ZunTest, SettersKeepTheirRangesAndGettersAnswerTheBoundThing)
+{
+    struct Case {
+        const char *set;       // the message, or "" for none
+        const char *getter;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"", "getsleep", "int 2"},   // start-up's last value
+        {"interval 20", "sendinterval", "float 20"},
+        {"interval 0.5", "sendinterval", "float 20"},
+        {"interval 25", "sendinterval", "float 20"},
+        {"refreshrate 60", "getrefreshrate", "float 60"},
+        {"setslop 0.5", "getslop", "float 25"},
+        {"setslop 30", "getslop", "float 30"},
+        {"setpollthrottle 0", "getpollthrottle", "int 20"},
+        {"setpollthrottle 5", "getpollthrottle", "int 5"},
+        {"setpollthrottle 20", "getpollthrottle", "int 20"},
+        {"setqueuethrottle 12", "getqueuethrottle", "int 12"},
+        {"setqueuethrottle 10", "getqueuethrottle", "int 10"},
+        {"setsysqelemthrottle -3", "getsysqelemthrottle", "int 1000"},
+        {"seteventinterval 0", "geteventinterval", "int 2"},
+        {"seteventinterval 6", "geteventinterval", "int 6"},
+        {"seteventinterval 2", "geteventinterval", "int 2"},
+        {"setsleep -1", "getsleep", "int 2"},
+        {"setsleep 0", "getsleep", "int 0"},
+        {"setdefaultpatcherwidth 100", "getdefaultpatcherwidth", "int 600"},
+        {"setdefaultpatcherwidth 101", "getdefaultpatcherwidth", "int 101"},
+        {"fixwidthratio 1.5", "getfixwidthratio", "float 1.5"},
+        {"setdlgtofilepath 1", "getsetdlgtofilepath", "int 1"},
+        {"autoboxedit 1", "getautoboxedit_patching", "int 1"},
+        {"selecttextonclick_presentation 1", "getselecttextonclick_presentation", "int 1"},
+        {"enablerefresh 0", "getenablerefresh", "int 0"},
+        {"enablerefresh 1", "getenablerefresh", "int 1"},
+        {"", "getruntime", "int 1"},
+        {"", "getsystem", "macintosh"},
+        {"", "getimportfontscale", "float 1"},
+    };
+    sched_setslop(25, nullptr);
+    for (const Case &c : cases) {
+        if (*c.set)
+            send(c.set);
+        EXPECT_EQ(ask(c.getter), c.answer) << c.set;
+    }
+    sched_setslop(25, nullptr);
+    send("setdefaultpatcherwidth 600");
+    send("fixwidthratio 1");
+    send("setdlgtofilepath 0");
+    send("autoboxedit 0");
+    send("selecttextonclick_presentation 0");
+    // The preference shares the save-dialog flag with its message.
+    EXPECT_EQ(object_attr_getchar(zun_object(), gensym("savedialogshowsfilelocation")), 0);
+}
+
+TEST_F(ZunTest, AGetterWithNothingBoundToItsNameDoesNothing)
+{
+    gensym("zuntest")->s_thing = nullptr;
+    EXPECT_EQ(ask("getsleep"), "(nothing)");
+}
+
+TEST_F(ZunTest, SystemAndRuntimeForwardOnlyTheirOwnForms)
+{
+    struct Case {
+        const char *message;
+        long sleep;   // the sleep value afterwards (it starts at 2)
+    };
+    const Case cases[] = {
+        {"system macintosh setsleep 5", 5},
+        {"system windows setsleep 5", 2},
+        {"system macintosh", 2},
+        {"runtime 1 setsleep 5", 5},
+        {"runtime 0 setsleep 5", 2},
+        {"runtime 1. setsleep 5", 2},
+    };
+    for (const Case &c : cases) {
+        zun_sleep_set(2);
+        send(c.message);
+        EXPECT_EQ(zun_sleep_get(), c.sleep) << c.message;
+    }
+}
+
+TEST_F(ZunTest, OverdriveLocksNestAndTheLastUnlockRestoresTheSavedState)
+{
+    auto *x = (t_zun *)zun_object();
+    auto overdrive = [] { return std::atomic_ref<char>(g_zun_overdrive).load(); };
+    send("preempt 0");
+    zun_lockoverdrive(x, 0);
+    zun_lockoverdrive(x, 0);
+    EXPECT_EQ(overdrive(), 0);
+    zun_unlockoverdrive(x, 0);
+    EXPECT_EQ(overdrive(), 1);   // still held once: on
+    zun_unlockoverdrive(x, 0);
+    EXPECT_EQ(overdrive(), 0);   // the saved state
+    zun_unlockoverdrive(x, 0);   // no lock left: nothing changes
+    EXPECT_EQ(overdrive(), 0);
+    send("preempt 1");
+    EXPECT_EQ(ask("checkpreempt"), "int 1");
+    EXPECT_EQ(object_attr_getchar(zun_object(), gensym("overdrive")), 1);
+    send("setoption overdrive 0");
+    EXPECT_EQ(overdrive(), 0);
+    EXPECT_EQ(ask("checkpreempt"), "int 0");
+}
+
+TEST_F(ZunTest, EventIntervalSetOnTheTimerThreadDoesNotRaceTheMainThread)
+{
+    std::thread writer([] {
+        for (int i = 1; i <= 200; i++)
+            send("seteventinterval " + std::to_string(i % 7 + 1));
+    });
+    for (int i = 0; i < 200; i++)
+        EXPECT_GE(object_attr_getlong(zun_object(), gensym("eventinterval")), 1);
+    writer.join();
+    send("seteventinterval 2");
+}
+
+TEST_F(ZunTest, AcceptedMessagesThatDoNothingAndUnknownOnesReportedAsZun)
+{
+    ConsoleCapture console;
+    send("granularity 3");
+    send("db.disable");
+    EXPECT_EQ(console.count(), 0u);
+    send("nosuchmessage 1");
+    auto lines = console.lines(POST_KIND_ERROR);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].object, zun_object());   // the console names it by its class, "zun"
+    EXPECT_EQ(lines[0].text, "doesn't understand \"nosuchmessage\"");
+}
+
+} // namespace
