@@ -31,6 +31,7 @@
 #include "internals/schedule.h"
 #include "jpatcherlib/jsonreader.h"
 #include "jpatcherlib/jsonwriter.h"
+#include "system/machoglue.h"
 #include "timing/timebase.h"
 
 #include <string.h>

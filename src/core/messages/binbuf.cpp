@@ -19,8 +19,8 @@
 
 long g_binbuf_error = 0;
 long g_binbuf_readformat = 0;
-t_binbuf_binaryfile g_binbuf_binread = nullptr;
-t_binbuf_binaryfile g_binbuf_binwrite = nullptr;
+t_binbuf_binaryfile g_binbuf_binread = binbuf_binary_read;
+t_binbuf_binaryfile g_binbuf_binwrite = binbuf_binary_write;
 
 namespace {
 

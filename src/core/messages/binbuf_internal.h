@@ -58,3 +58,7 @@ void binbuf_parse_symbol(t_atom *a);
 typedef long (*t_binbuf_binaryfile)(t_binbuf *b, const char *name, short path);
 extern t_binbuf_binaryfile g_binbuf_binread;
 extern t_binbuf_binaryfile g_binbuf_binwrite;
+// The binary message format's reader and writer of buffer files, which
+// those two start as.
+long binbuf_binary_read(t_binbuf *b, const char *name, short path);
+long binbuf_binary_write(t_binbuf *b, const char *name, short path);

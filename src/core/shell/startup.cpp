@@ -3,6 +3,7 @@
 // not built yet has no function and is only announced to the observer. The
 // program's ZunApplication and every test program call them.
 #include "core/shell/startup.h"
+#include "core/shell/startup_hooks.h"
 
 #include <unistd.h>
 
@@ -49,6 +50,7 @@ struct t_step {
 
 bool s_started = false;
 bool s_timer_on = true;
+t_startup_hooks s_hooks{};
 std::atomic<t_zun_stepobserver> s_observer{nullptr};
 
 void run_sequence(const char *sequence, const t_step *steps, size_t count)
@@ -63,6 +65,12 @@ void run_sequence(const char *sequence, const t_step *steps, size_t count)
 }
 
 // ---- start-up steps of this subsystem and the ones that wrap a call ----
+
+void machoglue_init_step(void)
+{
+    if (s_hooks.machoglue_init)
+        s_hooks.machoglue_init();
+}
 
 void plug_options_step(void)
 {
@@ -151,7 +159,7 @@ void cluewindow_step(void)
 const t_step k_startup[] = {
     {"path_getappfileref", nullptr},        // files: the application's file reference
     {"gestalt", nullptr},                   // no system selector registry on this platform
-    {"machoglue_init", nullptr},            // plug-in API table
+    {"machoglue_init", machoglue_init_step},
     {"plug_setoptions", plug_options_step},
     {"sysinfo_acquire", nullptr},           // shell: system information
     {"systhread_init", systhread_init},
@@ -206,6 +214,12 @@ const t_step k_startup[] = {
 
 // ---- shutdown steps ----
 
+void machoglue_close_step(void)
+{
+    if (s_hooks.machoglue_close)
+        s_hooks.machoglue_close();
+}
+
 void obex_shutdown_step(void)
 {
     obex_shutdown();
@@ -236,7 +250,7 @@ const t_step k_shutdown[] = {
     {"xpcoll_close", nullptr},              // nothing on this platform
     {"bitwrap_quit", nullptr},              // graphics: resampling kernels
     {"unload scrap", nullptr},              // the toolkit keeps no local clipboard copy
-    {"machoglue_close", nullptr},           // plug-in API table
+    {"machoglue_close", machoglue_close_step},
     {"end of process", end_of_process_step},
 };
 
@@ -256,6 +270,13 @@ void zun_shutdown(void)
     if (!s_started)
         return;
     run_sequence("shutdown", k_shutdown, sizeof k_shutdown / sizeof k_shutdown[0]);
+}
+
+t_startup_hooks startup_hooks_set(const t_startup_hooks &hooks)
+{
+    t_startup_hooks old = s_hooks;
+    s_hooks = hooks;
+    return old;
 }
 
 t_zun_stepobserver zun_sequence_observe(t_zun_stepobserver fn)
