@@ -1,5 +1,5 @@
 // Files kept in memory for tests of the kernel's file access: while it lives
-// it stands in for the file layer behind tool files, as a map from file name
+// it stands in for the file layer behind the kernel's files, as a map from file name
 // to bytes (the path identifier is ignored). Names listed in `refuse` fail
 // every read and write with the error `refusal`; each replacement of a file
 // is counted.
@@ -14,19 +14,19 @@
 #include <set>
 #include <string>
 
-#include "core/messages/toolfile_hooks.h"
+#include "core/base/file_hooks.h"
 
 class MemoryFiles {
 public:
     MemoryFiles()
     {
         s_current = this;
-        t_toolfile_hooks hooks{&MemoryFiles::readall, &MemoryFiles::writeall};
-        m_previous = toolfile_hooks_set(&hooks);
+        t_file_hooks hooks{&MemoryFiles::readall, &MemoryFiles::writeall};
+        m_previous = file_hooks_set(&hooks);
     }
     ~MemoryFiles()
     {
-        toolfile_hooks_set(&m_previous);
+        file_hooks_set(&m_previous);
         s_current = nullptr;
     }
     MemoryFiles(const MemoryFiles &) = delete;
@@ -47,10 +47,12 @@ private:
             return self->refusal;
         if (it == self->bytes.end())
             return -43;   // no such file
-        t_handle h = sysmem_newhandle((long)it->second.size());
+        // A zero follows the bytes, as the file layer's reads leave it.
+        t_handle h = sysmem_newhandle((long)it->second.size() + 1);
         if (!h)
             return -108;
         memcpy(*h, it->second.data(), it->second.size());
+        (*h)[it->second.size()] = 0;
         *out = h;
         *length = (long)it->second.size();
         return 0;
@@ -67,5 +69,5 @@ private:
     }
 
     static inline MemoryFiles *s_current = nullptr;
-    t_toolfile_hooks m_previous{};
+    t_file_hooks m_previous{};
 };

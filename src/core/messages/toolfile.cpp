@@ -3,7 +3,7 @@
 // for their own files. A file is read whole when it opens and replaced whole
 // when written, through the file layer's hooks.
 #include "core/messages/toolfile.h"
-#include "core/messages/toolfile_hooks.h"
+#include "core/base/file_hooks.h"
 #include "core/messages/toolfile_internal.h"
 
 #include <algorithm>
@@ -23,9 +23,6 @@ constexpr long k_buffer_size = 512;
 // The furthest position a seek goes to: far beyond any data, and far enough
 // from the largest long that positions never overflow.
 constexpr long k_max_position = LONG_MAX / 4;
-
-std::atomic<long (*)(const char *, short, t_handle *, long *)> s_readall{nullptr};
-std::atomic<long (*)(const char *, short, const char *, long, uint32_t)> s_writeall{nullptr};
 
 // The error of the last file that could not be opened or made.
 std::atomic<long> s_openerror{0};
@@ -52,14 +49,6 @@ struct _toolfile {
     char t_buffer[k_buffer_size];
 };
 
-t_toolfile_hooks toolfile_hooks_set(const t_toolfile_hooks *hooks)
-{
-    t_toolfile_hooks old;
-    old.readall = s_readall.exchange(hooks ? hooks->readall : nullptr);
-    old.writeall = s_writeall.exchange(hooks ? hooks->writeall : nullptr);
-    return old;
-}
-
 namespace {
 
 // The one way tool files read a file: whole, into a new handle.
@@ -67,15 +56,13 @@ long file_read(const char *name, short path, t_handle *bytes, long *length)
 {
     *bytes = nullptr;
     *length = 0;
-    auto read = s_readall.load();
-    return read ? read(name, path, bytes, length) : -1;
+    return file_hooks_read(name, path, bytes, length);
 }
 
 // The one way tool files write a file: replaced whole.
 long file_write(const char *name, short path, const char *bytes, long length, uint32_t type)
 {
-    auto write = s_writeall.load();
-    return write ? write(name, path, bytes, length, type) : -1;
+    return file_hooks_write(name, path, bytes, length, type);
 }
 
 void make_class()
