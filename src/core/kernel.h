@@ -21,6 +21,8 @@
 #include "core/objects/mess.h"
 #include "core/containers/linklist.h"
 #include "core/containers/hashtab.h"
+#include "core/containers/quickmap.h"
+#include "core/containers/multigraph.h"
 #include "core/objects/obex.h"
 #include "core/objects/register.h"
 #include "core/objects/notify.h"

@@ -41,6 +41,7 @@
 #include "internals/defer.h"
 #include "internals/proxy.h"
 #include "internals/schedule.h"
+#include "itmlib/itm.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 
 char *g_zunapp_commandline = nullptr;
@@ -203,7 +204,7 @@ const t_step k_startup[] = {
     {"onecopy_init", nullptr},              // shell: "onecopy"
     {"key_initclass", nullptr},             // built-in objects: "key"
     {"keyup_initclass", nullptr},           // built-in objects: "keyup"
-    {"itm_initclass", nullptr},             // timing library: transports
+    {"itm_initclass", itm_initclass},       // timing library: transports
     {"startup_load extensions", nullptr},   // files: start-up folders
     {"startup_load init", nullptr},
     {"path_buildcache", path_buildcache},
