@@ -150,14 +150,16 @@ void *stdout_new(t_symbol *s, long ac, t_atom *av)
     x->program = kind.status == 0xC0;
     x->abbrev = (char)a.a_abbrev;
     long channel = a.a_num1;
-    if (kind.stored) {
+    if (kind.stored)
+        intin(x, 2);
+    // ctlout and polyout take the controller or key before the channel.
+    if (kind.valuesecond && kind.stored) {
         channel = a.a_num2;
         // ctlout starts with controller 1 without number arguments.
         long number = a.a_num1;
         if (kind.status == 0xB0 && a.a_count == 0)
             number = 1;
         x->value = (short)clamp7(number);
-        intin(x, 2);
     }
     intin(x, 1);
     stdout_chan(x, channel);

@@ -4,6 +4,7 @@
 // instead of leaving a dangling pointer; a full ring drops new packets
 // (counted) instead of overwriting unread ones.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@ struct Ring {
     std::unique_ptr<unsigned char[]> bytes{new unsigned char[kNominal + kSlack]};
     std::atomic<long long> delivered{0}, dropped{0}, refused{0};
     long long reported_dropped = 0, reported_refused = 0;   // reader only
+    std::chrono::steady_clock::time_point reported_at{};
 };
 
 Ring *s_ring = nullptr;
@@ -81,13 +83,19 @@ bool enqueue(Ring &r, short id, const unsigned char *data, double time, long n, 
     return true;
 }
 
+// Posts the losses since the last report, at most once a second.
 void report_losses(Ring &r)
 {
+    auto now = std::chrono::steady_clock::now();
+    if (now - r.reported_at < std::chrono::seconds(1))
+        return;
     long long dropped = r.dropped.load(), refused = r.refused.load();
     if (dropped != r.reported_dropped)
         zun::error("midi: %lld input packets dropped", dropped - r.reported_dropped);
     if (refused != r.reported_refused)
         zun::error("midi: %lld input packets too long, refused", refused - r.reported_refused);
+    if (dropped != r.reported_dropped || refused != r.reported_refused)
+        r.reported_at = now;
     r.reported_dropped = dropped;
     r.reported_refused = refused;
 }

@@ -16,6 +16,7 @@
 #include "core/objects/mess.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
+#include "core/sched/clock.h"
 #include "core/sched/sched.h"
 #include "midisystem/sysmidi.h"
 #include "system/machoglue.h"
