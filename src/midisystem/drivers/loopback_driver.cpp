@@ -1,13 +1,17 @@
-// The "loopback" MIDI driver bundle: what is sent to one of its output ports
-// comes back as input on its input port of the same name. It makes the pair
+// The "loopback" MIDI driver: what is sent to one of its output ports comes
+// back as input on its input port of the same name. It makes the pair
 // "loopback" at set-up and further ports on request; tests and machines
-// without a sequencer device use it. Built against the plug-in API only.
+// without a sequencer device use it. The bundles' entries register it
+// (loopback_main.cpp, loopback_fallback_main.cpp).
+#include <unistd.h>
+
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/kernel.h"
+#include "midisystem/drivers/loopback_driver.h"
 #include "midisystem/drivers/midistream.h"
 #include "midisystem/sysmidi.h"
 
@@ -21,6 +25,7 @@ struct t_loopback {
 };
 
 t_class *s_loopback_class;
+bool s_fallback = false;
 
 void loopback_send(t_mididriver *d, t_midiportinfo *port, long count, long b0, long b1, long b2)
 {
@@ -70,7 +75,7 @@ void loopback_free(t_loopback *x)
 
 void loopback_info(t_loopback *x)
 {
-    x->d.d_available = 1;
+    x->d.d_available = !s_fallback || access("/dev/snd/seq", F_OK) != 0 ? 1 : 0;
 }
 
 void loopback_setup(t_loopback *x, t_object *)
@@ -112,8 +117,9 @@ void loopback_portenable(t_loopback *, t_midiportinfo *, long)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int main(void)
+void loopback_register(int fallback)
 {
+    s_fallback = fallback != 0;
     t_class *c = class_new("loopback", (method)loopback_new, (method)loopback_free, sizeof(t_loopback), nullptr, 0);
     class_addmethod(c, (method)loopback_info, "mididriverinfo", 0);
     class_addmethod(c, (method)loopback_setup, "setup", ATOMTYPE_CANT, 0);
@@ -127,5 +133,4 @@ extern "C" __attribute__((visibility("default"))) int main(void)
     class_addmethod(c, (method)loopback_nothing, "setupdialog", 0);
     class_register(gensym("nobox"), c);
     s_loopback_class = c;
-    return 0;
 }
