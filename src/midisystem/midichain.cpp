@@ -80,6 +80,20 @@ void chain_unlink(long chain, t_object *x)
     critical_exit(nullptr);
 }
 
+t_midiportinfo *port_of_message(t_symbol *s, long ac, t_atom *av, short isinput, short *abbrev)
+{
+    t_symbol *name = s == gensym("port") ? (ac > 0 ? atom_getsym(av) : nullptr) : s;
+    short found = 0;
+    short id = sysmidi_parseport(name, isinput, abbrev, &found);
+    return found ? sysmidi_idtoport(id, isinput) : nullptr;
+}
+
+t_midiportinfo *port_after_deletion(short abbrev, short isinput)
+{
+    t_midiportinfo *p = abbrev ? sysmidi_abbrevtoport(abbrev, isinput) : nullptr;
+    return p ? p : sysmidi_indextoport(0, isinput);
+}
+
 } // namespace zun::midi
 
 using namespace zun::midi;

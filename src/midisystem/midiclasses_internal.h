@@ -12,6 +12,13 @@ namespace zun::midi {
 void chain_link(long chain, t_object *x);
 void chain_unlink(long chain, t_object *x);
 
+// The port a "port" message (or a message named after a port) gives, with
+// its letter number; null when the name finds no port.
+t_midiportinfo *port_of_message(t_symbol *s, long ac, t_atom *av, short isinput, short *abbrev);
+// The port an object takes when its own is deleted: the port of its letter,
+// else the first port of the list.
+t_midiportinfo *port_after_deletion(short abbrev, short isinput);
+
 } // namespace zun::midi
 
 // The dispatch's entries: a channel message (b2 unused by one-value kinds)

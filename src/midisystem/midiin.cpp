@@ -134,13 +134,11 @@ void stdin_free(t_stdin *x)
 // A port name (from "port" or any unknown message) sets the port when found.
 void stdin_port(t_stdin *x, t_symbol *s, long ac, t_atom *av)
 {
-    t_symbol *name = s == gensym("port") ? (ac > 0 ? atom_getsym(av) : nullptr) : s;
-    short abbrev = 0, found = 0;
-    short id = sysmidi_parseport(name, 1, &abbrev, &found);
-    if (!found)
-        return;
-    x->port = sysmidi_idtoport(id, 1);
-    x->abbrev = (char)abbrev;
+    short abbrev = 0;
+    if (t_midiportinfo *p = port_of_message(s, ac, av, 1, &abbrev)) {
+        x->port = p;
+        x->abbrev = (char)abbrev;
+    }
 }
 
 void stdin_enable(t_stdin *x, t_atom_long n)
@@ -165,11 +163,8 @@ void stdin_dblclick(t_stdin *x)
 // (or none when it listened to all).
 void stdin_inportdeleted(t_stdin *x, t_midiportinfo *port)
 {
-    if (x->port != port)
-        return;
-    x->port = x->abbrev ? sysmidi_abbrevtoport(x->abbrev, 1) : nullptr;
-    if (!x->port)
-        x->port = sysmidi_indextoport(0, 1);
+    if (x->port == port)
+        x->port = port_after_deletion(x->abbrev, 1);
 }
 
 void stdin_assist(t_stdin *x, void *, long m, long a, char *s)
@@ -225,14 +220,12 @@ void midiin_free(t_midiin *x)
 
 void midiin_port(t_midiin *x, t_symbol *s, long ac, t_atom *av)
 {
-    t_symbol *name = s == gensym("port") ? (ac > 0 ? atom_getsym(av) : nullptr) : s;
-    short abbrev = 0, found = 0;
-    short id = sysmidi_parseport(name, 1, &abbrev, &found);
-    if (!found)
-        return;
-    x->port = sysmidi_idtoport(id, 1);
-    x->abbrev = abbrev;
-    x->bynumber = 0;
+    short abbrev = 0;
+    if (t_midiportinfo *p = port_of_message(s, ac, av, 1, &abbrev)) {
+        x->port = p;
+        x->abbrev = abbrev;
+        x->bynumber = 0;
+    }
 }
 
 void midiin_enable(t_midiin *x, t_atom_long n)
@@ -249,11 +242,8 @@ void midiin_dblclick(t_midiin *x)
 
 void midiin_inportdeleted(t_midiin *x, t_midiportinfo *port)
 {
-    if (x->port != port)
-        return;
-    x->port = x->abbrev ? sysmidi_abbrevtoport(x->abbrev, 1) : nullptr;
-    if (!x->port)
-        x->port = sysmidi_indextoport(0, 1);
+    if (x->port == port)
+        x->port = port_after_deletion(x->abbrev, 1);
 }
 
 void midiin_assist(t_midiin *x, void *, long m, long, char *s)

@@ -174,14 +174,12 @@ void stdout_free(t_stdout *x)
 
 void stdout_port(t_stdout *x, t_symbol *s, long ac, t_atom *av)
 {
-    t_symbol *name = s == gensym("port") ? (ac > 0 ? atom_getsym(av) : nullptr) : s;
-    short abbrev = 0, found = 0;
-    short id = sysmidi_parseport(name, 0, &abbrev, &found);
-    if (!found)
-        return;
-    x->port = sysmidi_idtoport(id, 0);
-    x->explicitport = 1;
-    x->abbrev = (char)abbrev;
+    short abbrev = 0;
+    if (t_midiportinfo *p = port_of_message(s, ac, av, 0, &abbrev)) {
+        x->port = p;
+        x->explicitport = 1;
+        x->abbrev = (char)abbrev;
+    }
 }
 
 void stdout_enable(t_stdout *x, t_atom_long n)
@@ -203,11 +201,8 @@ void stdout_dblclick(t_stdout *x)
 // The port it sends to goes: the port of its letter, else the first port.
 void stdout_outportdeleted(t_stdout *x, t_midiportinfo *port)
 {
-    if (x->port != port)
-        return;
-    x->port = x->abbrev ? sysmidi_abbrevtoport(x->abbrev, 0) : nullptr;
-    if (!x->port)
-        x->port = sysmidi_indextoport(0, 0);
+    if (x->port == port)
+        x->port = port_after_deletion(x->abbrev, 0);
 }
 
 void stdout_assist(t_stdout *x, void *, long m, long a, char *s)
@@ -258,13 +253,11 @@ void midiout_list(t_midiout *x, t_symbol *, long ac, t_atom *av)
 
 void midiout_port(t_midiout *x, t_symbol *s, long ac, t_atom *av)
 {
-    t_symbol *name = s == gensym("port") ? (ac > 0 ? atom_getsym(av) : nullptr) : s;
-    short abbrev = 0, found = 0;
-    short id = sysmidi_parseport(name, 0, &abbrev, &found);
-    if (!found)
-        return;
-    x->port = sysmidi_idtoport(id, 0);
-    x->abbrev = abbrev;
+    short abbrev = 0;
+    if (t_midiportinfo *p = port_of_message(s, ac, av, 0, &abbrev)) {
+        x->port = p;
+        x->abbrev = abbrev;
+    }
 }
 
 void midiout_enable(t_midiout *x, t_atom_long n)
@@ -287,11 +280,8 @@ void midiout_info(t_midiout *)
 
 void midiout_outportdeleted(t_midiout *x, t_midiportinfo *port)
 {
-    if (x->port != port)
-        return;
-    x->port = x->abbrev ? sysmidi_abbrevtoport(x->abbrev, 0) : nullptr;
-    if (!x->port)
-        x->port = sysmidi_indextoport(0, 0);
+    if (x->port == port)
+        x->port = port_after_deletion(x->abbrev, 0);
 }
 
 void midiout_assist(t_midiout *, void *, long m, long, char *s)
