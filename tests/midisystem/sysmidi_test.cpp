@@ -14,6 +14,20 @@ namespace {
 
 class SysMidi : public MidiTest {};
 
+// The program's start found no usable driver here (the tests' driver folder
+// needs the plug-in API bound first): it says so once, and runs on.
+TEST(SysMidiStart, WithoutADriverTheStartSaysSoOnce)
+{
+    ConsoleCapture cap(true);
+    long told = 0;
+    for (auto &l : cap.lines(1))
+        told += l.text == "No midi driver folder or default driver";
+    EXPECT_EQ(told, 1);
+    EXPECT_NE(sysmidi_getinstance(), nullptr);
+    EXPECT_EQ(sysmidi_hasdriver(), 0);
+    EXPECT_EQ(sysmidi_numinports(), 0);
+}
+
 std::string prefs_file(const char *name)
 {
     short path = 0;
