@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/base/post.h"
+#include "core/containers/linklist.h"
 #include "core/files/fileref.h"
 #include "core/files/locatefile.h"
 #include "core/files/path.h"
@@ -282,14 +283,30 @@ void sysmidi_portinfo(t_object *, t_symbol *s, long ac, t_atom *av)
     typedmess(receiver->s_thing, sym("infolist"), 7, info);
 }
 
+// "getinports"/"getoutports": a kernel list of the port records, in order,
+// owned by the system and refilled at each call (its items are only lent).
+t_linklist *port_list(short isinput)
+{
+    static t_linklist *lists[2] = {};
+    t_linklist *&list = lists[isinput ? 1 : 0];
+    if (!list) {
+        list = linklist_new();
+        linklist_flags(list, ITEMFLAG_DATA);
+    }
+    linklist_clear(list);
+    for (t_midiportinfo *p : ports_copy(isinput))
+        linklist_append(list, p);
+    return list;
+}
+
 void *sysmidi_getinports(t_object *)
 {
-    return &system()->inports;
+    return port_list(1);
 }
 
 void *sysmidi_getoutports(t_object *)
 {
-    return &system()->outports;
+    return port_list(0);
 }
 
 void sysmidi_adddriver_method(t_object *, t_mididriver *d)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "console_capture.h"
+#include "core/containers/linklist.h"
 #include "core/files/textpreferences.h"
 #include "midi_fixture.h"
 #include "midisystem/sysmidi_internal.h"
@@ -124,6 +125,16 @@ TEST_F(SysMidi, RequestsForPortsReportTheirErrors)
     sysmidi_message("createinport", {sym_atom("fresh"), sym_atom("LoopBack")});
     m_ports.push_back({"fresh", 1});
     EXPECT_NE(sysmidi_nametoport(gensym("fresh"), 1), nullptr);
+}
+
+TEST_F(SysMidi, PortListsComeAsKernelListsInOrder)
+{
+    make_pair("listed2");
+    auto *list = (t_linklist *)object_method(sysmidi_getinstance(), gensym("getinports"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(linklist_getsize(list), sysmidi_numinports());
+    for (long i = 0; i < linklist_getsize(list); i++)
+        EXPECT_EQ(linklist_getindex(list, i), sysmidi_indextoport(i, 1));
 }
 
 TEST_F(SysMidi, DeletedPortsNeverGiveTheirIdsAgain)
