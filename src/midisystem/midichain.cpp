@@ -3,14 +3,18 @@
 // scheduler's MIDI services and the registration of the MIDI classes.
 #include <array>
 #include <cctype>
+#include <set>
 #include <vector>
 
 #include "core/base/critical.h"
 #include "core/base/post.h"
 #include "core/messages/atom.h"
+#include "core/objects/class.h"
 #include "core/objects/mess.h"
 #include "core/objects/object.h"
+#include "core/objects/patcher.h"
 #include "core/objects/symbol.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "midisystem/midiclasses_internal.h"
 #include "midisystem/midiobjects.h"
 
@@ -178,15 +182,44 @@ void stdin_iterate(long chain, void *port, long nbytes, long b1, long b2, long c
     walk(chain, [&](t_object *x) { stdin_input(x, (t_midiportinfo *)port, b1, b2, channel); });
 }
 
+namespace {
+
+struct Notice {
+    t_symbol *message;
+    t_midiportinfo *port;
+    std::set<t_object *> told;
+};
+
+long notice_object(void *arg, t_object *x)
+{
+    auto *n = (Notice *)arg;
+    if (x && n->told.insert(x).second && zgetfn(x, n->message))
+        object_method(x, n->message, n->port);
+    return 0;
+}
+
+long notice_patcher(t_object *patcher, void *arg)
+{
+    if (object_classname(patcher) == gensym("jpatcher"))
+        jpatcher_iterate((t_jpatcher *)patcher, notice_object, arg, JPATCHER_ITERATE_SKIPEMPTY, nullptr);
+    return 0;
+}
+
+} // namespace
+
+// Every object of every open patcher and subpatcher that answers the
+// notice hears it, then the MIDI objects outside patchers.
 void midiobjects_portdeleted(t_midiportinfo *port, short isinput)
 {
+    Notice n{gensym(isinput ? "inportdeleted" : "outportdeleted"), port, {}};
+    patcher_eachdo(notice_patcher, &n);
     if (isinput) {
         for (long chain = 0; chain < (long)s_chains.size(); chain++)
-            walk(chain, [&](t_object *x) { object_method(x, gensym("inportdeleted"), port); });
+            walk(chain, [&](t_object *x) { notice_object(&n, x); });
     } else {
         std::vector<t_object *> outputs = s_outputs;
         for (t_object *x : outputs)
-            object_method(x, gensym("outportdeleted"), port);
+            notice_object(&n, x);
     }
 }
 
