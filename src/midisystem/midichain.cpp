@@ -213,6 +213,8 @@ void midiobjects_portdeleted(t_midiportinfo *port, short isinput)
 {
     Notice n{gensym(isinput ? "inportdeleted" : "outportdeleted"), port, {}};
     patcher_eachdo(notice_patcher, &n);
+    // The chains change and are walked by the dispatch inside this region.
+    critical_enter(nullptr);
     if (isinput) {
         for (long chain = 0; chain < (long)s_chains.size(); chain++)
             walk(chain, [&](t_object *x) { notice_object(&n, x); });
@@ -221,6 +223,7 @@ void midiobjects_portdeleted(t_midiportinfo *port, short isinput)
         for (t_object *x : outputs)
             notice_object(&n, x);
     }
+    critical_exit(nullptr);
 }
 
 void midiobjects_init(void)

@@ -2,7 +2,11 @@
 // back to input objects of the same port pair, by port name and letter,
 // with the channel rules of each class; and the arguments' errors.
 #include "console_capture.h"
+#include <atomic>
+#include <thread>
+
 #include "midi_fixture.h"
+#include "timing/timebase.h"
 
 namespace {
 
@@ -167,6 +171,65 @@ TEST_F(MidiObjects, ArgumentsAndOutletsFollowTheClass)
             n++;
         EXPECT_EQ(n, o.count) << o.cls << " with " << o.args.size() << " arguments";
     }
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<long> s_overdrive_heard{0};
+
+struct Counter {
+    t_object ob;
+};
+
+void counter_int(Counter *, t_atom_long)
+{
+    s_overdrive_heard++;
+}
+
+// In overdrive the timer thread dispatches input while the main thread
+// makes and frees input objects and deletes ports: the chains and port
+// records change only inside the region the dispatch holds.
+TEST_F(MidiObjects, OverdriveDispatchMeetsObjectsAndPortsComingAndGoing)
+{
+    static t_class *counter = [] {
+        t_class *c = class_new("midicounter", nullptr, nullptr, sizeof(Counter), nullptr, 0);
+        class_addmethod(c, (method)counter_int, "int", ATOMTYPE_LONG, 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    auto *count = (t_object *)object_alloc(counter);
+    t_object *steady = make("notein", {sym_atom("near")});
+    outlet_add(outlet_nth(steady, 0), count);
+    g_zun_overdrive = 1;
+    systimer_setinterval(1.0);
+    systimer_start();
+    std::atomic<bool> sending{true};
+    std::thread device([&] {
+        t_midiportinfo *out = sysmidi_nametoport(gensym("near"), 0);
+        while (sending.load()) {
+            sysmidi_sendbytes(out, 3, 0x90, 60, 100);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    for (int i = 0; i < 100; i++) {
+        t_object *x = (t_object *)object_new_typed(gensym("box"), gensym("notein"), 0, nullptr);
+        make_pair("brief");
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        sysmidi_message("deleteinport", {sym_atom("brief")});
+        sysmidi_message("deleteoutport", {sym_atom("brief")});
+        object_free(x);
+    }
+    sending = false;
+    device.join();
+    systimer_stop();
+    g_zun_overdrive = 0;
+    drain();
+    object_free(steady);
+    m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), steady), m_objects.end());
+    object_free(count);
+    EXPECT_GT(s_overdrive_heard.load(), 0);
 }
 
 } // namespace
