@@ -52,11 +52,6 @@ PangoContext *jfont_platform_context(bool subpixel);
 std::string jfont_default_fontname(void);
 // The fallback name set last; empty when none is.
 std::string jfont_fallback_fontname(void);
-// The internal copies, as the C calls: always zero-terminated.
-void jfont_copy_juce_default_fontname(char *buffer, long maxlen);
-void jfont_copy_juce_fallback_fontname(char *buffer, long maxlen);
-// Sets the font scale (internal: the preferences own it).
-void jgraphics_setfontscale(double scale);
 
 // ---- A toolkit font whose size may be set as a character height.
 // It keeps the face name as asked (the toolkit font carries the installed

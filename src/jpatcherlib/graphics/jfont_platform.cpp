@@ -5,6 +5,7 @@
 // Fonts, layouts and the font list call it.
 #include "jpatcherlib/graphics/jfont_internal.h"
 #include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -77,3 +77,10 @@ bool jgraphics_write_image_to_jpeg(const juce::Image &image, const juce::File &f
 t_jfont *jfont_create_from_juce_font(const juce::Font &font);
 // The toolkit font the font draws with (the font's own); null for null.
 const juce::Font *jfont_get_juce_font(t_jfont *font);
+// Copies the default sans-serif name (the last set, else the platform's) or
+// the fallback name (the last set, else the platform's) into the buffer: at
+// most maxlen bytes, always zero-terminated.
+void jfont_copy_juce_default_fontname(char *buffer, long maxlen);
+void jfont_copy_juce_fallback_fontname(char *buffer, long maxlen);
+// Sets the font scale every font size is multiplied by; any thread.
+void jgraphics_setfontscale(double scale);
