@@ -4,11 +4,28 @@
 // contexts, layouts) is one.
 #include "jpatcherlib/graphics/jfont_internal.h"
 
+#include <memory>
+#include <mutex>
+
 // The toolkit's default height, and its limits on heights.
 static constexpr float kDefaultHeight = 14.0f;
 static constexpr float kMinHeight = 0.1f, kMaxHeight = 10000.0f;
 
-TextFont::TextFont() : TextFont(std::string(), false, false) {}
+// Every drawing context starts with the default font: it is matched once
+// for each default name, then copied.
+TextFont::TextFont()
+{
+    static std::mutex lock;
+    static std::string name;
+    static std::unique_ptr<TextFont> made;
+    std::string now = jfont_default_fontname();
+    std::lock_guard<std::mutex> guard(lock);
+    if (!made || name != now) {
+        made = std::make_unique<TextFont>(std::string(), false, false);
+        name = now;
+    }
+    *this = *made;
+}
 
 TextFont::TextFont(const std::string &name, bool bold_, bool italic_) : face_name(name), bold(bold_), italic(italic_)
 {

@@ -169,6 +169,23 @@ void copy_name(const std::string &name, char *buffer, long maxlen)
 
 }   // namespace
 
+// Fontconfig keeps its patterns' pointers as offsets, which the leak
+// checker of sanitizer builds cannot follow: the configuration and the text
+// engine's font caches, which live for the whole run, would be reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUN_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ZUN_LEAK_CHECKED
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 const t_fontface &jfont_platform_match(const std::string &name, bool bold, bool italic)
 {
     static std::mutex lock;
