@@ -169,9 +169,11 @@ void copy_name(const std::string &name, char *buffer, long maxlen)
 
 }   // namespace
 
-// Fontconfig keeps its patterns' pointers as offsets, which the leak
-// checker of sanitizer builds cannot follow: the configuration and the text
+// Sanitizer builds. Fontconfig keeps its patterns' pointers as offsets,
+// which the leak checker cannot follow: the configuration and the text
 // engine's font caches, which live for the whole run, would be reported.
+// The text engine matches fonts on a thread of its own and hands results
+// back through GLib's locks, which the thread checker does not see.
 #if defined(__SANITIZE_ADDRESS__)
 #define ZUN_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -179,10 +181,23 @@ void copy_name(const std::string &name, char *buffer, long maxlen)
 #define ZUN_LEAK_CHECKED 1
 #endif
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define ZUN_THREAD_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZUN_THREAD_CHECKED 1
+#endif
+#endif
 #ifdef ZUN_LEAK_CHECKED
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
+}
+#endif
+#ifdef ZUN_THREAD_CHECKED
+extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_suppressions()
+{
+    return "race:libpangoft2-1.0.so\nrace:libfontconfig.so\n";
 }
 #endif
 

@@ -65,8 +65,11 @@ TEST_P(NativeEdges, AgreeWithHarfBuzzWithinAPixel)
         GTEST_SKIP() << "hb-shape or fc-match is not installed (scripts/install-deps.sh installs them)";
     TextFont font(c.family, false, false);
     font.setCharacterHeight(12);
-    std::string file = command_output(std::string("fc-match -f '%{file}' '") + c.family + "'");
-    EXPECT_EQ(file, font.nativeFace().file) << "fc-match and the program's configuration agree on the face";
+    // fc-match under the program's own configuration, not the machine's.
+    std::string file = command_output(std::string("FONTCONFIG_FILE='") + ZUN_SOURCE_DIR +
+                                      "/src/jpatcherlib/graphics/jfont_aliases.conf' fc-match -f '%{file}' '" +
+                                      c.family + "'");
+    EXPECT_EQ(file, font.nativeFace().file) << "fc-match and the program agree on the face";
 
     std::vector<t_native_char> chars;
     bool bidi = false;
