@@ -52,12 +52,17 @@ def is_hooks(path):
 
 
 def test_subject(model, test_file):
-    """The library whose folder a test file mirrors (tests/X/y_test.cpp
-    mirrors src/X/), or None."""
+    """The library a test file tests: the owner of the family it mirrors
+    (tests/X/y_test.cpp mirrors src/X/y.cpp or src/X/y.h), else the one
+    library of the folder it mirrors (src/X/), else None."""
     rel = os.path.dirname(test_file)
     if not rel.startswith('tests/'):
         return None
     folder = 'src/' + rel[len('tests/'):]
+    family = os.path.basename(test_file).rsplit('_test.', 1)[0]
+    for suffix in ('.cpp', '.h'):
+        if os.path.join(folder, family + suffix) in model.owner:
+            return model.owner[os.path.join(folder, family + suffix)]
     owners = {lib for f, lib in model.owner.items() if os.path.dirname(f) == folder}
     return owners.pop() if len(owners) == 1 else None
 

@@ -1,4 +1,18 @@
-// The program's entry: hands control to the shell's toolkit application.
+// The program's entry: joins the plug-in API binding to the shell's start-up
+// and shutdown sequences, then hands control to the shell's toolkit
+// application.
 #include "core/shell/ZunApplication.h"
+#include "core/shell/startup_hooks.h"
+#include "system/machoglue.h"
+
+namespace {
+
+// Installed before main runs, so before start-up's first step.
+[[maybe_unused]] const bool s_binding_joined = [] {
+    startup_hooks_set({machoglue_init, machoglue_close});
+    return true;
+}();
+
+} // namespace
 
 START_JUCE_APPLICATION(ZunApplication)

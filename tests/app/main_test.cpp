@@ -1,6 +1,7 @@
 // The real program, run headless as a child process: it reports a command
 // line that names no file and keeps running; SIGTERM and SIGINT each lead to
-// an orderly shutdown (the preferences file is written) and exit status 0.
+// an orderly shutdown (the preferences file is written) and exit status 0;
+// it has loaded the plug-in API's stub library from its Frameworks folder.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -11,7 +12,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +73,7 @@ public:
             close(out_);
     }
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Reads output until a whole line equals text; false after the timeout.
     bool wait_for_line(const std::string &text, std::chrono::milliseconds timeout)
     {
@@ -150,6 +155,19 @@ TEST_F(ProgramTest, SigintAlsoAsksToQuit)
     ASSERT_TRUE(zun.started());
     ASSERT_TRUE(zun.wait_for_line("Zun: unable to open []", std::chrono::seconds(20))) << zun.output();
     EXPECT_EQ(zun.stop(SIGINT, std::chrono::seconds(20)), 0);
+}
+
+TEST_F(ProgramTest, TheStubLibraryIsLoadedFromTheProgramsFrameworksFolder)
+{
+    Program zun({});
+    ASSERT_TRUE(zun.started());
+    ASSERT_TRUE(zun.wait_for_line("Zun: unable to open []", std::chrono::seconds(20))) << zun.output();
+    char stub[PATH_MAX];
+    ASSERT_NE(realpath(ZUN_FRAMEWORKS_DIR "/libZunAPI.so", stub), nullptr);
+    std::ifstream maps("/proc/" + std::to_string(zun.pid()) + "/maps");
+    std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find(stub), std::string::npos) << mapped;
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
 }
 
 } // namespace

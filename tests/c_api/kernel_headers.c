@@ -26,12 +26,14 @@
 #include "core/messages/atom_build.h"
 #include "core/messages/atombuf.h"
 #include "core/messages/binbuf.h"
+#include "core/messages/binbuf_binary.h"
 #include "core/messages/binbuf_eval.h"
 #include "core/messages/connection.h"
 #include "core/messages/inlet.h"
 #include "core/messages/lexer.h"
 #include "core/messages/msg_debug.h"
 #include "core/messages/outlet.h"
+#include "core/messages/toolfile.h"
 #include "core/objects/class.h"
 #include "core/objects/common_symbols.h"
 #include "core/objects/legacy.h"
@@ -41,6 +43,7 @@
 #include "core/objects/notify.h"
 #include "core/objects/obex.h"
 #include "core/objects/obex_tester.h"
+#include "core/objects/patcher.h"
 #include "core/objects/object.h"
 #include "core/objects/object_call.h"
 #include "core/objects/register.h"
@@ -167,7 +170,8 @@ static void check_raw_calls(void)
     object_free(conv);
 }
 
-// Symbols, atoms, a message buffer and an atom text through the C headers.
+// Symbols, atoms, a message buffer, an atom text and the binary message
+// format through the C headers.
 static void check_values(void)
 {
     C_API_CHECK(gensym("c_api") == gensym("c_api"));
@@ -193,6 +197,19 @@ static void check_values(void)
     C_API_CHECK(atom_gettext(3, atoms, &size, &written, 0) == ERR_NONE);
     C_API_CHECK(written && strcmp(written, "7 0.5 bar") == 0);
     sysmem_freeptr(written);
+
+    // The same atoms in the binary message format, through a tool file on a block.
+    t_handle block = sysmem_newhandle(0);
+    C_API_CHECK(bf_writetohandle(block) == 0);
+    for (int i = 0; i < 3; i++)
+        bf_putatom(atoms + i);
+    C_API_CHECK(bf_closewrite() == 0);
+    static const char expected[] = {2, 0, 0, 0, 0x57, 0x24, 0, 0, 0, 0x3F, 0x70, 'b', 'a', 'r', 0};
+    C_API_CHECK(sysmem_handlesize(block) == (long)sizeof expected && memcmp(*block, expected, sizeof expected) == 0);
+    t_toolfile *t = toolfile_fromhandle(block, sysmem_handlesize(block));
+    C_API_CHECK(toolfile_getc(t) == 2);
+    freeobject((t_object *)t);
+    sysmem_freehandle(block);
 }
 
 // Every record has the size C++ gives it.

@@ -2,8 +2,10 @@
 // compare with their own view of the same headers.
 #include <cstring>
 
+#include "builtins_records.h"
 #include "c_api.h"
 #include "graphics_records.h"
+#include "patcher_records.h"
 #include "subsystem_records.h"
 
 #include "core/base/charset.h"
@@ -22,6 +24,8 @@
 #include "core/objects/register.h"
 #include "core/scheduling.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
+#include "jpatcherlib/patcher.h"
+#include "internals/expr/expr.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {
@@ -31,6 +35,8 @@ size_t c_api_cxx_sizeof(const char *record)
     C_API_KERNEL_RECORDS(C_API_SIZE)
     C_API_SUBSYSTEM_RECORDS(C_API_SIZE)
     C_API_GRAPHICS_RECORDS(C_API_SIZE)
+    C_API_PATCHER_RECORDS(C_API_SIZE)
+    C_API_BUILTINS_RECORDS(C_API_SIZE)
 #undef C_API_SIZE
     return 0;
 }

@@ -71,6 +71,10 @@ int main(void)
         failures += c_api_shell();
     if (c_api_graphics)
         failures += c_api_graphics();
+    if (c_api_patchers)
+        failures += c_api_patchers();
+    if (c_api_builtins)
+        failures += c_api_builtins();
     nftw(home, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     if (failures)
         fprintf(stderr, "c_api: %d checks failed\n", failures);

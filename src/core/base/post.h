@@ -36,7 +36,12 @@ ZUN_EXTERN void bug(const char *fmt, ...) ZUN_PRINTF(1, 2);
 // Writes the text to standard output only, without a newline; no console line.
 ZUN_EXTERN void cpost(const char *fmt, ...) ZUN_PRINTF(1, 2);
 
-#ifdef __cplusplus
+#ifdef ZUN_PLUGIN
+// An error line (in a plug-in, through the API stub library).
+ZUN_EXTERN void error(const char *fmt, ...) ZUN_PRINTF(1, 2);
+#endif
+
+#if defined(__cplusplus) && !defined(ZUN_PLUGIN)
 // The C library has its own error and warn: ours are bound to those names
 // only in the plug-in API table, through which C plug-ins reach them.
 namespace zun {

@@ -14,7 +14,10 @@
 #include <stdint.h>
 #endif
 
-// ---- Language glue.
+// ---- Language glue. A plug-in bundle is compiled with ZUN_PLUGIN defined:
+// the few calls that the runtime makes in forms of its own (raw calls, and
+// error, which the C library also names) then reach the API stub library's
+// C entries.
 // An entry point of the plug-in interface: C linkage, visible outside the program.
 #ifdef __cplusplus
 #define ZUN_EXTERN extern "C" __attribute__((visibility("default")))

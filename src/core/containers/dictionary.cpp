@@ -79,6 +79,13 @@ static t_atom number_view(const t_atom *a)
         atom_setobj(&o, nullptr);
         return o;
     }
+    // A string made an object reads as its text, as it did inline.
+    if (atomisstring(a)) {
+        t_atom s;
+        const char *text = string_getptr((t_string *)a->a_w.w_obj);
+        atom_setsym(&s, gensym(text ? text : ""));
+        return s;
+    }
     return *a;
 }
 

@@ -31,6 +31,10 @@ ZUN_EXTERN t_object *object_attr_gettarget(t_object *x, t_symbol *attrname);
 // the class's attributes, with the attribute and whether it reads in *attr
 // and *get; null when none or the attribute refuses that access.
 ZUN_EXTERN method class_attr_method(t_class *c, t_symbol *s, void **attr, long *get);
+// The accessor a message would reach when it names an attribute of the
+// object: a setter for the attribute's name, a getter for "get" and the
+// name. Null when no attribute answers. *get is set to 1 for a getter.
+ZUN_EXTERN method object_attr_method(t_object *x, t_symbol *s, void **attr, long *get);
 // 1 when the attribute exists and users may read / set it, else 0.
 ZUN_EXTERN long object_attr_usercanget(t_object *x, t_symbol *attrname);
 ZUN_EXTERN long object_attr_usercanset(t_object *x, t_symbol *attrname);

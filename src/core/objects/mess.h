@@ -60,7 +60,17 @@ ZUN_EXTERN long obex_ruv_init(void);
 // selector or an invalid object). Methods not callable by message are
 // reached this way.
 // Raw calls: words holds RAW_ARGS_MAX pointer-sized words.
+#ifndef ZUN_PLUGIN
 ZUN_EXTERN void *object_method_imp(void *x, t_symbol *s, void *const *words);
+#else
+// A plug-in reaches it through the API's C entry object_method, which takes
+// the sixteen words as variadic arguments.
+ZUN_EXTERN void *zun_object_method_words(void *x, t_symbol *s, ...) __asm__("object_method");
+static inline void *object_method_imp(void *x, t_symbol *s, void *const *words)
+{
+    return zun_object_method_words(x, s, ZUN_RAW_SPREAD(words));
+}
+#endif
 
 #ifdef __cplusplus
 // object_method (object, selector, up to sixteen raw arguments).

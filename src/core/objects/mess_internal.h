@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/types.h"
+#include "core/containers/object_attr.h"   // object_attr_method
 
 // Converts the atoms against the entry's types and calls it. A creation
 // call (a constructor reached through the creation object) passes no
@@ -11,8 +12,3 @@ void *typedmess_call(t_object *receiver, t_messlist *m, t_symbol *s, long ac, t_
 // Calls a method of shape (receiver, selector, count, atoms), or
 // (selector, count, atoms) for a creation call.
 void *gimme_call(t_object *receiver, method fn, t_symbol *s, long ac, t_atom *av, bool creation);
-
-// The accessor a message would reach when it names an attribute of the
-// object: a setter for the attribute's name, a getter for "get" and the
-// name. Null when no attribute answers. get is set to 1 for a getter.
-method object_attr_method(t_object *x, t_symbol *s, void **attr, long *get);

@@ -79,10 +79,24 @@ ZUN_EXTERN void object_reference_init(void);
 // never travel as raw words (send them as typed messages).
 ZUN_CONSTANT(int, RAW_ARGS_MAX, 16);
 
+// The sixteen words of an array as separate arguments.
+#define ZUN_RAW_SPREAD(w) \
+    w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14], w[15]
+
 // Creation with raw constructor arguments; words holds RAW_ARGS_MAX words.
 // Finds the class (loading it on demand) and returns its constructor's
 // result, or null when the class or its constructor is missing.
+#ifndef ZUN_PLUGIN
 ZUN_EXTERN void *object_new_imp(t_symbol *name_space, t_symbol *classname, void *const *words);
+#else
+// A plug-in reaches it through the API's C entry object_new, which takes
+// the sixteen words as variadic arguments.
+ZUN_EXTERN void *zun_object_new_words(t_symbol *name_space, t_symbol *classname, ...) __asm__("object_new");
+static inline void *object_new_imp(t_symbol *name_space, t_symbol *classname, void *const *words)
+{
+    return zun_object_new_words(name_space, classname, ZUN_RAW_SPREAD(words));
+}
+#endif
 
 #ifdef __cplusplus
 // A raw argument as the pointer-sized word it travels as. Floating-point

@@ -3,6 +3,7 @@
 // not built yet has no function and is only announced to the observer. The
 // program's ZunApplication and every test program call them.
 #include "core/shell/startup.h"
+#include "core/shell/startup_hooks.h"
 
 #include <unistd.h>
 
@@ -15,9 +16,13 @@
 #include "core/base/post.h"
 #include "core/base/quittask.h"
 #include "core/base/systhread.h"
+#include "core/files/filedialog.h"
+#include "core/files/filedialog_hooks.h"
 #include "core/files/filetype.h"
 #include "core/files/path.h"
 #include "core/files/path_file.h"
+#include "core/files/pathcache.h"
+#include "core/files/pathlist.h"
 #include "core/messages/msg_debug.h"
 #include "core/objects/class.h"
 #include "core/objects/common_symbols.h"
@@ -36,6 +41,8 @@
 #include "internals/defer.h"
 #include "internals/proxy.h"
 #include "internals/schedule.h"
+#include "itmlib/itm.h"
+#include "jpatcherlib/patcher/jpatcher_api.h"
 
 char *g_zunapp_commandline = nullptr;
 char g_zunapp_nocmdline = 0;
@@ -49,6 +56,7 @@ struct t_step {
 
 bool s_started = false;
 bool s_timer_on = true;
+t_startup_hooks s_hooks{};
 std::atomic<t_zun_stepobserver> s_observer{nullptr};
 
 void run_sequence(const char *sequence, const t_step *steps, size_t count)
@@ -63,6 +71,12 @@ void run_sequence(const char *sequence, const t_step *steps, size_t count)
 }
 
 // ---- start-up steps of this subsystem and the ones that wrap a call ----
+
+void machoglue_init_step(void)
+{
+    if (s_hooks.machoglue_init)
+        s_hooks.machoglue_init();
+}
 
 void plug_options_step(void)
 {
@@ -129,6 +143,16 @@ void sysexception_step(void)
     sysexception_set();
 }
 
+// The file dialogs read the "setdlgtofilepath" setting through the dialog
+// service's hooks; the display's dialogs join them when the program has one.
+void fileutils_init_step(void)
+{
+    t_filedialog_hooks hooks = filedialog_hooks_set(nullptr);
+    hooks.savetofilepath = zun_savedialogfilepath_get;
+    filedialog_hooks_set(&hooks);
+    fileutils_init();
+}
+
 void path_setdefault_step(void)
 {
     path_setdefault(path_getapppath(), 0);
@@ -151,7 +175,7 @@ void cluewindow_step(void)
 const t_step k_startup[] = {
     {"path_getappfileref", nullptr},        // files: the application's file reference
     {"gestalt", nullptr},                   // no system selector registry on this platform
-    {"machoglue_init", nullptr},            // plug-in API table
+    {"machoglue_init", machoglue_init_step},
     {"plug_setoptions", plug_options_step},
     {"sysinfo_acquire", nullptr},           // shell: system information
     {"systhread_init", systhread_init},
@@ -171,19 +195,19 @@ const t_step k_startup[] = {
     {"fontmap_init", nullptr},              // shell: font map
     {"proxy_init", proxy_init},
     {"sched_init", sched_init_step},
-    {"fileutils_init", nullptr},            // files: file-dialog paths
+    {"fileutils_init", fileutils_init_step},
     {"boxcolor_init", nullptr},             // shell: legacy box colours
     {"charset_init", charset_init_step},
     {"xmltree_init", nullptr},              // documentation: XML trees
-    {"jpatcher_api_init", nullptr},         // patcher library and its views
+    {"jpatcher_api_init", jpatcher_api_init},         // patcher library and its views
     {"preferences_startup", preferences_startup},
     {"onecopy_init", nullptr},              // shell: "onecopy"
     {"key_initclass", nullptr},             // built-in objects: "key"
     {"keyup_initclass", nullptr},           // built-in objects: "keyup"
-    {"itm_initclass", nullptr},             // timing library: transports
+    {"itm_initclass", itm_initclass},       // timing library: transports
     {"startup_load extensions", nullptr},   // files: start-up folders
     {"startup_load init", nullptr},
-    {"path_buildcache", nullptr},           // files: file-name cache
+    {"path_buildcache", path_buildcache},
     {"defaults_startup", nullptr},          // shell: object defaults
     {"sched_midiinit", sched_midiinit},
     {"sched_start", sched_start_step},
@@ -206,6 +230,12 @@ const t_step k_startup[] = {
 
 // ---- shutdown steps ----
 
+void machoglue_close_step(void)
+{
+    if (s_hooks.machoglue_close)
+        s_hooks.machoglue_close();
+}
+
 void obex_shutdown_step(void)
 {
     obex_shutdown();
@@ -225,8 +255,8 @@ const t_step k_shutdown[] = {
     {"defaults_shutdown", nullptr},         // shell: object defaults
     {"swatches_shutdown", nullptr},         // boxes: colour swatches
     {"fontpanel_shutdown", nullptr},        // windows: font lists
-    {"fileutils_saveprefs", nullptr},       // files: file-dialog paths
-    {"path_saveprefpaths", nullptr},        // nothing on this platform
+    {"fileutils_saveprefs", fileutils_saveprefs},
+    {"path_saveprefpaths", path_saveprefpaths},
     {"recent_save", nullptr},               // nothing
     {"sched_close", sched_close},
     {"jwind_close_temporaries", nullptr},   // windows: popup menus and the like
@@ -236,7 +266,7 @@ const t_step k_shutdown[] = {
     {"xpcoll_close", nullptr},              // nothing on this platform
     {"bitwrap_quit", nullptr},              // graphics: resampling kernels
     {"unload scrap", nullptr},              // the toolkit keeps no local clipboard copy
-    {"machoglue_close", nullptr},           // plug-in API table
+    {"machoglue_close", machoglue_close_step},
     {"end of process", end_of_process_step},
 };
 
@@ -256,6 +286,13 @@ void zun_shutdown(void)
     if (!s_started)
         return;
     run_sequence("shutdown", k_shutdown, sizeof k_shutdown / sizeof k_shutdown[0]);
+}
+
+t_startup_hooks startup_hooks_set(const t_startup_hooks &hooks)
+{
+    t_startup_hooks old = s_hooks;
+    s_hooks = hooks;
+    return old;
 }
 
 t_zun_stepobserver zun_sequence_observe(t_zun_stepobserver fn)

@@ -98,6 +98,14 @@ TEST_F(Dictionary, StringValueReadsAsASymbolAndStaysAString)
     EXPECT_EQ(s, sym("hello world"));
     ASSERT_EQ(dictionary_getstring(d, sym("s"), &text), 0);
     EXPECT_STREQ(text, "hello world");
+    // Once a call has made the value a string object, it still reads as its text.
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms_ext(d, sym("s"), 0, &ac, &av), 0);
+    ASSERT_TRUE(atomisstring(av));
+    s = nullptr;
+    EXPECT_EQ(dictionary_getsym(d, sym("s"), &s), 0);
+    EXPECT_EQ(s, sym("hello world"));
 }
 
 TEST_F(Dictionary, GettersConvertAndReportWrongKinds)

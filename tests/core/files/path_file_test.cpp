@@ -354,6 +354,11 @@ TEST_F(PathFile, KernelFilesAreReadAndWrittenByFolderAndName)
     binbuf_clear(b);
     ASSERT_EQ(binbuf_read(b, "m.txt", id, 0), 0);
     EXPECT_EQ(binbuf_countatoms(b), 6);
+    // The binary format goes through the same file access.
+    ASSERT_EQ(binbuf_write(b, "m.bin", id, 1), 0);
+    binbuf_clear(b);
+    ASSERT_EQ(binbuf_read(b, "m.bin", id, 1), 0);
+    EXPECT_EQ(binbuf_countatoms(b), 6);
 
     struct Case {
         const char *name;

@@ -1,0 +1,172 @@
+// The patcher library's start-up and its seams: the hook tables of the
+// layers above (jpatcher_hooks.h), the kernel's hooks that patchers fill
+// (the top patcher, obtrusive errors, the main-thread queue, the position of
+// a cord's inlet), and the shell's settings with their factory values.
+#include "jpatcherlib/patcher/jpatcher_api.h"
+
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/base/post.h"
+#include "core/base/post_hooks.h"
+#include "core/messages/atom.h"
+#include "core/messages/outlet_hooks.h"
+#include "core/objects/mess.h"
+#include "core/objects/obex.h"
+#include "core/objects/symbol.h"
+#include "core/sched/qelem.h"
+#include "jpatcherlib/box/jbogus.h"
+#include "jpatcherlib/box/jbox_io.h"
+#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+
+namespace {
+
+std::mutex s_hooks_lock;
+t_jpatcher_hooks s_hooks{};
+
+// ---- The kernel's main-thread queue: calls of any thread run, in order, at
+// the next pass of the main-thread queue.
+std::mutex s_main_lock;
+std::vector<std::pair<void (*)(void *), void *>> s_main_calls;
+t_qelem *s_main_qelem = nullptr;
+
+void run_main_calls(void *)
+{
+    std::vector<std::pair<void (*)(void *), void *>> calls;
+    {
+        std::lock_guard<std::mutex> guard(s_main_lock);
+        calls.swap(s_main_calls);
+    }
+    for (auto &call : calls)
+        call.first(call.second);
+}
+
+void queue_main(void (*fn)(void *), void *arg)
+{
+    {
+        std::lock_guard<std::mutex> guard(s_main_lock);
+        s_main_calls.emplace_back(fn, arg);
+    }
+    qelem_set(s_main_qelem);
+}
+
+t_object *toppatcher(t_object *patcher)
+{
+    return jpatcher_ispatcher(patcher) ? (t_object *)jpatcher_gettoppatcher((t_jpatcher *)patcher) : patcher;
+}
+
+void error_obtrusive_owner(t_object *patcher, t_object *x, const char *text, t_object *owner, long n)
+{
+    if (jpatcher_ispatcher(patcher))
+        jpatcher_error_obtrusive_owner((t_jpatcher *)patcher, x, text, owner, n);
+    else
+        object_error(x, "%s", text);
+}
+
+void inlet_loc(t_object *patcher, t_object *receiver, double *x, double *y)
+{
+    jbox_inlet_loc(jpatcher_ispatcher(patcher) ? (t_jpatcher *)patcher : nullptr, receiver, x, y);
+}
+
+// An object that lies in a box of a patcher raises its error there.
+bool raise_obtrusive(t_object *x, const char *text)
+{
+    t_object *box = nullptr;
+    if (!object_isalive(x) || object_obex_lookup(x, jpatcher_sym_poundb(), &box) != ERR_NONE || !box || !object_isalive(box))
+        return false;
+    t_jpatcher *p = ((t_jbox *)box)->b_patcher;
+    if (!jpatcher_ispatcher((t_object *)p))
+        return false;
+    jpatcher_error_obtrusive(p, x, text);
+    return true;
+}
+
+void install_kernel_hooks(void)
+{
+    s_main_qelem = qelem_new(nullptr, (method)run_main_calls);
+    t_outlet_seams seams = outlet_seams();
+    seams.toppatcher = toppatcher;
+    seams.error_obtrusive_owner = error_obtrusive_owner;
+    seams.queue_main = queue_main;
+    seams.inlet_loc = inlet_loc;
+    outlet_seams_set(seams);
+    post_set_obtrusive_hook(raise_obtrusive);
+}
+
+// The shell's factory values, used until it answers for itself.
+bool factory_preference(t_symbol *name, t_atom *value)
+{
+    const char *n = name->s_name;
+    if (!std::strcmp(n, "default_fontname"))
+        return atom_setsym(value, JSYM("Arial")) == ERR_NONE;
+    if (!std::strcmp(n, "default_fontsize"))
+        return atom_setfloat(value, 12) == ERR_NONE;
+    if (!std::strcmp(n, "fixwidthratio") || !std::strcmp(n, "fixwidthonfontchange"))
+        return atom_setlong(value, 1) == ERR_NONE;
+    return false;
+}
+
+} // namespace
+
+t_jpatcher_hooks jpatcher_hooks_set(const t_jpatcher_hooks &hooks)
+{
+    std::lock_guard<std::mutex> guard(s_hooks_lock);
+    t_jpatcher_hooks old = s_hooks;
+    s_hooks = hooks;
+    return old;
+}
+
+const t_jpatcher_hooks &jpatcher_hooks(void)
+{
+    return s_hooks;
+}
+
+bool jpatcher_preference(t_symbol *name, t_atom *value)
+{
+    if (!name || !value)
+        return false;
+    if (auto get = s_hooks.preference_get)
+        return get(name, value);
+    return factory_preference(name, value);
+}
+
+double jpatcher_preference_float(const char *name, double factory)
+{
+    t_atom v;
+    return jpatcher_preference(gensym(name), &v) ? atom_getfloat(&v) : factory;
+}
+
+double jpatcher_convertfontsize(t_symbol *fontname, double size)
+{
+    double ratio = 0;
+    auto heightratio = s_hooks.font_heightratio;
+    if (!heightratio || !heightratio(fontname, size, &ratio) || ratio <= 0)
+        return size;
+    return size * 1.333333333333 / ratio;
+}
+
+void jpatcher_api_init(void)
+{
+    static bool s_done = false;
+    if (s_done)
+        return;
+    s_done = true;
+    jpatcher_syms_init();
+    jpatcher_initclass();
+    jpatchline_initclass();
+    jbogus_initclass();
+    install_kernel_hooks();
+    jpatcher_registerfileformats();
+}
+
+void jpatcher_registerfileformats(void)
+{
+    t_object *zun = JSYM("zun")->s_thing;
+    if (zun && object_isalive(zun))
+        object_method(zun, JSYM("fileformat"), JSYM(".json"), JSYM("JSON"));
+}

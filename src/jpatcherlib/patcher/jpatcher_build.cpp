@@ -1,0 +1,441 @@
+// Building a patcher's content: restoring its settings from its patcher
+// dictionary, pasting parameters, boxes and cords, making one box by class
+// name (or a placeholder for a class that cannot be made), and making cords
+// by "connect" and "fasten". While a box is made "#P" is bound to the
+// patcher and the default folder is the patcher's; both come back after.
+#include "jpatcherlib/patcher/jpatcher_build.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/base/post.h"
+#include "core/base/sysmem.h"
+#include "core/containers/class_attr.h"
+#include "core/containers/dictionary.h"
+#include "core/containers/object_attr.h"
+#include "core/files/path.h"
+#include "core/messages/atom.h"
+#include "core/objects/class.h"
+#include "core/objects/mess.h"
+#include "core/objects/obex.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
+#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/box/jbox_rect.h"
+#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+
+namespace {
+
+t_symbol *sym(const char *text)
+{
+    return gensym(text);
+}
+
+// Applies the entry to the attribute of the same name, only when present.
+void apply_present(t_jpatcher *x, t_dictionary *d, const char *key)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sym(key), &ac, &av) == ERR_NONE)
+        object_attr_setvalueof((t_object *)x, sym(key), ac, av);
+}
+
+void restore_fontsize(t_jpatcher *x, t_dictionary *d)
+{
+    t_atom a;
+    if (dictionary_getatom(d, JSYM("default_fontsize"), &a) != ERR_NONE)
+        return;
+    if (x->p_fileversion > 0) {
+        apply_present(x, d, "default_fontsize");
+        return;
+    }
+    if (a.a_type != ATOMTYPE_LONG && a.a_type != ATOMTYPE_FLOAT)
+        return;
+    x->p_default_fontsize = jpatcher_convertfontsize(x->p_default_fontname, atom_getfloat(&a));
+}
+
+// "openrect" places or sizes the window when its values are nonzero.
+void apply_openrect(t_jpatcher *x)
+{
+    const t_rect &o = x->p_openrect;
+    if (o.x != 0 && o.y != 0) {
+        x->p_defrect.x = o.x;
+        x->p_defrect.y = o.y;
+    }
+    if (o.width != 0 && o.height != 0) {
+        x->p_defrect.width = o.width;
+        x->p_defrect.height = o.height;
+    }
+}
+
+// The file the dictionary came from, else the one the extension names.
+void restore_file(t_jpatcher *x, t_dictionary *d)
+{
+    t_symbol *name = nullptr;
+    t_atom_long vol = 0;
+    t_object *stored = nullptr;
+    if (dictionary_getsym(d, ps_filename, &name) != ERR_NONE || name == JSYM("")) {
+        name = nullptr;
+        if (object_obex_lookup(x, ps_filename, &stored) == ERR_NONE && stored)
+            name = (t_symbol *)stored;
+    }
+    if (dictionary_getlong(d, JSYM("vol"), &vol) != ERR_NONE &&
+        object_obex_lookup(x, JSYM("vol"), &stored) == ERR_NONE)
+        vol = (t_atom_long)(t_ptr_int)stored;
+    x->p_path = (int32_t)vol;
+    if (name && vol) {
+        x->p_filename = name;
+        jpatcher_patchernotify(x, ps_filepath);
+    }
+}
+
+void restore_parameters(t_jpatcher *x, t_dictionary *d)
+{
+    t_object *stored = nullptr;
+    if (dictionary_getdictionary(d, JSYM("parameters"), &stored) != ERR_NONE || !stored)
+        return;
+    t_dictionary *copy = dictionary_clone((t_dictionary *)stored);
+    if (!copy)
+        return;
+    long nargs = 0;
+    t_atom *args = nullptr;
+    if (object_attr_get((t_object *)x, JSYM("arguments")) &&
+        object_attr_getvalueof((t_object *)x, JSYM("arguments"), &nargs, &args) == ERR_NONE && nargs > 0) {
+        long nkeys = 0;
+        t_symbol **keys = nullptr;
+        dictionary_getkeys_ordered(copy, &nkeys, &keys);
+        for (long i = 0; i < nkeys; i++)
+            dictionary_replaceargs(copy, keys[i], nargs, args, '#', 0, nullptr, nullptr);
+        dictionary_freekeys(copy, nkeys, keys);
+    }
+    sysmem_freeptr(args);
+    if (auto hub_for = jpatcher_hooks().parameter_get_hub_for_patcher) {
+        if (t_object *hub = hub_for(jpatcher_gettoppatcher(x), 1))
+            object_method(hub, JSYM("restorefromdictionary"), copy);
+    }
+    object_free(copy);
+}
+
+// The elements of an array entry of the dictionary.
+std::vector<t_dictionary *> dictionaries_of(t_dictionary *d, t_symbol *key)
+{
+    std::vector<t_dictionary *> out;
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, key, &ac, &av) != ERR_NONE)
+        return out;
+    for (long i = 0; i < ac; i++)
+        if (atomisdictionary(av + i))
+            out.push_back((t_dictionary *)av[i].a_w.w_obj);
+    return out;
+}
+
+// Moves a new box by the paste offset.
+void offset_object(t_jpatcher *x, t_object *o)
+{
+    if (!o || (x->p_pasteoffset.x == 0 && x->p_pasteoffset.y == 0))
+        return;
+    t_jbox *b = jpatcher_getjboxfromobj(x, o);
+    if (!b)
+        return;
+    t_rect r = b->b_patching_rect;
+    jbox_setrect(b, ps_patching_rect, r.x + x->p_pasteoffset.x, r.y + x->p_pasteoffset.y, r.width, r.height);
+}
+
+// The box's entries whose placeholders its construction replaced get their
+// stored values back, so that the dictionary keeps what was typed.
+void restore_replaced(t_dictionary *box)
+{
+    t_object *replaced = nullptr;
+    if (dictionary_getdictionary(box, JSYM("replaced_args"), &replaced) != ERR_NONE || !replaced)
+        return;
+    auto *r = (t_dictionary *)replaced;
+    long nkeys = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(r, &nkeys, &keys);
+    for (long i = 0; i < nkeys; i++) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(r, keys[i], &ac, &av) == ERR_NONE)
+            dictionary_appendatoms(box, keys[i], ac, av);
+    }
+    dictionary_freekeys(r, nkeys, keys);
+    dictionary_deleteentry(box, JSYM("replaced_args"));
+}
+
+t_object *make_from_class(t_jpatcher *x, t_class *c, t_dictionary *box)
+{
+    t_atom av[2];
+    if (c->c_flags & CLASS_FLAG_NEWDICTIONARY) {
+        dictionary_appendobject_flags(box, jpatcher_sym_poundp(), (t_object *)x, DICTIONARY_ENTRY_REFERENCE);
+        atom_setobj(av, box);
+        auto *o = (t_object *)object_new_typed(JSYM("box"), c->c_sym, 1, av);
+        dictionary_deleteentry(box, jpatcher_sym_poundp());
+        restore_replaced(box);
+        return o;
+    }
+    atom_setobj(av, x);
+    atom_setobj(av + 1, box);
+    return (t_object *)object_new_typed(JSYM("box"), c->c_sym, 2, av);
+}
+
+// One box from a box dictionary; the result code of "newobject".
+t_err newobject_fromdictionary(t_jpatcher *x, t_dictionary *outer, t_object **made)
+{
+    t_object *inner = nullptr;
+    t_dictionary *box = dictionary_getdictionary(outer, ps_box, &inner) == ERR_NONE && inner
+                            ? (t_dictionary *)inner
+                            : outer;
+    t_symbol *classname = nullptr;
+    if (dictionary_getsym(box, ps_zunclass, &classname) != ERR_NONE || !classname || classname == JSYM(""))
+        return ERR_GENERIC;
+    t_class *c = class_findbyname_casefree(JSYM("box"), classname);
+    if (c && (*made = make_from_class(x, c, box))) {
+        offset_object(x, *made);
+        return ERR_NONE;
+    }
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (!dictionary_hasentry(box, ps_patching_rect) &&
+        dictionary_getatoms(box, ps_patching_position, &ac, &av) == ERR_NONE && ac >= 2) {
+        t_atom rect[4] = {av[0], av[1]};
+        atom_setlong(rect + 2, 100);
+        atom_setlong(rect + 3, 20);
+        dictionary_appendatoms(box, ps_patching_rect, 4, rect);
+    }
+    *made = (t_object *)jpatcher_makejuibogus(x, classname, box);
+    offset_object(x, *made);
+    return ERR_NONE;
+}
+
+// A box index into the box list, or the box itself.
+bool connect_box(t_jpatcher *x, const t_atom *a, t_jbox **box)
+{
+    if (a->a_type == ATOMTYPE_LONG) {
+        *box = jpatcher_getnthobject(x, atom_getlong(a));
+        return true;
+    }
+    if (a->a_type == ATOMTYPE_OBJECT) {
+        *box = (t_jbox *)a->a_w.w_obj;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *d)
+{
+    if (!x || !d)
+        return;
+    jpatcher_initdefaults(x);
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, JSYM("arguments"), &ac, &av) == ERR_NONE &&
+        object_addattr_atoms((t_object *)x, "arguments", JSYM("atom"), 0, ac, av) == ERR_NONE)
+        object_attr_setinvisible((t_object *)x, JSYM("arguments"), 1);
+    x->p_fileversion = 0;
+    t_atom_long version = 0;
+    if (dictionary_getlong(d, JSYM("fileversion"), &version) == ERR_NONE)
+        x->p_fileversion = version;
+    for (const char *key : {"rect", "defrect", "openrect", "bgcolor", "default_fontname", "default_fontface"})
+        apply_present(x, d, key);
+    restore_fontsize(x, d);
+    for (const char *key : {"bglocked", "boxanimatetime", "openinpresentation", "globalpatchername", "toolbarid",
+                            "toolbarheight", "gridonopen", "gridsnaponopen", "toolbarvisible", "enablehscroll",
+                            "enablevscroll", "defaultfocusbox", "imprint", "devicewidth"})
+        apply_present(x, d, key);
+    if (auto restore = jpatcher_hooks().dependencies_restore) {
+        ac = 0;
+        av = nullptr;
+        dictionary_getatoms(d, JSYM("dependencies"), &ac, &av);
+        restore(x, ac, av);
+    }
+    if (dictionary_getatoms(d, ps_gridsize, &ac, &av) == ERR_NONE && ac == 2)
+        x->p_gridsize = {(float)atom_getfloat(av), (float)atom_getfloat(av + 1)};
+    t_symbol *name = nullptr;
+    if (dictionary_getsym(d, ps_name, &name) == ERR_NONE && name)
+        x->p_name = name;
+    apply_present(x, d, "title");
+    apply_openrect(x);
+    if (t_object *view = jpatcher_get_firstview(x)) {
+        if (auto setrect = jpatcher_hooks().view_setrect)
+            setrect(view, &x->p_defrect);
+    }
+    restore_file(x, d);
+    jpatcher_pastefromdictionary(x, d);
+    x->p_fileversion = 1;
+}
+
+t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
+{
+    if (!x || !d)
+        return ERR_NONE;
+    bool started = !x->p_namechanges;
+    if (started)
+        jpatcher_beginlognamechanges(x);
+    t_object *inner = nullptr;
+    t_dictionary *content = dictionary_getdictionary(d, ps_patcher, &inner) == ERR_NONE && inner
+                                ? (t_dictionary *)inner
+                                : d;
+    restore_parameters(x, content);
+    for (t_dictionary *element : dictionaries_of(content, JSYM("boxes"))) {
+        t_atom arg, result;
+        atom_setobj(&arg, element);
+        jpatcher_newobject(x, ps_newobject, 1, &arg, &result);
+    }
+    for (t_dictionary *element : dictionaries_of(content, JSYM("lines"))) {
+        t_object *cord = nullptr;
+        if (dictionary_getdictionary(element, JSYM("patchline"), &cord) != ERR_NONE || !cord)
+            continue;
+        t_atom av[2];
+        atom_setobj(av, x);
+        atom_setobj(av + 1, cord);
+        object_new_typed(JSYM("nobox"), ps_jpatchline, 2, av);
+    }
+    if (started)
+        jpatcher_endlognamechanges(x);
+    return ERR_NONE;
+}
+
+t_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv)
+{
+    if (!x)
+        return ERR_GENERIC;
+    t_symbol *poundp = jpatcher_sym_poundp();
+    t_object *saved = poundp->s_thing;
+    poundp->s_thing = (t_object *)x;
+    short savedpath = path_getdefault();
+    t_jpatcher *parent = jpatcher_getparentpatcher(x);
+    path_setdefault(x->p_path ? (short)x->p_path : parent ? 0 : path_getapppath(), 0);
+
+    t_object *made = nullptr;
+    t_err result = ERR_GENERIC;
+    if (argc >= 1 && argv && atomisdictionary(argv)) {
+        result = newobject_fromdictionary(x, (t_dictionary *)argv->a_w.w_obj, &made);
+    } else if (argc >= 1 && argv && argv->a_type == ATOMTYPE_SYMBOL) {
+        made = (t_object *)typedmess((t_object *)x, argv->a_w.w_sym, argc, argv);
+        result = made ? ERR_NONE : ERR_GENERIC;
+    }
+    if (rv) {
+        atom_setobj(rv, made);
+        x->p_lastnewobject = made;
+        if (made && x->p_newobjects)
+            jpatcher_appendnewobject(x, (t_jbox *)made);
+        if (made && x->p_hidenewobjects)
+            jbox_set_hidden(jpatcher_getjboxfromobj(x, made), 1);
+    }
+    poundp->s_thing = saved;
+    path_setdefault(savedpath, 0);
+    return result;
+}
+
+t_err jpatcher_newpatchline(t_jpatcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv)
+{
+    t_object *made = nullptr;
+    t_object *cord = nullptr;
+    if (x && argc >= 1 && argv && atomisdictionary(argv) &&
+        dictionary_getdictionary((t_dictionary *)argv->a_w.w_obj, JSYM("patchline"), &cord) == ERR_NONE && cord) {
+        t_atom av[2];
+        atom_setobj(av, x);
+        atom_setobj(av + 1, cord);
+        made = (t_object *)object_new_typed(JSYM("nobox"), ps_jpatchline, 2, av);
+    }
+    if (rv)
+        atom_setobj(rv, made);
+    return ERR_NONE;
+}
+
+t_err jpatcher_connectobj(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum, long color,
+                          long hidden)
+{
+    if (!x || !src || !dst || jpatcher_getpatchline(x, src, outletnum, dst, inletnum))
+        return ERR_GENERIC;
+    t_atom av[5];
+    atom_setobj(av, x);
+    atom_setobj(av + 1, src);
+    atom_setlong(av + 2, (t_atom_long)outletnum);
+    atom_setobj(av + 3, dst);
+    atom_setlong(av + 4, (t_atom_long)inletnum);
+    auto *l = (t_jpatchline *)object_new_typed(JSYM("nobox"), ps_jpatchline, 5, av);
+    x->p_lastline = l;
+    if (!l)
+        return ERR_GENERIC;
+    if (color) {
+        t_jrgba c;
+        set_jrgba_from_boxcolor_index(color - 1, &c);
+        jpatchline_set_color(l, &c);
+    }
+    if (hidden)
+        jpatchline_set_hidden(l, 1);
+    return ERR_NONE;
+}
+
+t_err jpatcher_connect(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
+{
+    if (!x)
+        return ERR_GENERIC;
+    t_jbox *src = nullptr, *dst = nullptr;
+    bool valid = argc >= 4 && argc <= 5 && argv && connect_box(x, argv, &src) && connect_box(x, argv + 2, &dst) &&
+                 argv[1].a_type == ATOMTYPE_LONG && argv[3].a_type == ATOMTYPE_LONG &&
+                 (argc == 4 || argv[4].a_type == ATOMTYPE_LONG);
+    if (!valid) {
+        zun::error("patcher: connect: invalid arguments");
+        return ERR_GENERIC;
+    }
+    long color = 0, hidden = x->p_hidenewobjects;
+    if (argc == 5) {
+        long n = atom_getlong(argv + 4);
+        color = n < 0 ? 0 : n;
+        hidden = n < 0 ? 1 : 0;
+    }
+    return jpatcher_connectobj(x, src, atom_getlong(argv + 1), dst, atom_getlong(argv + 3), color, hidden);
+}
+
+t_err jpatcher_fasten(t_jpatcher *x, t_symbol *s, long argc, t_atom *argv)
+{
+    if (!x)
+        return ERR_GENERIC;
+    x->p_lastline = nullptr;
+    t_err result = jpatcher_connect(x, s, std::min(argc, 4L), argv);
+    long rest = argc - 4;
+    if (!x->p_lastline || rest <= 0)
+        return result;
+    if (rest % 2)
+        rest--;
+    std::vector<t_atom> points((size_t)rest);
+    for (long i = 0; i < rest; i++)
+        atom_setfloat(&points[(size_t)i], (double)atom_getlong(argv + 4 + i));
+    object_attr_setvalueof((t_object *)x->p_lastline, ps_midpoints, rest, points.data());
+    return result;
+}
+
+long jpatcher_findline(t_jpatchline *l, t_atom *av)
+{
+    if (!l || !av)
+        return 0;
+    return l->pl_box1 == (t_jbox *)atom_getobj(av) && l->pl_outletnum == atom_getlong(av + 1) &&
+           l->pl_box2 == (t_jbox *)atom_getobj(av + 2) && l->pl_inletnum == atom_getlong(av + 3);
+}
+
+t_jbox *jpatcher_makejuibogus(t_jpatcher *x, t_symbol *classname, t_dictionary *d)
+{
+    t_dictionary *copy = d ? dictionary_clone(d) : dictionary_new();
+    if (!copy)
+        return nullptr;
+    dictionary_appendobject_flags(copy, jpatcher_sym_poundp(), (t_object *)x, DICTIONARY_ENTRY_REFERENCE);
+    dictionary_appendsym(copy, JSYM("realclass"), classname);
+    t_atom arg;
+    atom_setobj(&arg, copy);
+    auto *b = (t_jbox *)object_new_typed(JSYM("box"), JSYM("juibogus"), 1, &arg);
+    object_free(copy);
+    if (!b)
+        return nullptr;
+    b->b_bogus = 1;
+    object_error((t_object *)b, "%s: no such object", classname ? classname->s_name : "");
+    return b;
+}

@@ -1,0 +1,791 @@
+// The patcher class: its attributes (the vocabulary of the patcher
+// dictionary that building restores), its messages, the defaults a patcher
+// is reset to, and the small relation and count queries. The library's
+// start-up calls jpatcher_initclass once.
+#include "jpatcherlib/patcher/jpatcher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/base/post.h"
+#include "core/base/sysmem.h"
+#include "core/containers/attr.h"
+#include "core/containers/class_attr.h"
+#include "core/containers/attr_args.h"
+#include "core/containers/hashtab.h"
+#include "core/messages/atom.h"
+#include "core/objects/class.h"
+#include "core/objects/mess.h"
+#include "core/objects/obex.h"
+#include "core/objects/object.h"
+#include "core/objects/register.h"
+#include "core/objects/symbol.h"
+#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher_build.h"
+#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
+
+t_class *g_jpatcher_class = nullptr;
+t_jrgba g_jpatcher_boguscolor = {0.73, 0.62, 0.52, 0.35};
+
+namespace {
+
+// Patcher ids to patchers (values not owned).
+t_hashtab *s_patcherid_to_patcher = nullptr;
+// Global patcher names to patchers, registered as "__pattr_marker_tab".
+t_hashtab *s_globalnames = nullptr;
+
+constexpr long k_readonly = ATTRFLAG_NOSET | ATTRFLAG_USER_NOSET;
+
+t_jpatcher *P(t_object *o)
+{
+    return (t_jpatcher *)o;
+}
+
+// Stores the value the plain way, then announces the change to the views.
+t_err set_then_notify(t_object *owner, t_attr *attr, long ac, t_atom *av, t_symbol *key)
+{
+    static t_symbol *const array = gensym("attr_offset_array");
+    t_err err = object_classname(attr) == array ? attr_offset_array_set(owner, attr, ac, av)
+                                                : attr_offset_set(owner, attr, ac, av);
+    if (err == ERR_NONE && key)
+        jpatcher_patchernotify(P(owner), key);
+    return err;
+}
+
+// Colours take three or four values; a missing alpha is 1.
+t_err set_color(t_object *owner, t_attr *attr, long ac, t_atom *av)
+{
+    if (ac < 3 || !av)
+        return ERR_GENERIC;
+    auto *c = (t_jrgba *)((char *)owner + ((struct _attr_offset_array *)attr)->offset);
+    *c = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), ac > 3 ? atom_getfloat(av + 3) : 1.0};
+    return ERR_NONE;
+}
+
+#define NOTIFYING_SETTER(fn, key)                                        \
+    t_err fn(t_object *x, t_attr *attr, long ac, t_atom *av)             \
+    {                                                                    \
+        return set_then_notify(x, attr, ac, av, key);                    \
+    }
+
+NOTIFYING_SETTER(set_title, ps_title)
+NOTIFYING_SETTER(set_bglocked, ps_bglocked)
+NOTIFYING_SETTER(set_openinpresentation, ps_redraw)
+NOTIFYING_SETTER(set_openrect, ps_redraw)
+NOTIFYING_SETTER(set_devicewidth, ps_redraw)
+NOTIFYING_SETTER(set_enablehscroll, JSYM("enablehscroll"))
+NOTIFYING_SETTER(set_enablevscroll, JSYM("enablevscroll"))
+NOTIFYING_SETTER(set_toolbarid, JSYM("toolbarid"))
+NOTIFYING_SETTER(set_gridsize, ps_snaptogrid)
+NOTIFYING_SETTER(set_plain, nullptr)
+
+t_err set_colour_then(t_object *x, t_attr *attr, long ac, t_atom *av, t_symbol *key)
+{
+    t_err err = set_color(x, attr, ac, av);
+    if (err == ERR_NONE && key)
+        jpatcher_patchernotify(P(x), key);
+    return err;
+}
+
+t_err set_bgcolor(t_object *x, t_attr *a, long ac, t_atom *av)
+{
+    return set_colour_then(x, a, ac, av, ps_bgcolor);
+}
+
+t_err set_redrawcolor(t_object *x, t_attr *a, long ac, t_atom *av)
+{
+    return set_colour_then(x, a, ac, av, ps_redraw);
+}
+
+t_err set_plcolor(t_object *x, t_attr *a, long ac, t_atom *av)
+{
+    t_err err = set_color(x, a, ac, av);
+    if (err == ERR_NONE)
+        jpatcher_updatelines(P(x));
+    return err;
+}
+
+t_err set_boguscolor(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 3 || !av)
+        return ERR_GENERIC;
+    g_jpatcher_boguscolor = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
+                             ac > 3 ? atom_getfloat(av + 3) : 1.0};
+    jpatcher_patchernotify(P(x), ps_redraw);
+    return ERR_NONE;
+}
+
+t_err get_boguscolor(t_object *, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_color(g_jpatcher_boguscolor, ac, av);
+}
+
+// The patcher's own lock stays 1: each view has its own.
+t_err set_locked(t_object *, t_attr *, long, t_atom *)
+{
+    return ERR_NONE;
+}
+
+t_err set_presentation(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    P(x)->p_presentation = atom_getlong(av) ? 1 : 0;
+    return ERR_NONE;
+}
+
+t_err set_noedit(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av || av->a_type != ATOMTYPE_LONG || !atom_getlong(av))
+        return ERR_GENERIC;
+    jpatcher_noedit(P(x));
+    return ERR_NONE;
+}
+
+t_err get_noedit(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_long(jpatcher_getnoedit(P(x)), ac, av);
+}
+
+t_err get_dirty(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_long(jpatcher_getdirty(P(x)), ac, av);
+}
+
+t_err get_count(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_long(jpatcher_getcount(P(x)), ac, av);
+}
+
+t_err get_bgcount(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_long(jpatcher_getbgcount(P(x)), ac, av);
+}
+
+t_err get_fgcount(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_long(jpatcher_getfgcount(P(x)), ac, av);
+}
+
+t_err get_firstobject(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_object((t_object *)jpatcher_getfirstobject(P(x)), ac, av);
+}
+
+t_err get_lastobject(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_object((t_object *)jpatcher_getlastobject(P(x)), ac, av);
+}
+
+t_err get_firstline(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_object((t_object *)jpatcher_getfirstline(P(x)), ac, av);
+}
+
+t_err get_firstview(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_object(jpatcher_get_firstview(P(x)), ac, av);
+}
+
+t_err get_parentpatcher(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_object((t_object *)jpatcher_getparentpatcher(P(x)), ac, av);
+}
+
+t_err get_toppatcher(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_object((t_object *)jpatcher_gettoppatcher(P(x)), ac, av);
+}
+
+t_err set_boxanimatetime(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    P(x)->p_boxanimatetime = std::clamp<t_atom_long>(atom_getlong(av), 0, 10000);
+    return ERR_NONE;
+}
+
+t_err set_toolbarheight(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    P(x)->p_toolbarheight = std::max<t_atom_long>(atom_getlong(av), 0);
+    return ERR_NONE;
+}
+
+// The global name table keeps each name once; taking a new name gives the
+// old one up.
+t_err set_globalpatchername(t_object *o, t_attr *, long ac, t_atom *av)
+{
+    t_jpatcher *x = P(o);
+    if (!s_globalnames)
+        return ERR_GENERIC;
+    t_symbol *current = x->p_globalpatchername;
+    if (current && current != JSYM("")) {
+        t_object *held = nullptr;
+        if (hashtab_lookup(s_globalnames, current, &held) == ERR_NONE && held == o)
+            hashtab_chuckkey(s_globalnames, current);
+        x->p_globalpatchername = JSYM("");
+    }
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    t_symbol *name = atom_getsym(av);
+    if (name != JSYM("")) {
+        name = jpatcher_uniqueglobalpatchername(x, name);
+        hashtab_store_safe(s_globalnames, name, o);
+        x->p_globalpatchername = name;
+    }
+    return ERR_NONE;
+}
+
+// ---- Declaring attributes.
+
+void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset,
+              bool invisible)
+{
+    jpatcher_class_addattr(c, name, type, 1, flags, get, set, offset);
+    if (invisible)
+        class_attr_addattr_parse(c, name, "invisible", JSYM("long"), 0, "1");
+}
+
+void add_array(t_class *c, const char *name, long size, long flags, method get, method set, long offset,
+               bool invisible)
+{
+    jpatcher_class_addattr(c, name, "float64", size, flags, get, set, offset);
+    if (invisible)
+        class_attr_addattr_parse(c, name, "invisible", JSYM("long"), 0, "1");
+}
+
+#define OFF(field) ((long)offsetof(struct _jpatcher, field))
+
+void add_attributes(t_class *c)
+{
+    add_attr(c, "box", "object", k_readonly, nullptr, nullptr, OFF(p_box), true);
+    add_attr(c, "locked", "char", k_readonly, nullptr, (method)set_locked, OFF(p_locked), true);
+    add_attr(c, "presentation", "char", 0, nullptr, (method)set_presentation, OFF(p_presentation), true);
+    add_attr(c, "openinpresentation", "char", 0, nullptr, (method)set_openinpresentation,
+             OFF(p_openinpresentation), false);
+    add_attr(c, "count", "long", k_readonly, (method)get_count, nullptr, 0, true);
+    add_attr(c, "fgcount", "long", k_readonly, (method)get_fgcount, nullptr, 0, true);
+    add_attr(c, "bgcount", "long", k_readonly, (method)get_bgcount, nullptr, 0, true);
+    add_attr(c, "firstobject", "object", k_readonly, (method)get_firstobject, nullptr, 0, true);
+    add_attr(c, "lastobject", "object", k_readonly, (method)get_lastobject, nullptr, 0, true);
+    add_attr(c, "firstline", "object", k_readonly, (method)get_firstline, nullptr, 0, true);
+    add_attr(c, "firstview", "object", k_readonly, (method)get_firstview, nullptr, 0, true);
+    add_attr(c, "title", "symbol", 0, nullptr, (method)set_title, OFF(p_title), false);
+    add_attr(c, "name", "symbol", k_readonly, nullptr, nullptr, OFF(p_name), true);
+    add_attr(c, "filename", "symbol", 0, nullptr, nullptr, OFF(p_filename), true);
+    add_attr(c, "fileversion", "long", 0, nullptr, nullptr, OFF(p_fileversion), true);
+    add_attr(c, "noedit", "char", 0, (method)get_noedit, (method)set_noedit, OFF(p_noedit), true);
+    add_attr(c, "cansave", "char", k_readonly, nullptr, nullptr, OFF(p_cansave), true);
+    add_attr(c, "dirty", "char", k_readonly, (method)get_dirty, nullptr, 0, true);
+    add_attr(c, "bglocked", "char", 0, nullptr, (method)set_bglocked, OFF(p_bglocked), true);
+    add_attr(c, "savingdefault", "char", 0, nullptr, nullptr, OFF(p_savingdefault), true);
+    add_array(c, "rect", 4, 0, nullptr, nullptr, OFF(p_defrect), true);
+    add_array(c, "defrect", 4, 0, nullptr, nullptr, OFF(p_defrect), true);
+    add_array(c, "openrect", 4, 0, nullptr, (method)set_openrect, OFF(p_openrect), false);
+    add_attr(c, "devicewidth", "float64", 0, nullptr, (method)set_devicewidth, OFF(p_devicewidth), true);
+    add_attr(c, "deviceheight", "float64", 0, nullptr, nullptr, OFF(p_deviceheight), true);
+    add_attr(c, "parentpatcher", "object", k_readonly, (method)get_parentpatcher, nullptr, 0, true);
+    add_attr(c, "toppatcher", "object", k_readonly, (method)get_toppatcher, nullptr, 0, true);
+    add_attr(c, "controller", "object", k_readonly, nullptr, nullptr, OFF(p_controller), true);
+    add_array(c, "bgcolor", 4, 0, nullptr, (method)set_bgcolor, OFF(p_bgcolor), false);
+    add_array(c, "editing_bgcolor", 4, 0, nullptr, (method)set_bgcolor, OFF(p_editing_bgcolor), false);
+    add_array(c, "edit_framecolor", 4, 0, nullptr, (method)set_redrawcolor, OFF(p_edit_framecolor), false);
+    add_array(c, "default_plcolor", 4, 0, nullptr, (method)set_plcolor, OFF(p_default_plcolor), true);
+    add_array(c, "default_sigplcolor", 4, 0, nullptr, (method)set_plcolor, OFF(p_default_sigplcolor), true);
+    add_array(c, "default_matrixplcolor", 4, 0, nullptr, (method)set_plcolor, OFF(p_default_matrixplcolor), true);
+    add_array(c, "locked_iocolor", 4, 0, nullptr, (method)set_redrawcolor, OFF(p_locked_iocolor), true);
+    add_array(c, "unlocked_iocolor", 4, 0, nullptr, (method)set_redrawcolor, OFF(p_unlocked_iocolor), true);
+    add_attr(c, "boguscolor", "float64", 0, (method)get_boguscolor, (method)set_boguscolor, 0, true);
+    add_array(c, "gridsize", 2, 0, nullptr, (method)set_gridsize, OFF(p_gridsize), false);
+    add_attr(c, "gridonopen", "char", 0, nullptr, nullptr, OFF(p_gridonopen), false);
+    add_attr(c, "gridsnaponopen", "char", 0, nullptr, nullptr, OFF(p_gridsnaponopen), false);
+    add_attr(c, "imprint", "char", 0, nullptr, nullptr, OFF(p_imprint), false);
+    add_attr(c, "defaultfocusbox", "symbol", 0, nullptr, nullptr, OFF(p_defaultfocusbox), false);
+    add_attr(c, "enablehscroll", "char", 0, nullptr, (method)set_enablehscroll, OFF(p_enablehscroll), false);
+    add_attr(c, "enablevscroll", "char", 0, nullptr, (method)set_enablevscroll, OFF(p_enablevscroll), false);
+    add_attr(c, "boxanimatetime", "long", 0, nullptr, (method)set_boxanimatetime, OFF(p_boxanimatetime), false);
+    for (const char *alias : {"default_fontname", "fontname"})
+        add_attr(c, alias, "symbol", 0, nullptr, nullptr, OFF(p_default_fontname), false);
+    for (const char *alias : {"default_fontface", "fontface"})
+        add_attr(c, alias, "long", 0, nullptr, nullptr, OFF(p_default_fontface), false);
+    for (const char *alias : {"default_fontsize", "fontsize"})
+        add_attr(c, alias, "float64", 0, nullptr, nullptr, OFF(p_default_fontsize), false);
+    add_attr(c, "toolbarvisible", "char", 0, nullptr, (method)set_plain, OFF(p_toolbarvisible), false);
+    add_attr(c, "toolbarheight", "long", 0, nullptr, (method)set_toolbarheight, OFF(p_toolbarheight), true);
+    add_attr(c, "toolbarid", "symbol", 0, nullptr, (method)set_toolbarid, OFF(p_toolbarid), true);
+    add_attr(c, "importing", "char", 0, nullptr, nullptr, OFF(p_importing), true);
+    add_attr(c, "save_frozen_text", "char", 0, nullptr, nullptr, OFF(p_save_frozen_text), true);
+    add_attr(c, "zoomfactor", "float64", 0, nullptr, nullptr, OFF(p_zoomfactor), true);
+    add_attr(c, "inlettargetwidth", "float64", 0, nullptr, nullptr, OFF(p_inlettargetwidth), true);
+    add_attr(c, "inletscaleratio", "float64", 0, nullptr, nullptr, OFF(p_inletscaleratio), true);
+    add_attr(c, "inletinset", "float64", 0, nullptr, nullptr, OFF(p_inletinset), true);
+    add_attr(c, "globalpatchername", "symbol", 0, nullptr, (method)set_globalpatchername,
+             OFF(p_globalpatchername), false);
+}
+
+#undef OFF
+
+// ---- Small messages.
+
+void *patcher_subpatcher(t_jpatcher *x, long index, void *arg)
+{
+    return jpatcher_subpatcher(x, index, arg);
+}
+
+void patcher_addpvar(t_jpatcher *x, t_object *pvar)
+{
+    if (x && x->p_pvars && pvar)
+        linklist_append(x->p_pvars, pvar);
+}
+
+void patcher_deletepvar(t_jpatcher *x, t_object *pvar)
+{
+    if (x && x->p_pvars && pvar)
+        linklist_chuckobject(x->p_pvars, pvar);
+}
+
+// "error": the atoms as text, raised without object or owner.
+void patcher_error(t_jpatcher *x, t_symbol *, long ac, t_atom *av)
+{
+    std::string text;
+    for (long i = 0; i < ac; i++) {
+        if (i)
+            text += ' ';
+        char buf[256];
+        atomprint(av + i, buf);
+        text += buf;
+    }
+    jpatcher_error_obtrusive(x, nullptr, text.c_str());
+}
+
+void patcher_inspector_rect(t_jpatcher *, t_rect *r)
+{
+    if (r)
+        *r = {100, 100, 560, 500};
+}
+
+void patcher_inspector_color(t_jpatcher *, t_jrgba *c)
+{
+    if (c)
+        *c = {243.0 / 255.0, 237.0 / 255.0, 235.0 / 255.0, 1.0};
+}
+
+t_symbol *patcher_inspector_title(t_jpatcher *x)
+{
+    return gensym((std::string(x->p_name ? x->p_name->s_name : "") + " inspector").c_str());
+}
+
+void patcher_inspector_customize(t_jpatcher *, t_object *inspector)
+{
+    if (inspector)
+        object_attr_setlong(inspector, JSYM("name_width"), 260);
+}
+
+void patcher_inspector_fontattr(t_jpatcher *, t_symbol **name, t_symbol **size, t_symbol **face)
+{
+    if (name)
+        *name = JSYM("default_fontname");
+    if (size)
+        *size = JSYM("default_fontsize");
+    if (face)
+        *face = JSYM("default_fontface");
+}
+
+t_err patcher_getboxnames(t_jpatcher *x, long *count, t_symbol ***names)
+{
+    return jpatcher_getboxnames(x, count, names);
+}
+
+void add_messages(t_class *c)
+{
+    class_addmethod(c, (method)jpatcher_newobject, "newobject", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(c, (method)jpatcher_newpatchline, "newpatchline", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(c, (method)jpatcher_connect, "connect", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)jpatcher_fasten, "fasten", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)jpatcher_pop, "pop", ATOMTYPE_DEFLONG, 0);
+    class_addmethod(c, (method)jpatcher_imbed, "imbed", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_remove, "remove", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)jpatcher_grabfocus, "grabfocus", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)jpatcher_deleteobj, "deleteobj", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_patchernotify, "patchernotify", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_getnamedbox, "getnamedbox", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_linefromobjects, "linefromobjects", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_noedit, "noedit", 0);
+    class_addmethod(c, (method)jpatcher_allowedit, "allowedit", ATOMTYPE_SYMBOL, 0);
+    class_addmethod(c, (method)jpatcher_getcompiledflag, "getcompiledflag", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_setcompiledflag, "setcompiledflag", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_getdspchain, "getdspchain", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_getfreed, "getfreed", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_getlocked, "getlocked", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_getvnewobjparent, "getvnewobjparent", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_getassoc, "getassoc", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_setassoc, "setassoc", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_subpatcher, "subpatcher", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_getboxnames, "getboxnames", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_scale, "scale", ATOMTYPE_FLOAT, 0);
+    class_addmethod(c, (method)jpatcher_scalefonts, "scalefonts", ATOMTYPE_FLOAT, 0);
+    class_addmethod(c, (method)jpatcher_notify, "notify", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_extension, "extension", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_addpvar, "addpvar", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_deletepvar, "deletepvar", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_error, "error", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)patcher_inspector_rect, "inspector_rect", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_inspector_color, "inspector_color", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_inspector_title, "inspector_title", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_inspector_customize, "inspector_customize", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcher_inspector_fontattr, "inspector_fontattr", ATOMTYPE_CANT, 0);
+}
+
+} // namespace
+
+void jpatcher_class_addattr(t_class *c, const char *name, const char *type, long size, long flags, method get,
+                            method set, long offset)
+{
+    t_attr *a = size > 1 ? attr_offset_array_new(name, gensym(type), size, flags, get, set, 0, offset)
+                         : attr_offset_new(name, gensym(type), flags, get, set, offset);
+    class_addattr(c, (t_object *)a);
+}
+
+t_err jpatcher_give_object(void *o, long *ac, t_atom **av)
+{
+    t_atom a;
+    atom_setobj(&a, o);
+    return copyatoms(1, &a, ac, av);
+}
+
+t_err jpatcher_give_long(long v, long *ac, t_atom **av)
+{
+    t_atom a;
+    atom_setlong(&a, (t_atom_long)v);
+    return copyatoms(1, &a, ac, av);
+}
+
+t_err jpatcher_give_symbol(t_symbol *s, long *ac, t_atom **av)
+{
+    t_atom a;
+    atom_setsym(&a, s ? s : JSYM(""));
+    return copyatoms(1, &a, ac, av);
+}
+
+t_err jpatcher_give_doubles(const double *v, long n, long *ac, t_atom **av)
+{
+    t_atom a[4];
+    n = n < 4 ? n : 4;
+    for (long i = 0; i < n; i++)
+        atom_setfloat(a + i, v[i]);
+    return copyatoms(n, a, ac, av);
+}
+
+t_err jpatcher_give_color(const t_jrgba &c, long *ac, t_atom **av)
+{
+    double v[4] = {c.red, c.green, c.blue, c.alpha};
+    return jpatcher_give_doubles(v, 4, ac, av);
+}
+
+void jpatcher_initclass(void)
+{
+    if (g_jpatcher_class)
+        return;
+    t_class *c = class_new("jpatcher", (method)jpatcher_new, (method)jpatcher_free, sizeof(t_jpatcher), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    class_obexoffset_set(c, (long)offsetof(t_jpatcher, p_obex));
+    add_attributes(c);
+    add_messages(c);
+    s_globalnames = hashtab_new(0);
+    hashtab_flags(s_globalnames, ITEMFLAG_KEEP);
+    object_register(JSYM("nobox"), JSYM("__pattr_marker_tab"), s_globalnames);
+    class_register(JSYM("nobox"), c);
+    s_patcherid_to_patcher = hashtab_new(197);
+    hashtab_flags(s_patcherid_to_patcher, ITEMFLAG_KEEP);
+    g_jpatcher_class = c;
+}
+
+// ---- Defaults.
+
+void jpatcher_getdefaultcolor(t_jpatcher *x, t_symbol *attrname, t_jrgba *color)
+{
+    auto lookup = jpatcher_hooks().defaults_attr_getvalueof;
+    if (!x || !color || !lookup)
+        return;
+    long ac = 0;
+    t_atom *av = nullptr;
+    char mustfree = 0;
+    if (lookup((t_object *)x, attrname, &ac, &av, &mustfree) == ERR_NONE && ac > 0 && av) {
+        double v[4] = {0, 0, 0, 1};
+        for (long i = 0; i < 4 && i < ac; i++)
+            v[i] = (float)atom_getfloat(av + i);
+        *color = {v[0], v[1], v[2], v[3]};
+    }
+    if (av && mustfree)
+        sysmem_freeptr(av);
+}
+
+void jpatcher_initdefaults(t_jpatcher *x)
+{
+    if (!x)
+        return;
+    x->p_boxidcounter = 1;
+    jpatcher_endlognamechanges(x);
+    jpatcher_endlognewobjects(x);
+    x->p_pasteoffset = {0, 0};
+    x->p_freeing = x->p_noedit = x->p_abstraction = 0;
+    x->p_box = nullptr;
+    x->p_loadbangserial = 0;
+    x->p_nextloadbang = nullptr;
+    if (x->p_boxlisteners)
+        object_free(x->p_boxlisteners);
+    x->p_boxlisteners = nullptr;
+
+    struct {
+        const char *name;
+        t_jrgba *field;
+    } colours[] = {{"bgcolor", &x->p_bgcolor},
+                   {"editing_bgcolor", &x->p_editing_bgcolor},
+                   {"edit_framecolor", &x->p_edit_framecolor},
+                   {"locked_iocolor", &x->p_locked_iocolor},
+                   {"unlocked_iocolor", &x->p_unlocked_iocolor},
+                   {"default_plcolor", &x->p_default_plcolor},
+                   {"default_sigplcolor", &x->p_default_sigplcolor},
+                   {"default_matrixplcolor", &x->p_default_matrixplcolor}};
+    for (auto &c : colours)
+        jpatcher_getdefaultcolor(x, gensym(c.name), c.field);
+
+    t_symbol *empty = JSYM("");
+    x->p_cansave = x->p_locked = 1;
+    x->p_collective = nullptr;
+    x->p_defrect = {0, 0, 640, 480};
+    x->p_openrect = {0, 0, 0, 0};
+    x->p_devicewidth = x->p_deviceheight = 0;
+    x->p_bglocked = x->p_compiled = x->p_freed = 0;
+    x->p_title = x->p_name = x->p_filename = empty;
+    x->p_path = 0;
+    x->p_hidenewobjects = x->p_oldlinecount = 0;
+    x->p_gridsize = {15, 15};
+    x->p_scale = x->p_fontscale = 1;
+    x->p_inlettargetwidth = 9;
+    x->p_inletscaleratio = 0.85;
+    x->p_inletinset = 5;
+    x->p_assoc = x->p_lastnewobject = nullptr;
+    x->p_lastline = nullptr;
+    if (x->p_oldfont)
+        *x->p_oldfont = {empty, -1, 0, 0};
+    x->p_vismessages = nullptr;
+    x->p_boxanimatetime = 200;
+    x->p_presentation = x->p_freebangdone = x->p_openinpresentation = 0;
+    x->p_windowflags[0] = x->p_windowflags[1] = 0;
+    x->p_enablehscroll = x->p_enablevscroll = x->p_toolbarvisible = 1;
+    x->p_toolbarheight = 26;
+    x->p_toolbarid = x->p_defaultfocusbox = x->p_globalpatchername = x->p_sourcefilename = empty;
+    t_atom v;
+    x->p_default_fontsize = jpatcher_preference(JSYM("default_fontsize"), &v) ? atom_getfloat(&v) : 12.0;
+    x->p_default_fontname = jpatcher_preference(JSYM("default_fontname"), &v) && v.a_type == ATOMTYPE_SYMBOL
+                                ? v.a_w.w_sym
+                                : JSYM("Arial");
+    x->p_default_fontface = 0;
+    x->p_allowmod = 0;
+    x->p_gridonopen = x->p_gridsnaponopen = x->p_imprint = x->p_importing = x->p_visited = 0;
+    x->p_obtrusiveerrors = nullptr;
+    x->p_saveview = nullptr;
+    x->p_fileversion = 1;
+    x->p_tempmarks = 0;
+    x->p_save_frozen_text = 1;
+    x->p_bulkupdate = 0;
+    x->p_dspchain = nullptr;
+    x->p_dependencylist = nullptr;
+    x->p_filewatcher = nullptr;
+    x->p_zoomfactor = 1;
+    x->p_savedundoserial = 0;
+    x->p_boxdrawdefaults = {3, 0, 3, 0, 0, 0, 1, {146 / 255.0, 146 / 255.0, 146 / 255.0, 1}, {1, 1, 1, 0}};
+    x->p_portcorner = 3;
+
+    // A replaced id leaves the table with the new one's arrival.
+    if (x->p_patcherid) {
+        t_object *held = nullptr;
+        if (hashtab_lookup(s_patcherid_to_patcher, x->p_patcherid, &held) == ERR_NONE && held == (t_object *)x)
+            hashtab_chuckkey(s_patcherid_to_patcher, x->p_patcherid);
+    }
+    x->p_patcherid = jpatcher_newpatcherid();
+    hashtab_store_safe(s_patcherid_to_patcher, x->p_patcherid, (t_object *)x);
+}
+
+// The patcher's id and global name leave their tables when it goes.
+void jpatcher_forgetnames(t_jpatcher *x)
+{
+    if (x->p_globalpatchername && x->p_globalpatchername != JSYM("") && s_globalnames) {
+        t_object *held = nullptr;
+        if (hashtab_lookup(s_globalnames, x->p_globalpatchername, &held) == ERR_NONE && held == (t_object *)x)
+            hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
+    }
+    if (x->p_patcherid && s_patcherid_to_patcher) {
+        t_object *held = nullptr;
+        if (hashtab_lookup(s_patcherid_to_patcher, x->p_patcherid, &held) == ERR_NONE && held == (t_object *)x)
+            hashtab_chuckkey(s_patcherid_to_patcher, x->p_patcherid);
+    }
+}
+
+t_jpatcher *jpatcher_frompatcherid(t_symbol *id)
+{
+    t_object *held = nullptr;
+    if (!id || hashtab_lookup(s_patcherid_to_patcher, id, &held) != ERR_NONE)
+        return nullptr;
+    return jpatcher_ispatcher(held) ? (t_jpatcher *)held : nullptr;
+}
+
+t_symbol *jpatcher_uniqueglobalpatchername(t_jpatcher *x, t_symbol *name)
+{
+    if (!name)
+        return nullptr;
+    for (long n = 0;; n++) {
+        t_symbol *candidate = n ? gensym((std::string(name->s_name) + "[" + std::to_string(n) + "]").c_str()) : name;
+        t_object *held = nullptr;
+        if (!s_globalnames || hashtab_lookup(s_globalnames, candidate, &held) != ERR_NONE || held == (t_object *)x)
+            return candidate;
+    }
+}
+
+// ---- Relations and counts.
+
+t_jbox *jpatcher_get_box(t_jpatcher *x)
+{
+    return x ? x->p_box : nullptr;
+}
+
+t_jpatcher *jpatcher_getparentpatcher(t_jpatcher *x)
+{
+    if (!x)
+        return nullptr;
+    if (x->p_box)
+        return x->p_box->b_patcher;
+    if (x->p_assoc && object_isalive(x->p_assoc) && zgetfn(x->p_assoc, ps_parentpatcher)) {
+        t_object *parent = nullptr;
+        object_method(x->p_assoc, ps_parentpatcher, &parent);
+        return jpatcher_ispatcher(parent) ? (t_jpatcher *)parent : nullptr;
+    }
+    return nullptr;
+}
+
+t_jpatcher *jpatcher_gettoppatcher(t_jpatcher *x)
+{
+    t_jpatcher *top = x;
+    for (t_jpatcher *up = jpatcher_getparentpatcher(x); up && up != x; up = jpatcher_getparentpatcher(up))
+        top = up;
+    return top;
+}
+
+long jpatcher_getcount(t_jpatcher *x)
+{
+    return x && x->p_boxes ? linklist_getsize(x->p_boxes) : 0;
+}
+
+long jpatcher_getbgcount(t_jpatcher *x)
+{
+    long n = 0;
+    for (t_jbox *b : jpatcher_boxvector(x))
+        n += b->b_background ? 1 : 0;
+    return n;
+}
+
+long jpatcher_getfgcount(t_jpatcher *x)
+{
+    return jpatcher_getcount(x) - jpatcher_getbgcount(x);
+}
+
+t_jbox *jpatcher_getfirstobject(t_jpatcher *x)
+{
+    return x && x->p_boxes ? (t_jbox *)linklist_getindex(x->p_boxes, 0) : nullptr;
+}
+
+t_jbox *jpatcher_getlastobject(t_jpatcher *x)
+{
+    void *last = nullptr;
+    if (x && x->p_boxes)
+        linklist_last(x->p_boxes, &last);
+    return (t_jbox *)last;
+}
+
+t_jbox *jpatcher_getnthobject(t_jpatcher *x, long index)
+{
+    return x && x->p_boxes ? (t_jbox *)linklist_getindex(x->p_boxes, index) : nullptr;
+}
+
+t_jpatchline *jpatcher_getfirstline(t_jpatcher *x)
+{
+    return x && x->p_lines ? (t_jpatchline *)linklist_getindex(x->p_lines, 0) : nullptr;
+}
+
+t_jbox *jbox_get_nextobject(t_jbox *b)
+{
+    void *next = nullptr;
+    if (b && b->b_patcher && b->b_patcher->p_boxes)
+        linklist_next(b->b_patcher->p_boxes, b, &next);
+    return (t_jbox *)next;
+}
+
+t_object *jpatcher_get_firstview(t_jpatcher *x)
+{
+    return x && x->p_views ? (t_object *)linklist_getindex(x->p_views, 0) : nullptr;
+}
+
+t_object *jpatcher_get_controller(t_jpatcher *x)
+{
+    return x ? x->p_controller : nullptr;
+}
+
+t_symbol *jpatcher_get_name(t_jpatcher *x)
+{
+    return x ? x->p_name : nullptr;
+}
+
+t_symbol *jpatcher_get_title(t_jpatcher *x)
+{
+    return x ? x->p_title : nullptr;
+}
+
+t_symbol *jpatcher_get_filename(t_jpatcher *x)
+{
+    return x ? x->p_filename : nullptr;
+}
+
+short jpatcher_get_filepath(t_jpatcher *x)
+{
+    return x ? (short)x->p_path : 0;
+}
+
+void jpatcher_get_rect(t_jpatcher *x, t_rect *r)
+{
+    if (x && r)
+        *r = x->p_defrect;
+}
+
+t_symbol *jpatcher_get_default_fontname(t_jpatcher *x)
+{
+    return x ? x->p_default_fontname : JSYM("Arial");
+}
+
+float jpatcher_get_default_fontsize(t_jpatcher *x)
+{
+    return x ? (float)x->p_default_fontsize : 12.0f;
+}
+
+long jpatcher_get_default_fontface(t_jpatcher *x)
+{
+    return x ? x->p_default_fontface : 0;
+}
+
+long jpatcher_get_imprint(t_jpatcher *x)
+{
+    return x ? x->p_imprint : 0;
+}
+
+t_symbol *jpatcher_get_patcherid(t_jpatcher *x)
+{
+    return x ? x->p_patcherid : nullptr;
+}

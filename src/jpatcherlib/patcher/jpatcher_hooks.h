@@ -1,0 +1,97 @@
+// The seams through which patchers, boxes and cords reach the layers that
+// stand above them or beside them and come later: windows and views, fonts,
+// the shell's preferences and object defaults, the load-bang queue, the
+// parameter layer, watchpoints and patcher variables. For the runtime's own
+// layers, not offered to plug-ins.
+#pragma once
+
+#include "jpatcherlib/patcher/jpatcher.h"
+
+struct _jpatchline;
+
+// What the object defaults tell their listeners with "defaultvaluechanged".
+struct t_jpatcher_defaultchange {
+    t_object *c_defaults;     // the defaults object that changed
+    long c_oldcount;          // the old default
+    t_atom *c_oldvalue;
+    t_symbol *c_attrname;     // the attribute
+    t_symbol *c_classname;    // the class whose default changed
+    long c_newcount;          // the new default
+    t_atom *c_newvalue;
+    t_symbol *c_entryname;    // the name of the default entry
+};
+
+// Each hook may be null; the model then does the least that keeps it sound,
+// as noted per hook. Install them before the first patcher is made.
+struct t_jpatcher_hooks {
+    // ---- Windows and views.
+    // Shows the patcher in a window. Null: no windows; the patcher runs unseen.
+    void (*vis)(t_jpatcher *x);
+    // Gives a view the patcher's window rectangle. Null: the view keeps its own.
+    void (*view_setrect)(t_object *view, const t_rect *r);
+    // The view that shows the patcher's obtrusive errors (visible, in a window
+    // frame, found in the patcher or an enclosing one), and the patcher that
+    // view shows. Null: no such view; the errors are posted to the console.
+    t_object *(*errorview)(t_jpatcher *x, t_jpatcher **shown);
+
+    // ---- Fonts.
+    // The ratio of the font's full height to its character height; false when
+    // there is no such font. Null: no fonts; sizes are kept as given.
+    bool (*font_heightratio)(t_symbol *name, double size, double *ratio);
+
+    // ---- The shell's settings.
+    // The value of a preference ("default_fontname", "default_fontsize",
+    // "fixwidthratio", "fixwidthonfontchange"); false when there is none.
+    // Null: the factory values (Arial, 12, 1, 1).
+    bool (*preference_get)(t_symbol *name, t_atom *value);
+    // The object-defaults object that patchers attach to. Null: none; default
+    // changes never reach patchers.
+    t_object *(*defaults_getinstance)(void);
+    // The default of an attribute for the object: 0 and atoms (freed by the
+    // caller with sysmem_freeptr when *mustfree is set), or -1 when none.
+    // Null: no defaults; colours keep their previous values.
+    t_err (*defaults_attr_getvalueof)(t_object *x, t_symbol *attrname, long *ac, t_atom **av, char *mustfree);
+    // Sets the attribute to the changed default when it holds the old one
+    // (the notification record of "defaultvaluechanged"). Null: nothing.
+    void (*defaults_setdefaultvalue)(t_object *x, void *change);
+
+    // ---- The load-bang queue.
+    // Queues a finished patcher for its load-bang pass. Null: no queue.
+    void (*loadbang_enqueue)(t_jpatcher *x);
+    // Takes a freed patcher off the queue. Null: no queue.
+    void (*loadbang_deleteobject)(t_jpatcher *x);
+
+    // ---- Dependencies of patcher files.
+    // Restores the dependency list from the patcher dictionary's
+    // "dependencies" atoms (null: clears it). Null: no dependency lists.
+    void (*dependencies_restore)(t_jpatcher *x, long argc, t_atom *argv);
+
+    // ---- The parameter layer.
+    // The parameter hub of the patcher's top patcher (made when create is
+    // set), or null. Null: no hub; stored parameters have no effect.
+    t_object *(*parameter_get_hub_for_patcher)(t_jpatcher *x, long create);
+
+    // ---- Watchpoints on cords.
+    // A watchpoint on the cord with the id (or the first free one) and flags.
+    // Null: watchpoints cannot be made (the cord keeps none).
+    t_object *(*wiretap_new)(void *outlet, t_object *src, t_object *dst, void *inlet, t_jpatcher *p,
+                             struct _jpatchline *l, long id, long flags);
+    // Removes the watchpoint's monitor from its outlet. Null: nothing to remove.
+    void (*wiretap_remove)(t_object *w);
+    // Installs the monitor again with new flags. Null: nothing.
+    void (*wiretap_setflags)(t_object *w, long flags);
+    // The watchpoint's id and flags. Null: 0.
+    long (*wiretap_get_id)(t_object *w);
+    long (*wiretap_get_flags)(t_object *w);
+
+    // ---- Patcher variables.
+    // Tells one patcher-variable object that a box got or lost the name.
+    // Null: no patcher variables.
+    void (*pvar_connectsym)(t_object *pvar, t_symbol *name);
+    void (*pvar_disconnectsym)(t_object *pvar, t_symbol *name);
+};
+
+// Installs a full set of hooks; returns the set it replaces. Main thread.
+t_jpatcher_hooks jpatcher_hooks_set(const t_jpatcher_hooks &hooks);
+// The hooks in force.
+const t_jpatcher_hooks &jpatcher_hooks(void);

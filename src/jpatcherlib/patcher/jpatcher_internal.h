@@ -1,0 +1,265 @@
+// Private to the patcher library (patchers, boxes and cords); not offered to
+// plug-ins, and may change. The patcher and cord records, the indexes that
+// make look-ups by id, name and cord end constant-time, and the helpers the
+// library's files share. C++ only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/containers/dictionary.h"
+#include "core/containers/linklist.h"
+#include "core/objects/class.h"
+#include "core/objects/liveness.h"
+#include "core/objects/symbol.h"
+#include "core/sched/qelem.h"
+#include "core/sched/sysqelem.h"
+#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatchline.h"
+
+struct JPatcherIndex;
+struct JNoteQueue;
+
+// The small record of the default box font an old-format file sets.
+struct t_oldfont {
+    t_symbol *f_name;        // font name; the empty symbol when unset
+    short f_number;          // legacy font number; -1 when unset
+    double f_size;
+    double f_extra;
+};
+
+// The patcher record. Fields follow the document's order; the last ones are
+// this program's own (indexes, the notification queue, drawing defaults).
+struct _jpatcher {
+    t_object p_ob;
+    void *p_obex;                      // the object's extension table
+    t_linklist *p_boxes;               // back to front; owned with its boxes
+    t_linklist *p_lines;               // newest first; owned with its cords
+    t_linklist *p_views;               // in order of making; the views are not owned
+    t_jbox *p_box;                     // holding box, or null
+    int32_t p_loadbangserial;
+    t_jpatcher *p_nextloadbang;        // link of the load-bang queue
+    t_rect p_defrect;                  // window rectangle
+    t_symbol *p_title;
+    t_symbol *p_name;
+    t_symbol *p_filename;
+    int32_t p_path;                    // folder of the file; 0 for none
+    int32_t p_boxidcounter;            // next number of "obj-%ld"
+    t_jrgba p_bgcolor;
+    t_object *p_controller;            // edit controller; owned
+    t_sysqelem *p_redrawqelem;         // redraw element; owned
+    t_dictionary *p_namechanges;       // old id -> new id while pasting, else null
+    t_linklist *p_newobjects;          // boxes logged while logging, else null
+    t_object *p_parentpatcher;         // "#P" when made
+    t_object *p_parentbox;             // "#B" when made
+    t_object *p_lastnewobject;
+    t_oldfont *p_oldfont;              // owned
+    t_jpatchline *p_lastline;          // the cord last made by jpatcher_connectobj
+    int32_t p_hidenewobjects;
+    int32_t p_oldlinecount;
+    t_pt p_pasteoffset;
+    t_object *p_vismessages;           // owned
+    char p_freeing;                    // 1 while the lists are torn down
+    char p_locked;                     // always 1
+    char p_noedit;
+    char p_abstraction;
+    char p_cansave;
+    char p_bglocked;
+    char p_compiled;
+    char p_freed;                      // 1 from the start of jpatcher_free
+    t_object *p_assoc;
+    t_size p_gridsize;
+    double p_scale;
+    double p_fontscale;
+    double p_inlettargetwidth;
+    double p_inletscaleratio;
+    t_jrgba p_locked_iocolor;
+    t_jrgba p_unlocked_iocolor;
+    int32_t p_boxanimatetime;
+    char p_presentation;
+    char p_freebangdone;
+    char p_windowflags[2];
+    char p_enablehscroll;
+    char p_enablevscroll;
+    char p_openinpresentation;
+    char p_toolbarvisible;
+    int32_t p_toolbarheight;
+    t_symbol *p_toolbarid;
+    t_symbol *p_default_fontname;
+    double p_default_fontsize;
+    int32_t p_default_fontface;
+    t_object *p_tinge;
+    t_symbol *p_globalpatchername;
+    t_symbol *p_patcherid;
+    t_object *p_collective;
+    t_linklist *p_pvars;               // the patcher variables; list owned, items not
+    t_symbol *p_defaultfocusbox;
+    int32_t p_allowmod;
+    t_jrgba p_editing_bgcolor;
+    t_jrgba p_default_plcolor;
+    char p_gridonopen;
+    char p_gridsnaponopen;
+    char p_imprint;
+    char p_importing;
+    char p_fromargs;                   // made from old-format creation arguments
+    char p_savingdefault;
+    char p_visited;
+    double p_inletinset;
+    t_jrgba p_default_sigplcolor;
+    t_jrgba p_default_matrixplcolor;
+    t_symbol *p_sourcefilename;
+    t_linklist *p_obtrusiveerrors;     // null until the first error
+    t_object *p_saveview;
+    t_jrgba p_edit_framecolor;
+    t_rect p_openrect;
+    t_linklist *p_boxlisteners;        // null until the first listener
+    int32_t p_fileversion;
+    uint32_t p_tempmarks;              // the bit plane of the running mark operation
+    char p_save_frozen_text;
+    char p_bulkupdate;
+    t_object *p_dspchain;
+    t_linklist *p_dependencies;
+    t_object *p_dependencylist;
+    double p_zoomfactor;
+    double p_devicewidth;
+    double p_deviceheight;
+    t_object *p_filewatcher;
+    uint32_t p_savedundoserial;
+    char p_boxdrag;                    // a view drags boxes
+    // This program's own.
+    t_jboxdrawparams p_boxdrawdefaults;  // what boxes draw with unless they say otherwise
+    double p_portcorner;               // corner radius of the ports
+    uint32_t p_markplanes;             // bit planes in use by running mark operations
+    std::vector<uint32_t> *p_markstack;  // the planes pushed, innermost last
+    JPatcherIndex *p_index;            // look-up indexes
+    JNoteQueue *p_notes;               // notifications from other threads
+    t_qelem *p_noteqelem;              // delivers them on the main thread
+};
+
+// The cord record.
+struct _jpatchline {
+    t_object pl_ob;
+    t_jpatcher *pl_patcher;
+    t_jbox *pl_box1;                   // source box, or null
+    int32_t pl_outletnum;
+    void *pl_outlet;                   // connected (or pending source) outlet
+    t_jbox *pl_box2;                   // destination box, or null
+    t_object *pl_wiretap;              // watchpoint; owned
+    int32_t pl_inletnum;
+    void *pl_inlet;                    // connected (or pending destination) inlet
+    struct t_midpoints *pl_midpoints;  // owned
+    void *pl_path;                     // cached drawing path; dropped when the ends change
+    t_rect pl_bounds;
+    void *pl_paintentry;
+    void *pl_routedata;
+    t_jrgba pl_color;
+    char pl_connected;
+    char pl_straightstart;
+    char pl_straightend;
+    char pl_hidden;
+    char pl_pulsate;
+    char pl_pulsephase;
+    char pl_owncolor;
+    char pl_probing;
+    double pl_straightthresh;
+    t_symbol *pl_defpaintmethod;
+    // This program's own.
+    uint64_t pl_serial;                // order of linking: the cord list is by serial, newest first
+    char pl_indexed;                   // listed in the patcher's cord index
+};
+
+// The midpoint trail: count, room, then room pairs.
+struct t_midpoints {
+    int32_t m_count;
+    int32_t m_room;
+    t_pt m_points[1];
+};
+
+// ---- Indexes (jpatcher_names.cpp). The box list stays the order of record;
+// the indexes answer what a walk of it would, and a look-up that finds its
+// index entry out of step walks the list instead.
+struct JPatcherIndex {
+    std::unordered_multimap<t_symbol *, t_jbox *> ids;        // box id -> box
+    // The box-name table, keyed by the name's text so that candidates for a
+    // free name are tried without interning each one.
+    std::unordered_map<std::string_view, std::pair<t_symbol *, t_jbox *>> names;
+    std::unordered_map<std::string, long> namehints;          // base -> every "base[k]" below it is taken
+    std::unordered_map<t_jbox *, std::vector<t_jpatchline *>> cords;  // box -> cords at either end
+    uint64_t cordserial = 0;
+};
+
+// Index upkeep (jpatcher_names.cpp).
+void jpatcher_index_addbox(t_jpatcher *x, t_jbox *b);
+void jpatcher_index_removebox(t_jpatcher *x, t_jbox *b);
+void jpatcher_index_addcord(t_jpatcher *x, t_jpatchline *l);
+void jpatcher_index_removecord(t_jpatcher *x, t_jpatchline *l);
+// The cords at either end of the box, in cord-list order (newest first).
+std::vector<t_jpatchline *> jpatcher_cordsofbox(t_jpatcher *x, t_jbox *b);
+// The box-name table's upkeep, run by the box notification worker only.
+void jpatcher_names_store(t_jpatcher *x, t_symbol *name, t_jbox *b);
+void jpatcher_names_remove(t_jpatcher *x, t_symbol *name);
+// The base and number of a name made as "base[n]" (n from 1, as "%ld"
+// writes it); false for any other name.
+bool jpatcher_name_split(const std::string &name, std::string *base, long *n);
+// The first free "base[n]": below *hint every one is taken (main thread).
+t_symbol *jpatcher_name_firstfree(t_jpatcher *x, const std::string &base, t_jbox *self, bool *own);
+
+// ---- Notifications (jpatcher_notify.cpp).
+void jpatcher_notes_new(t_jpatcher *x);
+void jpatcher_notes_free(t_jpatcher *x);
+
+// ---- Shared helpers.
+// The symbol of a literal text, interned once for the place it is written:
+// building a patcher names the same keys thousands of times.
+#define JSYM(text)                                   \
+    ([]() -> t_symbol * {                            \
+        static t_symbol *const interned = gensym(text); \
+        return interned;                             \
+    }())
+// The patcher class record (jpatcher_class.cpp).
+extern t_class *g_jpatcher_class;
+// Live patchers, cords and boxes (for tests and statistics).
+long jpatcher_instances(void);
+long jpatchline_instances(void);
+// Forgets the patcher's id and global name (jpatcher_class.cpp).
+void jpatcher_forgetnames(t_jpatcher *x);
+// The cord finds its ports again after its box moved; at the destination the
+// outlet re-sorts its connections (jpatchline.cpp).
+void jpatchline_updateforbox(t_jpatchline *l, t_jbox *moved, bool resort);
+// Subpatcher index of an object through its "subpatcher" method, or null.
+t_jpatcher *jpatcher_objectsubpatcher(t_object *o, long index);
+// "#P" and "#B", the process-wide bindings of what is being built.
+t_symbol *jpatcher_sym_poundp(void);
+t_symbol *jpatcher_sym_poundb(void);
+// True when o is a live patcher (of class "jpatcher").
+bool jpatcher_ispatcher(t_object *o);
+// The box list as a vector (front of the stacking order last).
+std::vector<t_jbox *> jpatcher_boxvector(t_jpatcher *x);
+// The cord list as a vector (newest first).
+std::vector<t_jpatchline *> jpatcher_linevector(t_jpatcher *x);
+// The midpoints of a cord, replaced from x y pairs (jpatchline.cpp).
+void jpatchline_setmidpoints(t_jpatchline *l, long count, const double *xy);
+// The factory value of a preference, or the shell's.
+bool jpatcher_preference(t_symbol *name, t_atom *value);
+double jpatcher_preference_float(const char *name, double factory);
+// Converts a font size given by an old file through the font's height ratio.
+double jpatcher_convertfontsize(t_symbol *fontname, double size);
+// Adds an attribute over the owner's field at offset (an array of size
+// elements when size is above 1) to the class.
+void jpatcher_class_addattr(t_class *c, const char *name, const char *type, long size, long flags, method get,
+                            method set, long offset);
+// Attribute getters hand out their values by the caller-storage convention
+// (jpatcher_class.cpp); doubles at most four.
+t_err jpatcher_give_object(void *o, long *ac, t_atom **av);
+t_err jpatcher_give_long(long v, long *ac, t_atom **av);
+t_err jpatcher_give_symbol(t_symbol *s, long *ac, t_atom **av);
+t_err jpatcher_give_doubles(const double *v, long n, long *ac, t_atom **av);
+t_err jpatcher_give_color(const t_jrgba &c, long *ac, t_atom **av);
+// The process-wide placeholder colour (the patchers' "boguscolor").
+extern t_jrgba g_jpatcher_boguscolor;

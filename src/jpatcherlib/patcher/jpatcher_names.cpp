@@ -1,0 +1,467 @@
+// Finding boxes and cords: box ids, scripting names, the logs of renamings
+// and new boxes, monikers, patcher ids, and the indexes behind them. The
+// box and cord lists stay the order of record: an index entry that is out
+// of step with them (a box freed unseen, an id changed by hand) sends the
+// look-up back to a walk of the list, so every answer is the one the walk
+// gives, and building or pasting n boxes costs time linear in n.
+#include "jpatcherlib/patcher/jpatcher_names.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "core/base/sysmem.h"
+#include "core/containers/attr_args.h"
+#include "core/containers/dictionary.h"
+#include "core/messages/atom.h"
+#include "core/objects/class.h"
+#include "core/objects/obex.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
+#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+
+namespace {
+
+std::atomic<long> s_next_patcher_number{1};
+
+// An indexed box lives (boxes leave the index when they leave the patcher,
+// and the index is emptied when the patcher starts freeing its lists); its
+// id may have been changed behind the index's back.
+bool box_holds(t_jpatcher *x, t_jbox *b, t_symbol *id)
+{
+    return b->b_patcher == x && b->b_id == id;
+}
+
+t_jbox *walk_for_id(t_jpatcher *x, t_symbol *id)
+{
+    for (t_jbox *b : jpatcher_boxvector(x))
+        if (b->b_id == id)
+            return b;
+    return nullptr;
+}
+
+t_symbol *format_symbol(const char *prefix, long n)
+{
+    return gensym((prefix + std::to_string(n)).c_str());
+}
+
+// A cord joins these ports when both ends match exactly.
+bool joins(const t_jpatchline *l, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
+{
+    return l->pl_box1 == src && l->pl_outletnum == outletnum && l->pl_box2 == dst && l->pl_inletnum == inletnum;
+}
+
+} // namespace
+
+// ---- Index upkeep.
+
+void jpatcher_index_addbox(t_jpatcher *x, t_jbox *b)
+{
+    if (x->p_index && b->b_id)
+        x->p_index->ids.emplace(b->b_id, b);
+}
+
+void jpatcher_index_removebox(t_jpatcher *x, t_jbox *b)
+{
+    if (!x->p_index)
+        return;
+    auto range = x->p_index->ids.equal_range(b->b_id);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == b) {
+            x->p_index->ids.erase(it);
+            break;
+        }
+    }
+}
+
+// A cord is listed under each of its boxes (once for a cord from a box to
+// itself); its serial, given when it is first linked, keeps the cord list's
+// order, newest first.
+void jpatcher_index_addcord(t_jpatcher *x, t_jpatchline *l)
+{
+    JPatcherIndex *index = x->p_index;
+    if (!index || l->pl_indexed)
+        return;
+    if (!l->pl_serial)
+        l->pl_serial = ++index->cordserial;
+    if (l->pl_box1)
+        index->cords[l->pl_box1].push_back(l);
+    if (l->pl_box2 && l->pl_box2 != l->pl_box1)
+        index->cords[l->pl_box2].push_back(l);
+    l->pl_indexed = 1;
+}
+
+void jpatcher_index_removecord(t_jpatcher *x, t_jpatchline *l)
+{
+    JPatcherIndex *index = x->p_index;
+    if (!index || !l->pl_indexed)
+        return;
+    for (t_jbox *end : {l->pl_box1, l->pl_box2}) {
+        auto found = end ? index->cords.find(end) : index->cords.end();
+        if (found == index->cords.end())
+            continue;
+        auto &cords = found->second;
+        cords.erase(std::remove(cords.begin(), cords.end(), l), cords.end());
+        if (cords.empty())
+            index->cords.erase(found);
+    }
+    l->pl_indexed = 0;
+}
+
+std::vector<t_jpatchline *> jpatcher_cordsofbox(t_jpatcher *x, t_jbox *b)
+{
+    std::vector<t_jpatchline *> out;
+    if (!x || !x->p_index || !x->p_lines)
+        return out;
+    auto found = x->p_index->cords.find(b);
+    if (found == x->p_index->cords.end())
+        return out;
+    out = found->second;
+    // The cord list is newest first: by serial, highest first.
+    std::sort(out.begin(), out.end(), [](t_jpatchline *a, t_jpatchline *c) { return a->pl_serial > c->pl_serial; });
+    return out;
+}
+
+// ---- Ids.
+
+t_symbol *jpatcher_newobjid(t_jpatcher *x)
+{
+    if (!x)
+        return nullptr;
+    for (;;) {
+        t_symbol *id = format_symbol("obj-", x->p_boxidcounter++);
+        if (!jpatcher_getboxfromid(x, id))
+            return id;
+    }
+}
+
+t_jbox *jpatcher_getboxfromid(t_jpatcher *x, t_symbol *id)
+{
+    if (!x || !id || !x->p_index)
+        return nullptr;
+    auto range = x->p_index->ids.equal_range(id);
+    auto first = range.first;
+    if (first == range.second)
+        return nullptr;
+    // One box of that id: the only one a walk could find. Several, or one out
+    // of step: the walk decides which comes first.
+    if (std::next(first) == range.second && box_holds(x, first->second, id))
+        return first->second;
+    return walk_for_id(x, id);
+}
+
+t_symbol *jpatcher_newpatcherid(void)
+{
+    return format_symbol("pat-", s_next_patcher_number.fetch_add(1));
+}
+
+// ---- Scripting names.
+
+void jpatcher_names_store(t_jpatcher *x, t_symbol *name, t_jbox *b)
+{
+    if (x->p_index)
+        x->p_index->names[name->s_name] = {name, b};
+}
+
+void jpatcher_names_remove(t_jpatcher *x, t_symbol *name)
+{
+    if (!x->p_index || !x->p_index->names.erase(name->s_name))
+        return;
+    // A freed "base[n]" lowers the mark below which every number is taken.
+    std::string base;
+    long n = 0;
+    if (!jpatcher_name_split(name->s_name, &base, &n))
+        return;
+    auto hint = x->p_index->namehints.find(base);
+    if (hint != x->p_index->namehints.end() && n < hint->second)
+        hint->second = n;
+}
+
+bool jpatcher_name_split(const std::string &name, std::string *base, long *n)
+{
+    if (name.size() < 3 || name.back() != ']')
+        return false;
+    size_t open = name.rfind('[');
+    if (open == std::string::npos || open + 2 >= name.size())
+        return false;
+    std::string digits = name.substr(open + 1, name.size() - open - 2);
+    if (digits[0] < '1' || digits[0] > '9' || digits.size() > 18)
+        return false;
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            return false;
+    *base = name.substr(0, open);
+    *n = std::stol(digits);
+    return true;
+}
+
+// The candidates base[1], base[2]... in order; every one below the mark is
+// taken, so the search starts there. A box that already bears one of the
+// taken names ends the search at its own name.
+t_symbol *jpatcher_name_firstfree(t_jpatcher *x, const std::string &base, t_jbox *self, bool *own)
+{
+    *own = false;
+    long &mark = x->p_index->namehints.try_emplace(base, 1).first->second;
+    if (self && self->b_varname) {
+        std::string selfbase;
+        long selfn = 0;
+        if (jpatcher_name_split(self->b_varname->s_name, &selfbase, &selfn) && selfbase == base && selfn < mark &&
+            jpatcher_getnamedbox(x, self->b_varname) == self) {
+            *own = true;
+            return self->b_varname;
+        }
+    }
+    std::string candidate;
+    for (long n = mark;; n++) {
+        candidate = base + "[" + std::to_string(n) + "]";
+        auto found = x->p_index->names.find(candidate);
+        t_jbox *holder = found == x->p_index->names.end() ? nullptr : found->second.second;
+        if (holder && holder == self) {
+            *own = true;
+            return found->second.first;
+        }
+        if (!holder) {
+            mark = n;
+            return gensym(candidate.c_str());
+        }
+    }
+}
+
+t_jbox *jpatcher_getnamedbox(t_jpatcher *x, t_symbol *name)
+{
+    if (!x || !name || !x->p_index)
+        return nullptr;
+    auto found = x->p_index->names.find(name->s_name);
+    return found == x->p_index->names.end() ? nullptr : found->second.second;
+}
+
+t_symbol *jpatcher_uniqueboxname(t_jpatcher *x, t_symbol *name)
+{
+    if (!x || !name || !jpatcher_getnamedbox(x, name))
+        return name;
+    bool own = false;
+    return jpatcher_name_firstfree(x, name->s_name, nullptr, &own);
+}
+
+void jpatcher_forceboxname(t_jpatcher *x, t_jbox *b, t_symbol *name)
+{
+    if (!x || !b || !name)
+        return;
+    t_jbox *holder = jpatcher_getnamedbox(x, name);
+    if (holder && holder != b)
+        object_attr_setsym(holder, ps_varname, JSYM(""));
+    object_attr_setsym(b, ps_varname, name);
+}
+
+void jpatcher_deleteboxname(t_jpatcher *, t_jbox *b)
+{
+    if (b)
+        object_attr_setsym(b, ps_varname, JSYM(""));
+}
+
+t_jbox *jpatcher_getjboxfromobj(t_jpatcher *, t_object *o)
+{
+    t_object *box = nullptr;
+    if (!o || object_obex_lookup(o, JSYM("#B"), &box) != ERR_NONE)
+        return nullptr;
+    return (t_jbox *)box;
+}
+
+t_err jpatcher_getboxnames(t_jpatcher *x, long *count, t_symbol ***names)
+{
+    if (!count || !names)
+        return ERR_GENERIC;
+    *count = 0;
+    *names = nullptr;
+    if (!x || !x->p_index || x->p_index->names.empty())
+        return ERR_NONE;
+    long n = (long)x->p_index->names.size();
+    *names = (t_symbol **)sysmem_newptr(n * (long)sizeof(t_symbol *));
+    if (!*names)
+        return ERR_OUT_OF_MEM;
+    for (auto &entry : x->p_index->names)
+        (*names)[(*count)++] = entry.second.first;
+    return ERR_NONE;
+}
+
+// ---- Logs.
+
+t_err jpatcher_beginlognamechanges(t_jpatcher *x)
+{
+    if (x && !x->p_namechanges)
+        x->p_namechanges = dictionary_new();
+    return ERR_NONE;
+}
+
+void jpatcher_appendnamechange(t_jpatcher *x, t_symbol *oldname, t_symbol *newname)
+{
+    if (x && x->p_namechanges && oldname && newname)
+        dictionary_appendsym(x->p_namechanges, oldname, newname);
+}
+
+t_symbol *jpatcher_getnamechange(t_jpatcher *x, t_symbol *s)
+{
+    t_symbol *changed = nullptr;
+    if (x && x->p_namechanges && s && dictionary_getsym(x->p_namechanges, s, &changed) == ERR_NONE && changed)
+        return changed;
+    return s;
+}
+
+t_err jpatcher_endlognamechanges(t_jpatcher *x)
+{
+    if (x && x->p_namechanges) {
+        object_free(x->p_namechanges);
+        x->p_namechanges = nullptr;
+    }
+    return ERR_NONE;
+}
+
+t_err jpatcher_beginlognewobjects(t_jpatcher *x)
+{
+    if (x && !x->p_newobjects) {
+        x->p_newobjects = linklist_new();
+        if (x->p_newobjects)
+            linklist_flags(x->p_newobjects, ITEMFLAG_KEEP);
+    }
+    return ERR_NONE;
+}
+
+void jpatcher_appendnewobject(t_jpatcher *x, t_jbox *b)
+{
+    if (!x || !x->p_newobjects || !b)
+        return;
+    void *last = nullptr;
+    linklist_last(x->p_newobjects, &last);
+    if (last != b)
+        linklist_append(x->p_newobjects, b);
+}
+
+t_err jpatcher_getnewobjects(t_jpatcher *x, long *count, t_atom **boxes)
+{
+    if (count)
+        *count = 0;
+    if (boxes)
+        *boxes = nullptr;
+    if (!x || !count || !boxes || !x->p_newobjects)
+        return ERR_GENERIC;
+    long n = linklist_getsize(x->p_newobjects);
+    if (n <= 0 || !(*boxes = (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom))))
+        return ERR_GENERIC;
+    for (long i = 0; i < n; i++)
+        atom_setobj(*boxes + i, linklist_getindex(x->p_newobjects, i));
+    *count = n;
+    return ERR_NONE;
+}
+
+long jpatcher_getnewobjectssize(t_jpatcher *x)
+{
+    return x && x->p_newobjects ? linklist_getsize(x->p_newobjects) : 0;
+}
+
+void jpatcher_endlognewobjects(t_jpatcher *x)
+{
+    if (x && x->p_newobjects) {
+        object_free(x->p_newobjects);
+        x->p_newobjects = nullptr;
+    }
+}
+
+// ---- Monikers and box atoms.
+
+t_dictionary *jpatcher_monikerforobject(t_jpatcher *x, t_object *o)
+{
+    if (!x || !o)
+        return nullptr;
+    t_dictionary *d = nullptr;
+    if (object_classname(o) == ps_jpatchline) {
+        auto *l = (t_jpatchline *)o;
+        if (!(d = dictionary_new()))
+            return nullptr;
+        dictionary_appendsym(d, JSYM("type"), ps_jpatchline);
+        dictionary_appendsym(d, ps_box1, l->pl_box1 ? l->pl_box1->b_id : JSYM(""));
+        dictionary_appendlong(d, ps_outletnum, l->pl_outletnum);
+        dictionary_appendsym(d, ps_box2, l->pl_box2 ? l->pl_box2->b_id : JSYM(""));
+        dictionary_appendlong(d, ps_inletnum, l->pl_inletnum);
+    } else {
+        t_jbox *box = jpatcher_getjboxfromobj(x, o);
+        if (!box)
+            return nullptr;
+        if (!(d = dictionary_new()))
+            return nullptr;
+        dictionary_appendsym(d, JSYM("type"), JSYM("jbox"));
+        dictionary_appendsym(d, ps_id, box->b_id);
+        if (box != (t_jbox *)o)
+            dictionary_appendlong(d, JSYM("isfirstin"), 1);
+    }
+    dictionary_readonly(d, 1);
+    return d;
+}
+
+t_object *jpatcher_objectformoniker(t_jpatcher *x, t_object *moniker)
+{
+    if (!x || !moniker)
+        return nullptr;
+    if (object_classname(moniker) != JSYM("dictionary"))
+        return moniker;
+    auto *d = (t_dictionary *)moniker;
+    t_symbol *type = nullptr;
+    dictionary_getsym(d, JSYM("type"), &type);
+    if (type == JSYM("jbox")) {
+        t_symbol *id = nullptr;
+        dictionary_getsym(d, ps_id, &id);
+        t_jbox *box = jpatcher_getboxfromid(x, id);
+        t_atom_long firstin = 0;
+        dictionary_getlong(d, JSYM("isfirstin"), &firstin);
+        return box && firstin ? jbox_getobject(box) : (t_object *)box;
+    }
+    if (type == ps_jpatchline) {
+        t_symbol *box1 = nullptr, *box2 = nullptr;
+        t_atom_long outletnum = 0, inletnum = 0;
+        dictionary_getsym(d, ps_box1, &box1);
+        dictionary_getsym(d, ps_box2, &box2);
+        dictionary_getlong(d, ps_outletnum, &outletnum);
+        dictionary_getlong(d, ps_inletnum, &inletnum);
+        return (t_object *)jpatcher_getpatchline(x, jpatcher_getboxfromid(x, box1), outletnum,
+                                                 jpatcher_getboxfromid(x, box2), inletnum);
+    }
+    return nullptr;
+}
+
+t_object *jpatcher_boxfromatom(t_jpatcher *x, const t_atom *a)
+{
+    if (!x || !a)
+        return nullptr;
+    if (a->a_type == ATOMTYPE_SYMBOL)
+        return (t_object *)jpatcher_getboxfromid(x, a->a_w.w_sym);
+    if (a->a_type == ATOMTYPE_OBJECT)
+        return jpatcher_objectformoniker(x, a->a_w.w_obj);
+    return nullptr;
+}
+
+t_jpatchline *jpatcher_getpatchline(t_jpatcher *x, t_jbox *src, long outletnum, t_jbox *dst, long inletnum)
+{
+    if (!x || !x->p_lines)
+        return nullptr;
+    if (!src && !dst) {
+        for (t_jpatchline *l : jpatcher_linevector(x))
+            if (joins(l, src, outletnum, dst, inletnum))
+                return l;
+        return nullptr;
+    }
+    for (t_jpatchline *l : jpatcher_cordsofbox(x, src ? src : dst))
+        if (joins(l, src, outletnum, dst, inletnum))
+            return l;
+    return nullptr;
+}
+
+t_jpatchline *jpatcher_linefromobjects(t_jpatcher *x, t_object *src, t_object *dst, long outletnum, long inletnum)
+{
+    if (!x || !src || !dst)
+        return nullptr;
+    return jpatcher_getpatchline(x, jpatcher_getjboxfromobj(x, src), outletnum, jpatcher_getjboxfromobj(x, dst),
+                                 inletnum);
+}

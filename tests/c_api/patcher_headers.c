@@ -1,0 +1,62 @@
+// Compiled as C11: every public header of the patcher library (patchers,
+// cords, boxes) and its face header, with a few calls through them: an
+// empty patcher, a box id, a symbol variable and the box header's layout.
+#include "jpatcherlib/box/jbogus.h"
+#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/box/jbox_io.h"
+#include "jpatcherlib/box/jbox_order.h"
+#include "jpatcherlib/box/jbox_rect.h"
+#include "jpatcherlib/patcher.h"
+#include "jpatcherlib/patcher/geometry.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_api.h"
+#include "jpatcherlib/patcher/jpatcher_build.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/jpatchline.h"
+
+#include "core/kernel.h"
+
+#include <stddef.h>
+
+#include "c_api.h"
+#include "patcher_records.h"
+
+static void check_layouts(void)
+{
+#define C_API_SAME_SIZE(type) \
+    c_api_check(sizeof(type) == c_api_cxx_sizeof(#type), "C and C++ size of " #type, __FILE__, __LINE__);
+    C_API_PATCHER_RECORDS(C_API_SAME_SIZE)
+#undef C_API_SAME_SIZE
+    // The header's first words are the object's, as every box class relies on.
+    C_API_CHECK(offsetof(t_jbox, b_obex) == sizeof(t_object));
+    C_API_CHECK(BOXFLAG_TEXTFIELD == 0x800 && BOXFLAG_FIXWIDTH == 0x80000);
+}
+
+// An empty patcher: locked, no boxes, its first box gets "obj-1".
+static void empty_patcher(void)
+{
+    t_jpatcher *p = (t_jpatcher *)object_new(gensym("nobox"), gensym("jpatcher"));
+    if (!C_API_CHECK(p != NULL))
+        return;
+    C_API_CHECK(jpatcher_getcount(p) == 0);
+    C_API_CHECK(jpatcher_getfirstline(p) == NULL);
+    C_API_CHECK(jpatcher_newobjid(p) == gensym("obj-1"));
+    C_API_CHECK(jpatcher_getnamedbox(p, gensym("nothing")) == NULL);
+    t_rect r;
+    jpatcher_get_rect(p, &r);
+    C_API_CHECK(r.width == 640 && r.height == 480);
+    object_free(p);
+}
+
+int c_api_patchers(void)
+{
+    int before = c_api_failures();
+    check_layouts();
+    C_API_CHECK(ps_varname == gensym("varname"));
+    C_API_CHECK(ps__set == gensym("set"));
+    empty_patcher();
+    return c_api_failures() - before;
+}

@@ -1,0 +1,9 @@
+// The public records of the patcher library (the box header that box
+// classes written in C embed first in their own records, and the geometry
+// and colour records of the accessors) whose layout C and C++ must agree on.
+#ifndef C_API_PATCHER_RECORDS_H
+#define C_API_PATCHER_RECORDS_H
+
+#define C_API_PATCHER_RECORDS(X) X(t_rect) X(t_pt) X(t_size) X(t_jrgba) X(t_jbox) X(t_jboxdrawparams) X(t_juibogus)
+
+#endif

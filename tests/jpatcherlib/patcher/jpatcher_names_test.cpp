@@ -1,0 +1,204 @@
+// Box naming and look-up: unique ids and scripting names with their
+// suffixes, the logs of a paste, name paths and monikers through nested
+// subpatchers, and the instance suffix of "poly~" boxes.
+#include <gtest/gtest.h>
+
+#include "patcher_fixtures.h"
+
+#include "core/base/sysmem.h"
+#include "core/containers/attr_args.h"
+#include "core/containers/object_attr.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatchline.h"
+
+namespace {
+
+t_jbox *box(t_jpatcher *p, const char *id)
+{
+    return jpatcher_getboxfromid(p, gensym(id));
+}
+
+std::string name_of(t_jbox *b)
+{
+    return b->b_varname->s_name;
+}
+
+std::vector<std::string> split(const char *path)
+{
+    t_symbol **parts = nullptr;
+    long n = jpatcher_namepath_symarray_new(gensym(path), &parts);
+    std::vector<std::string> out;
+    for (long i = 0; i < n; i++)
+        out.push_back(parts[i]->s_name);
+    EXPECT_EQ(parts[n], nullptr);
+    jpatcher_namepath_symarray_free(parts);
+    return out;
+}
+
+// Three levels: synth (obj-1) holds env (obj-2), which holds attack (obj-3).
+std::string nested_json()
+{
+    std::string innermost = patcher_json({testbox_json("obj-3", 0, 0, 1, 1, R"(, "varname": "attack")")});
+    std::string middle = patcher_json({subbox_json("zuntestsub", "obj-2", "env", innermost)});
+    return patcher_json({subbox_json("zuntestsub", "obj-1", "synth", middle), testbox_json("obj-9", 0, 0)});
+}
+
+} // namespace
+
+TEST(Names, ATakenNameGetsTheFirstFreeBracketedNumber)
+{
+    Patcher p(patcher_json({testbox_json("b1", 0, 0), testbox_json("b2", 0, 0), testbox_json("b3", 0, 0),
+                            testbox_json("b4", 0, 0), testbox_json("b5", 0, 0)}));
+    struct Case {
+        const char *box;
+        const char *asked;
+        const char *given;
+    };
+    const Case cases[] = {
+        {"b1", "osc", "osc"},       {"b2", "osc", "osc[1]"}, {"b3", "osc[1]", "osc[2]"},
+        {"b4", "osc", "osc[3]"},    {"b3", "osc[2]", "osc[2]"}, {"b5", "osc[7]", "osc[7]"},
+    };
+    for (const Case &c : cases) {
+        object_attr_setsym(box(p, c.box), ps_varname, gensym(c.asked));
+        EXPECT_EQ(name_of(box(p, c.box)), c.given) << c.box << " asked " << c.asked;
+    }
+    // A name given up is given again, before any higher number.
+    object_attr_setsym(box(p, "b2"), ps_varname, gensym(""));
+    object_attr_setsym(box(p, "b5"), ps_varname, gensym("osc"));
+    EXPECT_EQ(name_of(box(p, "b5")), "osc[1]");
+    // A box that already bears a suffixed form keeps it.
+    object_attr_setsym(box(p, "b4"), ps_varname, gensym("osc"));
+    EXPECT_EQ(name_of(box(p, "b4")), "osc[3]");
+    EXPECT_EQ(jpatcher_uniqueboxname(p, gensym("osc")), gensym("osc[4]"));
+    EXPECT_EQ(jpatcher_uniqueboxname(p, gensym("osc[1]")), gensym("osc[1][1]"));
+    EXPECT_EQ(jpatcher_uniqueboxname(p, gensym("free")), gensym("free"));
+}
+
+TEST(Names, ARenamingIsLoggedWhilePasting)
+{
+    Patcher p(patcher_json({testbox_json("obj-1", 0, 0, 1, 1, R"(, "varname": "osc")")}));
+    jpatcher_beginlognamechanges(p);
+    Patcher other;   // nothing else changes the log
+    object_attr_setsym(jpatcher_getfirstobject(p), ps_varname, gensym("osc"));
+    t_dictionary *d = dictionary_from_json(patcher_json({testbox_json("obj-1", 0, 0, 1, 1, R"(, "varname": "osc")")}));
+    jpatcher_pastefromdictionary(p, d);
+    object_free(d);
+    EXPECT_EQ(jpatcher_getnamechange(p, gensym("osc")), gensym("osc[1]"));
+    EXPECT_EQ(jpatcher_getnamechange(p, gensym("obj-1")), gensym("obj-2"));
+    EXPECT_EQ(jpatcher_getnamechange(p, gensym("other")), gensym("other"));
+    jpatcher_endlognamechanges(p);
+    EXPECT_EQ(jpatcher_getnamechange(p, gensym("osc")), gensym("osc"));
+}
+
+TEST(Names, ForcingANameTakesItFromTheBoxThatBoreIt)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0, 1, 1, R"(, "varname": "gain")"), testbox_json("b", 0, 0)}));
+    jpatcher_forceboxname(p, box(p, "b"), gensym("gain"));
+    EXPECT_EQ(name_of(box(p, "a")), "");
+    EXPECT_EQ(name_of(box(p, "b")), "gain");
+    EXPECT_EQ(jpatcher_getnamedbox(p, gensym("gain")), box(p, "b"));
+}
+
+TEST(Names, IdsAreFreshAndLookUpsFindTheBoxes)
+{
+    Patcher p(patcher_json({R"({"box": {"zunclass": "zuntestbox"}})", testbox_json("obj-2", 0, 0)}));
+    EXPECT_NE(box(p, "obj-1"), nullptr);   // the first box without an id
+    EXPECT_EQ(jpatcher_newobjid(p), gensym("obj-3"));
+    EXPECT_EQ(box(p, "obj-4"), nullptr);
+    t_atom a;
+    atom_setsym(&a, gensym("obj-2"));
+    EXPECT_EQ(jpatcher_boxfromatom(p, &a), (t_object *)box(p, "obj-2"));
+    atom_setlong(&a, 2);
+    EXPECT_EQ(jpatcher_boxfromatom(p, &a), nullptr);
+    long count = 0;
+    t_atom *boxes = nullptr;
+    EXPECT_EQ(jpatcher_getnewobjects(p, &count, &boxes), -1);   // no log
+}
+
+TEST(Names, NamePathsSplitOnRunsOfColons)
+{
+    struct Case {
+        const char *path;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"a::b", {"a", "b"}}, {"a:b", {"a", "b"}},       {"::a", {"global", "a"}},
+        {"a::", {"a"}},       {"", {}},                   {"a:::b::c", {"a", "b", "c"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(split(c.path), c.parts) << c.path;
+    std::string longest(5000, 'x');
+    EXPECT_EQ(split((longest + "::" + longest).c_str()).size(), 2u);   // no fixed limit
+}
+
+TEST(Names, PathsAndMonikersRoundTripThroughNestedSubpatchers)
+{
+    Patcher p(nested_json());
+    t_jpatcher *found = nullptr;
+    t_jbox *attack = jpatcher_resolvebox_ex(p, gensym("synth::env::attack"), nullptr, &found);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(name_of(attack), "attack");
+    EXPECT_EQ(attack->b_patcher, found);
+    EXPECT_EQ(jpatcher_resolvebox(p, gensym("synth:env:attack"), nullptr), attack);
+    EXPECT_EQ(jpatcher_resolvepatcher(p, gensym("synth::env")), found);
+
+    t_symbol *path = jbox_get_boxpath(attack);
+    EXPECT_STREQ(path->s_name, "obj-1::obj-2::obj-3");
+    EXPECT_EQ(jpatcher_resolvebox_boxpath(p, path), attack);
+    EXPECT_EQ(jpatcher_resolvebox_boxpath(p, gensym("obj-1::obj-9")), nullptr);
+
+    // "parent" steps out; a trailing attribute name is handed back.
+    EXPECT_EQ(jpatcher_resolvebox(found, gensym("parent::env"), nullptr), jpatcher_getfirstobject(
+                                                                             jpatcher_getparentpatcher(found)));
+    t_symbol *attr = nullptr;
+    EXPECT_EQ(jpatcher_resolvebox(p, gensym("synth::env::attack::patching_rect"), &attr), attack);
+    EXPECT_EQ(attr, ps_patching_rect);
+    EXPECT_EQ(jpatcher_resolvebox(p, gensym("synth::nothing::attack"), nullptr), nullptr);
+
+    // A global name leads straight into its patcher.
+    object_attr_setsym(found, gensym("globalpatchername"), gensym("deep"));
+    EXPECT_EQ(jpatcher_resolvebox(p, gensym("::deep::attack"), nullptr), attack);
+    t_jpatcher *global = nullptr;
+    EXPECT_EQ(jpatcher_resolvebox_ex(p, gensym("::deep"), nullptr, &global), nullptr);
+    EXPECT_EQ(global, found);
+
+    // Monikers name a box or a cord by ids and find it again.
+    t_dictionary *moniker = jpatcher_monikerforobject(found, (t_object *)attack);
+    ASSERT_NE(moniker, nullptr);
+    EXPECT_EQ(jpatcher_objectformoniker(found, (t_object *)moniker), (t_object *)attack);
+    object_free(moniker);
+}
+
+TEST(Names, AMonikerOfACordFindsTheCordAfterItIsMadeAgain)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0), testbox_json("b", 0, 50)}, {cord_json("a", 0, "b", 0)}));
+    t_jpatchline *l = jpatcher_getfirstline(p);
+    t_dictionary *moniker = jpatcher_monikerforobject(p, (t_object *)l);
+    ASSERT_NE(moniker, nullptr);
+    object_free(l);
+    EXPECT_EQ(jpatcher_objectformoniker(p, (t_object *)moniker), nullptr);
+    jpatcher_connectobj(p, box(p, "a"), 0, box(p, "b"), 0, 0, 0);
+    EXPECT_EQ(jpatcher_objectformoniker(p, (t_object *)moniker), (t_object *)jpatcher_getfirstline(p));
+    object_free(moniker);
+}
+
+TEST(Names, AnInstanceSuffixLeadsIntoAPolyInstance)
+{
+    std::string inner = patcher_json({testbox_json("obj-1", 0, 0, 1, 1, R"(, "varname": "voice")")});
+    Patcher p(patcher_json({subbox_json("poly~", "obj-1", "poly", inner, 3),
+                            testbox_json("obj-2", 0, 0, 1, 1, R"(, "varname": "a")")}));
+    t_jbox *poly = jpatcher_getnamedbox(p, gensym("poly"));
+    ASSERT_NE(poly, nullptr);
+    auto *held = (SubBox *)poly;
+    t_jpatcher *sub = nullptr;
+    EXPECT_EQ(jpatcher_getnamedbox_ex(p, gensym("poly.3"), &sub), poly);
+    EXPECT_EQ(sub, held->patchers[2]);
+    EXPECT_EQ(jpatcher_getnamedbox_ex(p, gensym("poly.0"), &sub), nullptr);
+    EXPECT_EQ(jpatcher_getnamedbox_ex(p, gensym("a.b"), &sub), nullptr);
+    t_jpatcher *found = nullptr;
+    t_jbox *voice = jpatcher_resolvebox_ex(p, gensym("poly.2::voice"), nullptr, &found);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(found, held->patchers[1]);
+    EXPECT_EQ(jpatcher_subpatcherfrombox(poly), held->patchers[0]);
+}

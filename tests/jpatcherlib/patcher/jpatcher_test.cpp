@@ -1,0 +1,379 @@
+// The patcher record and building a patcher from its dictionary: creation
+// forms, member lists, messages flowing through the cords of a built
+// patcher in inlet order, freeing in order, placeholders, pasting, and the
+// "connect" and "fasten" messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "console_capture.h"
+#include "patcher_fixtures.h"
+
+#include "core/containers/attr_args.h"
+#include "core/containers/object_attr.h"
+#include "jpatcherlib/box/jbox_internal.h"
+#include "jpatcherlib/box/jbox_rect.h"
+#include "core/objects/liveness.h"
+#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatchline.h"
+
+namespace {
+
+// Installs hooks for one test and puts the previous ones back.
+class HookScope {
+public:
+    explicit HookScope(const t_jpatcher_hooks &hooks) : m_old(jpatcher_hooks_set(hooks)) {}
+    ~HookScope() { jpatcher_hooks_set(m_old); }
+
+private:
+    t_jpatcher_hooks m_old;
+};
+
+std::vector<t_jpatcher *> &queued_patchers()
+{
+    static std::vector<t_jpatcher *> queued;
+    return queued;
+}
+
+long patcher_number(t_jpatcher *p)
+{
+    return std::stol(jpatcher_get_patcherid(p)->s_name + 4);
+}
+
+t_jbox *box(t_jpatcher *p, const char *id)
+{
+    return jpatcher_getboxfromid(p, gensym(id));
+}
+
+std::vector<std::string> ints_received()
+{
+    std::vector<std::string> out;
+    for (const TestEvent &e : testbox_log())
+        if (e.what == "int")
+            out.push_back(e.box);
+    return out;
+}
+
+} // namespace
+
+TEST(Patcher, EmptyPatcherIsLockedWithTheDefaultWindowAndQueuedForItsLoadBang)
+{
+    t_jpatcher_hooks hooks = jpatcher_hooks();
+    hooks.loadbang_enqueue = [](t_jpatcher *x) { queued_patchers().push_back(x); };
+    HookScope scope(hooks);
+    queued_patchers().clear();
+
+    Patcher first, second;
+    t_rect r{};
+    jpatcher_get_rect(first, &r);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.width, 640);
+    EXPECT_EQ(r.height, 480);
+    EXPECT_EQ(object_attr_getlong(first.get(), gensym("locked")), 1);
+    EXPECT_EQ(queued_patchers(), (std::vector<t_jpatcher *>{first, second}));
+    EXPECT_EQ(patcher_number(second), patcher_number(first) + 1);
+    EXPECT_EQ(jpatcher_frompatcherid(jpatcher_get_patcherid(first)), first.get());
+
+    // Building re-applies the defaults and so takes a second number.
+    Patcher built("{}");
+    Patcher after;
+    EXPECT_EQ(patcher_number(after), patcher_number(built) + 1);
+    EXPECT_EQ(patcher_number(built), patcher_number(second) + 2);
+}
+
+TEST(Patcher, OldFormatArgumentsMakeTheWindowAndStayBeingBuiltUntilPopped)
+{
+    t_symbol *poundp = gensym("#P");
+    t_object *before = poundp->s_thing;
+    t_atom av[4];
+    atom_setlong(av, 10);
+    atom_setlong(av + 1, 20);
+    atom_setlong(av + 2, 300);
+    atom_setlong(av + 3, 200);
+    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 4, av);
+    ASSERT_NE(p, nullptr);
+    t_rect r{};
+    jpatcher_get_rect(p, &r);
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(r.width, 300);
+    EXPECT_EQ(r.height, 226);   // the toolbar's height is added
+    EXPECT_EQ(poundp->s_thing, (t_object *)p);
+    EXPECT_EQ(object_attr_getlong(p, gensym("importing")), 1);
+    jpatcher_pop(p, 0);
+    EXPECT_EQ(poundp->s_thing, before);
+    EXPECT_EQ(object_attr_getlong(p, gensym("importing")), 0);
+    object_free(p);
+}
+
+TEST(Patcher, BoxesLinkAtTheBackAndViewsInTheOrderMade)
+{
+    Patcher p(patcher_json({testbox_json("obj-1", 0, 0), testbox_json("obj-2", 0, 0), testbox_json("obj-3", 0, 0)}));
+    // The file lists the front box first; each new box goes to the back.
+    std::vector<std::string> order;
+    for (t_jbox *b = jpatcher_getfirstobject(p); b; b = jbox_get_nextobject(b))
+        order.push_back(box_id(b));
+    EXPECT_EQ(order, (std::vector<std::string>{"obj-3", "obj-2", "obj-1"}));
+    RecordingView a(p), b(p);
+    EXPECT_EQ(jpatcher_get_firstview(p), a.object());
+    jpatcher_unlinkbox(p, nullptr);   // not there: nothing changes
+    EXPECT_EQ(jpatcher_getcount(p), 3);
+}
+
+// An outlet sends to the inlets rightmost first; at exactly the same x the
+// lower box first; inlets less than a unit apart keep the order they were
+// connected in.
+TEST(Patcher, ABuiltPatcherDeliversThroughItsCordsInInletOrder)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<double, double>> places;   // x, y of the receiving boxes r1, r2, r3
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"rightmost first", {{10, 100}, {50, 100}, {30, 100}}, {"r2", "r3", "r1"}},
+        {"same x: lower first", {{40, 100}, {40, 160}, {40, 130}}, {"r2", "r3", "r1"}},
+        {"under a unit apart: as connected", {{10, 100}, {10.5, 100}, {10.25, 100}}, {"r3", "r2", "r1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> boxes{testbox_json("src", 0, 0)}, lines;
+        for (size_t i = 0; i < c.places.size(); i++) {
+            std::string id = "r" + std::to_string(i + 1);
+            boxes.push_back(testbox_json(id, c.places[i].first, c.places[i].second));
+            lines.push_back(cord_json("src", 0, id, 0));
+        }
+        Patcher p(patcher_json(boxes, lines));
+        ASSERT_EQ(linklist_getsize(p.get()->p_lines), 3);
+        testbox_log().clear();
+        object_method(box(p, "src"), gensym("bang"));
+        EXPECT_EQ(ints_received(), c.expected);
+    }
+}
+
+TEST(Patcher, MessagesReachTheInletTheCordNames)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0, 1, 2), testbox_json("b", 0, 50, 3, 1)},
+                           {cord_json("a", 0, "b", 2)}));
+    testbox_log().clear();
+    object_method(box(p, "a"), gensym("int"), (long)7);
+    ASSERT_EQ(testbox_log().size(), 2u);
+    EXPECT_EQ(testbox_log()[1].box, "b");
+    EXPECT_EQ(testbox_log()[1].inlet, 2);
+    EXPECT_EQ(testbox_log()[1].value, 7);
+}
+
+TEST(Patcher, FreeingDisconnectsEveryCordOnceBeforeAnyBoxGoes)
+{
+    long boxes = jbox_instances(), cords = jpatchline_instances(), patchers = jpatcher_instances();
+    Patcher p(patcher_json({testbox_json("a", 0, 0), testbox_json("b", 50, 50), testbox_json("c", 100, 50)},
+                           {cord_json("a", 0, "b", 0), cord_json("a", 0, "c", 0), cord_json("b", 0, "c", 0)}));
+    EXPECT_EQ(jbox_instances(), boxes + 3);
+    EXPECT_EQ(jpatchline_instances(), cords + 3);
+    testbox_log().clear();
+    p.free();
+    long disconnects = 0;
+    size_t firstfree = testbox_log().size();
+    for (size_t i = 0; i < testbox_log().size(); i++) {
+        const TestEvent &e = testbox_log()[i];
+        if (e.what == "update" && e.inlet == 0) {
+            disconnects++;
+            EXPECT_LT(i, firstfree) << "a cord went after a box";
+        }
+        if (e.what == "freed")
+            firstfree = std::min(firstfree, i);
+    }
+    EXPECT_EQ(disconnects, 6);   // each cord tells both its ends, once
+    EXPECT_EQ(jbox_instances(), boxes);
+    EXPECT_EQ(jpatchline_instances(), cords);
+    EXPECT_EQ(jpatcher_instances(), patchers);
+}
+
+TEST(Patcher, AMissingClassLeavesAPlaceholderWithTheErrorAndGrowsItsPorts)
+{
+    ConsoleCapture cap;
+    Patcher p(patcher_json(
+        {R"({"box": {"zunclass": "nosuchthing", "id": "obj-7", "patching_position": [30, 40], "mood": "blue"}})",
+         testbox_json("src", 0, 0)},
+        {cord_json("src", 0, "obj-7", 3)}));
+    t_jbox *b = box(p, "obj-7");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(jbox_get_bogus(b), 1);
+    EXPECT_EQ(object_classname(b), gensym("juibogus"));
+    t_rect r{};
+    jbox_get_patching_rect(b, &r);
+    EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>{30, 40, 100, 20}));
+    ASSERT_TRUE(cap.contains(1, "nosuchthing: no such object"));
+    EXPECT_EQ(cap.lines(1)[0].object, (t_object *)b);
+    EXPECT_EQ(object_attr_getsym(b, gensym("realclass")), gensym("nosuchthing"));
+    EXPECT_EQ(object_attr_getsym(b, gensym("mood")), gensym("blue"));   // kept to be saved back
+    EXPECT_GE(jbox_numinlets(b), 4);   // the cord to inlet 3 made it grow
+    EXPECT_NE(jpatcher_getfirstline(p), nullptr);
+}
+
+// A port number from a file never makes a placeholder build millions of ports.
+TEST(Patcher, APlaceholderDoesNotGrowBeyondAnyReasonablePortCount)
+{
+    ConsoleCapture cap;
+    Patcher p(patcher_json({R"({"box": {"zunclass": "nosuchthing", "id": "obj-7", "patching_rect": [0, 0, 50, 20]}})",
+                            testbox_json("src", 0, 0)},
+                           {cord_json("src", 0, "obj-7", 2000000000)}));
+    t_jbox *b = box(p, "obj-7");
+    ASSERT_NE(b, nullptr);
+    EXPECT_LT(jbox_numinlets(b), 10);
+    EXPECT_EQ(jpatcher_getfirstline(p), nullptr);
+    EXPECT_TRUE(cap.contains(1, "jpatchline_plugin: box missing inlet number 2000000001"));
+}
+
+TEST(Patcher, PastingIntoItsOwnPatcherRemapsTheIdsAndTheCordsJoinTheCopies)
+{
+    std::string content = patcher_json({testbox_json("obj-1", 10, 10), testbox_json("obj-2", 10, 60)},
+                                       {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-2", 0)});
+    Patcher p(content);
+    t_dictionary *paste = dictionary_from_json(content);
+    jpatcher_pastefromdictionary(p, paste);
+    object_free(paste);
+    ASSERT_EQ(jpatcher_getcount(p), 4);
+    t_jbox *copy1 = box(p, "obj-3"), *copy2 = box(p, "obj-4");
+    ASSERT_NE(copy1, nullptr);
+    ASSERT_NE(copy2, nullptr);
+    EXPECT_NE(jpatcher_getpatchline(p, copy1, 0, copy2, 0), nullptr);
+    EXPECT_NE(jpatcher_getpatchline(p, copy2, 0, copy2, 0), nullptr);   // a copy's cord to itself
+    EXPECT_EQ(jpatcher_getpatchline(p, copy1, 0, box(p, "obj-2"), 0), nullptr);
+    EXPECT_EQ(linklist_getsize(p.get()->p_lines), 4);
+    EXPECT_EQ(p.get()->p_namechanges, nullptr);   // the log lived only for the paste
+}
+
+TEST(Patcher, SettingsComeFromTheDictionary)
+{
+    t_jpatcher_hooks hooks = jpatcher_hooks();
+    hooks.font_heightratio = [](t_symbol *, double, double *ratio) {
+        *ratio = 1.25;
+        return true;
+    };
+    HookScope scope(hooks);
+    struct Case {
+        const char *settings;
+        double fontsize;
+        std::vector<double> rect;
+    };
+    const Case cases[] = {
+        {R"("default_fontsize": 12, "rect": [5, 6, 300, 200])", 12 * 1.333333333333 / 1.25, {5, 6, 300, 200}},
+        {R"("fileversion": 1, "default_fontsize": 12)", 12, {0, 0, 640, 480}},
+        {R"("rect": [5, 6, 300, 200], "openrect": [0, 0, 400, 300])", 12, {5, 6, 400, 300}},
+        {R"("rect": [5, 6, 300, 200], "openrect": [0, 50, 400, 300])", 12, {5, 6, 400, 300}},
+        {R"("rect": [5, 6, 300, 200], "openrect": [70, 50, 0, 300])", 12, {70, 50, 300, 200}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings);
+        Patcher p(std::string("{") + c.settings + "}");
+        EXPECT_NEAR(jpatcher_get_default_fontsize(p), c.fontsize, 1e-4);
+        t_rect r{};
+        jpatcher_get_rect(p, &r);
+        EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), c.rect);
+        EXPECT_EQ(object_attr_getlong(p.get(), gensym("fileversion")), 1);
+    }
+    Patcher named(R"({"name": "synth", "title": "Synth", "gridsize": [8, 9], "arguments": [5, "x"]})");
+    EXPECT_EQ(jpatcher_get_name(named), gensym("synth"));
+    EXPECT_EQ(jpatcher_get_title(named), gensym("Synth"));
+    EXPECT_EQ(named.get()->p_gridsize.width, 8);
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof((t_object *)named.get(), gensym("arguments"), &ac, &av), ERR_NONE);
+    EXPECT_EQ(ac, 2);
+    sysmem_freeptr(av);
+}
+
+TEST(Patcher, ConnectMakesOneCordWithItsColourAndHiddenFlag)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0), testbox_json("b", 0, 50)}));
+    t_jpatcher *x = p;
+    auto connect = [&](std::vector<long> args) {
+        std::vector<t_atom> av(args.size());
+        for (size_t i = 0; i < args.size(); i++)
+            atom_setlong(&av[i], (t_atom_long)args[i]);
+        x->p_lastline = nullptr;
+        t_err err = object_method_typed(x, gensym("connect"), (long)av.size(), av.data(), nullptr);
+        return std::make_pair(err == ERR_NONE ? (long)(t_ptr_int)0 : -1L, x->p_lastline);
+    };
+    x->p_hidenewobjects = 1;
+    auto made = connect({0, 0, 1, 0});
+    ASSERT_NE(made.second, nullptr);
+    EXPECT_EQ(jpatchline_get_hidden(made.second), 1);
+    x->p_hidenewobjects = 0;
+    EXPECT_EQ(jpatcher_connectobj(x, jpatcher_getnthobject(x, 0), 0, jpatcher_getnthobject(x, 1), 0, 0, 0), -1)
+        << "the same cord twice";
+    object_free(made.second);
+
+    made = connect({0, 0, 1, 0, -1});
+    ASSERT_NE(made.second, nullptr);
+    EXPECT_EQ(jpatchline_get_hidden(made.second), 1);
+    object_free(made.second);
+
+    made = connect({0, 0, 1, 0, 3});
+    ASSERT_NE(made.second, nullptr);
+    t_jrgba c{}, expected{};
+    jpatchline_get_color(made.second, &c);
+    set_jrgba_from_boxcolor_index(2, &expected);   // palette entry 2, counted from 1
+    EXPECT_EQ((std::vector<double>{c.red, c.green, c.blue}),
+              (std::vector<double>{expected.red, expected.green, expected.blue}));
+    EXPECT_NEAR(c.green, 156 / 255.0, 1e-6);
+    EXPECT_EQ(jpatchline_get_hidden(made.second), 0);
+    object_free(made.second);
+
+    ConsoleCapture cap;
+    t_atom bad[4];
+    atom_setsym(bad, gensym("a"));
+    atom_setlong(bad + 1, 0);
+    atom_setlong(bad + 2, 1);
+    atom_setlong(bad + 3, 0);
+    object_method_typed(x, gensym("connect"), 4, bad, nullptr);
+    object_method_typed(x, gensym("connect"), 3, bad + 1, nullptr);
+    EXPECT_EQ(cap.count(1), 2u);
+    EXPECT_TRUE(cap.contains(1, "patcher: connect: invalid arguments"));
+    EXPECT_EQ(jpatcher_getfirstline(x), nullptr);
+}
+
+TEST(Patcher, FastenGivesTheCordItsMidpointsDroppingAnOddLastNumber)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0), testbox_json("b", 0, 50)}));
+    t_atom av[7];
+    long values[] = {0, 0, 1, 0, 10, 20, 30};
+    for (int i = 0; i < 7; i++)
+        atom_setlong(av + i, (t_atom_long)values[i]);
+    object_method_typed(p.get(), gensym("fasten"), 7, av, nullptr);
+    t_jpatchline *l = jpatcher_getfirstline(p);
+    ASSERT_NE(l, nullptr);
+    t_pt pts[4];
+    ASSERT_EQ(jpatchline_get_midpoints(l, pts, 4), 1);
+    EXPECT_EQ(pts[0].x, 10);
+    EXPECT_EQ(pts[0].y, 20);
+}
+
+TEST(Patcher, NewobjectWithoutAClassNameMakesNothing)
+{
+    Patcher p;
+    t_dictionary *d = dictionary_from_json(R"({"box": {"id": "obj-1"}})");
+    t_atom arg, result;
+    atom_setobj(&arg, d);
+    atom_setlong(&result, 99);
+    EXPECT_EQ(object_method_typed(p.get(), ps_newobject, 1, &arg, &result), -1);
+    EXPECT_EQ(result.a_type, ATOMTYPE_OBJECT);
+    EXPECT_EQ(result.a_w.w_obj, nullptr);
+    EXPECT_EQ(jpatcher_getcount(p), 0);
+    object_free(d);
+}
+
+TEST(Patcher, LibrarySymbolsAreTheInternedTexts)
+{
+#define JPATCHER_SYM(var, text) EXPECT_EQ(ps_##var, gensym(text)) << text;
+#include "jpatcherlib/patcher/jpatcher_syms.inc"
+#undef JPATCHER_SYM
+    EXPECT_STREQ(ps_jp_position->s_name, "position");
+    EXPECT_STREQ(ps__set->s_name, "set");
+}
