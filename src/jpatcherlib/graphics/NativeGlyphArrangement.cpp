@@ -90,7 +90,7 @@ void NativeGlyphArrangement::addFittedText(const TextFont &font, const std::stri
         addCurtailedLineOfText(font, text, x, y, width, true);
     else
         addJustifiedText(font, text, x, y, width, justification);
-    if (justification & Justification::verticallyCentred)
+    if (justification & (Justification::top | Justification::bottom | Justification::verticallyCentred))
         justifyGlyphs(x, y, width, height, justification);
 }
 

@@ -140,6 +140,33 @@ TEST(NativeArrangement, WrapsAndJustifiesEachLine)
     EXPECT_EQ(a.getNumLinesWithDifferentBaselines(), 3);
 }
 
+TEST(NativeArrangement, FittedTextIsPlacedByAnyVerticalBit)
+{
+    using J = juce::Justification;
+    NativeText on;
+    const TextFont f = mono_font();
+    const float h = f.getHeight();   // a line's full height: its ascent and descent
+    struct Case {
+        int justification;
+        int maxLines;
+        std::vector<std::string> texts;
+        float top;   // of the bounding box afterwards, in the box (0, 20, 5.5 characters, 50)
+    } cases[] = {
+        {J::left | J::top, 3, {"aaaa ", "bbbb"}, 20},
+        {J::left | J::bottom, 3, {"aaaa ", "bbbb"}, 70 - 2 * h},
+        {J::left | J::verticallyCentred, 1, {"aaaa..."}, 20 + (50 - h) / 2},
+        {J::left, 1, {"aaaa..."}, 20 - f.getAscent()},   // no vertical bit: on its baseline
+    };
+    for (const Case &c : cases) {
+        NativeGlyphArrangement a;
+        a.addFittedText(f, "aaaa bbbb", 0, 20, 5.5f * kMonoAdvance, 50, c.justification, c.maxLines, 0.7f);
+        EXPECT_EQ(texts_of(a), c.texts) << c.justification;
+        float l, t, r, b;
+        a.getBoundingBox(l, t, r, b);
+        EXPECT_NEAR(t, c.top, 0.01) << c.justification;
+    }
+}
+
 TEST(NativeArrangement, ModeIsFixedWhenMade)
 {
     {
