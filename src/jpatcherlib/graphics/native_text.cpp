@@ -24,14 +24,7 @@ public:
     Layout(PangoContext *context, const TextFont &font, const char *text, int length, bool underline = false)
         : layout(pango_layout_new(context))
     {
-        const t_fontface &face = font.nativeFace();
-        PangoFontDescription *d = pango_font_description_new();
-        pango_font_description_set_family(d, face.family.c_str());
-        pango_font_description_set_weight(d, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(d, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(d, (double)font.getCharacterHeight() * PANGO_SCALE);
-        pango_layout_set_font_description(layout, d);
-        pango_font_description_free(d);
+        describe(layout, font);
         if (underline) {
             PangoAttrList *attrs = pango_attr_list_new();
             pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -45,9 +38,53 @@ public:
     Layout &operator=(const Layout &) = delete;
     operator PangoLayout *() const { return layout; }
 
+    // Sets the layout's font: the native face, style and character height.
+    static void describe(PangoLayout *layout, const TextFont &font)
+    {
+        const t_fontface &face = font.nativeFace();
+        PangoFontDescription *d = pango_font_description_new();
+        pango_font_description_set_family_static(d, face.family.c_str());
+        pango_font_description_set_weight(d, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(d, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(d, (double)font.getCharacterHeight() * PANGO_SCALE);
+        pango_layout_set_font_description(layout, d);
+        pango_font_description_free(d);
+    }
+
 private:
     PangoLayout *layout;
 };
+
+// The layout every measure on this thread reuses: made once, given the
+// font only when it changes, and then the text.
+PangoLayout *measuring_layout(const TextFont &font, const std::string &text)
+{
+    struct Kept {
+        PangoLayout *layout = nullptr;
+        const t_fontface *face = nullptr;
+        bool bold = false, italic = false;
+        float height = -1;
+        ~Kept()
+        {
+            if (layout)
+                g_object_unref(layout);
+        }
+    };
+    thread_local Kept kept;
+    if (!kept.layout)
+        kept.layout = pango_layout_new(jfont_platform_context(false));
+    const t_fontface *face = &font.nativeFace();
+    float height = font.getCharacterHeight();
+    if (face != kept.face || font.isBold() != kept.bold || font.isItalic() != kept.italic || height != kept.height) {
+        Layout::describe(kept.layout, font);
+        kept.face = face;
+        kept.bold = font.isBold();
+        kept.italic = font.isItalic();
+        kept.height = height;
+    }
+    pango_layout_set_text(kept.layout, text.data(), (int)text.size());
+    return kept.layout;
+}
 
 // The code points' widths and where each is drawn, line by line of the
 // engine (it starts a line at each line break, which takes no room itself).
@@ -119,7 +156,7 @@ void juce_getStringCharacterWidths(const TextFont &font, const std::string &text
     bidi = false;
     if (text.empty())
         return;
-    Layout layout(jfont_platform_context(false), font, text.data(), (int)text.size());
+    PangoLayout *layout = measuring_layout(font, text);
     int attrs_count = 0;
     const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &attrs_count);
     int n = attrs_count - 1;
