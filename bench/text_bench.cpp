@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kTexts = 10000;
+constexpr int k_texts = 10000;
 
 const std::vector<std::string> &texts()
 {
@@ -26,7 +26,7 @@ const std::vector<std::string> &texts()
             return (state >> 8) % n;
         };
         std::vector<std::string> v;
-        while ((int)v.size() < kTexts) {
+        while ((int)v.size() < k_texts) {
             std::string text;
             size_t length = 20 + next(21);
             while (text.size() < length)
@@ -56,7 +56,7 @@ void lay_out_all(benchmark::State &state, bool native)
         }
     }
     benchmark::DoNotOptimize(total);
-    state.SetItemsProcessed(state.iterations() * kTexts);
+    state.SetItemsProcessed(state.iterations() * k_texts);
     jtextlayout_destroy(layout);
     jfont_destroy(font);
     jgraphics_setnativetextrendering(0);

@@ -8,8 +8,8 @@
 #include <mutex>
 
 // The toolkit's default height, and its limits on heights.
-static constexpr float kDefaultHeight = 14.0f;
-static constexpr float kMinHeight = 0.1f, kMaxHeight = 10000.0f;
+static constexpr float k_default_height = 14.0f;
+static constexpr float k_min_height = 0.1f, k_max_height = 10000.0f;
 
 // Every drawing context starts with the default font: it is matched once
 // for each default name, then copied.
@@ -29,7 +29,7 @@ TextFont::TextFont()
 
 TextFont::TextFont(const std::string &name, bool bold_, bool italic_) : face_name(name), bold(bold_), italic(italic_)
 {
-    font.setHeight(kDefaultHeight);
+    font.setHeight(k_default_height);
     resolve();
 }
 
@@ -78,13 +78,13 @@ float TextFont::getCharacterHeight() const
 void TextFont::setCharacterHeight(float h)
 {
     float ratio = face->ratio;
-    font.setHeight(juce::jlimit(kMinHeight, kMaxHeight, ratio > 0 ? h * ratio : h));
+    font.setHeight(juce::jlimit(k_min_height, k_max_height, ratio > 0 ? h * ratio : h));
     character_height = true;
 }
 
 void TextFont::setHeight(float h)
 {
-    font.setHeight(juce::jlimit(kMinHeight, kMaxHeight, h));
+    font.setHeight(juce::jlimit(k_min_height, k_max_height, h));
     character_height = false;
 }
 

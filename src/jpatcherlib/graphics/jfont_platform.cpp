@@ -25,7 +25,7 @@
 
 namespace {
 
-const char kConfiguration[] =
+const char k_configuration[] =
 #include "jfont_aliases_conf.inc"
     ;
 
@@ -35,7 +35,7 @@ FcConfig *configuration()
 {
     static FcConfig *config = [] {
         FcConfig *c = FcConfigCreate();
-        if (!FcConfigParseAndLoadFromMemory(c, (const FcChar8 *)kConfiguration, FcTrue))
+        if (!FcConfigParseAndLoadFromMemory(c, (const FcChar8 *)k_configuration, FcTrue))
             zun::error("fonts: the built-in font configuration does not load");
         FcConfigBuildFonts(c);
         return c;

@@ -8,7 +8,7 @@
 static std::atomic<bool> s_active_window_locked{false};
 
 // The component property that holds a modal component's request.
-static const juce::Identifier kIgnoreModalExit("zun_ignoremodalexitevent");
+static const juce::Identifier k_ignore_modal_exit("zun_ignoremodalexitevent");
 
 bool desktop_getactivewindowlocked(void)
 {
@@ -63,14 +63,14 @@ bool PopupMenuListeners::clickOutsideMenu(const juce::PopupMenu &menu) const
 void component_setignoremodalexitevent(juce::Component &modal, bool ignore)
 {
     if (ignore)
-        modal.getProperties().set(kIgnoreModalExit, true);
+        modal.getProperties().set(k_ignore_modal_exit, true);
     else
-        modal.getProperties().remove(kIgnoreModalExit);
+        modal.getProperties().remove(k_ignore_modal_exit);
 }
 
 bool component_getignoremodalexitevent(const juce::Component &modal)
 {
-    return modal.getProperties().contains(kIgnoreModalExit);
+    return modal.getProperties().contains(k_ignore_modal_exit);
 }
 
 bool component_swallows_modal_exit_click(juce::Component &modal, juce::Component *blocked)

@@ -45,8 +45,8 @@ static void put_be32(juce::MemoryBlock &b, uint32_t v)
 // after the header chunk, before any image data. Nothing for dpi 0 or less.
 static void add_png_resolution(juce::MemoryBlock &png, long dpi)
 {
-    constexpr size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;   // signature, then the header chunk
-    if (dpi <= 0 || png.getSize() < kHeaderEnd)
+    constexpr size_t k_header_end = 8 + 4 + 4 + 13 + 4;   // signature, then the header chunk
+    if (dpi <= 0 || png.getSize() < k_header_end)
         return;
     auto perMetre = (uint32_t)std::lround((double)dpi * 39.3700787);
     juce::MemoryBlock chunk;
@@ -57,7 +57,7 @@ static void add_png_resolution(juce::MemoryBlock &png, long dpi)
     const uint8_t metre = 1;
     chunk.append(&metre, 1);
     put_be32(chunk, (uint32_t)crc32(0, (const Bytef *)chunk.getData() + 4, 4 + 9));
-    png.insert(chunk.getData(), chunk.getSize(), kHeaderEnd);
+    png.insert(chunk.getData(), chunk.getSize(), k_header_end);
 }
 
 bool jgraphics_write_image_to_png(const juce::Image &image, const juce::File &file, long dpi)

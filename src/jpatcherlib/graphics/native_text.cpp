@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kUnit = 1.0f / PANGO_SCALE;
+constexpr float k_unit = 1.0f / PANGO_SCALE;
 
 // A layout of the text in the font, released with the object.
 class Layout {
@@ -181,7 +181,7 @@ void juce_getStringCharacterWidths(const TextFont &font, const std::string &text
             }
         if (lo > hi)
             lo = hi = before[j];   // line breaks sit where the text before them ends
-        chars.push_back({cp.offset[i], cp.offset[j] - cp.offset[i], before[j] * kUnit, lo * kUnit, hi * kUnit});
+        chars.push_back({cp.offset[i], cp.offset[j] - cp.offset[i], before[j] * k_unit, lo * k_unit, hi * k_unit});
         i = j;
     }
 }
@@ -270,11 +270,11 @@ float draw_piece(juce::Graphics &g, const juce::FillType &fill, const TextFont &
     Layout grey(jfont_platform_context(false), font, text, length, font.isUnderlined());
     PangoRectangle ink, logical;
     pango_layout_get_extents(grey, &ink, &logical);
-    float top = y - pango_layout_get_baseline(grey) * kUnit;
+    float top = y - pango_layout_get_baseline(grey) * k_unit;
     auto box = [&](const PangoRectangle &r) {
-        return juce::Rectangle<float>(r.x * kUnit, r.y * kUnit, r.width * kUnit, r.height * kUnit).translated(x, top);
+        return juce::Rectangle<float>(r.x * k_unit, r.y * k_unit, r.width * k_unit, r.height * k_unit).translated(x, top);
     };
-    float width = logical.width * kUnit;
+    float width = logical.width * k_unit;
     juce::Rectangle<int> area = box(ink)
                                     .getUnion(box(logical))
                                     .expanded(2)

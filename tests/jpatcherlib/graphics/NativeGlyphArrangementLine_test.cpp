@@ -17,7 +17,7 @@ using Line = NativeGlyphArrangementLine;
 // A width that holds n characters of the fixed-width font, and a little more.
 float holds(int n)
 {
-    return n * kMonoAdvance + 0.5f;
+    return n * k_mono_advance + 0.5f;
 }
 
 TEST(NativeLine, MeasuresEachCharacterAndDropsTrailingLineBreaks)
@@ -26,10 +26,10 @@ TEST(NativeLine, MeasuresEachCharacterAndDropsTrailingLineBreaks)
     EXPECT_EQ(line.text, "abc");
     ASSERT_EQ(line.getNumChars(), 3);
     for (int i = 0; i < 3; i++) {
-        EXPECT_NEAR(line.chars[i].right, (i + 1) * kMonoAdvance, 0.01) << i;
-        EXPECT_NEAR(line.chars[i].box_left, i * kMonoAdvance, 0.01) << i;
+        EXPECT_NEAR(line.chars[i].right, (i + 1) * k_mono_advance, 0.01) << i;
+        EXPECT_NEAR(line.chars[i].box_left, i * k_mono_advance, 0.01) << i;
     }
-    EXPECT_NEAR(line.getRight(), 10 + 3 * kMonoAdvance, 0.01);
+    EXPECT_NEAR(line.getRight(), 10 + 3 * k_mono_advance, 0.01);
     float l, t, r, b;
     line.getBoundingBox(l, t, r, b);
     TextFont f = mono_font();
@@ -59,11 +59,12 @@ TEST_P(NativeLineBreak, KeepsWhatFitsAndHandsOnTheRest)
     EXPECT_EQ(rest->text, *c.rest);
     EXPECT_FLOAT_EQ(rest->x, 5) << "the rest starts where the line does";
     EXPECT_FLOAT_EQ(rest->y, 30 + mono_font().getHeight()) << "one full font height lower";
-    if (rest->getNumChars() > 0)
-        EXPECT_NEAR(rest->chars[0].right, kMonoAdvance, 0.01) << "edges are the rest's own";
+    if (rest->getNumChars() > 0) {
+        EXPECT_NEAR(rest->chars[0].right, k_mono_advance, 0.01) << "edges are the rest's own";
+    }
 }
 
-const BreakCase kBreaks[] = {
+const BreakCase k_breaks[] = {
     {"fits", "abc", 10, "abc", std::nullopt},
     {"three words, two fit with their space", "aaa bbb ccc", 7, "aaa bbb ", "ccc"},
     {"the space after two words also fits", "aaa bbb ccc", 8, "aaa bbb ", "ccc"},
@@ -77,7 +78,7 @@ const BreakCase kBreaks[] = {
     {"an overflowing space stays at the end", "abc defg", 3, "abc ", "defg"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, NativeLineBreak, ::testing::ValuesIn(kBreaks),
+INSTANTIATE_TEST_SUITE_P(Cases, NativeLineBreak, ::testing::ValuesIn(k_breaks),
                          [](const auto &info) { return case_name(info.param.description); });
 
 struct CurtailCase {
@@ -99,7 +100,7 @@ TEST_P(NativeLineCurtail, CutsAfterTheLastCharacterThatFits)
     EXPECT_EQ(line.getNumChars(), (int)std::string(c.result).size()) << "measured again";
 }
 
-const CurtailCase kCurtails[] = {
+const CurtailCase k_curtails[] = {
     {"four of ten with an ellipsis", "abcdefghij", 4, true, "abc..."},
     {"four of ten", "abcdefghij", 4, false, "abcd"},
     {"one fits with an ellipsis", "abcdefghij", 1, true, "a..."},
@@ -107,7 +108,7 @@ const CurtailCase kCurtails[] = {
     {"nothing fits", "abc", 0, true, "abc"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, NativeLineCurtail, ::testing::ValuesIn(kCurtails),
+INSTANTIATE_TEST_SUITE_P(Cases, NativeLineCurtail, ::testing::ValuesIn(k_curtails),
                          [](const auto &info) { return case_name(info.param.description); });
 
 TEST(NativeLine, JustifiesWithinItsWidth)
@@ -117,8 +118,8 @@ TEST(NativeLine, JustifiesWithinItsWidth)
         float x;
     } cases[] = {
         {juce::Justification::left, 0},
-        {juce::Justification::right, 100 - 4 * kMonoAdvance},
-        {juce::Justification::horizontallyCentred, (100 - 4 * kMonoAdvance) / 2},
+        {juce::Justification::right, 100 - 4 * k_mono_advance},
+        {juce::Justification::horizontallyCentred, (100 - 4 * k_mono_advance) / 2},
         {juce::Justification::horizontallyJustified | juce::Justification::right, 0},
         {juce::Justification::top, 0},
     };
@@ -136,13 +137,13 @@ TEST(NativeLine, SplitAndPiecesKeepTheirPlaces)
     ASSERT_NE(rest, nullptr);
     EXPECT_EQ(line.text, "hello");
     EXPECT_EQ(rest->text, " world");
-    EXPECT_NEAR(rest->x, 10 + 5 * kMonoAdvance, 0.01);
+    EXPECT_NEAR(rest->x, 10 + 5 * k_mono_advance, 0.01);
     EXPECT_EQ(line.splitLine(4), nullptr) << "nothing after the last character";
 
     Line piece(*rest, 1, 3);
     EXPECT_EQ(piece.text, "wor");
-    EXPECT_NEAR(piece.x, 10 + 6 * kMonoAdvance, 0.01);
-    EXPECT_NEAR(piece.getWidth(), 3 * kMonoAdvance, 0.01);
+    EXPECT_NEAR(piece.x, 10 + 6 * k_mono_advance, 0.01);
+    EXPECT_NEAR(piece.getWidth(), 3 * k_mono_advance, 0.01);
     Line limited(*rest, 99, 99);
     EXPECT_EQ(limited.text, "d") << "the index is limited to the last character";
 }

@@ -39,8 +39,8 @@ TEST(NativeArrangement, GlyphIndexesCountThroughTheLines)
     ASSERT_TRUE(a.isNative());
     EXPECT_EQ(a.getNumGlyphs(), 15);
     EXPECT_EQ(a.getGlyphCharacter(7), (juce::juce_wchar)'h') << "glyph 7 is the second line's third";
-    EXPECT_NEAR(a.getGlyphLeft(7), 10 + 2 * kMonoAdvance, 0.01);
-    EXPECT_NEAR(a.getGlyphRight(7), 10 + 3 * kMonoAdvance, 0.01);
+    EXPECT_NEAR(a.getGlyphLeft(7), 10 + 2 * k_mono_advance, 0.01);
+    EXPECT_NEAR(a.getGlyphRight(7), 10 + 3 * k_mono_advance, 0.01);
     EXPECT_FLOAT_EQ(a.getGlyphBaselineY(7), 40);
     int first = -1;
     EXPECT_EQ(a.getLineWithGlyphIndex(99, first), a.getLines().back().get()) << "past the end: the last line";
@@ -89,7 +89,7 @@ TEST_P(NativeArrangementRemove, LeavesWhatRemainsWhereItWas)
     }
 }
 
-const RemoveCase kRemoves[] = {
+const RemoveCase k_removes[] = {
     {"nothing", 3, 0, {"hello", "world!"}},
     {"the middle of one line", 1, 3, {"h", "o", "world!"}},
     {"across two lines", 3, 4, {"hel", "rld!"}},
@@ -99,7 +99,7 @@ const RemoveCase kRemoves[] = {
     {"past the end", 20, 3, {"hello", "world!"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, NativeArrangementRemove, ::testing::ValuesIn(kRemoves),
+INSTANTIATE_TEST_SUITE_P(Cases, NativeArrangementRemove, ::testing::ValuesIn(k_removes),
                          [](const auto &info) { return case_name(info.param.description); });
 
 TEST(NativeArrangement, JustifiesAllLinesIntoTheBox)
@@ -133,10 +133,10 @@ TEST(NativeArrangement, WrapsAndJustifiesEachLine)
 {
     NativeText on;
     NativeGlyphArrangement a;
-    a.addJustifiedText(mono_font(), "aa bbbb c", 0, 10, 5.5f * kMonoAdvance, juce::Justification::right);
+    a.addJustifiedText(mono_font(), "aa bbbb c", 0, 10, 5.5f * k_mono_advance, juce::Justification::right);
     ASSERT_EQ(texts_of(a), (std::vector<std::string>{"aa ", "bbbb ", "c"}));
     for (const auto &line : a.getLines())
-        EXPECT_NEAR(line->getRight(), 5.5f * kMonoAdvance, 0.01) << line->text;
+        EXPECT_NEAR(line->getRight(), 5.5f * k_mono_advance, 0.01) << line->text;
     EXPECT_EQ(a.getNumLinesWithDifferentBaselines(), 3);
 }
 
@@ -159,7 +159,7 @@ TEST(NativeArrangement, FittedTextIsPlacedByAnyVerticalBit)
     };
     for (const Case &c : cases) {
         NativeGlyphArrangement a;
-        a.addFittedText(f, "aaaa bbbb", 0, 20, 5.5f * kMonoAdvance, 50, c.justification, c.maxLines, 0.7f);
+        a.addFittedText(f, "aaaa bbbb", 0, 20, 5.5f * k_mono_advance, 50, c.justification, c.maxLines, 0.7f);
         EXPECT_EQ(texts_of(a), c.texts) << c.justification;
         float l, t, r, b;
         a.getBoundingBox(l, t, r, b);
@@ -205,7 +205,7 @@ TEST(NativeArrangement, ToolkitModeHandsOnToTheToolkit)
     a.addLineOfText(f, "x", 10, 40);
     EXPECT_EQ(a.getNumGlyphs(), 6);
     EXPECT_EQ(a.getGlyphCharacter(5), (juce::juce_wchar)'x');
-    EXPECT_NEAR(a.getGlyphRight(1) - a.getGlyphLeft(1), kMonoAdvance, 0.01) << "the toolkit measures the same face";
+    EXPECT_NEAR(a.getGlyphRight(1) - a.getGlyphLeft(1), k_mono_advance, 0.01) << "the toolkit measures the same face";
     EXPECT_EQ(a.getNumLinesWithDifferentBaselines(), 2);
     a.removeRangeOfGlyphs(0, 5);
     EXPECT_EQ(a.getNumGlyphs(), 1);

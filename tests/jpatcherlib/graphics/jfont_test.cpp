@@ -159,7 +159,7 @@ TEST_P(FontListFilter, DropsStyleVariantsOfListedFaces)
     EXPECT_EQ(names, GetParam().kept);
 }
 
-const FilterCase kFilters[] = {
+const FilterCase k_filters[] = {
     {"a bold variant of a listed face", {"F", "F Bold", "G"}, {"F", "G"}},
     {"an italic variant of a face listed as plain", {"F Plain", "F Italic"}, {"F Plain"}},
     {"oblique alone is kept", {"F", "F Oblique"}, {"F", "F Oblique"}},
@@ -171,7 +171,7 @@ const FilterCase kFilters[] = {
     {"variants of variants go while their base is listed", {"F", "F Bold", "F Bold Bold"}, {"F"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FontListFilter, ::testing::ValuesIn(kFilters),
+INSTANTIATE_TEST_SUITE_P(Cases, FontListFilter, ::testing::ValuesIn(k_filters),
                          [](const auto &info) { return case_name(info.param.description); });
 
 TEST(FontList, ListsInstalledFacesWithoutTheirVariants)
@@ -223,7 +223,7 @@ TEST(FontMeasure, WrappedTextCountsItsLines)
         t_jfont *f = jfont_create("Courier", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 10);
         double width = 0, height = 0;
         long lines = 0;
-        jfont_text_measure_wrapped(f, "a b c", 1.5 * kMonoAdvance, 0, &width, &height, &lines);
+        jfont_text_measure_wrapped(f, "a b c", 1.5 * k_mono_advance, 0, &width, &height, &lines);
         EXPECT_EQ(lines, 3) << (native ? "native" : "toolkit");
         EXPECT_NEAR(height, 3 * jfont_get_juce_font(f)->getHeight(), 0.01);
         jfont_destroy(f);

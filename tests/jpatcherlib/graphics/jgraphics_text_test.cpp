@@ -55,11 +55,11 @@ TEST_P(ShowText, DrawsOnTheBaselineAtTheCurrentPoint)
     EXPECT_NEAR(ink.left, 31, 2) << "the text starts at the current point, through the matrix";
     EXPECT_NEAR(ink.bottom, 40, 1) << "capitals sit on the baseline";
     EXPECT_NEAR(ink.bottom - ink.top, 20 * 1409.0 / 2048.0, 2) << "capital height of a 20 character height";
-    Rgba8 stem = kClear;
+    Rgba8 stem = k_clear;
     for (long x = ink.left; x < ink.left + 4; x++)
         if (canvas.at(x, ink.bottom - 5).a > stem.a)
             stem = canvas.at(x, ink.bottom - 5);
-    EXPECT_EQ(stem, kRed) << "the first stem, in the source's colour";
+    EXPECT_EQ(stem, k_red) << "the first stem, in the source's colour";
     double x = 0, y = 0;
     jgraphics_get_current_point(canvas.g, &x, &y);
     EXPECT_EQ(x, 20) << "the current point stays";

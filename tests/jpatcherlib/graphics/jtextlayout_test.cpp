@@ -58,7 +58,7 @@ TEST_P(TextLayout, AnEmptyBoxLeavesItEmpty)
 
 TEST_P(TextLayout, WrapsAtTheWidth)
 {
-    Placed p = place(native(), "a b c", 0, 0, 1.5 * kMonoAdvance, 100, 1, 0);
+    Placed p = place(native(), "a b c", 0, 0, 1.5 * k_mono_advance, 100, 1, 0);
     EXPECT_EQ(p.lines, 3);
     EXPECT_NEAR(p.height, 3 * height(), 0.01);
     p = place(native(), "one two", 0, 0, 100, 100, 1, 0);
@@ -69,7 +69,7 @@ TEST_P(TextLayout, WrapsAtTheWidth)
 TEST_P(TextLayout, PlacesOneLineByItsJustification)
 {
     using J = t_jgraphics_text_justification;
-    const double x = 10, y = 20, w = 100, h = 100, text_w = 4 * kMonoAdvance;
+    const double x = 10, y = 20, w = 100, h = 100, text_w = 4 * k_mono_advance;
     struct Case {
         const char *description;
         int justification;
@@ -93,17 +93,17 @@ TEST_P(TextLayout, PlacesOneLineByItsJustification)
 
 TEST_P(TextLayout, CutsOneLineWithOrWithoutAnEllipsis)
 {
-    Placed cut = place(native(), "abcdefghij", 0, 0, 4.5 * kMonoAdvance, 20, 1, JGRAPHICS_TEXTLAYOUT_NOWRAP);
+    Placed cut = place(native(), "abcdefghij", 0, 0, 4.5 * k_mono_advance, 20, 1, JGRAPHICS_TEXTLAYOUT_NOWRAP);
     EXPECT_EQ(cut.chars, 4);
     EXPECT_EQ(cut.lines, 1);
-    Placed dots = place(native(), "abcdefghij", 0, 0, 4.5 * kMonoAdvance, 20, 1,
+    Placed dots = place(native(), "abcdefghij", 0, 0, 4.5 * k_mono_advance, 20, 1,
                         JGRAPHICS_TEXTLAYOUT_NOWRAP | JGRAPHICS_TEXTLAYOUT_USEELLIPSIS);
     if (native())
         EXPECT_EQ(dots.chars, 6) << "three characters and three full stops";
     else
-        EXPECT_LE(dots.last.x + dots.last.width, 4.5 * kMonoAdvance + 0.01) << "the toolkit fits the ellipsis in";
-    EXPECT_NEAR(dots.last.width, kMonoAdvance, 0.01) << "a full stop ends it";
-    Placed wrapped = place(native(), "abcdefghij", 0, 0, 4.5 * kMonoAdvance, 200, 1, JGRAPHICS_TEXTLAYOUT_USEELLIPSIS);
+        EXPECT_LE(dots.last.x + dots.last.width, 4.5 * k_mono_advance + 0.01) << "the toolkit fits the ellipsis in";
+    EXPECT_NEAR(dots.last.width, k_mono_advance, 0.01) << "a full stop ends it";
+    Placed wrapped = place(native(), "abcdefghij", 0, 0, 4.5 * k_mono_advance, 200, 1, JGRAPHICS_TEXTLAYOUT_USEELLIPSIS);
     EXPECT_EQ(wrapped.chars, 10) << "the ellipsis needs a single line";
     EXPECT_EQ(wrapped.lines, 3);
 }
@@ -158,7 +158,7 @@ TEST_P(TextLayout, DrawsInItsColourAndLeavesTheContextAsItWas)
     // The context's own source is back: a fill is green.
     jgraphics_rectangle(canvas.g, 0, 35, 5, 5);
     jgraphics_fill(canvas.g);
-    EXPECT_EQ(canvas.at(1, 36), kGreen);
+    EXPECT_EQ(canvas.at(1, 36), k_green);
     jtextlayout_destroy(layout);
     jfont_destroy(f);
 }

@@ -99,14 +99,14 @@ TEST_P(NativeEdges, AgreeWithHarfBuzzWithinAPixel)
     EXPECT_NEAR(chars.back().right, total, 1.0) << "the line's width";
 }
 
-const EdgeCase kEdges[] = {
+const EdgeCase k_edges[] = {
     {"Latin with kerning", "Arial", "AVA Wave, Today.", 16},
     {"combining marks", "DejaVu Sans", "cafe\xcc\x81 nai\xcc\x88ve", 10},
     {"characters beyond 16 bits", "DejaVu Math TeX Gyre", "a\xf0\x9d\x90\x80" "b\xf0\x9d\x90\x81", 4},
     {"right to left", "DejaVu Sans", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d", 9},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, NativeEdges, ::testing::ValuesIn(kEdges),
+INSTANTIATE_TEST_SUITE_P(Cases, NativeEdges, ::testing::ValuesIn(k_edges),
                          [](const auto &info) { return case_name(info.param.description); });
 
 TEST(NativeEdges, RightToLeftCharactersRunFromTheRight)
@@ -240,7 +240,7 @@ TEST(NativeDrawing, PatternsFillTheText)
     Box box = canvas.painted_box();
     ASSERT_GT(box.right, 60);
     auto strongest = [&](long x0, long x1) {
-        Rgba8 best = kClear;
+        Rgba8 best = k_clear;
         for (long y = 0; y < 30; y++)
             for (long x = x0; x < x1; x++)
                 if (canvas.at(x, y).a > best.a)
@@ -254,14 +254,14 @@ TEST(NativeDrawing, PatternsFillTheText)
 
 // ---- The same pixels in every run.
 
-const char *const kStableText = "Stable text, \xc3\xa9 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 123";
+const char *const k_stable_text = "Stable text, \xc3\xa9 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 123";
 
 std::string render_bytes(bool native)
 {
     NativeText mode(native);
     Page page(220, 60, {1, 1, 1, 1});
-    draw_text(page.g, kStableText, 12, {0, 0, 0, 1});
-    draw_text(page.g, kStableText, 18, {0.2, 0.4, 0.8, 1}, 2, 24);
+    draw_text(page.g, k_stable_text, 12, {0, 0, 0, 1});
+    draw_text(page.g, k_stable_text, 18, {0.2, 0.4, 0.8, 1}, 2, 24);
     long stride = 0;
     const unsigned char *p = jgraphics_image_surface_lockpixels_readonly(page.surface, 0, 0, 220, 60, &stride, nullptr);
     std::string bytes((const char *)p, (size_t)(stride * 60));

@@ -24,7 +24,7 @@ private:
 
 // "Courier" at character height 10: Liberation Mono, whose every character
 // advances 1,229 of its 2,048 units.
-constexpr float kMonoAdvance = 10.0f * 1229.0f / 2048.0f;
+constexpr float k_mono_advance = 10.0f * 1229.0f / 2048.0f;
 
 inline TextFont mono_font()
 {
