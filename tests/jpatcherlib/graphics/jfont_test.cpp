@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/sysmem.h"
@@ -122,6 +124,33 @@ TEST(FontNames, TheDefaultNameIsKeptAndCopied)
     EXPECT_STREQ(platform, "Geneva");
     jfont_set_juce_default_fontname(nullptr);
     jfont_copy_juce_platform_fontname(nullptr, 0);
+}
+
+// The preferences may change the default name and the text settings on
+// another thread while fonts are made.
+TEST(FontNames, TheDefaultNameAndSettingsMayChangeOnAnotherThread)
+{
+    std::atomic<bool> stop{false};
+    std::thread preferences([&] {
+        for (int i = 0; !stop; i++) {
+            jfont_set_juce_default_fontname(i % 2 ? "Geneva" : "Arial");
+            jgraphics_setmaxcharheightforsubpixelantialiasing(i % 2 ? 12.0f : 16.0f);
+            jgraphics_setnativetextrenderingtotransparentimages(i % 2);
+        }
+    });
+    for (int i = 0; i < 200; i++) {
+        std::string family = TextFont().toolkitFace().family;
+        EXPECT_TRUE(family == "DejaVu Sans" || family == "Liberation Sans") << family;
+        t_jfont *f = jfont_create(i % 2 ? "Times" : nullptr, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL,
+                                  10 + i % 5);
+        EXPECT_GT(jgraphics_antialiasing_type_for_font(f->font), 0);
+        jfont_destroy(f);
+    }
+    stop = true;
+    preferences.join();
+    jfont_set_juce_default_fontname(nullptr);
+    jgraphics_setmaxcharheightforsubpixelantialiasing(16);
+    jgraphics_setnativetextrenderingtotransparentimages(1);
 }
 
 TEST(FontNames, OldFontNumbersWithoutANameUseCourier)
