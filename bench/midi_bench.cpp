@@ -52,7 +52,7 @@ t_midiportinfo *loopback_out()
         machoglue_init();
         short path = 0;
         char name[MAX_PATH_CHARS];
-        path_frompathname(ZUN_TEST_BUNDLES_DIR "/mididrivers", &path, name);
+        path_frompathname(ZUN_TEST_BUNDLES_DIR "/testmididrivers", &path, name);
         sysmidi_loadfolder(path);
         return sysmidi_nametoport(gensym("loopback"), 0);
     }();

@@ -93,7 +93,7 @@ protected:
         machoglue_init();
         short path = 0;
         char name[MAX_PATH_CHARS];
-        ASSERT_EQ(path_frompathname(ZUN_TEST_BUNDLES_DIR "/mididrivers", &path, name), 0);
+        ASSERT_EQ(path_frompathname(ZUN_TEST_BUNDLES_DIR "/testmididrivers", &path, name), 0);
         ASSERT_EQ(sysmidi_loadfolder(path), 1);
     }
 

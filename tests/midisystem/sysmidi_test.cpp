@@ -15,8 +15,8 @@ namespace {
 
 class SysMidi : public MidiTest {};
 
-// The program's start found no usable driver here (the tests' driver folder
-// needs the plug-in API bound first): it says so once, and runs on.
+// The tests' start finds no driver folder (the tests keep theirs under
+// another name): it says so once, and runs on.
 TEST(SysMidiStart, WithoutADriverTheStartSaysSoOnce)
 {
     ConsoleCapture cap(true);
