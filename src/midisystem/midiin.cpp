@@ -135,10 +135,13 @@ void stdin_free(t_stdin *x)
 void stdin_port(t_stdin *x, t_symbol *s, long ac, t_atom *av)
 {
     short abbrev = 0;
-    if (t_midiportinfo *p = port_of_message(s, ac, av, 1, &abbrev)) {
+    t_midiportinfo *p = port_of_message(s, ac, av, 1, &abbrev);
+    critical_enter(nullptr);   // the dispatch reads the port in this region
+    if (p) {
         x->port = p;
         x->abbrev = (char)abbrev;
     }
+    critical_exit(nullptr);
 }
 
 void stdin_enable(t_stdin *x, t_atom_long n)
@@ -221,11 +224,14 @@ void midiin_free(t_midiin *x)
 void midiin_port(t_midiin *x, t_symbol *s, long ac, t_atom *av)
 {
     short abbrev = 0;
-    if (t_midiportinfo *p = port_of_message(s, ac, av, 1, &abbrev)) {
+    t_midiportinfo *p = port_of_message(s, ac, av, 1, &abbrev);
+    critical_enter(nullptr);   // the dispatch reads the port in this region
+    if (p) {
         x->port = p;
         x->abbrev = abbrev;
         x->bynumber = 0;
     }
+    critical_exit(nullptr);
 }
 
 void midiin_enable(t_midiin *x, t_atom_long n)

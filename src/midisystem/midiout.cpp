@@ -175,11 +175,14 @@ void stdout_free(t_stdout *x)
 void stdout_port(t_stdout *x, t_symbol *s, long ac, t_atom *av)
 {
     short abbrev = 0;
-    if (t_midiportinfo *p = port_of_message(s, ac, av, 0, &abbrev)) {
+    t_midiportinfo *p = port_of_message(s, ac, av, 0, &abbrev);
+    critical_enter(nullptr);   // output may be sent from the timer thread
+    if (p) {
         x->port = p;
         x->explicitport = 1;
         x->abbrev = (char)abbrev;
     }
+    critical_exit(nullptr);
 }
 
 void stdout_enable(t_stdout *x, t_atom_long n)
@@ -254,10 +257,13 @@ void midiout_list(t_midiout *x, t_symbol *, long ac, t_atom *av)
 void midiout_port(t_midiout *x, t_symbol *s, long ac, t_atom *av)
 {
     short abbrev = 0;
-    if (t_midiportinfo *p = port_of_message(s, ac, av, 0, &abbrev)) {
+    t_midiportinfo *p = port_of_message(s, ac, av, 0, &abbrev);
+    critical_enter(nullptr);   // output may be sent from the timer thread
+    if (p) {
         x->port = p;
         x->abbrev = abbrev;
     }
+    critical_exit(nullptr);
 }
 
 void midiout_enable(t_midiout *x, t_atom_long n)
