@@ -109,6 +109,13 @@ void testdriver_nothing(TestDriver *)
 {
 }
 
+long s_openports = 0;
+
+void testdriver_openports(TestDriver *)
+{
+    s_openports++;
+}
+
 class HostMidiMap : public MidiTest {
 protected:
     static void SetUpTestSuite()
@@ -117,7 +124,7 @@ protected:
             t_class *c = class_new("fakehost", nullptr, nullptr, sizeof(TestDriver), nullptr, 0);
             class_addmethod(c, (method)testdriver_nothing, "setup", ATOMTYPE_CANT, 0);
             class_addmethod(c, (method)testdriver_nothing, "portenable", ATOMTYPE_CANT, 0);
-            class_addmethod(c, (method)testdriver_nothing, "openports", 0);
+            class_addmethod(c, (method)testdriver_openports, "openports", 0);
             class_register(gensym("nobox"), c);
             auto *d = (t_mididriver *)object_alloc(c);
             d->d_name = gensym("fakehost");
@@ -240,6 +247,16 @@ TEST_F(HostMidiMap, PortsLeavingWhileInputFlowsLoseOnlyTheirOwnInput)
     drain();
     ASSERT_NE(in("Keys"), nullptr);
     EXPECT_EQ(s_map->input_of(20, 0), in("Keys"));
+}
+
+TEST_F(HostMidiMap, TheFirstMidiObjectOpensTheDriversPortsOnce)
+{
+    EXPECT_EQ(s_openports, 0);
+    make("notein");
+    EXPECT_EQ(s_openports, 1);
+    make("midiout");
+    make("ctlin");
+    EXPECT_EQ(s_openports, 1);
 }
 
 // The program's driver folder: without a sequencer device hostmidi says so
