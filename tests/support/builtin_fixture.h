@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "core/base/sysmem.h"
 #include "core/messages/atom_build.h"
 #include "core/messages/inlet.h"
