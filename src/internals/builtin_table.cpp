@@ -4,6 +4,7 @@
 #include "internals/builtin_table.h"
 
 #include "core/objects/class.h"
+#include "internals/hubs/hubs.h"
 #include "internals/lists/lists.h"
 #include "internals/numbers/numbers.h"
 #include "internals/operators/operators.h"
@@ -49,6 +50,12 @@ const t_builtin_row k_rows[] = {
     {"gate", (method)gate_new, {DL, DL}},
     {"random", (method)random_new, {DL, DL}},
     {"switch", (method)switch_new, {DL, DL}},
+    {"send", (method)send_new, {ATOMTYPE_SYMBOL}},
+    {"s", (method)send_new, {ATOMTYPE_SYMBOL}},
+    {"receive", (method)receive_new, {ATOMTYPE_DEFSYM}},
+    {"r", (method)receive_new, {ATOMTYPE_DEFSYM}},
+    {"value", (method)value_new, {G}},
+    {"v", (method)value_new, {G}},
     {"abs", (method)absval_new, {G}},
     {"bangbang", (method)bangbang_new, {DL}},
     {"b", (method)bangbang_new, {DL}},
