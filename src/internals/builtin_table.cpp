@@ -9,6 +9,7 @@
 #include "internals/numbers/numbers.h"
 #include "internals/operators/operators.h"
 #include "internals/routing/routing.h"
+#include "internals/utility/utility.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr short DF = ATOMTYPE_DEFFLOAT;
 
 const t_builtin_row k_rows[] = {
     {"active", (method)active_new, {0}},
+    {"print", (method)print_new, {G}},
     {"i", (method)integer_new, {DL}},
     {"int", (method)integer_new, {DL}},
     {"f", (method)real_new, {DF}},
@@ -62,8 +64,10 @@ const t_builtin_row k_rows[] = {
     {"select", (method)select_new, {G}},
     {"sel", (method)select_new, {G}},
     {"accum", (method)accumulate_new, {G}},
+    {"bag", (method)bag_new, {ATOMTYPE_DEFSYM}},
     {"messfilt", (method)symroute_new, {G}},
     {"route", (method)route_new, {G}},
+    {"error", (method)error_new, {DL}},
 };
 
 } // namespace
