@@ -4,6 +4,7 @@
 #include "internals/builtin_table.h"
 
 #include "core/objects/class.h"
+#include "internals/expr/expr.h"
 #include "internals/hubs/hubs.h"
 #include "internals/lists/lists.h"
 #include "internals/numbers/numbers.h"
@@ -63,8 +64,10 @@ const t_builtin_row k_rows[] = {
     {"b", (method)bangbang_new, {DL}},
     {"select", (method)select_new, {G}},
     {"sel", (method)select_new, {G}},
+    {"expr", (method)c_expr_new, {G}},
     {"accum", (method)accumulate_new, {G}},
     {"bag", (method)bag_new, {ATOMTYPE_DEFSYM}},
+    {"if", (method)ifthen_new, {G}},
     {"messfilt", (method)symroute_new, {G}},
     {"route", (method)route_new, {G}},
     {"error", (method)error_new, {DL}},

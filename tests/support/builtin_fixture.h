@@ -25,6 +25,7 @@
 #include "core/messages/outlet.h"
 #include "core/objects/class.h"
 #include "core/objects/legacy.h"
+#include "core/objects/liveness.h"
 #include "core/objects/mess.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
@@ -200,25 +201,34 @@ protected:
             connect(x, i, probe(std::to_string(i).c_str()), 0);
     }
 
-    // Sends text to an inlet as a message box would: a number alone as
-    // "int" or "float", numbers first as "list", else the first word as
-    // the message.
-    static void send(t_object *to, long inlet, const char *text)
+    // Sends text to an inlet as a message box would, through a cord from an
+    // outlet: a number alone as "int" or "float", numbers first as "list",
+    // else the first word as the message.
+    void send(t_object *to, long inlet, const char *text)
     {
         ParsedAtoms a(text);
         auto *in = (t_object *)inlet_nth(to, inlet);
         ASSERT_NE(in, nullptr) << "no inlet " << inlet;
         if (a.argc == 0)
             return;
+        if (!m_source) {
+            m_source = (Probe *)object_alloc(probe_class());
+            m_source->label = gensym("source");
+            m_made.insert(m_made.begin(), &m_source->ob);
+            m_out = c_outlet_new(&m_source->ob, nullptr);
+        }
+        ASSERT_EQ(outlet_add(m_out, in), 0);
         const t_atom &first = a.argv[0];
         if (first.a_type == ATOMTYPE_SYMBOL)
-            typedmess(in, first.a_w.w_sym, a.argc - 1, a.argv + 1);
+            outlet_anything(m_out, first.a_w.w_sym, (short)(a.argc - 1), a.argv + 1);
         else if (a.argc > 1)
-            typedmess(in, gensym("list"), a.argc, a.argv);
+            outlet_list(m_out, gensym("list"), (short)a.argc, a.argv);
         else if (first.a_type == ATOMTYPE_LONG)
-            typedmess(in, gensym("int"), 1, a.argv);
+            outlet_int(m_out, first.a_w.w_long);
         else
-            typedmess(in, gensym("float"), 1, a.argv);
+            outlet_float(m_out, first.a_w.w_float);
+        if (object_isalive(in))
+            outlet_rm(m_out, in);
     }
 
     // Makes the box, connects a probe to each outlet (labelled "0", "1" ...
@@ -251,4 +261,6 @@ protected:
     }
 
     std::vector<t_object *> m_made;
+    Probe *m_source = nullptr;   // the message box of send()
+    t_outlet *m_out = nullptr;
 };
