@@ -68,6 +68,7 @@ const t_builtin_row k_rows[] = {
     {"accum", (method)accumulate_new, {G}},
     {"bag", (method)bag_new, {ATOMTYPE_DEFSYM}},
     {"if", (method)ifthen_new, {G}},
+    {"grab", (method)grab_new, {DL, ATOMTYPE_DEFSYM}},
     {"messfilt", (method)symroute_new, {G}},
     {"route", (method)route_new, {G}},
     {"error", (method)error_new, {DL}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "builtin_fixture.h"
+#include "console_capture.h"
 
 using RoutingTest = BuiltinTest;
 
@@ -78,4 +79,46 @@ TEST_F(RoutingTest, GateAndSwitchRedirectTheirDataInlets)
         ASSERT_NE(x, nullptr) << box;
         EXPECT_EQ(outlet_count(x), n) << box;
     }
+}
+
+TEST_F(RoutingTest, GrabCatchesTheAnswersOfWhatItSendsTo)
+{
+    // Without a name: the objects on its send outlet (the rightmost).
+    t_object *g = make("grab");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(outlet_count(g), 2);
+    t_object *plus = make("+ 5");
+    connect(g, 1, plus, 0);
+    connect(plus, 0, probe("own"), 0);
+    connect(g, 0, probe("caught"), 0);
+    send(g, 0, "3");
+    send(plus, 0, "1");
+    EXPECT_EQ(log(), (Lines{"caught: int 8", "own: int 6"}));
+
+    // By name: every object fed by a receive of the name answers to grab.
+    t_object *named = make("grab 1 routing_grab");
+    ASSERT_EQ(outlet_count(named), 1);
+    connect(named, 0, probe("named"), 0);
+    connect(make("r routing_grab"), 0, make("+ 1"), 0);
+    connect(make("r routing_grab"), 0, make("* 2"), 0);
+    send(named, 0, "10");
+    EXPECT_EQ(log(), (Lines{"named: int 20", "named: int 11"}));
+
+    // A name bound to another object: that object answers directly.
+    t_object *times = make("* 3");
+    gensym("routing_grab_obj")->s_thing = times;
+    send(named, 0, "set routing_grab_obj");
+    send(named, 0, "4");
+    gensym("routing_grab_obj")->s_thing = nullptr;
+    send(named, 0, "4");
+    EXPECT_EQ(log(), (Lines{"named: int 12"}));
+}
+
+TEST_F(RoutingTest, GrabReachesOnlyLeftmostInlets)
+{
+    t_object *g = make("grab");
+    connect(g, 1, make("+ 5"), 1);
+    ConsoleCapture cap;
+    send(g, 0, "3");
+    EXPECT_TRUE(cap.contains(1, "grab: can only connect to leftmost inlet"));
 }
