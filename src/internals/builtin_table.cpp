@@ -10,6 +10,7 @@
 #include "internals/numbers/numbers.h"
 #include "internals/operators/operators.h"
 #include "internals/routing/routing.h"
+#include "internals/utility/picture.h"
 #include "internals/utility/utility.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr short DL = ATOMTYPE_DEFLONG;
 constexpr short DF = ATOMTYPE_DEFFLOAT;
 
 const t_builtin_row k_rows[] = {
+    {"picture", (method)qpicture_new, {G}},
     {"active", (method)active_new, {0}},
     {"print", (method)print_new, {G}},
     {"i", (method)integer_new, {DL}},

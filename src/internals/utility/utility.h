@@ -33,3 +33,14 @@ ZUN_EXTERN void error_unsubscribe(t_object *x);
 // object (or none) is handed to every subscriber, newest first, under
 // scheduler lockout, on the posting thread; an error posted while the
 // subscribers are being told is not handed on again.
+
+// ---- Entries kept for old plug-ins.
+// Post "ed_new: no longer supported" (and the like for ed_vis and
+// ed_settext); ed_new gives null. Any thread.
+ZUN_EXTERN void *ed_new(t_object *owner);
+ZUN_EXTERN void ed_vis(void *ed);
+ZUN_EXTERN void ed_settext(void *ed, char **text, long size);
+// The old table loader's entry: always null.
+ZUN_EXTERN void *tabfromhandle(void);
+// Posts the internal error "off_tooff: not supported"; draws nothing. Any thread.
+ZUN_EXTERN void off_tooff(void);

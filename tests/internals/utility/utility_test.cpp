@@ -6,6 +6,7 @@
 #include "builtin_fixture.h"
 #include "console_capture.h"
 #include "internals/builtin_internal.h"
+#include "internals/utility/picture.h"
 #include "internals/utility/utility.h"
 
 using UtilityTest = BuiltinTest;
@@ -120,4 +121,66 @@ TEST_F(UtilityTest, BagKeepsAddsRemovesAndSends)
     ConsoleCapture cap;
     send(b, 0, "send 3");
     EXPECT_TRUE(cap.contains(1, "missing or incorrect arguments to send"));
+}
+
+TEST_F(UtilityTest, PictureTakesItsWordsFromTheFilesLines)
+{
+    t_object *x = make("picture");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(gensym("#K")->s_thing, x);
+    auto *p = (t_picture *)x;
+    typedmess(x, gensym("set"), 0, nullptr);   // no words yet: nothing
+    ParsedAtoms replace("3");
+    typedmess(x, gensym("replace"), 1, replace.argv);
+    ASSERT_EQ(p->p_count, 3);
+
+    ParsedAtoms first("0 16909060 84281096");   // 0x01020304 0x05060708
+    typedmess(x, gensym("set"), first.argc, first.argv);
+    EXPECT_EQ(p->p_words[0], 0x01020304u) << "not swapped before the last word";
+    ParsedAtoms last("2 168496141 99");          // 0x0A0B0C0D, and one past the end
+    typedmess(x, gensym("set"), last.argc, last.argv);
+    const uint32_t one = 1;
+    const bool little = *(const unsigned char *)&one == 1;
+    EXPECT_EQ(p->p_words[0], little ? 0x04030201u : 0x01020304u);
+    EXPECT_EQ(p->p_words[2], little ? 0x0D0C0B0Au : 0x0A0B0C0Du);
+
+    uint32_t *words = nullptr;
+    long count = 0;
+    object_method(x, gensym("getpictdata"), &words, &count);
+    EXPECT_EQ(words, p->p_words);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(object_method(x, gensym("getpictsurface")), nullptr) << "no drawing layer";
+}
+
+TEST_F(UtilityTest, PictureRefusesBadSizesAndOffsets)
+{
+    t_object *x = make("picture");
+    auto *p = (t_picture *)x;
+    ConsoleCapture cap;
+    for (const char *size : {"-1", "2000000000"}) {
+        ParsedAtoms a(size);
+        typedmess(x, gensym("replace"), 1, a.argv);
+        EXPECT_EQ(p->p_count, 0) << size;
+    }
+    EXPECT_TRUE(cap.mentions(1, "replace: bad size -1"));
+    ParsedAtoms two("2");
+    typedmess(x, gensym("replace"), 1, two.argv);
+    ParsedAtoms negative("-1 5 6");
+    typedmess(x, gensym("set"), negative.argc, negative.argv);
+    EXPECT_TRUE(cap.mentions(1, "set: bad offset -1"));
+    EXPECT_EQ(p->p_words[0], 0u);
+}
+
+TEST_F(UtilityTest, LegacyEntriesReportThatTheyAreGone)
+{
+    ConsoleCapture cap;
+    EXPECT_EQ(ed_new(nullptr), nullptr);
+    ed_vis(nullptr);
+    ed_settext(nullptr, nullptr, 0);
+    EXPECT_EQ(tabfromhandle(), nullptr);
+    off_tooff();
+    off_tooff();
+    EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"ed_new: no longer supported", "ed_vis: no longer supported",
+                                                       "ed_settext: no longer supported"}));
+    EXPECT_EQ(cap.texts(3), (std::vector<std::string>{"off_tooff: not supported", "off_tooff: not supported"}));
 }
