@@ -245,6 +245,21 @@ protected:
         return log();
     }
 
+    // Checks the number of inlets and outlets of the object each box text makes.
+    struct Ports {
+        const char *box;
+        long inlets, outlets;
+    };
+    void expect_ports(const std::vector<Ports> &cases)
+    {
+        for (const Ports &c : cases) {
+            t_object *x = make(c.box);
+            ASSERT_NE(x, nullptr) << c.box;
+            EXPECT_EQ(inlet_count(x), c.inlets) << c.box;
+            EXPECT_EQ(outlet_count(x), c.outlets) << c.box;
+        }
+    }
+
     // Runs each case and compares what its probes logged.
     void run_cases(const std::vector<BoxCase> &cases)
     {

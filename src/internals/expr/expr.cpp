@@ -80,6 +80,23 @@ t_ex_ex *numeric_record(t_expr *x, long inlet, const char *who)
     return nullptr;
 }
 
+// An expression object parsed from the atoms, whose text it writes into
+// text (EXPR_MAX_TEXT bytes); null after the parser's error, or when memory
+// ran short.
+t_expr *expr_parsed(long argc, t_atom *argv, char *text)
+{
+    text[0] = 0;
+    t_expr *x = expr_alloc();
+    if (!x)
+        return nullptr;
+    argstostr(argc, argv, text, EXPR_MAX_TEXT);
+    if (ex_new(x, text)) {
+        object_free(x);
+        return nullptr;
+    }
+    return x;
+}
+
 // ---- The box's messages.
 
 void expr_bang(t_expr *x)
@@ -205,15 +222,10 @@ void *c_expr_new(t_symbol *, long argc, t_atom *argv)
         builtin_box_error("missing an expression");
         return nullptr;
     }
-    t_expr *x = expr_alloc();
+    char text[EXPR_MAX_TEXT];
+    t_expr *x = expr_parsed(argc, argv, text);
     if (!x)
         return nullptr;
-    char text[EXPR_MAX_TEXT];
-    argstostr(argc, argv, text, sizeof text);
-    if (ex_new(x, text)) {
-        object_free(x);
-        return nullptr;
-    }
     expr_makeinlets(x);
     x->exp_outlet = c_outlet_new(&x->exp_ob, nullptr);
     return x;
@@ -305,14 +317,10 @@ void extoa(const t_ex_ex *e, t_atom *a)
 
 void *expr_new(long argc, t_atom *argv, t_atom *types)
 {
-    t_expr *x = expr_alloc();
-    if (!x)
-        return nullptr;
     char text[EXPR_MAX_TEXT];
-    argstostr(argc, argv, text, sizeof text);
-    if (ex_new(x, text)) {
+    t_expr *x = expr_parsed(argc, argv, text);
+    if (!x) {
         zun::error("bad expression %s", text);
-        object_free(x);
         return nullptr;
     }
     for (int i = 0; i < EXPR_MAX_INLETS; i++) {

@@ -24,14 +24,8 @@ TEST_F(ExprBoxTest, ExprSendsItsResultForTheHotInlet)
 
 TEST_F(ExprBoxTest, ExprMakesAnInletForEachPositionUpToTheLastReference)
 {
-    const std::pair<const char *, long> shapes[] = {{"expr 1", 1}, {"expr $i1", 1}, {"expr $i3", 3},
-                                                    {"expr $f2 + $s4[0]", 4}, {"expr $i9", 9}};
-    for (auto [box, inlets] : shapes) {
-        t_object *x = make(box);
-        ASSERT_NE(x, nullptr) << box;
-        EXPECT_EQ(inlet_count(x), inlets) << box;
-        EXPECT_EQ(outlet_count(x), 1) << box;
-    }
+    expect_ports({{"expr 1", 1, 1}, {"expr $i1", 1, 1}, {"expr $i3", 3, 1}, {"expr $f2 + $s4[0]", 4, 1},
+                  {"expr $i9", 9, 1}});
 }
 
 TEST_F(ExprBoxTest, ExprReadsTheTableNamedAtASymbolInlet)
@@ -90,21 +84,13 @@ TEST_F(ExprBoxTest, IfSendsTheThenOrElseMessage)
 
 TEST_F(ExprBoxTest, IfInletsAndOutletsFollowTheTextAndItsMessages)
 {
-    struct Shape {
-        const char *box;
-        long inlets, outlets;
-    };
-    const Shape shapes[] = {
-        {"if 1 then a", 1, 1},         {"if $i1 then out2 bang", 1, 2},
-        {"if $i2 then a else $i4", 4, 1}, {"if $i1 then send foo $i1", 1, 0},
+    expect_ports({
+        {"if 1 then a", 1, 1},
+        {"if $i1 then out2 bang", 1, 2},
+        {"if $i2 then a else $i4", 4, 1},
+        {"if $i1 then send foo $i1", 1, 0},
         {"if $i1 then send foo else b", 1, 1},
-    };
-    for (const Shape &s : shapes) {
-        t_object *x = make(s.box);
-        ASSERT_NE(x, nullptr) << s.box;
-        EXPECT_EQ(inlet_count(x), s.inlets) << s.box;
-        EXPECT_EQ(outlet_count(x), s.outlets) << s.box;
-    }
+    });
 }
 
 TEST_F(ExprBoxTest, IfSendsToAReceiverByName)

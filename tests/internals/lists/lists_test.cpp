@@ -47,18 +47,12 @@ TEST_F(ListsTest, SendsWhatEachInputGivesInOrder)
 
 TEST_F(ListsTest, OutletsAndInletsFollowTheArguments)
 {
-    struct Shape {
-        const char *box;
-        long inlets, outlets;
-    };
-    const Shape shapes[] = {{"pack", 2, 1},        {"list 1 2 3", 3, 1}, {"unpack", 1, 2},
-                            {"unpack a 1 2.", 1, 3}, {"t", 1, 2},        {"trigger b b b b", 1, 4}};
-    for (const Shape &s : shapes) {
-        t_object *x = make(s.box);
-        ASSERT_NE(x, nullptr) << s.box;
-        EXPECT_EQ(inlet_count(x), s.inlets) << s.box;
-        EXPECT_EQ(outlet_count(x), s.outlets) << s.box;
-    }
+    expect_ports({{"pack", 2, 1},
+                  {"list 1 2 3", 3, 1},
+                  {"unpack", 1, 2},
+                  {"unpack a 1 2.", 1, 3},
+                  {"t", 1, 2},
+                  {"trigger b b b b", 1, 4}});
 }
 
 TEST_F(ListsTest, PackSendsToTheBoundObject)

@@ -37,12 +37,7 @@ TEST_F(NumbersTest, SendsWhatEachInputGivesInOrder)
 
 TEST_F(NumbersTest, BangbangOutletsAreCountedFromOneToForty)
 {
-    const std::pair<const char *, long> shapes[] = {{"b 100", 40}, {"b 0", 2}, {"b", 2}, {"b 1", 1}, {"b -3", 2}};
-    for (auto [box, outlets] : shapes) {
-        t_object *x = make(box);
-        ASSERT_NE(x, nullptr) << box;
-        EXPECT_EQ(outlet_count(x), outlets) << box;
-    }
+    expect_ports({{"b 100", 1, 40}, {"b 0", 1, 2}, {"b", 1, 2}, {"b 1", 1, 1}, {"b -3", 1, 2}});
 }
 
 TEST_F(NumbersTest, ConstructionErrorsAndWarnings)

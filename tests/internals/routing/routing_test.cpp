@@ -67,18 +67,12 @@ TEST_F(RoutingTest, GateAndSwitchRedirectTheirDataInlets)
         {"switch 3", {{0, "-2147483648"}, {3, "1"}, {0, "3"}, {3, "2"}}, {"0: int 1", "0: int 2"}},
         {"switch 2 1", {{1, "4"}, {2, "5"}}, {"0: int 4"}},
     });
-    const std::pair<const char *, long> inlets[] = {{"switch 1", 3}, {"switch", 3}, {"switch 200", 101}};
-    for (auto [box, n] : inlets) {
-        t_object *x = make(box);
-        ASSERT_NE(x, nullptr) << box;
-        EXPECT_EQ(inlet_count(x), n) << box;
-    }
-    const std::pair<const char *, long> outlets[] = {{"gate 0", 1}, {"gate", 1}, {"gate 200", 100}};
-    for (auto [box, n] : outlets) {
-        t_object *x = make(box);
-        ASSERT_NE(x, nullptr) << box;
-        EXPECT_EQ(outlet_count(x), n) << box;
-    }
+    expect_ports({{"switch 1", 3, 1},
+                  {"switch", 3, 1},
+                  {"switch 200", 101, 1},
+                  {"gate 0", 2, 1},
+                  {"gate", 2, 1},
+                  {"gate 200", 2, 100}});
 }
 
 TEST_F(RoutingTest, GrabCatchesTheAnswersOfWhatItSendsTo)
