@@ -9,6 +9,7 @@
 #include "internals/operators/operators.h"
 #include "internals/routing/routing.h"
 #include "internals/table.h"
+#include "internals/utility/picture.h"
 #include "internals/utility/utility.h"
 
 #include "builtins_records.h"

@@ -28,6 +28,7 @@
 #include "internals/builtin_table.h"
 #include "internals/expr/expr.h"
 #include "internals/hubs/hubs.h"
+#include "internals/utility/picture.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {
