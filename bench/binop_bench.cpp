@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kChain = 100;
+constexpr int k_chain = 100;
 
 // The creation object with the library's rows, unless one is bound already.
 void creator()
@@ -56,24 +56,24 @@ void BM_PlusChain(benchmark::State &state)
     std::vector<t_object *> chain;
     t_atom one;
     atom_setlong(&one, 1);
-    for (int i = 0; i < kChain; i++) {
+    for (int i = 0; i < k_chain; i++) {
         auto *x = (t_object *)newinstance(gensym("+"), 1, &one);
         if (!x)
             abort();
         chain.push_back(x);
     }
     outlet_add(feed, chain.front());
-    for (int i = 0; i + 1 < kChain; i++)
+    for (int i = 0; i + 1 < k_chain; i++)
         outlet_add(outlet_nth(chain[i], 0), chain[i + 1]);
     outlet_add(outlet_nth(chain.back(), 0), &sink->ob);
 
     t_atom_long n = 0;
     for (auto _ : state)
         outlet_int(feed, n++);
-    if (sink->last != n - 1 + kChain)
+    if (sink->last != n - 1 + k_chain)
         state.SkipWithError("the chain added wrongly");
     state.counters["per_delivery"] =
-        benchmark::Counter((double)state.iterations() * kChain, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter((double)state.iterations() * k_chain, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         object_free(*it);

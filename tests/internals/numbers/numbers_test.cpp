@@ -46,7 +46,7 @@ TEST_F(NumbersTest, ConstructionErrorsAndWarnings)
     EXPECT_EQ(make("accum foo"), nullptr);
     EXPECT_TRUE(cap.contains(1, "accum: bad input arg"));
     EXPECT_NE(make("swap 1 2"), nullptr);
-    EXPECT_TRUE(cap.contains(ConsoleCapture::kAnyKind, "swap: too many arguments"));
+    EXPECT_TRUE(cap.contains(ConsoleCapture::k_any_kind, "swap: too many arguments"));
 }
 
 TEST_F(NumbersTest, RandomWithOneSeedRepeatsItsSequenceWithinTheRange)
