@@ -189,7 +189,9 @@ protected:
     {
         t_outlet *o = outlet_nth(from, outlet);
         ASSERT_NE(o, nullptr) << "no outlet " << outlet;
-        auto *in = (t_object *)inlet_nth(to, inlet);
+        // The leftmost inlet is the object itself (an object with an extension
+        // but no extra inlets lists none).
+        auto *in = inlet == 0 ? to : (t_object *)inlet_nth(to, inlet);
         ASSERT_NE(in, nullptr) << "no inlet " << inlet;
         ASSERT_EQ(outlet_add(o, in), 0);
     }
@@ -207,7 +209,9 @@ protected:
     void send(t_object *to, long inlet, const char *text)
     {
         ParsedAtoms a(text);
-        auto *in = (t_object *)inlet_nth(to, inlet);
+        // The leftmost inlet is the object itself (an object with an extension
+        // but no extra inlets lists none).
+        auto *in = inlet == 0 ? to : (t_object *)inlet_nth(to, inlet);
         ASSERT_NE(in, nullptr) << "no inlet " << inlet;
         if (a.argc == 0)
             return;

@@ -8,9 +8,12 @@
 
 #include "builtin_fixture.h"
 #include "console_capture.h"
+#include "core/containers/linklist.h"
 #include "core/messages/binbuf.h"
+#include "core/objects/obex.h"
 #include "core/sched/scheduler.h"
 #include "internals/hubs/hubs.h"
+#include "patcher_fixtures.h"
 
 using HubsTest = BuiltinTest;
 
@@ -193,19 +196,26 @@ TEST_F(HubsTest, PresetCaptureWritesEntriesInTheSendsName)
     binbuf_free(kept);
 }
 
-// Receivers under their own scheduler get messages sent from another thread
-// through a one-shot on that scheduler; the rest get them at once.
-TEST_F(HubsTest, ReceiversUnderAnotherSchedulerGetMessagesThroughIt)
+// Two patchers, each running under a scheduler of its own: a receive in one
+// gets what a send in the other sends from another thread through a
+// one-shot on its own scheduler; receivers of the main hub get it at once.
+TEST_F(HubsTest, ReceiversInAPatcherWithItsOwnSchedulerGetMessagesThroughIt)
 {
-    t_scheduler *mine = scheduler_new();
+    Patcher sending, receiving;
     t_scheduler *theirs = scheduler_new();
+    t_scheduler *mine = scheduler_new();
+    ASSERT_EQ(object_obex_storeflags(sending.get(), gensym("#S"), &theirs->s_ob, ITEMFLAG_KEEP), 0);
+    ASSERT_EQ(object_obex_storeflags(receiving.get(), gensym("#S"), &mine->s_ob, ITEMFLAG_KEEP), 0);
+    t_symbol *pound_p = gensym("#P");
+    t_object *saved = pound_p->s_thing;
+
     t_object *on_main = make("r hubs_h");
     connect(on_main, 0, probe("main"), 0);
-    scheduler_set(mine);
+    pound_p->s_thing = (t_object *)receiving.get();
     t_object *on_mine = make("r hubs_h");
-    scheduler_set(theirs);
+    pound_p->s_thing = (t_object *)sending.get();
     t_object *sender = make("s hubs_h");
-    scheduler_set(nullptr);
+    pound_p->s_thing = saved;
     connect(on_mine, 0, probe("mine"), 0);
     t_through *hub = hub_of("hubs_h");
     ASSERT_NE(through_findpeer(hub, mine), nullptr);
@@ -216,10 +226,8 @@ TEST_F(HubsTest, ReceiversUnderAnotherSchedulerGetMessagesThroughIt)
     EXPECT_EQ(log(), (Lines{"main: int 1", "mine: int 1"}));
 
     std::thread other([&] {
-        scheduler_set(theirs);
         send(sender, 0, "2");
         send(sender, 0, "preset");   // dropped by the hubs of other schedulers
-        scheduler_set(nullptr);
     });
     other.join();
     EXPECT_EQ(log(), (Lines{"main: int 2"}));
