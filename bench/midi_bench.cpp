@@ -27,8 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kNotes = 2000;
-std::vector<Clock::time_point> s_sent(kNotes), s_heard(kNotes);
+constexpr int k_notes = 2000;
+std::vector<Clock::time_point> s_sent(k_notes), s_heard(k_notes);
 std::atomic<int> s_count{0};
 
 struct Stamp {
@@ -38,7 +38,7 @@ struct Stamp {
 void stamp_int(Stamp *, t_atom_long pitch)
 {
     int i = s_count.load();
-    if (i < kNotes) {
+    if (i < k_notes) {
         s_heard[i] = Clock::now();
         s_count.store(i + 1);
     }
@@ -93,7 +93,7 @@ void BM_MidiInputLatency(benchmark::State &state)
         std::thread driver([&] {
             std::mt19937 rng(7);
             std::uniform_int_distribution<int> gap(100, 900);
-            for (int i = 0; i < kNotes; i++) {
+            for (int i = 0; i < k_notes; i++) {
                 std::this_thread::sleep_for(std::chrono::microseconds(gap(rng)));
                 while (s_count.load() < i)
                     std::this_thread::yield();
@@ -102,13 +102,13 @@ void BM_MidiInputLatency(benchmark::State &state)
             }
             sending = false;
         });
-        while (sending.load() || s_count.load() < kNotes) {
+        while (sending.load() || s_count.load() < k_notes) {
             if (!overdrive)
                 sched_poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         driver.join();
-        for (int i = 0; i < kNotes; i++)
+        for (int i = 0; i < k_notes; i++)
             latency.push_back(std::chrono::duration<double, std::milli>(s_heard[i] - s_sent[i]).count());
     }
     if (overdrive)

@@ -27,7 +27,7 @@ struct t_midiformat {
 
 t_class *s_midiformat_class;
 
-const char *const kHints[7] = {" Note-on or Note-off (list: Pitch, Velocity)",
+const char *const k_hints[7] = {" Note-on or Note-off (list: Pitch, Velocity)",
                                " Poly Key Pressure (list: Key, Value)",
                                " Control Change (list: Controller Number, Value)",
                                " Program Change",
@@ -112,7 +112,7 @@ void midiformat_assist(t_midiformat *, void *, long m, long a, char *s)
     if (m == ASSIST_OUTLET)
         strcpy(s, " MIDI Message Output");
     else if (a >= 0 && a < 7)
-        strcpy(s, kHints[a]);
+        strcpy(s, k_hints[a]);
 }
 
 // Only the channel inlet is cold.

@@ -45,7 +45,7 @@ struct InKind {
     const char *outlets[2];   // left, second
 };
 
-const InKind kInKinds[] = {
+const InKind k_in_kinds[] = {
     {"notein", SCHED_MIDI_NOTEIN, true, false, false, {" Pitch", " Velocity"}},
     {"ctlin", SCHED_MIDI_CTLIN, true, true, false, {" Controller Value", " Controller Number"}},
     {"polyin", SCHED_MIDI_POLYIN, true, true, false, {" Key Pressure", " Key Number"}},
@@ -60,13 +60,13 @@ struct RawKind {
     const char *outlet;
 };
 
-const RawKind kRawKinds[] = {
+const RawKind k_raw_kinds[] = {
     {"midiin", SCHED_MIDI_MIDIIN, " Raw MIDI Messages"},
     {"sysexin", SCHED_MIDI_SYSEXIN, " System-Exclusive Messages"},
     {"rtin", SCHED_MIDI_RTIN, " Incoming MIDI Clock Messages"},
 };
 
-const char *kPortHint = " port Message Sets MIDI Input Port/Device";
+const char *k_port_hint = " port Message Sets MIDI Input Port/Device";
 
 t_class *s_stdin_classes[6];
 t_class *s_midiin_classes[3];
@@ -75,18 +75,18 @@ const InKind &in_kind(t_stdin *x)
 {
     for (size_t i = 0; i < 6; i++)
         if (ob_class(&x->ob) == s_stdin_classes[i])
-            return kInKinds[i];
-    return kInKinds[0];
+            return k_in_kinds[i];
+    return k_in_kinds[0];
 }
 
 void *stdin_new(t_symbol *s, long ac, t_atom *av)
 {
     size_t k = 0;
-    while (k < 6 && strcmp(kInKinds[k].name, s->s_name) != 0)
+    while (k < 6 && strcmp(k_in_kinds[k].name, s->s_name) != 0)
         k++;
     if (k == 6)
         return nullptr;
-    const InKind &kind = kInKinds[k];
+    const InKind &kind = k_in_kinds[k];
     t_midiargs a;
     if (!getmidiargs(1, kind.name, ac, av, &a))
         return nullptr;
@@ -174,7 +174,7 @@ void stdin_assist(t_stdin *x, void *, long m, long a, char *s)
 {
     const InKind &kind = in_kind(x);
     if (m == ASSIST_INLET) {
-        strcpy(s, kPortHint);
+        strcpy(s, k_port_hint);
         return;
     }
     const char *text = " MIDI Channel";
@@ -190,12 +190,12 @@ void midiin_inportdeleted(t_midiin *x, t_midiportinfo *port);
 void *midiin_new(t_symbol *s, long ac, t_atom *av)
 {
     size_t k = 0;
-    while (k < 3 && strcmp(kRawKinds[k].name, s->s_name) != 0)
+    while (k < 3 && strcmp(k_raw_kinds[k].name, s->s_name) != 0)
         k++;
     if (k == 3)
         return nullptr;
     t_midiargs a;
-    if (!getmidiargs(1, kRawKinds[k].name, ac, av, &a))
+    if (!getmidiargs(1, k_raw_kinds[k].name, ac, av, &a))
         return nullptr;
     sysmidi_openports();
     auto *x = (t_midiin *)object_alloc(s_midiin_classes[k]);
@@ -210,7 +210,7 @@ void *midiin_new(t_symbol *s, long ac, t_atom *av)
     x->enabled = 1;
     x->number = (short)a.a_num1;
     x->abbrev = a.a_abbrev;
-    x->chain = kRawKinds[k].chain;
+    x->chain = k_raw_kinds[k].chain;
     x->out = intout(x);
     chain_link(x->chain, &x->ob);
     return x;
@@ -255,12 +255,12 @@ void midiin_inportdeleted(t_midiin *x, t_midiportinfo *port)
 void midiin_assist(t_midiin *x, void *, long m, long, char *s)
 {
     if (m == ASSIST_INLET) {
-        strcpy(s, kPortHint);
+        strcpy(s, k_port_hint);
         return;
     }
     for (size_t k = 0; k < 3; k++)
         if (ob_class(&x->ob) == s_midiin_classes[k])
-            strcpy(s, kRawKinds[k].outlet);
+            strcpy(s, k_raw_kinds[k].outlet);
 }
 
 // tcin: its arguments are checked like the others', but no object is made.
@@ -319,7 +319,7 @@ void midiin_input1(t_object *ob, t_midiportinfo *port, unsigned char *data, long
 void midiin_classes_init()
 {
     for (size_t k = 0; k < 6; k++) {
-        t_class *c = class_new(kInKinds[k].name, (method)stdin_new, (method)stdin_free, sizeof(t_stdin), nullptr,
+        t_class *c = class_new(k_in_kinds[k].name, (method)stdin_new, (method)stdin_free, sizeof(t_stdin), nullptr,
                                ATOMTYPE_GIMME, 0);
         class_addmethod(c, (method)stdin_port, "port", ATOMTYPE_GIMME, 0);
         class_addmethod(c, (method)stdin_port, "anything", ATOMTYPE_GIMME, 0);
@@ -329,13 +329,13 @@ void midiin_classes_init()
         class_addmethod(c, (method)stdin_inportdeleted, "inportdeleted", ATOMTYPE_CANT, 0);
         class_addmethod(c, (method)stdinletinfo, "inletinfo", ATOMTYPE_CANT, 0);
         class_addmethod(c, (method)stdin_assist, "assist", ATOMTYPE_CANT, 0);
-        if (strcmp(kInKinds[k].name, "ctlin") == 0)
+        if (strcmp(k_in_kinds[k].name, "ctlin") == 0)
             class_addmethod(c, (method)stdin_set, "set", ATOMTYPE_LONG, 0);
         class_register(gensym("box"), c);
         s_stdin_classes[k] = c;
     }
     for (size_t k = 0; k < 3; k++) {
-        t_class *c = class_new(kRawKinds[k].name, (method)midiin_new, (method)midiin_free, sizeof(t_midiin), nullptr,
+        t_class *c = class_new(k_raw_kinds[k].name, (method)midiin_new, (method)midiin_free, sizeof(t_midiin), nullptr,
                                ATOMTYPE_GIMME, 0);
         class_addmethod(c, (method)midiin_port, "port", ATOMTYPE_GIMME, 0);
         class_addmethod(c, (method)midiin_port, "anything", ATOMTYPE_GIMME, 0);

@@ -46,7 +46,7 @@ struct OutKind {
     const char *inlets[3];
 };
 
-const OutKind kOutKinds[] = {
+const OutKind k_out_kinds[] = {
     {"noteout", 0x90, 3, true, false, {" Pitch", " Velocity (0 for Note-off)", " MIDI Channel"}},
     {"ctlout", 0xB0, 3, true, true, {" Controller Value", " Controller Number", " MIDI Channel"}},
     {"polyout", 0xA0, 3, true, true, {" Key Pressure", " Key Number", " MIDI Channel"}},
@@ -62,8 +62,8 @@ const OutKind &out_kind(t_stdout *x)
 {
     for (size_t i = 0; i < 6; i++)
         if (ob_class(&x->ob) == s_stdout_classes[i])
-            return kOutKinds[i];
-    return kOutKinds[0];
+            return k_out_kinds[i];
+    return k_out_kinds[0];
 }
 
 long clamp7(long v)
@@ -129,11 +129,11 @@ void stdout_in2(t_stdout *x, t_atom_long n)
 void *stdout_new(t_symbol *s, long ac, t_atom *av)
 {
     size_t k = 0;
-    while (k < 6 && strcmp(kOutKinds[k].name, s->s_name) != 0)
+    while (k < 6 && strcmp(k_out_kinds[k].name, s->s_name) != 0)
         k++;
     if (k == 6)
         return nullptr;
-    const OutKind &kind = kOutKinds[k];
+    const OutKind &kind = k_out_kinds[k];
     t_midiargs a;
     if (!getmidiargs(0, kind.name, ac, av, &a))
         return nullptr;
@@ -301,7 +301,7 @@ void midiout_assist(t_midiout *, void *, long m, long, char *s)
 void midiout_classes_init()
 {
     for (size_t k = 0; k < 6; k++) {
-        t_class *c = class_new(kOutKinds[k].name, (method)stdout_new, (method)stdout_free, sizeof(t_stdout), nullptr,
+        t_class *c = class_new(k_out_kinds[k].name, (method)stdout_new, (method)stdout_free, sizeof(t_stdout), nullptr,
                                ATOMTYPE_GIMME, 0);
         class_addmethod(c, (method)stdout_int, "int", ATOMTYPE_LONG, 0);
         class_addmethod(c, (method)stdout_float, "float", ATOMTYPE_FLOAT, 0);

@@ -12,11 +12,11 @@
 
 namespace {
 
-enum { kNote, kPoly, kControl, kProgram, kTouch, kBend, kChannel, kOutlets };
+enum { k_note, k_poly, k_control, k_program, k_touch, k_bend, k_channel, k_outlets };
 
 struct t_midiparse {
     t_object ob;
-    t_outlet *out[kOutlets];
+    t_outlet *out[k_outlets];
     long status;    // running status, -1 none
     long pending;   // first data byte, -1 none
 };
@@ -24,9 +24,9 @@ struct t_midiparse {
 t_class *s_midiparse_class;
 
 // The pitch bend's first byte only marks the message as begun.
-constexpr long kBendMark = 0x100;
+constexpr long k_bend_mark = 0x100;
 
-const char *const kHints[kOutlets] = {"Note-on and Note-off (list: Pitch, Velocity)",
+const char *const k_hints[k_outlets] = {"Note-on and Note-off (list: Pitch, Velocity)",
                                       "Poly Key Pressure (list: Key, Value)",
                                       "Control Change (list: Controller Number, Value)",
                                       "Program Change",
@@ -39,8 +39,8 @@ void *midiparse_new(void)
     auto *x = (t_midiparse *)object_alloc(s_midiparse_class);
     if (!x)
         return nullptr;
-    for (int i = kOutlets - 1; i >= 0; i--)
-        x->out[i] = i <= kControl ? listout(x) : intout(x);
+    for (int i = k_outlets - 1; i >= 0; i--)
+        x->out[i] = i <= k_control ? listout(x) : intout(x);
     x->status = -1;
     x->pending = -1;
     return x;
@@ -51,7 +51,7 @@ void send_pair(t_midiparse *x, int outlet, long channel, long a, long b)
     t_atom pair[2];
     atom_setlong(pair, a);
     atom_setlong(pair + 1, b);
-    outlet_int(x->out[kChannel], channel);
+    outlet_int(x->out[k_channel], channel);
     outlet_list(x->out[outlet], nullptr, 2, pair);
 }
 
@@ -75,22 +75,22 @@ void midiparse_int(t_midiparse *x, t_atom_long n)
             x->pending = d;
             return;
         }
-        send_pair(x, kind == 0xA0 ? kPoly : kind == 0xB0 ? kControl : kNote, channel, x->pending,
+        send_pair(x, kind == 0xA0 ? k_poly : kind == 0xB0 ? k_control : k_note, channel, x->pending,
                   kind == 0x80 ? 0 : d);
         x->pending = -1;
         return;
     case 0xC0:
     case 0xD0:
-        outlet_int(x->out[kChannel], channel);
-        outlet_int(x->out[kind == 0xC0 ? kProgram : kTouch], d);
+        outlet_int(x->out[k_channel], channel);
+        outlet_int(x->out[kind == 0xC0 ? k_program : k_touch], d);
         return;
     case 0xE0:
         if (x->pending < 0) {
-            x->pending = kBendMark;
+            x->pending = k_bend_mark;
             return;
         }
-        outlet_int(x->out[kChannel], channel);
-        outlet_int(x->out[kBend], d);
+        outlet_int(x->out[k_channel], channel);
+        outlet_int(x->out[k_bend], d);
         x->pending = -1;
         return;
     default:
@@ -113,8 +113,8 @@ void midiparse_assist(t_midiparse *, void *, long m, long a, char *s)
 {
     if (m == ASSIST_INLET)
         strcpy(s, " MIDI Message Input");
-    else if (a >= 0 && a < kOutlets)
-        strcpy(s, kHints[a]);
+    else if (a >= 0 && a < k_outlets)
+        strcpy(s, k_hints[a]);
 }
 
 } // namespace

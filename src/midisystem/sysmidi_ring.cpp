@@ -18,18 +18,18 @@ using namespace zun::midi;
 
 namespace {
 
-constexpr long kNominal = 150000;
-constexpr long kSlack = 300;
-constexpr long kHeader = 9;        // id, flags, length
-constexpr long kTimed = kHeader + 8;
-constexpr unsigned char kOnArrival = 0x80;
-static_assert(kTimed + SYSMIDI_MAXRECORD <= kSlack, "a record fits in the slack");
+constexpr long k_nominal = 150000;
+constexpr long k_slack = 300;
+constexpr long k_header = 9;        // id, flags, length
+constexpr long k_timed = k_header + 8;
+constexpr unsigned char k_on_arrival = 0x80;
+static_assert(k_timed + SYSMIDI_MAXRECORD <= k_slack, "a record fits in the slack");
 
 struct Ring {
     std::mutex lock;   // writers queue on it; the reader only tries it
     long read = 0, write = 0;
     long release = -1;   // where reading goes on once the record handed out is done
-    std::unique_ptr<unsigned char[]> bytes{new unsigned char[kNominal + kSlack]};
+    std::unique_ptr<unsigned char[]> bytes{new unsigned char[k_nominal + k_slack]};
     std::atomic<long long> delivered{0}, dropped{0}, refused{0};
     long long reported_dropped = 0, reported_refused = 0;   // reader only
     std::chrono::steady_clock::time_point reported_at{};
@@ -40,7 +40,7 @@ Ring *s_ring = nullptr;
 long pending(const Ring &r)
 {
     long n = r.write - r.read;
-    return n < 0 ? n + kNominal : n;
+    return n < 0 ? n + k_nominal : n;
 }
 
 // Whether a record of size bytes can go at the write position without
@@ -50,7 +50,7 @@ bool fits(const Ring &r, long size)
     if (r.write < r.read)
         return r.write + size < r.read;
     long next = r.write + size;
-    return next < kNominal || r.read > 0;
+    return next < k_nominal || r.read > 0;
 }
 
 void put(unsigned char *at, const void *from, size_t n)
@@ -61,24 +61,24 @@ void put(unsigned char *at, const void *from, size_t n)
 // Writes one record; false when the ring is full.
 bool enqueue(Ring &r, short id, const unsigned char *data, double time, long n, bool onarrival)
 {
-    long size = (onarrival ? kHeader : kTimed) + n;
+    long size = (onarrival ? k_header : k_timed) + n;
     std::lock_guard<std::mutex> guard(r.lock);
     if (!fits(r, size))
         return false;
     unsigned char *at = r.bytes.get() + r.write;
     int32_t word = id;
     put(at, &word, 4);
-    at[4] = onarrival ? kOnArrival : 0;
+    at[4] = onarrival ? k_on_arrival : 0;
     word = (int32_t)n;
     put(at + 5, &word, 4);
-    at += kHeader;
+    at += k_header;
     if (!onarrival) {
         put(at, &time, 8);
         at += 8;
     }
     put(at, data, (size_t)n);
     r.write += size;
-    if (r.write >= kNominal)
+    if (r.write >= k_nominal)
         r.write = 0;
     return true;
 }
@@ -150,14 +150,14 @@ long sysmidi_rcvpacket(t_midiportinfo **port, unsigned char **data, double *time
         int32_t id = 0, length = 0;
         memcpy(&id, at, 4);
         memcpy(&length, at + 5, 4);
-        bool onarrival = at[4] & kOnArrival;
-        long size = (onarrival ? kHeader : kTimed) + length;
+        bool onarrival = at[4] & k_on_arrival;
+        long size = (onarrival ? k_header : k_timed) + length;
         double stamp = 0;
         if (onarrival)
             clock_getftime(&stamp);
         else
-            memcpy(&stamp, at + kHeader, 8);
-        long next = r->read + size >= kNominal ? 0 : r->read + size;
+            memcpy(&stamp, at + k_header, 8);
+        long next = r->read + size >= k_nominal ? 0 : r->read + size;
         t_midiportinfo *p = sysmidi_idtoport((short)id, 1);
         if (!p) {
             r->read = next;

@@ -11,8 +11,8 @@ namespace {
 
 class SysMidiRing : public MidiTest {};
 
-constexpr int kWriters = 4;
-constexpr int kPackets = 100000;
+constexpr int k_writers = 4;
+constexpr int k_packets = 100000;
 
 // A packet that names its writer and number and checks itself.
 void make_packet(unsigned char *p, int writer, int seq)
@@ -36,10 +36,10 @@ Totals flood(t_midiportinfo *port, bool paced)
     sysmidi_ringstats(&before);
     std::atomic<int> done{0};
     std::vector<std::thread> writers;
-    for (int w = 0; w < kWriters; w++)
+    for (int w = 0; w < k_writers; w++)
         writers.emplace_back([&, w] {
             unsigned char p[5];
-            for (int seq = 0; seq < kPackets; seq++) {
+            for (int seq = 0; seq < k_packets; seq++) {
                 while (paced && sysmidi_ringpending() > 100000)
                     std::this_thread::yield();
                 make_packet(p, w, seq);
@@ -48,20 +48,20 @@ Totals flood(t_midiportinfo *port, bool paced)
             done++;
         });
     Totals t;
-    int last[kWriters] = {-1, -1, -1, -1};
+    int last[k_writers] = {-1, -1, -1, -1};
     for (;;) {
         t_midiportinfo *from = nullptr;
         unsigned char *data = nullptr;
         double time = 0;
         long n = 0;
         if (sysmidi_rcvpacket(&from, &data, &time, &n) != 0) {
-            if (done.load() == kWriters && sysmidi_ringpending() == 0 && sysmidi_rcvpacket(&from, &data, &time, &n) != 0)
+            if (done.load() == k_writers && sysmidi_ringpending() == 0 && sysmidi_rcvpacket(&from, &data, &time, &n) != 0)
                 break;
             continue;
         }
         t.delivered++;
         int w = data[0] & 0x0F;
-        if (from != port || n != 5 || w >= kWriters || (data[4] != ((data[0] + data[1] + data[2] + data[3]) & 0x7F))) {
+        if (from != port || n != 5 || w >= k_writers || (data[4] != ((data[0] + data[1] + data[2] + data[3]) & 0x7F))) {
             t.corrupted++;
             continue;
         }
@@ -84,12 +84,12 @@ TEST_F(SysMidiRing, FourWritersEveryPacketDeliveredIntactOrCountedDropped)
     t_midiportinfo *port = sysmidi_nametoport(gensym("flood"), 1);
     drain();
     Totals t = flood(port, false);
-    EXPECT_EQ(t.delivered + t.dropped, (long long)kWriters * kPackets);
+    EXPECT_EQ(t.delivered + t.dropped, (long long)k_writers * k_packets);
     EXPECT_EQ(t.corrupted, 0);
     EXPECT_EQ(t.disordered, 0);
 
     Totals kept = flood(port, true);
-    EXPECT_EQ(kept.delivered, (long long)kWriters * kPackets);
+    EXPECT_EQ(kept.delivered, (long long)k_writers * k_packets);
     EXPECT_EQ(kept.dropped, 0);
     EXPECT_EQ(kept.corrupted, 0);
     EXPECT_EQ(kept.disordered, 0);
