@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr long BANGBANG_MAX = 40;
+constexpr long k_bangbang_max = 40;
 
 struct t_bangbang {
     t_object b_ob;
@@ -76,7 +76,7 @@ void *bangbang_new(t_atom_long count)
     auto *x = (t_bangbang *)box_obj_new(&s_bang_class, (method)c_bang);
     if (!x)
         return nullptr;
-    long n = count <= 0 ? 2 : count > BANGBANG_MAX ? BANGBANG_MAX : count;
+    long n = count <= 0 ? 2 : count > k_bangbang_max ? k_bangbang_max : count;
     x->b_outs = (t_outlet **)sysmem_newptr(n * (long)sizeof(t_outlet *));
     if (!x->b_outs) {
         object_free(x);

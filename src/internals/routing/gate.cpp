@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr long GATE_MAX = 100;
+constexpr long k_gate_max = 100;
 
 struct t_gate {
     t_object g_ob;
@@ -82,7 +82,7 @@ void *gate_new(t_atom_long outlets, t_atom_long state)
     auto *x = (t_gate *)box_obj_new(&gate_class, (method)c_gate);
     if (!x)
         return nullptr;
-    long n = outlets <= 1 ? 1 : outlets > GATE_MAX ? GATE_MAX : outlets;
+    long n = outlets <= 1 ? 1 : outlets > k_gate_max ? k_gate_max : outlets;
     x->g_outs = (t_outlet **)sysmem_newptrclear(n * (long)sizeof(t_outlet *));
     if (!x->g_outs) {
         object_free(x);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr long SWITCH_MAX = 100;
+constexpr long k_switch_max = 100;
 
 struct t_switch {
     t_object s_ob;
@@ -89,7 +89,7 @@ void *switch_new(t_atom_long inlets, t_atom_long state)
     auto *x = (t_switch *)box_obj_new(&switch_class, (method)c_switch);
     if (!x)
         return nullptr;
-    long n = inlets < 3 ? 2 : inlets > SWITCH_MAX ? SWITCH_MAX : inlets;
+    long n = inlets < 3 ? 2 : inlets > k_switch_max ? k_switch_max : inlets;
     x->s_ins = (t_inlet **)sysmem_newptrclear(n * (long)sizeof(t_inlet *));
     if (!x->s_ins) {
         object_free(x);

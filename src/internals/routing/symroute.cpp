@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr long SYMROUTE_MAX = 10;
+constexpr long k_symroute_max = 10;
 
 struct t_symroute {
     t_object s_ob;
     long s_count;
     t_outlet *s_reject;
-    t_outlet *s_outs[SYMROUTE_MAX];
-    t_symbol *s_names[SYMROUTE_MAX];   // null for a number argument, which matches nothing
-    t_atom s_args[SYMROUTE_MAX];       // the arguments, for the hint texts
+    t_outlet *s_outs[k_symroute_max];
+    t_symbol *s_names[k_symroute_max];   // null for a number argument, which matches nothing
+    t_atom s_args[k_symroute_max];       // the arguments, for the hint texts
 };
 
 t_messlist *symroute_class = nullptr;
@@ -98,7 +98,7 @@ void *symroute_new(t_symbol *, long argc, t_atom *argv)
     auto *x = (t_symroute *)box_obj_new(&symroute_class, (method)c_symroute);
     if (!x)
         return nullptr;
-    x->s_count = argc < SYMROUTE_MAX ? argc : SYMROUTE_MAX;
+    x->s_count = argc < k_symroute_max ? argc : k_symroute_max;
     for (long i = 0; i < x->s_count; i++) {
         x->s_args[i] = argv[i];
         x->s_names[i] = argv[i].a_type == ATOMTYPE_SYMBOL ? argv[i].a_w.w_sym : nullptr;
