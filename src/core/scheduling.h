@@ -1,5 +1,6 @@
-// The scheduler's face: clocks, schedulers, queue elements, deferred calls
-// and the time base, for the layers above it and for plug-ins.
+// The scheduler's face: clocks, schedulers, queue elements, deferred calls,
+// the time base, parallel tasks, patcher-scoped defaults and the timing
+// library, for the layers above it and for plug-ins.
 #pragma once
 
 #include "core/kernel.h"
@@ -11,3 +12,9 @@
 #include "internals/defer.h"
 #include "internals/schedule.h"
 #include "core/sched/sysqelem.h"
+#include "core/sched/sysparallel.h"
+#include "core/sched/patcher_default.h"
+#include "core/sched/zundebug.h"
+#include "itmlib/itm.h"
+#include "itmlib/itm_units.h"
+#include "itmlib/time.h"

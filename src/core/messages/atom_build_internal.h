@@ -9,7 +9,4 @@
 // Most 32-bit argument words a forwarded format may take; a double takes two.
 constexpr long ATOM_FORMAT_FORWARD_WORDS = 16;
 
-// atom_setformat over a va_list. A word limit of 0 or less means no limit;
-// otherwise reading stops before the first letter whose arguments would
-// pass it.
-t_err atom_setformat_va(long *ac, t_atom **av, long wordlimit, const char *fmt, va_list args);
+// atom_setformat_va (atom_build.h) is shared with the forwarding calls too.

@@ -1,0 +1,51 @@
+// The debug-counter registry: without the registry every call does nothing
+// (as in the running system); once a developer makes it and enables it,
+// counters become attributes holding their values.
+#include <gtest/gtest.h>
+
+#include "core/containers/attr_args.h"
+#include "core/containers/object_attr.h"
+#include "core/messages/atom.h"
+#include "core/base/sysmem.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
+#include "core/sched/zundebug.h"
+
+// Runs first: nothing in the system makes the registry.
+TEST(Zundebug, A_WithoutTheRegistryEverythingIsOff)
+{
+    EXPECT_EQ(zundebug_isenabled(), 0);
+    EXPECT_EQ(zundebug_setformat(gensym("boxes"), "l", 3), 0);
+    EXPECT_EQ(zundebug_setparse(gensym("boxes"), "3"), 0);
+    t_atom a;
+    atom_setlong(&a, 1);
+    EXPECT_EQ(zundebug_setatoms(gensym("boxes"), 1, &a), ERR_GENERIC);
+    EXPECT_EQ(gensym("zundebug")->s_thing, nullptr);
+}
+
+TEST(Zundebug, B_EnabledRegistryKeepsCountersAsAttributes)
+{
+    t_zundebug *x = zundebug_new();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(gensym("zundebug")->s_thing, (t_object *)x);
+    EXPECT_EQ(zundebug_isenabled(), 0);
+    EXPECT_EQ(zundebug_setformat(gensym("patchers"), "l", 3), 0);
+    EXPECT_EQ(object_attr_get((t_object *)x, gensym("patchers")), nullptr);   // off: nothing added
+
+    object_attr_setlong(x, gensym("enabledebug"), 1);
+    EXPECT_EQ(zundebug_isenabled(), 1);
+    EXPECT_EQ(zundebug_setformat(gensym("patchers"), "ls", 3, gensym("open")), 0);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof((t_object *)x, gensym("patchers"), &ac, &av);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getlong(av), 3);
+    EXPECT_EQ(atom_getsym(av + 1), gensym("open"));
+    sysmem_freeptr(av);
+    EXPECT_EQ(zundebug_setparse(gensym("patchers"), "4 closed"), 0);
+    EXPECT_EQ(object_attr_getlong(x, gensym("patchers")), 4);
+
+    object_free(x);
+    EXPECT_EQ(gensym("zundebug")->s_thing, nullptr);
+    EXPECT_EQ(zundebug_isenabled(), 0);
+}
