@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr long REG_NAMESPACE_SLOTS = 1999;   // the busy name spaces
+constexpr long k_reg_namespace_slots = 1999;   // the busy name spaces
 
 t_hashtab *s_namespaces = nullptr;           // name-space tables by name-space symbol
 t_class *s_reg_object_class = nullptr;
@@ -135,7 +135,7 @@ t_hashtab *make_namespace_table(t_symbol *name_space)
 {
     const Names &n = names();
     bool busy = name_space == n.box || name_space == n.nobox || name_space == n.ruvola;
-    return hashtab_new(busy ? REG_NAMESPACE_SLOTS : 0);
+    return hashtab_new(busy ? k_reg_namespace_slots : 0);
 }
 
 } // namespace
