@@ -125,17 +125,26 @@ t_object *build(t_dictionary *d)
     return (t_object *)object_new_typed(sym("nobox"), sym("jpatcher"), 1, &arg);
 }
 
+// One build and free, out of line so that a profiler can count it alone
+// (callgrind --toggle-collect='*build_and_free_once*').
+__attribute__((noinline)) bool build_and_free_once(t_dictionary *d)
+{
+    t_object *p = build(d);
+    bool built = p && jpatcher_getfirstline((t_jpatcher *)p);
+    if (p)
+        object_free(p);
+    return built;
+}
+
 void build_and_free(benchmark::State &state, bool named)
 {
     make_class();
     t_dictionary *d = patcher_dictionary(state.range(0), named);
     for (auto _ : state) {
-        t_object *p = build(d);
-        if (!p || !jpatcher_getfirstline((t_jpatcher *)p)) {
+        if (!build_and_free_once(d)) {
             state.SkipWithError("the patcher was not built");
             break;
         }
-        object_free(p);
     }
     object_free(d);
 }

@@ -25,10 +25,6 @@ struct FreeDeleter {
 // Serializes the creation in systhread_mutex_newlock.
 std::mutex s_creation_lock;
 
-// Locks taken minus locks released, for diagnosis only (approximate across
-// threads, so relaxed).
-std::atomic<long> s_lock_count{0};
-
 int mutex_type_for(long flags)
 {
     if (flags & SYSTHREAD_MUTEX_RECURSIVE)
@@ -87,7 +83,6 @@ long systhread_mutex_lock(t_systhread_mutex mutex)
 {
     if (!mutex)
         return EINVAL;
-    s_lock_count.fetch_add(1, std::memory_order_relaxed);
     return pthread_mutex_lock(&mutex->m);
 }
 
@@ -95,7 +90,6 @@ long systhread_mutex_unlock(t_systhread_mutex mutex)
 {
     if (!mutex)
         return EINVAL;
-    s_lock_count.fetch_sub(1, std::memory_order_relaxed);
     return pthread_mutex_unlock(&mutex->m);
 }
 

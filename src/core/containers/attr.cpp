@@ -20,6 +20,7 @@
 #include "core/base/sysmem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -31,6 +32,9 @@ t_class *s_offset_class;
 t_class *s_array_class;
 t_class *s_clip_class;
 t_class *s_proc_class;
+// Cleared for good once a method is added to one of the three attribute
+// classes after start-up: their answers may then differ from the fields.
+std::atomic<bool> s_answers_known{true};
 
 constexpr long k_filter_max_atoms = 256;
 
@@ -585,6 +589,22 @@ void attr_init(void)
 t_class *attr_attribute_class(void)
 {
     return s_attribute_class;
+}
+
+const t_attr *attr_known(const t_object *attr)
+{
+    if (!attr || !attr->o_messlist || !s_answers_known.load(std::memory_order_relaxed))
+        return nullptr;
+    t_class *c = ob_class(attr);
+    if (c != s_attribute_class && c != s_offset_class && c != s_array_class)
+        return nullptr;
+    return (const t_attr *)attr;
+}
+
+void attr_class_methods_changed(t_class *c)
+{
+    if (c && (c == s_attribute_class || c == s_offset_class || c == s_array_class))
+        s_answers_known.store(false, std::memory_order_relaxed);
 }
 
 // ---- constructors ----

@@ -737,7 +737,8 @@ t_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname
 {
     if (!obj)
         return ERR_GENERIC;
-    auto *prototype = (t_dictionary *)class_extra_lookup(object_class(obj), gensym("prototype"));
+    static t_symbol *const prototype_key = gensym("prototype");
+    auto *prototype = (t_dictionary *)class_extra_lookup(object_class(obj), prototype_key);
     t_dictionary *source = d ? d : prototype;
     if (!source)
         return ERR_GENERIC;

@@ -147,7 +147,7 @@ t_dictionary *dictionary_prototypefromclass(t_class *c)
 {
     if (!c)
         return nullptr;
-    t_symbol *key = gensym("prototype");
+    static t_symbol *const key = gensym("prototype");
     if (auto *d = (t_dictionary *)class_extra_lookup(c, key))
         return d;
     t_dictionary *d = dictionary_new();

@@ -1,9 +1,11 @@
 // The hash table: symbol keys hashed by address into an odd number of slot
 // lists of entry objects. It has no lock of its own: each store, look-up or
-// removal is one locked pass over its slot list. Clients attached to a
-// table hear of entries coming and going.
+// removal is one locked pass over its slot list; a slot list grown long gets
+// an index under the same lock. Clients attached to a table hear of entries
+// coming and going.
 #include "core/containers/hashtab.h"
 #include "core/containers/hashtab_internal.h"
+#include "core/containers/hashtab_slotindex_internal.h"
 #include "core/containers/linklist_internal.h"
 
 #include <algorithm>
@@ -28,6 +30,22 @@ t_symbol *s_entry_free_sym;  // "hashtab_entry_free"
 t_symbol *s_free_sym;        // "hashtab_free"
 
 constexpr long k_kept = ITEMFLAG_KEEP | ITEMFLAG_DATA;
+// A slot list longer than this gets an index: tables that hold many more
+// entries than slots (the registered names of every box) stay fast.
+constexpr long k_index_from = 16;
+
+// The table as the kernel allocates it: the record plugins see, then the
+// indexes of its long slot lists (an array of slotcount pointers, made when
+// the first slot list grows long; each index guarded by its slot's lock).
+struct HashtabRecord {
+    t_hashtab table;
+    HashtabSlotIndex **indexes;
+};
+
+HashtabRecord *record_of(const t_hashtab *x)
+{
+    return (HashtabRecord *)x;
+}
 
 long table_flags(const t_hashtab *x)
 {
@@ -79,9 +97,75 @@ t_linklist *slot_take(t_hashtab *x, long i)
     return __atomic_exchange_n(&x->slots[i], (t_linklist *)nullptr, __ATOMIC_ACQ_REL);
 }
 
-// With the slot's lock held: the element holding the key's entry.
-t_llelem *entry_elem(t_linklist *l, const t_symbol *key)
+// ---- Indexes of long slot lists (each touched with its slot's lock held).
+
+HashtabSlotIndex *index_at(const t_hashtab *x, long i)
 {
+    HashtabSlotIndex **indexes = __atomic_load_n(&record_of(x)->indexes, __ATOMIC_ACQUIRE);
+    return indexes ? __atomic_load_n(&indexes[i], __ATOMIC_ACQUIRE) : nullptr;
+}
+
+// The table's array of indexes, made on first use. Slots of one table do
+// not share a lock, so two first makers agree on one array: the loser frees its own.
+HashtabSlotIndex **indexes_make(t_hashtab *x)
+{
+    HashtabRecord *r = record_of(x);
+    if (HashtabSlotIndex **indexes = __atomic_load_n(&r->indexes, __ATOMIC_ACQUIRE))
+        return indexes;
+    auto **made = (HashtabSlotIndex **)sysmem_newptrclear(x->slotcount * (long)sizeof(HashtabSlotIndex *));
+    if (!made)
+        return nullptr;
+    HashtabSlotIndex **expected = nullptr;
+    if (__atomic_compare_exchange_n(&r->indexes, &expected, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return made;
+    sysmem_freeptr(made);
+    return expected;
+}
+
+void index_drop(t_hashtab *x, long i)
+{
+    HashtabSlotIndex **indexes = __atomic_load_n(&record_of(x)->indexes, __ATOMIC_ACQUIRE);
+    if (indexes)
+        slotindex_free(__atomic_exchange_n(&indexes[i], (HashtabSlotIndex *)nullptr, __ATOMIC_ACQ_REL));
+}
+
+// An entry was appended to the slot list: the index learns it, or the list
+// gets one once it is long. Without memory for it the list is walked.
+void index_added(t_hashtab *x, t_linklist *l, const t_symbol *key, t_llelem *e)
+{
+    long i = slot_index(x, key);
+    if (HashtabSlotIndex *index = index_at(x, i)) {
+        if (!slotindex_add(index, key, e))
+            index_drop(x, i);
+        return;
+    }
+    if (l->l_count <= k_index_from)
+        return;
+    HashtabSlotIndex **indexes = indexes_make(x);
+    if (indexes)
+        __atomic_store_n(&indexes[i], slotindex_new(l), __ATOMIC_RELEASE);
+}
+
+void index_removed(t_hashtab *x, const t_symbol *key)
+{
+    if (HashtabSlotIndex *index = index_at(x, slot_index(x, key)))
+        slotindex_remove(index, key);
+}
+
+// The index of the key's slot list, when it has one; kept out of line, as
+// most tables never have one.
+__attribute__((noinline)) HashtabSlotIndex *index_of(const t_hashtab *x, const t_symbol *key)
+{
+    return index_at(x, slot_index(x, key));
+}
+
+// With the slot's lock held: the element holding the key's entry.
+inline t_llelem *entry_elem(const t_hashtab *x, t_linklist *l, const t_symbol *key)
+{
+    if (__atomic_load_n(&record_of(x)->indexes, __ATOMIC_ACQUIRE)) [[unlikely]] {
+        if (HashtabSlotIndex *index = index_of(x, key))
+            return slotindex_find(index, key);
+    }
     for (t_llelem *e = l->l_head; e; e = e->l_next) {
         auto *entry = (t_hashtab_entry *)e->l_item;
         if (entry && entry->key == key)
@@ -152,7 +236,7 @@ StoreResult store_in_slot(t_hashtab *x, t_linklist *l, t_symbol *key, t_object *
 {
     StoreResult r;
     ListLock lock(l);
-    if (t_llelem *e = entry_elem(l, key)) {
+    if (t_llelem *e = entry_elem(x, l, key)) {
         auto *entry = (t_hashtab_entry *)e->l_item;
         r.replaced = true;
         r.old = entry->value;
@@ -165,8 +249,10 @@ StoreResult store_in_slot(t_hashtab *x, t_linklist *l, t_symbol *key, t_object *
     }
     r.flags = safe ? 0 : flags;
     t_hashtab_entry *entry = hashtab_entry_new(key, val, r.flags, x);
-    if (entry && linklist_link_new(l, entry))
+    if (t_llelem *e = entry ? linklist_link_new(l, entry) : nullptr) {
+        index_added(x, l, key, e);
         return r;
+    }
     lock.release();
     if (entry) {
         entry->value = nullptr;   // the caller still owns the value
@@ -204,7 +290,7 @@ t_err remove_key(t_hashtab *x, t_symbol *key, bool keep)
     long entry_flags;
     {
         ListLock lock(l);
-        t_llelem *e = entry_elem(l, key);
+        t_llelem *e = entry_elem(x, l, key);
         if (!e)
             return ERR_GENERIC;
         entry_flags = ((t_hashtab_entry *)e->l_item)->flags;
@@ -213,13 +299,14 @@ t_err remove_key(t_hashtab *x, t_symbol *key, bool keep)
     t_llelem *e;
     {
         ListLock lock(l);
-        e = entry_elem(l, key);
+        e = entry_elem(x, l, key);
         if (!e)
             return ERR_GENERIC;
         auto *entry = (t_hashtab_entry *)e->l_item;
         if (keep || ((table_flags(x) | entry->flags) & k_kept))
             entry->value = nullptr;
         linklist_unlink(l, e);
+        index_removed(x, key);
     }
     release_entry(e);
     return ERR_NONE;
@@ -235,6 +322,7 @@ void free_slots(t_hashtab *x)
         t_llelem *taken = nullptr;   // chained through l_next
         {
             ListLock lock(l);
+            index_drop(x, i);
             while (t_llelem *e = l->l_head) {
                 linklist_unlink(l, e);
                 e->l_next = taken;
@@ -348,6 +436,7 @@ t_hashtab *hashtab_new(long slotcount)
     x->slotcount = slotcount;
     x->readonly = 0;
     x->flags = 0;
+    record_of(x)->indexes = nullptr;
     x->slots = (t_linklist **)sysmem_newptrclear(slotcount * (long)sizeof(t_linklist *));
     if (!x->slots) {
         object_free(x);
@@ -365,6 +454,8 @@ void hashtab_free(t_hashtab *x)
         sysmem_freeptr(x->slots);
         x->slots = nullptr;
     }
+    sysmem_freeptr(record_of(x)->indexes);
+    record_of(x)->indexes = nullptr;
     notify(x, s_free_sym, nullptr, 0);
 }
 
@@ -397,7 +488,7 @@ t_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object **val, long *fla
     if (!l)
         return ERR_GENERIC;
     ListLock lock(l);
-    t_llelem *e = entry_elem(l, key);
+    t_llelem *e = entry_elem(x, l, key);
     if (!e)
         return ERR_GENERIC;
     auto *entry = (t_hashtab_entry *)e->l_item;
@@ -425,7 +516,7 @@ t_err hashtab_lookupentry(t_hashtab *x, t_symbol *key, t_hashtab_entry **e)
     if (!l)
         return ERR_GENERIC;
     ListLock lock(l);
-    t_llelem *el = entry_elem(l, key);
+    t_llelem *el = entry_elem(x, l, key);
     if (!el)
         return ERR_GENERIC;
     *e = (t_hashtab_entry *)el->l_item;
@@ -534,7 +625,7 @@ t_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags)
     if (!l)
         return ERR_GENERIC;
     ListLock lock(l);
-    t_llelem *e = entry_elem(l, key);
+    t_llelem *e = entry_elem(x, l, key);
     if (!e)
         return ERR_GENERIC;
     ((t_hashtab_entry *)e->l_item)->flags = flags;
@@ -778,6 +869,6 @@ void hashtab_init(void)
                                        as_method(hashtab_entry_free), (long)sizeof(t_hashtab_entry),
                                        k_entry_bindings);
     g_hashtab_class = make_class("hashtab", as_method(hashtab_new), as_method(hashtab_free),
-                                 (long)sizeof(t_hashtab), k_table_bindings);
+                                 (long)sizeof(HashtabRecord), k_table_bindings);
     making = false;
 }

@@ -26,23 +26,48 @@ namespace {
 
 constexpr long k_instance_slots = 13;
 
-t_hashtab *obex_table(t_object *x, const char *key)
+// The names this file sends or keys by, interned once.
+struct Names {
+    t_symbol *attributes = gensym("attributes");
+    t_symbol *methods = gensym("methods");
+    t_symbol *canget = gensym("canget");
+    t_symbol *canset = gensym("canset");
+    t_symbol *usercanget = gensym("usercanget");
+    t_symbol *usercanset = gensym("usercanset");
+    t_symbol *getmethod = gensym("getmethod");
+    t_symbol *get = gensym("get");
+    t_symbol *set = gensym("set");
+    t_symbol *attr_modified = gensym("attr_modified");
+};
+
+const Names &names()
+{
+    static const Names n;
+    return n;
+}
+
+t_hashtab *obex_table(t_object *x, t_symbol *key)
 {
     t_object *table = nullptr;
-    if (!x || object_obex_lookup(x, gensym(key), &table))
+    if (!x || object_obex_lookup(x, key, &table))
         return nullptr;
     return (t_hashtab *)table;
 }
 
+t_hashtab *obex_table(t_object *x, const char *key)
+{
+    return obex_table(x, gensym(key));
+}
+
 // The object's table under key, made with the given size on first use.
-t_hashtab *obex_table_enforce(t_object *x, const char *key, long slots)
+t_hashtab *obex_table_enforce(t_object *x, t_symbol *key, long slots)
 {
     if (t_hashtab *table = obex_table(x, key))
         return table;
     t_hashtab *table = hashtab_new(slots);
     if (!table)
         return nullptr;
-    if (object_obex_store(x, gensym(key), (t_object *)table)) {
+    if (object_obex_store(x, key, (t_object *)table)) {
         object_free(table);
         return nullptr;
     }
@@ -51,7 +76,7 @@ t_hashtab *obex_table_enforce(t_object *x, const char *key, long slots)
 
 t_object *own_attr(t_object *x, t_symbol *name)
 {
-    t_hashtab *table = obex_table(x, "attributes");
+    t_hashtab *table = obex_table(x, names().attributes);
     t_object *attr = nullptr;
     if (!table || hashtab_lookup(table, name, &attr))
         return nullptr;
@@ -69,9 +94,13 @@ method cached_class_method(t_class *c, method *slot, const char *name)
     return *slot == (method)-1 ? nullptr : *slot;
 }
 
-long attr_answer(t_object *attr, const char *msg)
+// The attribute's answer to a flag query ("canget", "usercanset"...): read
+// from the record for the kernel's attribute classes, asked otherwise.
+long attr_answer(t_object *attr, t_symbol *msg, long flag)
 {
-    return (long)(t_ptr_int)object_method(attr, gensym(msg));
+    if (const t_attr *known = attr_known(attr))
+        return !(known->flags & flag);
+    return (long)(t_ptr_int)object_method(attr, msg);
 }
 
 // Splits a message into the attribute it names and whether it reads it:
@@ -87,9 +116,19 @@ t_symbol *attr_name_of(t_symbol *s, bool *is_get)
 // forbid that kind of access.
 method access_of(t_object *attr, bool is_get, void **out_attr, long *out_get)
 {
-    if (!attr || !attr_answer(attr, is_get ? "canget" : "canset"))
+    if (!attr)
         return nullptr;
-    auto fn = (method)object_method(attr, gensym("getmethod"), gensym(is_get ? "get" : "set"));
+    const Names &n = names();
+    method fn;
+    if (const t_attr *known = attr_known(attr)) {
+        if (known->flags & (is_get ? ATTRFLAG_NOGET : ATTRFLAG_NOSET))
+            return nullptr;
+        fn = attr_access_method(const_cast<t_attr *>(known), is_get);
+    } else {
+        if (!object_method(attr, is_get ? n.canget : n.canset))
+            return nullptr;
+        fn = (method)object_method(attr, n.getmethod, is_get ? n.get : n.set);
+    }
     if (!fn)
         return nullptr;
     if (out_attr)
@@ -128,7 +167,7 @@ Access find_access(t_object *x, t_symbol *name, bool is_get)
 
 t_err store_method_object(t_object *x, t_object *mo, long slots)
 {
-    t_hashtab *table = obex_table_enforce(x, "methods", slots);
+    t_hashtab *table = obex_table_enforce(x, names().methods, slots);
     if (!table)
         return ERR_GENERIC;
     return hashtab_store(table, method_object_getname(mo), mo);
@@ -246,13 +285,13 @@ method object_attr_method(t_object *x, t_symbol *s, void **attr, long *get)
 long object_attr_usercanget(t_object *x, t_symbol *attrname)
 {
     t_object *attr = object_attr_get(x, attrname);
-    return attr ? attr_answer(attr, "usercanget") : 0;
+    return attr ? attr_answer(attr, names().usercanget, ATTRFLAG_USER_NOGET) : 0;
 }
 
 long object_attr_usercanset(t_object *x, t_symbol *attrname)
 {
     t_object *attr = object_attr_get(x, attrname);
-    return attr ? attr_answer(attr, "usercanset") : 0;
+    return attr ? attr_answer(attr, names().usercanset, ATTRFLAG_USER_NOSET) : 0;
 }
 
 t_err object_attr_getnames(t_object *x, long *argc, t_symbol ***argv)
@@ -297,7 +336,7 @@ t_err object_attr_setvalueof(t_object *x, t_symbol *attrname, long ac, t_atom *a
     if (!a.fn)
         return ERR_GENERIC;
     t_err err = (fn_cast<t_attr_setter>(a.fn))(a.target, (t_attr *)a.attr, ac, av);
-    object_notify(x, gensym("attr_modified"), a.attr);
+    object_notify(x, names().attr_modified, a.attr);
     return err;
 }
 
@@ -353,7 +392,7 @@ t_err object_addattr(t_object *x, t_object *attr)
     auto *name = (t_symbol *)object_method(attr, gensym("getname"));
     if (!name || !*name->s_name)
         return ERR_INVALID_PTR;
-    t_hashtab *table = obex_table_enforce(x, "attributes", k_instance_slots);
+    t_hashtab *table = obex_table_enforce(x, names().attributes, k_instance_slots);
     if (!table)
         return ERR_GENERIC;
     return hashtab_store(table, name, attr);
@@ -487,15 +526,15 @@ t_err attr_class_dumpout_wrap(t_class *c)
     if (!c || !c->c_attributes)
         return ERR_GENERIC;
     long n = 0;
-    t_symbol **names = nullptr;
-    hashtab_getkeys(c->c_attributes, &n, &names);
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(c->c_attributes, &n, &keys);
     for (long i = 0; i < n; i++) {
-        t_object *attr = class_attr_get(c, names[i]);
-        if (attr && attr_answer(attr, "usercanget"))
-            class_addmethod(c, fn_cast<method>(object_attr_dumpout), (std::string("get") + names[i]->s_name).c_str(),
+        t_object *attr = class_attr_get(c, keys[i]);
+        if (attr && attr_answer(attr, names().usercanget, ATTRFLAG_USER_NOGET))
+            class_addmethod(c, fn_cast<method>(object_attr_dumpout), (std::string("get") + keys[i]->s_name).c_str(),
                             ATOMTYPE_GIMME, 0);
     }
-    sysmem_freeptr(names);
+    sysmem_freeptr(keys);
     return ERR_NONE;
 }
 

@@ -374,11 +374,27 @@ short defvolume(void)
     return path_getdefault();
 }
 
+namespace {
+
+// The default list is already the one folder, unwalked, that a non-recursive
+// setting would build. Every box made in a patcher sets and restores the
+// default folder, mostly to the folder it already is.
+bool default_is_just(short path)
+{
+    const t_pathlink *e = s_default;
+    return e && !e->next && e->path == path && e->root == path && e->parent == 0 && !e->recursive && !e->mark &&
+           !e->watcher;
+}
+
+} // namespace
+
 void path_setdefault(short path, short recursive)
 {
     if (path >= 0)
         return;
     PathListLock lock;
+    if (!recursive && default_is_just(path))
+        return;
     path_freelist(s_default);
     s_default = nullptr;
     path_build(&s_default, path, recursive);

@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <unordered_map>
 
+#include "core/containers/attr_internal.h"
 #include "core/containers/dictionary.h"
 #include "core/containers/hashtab.h"
 #include "core/objects/liveness.h"
@@ -179,6 +180,7 @@ t_err class_addmethod(t_class *c, method m, const char *name, ...)
     t_messlist entry = messlist_entry_v(name, m, ap);
     va_end(ap);
 
+    attr_class_methods_changed(c);
     if (!(c->c_flags & CLASS_FLAG_METHODS_ONLY)) {
         if (t_messlist *old = messlist_find(c, entry.m_sym))
             *old = entry;

@@ -256,7 +256,8 @@ method object_obex_notify_get(void *x)
         if (cached != OBEX_NOTIFY_UNKNOWN)
             return cached;
     }
-    method fn = object_getmethod(x, gensym("notify"));
+    static t_symbol *const notify = gensym("notify");
+    method fn = object_getmethod(x, notify);
     if (fn == (method)method_false)
         fn = nullptr;
     if (m)

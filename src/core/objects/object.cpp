@@ -40,6 +40,20 @@ t_object_free_hooks object_free_hooks_set(const t_object_free_hooks &hooks)
     return old;
 }
 
+// Names this file looks up on every creation, interned once.
+struct ObjectNames {
+    t_symbol *pound_n = gensym("#N");
+    t_symbol *dictionary = gensym("dictionary");
+    t_symbol *prototype = gensym("prototype");
+    t_symbol *stdargs = gensym("stdargs");
+};
+
+static const ObjectNames &names()
+{
+    static const ObjectNames n;
+    return n;
+}
+
 static size_t header_size(const t_class *c)
 {
     return c->c_tiny ? 2 * sizeof(void *) : sizeof(t_object);
@@ -156,7 +170,7 @@ static void *new_from_dictionary(t_class *c, t_messlist *ctor, t_symbol *classna
     } else if (!(d = creation_dictionary(c)))
         return nullptr;
     if (ac > 0) {
-        if (method stdargs = class_method(c, gensym("stdargs")); stdargs != (method)method_false) {
+        if (method stdargs = class_method(c, names().stdargs); stdargs != (method)method_false) {
             long n = (c->c_flags & CLASS_FLAG_STDARGS_ALL) || (flags & 1) ? ac : attr_args_offset((short)ac, av);
             ((void *(*)(t_dictionary *, t_symbol *, long, t_atom *))stdargs)(d, classname, n, av);
         }
@@ -164,7 +178,7 @@ static void *new_from_dictionary(t_class *c, t_messlist *ctor, t_symbol *classna
     }
     t_atom arg;
     atom_setobj(&arg, (t_object *)d);
-    void *x = typedmess_call(gensym("#N")->s_thing, ctor, classname, 1, &arg, true);
+    void *x = typedmess_call(names().pound_n->s_thing, ctor, classname, 1, &arg, true);
     if (made)
         object_free(d);
     return x;
@@ -172,7 +186,7 @@ static void *new_from_dictionary(t_class *c, t_messlist *ctor, t_symbol *classna
 
 struct dictionary *class_cloneprototype(t_class *c)
 {
-    auto *prototype = (t_dictionary *)class_extra_lookup(c, gensym("prototype"));
+    auto *prototype = (t_dictionary *)class_extra_lookup(c, names().prototype);
     t_dictionary *d = prototype ? dictionary_clone(prototype) : dictionary_new();
     if (d)
         dictionary_readonly(d, 1);
@@ -208,7 +222,7 @@ void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac,
     }
     if (c->c_flags & CLASS_FLAG_NEWDICTIONARY)
         return new_from_dictionary(c, ctor, classname, ac, av, flags);
-    return typedmess_call(gensym("#N")->s_thing, ctor, classname, ac, av, true);
+    return typedmess_call(names().pound_n->s_thing, ctor, classname, ac, av, true);
 }
 
 void *object_new_menufun(t_symbol *name_space, t_symbol *classname, void *a, void *b, void *c2, void *d)
@@ -224,7 +238,7 @@ struct dictionary *object_dictionaryarg(long ac, t_atom *av)
 {
     if (ac <= 0 || !av || av->a_type != ATOMTYPE_OBJECT || !av->a_w.w_obj)
         return nullptr;
-    if (object_classname(av->a_w.w_obj) != gensym("dictionary"))
+    if (object_classname(av->a_w.w_obj) != names().dictionary)
         return nullptr;
     return (struct dictionary *)av->a_w.w_obj;
 }

@@ -1,6 +1,7 @@
 // Registration by name: the table of registered-object name spaces, the
-// registration records (reg_object) with their counts, the pointer map, and
-// unique names for anonymous registrations.
+// registration records (reg_object) with their counts, and unique names for
+// anonymous registrations. An object's name space and name are kept in its
+// extension, so no map from objects to names is kept besides.
 #include "core/objects/register.h"
 #include "core/objects/register_internal.h"
 
@@ -21,10 +22,8 @@
 namespace {
 
 constexpr long k_reg_namespace_slots = 1999;   // the busy name spaces
-constexpr long k_reg_pmap_slots = 3499;
 
 t_hashtab *s_namespaces = nullptr;           // name-space tables by name-space symbol
-t_hashtab *s_pmap = nullptr;                 // reg_object_pmap records by object pointer
 t_class *s_reg_object_class = nullptr;
 t_class *s_pmap_class = nullptr;
 
@@ -40,12 +39,6 @@ const Names &names()
 {
     static const Names n;
     return n;
-}
-
-// Objects are the pointer map's keys: hash tables key by address.
-t_symbol *ptr_key(const void *x)
-{
-    return (t_symbol *)x;
 }
 
 t_symbol *or_nobox(t_symbol *name_space)
@@ -83,19 +76,6 @@ t_reg_object *regob_lookup(t_hashtab *table, t_symbol *name)
     return (t_reg_object *)table_lookup(table, name);
 }
 
-void pmap_add(t_symbol *name_space, t_symbol *name, t_object *x)
-{
-    auto *p = (t_reg_object_pmap *)object_alloc(s_pmap_class);
-    if (!p) {
-        zun::error("object_register: could not create pointer map object for %s", name->s_name);
-        return;
-    }
-    p->p_object = x;
-    p->p_namespace = name_space;
-    p->p_name = name;
-    hashtab_store(s_pmap, ptr_key(x), (t_object *)p);
-}
-
 // A name not taken yet: a new record with one registration.
 void *register_fresh(t_hashtab *table, t_symbol *name_space, t_symbol *name, t_object *x)
 {
@@ -107,7 +87,6 @@ void *register_fresh(t_hashtab *table, t_symbol *name_space, t_symbol *name, t_o
     hashtab_store(table, name, (t_object *)r);
     object_obex_registered_set(x, 1);
     object_obex_regname_set(x, name_space, name);
-    pmap_add(name_space, name, x);
     return x;
 }
 
@@ -142,7 +121,6 @@ void end_registration(t_hashtab *table, t_reg_object *r, t_object *x, t_symbol *
     object_obex_registered_set(x, 0);
     object_obex_has_clients_set(x, 0);
     object_obex_regname_set(x, nullptr, nullptr);
-    hashtab_delete(s_pmap, ptr_key(x));
     // The clients have just heard "free" from the object itself.
     reg_object_clients_drop(r);
     hashtab_delete(table, name);
@@ -168,9 +146,6 @@ long reg_object_init(void)
         return 0;
     s_namespaces = hashtab_new(0);
     if (!s_namespaces)
-        return -1;
-    s_pmap = hashtab_new(k_reg_pmap_slots);
-    if (!s_pmap)
         return -1;
     t_symbol *nobox = names().nobox;
     s_reg_object_class = class_new("reg_object", as_method(reg_object_new), as_method(reg_object_free),

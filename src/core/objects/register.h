@@ -21,7 +21,9 @@ struct reg_object {
 };
 typedef struct reg_object t_reg_object;
 
-// One record of the pointer map: which name an object is registered under.
+// A record of which name an object is registered under. The kernel keeps no
+// map of these (an object's extension holds its name space and name); the
+// record and its class "reg_object_pmap" exist for code that wants one.
 struct reg_object_pmap {
     t_object ob;               // object header
     t_object *p_object;        // the registered object
@@ -31,8 +33,8 @@ struct reg_object_pmap {
 typedef struct reg_object_pmap t_reg_object_pmap;
 
 #ifdef __cplusplus
-// Makes the table of registered-object name spaces, the pointer map and the
-// classes reg_object, reg_object_pmap and obex_container. Called once by the
+// Makes the table of registered-object name spaces and the classes
+// reg_object, reg_object_pmap and obex_container. Called once by the
 // kernel's start-up; 0, or -1 when a table cannot be made.
 long reg_object_init(void);
 #endif

@@ -431,6 +431,36 @@ t_symbol *unique_pool_take()
     return s;
 }
 
+// The text of a unique name, "u%03ld%06ld" of the random part and the
+// counter, written without the formatting machinery: a box is registered
+// under one of these names each time one is made.
+struct UniqueText {
+    char text[40];
+};
+
+UniqueText unique_text(long random, long uid)
+{
+    UniqueText u;
+    char digits[24];
+    int n = 0;
+    unsigned long v = (unsigned long)uid;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < 6)
+        digits[n++] = '0';
+    char *p = u.text;
+    *p++ = 'u';
+    *p++ = char('0' + random / 100);
+    *p++ = char('0' + random / 10 % 10);
+    *p++ = char('0' + random % 10);
+    while (n)
+        *p++ = digits[--n];
+    *p = '\0';
+    return u;
+}
+
 long compare_texts(const t_symbol *a, const t_symbol *b)
 {
     if (!a || !b)
@@ -620,9 +650,7 @@ t_symbol *symbol_unique(void)
     long r = rerand() % 1000;
     if (r < 0)
         r += 1000;
-    char name[40];
-    snprintf(name, sizeof name, "u%03ld%06ld", r, uid);
-    return gensym(name);
+    return gensym(unique_text(r, uid).text);
 }
 
 long symbol_is_unique(t_symbol *s)

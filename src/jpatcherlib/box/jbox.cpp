@@ -4,8 +4,10 @@
 // constructors and free methods; the attributes are in jbox_attr.cpp.
 #include "jpatcherlib/box/jbox.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "core/base/post.h"
 #include "core/base/sysmem.h"
@@ -118,15 +120,48 @@ void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
         jbox_replacetextargs(b, argc, argv);
 }
 
+// The keys of a dictionary, read once under one lock, so that the many
+// attribute keys a dictionary lacks are passed over without a locked
+// look-up each. When the keys cannot be read every key may be there.
+class KeySet {
+public:
+    explicit KeySet(t_dictionary *d) : d_(d)
+    {
+        if (d && dictionary_getkeys_ordered(d, &n_, &keys_) != ERR_NONE)
+            unknown_ = true;
+        std::sort(keys_, keys_ + n_);
+    }
+    ~KeySet() { dictionary_freekeys(d_, n_, keys_); }
+    KeySet(const KeySet &) = delete;
+    KeySet &operator=(const KeySet &) = delete;
+
+    bool may_have(t_symbol *key) const { return unknown_ || std::binary_search(keys_, keys_ + n_, key); }
+
+private:
+    t_dictionary *d_;
+    long n_ = 0;
+    t_symbol **keys_ = nullptr;
+    bool unknown_ = false;
+};
+
+// A box dictionary and the class's prototype, with their keys.
+struct Sources {
+    t_dictionary *d;
+    t_dictionary *prototype;
+    KeySet in_d{d};
+    KeySet in_prototype{prototype};
+};
+
 // Sets the attribute from the dictionary's entry, else from the class's
 // prototype (as dictionary_getattribute does, with the prototype found once
 // per box rather than once per key).
-void apply(t_jbox *b, t_dictionary *d, t_dictionary *prototype, t_symbol *key)
+void apply(t_jbox *b, const Sources &from, t_symbol *key)
 {
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, key, &ac, &av) == ERR_NONE ||
-        (prototype && dictionary_getatoms(prototype, key, &ac, &av) == ERR_NONE))
+    if ((from.in_d.may_have(key) && dictionary_getatoms(from.d, key, &ac, &av) == ERR_NONE) ||
+        (from.prototype && from.in_prototype.may_have(key) &&
+         dictionary_getatoms(from.prototype, key, &ac, &av) == ERR_NONE))
         object_attr_setvalueof((t_object *)b, key, ac, av);
 }
 
@@ -140,34 +175,41 @@ void read_attributes(t_jbox *b, t_dictionary *d, t_dictionary *prototype, BoxRea
             (prototype && dictionary_getatoms(prototype, ps_rect, &ac, &av) == ERR_NONE))
             dictionary_appendatoms(d, ps_patching_rect, ac, av);
     }
+    const Sources from{d, prototype};
     for (t_symbol *key : {ps_patching_rect, ps_patching_position, ps_presentation})
-        apply(b, d, prototype, key);
+        apply(b, from, key);
     long ac = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, ps_presentation_rect, &ac, &av) == ERR_NONE && ac >= 4 &&
+    if (from.in_d.may_have(ps_presentation_rect) &&
+        dictionary_getatoms(d, ps_presentation_rect, &ac, &av) == ERR_NONE && ac >= 4 &&
         atom_getfloat(av + 2) > 0 && atom_getfloat(av + 3) > 0)
         object_attr_setvalueof((t_object *)b, ps_presentation_rect, ac, av);
     for (t_symbol *key : {ps_presentation_position, ps_hint, ps_hidden, ps_fontname, ps_fontface, ps_fontsize,
                           ps_color, ps_varname})
-        apply(b, d, prototype, key);
+        apply(b, from, key);
     dictionary_getsym(d, ps_id, &r->id);
     for (t_symbol *key : {ps_background, ps_ignoreclick})
-        apply(b, d, prototype, key);
+        apply(b, from, key);
     if (object_attr_get(jbox_getobject(b), JSYM("boxalpha")))
         dictionary_getattribute(d, JSYM("boxalpha"), JSYM("boxalpha"), jbox_getobject(b));
-    for (const char *key : {"annotation", "hinttrack"})
-        apply(b, d, prototype, gensym(key));
+    for (t_symbol *key : {JSYM("annotation"), JSYM("hinttrack")})
+        apply(b, from, key);
     t_symbol *s = nullptr;
-    if (dictionary_getsym(d, JSYM("prototypename"), &s) == ERR_NONE && s)
+    if (from.in_d.may_have(JSYM("prototypename")) && dictionary_getsym(d, JSYM("prototypename"), &s) == ERR_NONE &&
+        s)
         b->b_prototypename = s;
-    if (dictionary_getsym(d, JSYM("orderbefore"), &s) == ERR_NONE && s)
+    if (from.in_d.may_have(JSYM("orderbefore")) && dictionary_getsym(d, JSYM("orderbefore"), &s) == ERR_NONE && s)
         r->orderbefore = jpatcher_getboxfromid(b->b_patcher, s);
-    dictionary_getdeflong(d, JSYM("orderfront"), &r->orderfront, 0);
-    dictionary_getdeflong(d, JSYM("fixwidth"), &r->fixwidth, 0);
-    dictionary_getdeflong(d, JSYM("linecount"), &r->linecount, 1);
-    dictionary_getdeflong(d, JSYM("presentation_linecount"), &r->presentation_linecount, 1);
-    for (const char *key : {"nextfocus", "prevfocus"})
-        apply(b, d, prototype, gensym(key));
+    // The readings start at their defaults, which an absent key leaves.
+    const std::pair<t_symbol *, t_atom_long *> counts[] = {{JSYM("orderfront"), &r->orderfront},
+                                                           {JSYM("fixwidth"), &r->fixwidth},
+                                                           {JSYM("linecount"), &r->linecount},
+                                                           {JSYM("presentation_linecount"), &r->presentation_linecount}};
+    for (auto [key, value] : counts)
+        if (from.in_d.may_have(key))
+            dictionary_getlong(d, key, value);
+    for (t_symbol *key : {JSYM("nextfocus"), JSYM("prevfocus")})
+        apply(b, from, key);
 }
 
 void make_textfield(t_jbox *b, t_dictionary *d)

@@ -262,22 +262,59 @@ void jbox_setinlet(t_jbox *b, t_object *o)
     jbox_io(b);
 }
 
+namespace {
+
+// Ports are placed one after the other from one reading of the box's drawing
+// parameters and its patcher's port settings.
+struct PortLayout {
+    t_jboxdrawparams params{};
+    PortSettings s;
+};
+
+PortLayout port_layout(t_jbox *b, t_object *view)
+{
+    PortLayout l;
+    jbox_getdrawparams(b, view, &l.params);
+    l.s = port_settings(b);
+    return l;
+}
+
+// Port index among n inlets or outlets of the box, placed by the layout.
+void place_port(t_jbox *b, const PortLayout &l, long n, long index, long isoutlet, t_rect *r)
+{
+    double W = b->b_patching_rect.width, H = b->b_patching_rect.height;
+    if (isoutlet) {
+        r->height = l.params.d_outletheight;
+        r->y = H - l.params.d_outletheight - l.params.d_outletvoffset;
+    } else {
+        r->y = l.params.d_inletvoffset;
+        r->height = l.params.d_inletheight;
+    }
+    place_horizontally(W, n, index, l.s, l.params.d_cornersize, r);
+}
+
+} // namespace
+
 void jbox_updateinletoutletxpos(t_jbox *b)
 {
     if (!b)
         return;
-    long n = jbox_numinlets(b);
-    for (long i = b->b_drawfirstin ? 1 : 0; i < n; i++) {
-        auto *in = (t_inlet *)jbox_getinlet(b, i);
+    long first = b->b_drawfirstin ? 1 : 0;
+    long inlets = jbox_numinlets(b), outlets = jbox_numoutlets(b);
+    if (inlets <= first && outlets == 0)
+        return;
+    const PortLayout l = port_layout(b, nullptr);
+    t_inlet *in = first_inlet(b);
+    for (long i = first; i < inlets && in; i++, in = in->i_next) {
         t_rect r{};
-        if (in && jbox_ioplacement(b, nullptr, i, &r, nullptr, 0) == ERR_NONE)
-            in->i_xpos = truncated_xpos(r.x);
+        place_port(b, l, inlets, i, 0, &r);
+        in->i_xpos = truncated_xpos(r.x);
     }
     long index = 0;
     for (t_outlet *o = first_outlet(b); o; o = o->o_next, index++) {
         t_rect r{};
-        if (jbox_ioplacement(b, nullptr, index, &r, nullptr, 1) == ERR_NONE)
-            o->o_xpos = truncated_xpos(r.x);
+        place_port(b, l, outlets, index, 1, &r);
+        o->o_xpos = truncated_xpos(r.x);
     }
 }
 
@@ -288,20 +325,10 @@ long jbox_ioplacement(t_jbox *b, t_object *view, long index, t_rect *r, double *
     long n = isoutlet ? jbox_numoutlets(b) : jbox_numinlets(b);
     if (index < 0 || index >= n)
         return ERR_GENERIC;
-    t_jboxdrawparams params{};
-    jbox_getdrawparams(b, view, &params);
-    PortSettings s = port_settings(b);
-    double W = b->b_patching_rect.width, H = b->b_patching_rect.height;
-    if (isoutlet) {
-        r->height = params.d_outletheight;
-        r->y = H - params.d_outletheight - params.d_outletvoffset;
-    } else {
-        r->y = params.d_inletvoffset;
-        r->height = params.d_inletheight;
-    }
-    place_horizontally(W, n, index, s, params.d_cornersize, r);
+    const PortLayout l = port_layout(b, view);
+    place_port(b, l, n, index, isoutlet, r);
     if (corner)
-        *corner = s.corner;
+        *corner = l.s.corner;
     return ERR_NONE;
 }
 

@@ -67,13 +67,13 @@ const char *field_text(t_jbox *b)
     return text ? text : "";
 }
 
-// The "min" or "max" of the box's "patching_size" (two values at least).
-bool size_bound(t_jbox *b, t_symbol *which, double *width, double *height)
+// The "min" or "max" of the box's "patching_size" attribute (two values at least).
+bool size_bound(t_object *size_attr, t_symbol *which, double *width, double *height)
 {
     t_atom values[8];
     long ac = 8;
     t_atom *av = values;
-    if (object_attr_attr_getvalueof((t_object *)b, ps_patching_size, which, &ac, &av) != ERR_NONE)
+    if (object_attr_getvalueof(size_attr, which, &ac, &av) != ERR_NONE)
         return false;
     bool found = ac >= 2;
     if (found) {
@@ -88,12 +88,15 @@ bool size_bound(t_jbox *b, t_symbol *which, double *width, double *height)
 void size_constraints(t_jbox *b, t_rect *r)
 {
     static t_symbol *const min = gensym("min"), *const max = gensym("max");
+    t_object *size_attr = object_attr_get((t_object *)b, ps_patching_size);
+    if (!size_attr)
+        return;
     double width = 0, height = 0;
-    if (size_bound(b, min, &width, &height)) {
+    if (size_bound(size_attr, min, &width, &height)) {
         r->width = std::max(r->width, width);
         r->height = std::max(r->height, height);
     }
-    if (size_bound(b, max, &width, &height)) {
+    if (size_bound(size_attr, max, &width, &height)) {
         r->width = std::min(r->width, width);
         r->height = std::min(r->height, height);
     }

@@ -283,7 +283,12 @@ t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
                                 ? (t_dictionary *)inner
                                 : d;
     restore_parameters(x, content);
-    for (t_dictionary *element : dictionaries_of(content, JSYM("boxes"))) {
+    const std::vector<t_dictionary *> boxes = dictionaries_of(content, JSYM("boxes"));
+    long lines = 0;
+    t_atom *unread = nullptr;
+    dictionary_getatoms(content, JSYM("lines"), &lines, &unread);
+    jpatcher_index_reserve(x, boxes.size(), (size_t)std::max(lines, 0L));
+    for (t_dictionary *element : boxes) {
         t_atom arg, result;
         atom_setobj(&arg, element);
         jpatcher_newobject(x, ps_newobject, 1, &arg, &result);

@@ -195,6 +195,9 @@ struct JPatcherIndex {
 };
 
 // Index upkeep (jpatcher_names.cpp).
+// Makes room in the indexes for the given numbers of boxes and cords to come
+// (a paste), so that they are filed without the tables growing step by step.
+void jpatcher_index_reserve(t_jpatcher *x, size_t boxes, size_t cords);
 void jpatcher_index_addbox(t_jpatcher *x, t_jbox *b);
 void jpatcher_index_removebox(t_jpatcher *x, t_jbox *b);
 void jpatcher_index_addcord(t_jpatcher *x, t_jpatchline *l);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/base/sysmem.h"
@@ -58,6 +59,21 @@ bool joins(const t_jpatchline *l, t_jbox *src, long outletnum, t_jbox *dst, long
 } // namespace
 
 // ---- Index upkeep.
+
+void jpatcher_index_reserve(t_jpatcher *x, size_t boxes, size_t cords)
+{
+    JPatcherIndex *index = x->p_index;
+    if (!index)
+        return;
+    // Every cord is listed under its boxes: at most one entry per end.
+    size_t ends = std::min(boxes + index->ids.size(), 2 * cords + index->cords.size());
+    try {
+        index->ids.reserve(index->ids.size() + boxes);
+        index->cords.reserve(ends);
+    } catch (const std::bad_alloc &) {
+        // The tables grow as boxes come instead.
+    }
+}
 
 void jpatcher_index_addbox(t_jpatcher *x, t_jbox *b)
 {

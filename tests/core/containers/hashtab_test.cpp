@@ -443,3 +443,48 @@ TEST(Hashtab, ReadOnlyPassesToSlotLists)
     hashtab_readonly(x, 0);
     object_free(x);
 }
+
+// A table holding far more entries than slots keeps finding, replacing and
+// removing every entry, and its walks keep insertion order within a slot.
+TEST(Hashtab, LongSlotListsKeepEveryEntryAndTheirOrder)
+{
+    t_hashtab *x = hashtab_new(1);
+    hashtab_flags(x, ITEMFLAG_DATA);
+    constexpr int kKeys = 300;
+    std::vector<t_symbol *> order;
+    for (int i = 0; i < kKeys; i++) {
+        hashtab_store(x, key(5000 + i), (t_object *)(intptr_t)(i + 1));
+        order.push_back(key(5000 + i));
+    }
+    for (int i = 0; i < kKeys; i += 3) {
+        EXPECT_EQ(hashtab_delete(x, key(5000 + i)), 0);
+        order.erase(std::find(order.begin(), order.end(), key(5000 + i)));
+    }
+    EXPECT_EQ(hashtab_delete(x, key(5000)), -1);
+    for (int i = 1; i < kKeys; i += 3)
+        hashtab_store(x, key(5000 + i), (t_object *)(intptr_t)-i);   // replaced in place
+    for (int i = 0; i < kKeys; i += 6) {
+        hashtab_store(x, key(5000 + i), (t_object *)(intptr_t)(i + 1));   // back, at the end
+        order.push_back(key(5000 + i));
+    }
+    for (int i = 0; i < kKeys; i++) {
+        t_object *v = nullptr;
+        bool present = i % 3 != 0 || i % 6 == 0;
+        EXPECT_EQ(hashtab_lookup(x, key(5000 + i), &v), present ? 0 : -1) << i;
+        if (present)
+            EXPECT_EQ(v, (t_object *)(intptr_t)(i % 3 == 1 ? -i : i + 1)) << i;
+    }
+    long n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(x, &n, &keys);
+    EXPECT_EQ(std::vector<t_symbol *>(keys, keys + n), order);
+    sysmem_freeptr(keys);
+
+    EXPECT_EQ(hashtab_clear(x), 0);
+    t_object *v = nullptr;
+    EXPECT_EQ(hashtab_lookup(x, key(5001), &v), -1);
+    hashtab_store(x, key(5001), (t_object *)(intptr_t)7);
+    EXPECT_EQ(hashtab_lookup(x, key(5001), &v), 0);
+    EXPECT_EQ(hashtab_getsize(x), 1);
+    object_free(x);
+}

@@ -3,6 +3,8 @@
 // again around a change of a box's object.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "patcher_fixtures.h"
 
 #include "jpatcherlib/box/jbox_rect.h"
@@ -72,6 +74,28 @@ TEST(BoxPorts, TheHeldObjectIsInletZeroAndTheListFollows)
     // Each port knows its offset within the box, for the cords' order.
     EXPECT_EQ(((t_inlet *)jbox_getinlet(a, 2))->i_xpos, 86);
     EXPECT_EQ(jbox_iowidth(a, nullptr), 2 * 5 + 3 * 9 + 2 * 9 * 0.5);
+}
+
+// The offsets kept in the ports (which order an outlet's cords) are those
+// the placement gives, for every inlet and outlet, also after a resize.
+TEST(BoxPorts, EveryPortKeepsTheOffsetItsPlacementGives)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0, 5, 4, R"(, "patching_rect": [0, 0, 200, 40])")}));
+    t_jbox *a = box(p, "a");
+    for (double width : {200.0, 130.0}) {
+        SCOPED_TRACE(std::to_string(width) + " wide");
+        jbox_setrect(a, ps_patching_rect, 0, 0, width, 40);
+        t_rect r{};
+        for (long i = 1; i < 5; i++) {
+            ASSERT_EQ(jbox_ioplacement(a, nullptr, i, &r, nullptr, 0), ERR_NONE);
+            EXPECT_EQ(((t_inlet *)jbox_getinlet(a, i))->i_xpos, (short)std::trunc(r.x)) << "inlet " << i;
+        }
+        for (long i = 0; i < 4; i++) {
+            ASSERT_EQ(jbox_ioplacement(a, nullptr, i, &r, nullptr, 1), ERR_NONE);
+            EXPECT_EQ(((t_outlet *)jbox_getoutlet(a, i))->o_xpos, (short)std::trunc(r.x)) << "outlet " << i;
+        }
+    }
+    EXPECT_NE(((t_outlet *)jbox_getoutlet(a, 1))->o_xpos, ((t_outlet *)jbox_getoutlet(a, 2))->o_xpos);
 }
 
 TEST(BoxPorts, AConnectionIsCheckedBeforeItIsMade)
