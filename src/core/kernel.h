@@ -28,6 +28,7 @@
 #include "core/objects/notify.h"
 #include "core/messages/inlet.h"
 #include "core/objects/legacy.h"
+#include "core/objects/patcher.h"
 #include "core/base/memoryheap.h"
 #include "core/base/quittask.h"
 #include "core/base/kernutils.h"

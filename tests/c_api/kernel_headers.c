@@ -43,6 +43,7 @@
 #include "core/objects/notify.h"
 #include "core/objects/obex.h"
 #include "core/objects/obex_tester.h"
+#include "core/objects/patcher.h"
 #include "core/objects/object.h"
 #include "core/objects/object_call.h"
 #include "core/objects/register.h"

@@ -15,12 +15,19 @@
 #include "core/containers/string_object.h"
 #include "core/files.h"
 #include "core/files/asyncfile.h"
+#include "core/files/filedialog.h"
 #include "core/files/fileref.h"
 #include "core/files/filetype.h"
+#include "core/files/filewatcher.h"
+#include "core/files/locatefile.h"
+#include "core/files/nametab.h"
 #include "core/files/obfile.h"
 #include "core/files/path.h"
 #include "core/files/path_file.h"
+#include "core/files/pathcache.h"
+#include "core/files/pathlist.h"
 #include "core/files/sysfile.h"
+#include "core/files/textpreferences.h"
 #include "core/kernel.h"
 #include "core/objects/object.h"
 #include "core/sched/clock.h"
@@ -100,6 +107,24 @@ static void path_from_folder_name(void)
     C_API_CHECK(found == app && file[0] == 0);
     C_API_CHECK(FOURCC('T', 'E', 'X', 'T') == 0x54455854u);
     C_API_CHECK(fileformat_suffixtotype(gensym(".txt")) == FOURCC('T', 'E', 'X', 'T'));
+}
+
+// The program's folder is on the search list, the default folder stands for
+// identifier 0, and a file of it is found by its name through the look-up.
+static void search_list_from_c(void)
+{
+    short app = path_getapppath();
+    C_API_CHECK(path_inlist(*path_searchlist(), app) == 1);
+    C_API_CHECK(defvolume() == path_getdefault());
+    C_API_CHECK(path_listcount(*path_searchlist()) >= 1);
+    t_fourcc types[6];
+    short count = 0;
+    typelist_make(types, TYPELIST_PATCHERS, &count);
+    C_API_CHECK(count == 3 && types[0] == FOURCC('J', 'S', 'O', 'N'));
+    char name[MAX_PATH_CHARS] = "c_api";
+    short path = 0;
+    t_fourcc type = 0;
+    C_API_CHECK(locatefile_extended(name, &path, &type, NULL, 0) == 0 && path == app);
 }
 
 // A dictionary written as JSON text and read back into another holds the
@@ -202,6 +227,7 @@ int c_api_subsystems(void)
     check_layouts();
     clock_made_and_unset();
     path_from_folder_name();
+    search_list_from_c();
     dictionary_through_json();
     deferred_call_queued();
     quickmap_both_ways();

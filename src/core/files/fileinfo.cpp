@@ -94,6 +94,10 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
 {
     std::string p;
     struct stat st, lst;
+    // A missing file, the usual answer while a list is searched, is known
+    // from one status read through the folder's handle.
+    if (po && po->id < 0 && name && *name && path_statat(po->id, name, &st, true) != 0 && errno == ENOENT)
+        return -1;
     if (!info || !item_stat(po, name, p, st))
         return -1;
     t_fileinfo fi{};
@@ -360,6 +364,7 @@ struct _folderstate {
     bool started;
     std::vector<std::string> names;   // the folder's items in name order
     size_t next;
+    std::string syspath;              // the folder's platform path when the listing started
 };
 
 namespace {
@@ -372,6 +377,7 @@ bool folderstate_start(t_folderstate *x)
     DIR *d = opendir(p.c_str());
     if (!d)
         return false;
+    x->syspath = p;
     while (struct dirent *e = readdir(d)) {
         std::string n = e->d_name;
         if (n != "." && n != ".." && n != ".DS_Store")
@@ -394,9 +400,18 @@ long folderstate_getfileref_next(t_folderstate *x, t_fileref *fr)
 {
     if (folderstate_getfileref_first(x) != 0)
         return 0;
+    // Each item's status is read once, by the path the listing started from.
     while (x->next < x->names.size()) {
         const std::string &n = x->names[x->next++];
-        if (pathobject_getfileref_name(&x->folder, fr, n.c_str()) == 0)
+        std::string p = x->syspath + (x->syspath == "/" ? "" : "/") + n;
+        struct stat st;
+        t_fsref ref;
+        if (p.size() >= MAX_PATH_CHARS || stat(p.c_str(), &st) != 0)
+            continue;
+        ref.dev = st.st_dev;
+        ref.ino = st.st_ino;
+        path_copyname(ref.path, p);
+        if (fileref_fromfsref_catinfo(fr, &ref, &st, n.c_str(), &x->folder) == 0)
             return 1;
     }
     return 0;
@@ -454,6 +469,31 @@ short path_foldernextfile_imp(t_folderstate *x, t_fourcc *type, char *name, shor
 }
 
 } // namespace
+
+long path_subfolders(short path, std::vector<std::string> &names)
+{
+    t_folderstate *x = path_openfolder(path);
+    if (!x || folderstate_getfileref_first(x) != 0) {
+        path_closefolder(x);
+        return -1;
+    }
+    // Only folders are typed: a file's type is never asked for here.
+    for (const std::string &n : x->names) {
+        std::string p = x->syspath + (x->syspath == "/" ? "" : "/") + n;
+        struct stat st;
+        t_fsref ref;
+        t_fileref fr;
+        if (p.size() >= MAX_PATH_CHARS || stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        ref.dev = st.st_dev;
+        ref.ino = st.st_ino;
+        path_copyname(ref.path, p);
+        if (fileref_fromfsref_catinfo(&fr, &ref, &st, n.c_str(), &x->folder) == 0 && !fileref_ispackage(&fr))
+            names.push_back(n);
+    }
+    path_closefolder(x);
+    return 0;
+}
 
 short path_foldernextfile(t_folderstate *x, t_fourcc *type, char *name, short flags)
 {

@@ -17,6 +17,9 @@
 #include <string>
 
 #include "core/files/path_internal.h"
+#include "core/files/nametab.h"
+#include "core/files/pathlist_internal.h"
+#include "core/objects/legacy_hooks.h"
 #include "core/base/post.h"
 #include "core/objects/symbol.h"
 #include "core/base/sysmem.h"
@@ -48,7 +51,6 @@ char s_bootname[MAX_PATH_CHARS] = "Linux";
 t_fsref s_appref;                // the application's own file
 short s_app_path = 0;
 short s_support_path = 0;
-std::atomic<short> s_default_path{0};  // changed at run time, read on any thread
 t_pathobject s_contents;
 bool s_contents_ok = false;
 
@@ -260,11 +262,14 @@ long pathobject_syspath(const t_pathobject *po, std::string &out)
         return -1;
     PathSlot *slot = po->id < 0 ? slot_for(po->id) : nullptr;
     const t_fsref &ref = slot ? slot->rec.ref : po->ref;
-    if (slot && slot->fd >= 0 && handle_path(slot->fd, ref, out))
-        return 0;
+    // Most folders still stand where they were found: one status read says
+    // so. A folder that moved is found through its handle.
     out = ref.path;
     if (stat_matches(out, ref))
         return 0;
+    if (slot && slot->fd >= 0 && handle_path(slot->fd, ref, out))
+        return 0;
+    out = ref.path;
     return find_in_old_parent(ref, out) ? 0 : -1;
 }
 
@@ -283,6 +288,28 @@ long path_syspath(short path, const char *name, std::string &out)
     return out.size() < MAX_PATH_CHARS ? 0 : -1;
 }
 
+long path_statat(short path, const char *name, struct stat *st, bool follow)
+{
+    if (!st || !name || !*name || !path_namesafe(name))
+        return -1;
+    if (path == 0)
+        path = path_getdefault();
+    PathSlot *slot = slot_for(path);
+    if (slot && slot->fd >= 0)
+        return fstatat(slot->fd, name, st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -1;
+    std::string p;
+    if (path_syspath(path, name, p) != 0)
+        return -1;
+    return (follow ? stat(p.c_str(), st) : lstat(p.c_str(), st)) == 0 ? 0 : -1;
+}
+
+// No file of the single-application name is looked for yet: the program
+// always runs as itself.
+bool single_check()
+{
+    return false;
+}
+
 // ---- start-up -------------------------------------------------------------------
 
 void path_init(void)
@@ -291,6 +318,7 @@ void path_init(void)
         return;
     s_path_inited = true;
     path_file_hooks_install();
+    legacy_set_makealiases_hook(nametab_makealiases);
     gensym("addpath");
     gensym("removepath");
     gensym("##temppath##")->s_thing = reinterpret_cast<t_object *>(&path_tempfolder);
@@ -299,9 +327,14 @@ void path_init(void)
     if (!s_path_table_mutex)
         systhread_mutex_new(&s_path_table_mutex, SYSTHREAD_MUTEX_NORMAL);
     path_allocate(kInitialSlots);
+    path_watch_init();
     find_app_folders();
     path_setdefault(s_app_path, 0);
     find_support_folder();
+    t_pathobject contents;
+    short contents_path = path_getcontentspathobject(&contents) == 0 ? pathobject_genpath(&contents) : 0;
+    path_startuplists(s_app_path, s_support_path, contents_path, single_check());
+    path_readprefpaths();
 }
 
 const char *path_getboot(void)
@@ -374,15 +407,6 @@ short path_desktopfolder(void)
 {
     t_pathobject po;
     return pathobject_desktopfolder(&po) == 0 ? pathobject_genpath(&po) : 0;
-}
-
-// The default list holds one folder until the search lists take it over.
-short path_getdefault(void) { return s_default_path; }
-
-void path_setdefault(short path, short recursive)
-{
-    (void)recursive;
-    s_default_path = path;
 }
 
 // ---- the table ----------------------------------------------------------------------

@@ -86,9 +86,11 @@ ZUN_EXTERN long pathobject_getappresources(t_pathobject *po);
 ZUN_EXTERN long pathobject_tempfolder(t_pathobject *po);
 ZUN_EXTERN long pathobject_desktopfolder(t_pathobject *po);
 
-// The default folder that identifier 0 stands for (first entry of the default
-// list), and setting it (recursive is not used); any thread.
+// The default folder that identifier 0 stands for (the first folder of the
+// default list, 0 when it is empty); any thread.
 ZUN_EXTERN short path_getdefault(void);
+// Makes the default list the folder, with its subfolders when recursive;
+// only folders on disk (negative identifiers), others change nothing. Main thread.
 ZUN_EXTERN void path_setdefault(short path, short recursive);
 
 // ---- the path table ---------------------------------------------------------

@@ -2,8 +2,11 @@
 // paths of folder records (kept current across renames) and name checks.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files/path.h"
 
@@ -13,6 +16,12 @@ long pathobject_syspath(const t_pathobject *po, std::string &out);
 // folder); the item need not exist. An empty or null name gives the folder
 // itself. -1 for collectives, unknown folders and names that are not one name.
 long path_syspath(short path, const char *name, std::string &out);
+// The status of a single name in the folder (0: the default folder), read
+// through the folder's own handle when it has one: one call, and right after
+// the folder was renamed. follow false reads a link itself. 0 or -1 (errno set).
+long path_statat(short path, const char *name, struct stat *st, bool follow);
+// Whether the program runs as a single application with its documents inside.
+bool single_check();
 // True for one plain file name: not empty, not "." or "..", no '/' or NUL.
 bool path_namesafe(std::string_view name);
 // Fills a platform reference for an existing item at an absolute path.
@@ -28,6 +37,10 @@ long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code)
 // The folder part and the last name of an absolute platform path.
 std::string path_parentof(const std::string &p);
 std::string path_leafof(const std::string &p);
+// The names of the folder's subfolders that are not packages, in name order
+// (the items a folder listing reports as 'fold'); 0, or -1 when the folder
+// cannot be listed.
+long path_subfolders(short path, std::vector<std::string> &names);
 // Installs the file layer's whole-file reads and atomic writes as the
 // kernel's file hooks; the path layer's start-up calls it.
 void path_file_hooks_install(void);

@@ -4,6 +4,9 @@
 // Installation runs on the main thread only; the record stack is unlocked.
 #include "core/objects/legacy.h"
 
+#include "core/objects/legacy_hooks.h"
+
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -25,6 +28,9 @@
 char g_zun_memislow = 0;
 
 namespace {
+
+// The name table's aliases of a file (the file layer installs it).
+std::atomic<t_legacy_makealiases> s_makealiases{nullptr};
 
 constexpr size_t INSTALL_GROW = 10;
 constexpr int CTOR_TYPES_MAX = 6;
@@ -469,9 +475,17 @@ long c_install(t_messlist **ident)
         // No class variable: the class was filed by its own set-up code.
         c = class_getifloaded(gensym("box"), strip_suffix(file));
     }
-    if (c)
+    if (c) {
+        if (t_legacy_makealiases names = s_makealiases.load())
+            names(in->filename ? in->filename : c->c_filename);
         install_aliases(in, c);
+    }
     return install_free();
+}
+
+t_legacy_makealiases legacy_set_makealiases_hook(t_legacy_makealiases fn)
+{
+    return s_makealiases.exchange(fn);
 }
 
 // ---- instances ----

@@ -11,6 +11,7 @@
 #include "core/shell/commandline.h"
 #include "core/shell/dialog.h"
 #include "core/shell/dialog_toolkit_internal.h"
+#include "core/shell/filedialog_toolkit_internal.h"
 #include "core/shell/mainloop_internal.h"
 #include "core/shell/startup.h"
 #include "core/shell/zun.h"
@@ -40,8 +41,10 @@ void ZunApplication::initialise(const juce::String &commandLine)
         quit();
         return;
     }
-    if (!console_headless())
+    if (!console_headless()) {
         dialog_setbackend(dialog_toolkit_ask);
+        filedialog_toolkit_install();
+    }
     zunapplication_init();
     processCommandLine(commandLine);
 }

@@ -22,6 +22,7 @@
 #include "core/containers/hashtab.h"
 #include "core/containers/object_attr.h"
 #include "core/files/path.h"
+#include "core/files/textpreferences.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
 #include "core/objects/obex.h"
@@ -249,11 +250,7 @@ bool preferences_fullname(const char *filename, short path, std::string &out)
 
 bool preferences_folderpath(short *path)
 {
-    char folder[MAX_PATH_CHARS];
-    char name[MAX_FILENAME_CHARS];
-    if (seam_preferences_folder(1, folder) != 0)
-        return false;
-    return path_frompathname(folder, path, name) == 0;
+    return preferences_path(nullptr, 1, path) == 0;
 }
 
 // ---- lifecycle ----

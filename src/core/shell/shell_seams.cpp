@@ -3,8 +3,6 @@
 // files call them.
 #include "core/shell/shell_seams.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,22 +16,6 @@
 
 namespace {
 
-// Makes every missing folder of an absolute path.
-long make_folders(const std::string &path)
-{
-    for (size_t at = 1; at <= path.size(); at++) {
-        if (at < path.size() && path[at] != '/')
-            continue;
-        std::string prefix = path.substr(0, at);
-        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
-            return errno;
-    }
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-}
-
 std::atomic<t_dropload> s_dropload{nullptr};
 std::atomic<long> s_nativetext{1};
 std::atomic<double> s_subpixel_limit{0.0};
@@ -45,33 +27,6 @@ double s_grid_height = 15;
 } // namespace
 
 // ---- files and loading ----
-
-long seam_preferences_folder(long create, char *out)
-{
-    const char *config = getenv("XDG_CONFIG_HOME");
-    const char *home = getenv("HOME");
-    std::string base;
-    if (config && *config == '/')
-        base = config;
-    else if (home && *home == '/')
-        base = std::string(home) + "/.config";
-    else
-        return ENOENT;
-    std::string folder = base + "/Zun";
-    if (folder.size() >= MAX_PATH_CHARS)
-        return ENAMETOOLONG;
-    struct stat st;
-    long err = 0;
-    if (create)
-        err = make_folders(folder);
-    else if (stat(folder.c_str(), &st) != 0)
-        err = errno;
-    if (err)
-        return err;
-    if (out)
-        strcpy(out, folder.c_str());
-    return 0;
-}
 
 long seam_dropload(const char *name, short path)
 {
@@ -91,10 +46,7 @@ t_dropload seam_dropload_set(t_dropload fn)
 }
 
 void seam_single_checkappforfiles(void) {}
-void seam_fileutils_setdialogpath(t_symbol *, t_symbol *) {}
 void seam_xpcoll_setdebug(long) {}
-void seam_nametab_add(t_symbol *, t_symbol *, t_symbol *) {}
-void seam_path_addapppath(void) {}
 
 // ---- kernel and built-in objects ----
 

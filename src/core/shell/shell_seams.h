@@ -8,10 +8,6 @@
 
 // ---- files and loading ----
 
-// The preferences folder, $XDG_CONFIG_HOME/Zun (else ~/.config/Zun), made
-// when create is set. Writes its absolute path (at most 2,048 bytes with the
-// terminator) and returns 0, or returns the system's error number.
-long seam_preferences_folder(long create, char *out);
 // Opens a file as if dropped on the application (collective, external,
 // patcher or text); non-zero on success. Calls the installed loader; until
 // the loading layer installs one, posts that the file cannot be opened and
@@ -22,15 +18,8 @@ typedef long (*t_dropload)(const char *name, short path);
 t_dropload seam_dropload_set(t_dropload fn);
 // Start-up of the embedded collective in single-application mode: none.
 void seam_single_checkappforfiles(void);
-// The start folder of a kind of file dialog: not kept yet.
-void seam_fileutils_setdialogpath(t_symbol *kind, t_symbol *folder);
 // Collective debugging posts: no collectives yet.
 void seam_xpcoll_setdebug(long on);
-// Records which file holds a class: not kept yet.
-void seam_nametab_add(t_symbol *classname, t_symbol *filename, t_symbol *third);
-// Adds the application's folder with its subfolders to the search path: no
-// search path yet.
-void seam_path_addapppath(void);
 
 // ---- kernel and built-in objects ----
 

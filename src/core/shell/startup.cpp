@@ -16,9 +16,13 @@
 #include "core/base/post.h"
 #include "core/base/quittask.h"
 #include "core/base/systhread.h"
+#include "core/files/filedialog.h"
+#include "core/files/filedialog_hooks.h"
 #include "core/files/filetype.h"
 #include "core/files/path.h"
 #include "core/files/path_file.h"
+#include "core/files/pathcache.h"
+#include "core/files/pathlist.h"
 #include "core/messages/msg_debug.h"
 #include "core/objects/class.h"
 #include "core/objects/common_symbols.h"
@@ -139,6 +143,16 @@ void sysexception_step(void)
     sysexception_set();
 }
 
+// The file dialogs read the "setdlgtofilepath" setting through the dialog
+// service's hooks; the display's dialogs join them when the program has one.
+void fileutils_init_step(void)
+{
+    t_filedialog_hooks hooks = filedialog_hooks_set(nullptr);
+    hooks.savetofilepath = zun_savedialogfilepath_get;
+    filedialog_hooks_set(&hooks);
+    fileutils_init();
+}
+
 void path_setdefault_step(void)
 {
     path_setdefault(path_getapppath(), 0);
@@ -181,7 +195,7 @@ const t_step k_startup[] = {
     {"fontmap_init", nullptr},              // shell: font map
     {"proxy_init", proxy_init},
     {"sched_init", sched_init_step},
-    {"fileutils_init", nullptr},            // files: file-dialog paths
+    {"fileutils_init", fileutils_init_step},
     {"boxcolor_init", nullptr},             // shell: legacy box colours
     {"charset_init", charset_init_step},
     {"xmltree_init", nullptr},              // documentation: XML trees
@@ -193,7 +207,7 @@ const t_step k_startup[] = {
     {"itm_initclass", itm_initclass},       // timing library: transports
     {"startup_load extensions", nullptr},   // files: start-up folders
     {"startup_load init", nullptr},
-    {"path_buildcache", nullptr},           // files: file-name cache
+    {"path_buildcache", path_buildcache},
     {"defaults_startup", nullptr},          // shell: object defaults
     {"sched_midiinit", sched_midiinit},
     {"sched_start", sched_start_step},
@@ -241,8 +255,8 @@ const t_step k_shutdown[] = {
     {"defaults_shutdown", nullptr},         // shell: object defaults
     {"swatches_shutdown", nullptr},         // boxes: colour swatches
     {"fontpanel_shutdown", nullptr},        // windows: font lists
-    {"fileutils_saveprefs", nullptr},       // files: file-dialog paths
-    {"path_saveprefpaths", nullptr},        // nothing on this platform
+    {"fileutils_saveprefs", fileutils_saveprefs},
+    {"path_saveprefpaths", path_saveprefpaths},
     {"recent_save", nullptr},               // nothing
     {"sched_close", sched_close},
     {"jwind_close_temporaries", nullptr},   // windows: popup menus and the like

@@ -14,6 +14,7 @@
 #include "core/containers/hashtab.h"
 #include "core/files/filetype.h"
 #include "core/files/path.h"
+#include "core/files/pathlist.h"
 #include "core/messages/atom.h"
 #include "core/messages/outlet.h"
 #include "core/messages/outlet_hooks.h"
@@ -115,6 +116,18 @@ long zun_setactionpath(t_zun *x, t_symbol *s, long ac, t_atom *av)
     return 0;
 }
 
+long zun_paths(t_zun *)
+{
+    path_printpaths();
+    return 0;
+}
+
+long zun_sendapppath(t_zun *x, t_symbol *to)
+{
+    path_sendapppath(x, to);
+    return 0;
+}
+
 long zun_definesniffer(t_zun *, t_symbol *, long ac, t_atom *av)
 {
     fileformat_definesniffer(ac, av);
@@ -143,6 +156,11 @@ void add_messages(t_class *c)
     class_addmethod(c, as_method(zun_within_freeobject), "within_freeobject", ATOMTYPE_CANT, 0);
     class_addmethod(c, as_method(zun_pathtest), "pathtest", ATOMTYPE_DEFSYM, ATOMTYPE_DEFLONG, 0);
     class_addmethod(c, as_method(zun_setactionpath), "setactionpath", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, as_method(path_setsearchpath), "setsearchpath", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, as_method(path_setsearchpath), "setsearchpath_nonrecursive", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, as_method(path_sethelppath), "sethelppath", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, as_method(zun_sendapppath), "sendapppath", ATOMTYPE_DEFSYM, 0);
+    class_addmethod(c, as_method(zun_paths), "paths", 0);
     class_addmethod(c, as_method(zun_definesniffer), "definesniffer", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_definekind), "definekind", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_dumpkinds), "dumpkinds", 0);

@@ -10,7 +10,12 @@
 #include "core/base/kernutils.h"
 #include "core/base/post.h"
 #include "core/containers/attr_args.h"
+#include "core/files/filedialog.h"
 #include "core/files/filetype.h"
+#include "core/files/locatefile.h"
+#include "core/files/nametab.h"
+#include "core/files/path.h"
+#include "core/files/pathlist.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
 #include "core/objects/liveness.h"
@@ -36,7 +41,6 @@ struct Settings {
     std::atomic<double> fixwidthratio{1.0};
     std::atomic<double> importfontscale{1.0};
     std::atomic<char> pathcache{1};
-    std::atomic<char> slowsearch{0};
     std::atomic<char> sortdict{0};
     std::atomic<char> savedialog_filepath{0};
     std::atomic<char> notypeinfo{0};
@@ -55,7 +59,6 @@ struct Settings {
     std::atomic<char> userprefcfminstall{0};
     std::atomic<char> noloadbangdisable{0};
     std::atomic<char> cantclosetoplevel{0};
-    std::atomic<char> exclusive_collective{0};
     std::atomic<bool> osc_separator{false};
 };
 
@@ -497,7 +500,7 @@ long zun_getsetdlgtofilepath(t_zun *, t_symbol *r)
 
 long zun_setdialogpath(t_zun *, t_symbol *kind, t_symbol *folder)
 {
-    seam_fileutils_setdialogpath(kind, folder);
+    fileutils_setdialogpath(kind, folder);
     return 0;
 }
 
@@ -509,7 +512,7 @@ long zun_getenablepathcache(t_zun *, t_symbol *r)
 
 long zun_useslowbutcompletesearching(t_zun *, t_atom_long v)
 {
-    settings().slowsearch = (char)v;
+    locatefile_setslowsearch(v);
     return 0;
 }
 
@@ -728,7 +731,7 @@ long zun_fileformat(t_zun *, t_symbol *, long ac, t_atom *av)
 
 long zun_objectfile(t_zun *, t_symbol *classname, t_symbol *filename, t_symbol *third)
 {
-    seam_nametab_add(classname, filename, third);
+    nametab_add(classname, filename, third);
     return 0;
 }
 
@@ -746,11 +749,11 @@ long menu_setoption(t_zun *x, t_symbol *, long ac, t_atom *av)
         s.cantclosetoplevel = (char)value;
     } else if (option == gensym("usesearchpath")) {
         if (value)
-            seam_path_addapppath();
+            path_addpath(path_getapppath(), 1, 0);
     } else if (option == gensym("noloadbangdisable")) {
         noloadbangdisable_set(value);
     } else if (option == gensym("searchformissingfiles")) {
-        s.exclusive_collective = !value;
+        locatefile_setexclusive(!value);
     } else if (option == gensym("overdrive")) {
         set_overdrive_attribute(x, value);
     } else if (option == gensym("zunwindowvisible")) {

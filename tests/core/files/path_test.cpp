@@ -161,7 +161,7 @@ TEST_F(PathTest, Path_LookupEdgeCases)
     EXPECT_EQ(path_isroot(slash), -1);
     EXPECT_EQ(path_isroot(path_getapppath()), 0);
 
-    path_setdefault(0, 0);
+    path_setdefaultlist(nullptr);
     EXPECT_EQ(path_indexlookup(0), nullptr);
     path_setdefault(path_getapppath(), 0);
     EXPECT_EQ(path_indexlookup(0), path_indexlookup(-1));

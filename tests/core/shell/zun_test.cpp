@@ -3,6 +3,9 @@
 // overdrive lock, options, and messages it does not know.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +13,12 @@
 #include "core/base/post.h"
 #include "core/base/sysmem.h"
 #include "core/containers/attr_args.h"
+#include "core/files/filedialog.h"
+#include "core/files/filetype.h"
+#include "core/files/locatefile.h"
+#include "core/files/nametab.h"
+#include "core/files/path.h"
+#include "core/files/pathlist.h"
 #include "core/messages/atom.h"
 #include "core/messages/atom_build.h"
 #include "core/objects/class.h"
@@ -245,3 +254,45 @@ TEST_F(ZunTest, AcceptedMessagesThatDoNothingAndUnknownOnesReportedAsZun)
 }
 
 } // namespace
+
+TEST_F(ZunTest, FileMessagesReachTheFileLayer)
+{
+    std::string folder = std::string(getenv("HOME")) + "/zuntest_files";
+    mkdir(folder.c_str(), 0755);
+    send("setsearchpath 3 " + folder + " mine");
+    t_symbol *entry = nullptr;
+    path_getprefstring(PATHLIST_SEARCH, 3, &entry);
+    EXPECT_EQ(std::string(entry->s_name), folder);
+    short id = 0;
+    char leaf[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(folder.c_str(), &id, leaf), 0);
+    EXPECT_TRUE(path_inlist(*path_searchlist(), id));
+
+    send("setdialogpath TEXT " + folder);
+    short remembered = 0;
+    EXPECT_EQ(fileutils_getdialogpath(FOURCC('T', 'E', 'X', 'T'), &remembered), 0);
+    EXPECT_EQ(remembered, id);
+
+    send("objectfile zt_obj zt_file zt_help");
+    char text[MAX_FILENAME_CHARS];
+    EXPECT_EQ(nametab_filename(text, gensym("zt_obj")), 1);
+    EXPECT_STREQ(text, "zt_file");
+
+    send("useslowbutcompletesearching 1");
+    EXPECT_EQ(locatefile_getslowsearch(), 1);
+    send("useslowbutcompletesearching 0");
+    send("setoption searchformissingfiles 0");
+    EXPECT_EQ(locatefile_getexclusive(), 1);
+    send("setoption searchformissingfiles 1");
+    EXPECT_EQ(locatefile_getexclusive(), 0);
+
+    ConsoleCapture cap;
+    send("paths");
+    EXPECT_TRUE(cap.contains(0, "-- search paths:"));
+    g_answers.clear();
+    send("sendapppath zuntest");
+    ASSERT_EQ(g_answers.size(), 1u);
+    char app[MAX_PATH_CHARS];
+    path_topathname(path_getapppath(), nullptr, app);
+    EXPECT_EQ(g_answers[0], std::string(app) + "/");
+}
