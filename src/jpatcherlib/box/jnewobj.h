@@ -20,6 +20,9 @@ struct _jnewobj {
 };
 typedef struct _jnewobj t_jnewobj;
 
+// The preference that makes Return end the editing of a box text.
+ZUN_EXTERN char g_zun_newobj_return_enters;
+
 // Makes the class "newobj" (alias "newex") in "box"; later calls do nothing.
 ZUN_EXTERN void jnewobj_initclass(void);
 // The constructor: the box dictionary is the only argument. Returns the
@@ -42,6 +45,9 @@ ZUN_EXTERN void jnewobj_settext(t_jnewobj *x, const char *text);
 // "save2" messages, its own dictionary entries, its saved, frozen and
 // attribute-attribute values. An abstraction adds nothing.
 ZUN_EXTERN void jnewobj_jsave(t_jnewobj *x, struct dictionary *d);
+// Class-name completion: nothing without the class database (count 0, no
+// array); an array handed out is the caller's (sysmem_freeptr).
+ZUN_EXTERN void jnewobj_autocompletion_query(t_jnewobj *x, const char *text, long *count, t_symbol ***names);
 // The first word of the text for a placeholder (the empty symbol when it is
 // no symbol), else the inner object's class name, into *name.
 ZUN_EXTERN void jnewobj_postname(t_jnewobj *x, t_symbol **name);
