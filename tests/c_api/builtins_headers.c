@@ -2,6 +2,8 @@
 // expression made, evaluated and read back through the plug-in entries and
 // a table looked up, as a plug-in written in C would.
 #include "internals/expr/expr.h"
+#include "internals/loadbang.h"
+#include "internals/qnew.h"
 #include "internals/table.h"
 
 #include "builtins_records.h"

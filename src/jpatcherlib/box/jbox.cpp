@@ -255,7 +255,9 @@ long jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     t_symbol *name = object_classname(b);
     if (name != JSYM("newobj") && name != JSYM("message") && name != JSYM("comment"))
         object_register(JSYM("box"), symbol_unique(), b);
-    if (object_class(b)->c_flags & CLASS_FLAG_NEWDICTIONARY)
+    // Object boxes, message boxes and comments are not registered, so they
+    // cannot attach to themselves.
+    if ((object_class(b)->c_flags & CLASS_FLAG_NEWDICTIONARY) && object_obex_registered_get(b))
         object_attach_byptr(b, b);
     s_jbox_instances++;
     return 0;

@@ -49,9 +49,25 @@ t_class *s_jnewobj_class = nullptr;
 t_symbol *first_word(t_jbox *b)
 {
     t_atom a;
-    if (!b->b_boxtext || !atombuf_firstatom(b->b_boxtext, &a) || atom_gettype(&a) != ATOMTYPE_SYMBOL)
+    if (!b->b_boxtext || atombuf_firstatom(b->b_boxtext, &a) != 0 || atom_gettype(&a) != ATOMTYPE_SYMBOL)
         return nullptr;
     return atom_getsym(&a);
+}
+
+// Sets the box text (parsed into atoms) and shows it in the text field.
+void set_boxtext(t_jbox *b, const char *text)
+{
+    long length = (long)std::strlen(text);
+    char *copy = sysmem_newptr(length + 1);
+    if (!copy)
+        return;
+    std::memcpy(copy, text, (size_t)length + 1);
+    if (!b->b_boxtext)
+        b->b_boxtext = atombuf_new(0, nullptr);
+    if (b->b_boxtext)
+        atombuf_text(&b->b_boxtext, &copy, length);
+    sysmem_freeptr(copy);
+    jbox_updatetextfield(b);
 }
 
 bool is_subpatcher_word(t_symbol *s)
@@ -558,7 +574,7 @@ void jnewobj_settext(t_jnewobj *x, const char *text)
     t_symbol *newword = gensym(word);
     if (o && ispatcher(o) && is_subpatcher_word(first_word(b)) && is_subpatcher_word(newword)) {
         jbox_clearfrozentext(b);
-        jbox_settext(b, text);
+        set_boxtext(b, text);
         name_subpatcher(b);
         return;
     }
@@ -580,7 +596,7 @@ void jnewobj_settext(t_jnewobj *x, const char *text)
         jbox_unpluglines(b);
         drop_object(b);
         jbox_clearfrozentext(b);
-        jbox_settext(b, text);
+        set_boxtext(b, text);
         become_ui_box(x, d, b->b_patcher, newword);
         object_free(d);
         return;
@@ -590,7 +606,7 @@ void jnewobj_settext(t_jnewobj *x, const char *text)
     jbox_unpluglines(b);
     drop_object(b);
     jbox_clearfrozentext(b);
-    jbox_settext(b, text);
+    set_boxtext(b, text);
     t_dictionary *d = dictionary_new();
     t_symbol *uiname = nullptr;
     g_zun_newest = nullptr;
