@@ -127,10 +127,19 @@ bool choose_reader(const char *name, short path, t_fourcc type, Reader *reader, 
 }
 
 // An old-format patcher needs the patcher class to take its box messages.
+// A buffer is an old-format patcher when one of its messages goes to "#N"
+// (after the "zun v2;" header such files start with).
 bool oldformat_readable(t_binbuf *b)
 {
-    t_atom first;
-    if (binbuf_firstatom(b, &first) != 0 || atom_getsym(&first) != gensym("#N"))
+    static t_symbol *const pound_n = gensym("#N");
+    long typepos = 0, valuepos = 0;
+    bool start = true, patcher = false;
+    t_atom a;
+    while (!patcher && binbuf_getatom(b, &typepos, &valuepos, &a) == 0) {
+        patcher = start && atom_gettype(&a) == ATOMTYPE_SYMBOL && atom_getsym(&a) == pound_n;
+        start = atom_gettype(&a) == ATOMTYPE_SEMI;
+    }
+    if (!patcher)
         return true;
     t_class *c = class_findbyname(gensym("nobox"), gensym("jpatcher"));
     return c && class_fastmess(c, gensym("newex"));

@@ -19,6 +19,7 @@
 #include "core/files/filedialog.h"
 #include "core/files/filedialog_hooks.h"
 #include "core/files/loader.h"
+#include "core/files/loader_hooks.h"
 #include "core/files/lowload.h"
 #include "core/files/startup_load.h"
 #include "core/files/filetype.h"
@@ -30,6 +31,7 @@
 #include "core/objects/class.h"
 #include "core/objects/common_symbols.h"
 #include "core/objects/mess.h"
+#include "core/objects/patcher.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
 #include "core/sched/sched.h"
@@ -48,6 +50,7 @@
 #include "internals/proxy.h"
 #include "internals/schedule.h"
 #include "itmlib/itm.h"
+#include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 
@@ -173,6 +176,9 @@ void patchers_and_loading_step(void)
     jpatcher_api_init();
     loader_init();
     loadbang_init();
+    t_loader_hooks loading = loader_hooks_get();
+    loading.patcher_path = [](t_object *p) { return ispatcher(p) ? jpatcher_get_filepath((t_jpatcher *)p) : (short)0; };
+    loader_hooks_set(&loading);
     t_jpatcher_hooks patchers = jpatcher_hooks();
     patchers.serialno = serialno;
     jpatcher_hooks_set(patchers);

@@ -15,6 +15,7 @@
 #include "core/messages/outlet_hooks.h"
 #include "core/objects/mess.h"
 #include "core/objects/obex.h"
+#include "core/objects/object_call.h"
 #include "core/objects/symbol.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/box/jbogus.h"
@@ -169,6 +170,10 @@ void jpatcher_api_init(void)
 void jpatcher_registerfileformats(void)
 {
     t_object *zun = JSYM("zun")->s_thing;
-    if (zun && object_isalive(zun))
-        object_method(zun, JSYM("fileformat"), JSYM(".json"), JSYM("JSON"));
+    if (zun && object_isalive(zun)) {
+        t_atom av[2];
+        atom_setsym(av, JSYM(".json"));
+        atom_setsym(av + 1, JSYM("JSON"));
+        object_method_typed(zun, JSYM("fileformat"), 2, av, nullptr);
+    }
 }
