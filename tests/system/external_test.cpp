@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr long kPost = 0;
-constexpr long kError = 1;
+constexpr long k_post = 0;
+constexpr long k_error = 1;
 namespace fs = std::filesystem;
 
 class Externals : public TestFolder {
@@ -62,7 +62,7 @@ TEST_F(Externals, ABoxTextLoadsItsClassFromABundleOnTheSearchPath)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->b_bogus, 0) << cap.last_text();
     EXPECT_EQ(jbox_getclassname(b), gensym("zunbundletest"));
-    EXPECT_TRUE(cap.contains(kPost, "zunbundletest: loaded"));
+    EXPECT_TRUE(cap.contains(k_post, "zunbundletest: loaded"));
     EXPECT_EQ(IsExternal(gensym("zunbundletest")), 1);
     t_atom a;
     atom_setlong(&a, 9);
@@ -92,9 +92,9 @@ TEST_F(Externals, BundlesThatCannotRunGiveTheLoadersErrorAndAPlaceholder)
         t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-1"));
         ASSERT_NE(b, nullptr) << c.text;
         EXPECT_EQ(b->b_bogus, 1) << c.text;
-        EXPECT_TRUE(cap.contains(kError, c.error)) << c.text << ": " << cap.last_text();
+        EXPECT_TRUE(cap.contains(k_error, c.error)) << c.text << ": " << cap.last_text();
         if (*c.detail)
-            EXPECT_TRUE(cap.mentions(ConsoleCapture::kAnyKind, c.detail)) << c.text;
+            EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, c.detail)) << c.text;
     }
 }
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr long kError = 1;
+constexpr long k_error = 1;
 
 // The file text of a patcher dictionary.
 std::string patcher_file(const std::string &patcher)
@@ -119,7 +119,7 @@ TEST_F(Loading, MissingFilesAndBrokenTextsAreReported)
     write("zunbroken.zunpat", R"({"patcher": {"boxes": [)");
     search();
     EXPECT_EQ(keep(fileload("zunbroken.zunpat", rootid)), nullptr);
-    EXPECT_GE(cap.count(kError), 1u);
+    EXPECT_GE(cap.count(k_error), 1u);
     EXPECT_TRUE(relay_log().empty());
 }
 
@@ -166,8 +166,8 @@ TEST_F(Loading, APatcherThatLoadsItselfIsRefused)
     t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-1"));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->b_bogus, 1);
-    EXPECT_TRUE(cap.mentions(kError, "patcher attempting to load itself: ")) << cap.last_text();
-    EXPECT_TRUE(cap.contains(kError, "perhaps you have mistakenly named a patcher file the same name as an object "
+    EXPECT_TRUE(cap.mentions(k_error, "patcher attempting to load itself: ")) << cap.last_text();
+    EXPECT_TRUE(cap.contains(k_error, "perhaps you have mistakenly named a patcher file the same name as an object "
                                      "it contains. this is not permitted."));
 }
 
@@ -177,7 +177,7 @@ TEST_F(Loading, ReadersStillToComeSayWhatCouldNotBeOpened)
     search();
     ConsoleCapture cap;
     EXPECT_EQ(keep(lowload_type("zunold.txt", rootid, FOURCC('T', 'E', 'X', 'T'), 0, nullptr, 0)), nullptr);
-    EXPECT_TRUE(cap.mentions(kError, "zunold.txt: can't open: ")) << cap.last_text();
+    EXPECT_TRUE(cap.mentions(k_error, "zunold.txt: can't open: ")) << cap.last_text();
 }
 
 } // namespace

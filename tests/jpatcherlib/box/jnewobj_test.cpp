@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr long kError = 1;
+constexpr long k_error = 1;
 
 t_jbox *box(t_jpatcher *p, const char *id)
 {
@@ -95,7 +95,7 @@ TEST_F(ObjectBox, FailedTextsLeavePlaceholdersThatKeepTheText)
         EXPECT_EQ(b->b_bogus, 1) << c.text;
         EXPECT_EQ(jbox_getclassname(b), gensym("jbogus")) << c.text;
         EXPECT_EQ(text_of(b), c.text);
-        EXPECT_TRUE(cap.contains(kError, c.error)) << c.text << ": " << cap.last_text();
+        EXPECT_TRUE(cap.contains(k_error, c.error)) << c.text << ": " << cap.last_text();
         t_symbol *name = nullptr;
         jnewobj_postname((t_jnewobj *)b, &name);
         EXPECT_EQ(name, gensym(c.postname));
