@@ -237,6 +237,17 @@ std::string building_folder()
     return folder;
 }
 
+// Finds a file of the kinds (TYPELIST_* bits) by name on the search path:
+// its name into found (MAX_PATH_CHARS), its folder and type.
+bool find_by_name(const char *name, long kinds, char *found, short *path, t_fourcc *type)
+{
+    strncpy_zero(found, name, MAX_PATH_CHARS);
+    t_fourcc types[6];
+    short ntypes = 0;
+    typelist_make(types, kinds, &ntypes);
+    return locatefile_extended(found, path, type, types, ntypes) == 0;
+}
+
 void *load_document(const char *name, short path, t_fourcc type, long argc, t_atom *argv, long edit)
 {
     t_atom placeholders[k_padded];
@@ -387,13 +398,9 @@ void *nameload_unique(const char *name, long argc, t_atom *argv, long front, lon
     if (!name)
         return nullptr;
     char found[MAX_PATH_CHARS];
-    strncpy_zero(found, name, sizeof found);
-    t_fourcc types[6];
-    short ntypes = 0;
-    typelist_make(types, TYPELIST_PATCHERS | TYPELIST_COLLECTIVES, &ntypes);
     short path = 0;
     t_fourcc type = 0;
-    if (locatefile_extended(found, &path, &type, types, ntypes) != 0)
+    if (!find_by_name(name, TYPELIST_PATCHERS | TYPELIST_COLLECTIVES, found, &path, &type))
         return nullptr;
     void *x = nullptr;
     if (reuse && (x = loader_findtoplevelwindow(found, path))) {
@@ -429,13 +436,9 @@ void *stringload_unique(const char *name, long reuse)
     if (!name)
         return nullptr;
     char found[MAX_PATH_CHARS];
-    strncpy_zero(found, name, sizeof found);
-    t_fourcc types[6];
-    short ntypes = 0;
-    typelist_make(types, TYPELIST_PATCHERS, &ntypes);
     short path = 0;
     t_fourcc type = 0;
-    if (locatefile_extended(found, &path, &type, types, ntypes) != 0)
+    if (!find_by_name(name, TYPELIST_PATCHERS, found, &path, &type))
         return nullptr;
     void *x = reuse ? loader_findtoplevelwindow(found, path) : nullptr;
     if (!x)
