@@ -75,13 +75,14 @@ bool is_subpatcher_word(t_symbol *s)
     return s && (s == JSYM("patcher") || s == JSYM("p"));
 }
 
-// The box class of that name when it is a user-interface class (one that
-// makes its own box), else null.
+// The box class of that name when it is a loaded user-interface class (one
+// that makes its own box), else null. A class still to be loaded is found
+// when the text is evaluated, which turns the box into it then.
 t_class *ui_class(t_symbol *s)
 {
     if (!s)
         return nullptr;
-    t_class *c = class_findbyname(JSYM("box"), s);
+    t_class *c = class_getifloaded(JSYM("box"), s);
     return c && class_is_ui(c) && c != s_jnewobj_class ? c : nullptr;
 }
 
