@@ -200,6 +200,37 @@ TEST_F(ImageFiles, PngWrittenReadsBackAndPassesPngcheck)
     jgraphics_surface_destroy(s);
 }
 
+TEST_F(ImageFiles, PngRecordsItsResolution)
+{
+    if (!tool_present("pngcheck"))
+        GTEST_SKIP() << "pngcheck is not installed (scripts/install-deps.sh installs it)";
+    struct Case {
+        long dpi;
+        const char *chunk;   // pngcheck's line, or null for none
+    } cases[] = {
+        {72, "pHYs at offset 0x00025, length 9: 2835x2835 pixels/meter (72 dpi)"},
+        {300, "pHYs at offset 0x00025, length 9: 11811x11811 pixels/meter (300 dpi)"},
+        {0, nullptr},
+    };
+    t_jsurface *s = quad_surface();
+    for (const Case &c : cases) {
+        ASSERT_EQ(jgraphics_image_surface_writepng(s, "dpi.png", rootid, c.dpi), ERR_NONE);
+        std::string report = root + "/report.txt";
+        std::string check = "pngcheck -v '" + root + "/dpi.png' >'" + report + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << c.dpi << " dpi: a valid file";
+        std::ifstream in(report);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.chunk)
+            EXPECT_NE(text.find(c.chunk), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("pHYs"), std::string::npos) << text;
+    }
+    t_jsurface *back = jgraphics_image_surface_create_from_file("dpi.png", rootid);
+    EXPECT_EQ(jgraphics_image_surface_get_width(back), 2);
+    jgraphics_surface_destroy(back);
+    jgraphics_surface_destroy(s);
+}
+
 TEST_F(ImageFiles, PngWriteRefusesWhatItCannotWrite)
 {
     t_jsurface *s = quad_surface();
