@@ -104,7 +104,8 @@ t_symbol *poundd()
 
 t_object *creator()
 {
-    return gensym("#N")->s_thing;
+    static t_symbol *const pound_n = gensym("#N");
+    return pound_n->s_thing;
 }
 
 bool has_separator(t_jbox *b)
