@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "core/containers/dictionary.h"
 #include "core/messages/atombuf.h"
+#include "core/messages/binbuf.h"
+#include "core/messages/binbuf_eval.h"
 #include "core/objects/mess.h"
 #include "core/objects/patcher.h"
 #include "jpatcherlib/box/jbox_internal.h"
@@ -207,6 +210,65 @@ TEST_F(ObjectBox, FreeingThePatcherFreesTheHeldObjects)
         EXPECT_GE(before, 2);
     }
     EXPECT_EQ(jbox_instances(), before - 2);
+}
+
+// "zunsaver" saves itself as the messages that make a relay tagged "saved".
+struct Saver {
+    t_object ob;
+};
+
+void saver_save(Saver *, t_binbuf *b)
+{
+    binbuf_vinsert(b, "sssl", gensym("#N"), gensym("zunrelay"), gensym("saved"), 1L);
+}
+
+t_class *saver_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("zunsaver", (method) + [](t_symbol *, long, t_atom *) -> void * {
+            return object_alloc(class_findbyname(gensym("box"), gensym("zunsaver")));
+        }, nullptr, sizeof(Saver), nullptr, ATOMTYPE_GIMME, 0);
+        class_addmethod(made, (method)saver_save, "save", ATOMTYPE_CANT, 0);
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return c;
+}
+
+TEST_F(ObjectBox, SavedMessagesMakeTheObjectInPlaceOfTheText)
+{
+    saver_class();
+    Patcher p(patcher_json({newobj_json("obj-1", "zunsaver")}));
+    t_jbox *b = box(p, "obj-1");
+    ASSERT_EQ(jbox_getclassname(b), gensym("zunsaver"));
+    t_dictionary *d = dictionary_new();
+    jnewobj_jsave((t_jnewobj *)b, d);
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("save"), &ac, &av), ERR_NONE);
+    ASSERT_GE(ac, 4);
+    EXPECT_EQ(atom_getsym(av), gensym("#N"));
+    EXPECT_EQ(atom_getsym(av + 1), gensym("zunrelay"));
+
+    // A box read back with those messages holds what they make.
+    dictionary_appendsym(d, gensym("zunclass"), gensym("newobj"));
+    dictionary_appendstring(d, gensym("text"), "zunsaver");
+    dictionary_appendsym(d, gensym("id"), gensym("obj-2"));
+    t_atom arg, result;
+    atom_setobj(&arg, d);
+    jpatcher_newobject(p, gensym("newobject"), 1, &arg, &result);
+    t_jbox *back = box(p, "obj-2");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(relay_args(back->b_heldobject), "saved 1");
+    EXPECT_EQ(text_of(back), "zunsaver");
+    object_free(d);
+
+    // A box that holds an ordinary object saves nothing of it.
+    t_dictionary *plain = dictionary_new();
+    Patcher q(patcher_json({newobj_json("obj-1", "zunrelay a")}));
+    jnewobj_jsave((t_jnewobj *)box(q, "obj-1"), plain);
+    EXPECT_EQ(dictionary_getentrycount(plain), 0);
+    object_free(plain);
 }
 
 } // namespace
