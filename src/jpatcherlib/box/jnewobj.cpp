@@ -259,6 +259,9 @@ void *become_ui_box(t_jnewobj *x, t_dictionary *d, t_jpatcher *p, t_symbol *clas
         attr_args_dictionary(nd, (short)(text->a_argc - 1), text->a_argv + 1);
     copy_position(nd, d, "patching_position", "patching_rect");
     copy_position(nd, d, "presentation_position", "presentation_rect");
+    // The new box takes the id and name this box was given.
+    if (x->j_box.b_id && x->j_box.b_id != JSYM(""))
+        dictionary_appendsym(nd, ps_id, x->j_box.b_id);
     for (const char *key : {"id", "varname", "hidden", "orderfront", "orderbefore", "presentation"}) {
         long ac = 0;
         t_atom *av = nullptr;
@@ -595,6 +598,8 @@ void jnewobj_settext(t_jnewobj *x, const char *text)
         dictionary_appendatoms(d, ps_patching_rect, 4, rect);
         if (b->b_varname && b->b_varname != JSYM(""))
             dictionary_appendsym(d, ps_varname, b->b_varname);
+        if (b->b_id && b->b_id != JSYM(""))
+            dictionary_appendsym(d, ps_id, b->b_id);
         jbox_unpluglines(b);
         drop_object(b);
         jbox_clearfrozentext(b);

@@ -212,6 +212,28 @@ TEST_F(ObjectBox, FreeingThePatcherFreesTheHeldObjects)
     EXPECT_EQ(jbox_instances(), before - 2);
 }
 
+TEST_F(ObjectBox, AUserInterfaceClassNameTurnsTheBoxIntoThatBox)
+{
+    testbox_class();
+    Patcher p(patcher_json({newobj_json("obj-7", "zuntestbox", 30, 40, R"(, "varname": "mine")")}));
+    t_jbox *b = box(p, "obj-7");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), gensym("zuntestbox"));
+    EXPECT_EQ(b->b_patching_rect.x, 30);
+    EXPECT_EQ(b->b_patching_rect.y, 40);
+    EXPECT_EQ(jbox_get_varname(b), gensym("mine"));
+    EXPECT_EQ(jpatcher_getcount(p), 1);
+
+    // Editing an object box's text to such a name does the same.
+    Patcher q(patcher_json({newobj_json("obj-3", "zunrelay a", 50, 60)}));
+    jnewobj_settext((t_jnewobj *)box(q, "obj-3"), "zuntestbox");
+    t_jbox *turned = box(q, "obj-3");
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(object_classname(turned), gensym("zuntestbox"));
+    EXPECT_EQ(turned->b_patching_rect.x, 50);
+    EXPECT_EQ(jpatcher_getcount(q), 1);
+}
+
 // "zunsaver" saves itself as the messages that make a relay tagged "saved".
 struct Saver {
     t_object ob;
