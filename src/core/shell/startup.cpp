@@ -53,6 +53,7 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "midisystem/sysmidi.h"
 
 char *g_zunapp_commandline = nullptr;
 char g_zunapp_nocmdline = 0;
@@ -128,6 +129,7 @@ void sched_init_step(void)
     services.disableschedstop = preferences_disableschedstop;
     services.ouchstring = ouchstring_text;
     services.stackouch = stackouch;
+    sysmidi_schedservices(&services);
     sched_setservices(&services);
     sched_init();
 }
