@@ -1,7 +1,9 @@
 // The real program, run headless as a child process: it reports a command
 // line that names no file and keeps running; SIGTERM and SIGINT each lead to
 // an orderly shutdown (the preferences file is written) and exit status 0;
-// it has loaded the plug-in API's stub library from its Frameworks folder.
+// it has loaded the plug-in API's stub library from its Frameworks folder;
+// a patcher file named on the command line opens, makes its objects by name
+// (a plug-in class from the search path) and fires its load-bang objects.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -168,6 +170,36 @@ TEST_F(ProgramTest, TheStubLibraryIsLoadedFromTheProgramsFrameworksFolder)
     std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     EXPECT_NE(mapped.find(stub), std::string::npos) << mapped;
     EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+}
+
+// The user's search path as the program reads it at start-up.
+void write_searchpath(const std::string &folder)
+{
+    std::string prefs = std::string(getenv("XDG_CONFIG_HOME")) + "/Zun";
+    mkdir(prefs.c_str(), 0755);
+    std::ofstream(prefs + "/zunsearchpaths.txt") << "zun setsearchpath 1 \"" << folder << "\" \"<none>\";\n";
+}
+
+TEST_F(ProgramTest, APatcherOnTheCommandLineRunsHeadless)
+{
+    std::string folder = std::string(getenv("HOME")) + "/headless";
+    mkdir(folder.c_str(), 0755);
+    std::string file = folder + "/zunstart.zunpat";
+    std::ofstream(file) << R"({"patcher": {"boxes": [)"
+                        << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
+                        << R"( "patching_rect": [10, 10, 60, 22]}},)"
+                        << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "zunbundletest",)"
+                        << R"( "patching_rect": [10, 60, 60, 22]}}],)"
+                        << R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
+    write_searchpath(ZUN_TEST_BUNDLES_DIR);
+    Program zun({file});
+    ASSERT_TRUE(zun.started());
+    ASSERT_TRUE(zun.wait_for_line("zunbundletest: bang", std::chrono::seconds(20))) << zun.output();
+    EXPECT_NE(zun.output().find("zunbundletest: loaded"), std::string::npos);
+    EXPECT_EQ(zun.output().find("No such object"), std::string::npos) << zun.output();
+    EXPECT_TRUE(zun.running());
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+    unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "internals/numbers/numbers.h"
 #include "internals/operators/operators.h"
 #include "internals/routing/routing.h"
+#include "internals/loadbang.h"
+#include "internals/qnew.h"
 #include "internals/table.h"
 #include "internals/utility/picture.h"
 #include "internals/utility/utility.h"

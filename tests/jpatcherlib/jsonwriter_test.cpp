@@ -398,7 +398,11 @@ TEST_F(DictionaryFile, WriteFailureIsPostedAndLeavesNoTemporaryFile)
     std::string p = path("x.json");
     ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
     EXPECT_NE(dictionary_write(d, p.c_str(), 0), 0);
-    EXPECT_TRUE(cap.contains(1, ("error -1 writing " + p).c_str()));
+    // The code is the file layer's (the system's error number once the file
+    // type of ".json" is known).
+    ASSERT_EQ(cap.count(1), 1u);
+    EXPECT_EQ(cap.last_text().rfind("error ", 0), 0u) << cap.last_text();
+    EXPECT_TRUE(cap.mentions(1, " writing " + p)) << cap.last_text();
     std::vector<std::string> left;
     for (const auto &entry : std::filesystem::directory_iterator(root))
         left.push_back(entry.path().filename());

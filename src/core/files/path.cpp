@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/files/path_internal.h"
+#include "core/files/loader.h"
 #include "core/files/nametab.h"
 #include "core/files/pathlist_internal.h"
 #include "core/objects/legacy_hooks.h"
@@ -319,6 +320,7 @@ void path_init(void)
     s_path_inited = true;
     path_file_hooks_install();
     legacy_set_makealiases_hook(nametab_makealiases);
+    loader_init();
     gensym("addpath");
     gensym("removepath");
     gensym("##temppath##")->s_thing = reinterpret_cast<t_object *>(&path_tempfolder);

@@ -17,7 +17,7 @@
 #include "core/objects/liveness.h"
 #include "core/objects/symbol.h"
 
-long g_zun_dollzerocount = 0;
+long g_zun_dollzerocount = 1000;
 
 namespace {
 
@@ -398,22 +398,22 @@ void *eval_buffer(t_binbuf *b, const Args &args, t_object *receiver)
     return eval_buffer(b, args, receiver, stack.get(), k_eval_stack_atoms);
 }
 
-// $0 is the next number of the shared counter, $1 to $9 the given atoms
-// and the long 0 for those missing; all ten may be filled in.
-void pad_arguments(long argc, const t_atom *argv, t_atom *padded)
-{
-    atom_setlong(padded, (t_atom_long)__atomic_add_fetch(&g_zun_dollzerocount, 1, __ATOMIC_RELAXED));
-    for (long i = 1; i <= k_eval_padded_args; i++) {
-        if (argv && i <= argc)
-            padded[i] = argv[i - 1];
-        else
-            atom_setlong(padded + i, 0);
-    }
-}
-
 } // namespace
 
 t_eval_ouchfn g_eval_ouchstring = post_ouch;
+
+void argpad(long argc, const t_atom *argv, long *outcount, t_atom *outv)
+{
+    atom_setlong(outv, (t_atom_long)__atomic_fetch_add(&g_zun_dollzerocount, 1, __ATOMIC_RELAXED));
+    for (long i = 1; i <= k_eval_padded_args; i++) {
+        if (argv && i <= argc)
+            outv[i] = argv[i - 1];
+        else
+            atom_setlong(outv + i, 0);
+    }
+    if (outcount)
+        *outcount = k_eval_padded_args + 1;
+}
 
 void *aeval(long n, t_atom *atoms, long argc, t_atom *argv, t_object *receiver)
 {
@@ -498,7 +498,7 @@ void binbuf_vinsert(t_binbuf *b, const char *types, ...)
 void *binbuf_eval(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
 {
     t_atom padded[k_eval_padded_args + 1];
-    pad_arguments(argc, argv, padded);
+    argpad(argc, argv, nullptr, padded);
     return eval_buffer(b, Args{k_eval_padded_args, padded, 0}, receiver);
 }
 
@@ -513,7 +513,7 @@ void *binbuf_eval_dynamic(t_binbuf *b, long argc, t_atom *argv, t_object *receiv
     if (!stack)
         return nullptr;
     t_atom padded[k_eval_padded_args + 1];
-    pad_arguments(argc, argv, padded);
+    argpad(argc, argv, nullptr, padded);
     void *result = eval_buffer(b, Args{k_eval_padded_args, padded, 0}, receiver, stack, stacksize);
     atom_dynamic_end(frame, stack);
     return result;

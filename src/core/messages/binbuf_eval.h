@@ -43,8 +43,14 @@ ZUN_EXTERN void binbuf_valistinsert(t_binbuf *b, const char *types, va_list args
 ZUN_EXTERN void binbuf_vinsert(t_binbuf *b, const char *types, ...);
 
 // ---- Evaluating message buffers.
-// The $0 counter: each binbuf_eval takes the next number.
+// The $0 counter (first 1000): each binbuf_eval and each abstraction loaded
+// takes the next number.
 ZUN_EXTERN long g_zun_dollzerocount;
+// The ten arguments of an evaluation or an abstraction into outv (ten
+// atoms): 0 the counter's number (the counter then grows by one), 1 to 9
+// the first nine of argv, the long 0 for those missing; *outcount 10 when
+// given. Any thread.
+ZUN_EXTERN void argpad(long argc, const t_atom *argv, long *outcount, t_atom *outv);
 // argv[0] is $1; at most 9 arguments are used, missing ones are the long 0.
 ZUN_EXTERN void *binbuf_eval(t_binbuf *b, long argc, t_atom *argv, t_object *receiver);
 // The same with a gathering buffer of stacksize atoms (0: the buffer's used

@@ -576,11 +576,11 @@ short classname_getpath(t_symbol *classname)
     return class_getpath(class_getifloaded(gensym("box"), classname));
 }
 
-// Loading a class from its external file needs the search path and the
-// bundle loader; until they are part of the program nothing can be loaded.
+// Loading a class from its plug-in file needs the search path and the
+// bundle loader of the file layer, which installs itself as a hook.
 t_err class_load(t_symbol *classname)
 {
-    return ERR_GENERIC;
+    return legacy_classload(classname) == 0 ? ERR_NONE : ERR_GENERIC;
 }
 
 // ---- filing ----

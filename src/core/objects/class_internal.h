@@ -25,3 +25,7 @@ bool class_namespaces_ready(void);
 // The method-object class, made during start-up.
 void method_object_init(void);
 bool method_object_ready(void);
+
+// Runs the file layer's class loader for the name: 0 loaded, -1 not (also
+// when no loader is installed).
+long legacy_classload(t_symbol *classname);

@@ -31,6 +31,8 @@ namespace {
 
 // The name table's aliases of a file (the file layer installs it).
 std::atomic<t_legacy_makealiases> s_makealiases{nullptr};
+// The loader of a class's plug-in file (the file layer installs it).
+std::atomic<t_legacy_classload> s_classload{nullptr};
 
 constexpr size_t k_install_grow = 10;
 constexpr int k_ctor_types_max = 6;
@@ -486,6 +488,17 @@ long c_install(t_messlist **ident)
 t_legacy_makealiases legacy_set_makealiases_hook(t_legacy_makealiases fn)
 {
     return s_makealiases.exchange(fn);
+}
+
+t_legacy_classload legacy_set_classload_hook(t_legacy_classload fn)
+{
+    return s_classload.exchange(fn);
+}
+
+long legacy_classload(t_symbol *classname)
+{
+    t_legacy_classload load = s_classload.load();
+    return load && classname ? load(classname) : -1;
 }
 
 // ---- instances ----

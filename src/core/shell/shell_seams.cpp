@@ -48,7 +48,6 @@ void seam_xpcoll_setdebug(long) {}
 
 // ---- kernel and built-in objects ----
 
-void seam_creation_object_init(void) {}
 void seam_menubar_initclass(void) {}
 
 t_object *seam_overflow_owner(void)

@@ -23,9 +23,6 @@ void seam_xpcoll_setdebug(long on);
 
 // ---- kernel and built-in objects ----
 
-// The creation object "#N" made from the built-in constructors' class: none
-// yet, so "#N" stays unbound.
-void seam_creation_object_init(void);
 // The built-in menu-bar classes: none yet.
 void seam_menubar_initclass(void);
 // The object the message dispatcher last blamed for a stack overflow: not

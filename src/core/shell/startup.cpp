@@ -18,6 +18,10 @@
 #include "core/base/systhread.h"
 #include "core/files/filedialog.h"
 #include "core/files/filedialog_hooks.h"
+#include "core/files/loader.h"
+#include "core/files/loader_hooks.h"
+#include "core/files/lowload.h"
+#include "core/files/startup_load.h"
 #include "core/files/filetype.h"
 #include "core/files/path.h"
 #include "core/files/path_file.h"
@@ -27,6 +31,7 @@
 #include "core/objects/class.h"
 #include "core/objects/common_symbols.h"
 #include "core/objects/mess.h"
+#include "core/objects/patcher.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
 #include "core/sched/sched.h"
@@ -37,13 +42,18 @@
 #include "core/shell/plug.h"
 #include "core/shell/preferences.h"
 #include "core/shell/shell_seams.h"
+#include "core/shell/tick.h"
 #include "core/shell/zun.h"
+#include "internals/builtins_hooks.h"
 #include "internals/defer.h"
 #include "internals/operators/operators.h"
+#include "internals/loadbang.h"
 #include "internals/proxy.h"
 #include "internals/schedule.h"
 #include "itmlib/itm.h"
+#include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
+#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "midisystem/sysmidi.h"
 
 char *g_zunapp_commandline = nullptr;
@@ -161,6 +171,37 @@ void path_setdefault_step(void)
     path_setdefault(path_getapppath(), 0);
 }
 
+// The patcher library, then what joins it to the loader: classes load by
+// name, patchers get their load-bang passes once per tick, files opened by
+// the shell go to the loader.
+void patchers_and_loading_step(void)
+{
+    jpatcher_api_init();
+    loader_init();
+    loadbang_init();
+    t_loader_hooks loading = loader_hooks_get();
+    loading.patcher_path = [](t_object *p) { return ispatcher(p) ? jpatcher_get_filepath((t_jpatcher *)p) : (short)0; };
+    loader_hooks_set(&loading);
+    t_jpatcher_hooks patchers = jpatcher_hooks();
+    patchers.serialno = serialno;
+    jpatcher_hooks_set(patchers);
+    t_builtins_hooks builtins{};
+    builtins.noloadbangdisable = noloadbangdisable_get;
+    builtins_hooks_set(&builtins);
+    seam_dropload_set(dropload);
+}
+
+void startup_extensions_step(void)
+{
+    get_zunversion();
+    startup_load("extensions");
+}
+
+void startup_init_step(void)
+{
+    startup_load("init");
+}
+
 void sleep_step(void)
 {
     zun_sleep_set(2);
@@ -202,14 +243,14 @@ const t_step k_startup[] = {
     {"boxcolor_init", nullptr},             // shell: legacy box colours
     {"charset_init", charset_init_step},
     {"xmltree_init", nullptr},              // documentation: XML trees
-    {"jpatcher_api_init", jpatcher_api_init},         // patcher library and its views
+    {"jpatcher_api_init", patchers_and_loading_step},         // patcher library and its views
     {"preferences_startup", preferences_startup},
     {"onecopy_init", nullptr},              // shell: "onecopy"
     {"key_initclass", nullptr},             // built-in objects: "key"
     {"keyup_initclass", nullptr},           // built-in objects: "keyup"
     {"itm_initclass", itm_initclass},       // timing library: transports
-    {"startup_load extensions", nullptr},   // files: start-up folders
-    {"startup_load init", nullptr},
+    {"startup_load extensions", startup_extensions_step},
+    {"startup_load init", startup_init_step},
     {"path_buildcache", path_buildcache},
     {"defaults_startup", nullptr},          // shell: object defaults
     {"sched_midiinit", sched_midiinit},

@@ -27,6 +27,7 @@
 #include "core/shell/quit.h"
 #include "core/shell/shell_seams.h"
 #include "core/shell/zun_settings_internal.h"
+#include "internals/qnew.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ t_err zun_attr_setactivewindow(t_zun *x, void *, long ac, t_atom *av)
 
 void m_obj_init(void)
 {
-    seam_creation_object_init();
+    qnew_init();
     zun_initclass();
     t_zun *x = zun_new();
     if (!x) {

@@ -105,6 +105,19 @@ const char *dictionary_text(t_dictionary *d)
     return nullptr;
 }
 
+// A document's arguments are its own placeholders "#0" to "#9": replacing
+// them changes nothing, so it is not done.
+bool only_placeholders(long argc, const t_atom *argv)
+{
+    char text[4] = {'#', '0', 0, 0};
+    for (long i = 0; i < argc; i++) {
+        text[1] = (char)('0' + i);
+        if (i > 9 || atom_gettype(argv + i) != ATOMTYPE_SYMBOL || atom_getsym(argv + i) != gensym(text))
+            return false;
+    }
+    return true;
+}
+
 void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
 {
     const char *text = dictionary_text(d);
@@ -214,6 +227,10 @@ void read_attributes(t_jbox *b, t_dictionary *d, t_dictionary *prototype, BoxRea
 
 void make_textfield(t_jbox *b, t_dictionary *d)
 {
+    // The text field class is built in or absent: no file is looked for
+    // (that would search the disk once for every box).
+    if (!class_getifloaded(JSYM("nobox"), ps_textfield))
+        return;
     b->b_textfield = (t_object *)object_new(JSYM("nobox"), ps_textfield, b);
     if (!b->b_textfield)
         return;
@@ -271,6 +288,8 @@ long jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     if (d) {
         t_atom *args = nullptr;
         long nargs = jbox_patcherarguments(b, &args);
+        if (only_placeholders(nargs, args))
+            nargs = 0;
         read_text(b, d, nargs, args);
         if (nargs > 0)
             jbox_replacedictionaryargs(b, d, nargs, args);
@@ -297,7 +316,9 @@ long jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     t_symbol *name = object_classname(b);
     if (name != JSYM("newobj") && name != JSYM("message") && name != JSYM("comment"))
         object_register(JSYM("box"), symbol_unique(), b);
-    if (object_class(b)->c_flags & CLASS_FLAG_NEWDICTIONARY)
+    // Object boxes, message boxes and comments are not registered, so they
+    // cannot attach to themselves.
+    if ((object_class(b)->c_flags & CLASS_FLAG_NEWDICTIONARY) && object_obex_registered_get(b))
         object_attach_byptr(b, b);
     s_jbox_instances++;
     return 0;

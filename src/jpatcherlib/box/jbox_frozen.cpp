@@ -43,7 +43,8 @@ t_dictionary *subdictionary(t_dictionary *d, t_symbol *key)
     return d && dictionary_getdictionary(d, key, &sub) == ERR_NONE ? (t_dictionary *)sub : nullptr;
 }
 
-// The text of a box text, as one line.
+} // namespace
+
 std::string atombuf_string(t_atombuf *text)
 {
     std::string out;
@@ -56,7 +57,6 @@ std::string atombuf_string(t_atombuf *text)
     return out;
 }
 
-} // namespace
 
 void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
 {

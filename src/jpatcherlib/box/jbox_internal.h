@@ -6,6 +6,8 @@
 
 #include "jpatcherlib/box/jbox.h"
 
+#include <string>
+
 struct dictionary;
 struct _attr;
 
@@ -24,6 +26,8 @@ void jbox_markfrozenattributes(t_jbox *b, struct dictionary *d);
 void jbox_cacheattrattributes(t_jbox *b, struct dictionary *d);
 void jbox_process_frozen_pendingattrs(t_jbox *b);
 void jbox_getattrattributes(t_jbox *b);
+// The text of a box text, as one line ("" when it cannot be made).
+std::string atombuf_string(struct atombuf *text);
 // The patcher's "arguments" atoms (an abstraction's or subpatcher's); count 0
 // when it has none. The atoms belong to the caller (sysmem_freeptr).
 long jbox_patcherarguments(t_jbox *b, t_atom **av);

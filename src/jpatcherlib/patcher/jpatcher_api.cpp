@@ -15,9 +15,11 @@
 #include "core/messages/outlet_hooks.h"
 #include "core/objects/mess.h"
 #include "core/objects/obex.h"
+#include "core/objects/object_call.h"
 #include "core/objects/symbol.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/box/jbogus.h"
+#include "jpatcherlib/box/jnewobj.h"
 #include "jpatcherlib/box/jbox_io.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -160,6 +162,7 @@ void jpatcher_api_init(void)
     jpatcher_initclass();
     jpatchline_initclass();
     jbogus_initclass();
+    jnewobj_initclass();
     install_kernel_hooks();
     jpatcher_registerfileformats();
 }
@@ -167,6 +170,10 @@ void jpatcher_api_init(void)
 void jpatcher_registerfileformats(void)
 {
     t_object *zun = JSYM("zun")->s_thing;
-    if (zun && object_isalive(zun))
-        object_method(zun, JSYM("fileformat"), JSYM(".json"), JSYM("JSON"));
+    if (zun && object_isalive(zun)) {
+        t_atom av[2];
+        atom_setsym(av, JSYM(".json"));
+        atom_setsym(av + 1, JSYM("JSON"));
+        object_method_typed(zun, JSYM("fileformat"), 2, av, nullptr);
+    }
 }

@@ -25,6 +25,7 @@
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
@@ -442,6 +443,7 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)patcher_inspector_title, "inspector_title", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)patcher_inspector_customize, "inspector_customize", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)patcher_inspector_fontattr, "inspector_fontattr", ATOMTYPE_CANT, 0);
+    jpatcher_loadbang_addmethods(c);
 }
 
 } // namespace
@@ -538,7 +540,9 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_pasteoffset = {0, 0};
     x->p_freeing = x->p_noedit = x->p_abstraction = 0;
     x->p_box = nullptr;
-    x->p_loadbangserial = 0;
+    // No tick has this serial, so a patcher's first load-bang pass always
+    // runs, even before the first tick.
+    x->p_loadbangserial = -1;
     x->p_nextloadbang = nullptr;
     if (x->p_boxlisteners)
         object_free(x->p_boxlisteners);

@@ -55,6 +55,11 @@ struct t_jpatcher_hooks {
     // (the notification record of "defaultvaluechanged"). Null: nothing.
     void (*defaults_setdefaultvalue)(t_object *x, void *change);
 
+    // ---- The main-thread tick.
+    // The tick counter (rises once a tick, never negative). Null: no tick,
+    // so every load-bang pass runs, however often it is asked for.
+    long (*serialno)(void);
+
     // ---- The load-bang queue.
     // Queues a finished patcher for its load-bang pass. Null: no queue.
     void (*loadbang_enqueue)(t_jpatcher *x);

@@ -540,7 +540,7 @@ TEST_F(HostileInputs, BareDollarZeroIsFilledInByMessageBuffers)
         ASSERT_EQ(g_log.size(), 1u);
         std::string expected = c.shape;
         if (c.padded) {
-            std::string number = std::to_string(g_zun_dollzerocount);
+            std::string number = std::to_string(g_zun_dollzerocount - 1);
             for (size_t at; (at = expected.find('N')) != std::string::npos;)
                 expected.replace(at, 1, number);
         }

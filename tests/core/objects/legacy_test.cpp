@@ -303,9 +303,10 @@ TEST(Legacy, CreatorConstructorMakesTheClassABoxClass)
 TEST(Legacy, NewinstanceWithoutCreatorIsNull)
 {
     t_symbol *pound_n = gensym("#N");
-    if (pound_n->s_thing)
-        GTEST_SKIP() << "a creation object exists";
+    t_object *creator = pound_n->s_thing;
+    pound_n->s_thing = nullptr;
     EXPECT_EQ(newinstance(gensym("legacy_old"), 0, nullptr), nullptr);
+    pound_n->s_thing = creator;
 }
 
 TEST(Legacy, ObjHeaderMakesCallerMemoryAnObject)

@@ -1,0 +1,213 @@
+// The patcher's load-bang pass (presets, then every other object with a
+// "loadbang" method, subpatchers included, then the load-bang objects), its
+// close-bang pass, the load-bang queue's link, and the small messages the
+// loader and object boxes send a patcher after reading or naming it.
+// Main thread.
+#include "jpatcherlib/patcher/jpatcher_loadbang.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/base/strings.h"
+#include "core/base/sysmem.h"
+#include "core/files/filetype.h"
+#include "core/messages/atom.h"
+#include "core/messages/atom_build.h"
+#include "core/objects/class.h"
+#include "core/objects/liveness.h"
+#include "core/objects/mess.h"
+#include "core/objects/notify.h"
+#include "core/objects/symbol.h"
+#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
+
+namespace {
+
+// The pass in which a box whose object has this class name is called.
+long pass_of(t_symbol *classname)
+{
+    static t_symbol *const preset = gensym("preset");
+    static t_symbol *const loadbangs[] = {gensym("loadbang"), gensym("loadmess"), gensym("patcherargs")};
+    if (classname == preset)
+        return 0;
+    for (t_symbol *s : loadbangs)
+        if (classname == s)
+            return 2;
+    return 1;
+}
+
+struct LiveBox {
+    t_jbox *box;
+    uint64_t serial;
+};
+
+void call_loadbang(t_jbox *b, long pass)
+{
+    static t_symbol *const loadbang = gensym("loadbang");
+    typedef void (*t_loadbangfn)(t_object *, long);
+    if (method fn = zgetfn((t_object *)b, loadbang)) {
+        ((t_loadbangfn)fn)((t_object *)b, pass);
+        return;
+    }
+    t_object *held = b->b_heldobject;
+    if (held && held != (t_object *)b && object_isalive(held))
+        if (method fn = zgetfn(held, loadbang))
+            ((t_loadbangfn)fn)(held, pass);
+}
+
+// One pass over the boxes as they stood when the patcher's pass began; a
+// box freed by an earlier box's load bang is passed over.
+void run_pass(const std::vector<LiveBox> &boxes, const std::vector<long> &passes, long pass)
+{
+    for (size_t i = 0; i < boxes.size(); i++)
+        if (passes[i] == pass && liveness_check(boxes[i].box, boxes[i].serial))
+            call_loadbang(boxes[i].box, pass);
+}
+
+void notify_clients(t_jpatcher *x, const char *key)
+{
+    object_notify(x, gensym(key), nullptr);
+}
+
+// A file name cut to 511 characters.
+void copy_name(char *dst, t_symbol *name)
+{
+    strncpy_zero(dst, name ? name->s_name : "", 512);
+}
+
+} // namespace
+
+void jpatcher_loadbang(t_jpatcher *x)
+{
+    if (!x || !x->p_boxes)
+        return;
+    if (auto serialno = jpatcher_hooks().serialno) {
+        auto serial = (int32_t)serialno();
+        if (serial == x->p_loadbangserial)
+            return;
+        x->p_loadbangserial = serial;
+    }
+    std::vector<LiveBox> boxes;
+    std::vector<long> passes;
+    for (t_jbox *b : jpatcher_boxvector(x)) {
+        boxes.push_back({b, liveness_serial(b)});
+        passes.push_back(pass_of(jbox_getclassname(b)));
+    }
+    uint64_t serial = liveness_serial(x);
+    notify_clients(x, "loadbang_start");
+    notify_clients(x, "loadbang_parameter");
+    notify_clients(x, "loadbang_pattr");
+    run_pass(boxes, passes, 0);
+    if (!liveness_check(x, serial))
+        return;
+    notify_clients(x, "loadbang_internal");
+    run_pass(boxes, passes, 1);
+    if (!liveness_check(x, serial))
+        return;
+    notify_clients(x, "loadbang_loadbang");
+    run_pass(boxes, passes, 2);
+    if (liveness_check(x, serial))
+        notify_clients(x, "loadbang_end");
+}
+
+void jpatcher_closebang(t_jpatcher *x)
+{
+    if (!x)
+        return;
+    static t_symbol *const closebang = gensym("closebang");
+    std::vector<LiveBox> boxes;
+    for (t_jbox *b : jpatcher_boxvector(x))
+        if (b->b_heldobject && object_classname(b->b_heldobject) == closebang)
+            boxes.push_back({b, liveness_serial(b)});
+    for (const LiveBox &lb : boxes)
+        if (liveness_check(lb.box, lb.serial) && lb.box->b_heldobject)
+            object_method(lb.box->b_heldobject, ps_bang);
+}
+
+void jpatcher_getnextloadbang(t_jpatcher *x, t_object **next)
+{
+    if (x && next)
+        *next = (t_object *)x->p_nextloadbang;
+}
+
+void jpatcher_setnextloadbang(t_jpatcher *x, t_object *next)
+{
+    if (x)
+        x->p_nextloadbang = (t_jpatcher *)next;
+}
+
+void jpatcher_filename(t_jpatcher *x, t_symbol *name, long path)
+{
+    if (!x || !name)
+        return;
+    char stem[512];
+    copy_name(stem, name);
+    const t_fourcc json = FOURCC('J', 'S', 'O', 'N');
+    fileformat_stripsuffix(stem, &json, 1);
+    x->p_path = (int16_t)path;
+    if (x->p_fromargs) {
+        const t_fourcc types[3] = {json, FOURCC('z', 'u', 'n', 'b'), FOURCC('T', 'E', 'X', 'T')};
+        fileformat_stripsuffixnosub(stem, types, 3, 1);
+        x->p_name = gensym(stem);
+        x->p_sourcefilename = name;
+    } else {
+        x->p_name = gensym(stem);
+        char full[512];
+        copy_name(full, name);
+        x->p_filename = gensym(full);
+    }
+    jpatcher_patchernotify(x, ps_filepath);
+    jpatcher_patchernotify(x, gensym("title"));
+}
+
+void jpatcher_setclass(t_jpatcher *x)
+{
+    jpatcher_setabstraction(x, 1);
+}
+
+void jpatcher_clearclass(t_jpatcher *x)
+{
+    jpatcher_setabstraction(x, 0);
+}
+
+void jpatcher_setnamefromargs(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
+{
+    if (!x)
+        return;
+    char *text = nullptr;
+    long size = 0;
+    if (argc > 0 && atom_gettext(argc, argv, &size, &text, 0) == ERR_NONE && text) {
+        x->p_name = gensym(text);
+        sysmem_freeptr(text);
+    } else {
+        x->p_name = gensym("");
+    }
+    jpatcher_patchernotify(x, gensym("title"));
+}
+
+void jpatcher_vis(t_jpatcher *x)
+{
+    if (auto vis = jpatcher_hooks().vis)
+        vis(x);
+}
+
+void jpatcher_loadbang_addmethods(t_class *c)
+{
+    class_addmethod(c, (method)jpatcher_loadbang, "loadbang", 0);
+    class_addmethod(c, (method)jpatcher_closebang, "closebang", 0);
+    class_addmethod(c, (method)jpatcher_getnextloadbang, "getnextloadbang", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_setnextloadbang, "setnextloadbang", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_filename, "filename", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_setclass, "setclass", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_clearclass, "clearclass", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_setnamefromargs, "patcher", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)jpatcher_setnamefromargs, "p", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)jpatcher_vis, "vis", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_vis, "front", 0);
+    // Saving state belongs to the edit controller; "clean" changes nothing yet.
+    class_addmethod(c, (method)method_true, "clean", 0);
+}

@@ -1,0 +1,39 @@
+// The patcher's load-bang and close-bang passes and the small messages the
+// loader and object boxes send a patcher: its file name, the abstraction
+// mark, its name from a box text, showing it. Main thread.
+#pragma once
+
+#include "jpatcherlib/patcher/jpatcher.h"
+
+// Message "loadbang": at most once per main-thread tick, three passes over
+// the box list (back-most box first), each box called in exactly one: preset
+// boxes (pass 0), every other box with a "loadbang" method, subpatchers
+// included (pass 1), then the "loadbang", "loadmess" and "patcherargs"
+// objects (pass 2). Clients hear "loadbang_start", "loadbang_parameter",
+// "loadbang_pattr", "loadbang_internal", "loadbang_loadbang" and
+// "loadbang_end" around the passes.
+ZUN_EXTERN void jpatcher_loadbang(t_jpatcher *x);
+// Message "closebang": "bang" to every "closebang" object of this patcher
+// (not of its subpatchers).
+ZUN_EXTERN void jpatcher_closebang(t_jpatcher *x);
+// The load-bang queue's link ("getnextloadbang", "setnextloadbang").
+ZUN_EXTERN void jpatcher_getnextloadbang(t_jpatcher *x, t_object **next);
+ZUN_EXTERN void jpatcher_setnextloadbang(t_jpatcher *x, t_object *next);
+
+// Message "filename" (the loader's, after reading the file): sets the file
+// name (at most 511 characters) and folder; "name" becomes the file name
+// without its patcher suffix; for a patcher made from old-format arguments
+// the name goes to the source file name and "filename" stays empty. Views
+// hear "filepath" and "title".
+ZUN_EXTERN void jpatcher_filename(t_jpatcher *x, t_symbol *name, long path);
+// Messages "setclass" and "clearclass": the abstraction mark of the tree.
+ZUN_EXTERN void jpatcher_setclass(t_jpatcher *x);
+ZUN_EXTERN void jpatcher_clearclass(t_jpatcher *x);
+// Messages "patcher" and "p": the patcher's name from the arguments' text;
+// views hear "title".
+ZUN_EXTERN void jpatcher_setnamefromargs(t_jpatcher *x, t_symbol *s, long argc, t_atom *argv);
+// Messages "vis" and "front": shows the patcher in a window (none without
+// windows).
+ZUN_EXTERN void jpatcher_vis(t_jpatcher *x);
+// Adds the messages of this header (and "dirty", "clean") to the class.
+ZUN_EXTERN void jpatcher_loadbang_addmethods(t_class *c);

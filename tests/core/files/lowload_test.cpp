@@ -1,0 +1,183 @@
+// Loading patcher files end to end: a file of object boxes and cords opens
+// by name, by drop or from memory, its objects are made from their texts,
+// the load-bang pass runs once the outermost load is over and messages
+// flow; abstractions take their arguments with "#0" numbering and padding;
+// a patcher that loads itself is refused; readers that are not there yet
+// say so on the console.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "core/files/filetype.h"
+#include "core/files/lowload.h"
+#include "core/files/fileref.h"
+#include "core/files/pathlist.h"
+#include "core/objects/object.h"
+#include "core/objects/patcher.h"
+#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
+#include "test_folder.h"
+
+namespace {
+
+constexpr long k_error = 1;
+
+// The file text of a patcher dictionary.
+std::string patcher_file(const std::string &patcher)
+{
+    return R"({"patcher": )" + patcher + "}";
+}
+
+// Relay lines of the log that say "bang" or "int".
+std::vector<std::string> messages()
+{
+    std::vector<std::string> out;
+    for (const std::string &line : relay_log())
+        if (line.find(" loadbang ") == std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
+class Loading : public TestFolder {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        relay_class();
+        relay_log().clear();
+    }
+    void TearDown() override
+    {
+        for (void *p : m_loaded)
+            object_free(p);
+        path_removepath(rootid);
+    }
+    // Writes a file into the test's folder; search() then puts the folder
+    // on the search path.
+    void write(const std::string &name, const std::string &text)
+    {
+        std::ofstream(root + "/" + name) << text;
+    }
+    void search() { path_addsearchpath(rootid, 0); }
+    // Keeps what was loaded until the test ends.
+    t_object *keep(void *x)
+    {
+        if (x)
+            m_loaded.push_back(x);
+        return (t_object *)x;
+    }
+    std::vector<void *> m_loaded;
+};
+
+// A load-bang object wired through two relays: the bang flows along cords.
+const std::string k_chain = patcher_file(patcher_json(
+    {newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay first", 10, 60),
+     newobj_json("obj-3", "zunrelay second", 10, 90)},
+    {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0)}));
+
+TEST_F(Loading, APatcherFileOpensByNameAndItsLoadBangRuns)
+{
+    write("zunchain.zunpat", k_chain);
+    search();
+    long err = -1;
+    t_object *p = keep(nameload("zunchain", 0, nullptr, 0, &err));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_TRUE(ispatcher(p));
+    EXPECT_EQ(jpatcher_getcount((t_jpatcher *)p), 3);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+    EXPECT_EQ(jpatcher_get_name((t_jpatcher *)p), gensym("zunchain"));
+}
+
+TEST_F(Loading, DropsAndMemoryLoadTheSameWay)
+{
+    write("zunchain.zunpat", k_chain);
+    search();
+    EXPECT_EQ(dropload("zunchain.zunpat", rootid), 1);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+    // The dropped patcher is a document the test program cannot close by
+    // name; the memory load is freed here.
+    relay_log().clear();
+    std::string text = k_chain;
+    keep(lowload_jpatcher_frombuffer(text.c_str(), (long)text.size()));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+}
+
+TEST_F(Loading, MissingFilesAndBrokenTextsAreReported)
+{
+    ConsoleCapture cap;
+    long err = 0;
+    EXPECT_EQ(nameload("zunnosuchpatcher", 0, nullptr, 0, &err), nullptr);
+    EXPECT_EQ(err, -1);
+    write("zunbroken.zunpat", R"({"patcher": {"boxes": [)");
+    search();
+    EXPECT_EQ(keep(fileload("zunbroken.zunpat", rootid)), nullptr);
+    EXPECT_GE(cap.count(k_error), 1u);
+    EXPECT_TRUE(relay_log().empty());
+}
+
+TEST_F(Loading, AnAbstractionTakesItsArgumentsWithNumberingAndPadding)
+{
+    write("zunabs.zunpat", patcher_file(patcher_json(
+                             {newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay abs #1 #2 #0", 10, 60)},
+                             {cord_json("obj-1", 0, "obj-2", 0)})));
+    write("zunhost.zunpat", patcher_file(patcher_json(
+                              {newobj_json("obj-1", "zunabs 7"), newobj_json("obj-2", "zunabs 8 nine", 10, 60)})));
+    search();
+    long err = -1;
+    auto *host = (t_jpatcher *)keep(nameload("zunhost", 0, nullptr, 0, &err));
+    ASSERT_NE(host, nullptr);
+    std::vector<std::string> args;
+    for (const char *id : {"obj-1", "obj-2"}) {
+        t_jbox *b = jpatcher_getboxfromid(host, gensym(id));
+        ASSERT_TRUE(b && b->b_heldobject && ispatcher(b->b_heldobject)) << id;
+        auto *abs = (t_jpatcher *)b->b_heldobject;
+        t_jbox *relay = jpatcher_getboxfromid(abs, gensym("obj-2"));
+        ASSERT_TRUE(relay && relay->b_heldobject) << id;
+        args.push_back(relay_args(relay->b_heldobject));
+    }
+    // "#0" is a number of its own for each abstraction, from 1000 up; a
+    // missing argument is 0.
+    ASSERT_EQ(args.size(), 2u);
+    long n1 = 0, n2 = 0;
+    ASSERT_EQ(std::sscanf(args[0].c_str(), "abs 7 0 %ld", &n1), 1) << args[0];
+    ASSERT_EQ(std::sscanf(args[1].c_str(), "abs 8 nine %ld", &n2), 1) << args[1];
+    EXPECT_GE(n1, 1000);
+    EXPECT_NE(n1, n2);
+    // Both abstractions fired their load-bang objects, after the load.
+    EXPECT_EQ(messages(), (std::vector<std::string>{"abs bang", "abs bang"}));
+}
+
+TEST_F(Loading, APatcherThatLoadsItselfIsRefused)
+{
+    write("zunself.zunpat", patcher_file(patcher_json({newobj_json("obj-1", "zunself")})));
+    search();
+    ConsoleCapture cap;
+    long err = -1;
+    auto *p = (t_jpatcher *)keep(nameload("zunself", 0, nullptr, 0, &err));
+    ASSERT_NE(p, nullptr);
+    t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-1"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->b_bogus, 1);
+    EXPECT_TRUE(cap.mentions(k_error, "patcher attempting to load itself: ")) << cap.last_text();
+    EXPECT_TRUE(cap.contains(k_error, "perhaps you have mistakenly named a patcher file the same name as an object "
+                                     "it contains. this is not permitted."));
+}
+
+TEST_F(Loading, ReadersStillToComeSayWhatCouldNotBeOpened)
+{
+    write("zunold.txt", "zun v2;\n#N vpatcher 10 10 200 200;\n#P pop;\n");
+    search();
+    ConsoleCapture cap;
+    EXPECT_EQ(keep(lowload_type("zunold.txt", rootid, FOURCC('T', 'E', 'X', 'T'), 0, nullptr, 0)), nullptr);
+    EXPECT_TRUE(cap.mentions(k_error, "zunold.txt: can't open: ")) << cap.last_text();
+}
+
+} // namespace
