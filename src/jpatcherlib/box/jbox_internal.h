@@ -4,6 +4,8 @@
 // the live box count. C++ only.
 #pragma once
 
+#include <string>
+
 #include "jpatcherlib/box/jbox.h"
 
 struct dictionary;
@@ -39,5 +41,7 @@ t_err jbox_attr_set_fontface(t_object *x, struct _attr *a, long ac, t_atom *av);
 t_err jbox_attr_set_fontsize(t_object *x, struct _attr *a, long ac, t_atom *av);
 t_err jbox_attr_set_textcolor(t_object *x, struct _attr *a, long ac, t_atom *av);
 t_err jbox_attr_get_textcolor(t_object *x, struct _attr *a, long *ac, t_atom **av);
+// The box text as one line of text (empty for none).
+std::string jbox_atombuf_string(struct atombuf *text);
 // Removes the box's "frozen_text" and frees its string.
 void jbox_clearfrozentext(t_jbox *b);
