@@ -1,9 +1,10 @@
-# The toolkit, compiled once into one library that every subsystem drawing,
-# showing windows or running the message loop links. Its headers are system
-# headers to our code, so its own warnings stay out of our builds.
+# The toolkit, compiled once into one shared library that every subsystem
+# drawing, showing windows or running the message loop links. Shared, so that
+# the many test programs that link it do not each carry a copy. Its headers
+# are system headers to our code, so its own warnings stay out of our builds.
 find_package(JUCE CONFIG REQUIRED)
 
-add_library(zun_juce STATIC)
+add_library(zun_juce SHARED)
 target_link_libraries(zun_juce
     PRIVATE
         juce::juce_core
@@ -24,8 +25,4 @@ target_compile_definitions(zun_juce PUBLIC
 # Users of the library see the modules' include folders and settings.
 target_compile_definitions(zun_juce INTERFACE $<TARGET_PROPERTY:zun_juce,COMPILE_DEFINITIONS>)
 target_include_directories(zun_juce SYSTEM INTERFACE $<TARGET_PROPERTY:zun_juce,INCLUDE_DIRECTORIES>)
-set_target_properties(zun_juce PROPERTIES
-    POSITION_INDEPENDENT_CODE ON
-    VISIBILITY_INLINES_HIDDEN ON
-    C_VISIBILITY_PRESET hidden
-    CXX_VISIBILITY_PRESET hidden)
+set_target_properties(zun_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

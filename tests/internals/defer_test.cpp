@@ -54,11 +54,6 @@ struct Counter {
     long calls;
 };
 
-void count_call(Counter *x, t_symbol *, short, t_atom *)
-{
-    x->calls++;   // touches the receiver: a call after its free is a use after free
-}
-
 t_class *counter_class()
 {
     static t_class *c = class_new("defertest_counter", nullptr, nullptr, sizeof(Counter), nullptr, 0);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
@@ -157,19 +158,6 @@ struct Owner {
     t_object *ob() { return &x->ob; }
 };
 
-t_atom sym_atom(const char *s)
-{
-    t_atom a{};
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom long_atom(t_atom_long n)
-{
-    t_atom a{};
-    atom_setlong(&a, n);
-    return a;
-}
-
 class Proxy : public ::testing::Test {
 protected:
     void SetUp() override
@@ -215,9 +203,9 @@ TEST_F(Proxy, DeliversEveryMessageKindToTheOwner)
         std::function<void(t_outlet *)> send;
         const char *expected;
     };
-    t_atom pair[2] = {long_atom(1), long_atom(2)};
-    t_atom foo = sym_atom("foo");
-    t_atom seven = long_atom(7);
+    t_atom pair[2] = {L(1), L(2)};
+    t_atom foo = S("foo");
+    t_atom seven = L(7);
     const Case cases[] = {
         {"bang", [](t_outlet *o) { outlet_bang(o); }, "bang @1 loc=1"},
         {"int", [](t_outlet *o) { outlet_int(o, 3); }, "int 3 @1 loc=1"},
@@ -240,9 +228,9 @@ TEST_F(Proxy, DeliversEveryMessageKindToTheOwner)
 TEST_F(Proxy, AnythingMapReceivesTheIncomingSelector)
 {
     Owner o;
-    t_atom map = sym_atom("mapped");
+    t_atom map = S("mapped");
     typedmess((t_object *)o.x->proxies[0], gensym("anythingmap"), 1, &map);
-    t_atom seven = long_atom(7);
+    t_atom seven = L(7);
     outlet_anything(o.to[1], gensym("bar"), 1, &seven);
     outlet_bang(o.to[1]);   // the four basic messages still go to their own methods
     EXPECT_EQ(g_seen, (std::vector<std::string>{"mapped bar 7 @1 loc=1", "bang @1 loc=1"}));
@@ -285,7 +273,7 @@ TEST_F(Proxy, OwnerWithoutMethodIsReported)
                                                       "proxy_bare doesn't understand \"float\""}));
     // Without a list method the list goes to typed dispatch, here the
     // owner's anything method.
-    t_atom pair[2] = {long_atom(1), long_atom(2)};
+    t_atom pair[2] = {L(1), L(2)};
     outlet_list(o.to[2], ps_list, 2, pair);
     EXPECT_EQ(g_seen, std::vector<std::string>{"list 1 2 @2 loc=2"});
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "console_capture.h"
+#include "test_folder.h"
 #include "core/kernel.h"
 #include "core/containers/atomarray.h"
 #include "core/objects/class.h"
@@ -205,8 +207,9 @@ TEST_F(JsonWriter, FloatsKeepTheFixedLayoutAndReadBackExactly)
         t_atom a;
         atom_setfloat(&a, c.value);
         std::string text = write_atom(a);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(text, c.expected);
+        }
         std::string doc = "[" + text + "]";
         t_atom out{};
         ASSERT_EQ(jsonreader_parse(reader, doc.c_str(), &out), 0) << doc;
@@ -320,18 +323,11 @@ TEST_F(JsonWriter, ReadWriteReadWriteIsStable)
     EXPECT_EQ(first, second);
 }
 
-class DictionaryFile : public ::testing::Test {
+// Each test writes in a folder of its own under the program's private home.
+class DictionaryFile : public TestFolder {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/zun-dictfile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string path(const char *name) { return dir + "/" + name; }
+    std::string path(const char *name) { return root + "/" + name; }
     static void put(const std::string &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
-    std::string dir;
 };
 
 TEST_F(DictionaryFile, WriteThenReadKeepsKeysOrderAndValues)
@@ -395,13 +391,23 @@ TEST_F(DictionaryFile, ArrayFileIsAnErrorAndMissingFileFails)
 TEST_F(DictionaryFile, WriteFailureIsPostedAndLeavesNoTemporaryFile)
 {
     t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("a"), 1);
     ConsoleCapture cap;
-    std::string p = path("missing-folder/x.json");
+    // The new text is written in full beside the target, then cannot
+    // replace it: a folder stands in its place.
+    std::string p = path("x.json");
+    ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
     EXPECT_NE(dictionary_write(d, p.c_str(), 0), 0);
     EXPECT_TRUE(cap.contains(1, ("error -1 writing " + p).c_str()));
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(root))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"x.json"});
+    // Nothing can be begun in a folder that does not exist.
+    std::string missing = path("missing-folder/x.json");
+    EXPECT_NE(dictionary_write(d, missing.c_str(), 0), 0);
+    EXPECT_TRUE(cap.contains(1, ("error -1 writing " + missing).c_str()));
     object_free(d);
-    struct stat st;
-    EXPECT_NE(stat(p.c_str(), &st), 0);
 }
 
 // ---- hostile inputs ----
@@ -445,8 +451,8 @@ TEST(HostileInputs, StringsThatLookLikeOtherAtomsComeBackAsStrings)
 // no dictionary.
 TEST(HostileInputs, DictionaryFileHoldingAListIsAnError)
 {
-    char tmpl[] = "/tmp/zun-hostile-XXXXXX";
-    int fd = mkstemp(tmpl);
+    std::string name = std::string(getenv("HOME")) + "/hostile-XXXXXX";
+    int fd = mkstemp(name.data());
     ASSERT_GE(fd, 0);
     const char *lists[] = {"[1,2]", "[]", "[{\"a\":1}]"};
     for (const char *text : lists) {
@@ -454,11 +460,11 @@ TEST(HostileInputs, DictionaryFileHoldingAListIsAnError)
         ASSERT_EQ(pwrite(fd, text, strlen(text), 0), (ssize_t)strlen(text));
         t_dictionary *d = (t_dictionary *)1;
         ConsoleCapture cap;
-        EXPECT_NE(dictionary_read(tmpl, 0, &d), 0) << text;
+        EXPECT_NE(dictionary_read(name.c_str(), 0, &d), 0) << text;
         EXPECT_EQ(d, nullptr);
     }
     close(fd);
-    unlink(tmpl);
+    unlink(name.c_str());
 }
 
 } // namespace

@@ -15,12 +15,17 @@
 //     StdoutCapture out;
 //     cpost("note %d\n", 1);
 //     EXPECT_EQ(out.text(), "note 1\n");
+//
+// or, for what one call writes, stdout_of:
+//
+//     EXPECT_EQ(stdout_of([] { cpost("note\n"); }), "note\n");
 #pragma once
 
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -111,16 +116,16 @@ private:
     t_console_sink m_previous{};
 };
 
-// Sends file descriptor 1 to a temporary file while it lives.
+// Sends file descriptor 1 to an anonymous file in memory while it lives.
 class StdoutCapture {
 public:
     StdoutCapture()
     {
         fflush(stdout);
-        m_file = tmpfile();
+        m_file = memfd_create("stdout-capture", MFD_CLOEXEC);
         m_saved = dup(1);
-        if (m_file && m_saved >= 0)
-            dup2(fileno(m_file), 1);
+        if (m_file >= 0 && m_saved >= 0)
+            dup2(m_file, 1);
     }
     ~StdoutCapture()
     {
@@ -129,8 +134,8 @@ public:
             dup2(m_saved, 1);
             close(m_saved);
         }
-        if (m_file)
-            fclose(m_file);
+        if (m_file >= 0)
+            close(m_file);
     }
     StdoutCapture(const StdoutCapture &) = delete;
     StdoutCapture &operator=(const StdoutCapture &) = delete;
@@ -140,11 +145,11 @@ public:
     {
         fflush(stdout);
         std::string out;
-        if (!m_file)
+        if (m_file < 0)
             return out;
         char buf[4096];
         for (off_t at = 0;;) {
-            ssize_t n = pread(fileno(m_file), buf, sizeof buf, at);
+            ssize_t n = pread(m_file, buf, sizeof buf, at);
             if (n <= 0)
                 break;
             out.append(buf, (size_t)n);
@@ -163,6 +168,15 @@ public:
     }
 
 private:
-    FILE *m_file = nullptr;
+    int m_file = -1;
     int m_saved = -1;
 };
+
+// Everything standard output receives while f runs.
+template <class F>
+std::string stdout_of(F &&f)
+{
+    StdoutCapture capture;
+    f();
+    return capture.text();
+}

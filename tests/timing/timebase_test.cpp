@@ -273,5 +273,21 @@ TEST(Calendar, Systime_NowIsLocalTimeSince1904)
     uint64_t secs = systime_seconds();
     EXPECT_LE(systime_datetoseconds(&now), secs);
     EXPECT_GT(secs, 3800000000ull);   // after 2024
-    EXPECT_NEAR((double)systime_ms(), systime_ticks() * 16.666666666666668, 1.0);
+}
+
+TEST(Calendar, Systime_MsIsTheTickCountInMillisecondsWrappedToSigned32Bits)
+{
+    // The millisecond figure wraps after 24.8 days up, so it is compared
+    // with the tick count's milliseconds cut to 32 bits; ticks are read on
+    // both sides so that a tick passing in between is never taken for a
+    // difference.
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        uint32_t before = systime_ticks();
+        int32_t ms = systime_ms();
+        if (systime_ticks() != before)
+            continue;
+        EXPECT_EQ(ms, (int32_t)(uint32_t)((uint64_t)before * 1000 / 60));
+        return;
+    }
+    FAIL() << "the tick count never stood still across three reads";
 }

@@ -16,8 +16,11 @@
 #include "core/containers/attr.h"
 #include "core/containers/class_attr.h"
 #include "core/files/fileref.h"
+#include "core/files/filetype.h"
+#include "core/files/locatefile.h"
 #include "core/files/path.h"
 #include "core/files/path_file.h"
+#include "core/files/path_internal.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
 #include "core/objects/object.h"
@@ -66,28 +69,21 @@ t_symbol *symbol_of(uint32_t code)
     return gensym(c);
 }
 
-// Finds the file among the given types (any type when there are none): a
-// path name as it stands, a plain name in the default folder. The search
-// path takes over this look-up when it exists. 0 with the folder, the
-// file's own name (leaf, MAX_FILENAME_CHARS) and its type, else -1.
+// Finds the file on the search path among the given types (any type when
+// there are none); a folder of that name does not count. 0 with the folder,
+// the file's own name (leaf, MAX_FILENAME_CHARS) and its type, else -1.
 short obfile_locate(const char *name, short *path, char *leaf, uint32_t *type, const uint32_t *types, long ntypes)
 {
+    char buf[MAX_PATH_CHARS];
+    path_copyname(buf, name);
     short folder = 0;
-    if (strpbrk(name, "/:\\")) {
-        if (path_frompathname(name, &folder, leaf) != 0 || !*leaf)
-            return -1;
-    } else {
-        folder = path_getdefault();
-        strncpy(leaf, name, MAX_FILENAME_CHARS - 1);
-        leaf[MAX_FILENAME_CHARS - 1] = 0;
-    }
-    t_fileinfo info = {};
-    if (!folder || path_fileinfo(leaf, folder, &info) != 0 || (info.flags & 2))
+    t_fourcc found = 0;
+    short count = short(std::min<long>(ntypes, 128));
+    if (locatefile_extended(buf, &folder, &found, types, count) != 0 || found == FOURCC('f', 'o', 'l', 'd'))
         return -1;
-    if (ntypes > 0 && std::find(types, types + ntypes, info.type) == types + ntypes)
-        return -1;
+    path_copyname(leaf, buf);
     *path = folder;
-    *type = info.type;
+    *type = found;
     return 0;
 }
 

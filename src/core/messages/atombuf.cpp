@@ -43,38 +43,9 @@ t_atombuf *make(long n)
     return x;
 }
 
-bool is_digit19(char c)
-{
-    return c >= '1' && c <= '9';
-}
-
 const char *sym_text(const t_symbol *s)
 {
     return s && s->s_name ? s->s_name : "";
-}
-
-// The symbol parsing of box texts for one atom.
-void parse_symbol(t_atom *a)
-{
-    if (a->a_type != ATOMTYPE_SYMBOL || !a->a_w.w_sym)
-        return;
-    const char *s = a->a_w.w_sym->s_name;
-    if (s[0] == ';' || s[0] == ',') {
-        a->a_type = s[0] == ';' ? ATOMTYPE_SEMI : ATOMTYPE_COMMA;
-        a->a_w.w_long = 0;
-        return;
-    }
-    bool dollar = s[0] == '$' && is_digit19(s[1]);
-    if (dollar && !s[2]) {
-        a->a_type = ATOMTYPE_DOLLAR;
-        a->a_w.w_long = s[1] - '0';
-        return;
-    }
-    if (dollar && !is_digit19(s[2])) {
-        a->a_type = ATOMTYPE_DOLLSYM;
-        a->a_w.w_sym = gensym(s + 1);
-    }
-    unslash(&a->a_w.w_sym);
 }
 
 // Replaces *x by a new array of the given atoms in order; only the range
@@ -95,7 +66,7 @@ void rebuild(t_atombuf **x, const std::vector<const t_atom *> &parts, const std:
         out += counts[i];
     }
     for (long i = parse_from; i < parse_from + parse_n; i++)
-        parse_symbol(atoms_of(fresh) + i);
+        binbuf_parse_symbol(atoms_of(fresh) + i);
     atombuf_free(*x);
     *x = fresh;
 }
@@ -228,7 +199,7 @@ void atombuf_set(t_atombuf *x, long start, long n)
         to = std::clamp(start + std::max(n, 0L), from, count);
     }
     for (long i = from; i < to; i++)
-        parse_symbol(atoms_of(x) + i);
+        binbuf_parse_symbol(atoms_of(x) + i);
 }
 
 void atombuf_append(t_atombuf **x, t_symbol *, long n, const t_atom *atoms)

@@ -168,9 +168,9 @@ void pound_to_dollar(t_atom *a)
     }
 }
 
-// The symbol parsing of message boxes: separators, "$" placeholders and
-// escaping backslashes.
-void parse_symbol(t_atom *a)
+} // namespace
+
+void binbuf_parse_symbol(t_atom *a)
 {
     if (a->a_type != ATOMTYPE_SYMBOL || !a->a_w.w_sym)
         return;
@@ -189,10 +189,11 @@ void parse_symbol(t_atom *a)
     if (dollar_digit && (s[2] < '1' || s[2] > '9')) {
         a->a_type = ATOMTYPE_DOLLSYM;
         a->a_w.w_sym = gensym(s + 1);
-        return;
     }
     unslash(&a->a_w.w_sym);
 }
+
+namespace {
 
 std::vector<t_atom> all_atoms(t_binbuf *b)
 {
@@ -385,7 +386,7 @@ void binbuf_append(t_binbuf *b, t_symbol *, long n, t_atom *atoms)
     if (!b || n <= 0 || !atoms)
         return;
     for (long i = 0; i < n; i++)
-        parse_symbol(atoms + i);
+        binbuf_parse_symbol(atoms + i);
     binbuf_insq(b, n, atoms, 1, 1);
 }
 

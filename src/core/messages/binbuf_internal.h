@@ -43,6 +43,13 @@ void binbuf_atoms_totext(std::string &out, long n, const t_atom *atoms);
 bool binbuf_escape(std::string_view text, std::string &out);
 // A symbol text with escaping backslashes removed.
 std::string binbuf_unescape(std::string_view text);
+// The symbol parsing of message and box texts, in place on one atom: a
+// symbol beginning with ";" or "," becomes that separator; "$" and a digit
+// 1-9 alone becomes that placeholder, and followed by a character other
+// than 1-9 the dollar-symbol of the text after the "$"; what stays a
+// symbol, and a dollar-symbol's text, loses its escaping backslashes.
+// Other atoms are left alone.
+void binbuf_parse_symbol(t_atom *a);
 
 // The binary-format reader and writer of buffer files, bound by the binary
 // message format's family; null while it is missing (binary reads and

@@ -9,30 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "core/base/charset.h"
 #include "core/base/console.h"
+#include "core/base/post.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
 #include "core/base/sysmem.h"
 
 namespace {
-
-// Collects the console lines posted while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture() { old_ = console_set_sink({&ConsoleCapture::sink, this}, false); }
-    ~ConsoleCapture() { console_set_sink(old_, false); }
-    const std::vector<std::string> &errors() const { return errors_; }
-
-private:
-    static void sink(void *ctx, t_object *, long kind, long, const char *text)
-    {
-        if (kind == 1)
-            static_cast<ConsoleCapture *>(ctx)->errors_.push_back(text);
-    }
-    t_console_sink old_;
-    std::vector<std::string> errors_;
-};
 
 // The reference: iconv called directly. False when iconv refuses the text.
 bool reference(const char *to, const char *from, const std::string &in, std::string &out)
@@ -185,8 +170,8 @@ TEST(Charset_Convert, InvalidInputFailsWithTheErrorAndNoResult)
         ConsoleCapture console;
         std::string out;
         EXPECT_EQ(convert(c.from, c.in, c.to, out), -1) << c.from << " -> " << c.to;
-        ASSERT_EQ(console.errors().size(), 1u) << c.from << " -> " << c.to;
-        EXPECT_EQ(console.errors()[0], "charset: error -1 converting character encodings");
+        ASSERT_EQ(console.texts(POST_KIND_ERROR).size(), 1u) << c.from << " -> " << c.to;
+        EXPECT_EQ(console.texts(POST_KIND_ERROR)[0], "charset: error -1 converting character encodings");
     }
 }
 
@@ -197,14 +182,14 @@ TEST(Charset_Convert, ConverterNewRefusesUnknownEncodings)
     for (const Case &c : cases) {
         ConsoleCapture console;
         EXPECT_EQ(charset_converter_new(c.from, c.to), nullptr);
-        ASSERT_EQ(console.errors().size(), 1u);
-        EXPECT_EQ(console.errors()[0],
+        ASSERT_EQ(console.texts(POST_KIND_ERROR).size(), 1u);
+        EXPECT_EQ(console.texts(POST_KIND_ERROR)[0],
                   "charset: could not create new converter (bad or no character set supplied)");
     }
     ConsoleCapture console;
     std::string out;
     EXPECT_EQ(convert("utf-8", "x", "klingon", out), -1);
-    EXPECT_EQ(console.errors().size(), 1u);
+    EXPECT_EQ(console.texts(POST_KIND_ERROR).size(), 1u);
 }
 
 TEST(Charset_Utf8, ValidityFollowsTheLeadByteRanges)
@@ -295,7 +280,7 @@ TEST(Charset_MacRoman, KeptConvertersAndSymbols)
     {
         ConsoleCapture console;
         EXPECT_EQ(charset_utf8tomacroman("\xE6\x97\xA5", 0, &len), nullptr);   // not in Mac Roman
-        EXPECT_EQ(console.errors().size(), 1u);
+        EXPECT_EQ(console.texts(POST_KIND_ERROR).size(), 1u);
     }
 
     t_symbol *ascii = gensym("plain");
@@ -342,8 +327,8 @@ TEST(Charset_Utf16, UnicodeConversionsRoundTripAndRepair)
         EXPECT_EQ(count, 3);
         EXPECT_EQ(memcmp(units, starred, sizeof starred), 0);
         sysmem_freeptr(units);
-        ASSERT_EQ(console.errors().size(), 1u);
-        EXPECT_EQ(console.errors()[0], "Attempting to convert non UTF-8 characters");
+        ASSERT_EQ(console.texts(POST_KIND_ERROR).size(), 1u);
+        EXPECT_EQ(console.texts(POST_KIND_ERROR)[0], "Attempting to convert non UTF-8 characters");
     }
     // Passes the byte check but iconv refuses it: only the zero unit.
     units = charset_utf8tounicode("\xED\xA0\x80", &count);

@@ -383,6 +383,7 @@ TEST(Console, LinesFromManyThreadsAllArriveWhole)
         th.join();
     EXPECT_EQ(cap.count(0), 2000u);
     EXPECT_TRUE(cap.contains(0, "thread 3 line 499"));
-    if (console_headless())
+    if (console_headless()) {
         EXPECT_EQ(out.occurrences("\n"), 2000u);
+    }
 }

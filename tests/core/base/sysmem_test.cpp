@@ -89,7 +89,7 @@ TEST(Sysmem, LargeBlockCarriesItsHeader)
 
 TEST(Sysmem, SmallRequestsGoToTheSmallHeapOnceItExists)
 {
-    static const t_sysmem_smallheap fake{FakeHeap::getbytes, FakeHeap::freebytes, nullptr};
+    static const t_sysmem_smallheap fake{FakeHeap::getbytes, FakeHeap::freebytes, nullptr, nullptr};
     StdoutCapture out;
     const t_sysmem_smallheap *saved = sysmem_set_smallheap(nullptr);
     char *before = sysmem_newptr(100);   // no heap yet: the process heap serves it
@@ -158,8 +158,9 @@ TEST(Sysmem, ResizeMovesAndKeepsTheFirstBytes)
             long kept = std::min(c.from, c.to);
             for (long i = 0; i < kept; i++)
                 ASSERT_EQ(q[i], char(i * 7 + 1)) << i;
-            if (clear)
+            if (clear) {
                 EXPECT_EQ(std::string(q + kept, c.to - kept), std::string(c.to - kept, '\0'));
+            }
             sysmem_freeptr(q);
         }
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "core/base/console.h"
 #include "core/base/systhread.h"
 #include "core/base/systhread_internal.h"
@@ -25,18 +26,6 @@ long run_on_thread(t_systhread_fn fn, void *arg, long priority = 0)
     EXPECT_EQ(systhread_join(t, &result), 0);
     return result;
 }
-
-// Collects console lines while alive.
-struct ConsoleCapture {
-    std::vector<std::string> lines;
-    t_console_sink old;
-    ConsoleCapture() { old = console_set_sink({&ConsoleCapture::sink, this}, false); }
-    ~ConsoleCapture() { console_set_sink(old, false); }
-    static void sink(void *ctx, t_object *, long, long, const char *text)
-    {
-        static_cast<ConsoleCapture *>(ctx)->lines.emplace_back(text);
-    }
-};
 
 } // namespace
 
@@ -149,8 +138,8 @@ TEST(Systhread, KeysHoldOneValuePerThreadAndRefuseDestructors)
     ConsoleCapture capture;
     t_systhread_key refused;
     EXPECT_EQ(systhread_key_create(&refused, [](void *) {}), -1);
-    ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_NE(capture.lines[0].find("systhread_key_create: destructor must be NULL!"), std::string::npos);
+    ASSERT_EQ(capture.count(), 1u);
+    EXPECT_TRUE(capture.mentions(ConsoleCapture::kAnyKind, "systhread_key_create: destructor must be NULL!"));
     EXPECT_EQ(systhread_key_create(nullptr, nullptr), -1);
 
     static t_systhread_key key;
@@ -435,9 +424,8 @@ TEST(Systhread, SixtyFourthTimerThreadGetsNoSlot)
         long slot = systhread_timerstacksetup();
         return reinterpret_cast<void *>(slot == -1 && systhread_istimerthread() ? 1L : 0L);
     };
-    testing::internal::CaptureStdout();
-    long outcome = run_on_thread(extra, nullptr);
-    std::string out = testing::internal::GetCapturedStdout();
+    long outcome = 0;
+    std::string out = stdout_of([&] { outcome = run_on_thread(extra, nullptr); });
     EXPECT_EQ(outcome, 1);
     EXPECT_NE(out.find("systhread_timerstacksetup: no slot available!\n"), std::string::npos);
     s.release.store(true);

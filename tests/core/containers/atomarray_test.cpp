@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
+#include "atoms.h"
 #include "core/messages/atom.h"
 #include "core/containers/atomarray.h"
 #include "core/objects/liveness.h"
@@ -19,28 +21,7 @@
 namespace {
 
 const t_sysmem_smallheap k_no_memory = {[](long) -> char * { return nullptr; }, [](void *, long) {},
-                                        [](const void *) { return false; }};
-
-t_atom long_atom(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom sym_atom(const char *s)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-t_atom obj_atom(void *o)
-{
-    t_atom a;
-    atom_setobj(&a, o);
-    return a;
-}
+                                        [](const void *) { return false; }, nullptr};
 
 std::vector<t_atom_long> longs_of(t_atomarray *x)
 {
@@ -68,7 +49,7 @@ protected:
 
 TEST_F(AtomarrayTest, NewCopiesAtomsAndGetatomsHandsOutOwnBlock)
 {
-    t_atom src[3] = {long_atom(1), sym_atom("two"), long_atom(3)};
+    t_atom src[3] = {L(1), S("two"), L(3)};
     t_atomarray *x = atomarray_new(3, src);
     ASSERT_NE(x, nullptr);
     atom_setlong(src, 99);
@@ -99,9 +80,9 @@ TEST_F(AtomarrayTest, NewCopiesAtomsAndGetatomsHandsOutOwnBlock)
 
 TEST_F(AtomarrayTest, SetatomsReplacesAndCountZeroEmpties)
 {
-    t_atom src[2] = {long_atom(1), long_atom(2)};
+    t_atom src[2] = {L(1), L(2)};
     t_atomarray *x = atomarray_new(2, src);
-    t_atom three[3] = {long_atom(7), long_atom(8), long_atom(9)};
+    t_atom three[3] = {L(7), L(8), L(9)};
     EXPECT_EQ(atomarray_setatoms(x, 3, three), 0);
     EXPECT_EQ(longs_of(x), (std::vector<t_atom_long>{7, 8, 9}));
 
@@ -122,7 +103,7 @@ TEST_F(AtomarrayTest, SetatomsReplacesAndCountZeroEmpties)
 
 TEST_F(AtomarrayTest, GetindexChecksRange)
 {
-    t_atom src[3] = {long_atom(10), long_atom(20), long_atom(30)};
+    t_atom src[3] = {L(10), L(20), L(30)};
     t_atomarray *x = atomarray_new(3, src);
     struct Case {
         long index;
@@ -130,7 +111,7 @@ TEST_F(AtomarrayTest, GetindexChecksRange)
         t_atom_long value;
     } cases[] = {{0, 0, 10}, {2, 0, 30}, {3, -1, -5}, {-1, -1, -5}, {1000, -1, -5}};
     for (const Case &c : cases) {
-        t_atom out = long_atom(-5);
+        t_atom out = L(-5);
         EXPECT_EQ(atomarray_getindex(x, c.index, &out), c.result) << c.index;
         EXPECT_EQ(atom_getlong(&out), c.value) << c.index;
     }
@@ -141,7 +122,7 @@ TEST_F(AtomarrayTest, GetindexChecksRange)
 
 TEST_F(AtomarrayTest, CopyatomsFillsCallerStorageOrNewBlock)
 {
-    t_atom src[3] = {long_atom(1), long_atom(2), long_atom(3)};
+    t_atom src[3] = {L(1), L(2), L(3)};
     t_atomarray *x = atomarray_new(3, src);
     t_atom storage[2] = {};
     long ac = 2;
@@ -168,13 +149,13 @@ TEST_F(AtomarrayTest, CopyatomsFillsCallerStorageOrNewBlock)
 TEST_F(AtomarrayTest, AppendGrowsInOrder)
 {
     t_atomarray *x = atomarray_new(0, nullptr);
-    t_atom one = long_atom(1);
+    t_atom one = L(1);
     EXPECT_EQ(atomarray_appendatom(x, &one), 0);
     EXPECT_EQ(longs_of(x), (std::vector<t_atom_long>{1}));
 
-    t_atom two[2] = {long_atom(1), long_atom(2)};
+    t_atom two[2] = {L(1), L(2)};
     atomarray_setatoms(x, 2, two);
-    t_atom three[3] = {long_atom(3), long_atom(4), long_atom(5)};
+    t_atom three[3] = {L(3), L(4), L(5)};
     EXPECT_EQ(atomarray_appendatoms(x, 3, three), 0);
     EXPECT_EQ(longs_of(x), (std::vector<t_atom_long>{1, 2, 3, 4, 5}));
 
@@ -195,9 +176,9 @@ TEST_F(AtomarrayTest, AppendGrowsInOrder)
 // set leaves the array empty.
 TEST_F(AtomarrayTest, RefusedMemoryIsReported)
 {
-    t_atom two[2] = {long_atom(1), long_atom(2)};
+    t_atom two[2] = {L(1), L(2)};
     t_atomarray *x = atomarray_new(2, two);
-    t_atom three = long_atom(3);
+    t_atom three = L(3);
     const t_sysmem_smallheap *old = sysmem_set_smallheap(&k_no_memory);
     t_err appended = atomarray_appendatom(x, &three);
     sysmem_set_smallheap(old);
@@ -214,7 +195,7 @@ TEST_F(AtomarrayTest, RefusedMemoryIsReported)
 
 TEST_F(AtomarrayTest, ChuckindexRemovesAndShifts)
 {
-    t_atom src[4] = {long_atom(1), long_atom(2), long_atom(3), long_atom(4)};
+    t_atom src[4] = {L(1), L(2), L(3), L(4)};
     t_atomarray *x = atomarray_new(4, src);
     atomarray_chuckindex(x, 1);
     EXPECT_EQ(longs_of(x), (std::vector<t_atom_long>{1, 3, 4}));
@@ -233,7 +214,7 @@ TEST_F(AtomarrayTest, ChuckindexRemovesAndShifts)
 
     // The removed atom's object is not freed.
     t_string *s = string_new("kept");
-    t_atom held = obj_atom(s);
+    t_atom held = O(s);
     atomarray_setatoms(x, 1, &held);
     atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
     atomarray_chuckindex(x, 0);
@@ -248,7 +229,7 @@ TEST_F(AtomarrayTest, FreeingReleasesObjectsOnlyWhenOwned)
     for (long flags : {0L, ATOMARRAY_FLAG_FREECHILDREN}) {
         t_string *a = string_new("a");
         t_string *b = string_new("b");
-        t_atom src[3] = {obj_atom(a), long_atom(5), obj_atom(b)};
+        t_atom src[3] = {O(a), L(5), O(b)};
         t_atomarray *x = atomarray_new(3, src);
         atomarray_flags(x, flags);
         EXPECT_EQ(atomarray_getflags(x), flags);
@@ -265,7 +246,7 @@ TEST_F(AtomarrayTest, FreeingReleasesObjectsOnlyWhenOwned)
 TEST_F(AtomarrayTest, CloneCopiesObjectsAndFlagsDuplicateSharesThem)
 {
     t_string *s = string_new("text");
-    t_atom src[2] = {obj_atom(s), long_atom(7)};
+    t_atom src[2] = {O(s), L(7)};
     t_atomarray *x = atomarray_new(2, src);
     atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
 
@@ -303,11 +284,10 @@ TEST_F(AtomarrayTest, CloneReportsNonClonableObjects)
     t_linklist *list = linklist_new();
     t_string *gone = string_new("gone");
     object_free(gone);
-    t_atom src[2] = {obj_atom(list), obj_atom(gone)};
+    t_atom src[2] = {O(list), O(gone)};
     t_atomarray *x = atomarray_new(2, src);
-    ::testing::internal::CaptureStdout();
-    auto *copy = (t_atomarray *)atomarray_clone(x);
-    std::string out = ::testing::internal::GetCapturedStdout();
+    t_atomarray *copy = nullptr;
+    std::string out = stdout_of([&] { copy = (t_atomarray *)atomarray_clone(x); });
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(out.find("atomarray_clone: non-clonable entity; class is linklist"), std::string::npos) << out;
     EXPECT_NE(out.find("atomarray_clone: non-clonable entity; class is <NULL>"), std::string::npos) << out;
@@ -324,7 +304,7 @@ TEST_F(AtomarrayTest, CloneReportsNonClonableObjects)
 
 TEST_F(AtomarrayTest, FunallVisitsEachAtomInOrder)
 {
-    t_atom src[3] = {long_atom(1), long_atom(2), long_atom(3)};
+    t_atom src[3] = {L(1), L(2), L(3)};
     t_atomarray *x = atomarray_new(3, src);
     std::vector<t_atom_long> seen;
     atomarray_funall(
@@ -335,9 +315,9 @@ TEST_F(AtomarrayTest, FunallVisitsEachAtomInOrder)
 
 TEST_F(AtomarrayTest, ReplacepoundargsSubstitutesArguments)
 {
-    t_atom src[3] = {sym_atom("#1"), sym_atom("x"), sym_atom("#1-y")};
+    t_atom src[3] = {S("#1"), S("x"), S("#1-y")};
     t_atomarray *x = atomarray_new(3, src);
-    t_atom args[2] = {long_atom(9), sym_atom("foo")};
+    t_atom args[2] = {L(9), S("foo")};
     EXPECT_EQ(atomarray_replacepoundargs(x, 2, args), 1);
     t_atom a;
     atomarray_getindex(x, 0, &a);
@@ -349,7 +329,7 @@ TEST_F(AtomarrayTest, ReplacepoundargsSubstitutesArguments)
     EXPECT_EQ(atomarray_replacepoundargs(x, 2, args), 0);   // nothing left to replace
 
     // With another marker only its own placeholders are replaced.
-    t_atom dollar[2] = {sym_atom("$1"), sym_atom("#1")};
+    t_atom dollar[2] = {S("$1"), S("#1")};
     atomarray_setatoms(x, 2, dollar);
     EXPECT_EQ(atomarray_replaceargs(x, 2, args, '$', 0), 1);
     atomarray_getindex(x, 0, &a);
@@ -361,7 +341,7 @@ TEST_F(AtomarrayTest, ReplacepoundargsSubstitutesArguments)
 
 TEST_F(AtomarrayTest, BlobRoundTripsThroughJson)
 {
-    t_atom src[3] = {long_atom(1), sym_atom("foo bar"), long_atom(-3)};
+    t_atom src[3] = {L(1), S("foo bar"), L(-3)};
     t_atomarray *x = atomarray_new(3, src);
     t_handle h = nullptr;
     ASSERT_EQ(atomarray_serializeblob(x, &h), 0);
@@ -370,7 +350,7 @@ TEST_F(AtomarrayTest, BlobRoundTripsThroughJson)
     EXPECT_EQ(text.front(), '[') << text;
     EXPECT_NE(text.find("\"foo bar\""), std::string::npos) << text;
 
-    t_atom other = long_atom(42);
+    t_atom other = L(42);
     t_atomarray *y = atomarray_new(1, &other);
     atomarray_flags(y, ATOMARRAY_FLAG_FREECHILDREN);
     ASSERT_EQ(atomarray_deserializeblob(y, 0, text.c_str()), 0);
@@ -397,7 +377,7 @@ TEST_F(AtomarrayTest, BlobRoundTripsThroughJson)
 TEST_F(AtomarrayTest, DeserializeblobKeepsWhatItDoesNotOwn)
 {
     t_string *s = string_new("not ours");
-    t_atom held = obj_atom(s);
+    t_atom held = O(s);
     t_atomarray *x = atomarray_new(1, &held);
     for (const char *text : {"{ \"key\" : 1 }", "[ 1, 2", "nonsense ["}) {
         atomarray_deserializeblob(x, 0, text);
@@ -417,11 +397,11 @@ TEST_F(AtomarrayTest, DeserializeblobKeepsWhatItDoesNotOwn)
 // "getatoms" handing out a copy.
 TEST_F(AtomarrayTest, MessagesReachTheFunctions)
 {
-    t_atom src[2] = {long_atom(1), long_atom(2)};
+    t_atom src[2] = {L(1), L(2)};
     auto *x = (t_atomarray *)object_new(gensym("nobox"), gensym("atomarray"), 2L, src);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ((long)(t_ptr_int)object_method(x, gensym("getsize")), 2);
-    t_atom three = long_atom(3);
+    t_atom three = L(3);
     object_method(x, gensym("append"), &three);
     EXPECT_EQ(longs_of(x), (std::vector<t_atom_long>{1, 2, 3}));
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/containers/attr.h"
@@ -113,9 +114,6 @@ protected:
 
     t_probe *x = nullptr;
 };
-
-t_atom L(t_atom_long v) { t_atom a; atom_setlong(&a, v); return a; }
-t_atom S(const char *s) { t_atom a; atom_setsym(&a, gensym(s)); return a; }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/containers/attr.h"
@@ -53,20 +54,6 @@ t_err send_get(t_attr *a, t_object *owner, long *ac, t_atom **av)
     return (t_err)(t_ptr_int)object_method(a, gensym("get"), owner, ac, av);
 }
 
-t_atom one_long(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom one_float(double v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
 TEST_F(Attr, FreeStandingAttributeConvertsEachType)
 {
     struct Case {
@@ -76,11 +63,11 @@ TEST_F(Attr, FreeStandingAttributeConvertsEachType)
         double out;
     };
     const Case cases[] = {
-        {"char", one_long(300), ATOMTYPE_LONG, 44},           // cut to 8 bits
-        {"char", one_long(-1), ATOMTYPE_LONG, 255},           // read back unsigned
-        {"long", one_float(2.9), ATOMTYPE_LONG, 2},
-        {"float32", one_long(3), ATOMTYPE_FLOAT, 3.0},
-        {"float64", one_float(0.1), ATOMTYPE_FLOAT, (float)0.1},
+        {"char", L(300), ATOMTYPE_LONG, 44},           // cut to 8 bits
+        {"char", L(-1), ATOMTYPE_LONG, 255},           // read back unsigned
+        {"long", F(2.9), ATOMTYPE_LONG, 2},
+        {"float32", L(3), ATOMTYPE_FLOAT, 3.0},
+        {"float64", F(0.1), ATOMTYPE_FLOAT, (float)0.1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -117,7 +104,7 @@ TEST_F(Attr, UntypedAttributeHoldsOneEmptyAtom)
 TEST_F(Attr, DoubleFieldKeepsLongsExactly)
 {
     t_attr *free_standing = attribute_new("v", gensym("float64"), 0, nullptr, nullptr);
-    t_atom big = one_long(16777217);
+    t_atom big = L(16777217);
     send_set(free_standing, nullptr, 1, &big);
     double stored;
     memcpy(&stored, ((_attr_attribute *)free_standing)->data, sizeof stored);
@@ -134,7 +121,7 @@ TEST_F(Attr, OffsetAttributeReadsAndWritesItsFieldOnly)
 {
     t_attr *n = attr_offset_new("n", gensym("long"), 0, nullptr, nullptr, offsetof(Owner, n));
     t_attr *c = attr_offset_new("c", gensym("char"), 0, nullptr, nullptr, offsetof(Owner, c));
-    t_atom in[2] = {one_long(300), one_long(9)};
+    t_atom in[2] = {L(300), L(9)};
     EXPECT_EQ(send_set(c, own(), 2, in), 0);   // only the first atom is used
     EXPECT_EQ(owner.c, 44);
     EXPECT_EQ(send_set(n, own(), 1, in), 0);
@@ -154,7 +141,7 @@ TEST_F(Attr, OffsetAttributeReadsAndWritesItsFieldOnly)
 
 TEST_F(Attr, ArrayAttributeStoresAtMostItsSize)
 {
-    t_atom in[5] = {one_long(1), one_long(2), one_long(3), one_long(4), one_long(5)};
+    t_atom in[5] = {L(1), L(2), L(3), L(4), L(5)};
     t_attr *counted = attr_offset_array_new("arr", gensym("long"), 3, 0, nullptr, nullptr, offsetof(Owner, count),
                                             offsetof(Owner, arr));
     EXPECT_EQ(send_set(counted, own(), 5, in), 0);
@@ -216,12 +203,12 @@ TEST_F(Attr, ClipFilterScalesClipsAndTruncates)
         t_object *f = attr_filter_clip_new();
         clip_set(f, "type", [&] { t_atom a; atom_setsym(&a, gensym(c.type)); return a; }());
         if (c.scale10) {
-            clip_set(f, "scale", one_long(10));
-            clip_set(f, "usescale", one_long(1));
+            clip_set(f, "scale", L(10));
+            clip_set(f, "usescale", L(1));
         }
-        clip_set(f, "usemin", one_long(c.usemin));
-        clip_set(f, "usemax", one_long(c.usemax));
-        t_atom v = one_float(c.in);
+        clip_set(f, "usemin", L(c.usemin));
+        clip_set(f, "usemax", L(c.usemax));
+        t_atom v = F(c.in);
         EXPECT_EQ((t_err)(t_ptr_int)object_method(f, gensym("filter"), gensym("filter"), 1L, &v, own(), nullptr), 0);
         EXPECT_EQ(v.a_type, c.out_type) << c.type << " " << c.in;
         EXPECT_FLOAT_EQ(atom_getfloat(&v), c.out) << c.type << " " << c.in;
@@ -236,7 +223,7 @@ TEST_F(Attr, SetFilterRunsBeforeTheSetter)
     EXPECT_EQ((t_err)(t_ptr_int)object_method(a, gensym("filterset"), f), 0);
     EXPECT_EQ(fn_cast<method>(attr_filterset_wrap),
               (method)object_method(a, gensym("getmethod"), gensym("set")));
-    t_atom v = one_float(1.7);
+    t_atom v = F(1.7);
     send_set(a, nullptr, 1, &v);
     EXPECT_FLOAT_EQ(atom_getfloat(&v), 1.7f);   // the caller's atoms are not changed
     t_atom out;
@@ -272,7 +259,7 @@ TEST_F(Attr, FilteredSetReachesTheSetterWithAtMost256AtomsAndItsResult)
 {
     t_attr *a = attribute_new("v", gensym("long"), 0, nullptr, fn_cast<method>(counting_setter));
     object_method(a, gensym("filterset"), attr_filter_proc_new(fn_cast<method>(counting_filter)));
-    std::vector<t_atom> many(300, one_long(1));
+    std::vector<t_atom> many(300, L(1));
     EXPECT_EQ(send_set(a, own(), (long)many.size(), many.data()), -4);
     EXPECT_EQ(g_filtered_count, 256);
     EXPECT_EQ(g_set_count, 256);
@@ -292,7 +279,7 @@ TEST_F(Attr, GetAndSetEnforceFlagsAndAnswerTheAccessorResult)
     t_attr *ro = attr_offset_new("n", gensym("long"), ATTRFLAG_NOSET, nullptr, nullptr, offsetof(Owner, n));
     t_attr *wo = attr_offset_new("n", gensym("long"), ATTRFLAG_NOGET, nullptr, nullptr, offsetof(Owner, n));
     t_attr *bad = attribute_new("v", gensym("long"), 0, fn_cast<method>(failing_getter), fn_cast<method>(counting_setter));
-    t_atom v = one_long(5);
+    t_atom v = L(5);
     EXPECT_EQ(send_set(ro, own(), 1, &v), ERR_GENERIC);
     EXPECT_EQ(owner.n, 0);
     EXPECT_EQ(send_set(wo, own(), 1, &v), 0);
@@ -332,11 +319,11 @@ TEST_F(Attr, MethodTypeFollowsTheFlagBits)
 TEST_F(Attr, CloneOwnsItsOwnValue)
 {
     t_attr *a = attribute_new("v", gensym("long"), 0, nullptr, nullptr);
-    t_atom v = one_long(7);
+    t_atom v = L(7);
     send_set(a, nullptr, 1, &v);
     auto *b = (t_attr *)object_clone((t_object *)a);
     ASSERT_NE(b, nullptr);
-    v = one_long(8);
+    v = L(8);
     send_set(a, nullptr, 1, &v);
     object_free(a);
     t_atom out;
@@ -381,7 +368,7 @@ TEST_F(Attr, FormatGivesOnePlaceholderPerValueUpToNine)
     };
     for (Case c : {Case{1, 1}, Case{3, 3}, Case{12, 9}, Case{0, 1}}) {
         t_attr *a = attribute_new("v", gensym("float64"), 0, nullptr, nullptr);
-        std::vector<t_atom> vals(c.values, one_float(0.5));
+        std::vector<t_atom> vals(c.values, F(0.5));
         send_set(a, nullptr, c.values, vals.data());
         long ac = 0;
         t_atom *av = nullptr;
@@ -409,7 +396,7 @@ TEST_F(Attr, TextStopsAtTheAtomAndCharacterLimits)
     t_attr *a = attribute_new("v", gensym("long"), 0, nullptr, nullptr);
     std::vector<t_atom> vals;
     for (int i = 0; i < 10; i++)
-        vals.push_back(one_long(i));
+        vals.push_back(L(i));
     send_set(a, nullptr, 10, vals.data());
     for (const Case &c : cases) {
         long size = 0;

@@ -73,7 +73,7 @@ t_object *obj(Probe *p)
 
 const t_sysmem_smallheap k_no_memory = {[](long) -> char * { return nullptr; },
                                         [](void *, long) {},
-                                        [](const void *) { return false; }};
+                                        [](const void *) { return false; }, nullptr};
 
 } // namespace
 

@@ -91,7 +91,7 @@ std::vector<intptr_t> contents_backward(t_linklist *x)
 // A small-block heap that refuses every request, so that allocations fail.
 const t_sysmem_smallheap k_no_memory = {[](long) -> char * { return nullptr; },
                                         [](void *, long) {},
-                                        [](const void *) { return false; }};
+                                        [](const void *) { return false; }, nullptr};
 
 } // namespace
 

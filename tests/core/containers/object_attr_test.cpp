@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/containers/attr.h"
@@ -125,16 +126,9 @@ protected:
     Receiver *rx = nullptr;
 };
 
-t_atom long_atom(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
 TEST_F(ObjectAttr, MessageNamingAnAttributeSetsIt)
 {
-    t_atom v = long_atom(42);
+    t_atom v = L(42);
     typedmess(ob(), gensym("level"), 1, &v);
     EXPECT_EQ(x->level, 42);
     t_atom f;
@@ -163,7 +157,7 @@ TEST_F(ObjectAttr, MessagesRespectAccessFlags)
     EXPECT_TRUE(g_received.empty());
     EXPECT_TRUE(cap.contains(1, "doesn't understand \"getsecret\""));
 
-    t_atom v = long_atom(9);
+    t_atom v = L(9);
     typedmess(ob(), gensym("locked"), 1, &v);
     EXPECT_EQ(x->locked, 0);
     EXPECT_TRUE(cap.contains(1, "doesn't understand \"locked\""));
@@ -173,7 +167,7 @@ TEST_F(ObjectAttr, MessagesRespectAccessFlags)
 
 TEST_F(ObjectAttr, ValueCallsRefuseForbiddenAccessAndPassResultsOn)
 {
-    t_atom v = long_atom(3);
+    t_atom v = L(3);
     long ac = 0;
     t_atom *av = nullptr;
     EXPECT_EQ(object_attr_setvalueof(ob(), gensym("locked"), 1, &v), ERR_GENERIC);
@@ -188,7 +182,7 @@ TEST_F(ObjectAttr, ValueCallsRefuseForbiddenAccessAndPassResultsOn)
 TEST_F(ObjectAttr, SettingNotifiesClients)
 {
     ASSERT_EQ(object_attach_byptr_register(rx, ob(), gensym("nobox")), 0);
-    t_atom v = long_atom(1);
+    t_atom v = L(1);
     object_attr_setvalueof(ob(), gensym("level"), 1, &v);
     EXPECT_EQ(g_mods, 1);
     object_detach_byptr(rx, ob());
@@ -197,7 +191,7 @@ TEST_F(ObjectAttr, SettingNotifiesClients)
 
 TEST_F(ObjectAttr, OwnAttributeShadowsTheClassAttribute)
 {
-    t_atom v = long_atom(11);
+    t_atom v = L(11);
     ASSERT_EQ(object_addattr_atoms(ob(), "level", gensym("long"), 0, 1, &v), 0);
     EXPECT_NE(object_attr_get(ob(), gensym("level")), class_attr_get(owner_class(), gensym("level")));
     typedmess(ob(), gensym("getlevel"), 0, nullptr);
@@ -241,7 +235,7 @@ TEST_F(ObjectAttr, InstanceMethodsAreFoundByName)
 
 TEST_F(ObjectAttr, SetvalueofWithoutAtomsSendsNothing)
 {
-    t_atom v = long_atom(1);
+    t_atom v = L(1);
     EXPECT_EQ(object_setvalueof(ob(), 0, &v), ERR_INVALID_PTR);
     EXPECT_EQ(object_setvalueof(ob(), 1, nullptr), ERR_INVALID_PTR);
     long ac = 0;

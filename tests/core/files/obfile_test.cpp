@@ -3,6 +3,8 @@
 // attributes, and a closed object's answers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "core/messages/atom.h"
 #include "core/messages/atom_build.h"
 #include "core/objects/mess.h"
+#include "core/files/pathlist.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
 #include "test_folder.h"
@@ -128,6 +131,22 @@ TEST_F(ObfileTest, Open_NameNotFoundStaysClosedUnlessWriting)
     EXPECT_EQ(r->f_isopen, 1);
     EXPECT_EQ(send(r, "readstring", "10"), "'abc'");
     EXPECT_EQ(send(r, "readstring", "10"), "");   // nothing left: no result
+}
+
+TEST_F(ObfileTest, Open_ANameIsFoundOnTheSearchPath)
+{
+    std::string elsewhere = root + "/elsewhere";
+    mkdir(elsewhere.c_str(), 0755);
+    std::ofstream(elsewhere + "/Found.txt", std::ios::binary) << "far";
+    short folder = 0;
+    char leaf[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(elsewhere.c_str(), &folder, leaf), 0);
+    path_addsearchpath(folder, 0);           // joins the search list and its cache
+    t_obfile *x = make("found.txt");
+    EXPECT_EQ(x->f_isopen, 1);
+    EXPECT_EQ(object_attr_getsym(x, gensym("filename")), gensym("Found.txt"));
+    EXPECT_EQ(send(x, "readstring", "10"), "'far'");
+    path_remove(path_searchlist(), folder, 0);
 }
 
 TEST_F(ObfileTest, Bytes_CharactersAndStrings)

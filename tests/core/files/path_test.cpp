@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console_capture.h"
 #include "core/files.h"
 
 namespace {
@@ -56,10 +57,11 @@ TEST_F(PathTest, Path_AppFolderIsFirstAndWellKnownFoldersMapToLinux)
     EXPECT_EQ(path_getsupportpath(), -1); // no maker's folder beside the program
     EXPECT_EQ(syspath(path_contentspath()), exe_folder().substr(0, exe_folder().find_last_of('/')));
 
+    // The test program's private runtime folder holds the temporary folder.
     short temp = path_tempfolder();
     ASSERT_LT(temp, 0);
     std::string tp = syspath(temp);
-    EXPECT_EQ(tp, "/tmp/zun-" + std::to_string(getuid()));
+    EXPECT_EQ(tp, std::string(getenv("XDG_RUNTIME_DIR")) + "/zun");
     struct stat st;
     ASSERT_EQ(stat(tp.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -185,9 +187,9 @@ TEST_F(PathTest, Path_TableGrowsBy512SlotsWhenFull)
         ASSERT_GE(id, -1023);
         ASSERT_LT(i, 1100);
     }
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(path_indexlookup(-1024), nullptr); // beyond the table: silent
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    t_pathobject *found = (t_pathobject *)1;
+    EXPECT_EQ(stdout_of([&] { found = path_indexlookup(-1024); }), ""); // beyond the table: silent
+    EXPECT_EQ(found, nullptr);
 
     mkdir((root + "/last").c_str(), 0755);
     ASSERT_EQ(path_getpath(rootid, "last", &id), 0);
@@ -197,10 +199,14 @@ TEST_F(PathTest, Path_TableGrowsBy512SlotsWhenFull)
     ASSERT_EQ(rename((root + "/last").c_str(), (root + "/renamed").c_str()), 0);
     EXPECT_EQ(syspath(-1024), root + "/renamed");
 
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(path_indexlookup(-1535), nullptr);
-    EXPECT_EQ(path_indexlookup(-1536), nullptr);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "path_indexlookup: NULL pointer at 1535\n");
+    t_pathobject *first = (t_pathobject *)1, *second = (t_pathobject *)1;
+    std::string out = stdout_of([&] {
+        first = path_indexlookup(-1535);
+        second = path_indexlookup(-1536);
+    });
+    EXPECT_EQ(out, "path_indexlookup: NULL pointer at 1535\n");
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
 
     // The first folders still resolve after the table moved.
     EXPECT_EQ(syspath(-1), exe_folder());

@@ -213,17 +213,18 @@ TEST(Sysfile, SpoolCopyTruncatesLongerDestinationAndReportsShortWrites)
 TEST(Sysfile, TextReaderConvertsLineBreaksAcrossChunks)
 {
     // The "\r\n" pair straddles the 1,024-byte chunk boundary.
-    std::string body = std::string(1023, 'x') + "\r\n" + "b\rc\n";
+    const std::string line(1023, 'x');
+    std::string body = line + "\r\nb\rc\n";
     t_filehandle f = disk_file(body);
     t_handle h = sysmem_newhandle(0);
     ASSERT_EQ(sysfile_readtextfile(f, h, 0, TEXT_LB_UNIX | TEXT_NULL_TERMINATE), 0);
     std::string text(*h, (size_t)sysmem_handlesize(h));
-    EXPECT_EQ(text, std::string(1023, 'x') + "\nb\nc\n" + std::string(1, '\0'));
+    EXPECT_EQ(text, line + "\nb\nc\n" + std::string(1, '\0'));
     sysfile_close(f);
 
     t_filehandle out = disk_file("old contents that are longer than the new");
     ASSERT_EQ(sysfile_writetextfile(out, h, TEXT_LB_PC), 0);
-    EXPECT_EQ(disk_contents(out), std::string(1023, 'x') + "\r\nb\r\nc\r\n");
+    EXPECT_EQ(disk_contents(out), line + "\r\nb\r\nc\r\n");
     sysfile_close(out);
     sysmem_freehandle(h);
 }

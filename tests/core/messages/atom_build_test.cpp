@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "core/messages/atom.h"
 #include "core/messages/atom_build.h"
 #include "core/messages/binbuf.h"
@@ -16,12 +17,6 @@
 #include "core/base/sysmem.h"
 
 namespace {
-
-t_atom L(t_atom_long v) { t_atom a; atom_setlong(&a, v); return a; }
-t_atom F(t_atom_float v) { t_atom a; atom_setfloat(&a, v); return a; }
-t_atom S(const char *s) { t_atom a; atom_setsym(&a, gensym(s)); return a; }
-t_atom T(short type, t_atom_long v = 0) { t_atom a{}; a.a_type = type; a.a_w.w_long = v; return a; }
-t_atom DS(const char *s) { t_atom a; a.a_type = ATOMTYPE_DOLLSYM; a.a_w.w_sym = gensym(s); return a; }
 
 // The text of the atoms in a buffer that atom_gettext allocates.
 std::string text_of(std::vector<t_atom> atoms, long flags = 0)
@@ -170,12 +165,13 @@ TEST(AtomText, TextReadsBackAsTheSameAtoms)
         ASSERT_EQ(back.size(), atoms.size()) << text_of(atoms, flags);
         for (size_t i = 0; i < atoms.size(); i++) {
             EXPECT_EQ(back[i].a_type, atoms[i].a_type) << i << " in " << text_of(atoms, flags);
-            if (atoms[i].a_type == ATOMTYPE_FLOAT && flags & ATOMTEXT_PRECISE)
+            if (atoms[i].a_type == ATOMTYPE_FLOAT && flags & ATOMTEXT_PRECISE) {
                 EXPECT_EQ(back[i].a_w.w_float, atoms[i].a_w.w_float);
-            else if (atoms[i].a_type == ATOMTYPE_LONG)
+            } else if (atoms[i].a_type == ATOMTYPE_LONG) {
                 EXPECT_EQ(back[i].a_w.w_long, atoms[i].a_w.w_long);
-            else if (atoms[i].a_type != ATOMTYPE_FLOAT)
+            } else if (atoms[i].a_type != ATOMTYPE_FLOAT) {
                 EXPECT_EQ(back[i].a_w.w_sym, atoms[i].a_w.w_sym) << i;
+            }
         }
     }
 }

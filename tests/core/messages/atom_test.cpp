@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
@@ -18,42 +19,6 @@
 #include "core/base/sysmem.h"
 
 namespace {
-
-t_atom L(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom F(double v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
-t_atom S(const char *text)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(text));
-    return a;
-}
-
-t_atom typed(short type, t_atom_long v = 0)
-{
-    t_atom a{};
-    a.a_type = type;
-    a.a_w.w_long = v;
-    return a;
-}
-
-t_atom dollsym(const char *text)
-{
-    t_atom a = S(text);
-    a.a_type = ATOMTYPE_DOLLSYM;
-    return a;
-}
 
 constexpr long kWarning = 2;
 
@@ -98,9 +63,9 @@ TEST(Atom, NumericGettersConvertEachType)
         {S("  -4"), -4, -4.0, 0, 0},
         {S("2.5x"), 2, 2.5, 0, 0},
         {S("99999999999"), INT32_MAX, (float)99999999999.0, 0, 0},
-        {typed(ATOMTYPE_NONE), 0, 0, 0, 0},
-        {typed(ATOMTYPE_SEMI), 0, 0, 0, 0},
-        {typed(ATOMTYPE_DOLLAR, 3), 0, 0, 0, 0},
+        {T(ATOMTYPE_NONE), 0, 0, 0, 0},
+        {T(ATOMTYPE_SEMI), 0, 0, 0, 0},
+        {T(ATOMTYPE_DOLLAR, 3), 0, 0, 0, 0},
     };
     ConsoleCapture cap;
     for (const Case &c : cases) {
@@ -270,8 +235,8 @@ TEST(Atom, Equality)
         {L(3), F(3.0), 1},          {F(3.0), L(3), 1},      {L(0), F(0.1), 0},
         {S("a"), S("a"), 1},        {S("a"), S("b"), 0},    {S("3"), L(3), 0},
         {L(16777217), F(16777216.0), 1},   // the long is taken as a 32-bit float
-        {F(NAN), F(NAN), 0},        {L(5), L(5), 1},        {typed(ATOMTYPE_SEMI), typed(ATOMTYPE_SEMI), 0},
-        {typed(ATOMTYPE_DOLLAR, 1), typed(ATOMTYPE_DOLLAR, 1), 0},
+        {F(NAN), F(NAN), 0},        {L(5), L(5), 1},        {T(ATOMTYPE_SEMI), T(ATOMTYPE_SEMI), 0},
+        {T(ATOMTYPE_DOLLAR, 1), T(ATOMTYPE_DOLLAR, 1), 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(atom_equal(&c.a, &c.b), c.want) << atom_string(&c.a) << " vs " << atom_string(&c.b);
@@ -279,7 +244,7 @@ TEST(Atom, Equality)
 
 TEST(Atom, ConstrainTestsTheMinimumFirst)
 {
-    t_atom none = typed(ATOMTYPE_NONE, 100);
+    t_atom none = T(ATOMTYPE_NONE, 100);
     t_atom lo = L(10), hi = L(5), lo2 = L(0), hi2 = L(20);
     EXPECT_EQ(aconstrain(7, &lo, &hi), 10);   // both crossed: the minimum wins
     EXPECT_EQ(aconstrain(25, &lo2, &hi2), 20);
@@ -292,7 +257,7 @@ TEST(Atom, ConstrainTestsTheMinimumFirst)
     EXPECT_EQ(fconstrain(2.0, &flo, &fhi), 1.5);
     EXPECT_EQ(fconstrain(1.0, &flo, &none), 1.0);
     // The value word is read as the value's type whatever the bound's type.
-    t_atom sym_as_float = typed(ATOMTYPE_SYMBOL);
+    t_atom sym_as_float = T(ATOMTYPE_SYMBOL);
     sym_as_float.a_w.w_float = 2.0f;
     EXPECT_EQ(fconstrain(1.0, &sym_as_float, &none), 2.0);
 }
@@ -383,7 +348,7 @@ TEST(Atom, CopyatomsFillsCallerStorageOrAllocates)
 
 TEST(Atom, DynamicArrayOnlyWhenTheStackArrayIsTooSmall)
 {
-    t_atom stack[4];
+    t_atom stack[4] = {};
     EXPECT_EQ(atom_dynamic_start(stack, 4, 4), stack);
     EXPECT_EQ(atom_dynamic_start(stack, 4, 0), stack);
     t_atom *big = atom_dynamic_start(stack, 4, 5);
@@ -416,12 +381,12 @@ TEST(Atom, PrintWritesNumbersAndSymbols)
         const char *print, *intprint;
     };
     const Case cases[] = {
-        {typed(ATOMTYPE_NONE), "None", "None"},
+        {T(ATOMTYPE_NONE), "None", "None"},
         {L(-12), "-12", "-12"},
         {F(2.75), "2.750000", "2"},
         {F(-2.75), "-2.750000", "-2"},
         {S("foo"), "foo", "untouched"},
-        {typed(ATOMTYPE_SEMI), "untouched", "untouched"},
+        {T(ATOMTYPE_SEMI), "untouched", "untouched"},
     };
     for (const Case &c : cases) {
         char buf[64] = "untouched";
@@ -443,10 +408,10 @@ TEST(Atom, AppendatomPiecesAndAtomsTotext)
         {L(5), "5 "},
         {F(0.5), "0.500000 "},
         {S("foo"), "foo "},
-        {typed(ATOMTYPE_DOLLAR, 2), "$2 "},
-        {dollsym("1-x"), "$1-x"},   // no trailing blank
-        {typed(ATOMTYPE_SEMI), ""},
-        {typed(ATOMTYPE_COMMA), ""},
+        {T(ATOMTYPE_DOLLAR, 2), "$2 "},
+        {DS("1-x"), "$1-x"},   // no trailing blank
+        {T(ATOMTYPE_SEMI), ""},
+        {T(ATOMTYPE_COMMA), ""},
     };
     for (const Case &c : cases) {
         char text[64] = "a";
@@ -459,13 +424,13 @@ TEST(Atom, AppendatomPiecesAndAtomsTotext)
     appendatom(&obj, text);
     EXPECT_STREQ(text, "NULL ");
 
-    t_atom av[] = {L(1), F(2.5), S("foo"), typed(ATOMTYPE_SEMI), S("bar")};
+    t_atom av[] = {L(1), F(2.5), S("foo"), T(ATOMTYPE_SEMI), S("bar")};
     char out[128] = "old text";
     atoms_totext(out, 5, av);
     EXPECT_STREQ(out, "1 2.500000 foo bar");
     atoms_totext(out, 0, av);
     EXPECT_STREQ(out, "");
-    t_atom ds[] = {L(1), dollsym("2")};
+    t_atom ds[] = {L(1), DS("2")};
     atoms_totext(out, 2, ds);
     EXPECT_STREQ(out, "1 $2");
 }
@@ -477,16 +442,16 @@ TEST(Atom, SingleValueTexts)
         const char *attostr, *atom_string;
     };
     const Case cases[] = {
-        {typed(ATOMTYPE_NONE), "(end)", "(end)"},
+        {T(ATOMTYPE_NONE), "(end)", "(end)"},
         {L(-3), "-3", "-3"},
         {F(1.005), "?", "1.00"},
         {F(2.5), "?", "2.50"},
         {S("foo"), "foo", "foo"},
-        {typed(ATOMTYPE_SEMI), ";", ";"},
-        {typed(ATOMTYPE_COMMA), ",", ","},
-        {typed(ATOMTYPE_DOLLAR, 4), "$4", "$4"},
-        {dollsym("1-x"), "$1-x", "$1-x"},
-        {typed(ATOMTYPE_GIMME), "?", "?"},
+        {T(ATOMTYPE_SEMI), ";", ";"},
+        {T(ATOMTYPE_COMMA), ",", ","},
+        {T(ATOMTYPE_DOLLAR, 4), "$4", "$4"},
+        {DS("1-x"), "$1-x", "$1-x"},
+        {T(ATOMTYPE_GIMME), "?", "?"},
     };
     for (const Case &c : cases) {
         EXPECT_STREQ(attostr(c.atom.a_type, &c.atom.a_w), c.attostr);
@@ -517,7 +482,7 @@ TEST(Atom, TextToAtomsLexesEveryAtom)
 
 TEST(Atom, DedollarTurnsPlaceholdersIntoHashSymbols)
 {
-    t_atom d = typed(ATOMTYPE_DOLLAR, 3), ds = dollsym("1-foo"), l = L(3);
+    t_atom d = T(ATOMTYPE_DOLLAR, 3), ds = DS("1-foo"), l = L(3);
     atom_dedollar(&d);
     atom_dedollar(&ds);
     atom_dedollar(&l);
@@ -561,14 +526,14 @@ TEST(Atom, ReplaceargSubstitutesPlaceholders)
         {S("foo"), '#', 0, 0, S("foo")},
         {S("$1"), '#', 0, 0, S("$1")},
         {S("$1"), '$', 0, 1, L(5)},
-        {typed(ATOMTYPE_DOLLAR, 1), '$', 0, 1, L(5)},
-        {typed(ATOMTYPE_DOLLAR, 1), '#', 0, 0, typed(ATOMTYPE_DOLLAR, 1)},
-        {typed(ATOMTYPE_DOLLAR, 7), '$', 0, 1, L(0)},
-        {typed(ATOMTYPE_DOLLAR, 7), '$', 1, 1, S("#7")},
-        {typed(ATOMTYPE_DOLLAR, -1), '$', 0, 1, L(0)},
-        {dollsym("0-foo"), '$', 0, 1, S("9-foo")},
-        {dollsym("3-foo"), '$', 1, 1, S("#3-foo")},
-        {dollsym("3-foo"), '$', 0, 1, S("0-foo")},
+        {T(ATOMTYPE_DOLLAR, 1), '$', 0, 1, L(5)},
+        {T(ATOMTYPE_DOLLAR, 1), '#', 0, 0, T(ATOMTYPE_DOLLAR, 1)},
+        {T(ATOMTYPE_DOLLAR, 7), '$', 0, 1, L(0)},
+        {T(ATOMTYPE_DOLLAR, 7), '$', 1, 1, S("#7")},
+        {T(ATOMTYPE_DOLLAR, -1), '$', 0, 1, L(0)},
+        {DS("0-foo"), '$', 0, 1, S("9-foo")},
+        {DS("3-foo"), '$', 1, 1, S("#3-foo")},
+        {DS("3-foo"), '$', 0, 1, S("0-foo")},
         {L(1), '$', 0, 0, L(1)},
     };
     for (const ReplaceCase &c : cases) {
@@ -577,8 +542,9 @@ TEST(Atom, ReplaceargSubstitutesPlaceholders)
         EXPECT_EQ(atom_replacearg(&a, 2, args, c.marker, c.keepnames, 0), c.replaced) << before << " " << c.marker;
         EXPECT_EQ(a.a_type, c.want.a_type) << before << " " << c.marker;
         EXPECT_EQ(a.a_w.w_long, c.want.a_w.w_long) << before << " " << c.marker;
-        if (a.a_type == ATOMTYPE_SYMBOL)
+        if (a.a_type == ATOMTYPE_SYMBOL) {
             EXPECT_EQ(a.a_w.w_sym, c.want.a_w.w_sym) << a.a_w.w_sym->s_name;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/messages/atombuf.h"
@@ -21,50 +22,10 @@ namespace {
 constexpr long kError = 1;
 constexpr long kWarning = 2;
 
-using Atoms = std::vector<std::string>;
-
-std::string describe(const t_atom &a)
-{
-    char buf[64];
-    switch (a.a_type) {
-    case ATOMTYPE_LONG: return "L:" + std::to_string(a.a_w.w_long);
-    case ATOMTYPE_FLOAT: snprintf(buf, sizeof buf, "F:%g", (double)a.a_w.w_float); return buf;
-    case ATOMTYPE_SYMBOL: return std::string("S:") + a.a_w.w_sym->s_name;
-    case ATOMTYPE_SEMI: return ";";
-    case ATOMTYPE_COMMA: return ",";
-    case ATOMTYPE_DOLLAR: return "D:" + std::to_string(a.a_w.w_long);
-    case ATOMTYPE_DOLLSYM: return std::string("DS:") + a.a_w.w_sym->s_name;
-    default: return "?" + std::to_string(a.a_type);
-    }
-}
-
-Atoms describe_all(long n, const t_atom *atoms)
-{
-    Atoms out;
-    for (long i = 0; i < n; i++)
-        out.push_back(describe(atoms[i]));
-    return out;
-}
-
 Atoms contents(const t_atombuf *x)
 {
     return describe_all(atombuf_count(x), x->a_argv);
 }
-
-Atoms contents(t_binbuf *b)
-{
-    Atoms out;
-    long tp = 0, vp = 0;
-    t_atom a;
-    while (binbuf_getatom(b, &tp, &vp, &a) == 0)
-        out.push_back(describe(a));
-    return out;
-}
-
-t_atom L(t_atom_long v) { t_atom a; atom_setlong(&a, v); return a; }
-t_atom S(const char *s) { t_atom a; atom_setsym(&a, gensym(s)); return a; }
-t_atom T(short type, t_atom_long v = 0) { t_atom a{}; a.a_type = type; a.a_w.w_long = v; return a; }
-t_atom DS(const char *s) { t_atom a; a.a_type = ATOMTYPE_DOLLSYM; a.a_w.w_sym = gensym(s); return a; }
 
 // An array owned by the test.
 struct Arr {

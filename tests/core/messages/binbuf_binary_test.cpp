@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "memory_files.h"
 #include "core/messages/atom.h"
@@ -22,36 +23,8 @@ namespace {
 constexpr long kError = 1;
 constexpr long kBug = 3;
 
-t_atom L(t_atom_long v)
-{
-    t_atom a{};
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom F(float f)
-{
-    t_atom a{};
-    atom_setfloat(&a, f);
-    return a;
-}
-t_atom S(const char *s)
-{
-    t_atom a{};
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-t_atom typed(short type, t_atom_long v = 0, const char *s = nullptr)
-{
-    t_atom a{};
-    a.a_type = type;
-    if (s)
-        a.a_w.w_sym = gensym(s);
-    else
-        a.a_w.w_long = v;
-    return a;
-}
-const t_atom kSemi = typed(ATOMTYPE_SEMI);
-const t_atom kComma = typed(ATOMTYPE_COMMA);
+const t_atom kSemi = T(ATOMTYPE_SEMI);
+const t_atom kComma = T(ATOMTYPE_COMMA);
 
 std::string bytes(std::initializer_list<int> list)
 {
@@ -133,9 +106,9 @@ TEST(BinaryFormat, BuffersWriteAsTheFormatsBytesAndReadBack)
         {"float", {F(1.5f)}, bytes({0x24, 0x00, 0x00, 0xC0, 0x3F})},
         {"a symbol twice", {S("foo"), S("foo")}, bytes({0x70, 'f', 'o', 'o', 0, 0x70})},
         {"separators", {S("a"), kComma, S("b"), kSemi}, bytes({0x70, 'a', 0, 0xB0, 0x71, 'b', 0, 0xA0})},
-        {"placeholders", {typed(ATOMTYPE_DOLLAR, 1), typed(ATOMTYPE_DOLLAR, 15)}, bytes({0xC1, 0xCF})},
+        {"placeholders", {T(ATOMTYPE_DOLLAR, 1), T(ATOMTYPE_DOLLAR, 15)}, bytes({0xC1, 0xCF})},
         {"dollar-symbols share the numbering",
-         {typed(ATOMTYPE_DOLLSYM, 0, "$1-x"), S("y"), typed(ATOMTYPE_DOLLSYM, 0, "$1-x")},
+         {DS("$1-x"), S("y"), DS("$1-x")},
          bytes({0x90, '$', '1', '-', 'x', 0, 0x71, 'y', 0, 0x90})},
         {"symbol 16 takes a byte", seventeen_symbols(), seventeen_symbols_bytes()},
         {"empty buffer", {}, ""},
@@ -159,7 +132,7 @@ TEST(BinaryFormat, AtomsTheFormatCannotHoldAreReportedAndLeftOut)
     MemoryFiles files;
     t_atom object{};
     atom_setobj(&object, (t_object *)binbuf_new());
-    Buf b({L(1), object, typed(ATOMTYPE_DOLLAR, 16), L(2)});
+    Buf b({L(1), object, T(ATOMTYPE_DOLLAR, 16), L(2)});
     ConsoleCapture cap;
     ASSERT_EQ(binbuf_write(b, "out.bin", 0, 1), 0);
     EXPECT_EQ(files.bytes["out.bin"], file(bytes({0x51, 0x52})));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/messages/binbuf.h"
@@ -130,15 +131,8 @@ void *probe_lockout(t_probe *x)
     return x;
 }
 
-t_atom L(t_atom_long v) { t_atom a; atom_setlong(&a, v); return a; }
-t_atom F(double v) { t_atom a; atom_setfloat(&a, v); return a; }
-t_atom S(const char *s) { t_atom a; atom_setsym(&a, gensym(s)); return a; }
-t_atom O(void *o) { t_atom a; atom_setobj(&a, o); return a; }
-t_atom T(short type, t_atom_long v = 0) { t_atom a{}; a.a_type = type; a.a_w.w_long = v; return a; }
-t_atom DS(const char *s) { t_atom a; a.a_type = ATOMTYPE_DOLLSYM; a.a_w.w_sym = gensym(s); return a; }
 const t_atom SEMI = T(ATOMTYPE_SEMI);
 const t_atom COMMA = T(ATOMTYPE_COMMA);
-t_atom D(t_atom_long n) { return T(ATOMTYPE_DOLLAR, n); }
 
 using Log = std::vector<std::string>;
 

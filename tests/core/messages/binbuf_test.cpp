@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
+#include "core/messages/atombuf.h"
 #include "core/messages/binbuf.h"
 #include "core/messages/binbuf_internal.h"
 #include "core/base/file_hooks.h"
@@ -28,48 +30,12 @@ namespace {
 constexpr long kError = 1;
 constexpr long kWarning = 2;
 
-std::string describe(const t_atom &a)
-{
-    char buf[64];
-    switch (a.a_type) {
-    case ATOMTYPE_LONG:
-        return "L:" + std::to_string(a.a_w.w_long);
-    case ATOMTYPE_FLOAT:
-        snprintf(buf, sizeof buf, "F:%.9g", (double)a.a_w.w_float);
-        return buf;
-    case ATOMTYPE_SYMBOL:
-        return std::string("S:") + a.a_w.w_sym->s_name;
-    case ATOMTYPE_SEMI:
-        return ";";
-    case ATOMTYPE_COMMA:
-        return ",";
-    case ATOMTYPE_DOLLAR:
-        return "D:" + std::to_string(a.a_w.w_long);
-    case ATOMTYPE_DOLLSYM:
-        return std::string("DS:") + a.a_w.w_sym->s_name;
-    default:
-        return "?" + std::to_string(a.a_type);
-    }
-}
-
-using Atoms = std::vector<std::string>;
-
 // A buffer freed at the end of the test.
 struct Buf {
     t_binbuf *b = binbuf_new();
     ~Buf() { freeobject((t_object *)b); }
     operator t_binbuf *() const { return b; }
 };
-
-Atoms contents(t_binbuf *b)
-{
-    Atoms out;
-    long tp = 0, vp = 0;
-    t_atom a;
-    while (binbuf_getatom(b, &tp, &vp, &a) == 0)
-        out.push_back(describe(a));
-    return out;
-}
 
 long read(t_binbuf *b, const std::string &text)
 {
@@ -85,31 +51,6 @@ std::string write(t_binbuf *b)
     std::string text(*h, (size_t)length);
     sysmem_freehandle(h);
     return text;
-}
-
-t_atom S(const char *text)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(text));
-    return a;
-}
-
-t_atom L(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom typed(short type, t_symbol *s = nullptr, t_atom_long v = 0)
-{
-    t_atom a{};
-    a.a_type = type;
-    if (s)
-        a.a_w.w_sym = s;
-    else
-        a.a_w.w_long = v;
-    return a;
 }
 
 // ---- Round trips
@@ -210,7 +151,7 @@ TEST(Binbuf, FloatsAreWrittenWithTrailingZerosRemovedAndDisplayCorrection)
 TEST(Binbuf, OtherAtomTypesAreWrittenAsTheirPlaceholderTexts)
 {
     Buf holder;
-    t_atom atoms[3] = {typed(ATOMTYPE_OBJECT), typed(ATOMTYPE_GIMME), L(7)};
+    t_atom atoms[3] = {T(ATOMTYPE_OBJECT), T(ATOMTYPE_GIMME), L(7)};
     atoms[0].a_w.w_obj = (t_object *)holder.b;
     std::string out;
     binbuf_atoms_totext(out, 3, atoms);
@@ -228,7 +169,7 @@ TEST(Binbuf, StorageHoldsTypesThenValuesAndEmptiesBackToFourBytes)
     EXPECT_EQ(sysmem_handlesize(b.b->b_storage), 4);
     EXPECT_EQ((*b.b->b_storage)[0], 0);
 
-    t_atom atoms[4] = {L(-7), typed(ATOMTYPE_FLOAT), S("x"), typed(ATOMTYPE_SEMI)};
+    t_atom atoms[4] = {L(-7), T(ATOMTYPE_FLOAT), S("x"), T(ATOMTYPE_SEMI)};
     atoms[1].a_w.w_float = 0.1f;
     ASSERT_EQ(binbuf_insq(b, 4, atoms, 1, 0), 0);
     EXPECT_EQ(b.b->b_count, 4);
@@ -245,7 +186,7 @@ TEST(Binbuf, StorageHoldsTypesThenValuesAndEmptiesBackToFourBytes)
     EXPECT_EQ(contents(b).size(), 24u);
     EXPECT_EQ(contents(b)[2], "S:x");
 
-    t_atom bad = typed(ATOMTYPE_GIMME);
+    t_atom bad = T(ATOMTYPE_GIMME);
     {
         ConsoleCapture cap;
         EXPECT_EQ(binbuf_insq(b, 1, &bad, 1, 1), -1);
@@ -308,6 +249,33 @@ TEST(Binbuf, SetAndAppendParseSeparatorsDollarsAndEscapes)
     t_atom reset[1] = {S("y")};
     typedmess((t_object *)b.b, gensym("set"), 1, reset);
     EXPECT_EQ(contents(b), Atoms{"S:y"});
+}
+
+TEST(Binbuf, MessageAndBoxTextsParseSymbolsAlike)
+{
+    // One symbol parsing serves message buffers and box texts; a
+    // dollar-symbol loses its escaping backslashes as a symbol does.
+    struct Case {
+        const char *symbol;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {";", ";"},          {",x", ","},           {"$1", "D:1"},          {"$0", "S:$0"},
+        {"$12", "S:$12"},    {"$1-foo", "DS:1-foo"}, {"$1a\\;b", "DS:1a;b"}, {"$2\\\\", "DS:2\\"},
+        {"$\\1", "S:$1"},   {"a\\;b", "S:a;b"},    {"plain", "S:plain"},
+    };
+    for (const Case &c : cases) {
+        t_atom message[1] = {S(c.symbol)};
+        Buf b;
+        binbuf_set(b, nullptr, 1, message);
+        EXPECT_EQ(contents(b), Atoms{c.expected}) << "message " << c.symbol;
+
+        t_atom text[1] = {S(c.symbol)};
+        t_atombuf *box = atombuf_new(1, text);
+        atombuf_set(box, 0, 0);
+        EXPECT_EQ(describe_all(atombuf_count(box), box->a_argv), Atoms{c.expected}) << "box " << c.symbol;
+        atombuf_free(box);
+    }
 }
 
 TEST(Binbuf, AddtextAppendsSeparatorsAsSymbols)
@@ -431,8 +399,8 @@ TEST(Binbuf, TableFilesAndLoadChecks)
 TEST(Binbuf, SaveboxAppendsAnOldBoxLineWithSaveableAtoms)
 {
     Buf source, dest;
-    t_atom atoms[6] = {L(100), S("a;b"), typed(ATOMTYPE_DOLLAR, nullptr, 1),
-                       typed(ATOMTYPE_DOLLSYM, gensym("1-foo")), typed(ATOMTYPE_SEMI), S("$1")};
+    t_atom atoms[6] = {L(100), S("a;b"), D(1),
+                       DS("1-foo"), T(ATOMTYPE_SEMI), S("$1")};
     ASSERT_EQ(binbuf_insq(source, 6, atoms, 0, 0), 0);
     ASSERT_EQ(binbuf_savebox(source, dest, gensym("newex"), 10, 20, 65535, 196617, 1, 0), 0);
     EXPECT_EQ(contents(dest), (Atoms{"S:#P", "S:hidden", "S:newex", "L:10", "L:20", "L:-1", "L:196617",

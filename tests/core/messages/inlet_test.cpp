@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
@@ -102,19 +103,6 @@ struct Owner {
     t_object *x = (t_object *)object_alloc(owner_class());
     ~Owner() { freeobject(x); }
 };
-
-t_atom long_atom(t_atom_long n)
-{
-    t_atom a{};
-    atom_setlong(&a, n);
-    return a;
-}
-t_atom float_atom(double f)
-{
-    t_atom a{};
-    atom_setfloat(&a, f);
-    return a;
-}
 
 std::string send(t_inlet *in, const char *sel, std::initializer_list<t_atom> args = {})
 {
@@ -233,38 +221,38 @@ TEST(Inlet, TypedInletsConvertNumbers)
         t_atom arg;
         const char *seen;
     } cases[] = {
-        {ints, "float", float_atom(2.9), "in1 2"},
-        {ints, "float", float_atom(-2.9), "in1 -2"},
-        {ints, "int", long_atom(7), "in1 7"},
-        {floats, "int", long_atom(3), "ft1 3.000000"},
-        {floats, "float", float_atom(1.5), "ft1 1.500000"},
+        {ints, "float", F(2.9), "in1 2"},
+        {ints, "float", F(-2.9), "in1 -2"},
+        {ints, "int", L(7), "in1 7"},
+        {floats, "int", L(3), "ft1 3.000000"},
+        {floats, "float", F(1.5), "ft1 1.500000"},
     };
     for (auto &k : cases)
         EXPECT_EQ(send(k.in, k.sel, {k.arg}), k.seen) << k.sel << " " << k.seen;
 
     t_inlet *fix = inlet_new(o.x, "fixfix");
-    EXPECT_EQ(send(fix, "fixfix", {long_atom(1), long_atom(2)}), "fixfix 1 2");
+    EXPECT_EQ(send(fix, "fixfix", {L(1), L(2)}), "fixfix 1 2");
     t_inlet *lists = inlet_new(o.x, "list");
-    EXPECT_EQ(send(lists, "list", {long_atom(1), long_atom(2)}), "list 1 2");
+    EXPECT_EQ(send(lists, "list", {L(1), L(2)}), "list 1 2");
     t_inlet *named = inlet_new(o.x, "gimme");
-    EXPECT_EQ(send(named, "gimme", {long_atom(4)}), "gimme 4");
+    EXPECT_EQ(send(named, "gimme", {L(4)}), "gimme 4");
 }
 
 TEST(Inlet, UntypedInletPassesEveryMessageOn)
 {
     Owner o;
     t_inlet *in = inlet_new(o.x, nullptr);
-    EXPECT_EQ(send(in, "foo", {long_atom(1), long_atom(-5)}), "foo 1 -5");
-    EXPECT_EQ(send(in, "list", {long_atom(3), long_atom(4)}), "list 3 4");
+    EXPECT_EQ(send(in, "foo", {L(1), L(-5)}), "foo 1 -5");
+    EXPECT_EQ(send(in, "list", {L(3), L(4)}), "list 3 4");
     EXPECT_EQ(send(in, "bang"), "bang");
-    EXPECT_EQ(send(in, "int", {long_atom(8)}), "int 8");
-    EXPECT_EQ(send(in, "float", {float_atom(0.5)}), "float 0.500000");
-    EXPECT_EQ(send(in, "fixfix", {long_atom(5), long_atom(6)}), "fixfix 5 6");
+    EXPECT_EQ(send(in, "int", {L(8)}), "int 8");
+    EXPECT_EQ(send(in, "float", {F(0.5)}), "float 0.500000");
+    EXPECT_EQ(send(in, "fixfix", {L(5), L(6)}), "fixfix 5 6");
 
     ConsoleCapture cap;
     inlet_to(in, nullptr);   // nowhere to deliver: every message is ignored
-    EXPECT_EQ(send(in, "foo", {long_atom(1)}), "");
-    EXPECT_EQ(send(in, "int", {long_atom(1)}), "");
+    EXPECT_EQ(send(in, "foo", {L(1)}), "");
+    EXPECT_EQ(send(in, "int", {L(1)}), "");
     EXPECT_EQ(cap.count(), 0u);
 }
 
@@ -289,8 +277,8 @@ TEST(Inlet, WrongMessagesAtTypedInletsAreReportedOnTheOwner)
     for (auto &k : cases) {
         ConsoleCapture cap;
         std::string seen = k.ac == 0 ? send(k.in, k.sel)
-                           : k.ac == 1 ? send(k.in, k.sel, {long_atom(1)})
-                                       : send(k.in, k.sel, {long_atom(1), long_atom(2)});
+                           : k.ac == 1 ? send(k.in, k.sel, {L(1)})
+                                       : send(k.in, k.sel, {L(1), L(2)});
         EXPECT_EQ(seen, "") << k.text;   // nothing was called
         auto errors = cap.lines(1);
         ASSERT_EQ(errors.size(), 1u) << k.text;
@@ -305,7 +293,7 @@ TEST(Inlet, Inlet4DeliversToAnotherReceiverUnderANewName)
     Owner o, other;
     t_inlet *in = inlet4(o.x, other.x, "int", "in1");
     EXPECT_EQ(in->i_owner, o.x);
-    EXPECT_EQ(send(in, "int", {long_atom(5)}), "in1 5");
+    EXPECT_EQ(send(in, "int", {L(5)}), "in1 5");
     EXPECT_EQ(inlet_nth(o.x, 1), in);
     EXPECT_EQ(inlet_count(other.x), 1);
 }
@@ -328,7 +316,7 @@ TEST(Inlet, MissingMethodIsReportedOnceAtCreation)
     t_inlet *in = c_inlet_new(o.x, o.x, ps_int, gensym("nosuchmethod"));
     EXPECT_TRUE(cap.contains(1, "doesn't understand \"nosuchmethod\""));
     cap.clear();
-    EXPECT_EQ(send(in, "int", {long_atom(1)}), "");
+    EXPECT_EQ(send(in, "int", {L(1)}), "");
     EXPECT_EQ(cap.count(), 0u);
 }
 

@@ -6,36 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "atoms.h"
 #include "core/messages/atom.h"
 #include "core/messages/lexer.h"
 #include "core/objects/symbol.h"
 
 namespace {
-
-// One atom as a short text: L:5 F:1.5 S:foo ; , D:3 DS:1-foo.
-std::string describe(const t_atom &a)
-{
-    char buf[64];
-    switch (a.a_type) {
-    case ATOMTYPE_LONG:
-        return "L:" + std::to_string(a.a_w.w_long);
-    case ATOMTYPE_FLOAT:
-        snprintf(buf, sizeof buf, "F:%.9g", (double)a.a_w.w_float);
-        return buf;
-    case ATOMTYPE_SYMBOL:
-        return std::string("S:") + a.a_w.w_sym->s_name;
-    case ATOMTYPE_SEMI:
-        return ";";
-    case ATOMTYPE_COMMA:
-        return ",";
-    case ATOMTYPE_DOLLAR:
-        return "D:" + std::to_string(a.a_w.w_long);
-    case ATOMTYPE_DOLLSYM:
-        return std::string("DS:") + a.a_w.w_sym->s_name;
-    default:
-        return "?" + std::to_string(a.a_type);
-    }
-}
 
 using ReadFn = long (*)(char *, char **, long *, long, t_atom *);
 
@@ -51,8 +27,6 @@ std::vector<std::string> lex(const std::string &text, ReadFn read = readatom_new
     return out;
 }
 
-using Atoms = std::vector<std::string>;
-
 struct Case {
     std::string text;
     Atoms expected;
@@ -60,6 +34,7 @@ struct Case {
 
 TEST(Lexer, CurrentRulesMakeTheRightAtoms)
 {
+    const std::string nines(60, '9');
     const Case cases[] = {
         {"", {}},
         {" \t\n\v\f\r ", {}},
@@ -86,8 +61,8 @@ TEST(Lexer, CurrentRulesMakeTheRightAtoms)
         {"\"", {}},
         {"2147483647 2147483648 -2147483649", {"L:2147483647", "L:2147483647", "L:-2147483648"}},
         {"0xFFFFFFFF 0x80000000 0x123456789", {"L:-1", "L:-2147483648", "L:-1"}},
-        {std::string(60, '9') + ".5", {"F:3.40282347e+38"}},
-        {"-" + std::string(60, '9') + ".", {"F:-3.40282347e+38"}},
+        {nines + ".5", {"F:3.40282347e+38"}},
+        {"-" + nines + ".", {"F:-3.40282347e+38"}},
         {"0." + std::string(400, '0') + "1", {"F:0"}},
         {std::string("a\0b \\\0 c", 8), {"S:a", "S:b", "S:c"}},   // NUL bytes separate
         {"caf\xC3\xA9", {"S:caf\xC3\xA9"}},

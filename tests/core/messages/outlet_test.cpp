@@ -198,8 +198,9 @@ TEST_F(OutletTest, Outlet_ConnectionChecksAndTheirTexts)
         EXPECT_EQ(outlet_add(o, receiver), c.result);
         EXPECT_EQ(cap.texts(POST_KIND_ERROR), c.errors);
         EXPECT_EQ(outlet_get(o), c.result == 0 ? receiver : nullptr);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(outlet_connected(o, &dst->ob), 1);   // an inlet counts through its owner
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
@@ -68,13 +69,6 @@ t_class *nobox_class(const char *name)
     return class_getifloaded(gensym("nobox"), gensym(name));
 }
 
-t_atom long_atom(t_atom_long n)
-{
-    t_atom a{};
-    atom_setlong(&a, n);
-    return a;
-}
-
 } // namespace
 
 TEST(Legacy, OldStyleClassWorksBesideNewStyleClass)
@@ -119,11 +113,11 @@ TEST(Legacy, OldStyleClassWorksBesideNewStyleClass)
         long ac;
         const char *seen;
     } cases[] = {
-        {x, "int", {long_atom(5)}, 1, "int 5"},
-        {x, "float", {long_atom(3)}, 1, "float 3.000000"},
+        {x, "int", {L(5)}, 1, "int 5"},
+        {x, "float", {L(3)}, 1, "float 3.000000"},
         {x, "bang", {}, 0, "bang"},
-        {x, "pair", {long_atom(2), {}}, 2, "pair 2 bar"},
-        {y, "int", {long_atom(9)}, 1, "int 9"},
+        {x, "pair", {L(2), {}}, 2, "pair 2 bar"},
+        {y, "int", {L(9)}, 1, "int 9"},
     };
     atom_setsym(&cases[3].args[1], gensym("bar"));
     for (auto &k : cases) {
@@ -327,7 +321,7 @@ TEST(Legacy, ObjHeaderMakesCallerMemoryAnObject)
     EXPECT_EQ(x->o_magic, OBJECT_MAGIC);
     EXPECT_EQ(x->o_inlet, nullptr);
     EXPECT_EQ(x->o_outlet, nullptr);
-    t_atom a = long_atom(4);
+    t_atom a = L(4);
     typedmess(x, gensym("int"), 1, &a);
     EXPECT_EQ(g_seen, "int 4");
     freeobject(x);

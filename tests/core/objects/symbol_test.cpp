@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "core/base/console.h"
 #include "core/objects/symbol.h"
 #include "core/objects/symbol_internal.h"
@@ -29,21 +30,6 @@ struct ContextOn {
         utils_usecontext(0);
         utils_setcontext(0);
     }
-};
-
-// Collects posted lines for one test.
-struct PostCapture {
-    std::vector<std::string> lines;
-    t_console_sink old;
-    PostCapture()
-    {
-        old = console_set_sink({[](void *ctx, t_object *, long, long, const char *text) {
-                                    static_cast<PostCapture *>(ctx)->lines.push_back(text);
-                                },
-                                this},
-                               false);
-    }
-    ~PostCapture() { console_set_sink(old, false); }
 };
 
 } // namespace
@@ -159,10 +145,10 @@ TEST(Symbol, ContextSubstitutionOfALongNameIsCutToo)
 
 TEST(Symbol, TotalCountsEachNewRecordOnce)
 {
-    PostCapture cap;
+    ConsoleCapture cap;
     long before = symtab_total();
-    ASSERT_FALSE(cap.lines.empty());
-    EXPECT_EQ(cap.lines.back(), "533 static symbols");
+    ASSERT_GT(cap.count(), 0u);
+    EXPECT_EQ(cap.last_text(), "533 static symbols");
     EXPECT_GT(before, 533);
     gensym("total_count_probe_1");
     gensym("total_count_probe_1");
@@ -173,9 +159,7 @@ TEST(Symbol, TotalCountsEachNewRecordOnce)
 TEST(Symbol, HashStatsReportMatchesTheTable)
 {
     long total = symtab_total() - 533;
-    testing::internal::CaptureStdout();
-    sym_hash_stats(0, 0, 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = stdout_of([] { sym_hash_stats(0, 0, 0); });
     EXPECT_EQ(out.rfind("____________SYS_HASH_STATS____________\n", 0), 0u);
     EXPECT_NE(out.find("total symbols:" + std::to_string(total) + "\n"), std::string::npos);
     EXPECT_NE(out.find("total small (<16) slots:"), std::string::npos);
@@ -183,9 +167,7 @@ TEST(Symbol, HashStatsReportMatchesTheTable)
     EXPECT_NE(out.find("total large (>256) slots:0\n"), std::string::npos);
     EXPECT_EQ(out.find("sym_hash["), std::string::npos);
 
-    testing::internal::CaptureStdout();
-    sym_hash_stats(10, 5, 1);
-    out = testing::internal::GetCapturedStdout();
+    out = stdout_of([] { sym_hash_stats(10, 5, 1); });
     EXPECT_NE(out.find("total large (>11) slots:"), std::string::npos);
     EXPECT_NE(out.find("sym_hash[32748] len:"), std::string::npos);
     EXPECT_EQ(out.find("sym_hash[32749]"), std::string::npos);
@@ -334,9 +316,7 @@ TEST(HostileInputs, NamesSharingALongPrefixSpreadOverGrowingChains)
         EXPECT_STREQ(gensym((std::string(prefix) + "19999").c_str())->s_name,
                      (std::string(prefix) + "19999").c_str());
 
-    testing::internal::CaptureStdout();
-    sym_hash_stats(0, 0, 1);
-    std::string report = testing::internal::GetCapturedStdout();
+    std::string report = stdout_of([] { sym_hash_stats(0, 0, 1); });
     EXPECT_GE(report_value(report, "total symbols:"), 40000);
     EXPECT_LE(report_value(report, "max slot len:"), 16);
     // More names than the 32,749 starting chains: the report covers the grown set.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "core/objects/class.h"
 #include "core/objects/mess.h"
@@ -104,11 +105,6 @@ t_class *make_class(const char *name, bool with_anything)
     class_register(gensym("nobox"), c);
     return c;
 }
-
-t_atom L(t_atom_long v) { t_atom a; a.a_type = ATOMTYPE_LONG; a.a_w.w_long = v; return a; }
-t_atom F(t_atom_float v) { t_atom a; a.a_type = ATOMTYPE_FLOAT; a.a_w.w_float = v; return a; }
-t_atom S(const char *s) { t_atom a; a.a_type = ATOMTYPE_SYMBOL; a.a_w.w_sym = gensym(s); return a; }
-t_atom O(t_object *o) { t_atom a; a.a_type = ATOMTYPE_OBJECT; a.a_w.w_obj = o; return a; }
 
 class Dispatch : public ::testing::Test {
 protected:
