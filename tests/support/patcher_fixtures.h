@@ -138,6 +138,7 @@ inline void *testbox_new(t_symbol *, long argc, t_atom *argv)
 
 // ---- Boxes that hold subpatchers: "zuntestsub" holds the patcher of its
 // box dictionary's "patcher" entry; "poly~" holds "instances" copies of it.
+// Both save the (first) patcher back into their box dictionary.
 
 struct SubBox {
     t_jbox box;
@@ -185,6 +186,16 @@ inline void *subbox_new(t_class *c, long argc, t_atom *argv)
     return x;
 }
 
+// Saves the held patcher inside the box dictionary, as an object box
+// holding a subpatcher does.
+inline void subbox_jsave(SubBox *x, t_dictionary *d)
+{
+    if (x->count)
+        object_method(x->patchers[0], gensym("appendtodictionary"), d);
+    if (object_classname(x) == gensym("poly~"))
+        dictionary_appendlong(d, gensym("instances"), x->count);
+}
+
 inline t_class *subbox_class(const char *name)
 {
     t_class *c = class_findbyname(gensym("box"), gensym(name));
@@ -200,6 +211,7 @@ inline t_class *subbox_class(const char *name)
                                 };
     jbox_initclass(c, 0);
     class_addmethod(c, (method)subbox_subpatcher, "subpatcher", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)subbox_jsave, "jsave", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     return c;
 }

@@ -116,7 +116,12 @@ t_err jpatcher_doappendlinestodictionary(t_jpatcher *x, t_dictionary *d, long on
 {
     if (!x || !d)
         return ERR_GENERIC;
-    return append_wrapped(d, JSYM("lines"), JSYM("patchline"), jpatcher_linevector(x),
+    // Oldest first: building links each cord it makes at the head of the
+    // list, so a file read back has the cord list it was saved from, and
+    // cords into inlets at the same place keep their order of firing.
+    std::vector<t_jpatchline *> lines = jpatcher_linevector(x);
+    std::vector<t_jpatchline *> oldest_first(lines.rbegin(), lines.rend());
+    return append_wrapped(d, JSYM("lines"), JSYM("patchline"), oldest_first,
                           [&](t_jpatchline *l) { return !onlymarked || l->pl_tempmark; });
 }
 

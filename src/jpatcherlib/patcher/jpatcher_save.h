@@ -29,7 +29,8 @@ ZUN_EXTERN t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length
 // mark bit), from the front of the drawing order to the back. The
 // dictionary's result.
 ZUN_EXTERN t_err jpatcher_doappendboxestodictionary(t_jpatcher *x, struct dictionary *d, long onlymarked);
-// Appends "lines": every cord (or, onlymarked, the marked ones) in cord-list order.
+// Appends "lines": every cord (or, onlymarked, the marked ones) from the
+// oldest to the newest, the order that building them again restores.
 ZUN_EXTERN t_err jpatcher_doappendlinestodictionary(t_jpatcher *x, struct dictionary *d, long onlymarked);
 // Appends the boxes the atoms designate (box ids, monikers, boxes) as "boxes".
 ZUN_EXTERN t_err jpatcher_appendboxestodictionary(t_jpatcher *x, struct dictionary *d, long argc, t_atom *argv);
