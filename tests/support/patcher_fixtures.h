@@ -174,6 +174,10 @@ inline void *subbox_new(t_class *c, long argc, t_atom *argv)
             auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
             if (!p)
                 break;
+            // The box holds its patcher before the patcher's inlet and
+            // outlet boxes hand it their ports.
+            if (i == 0 && object_classname(x) != gensym("poly~"))
+                x->box.b_heldobject = (t_object *)p;
             jpatcher_imbed(p, &x->box);
             x->patchers[x->count++] = p;
         }

@@ -18,6 +18,7 @@
 #include "core/objects/symbol.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/box/jbogus.h"
+#include "jpatcherlib/box/jinlet.h"
 #include "jpatcherlib/box/jbox_io.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -160,6 +161,8 @@ void jpatcher_api_init(void)
     jpatcher_initclass();
     jpatchline_initclass();
     jbogus_initclass();
+    jinlet_initclass();
+    joutlet_initclass();
     install_kernel_hooks();
     jpatcher_registerfileformats();
 }

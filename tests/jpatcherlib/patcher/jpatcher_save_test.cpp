@@ -101,8 +101,11 @@ std::string read_file(const std::string &path)
 // settings and own boxes and cords are saved inside its box.
 std::string fixture_json()
 {
-    std::string inner = patcher_json({testbox_json("obj-1", 10, 10), testbox_json("obj-2", 10, 60)},
-                                     {cord_json("obj-1", 0, "obj-2", 0)},
+    std::string inner = patcher_json({testbox_json("obj-1", 10, 10), testbox_json("obj-2", 10, 60),
+                                      R"({"box": {"zunclass": "inlet", "id": "obj-3", "patching_rect": [10.0, 0.0, 25.0, 25.0], "comment": "in"}})",
+                                      R"({"box": {"zunclass": "outlet", "id": "obj-4", "patching_rect": [10.0, 90.0, 25.0, 25.0]}})"},
+                                     {cord_json("obj-3", 0, "obj-1", 0), cord_json("obj-1", 0, "obj-2", 0),
+                                      cord_json("obj-2", 0, "obj-4", 0)},
                                      R"(, "rect": [40.0, 40.0, 300.0, 200.0], "title": "inside")");
     return patcher_json(
         {testbox_json("obj-1", 10, 10, 2, 2, R"(, "varname": "first", "hint": "a hint", "background": 1)"),
@@ -181,7 +184,8 @@ TEST(PatcherDictionary, SaveLoadSaveGivesTheSameBytes)
     // What the fixture said is kept.
     for (const char *kept : {"\"midpoints\"", "\"hidden\" : 1", "\"varname\" : \"first\"", "\"hint\" : \"a hint\"",
                              "\"presentation_rect\"", "\"title\" : \"inside\"", "\"globalpatchername\" : \"saver\"",
-                             "\"bgcolor\"", "\"dependencies\"", "\"data.txt\"", "\"defaultfocusbox\" : \"obj-3\""})
+                             "\"bgcolor\"", "\"dependencies\"", "\"data.txt\"", "\"defaultfocusbox\" : \"obj-3\"", "\"comment\" : \"in\"",
+                             "\"zunclass\" : \"outlet\""})
         EXPECT_NE(once.find(kept), std::string::npos) << kept << "\n" << once;
     first.free();
 
@@ -198,6 +202,16 @@ TEST(PatcherDictionary, SaveLoadSaveGivesTheSameBytes)
         if (e.what == "int")
             got.push_back(e.box);
     EXPECT_EQ(got, (std::vector<std::string>{"obj-3", "obj-2"}));
+
+    // Through the subpatcher: obj-2 into its inlet, on to obj-1 inside.
+    t_jpatcher *inner = jpatcher_subpatcherfrombox(jpatcher_getboxfromid(second, gensym("obj-5")));
+    ASSERT_NE(inner, nullptr);
+    jpatcher_connectobj(second, jpatcher_getboxfromid(second, gensym("obj-3")), 0,
+                        jpatcher_getboxfromid(second, gensym("obj-5")), 0, 0, 0);
+    testbox_log().clear();
+    object_method(jbox_getobject(jpatcher_getboxfromid(second, gensym("obj-3"))), gensym("bang"));
+    ASSERT_GE(testbox_log().size(), 2u);
+    EXPECT_EQ(testbox_log()[1].box, "obj-1");
 }
 
 using SaveFile = TestFolder;
