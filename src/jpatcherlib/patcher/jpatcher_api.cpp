@@ -19,6 +19,7 @@
 #include "core/sched/qelem.h"
 #include "jpatcherlib/box/jbogus.h"
 #include "jpatcherlib/box/jinlet.h"
+#include "jpatcherlib/clipboard.h"
 #include "jpatcherlib/box/jbox_io.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -163,6 +164,7 @@ void jpatcher_api_init(void)
     jbogus_initclass();
     jinlet_initclass();
     joutlet_initclass();
+    clipboard_initclass();
     install_kernel_hooks();
     jpatcher_registerfileformats();
 }
