@@ -89,37 +89,6 @@ t_hashtab *own_attributes(t_object *o)
     return (t_hashtab *)table;
 }
 
-// The class's attribute names in saving order, kept per class until the
-// class gains attributes.
-const std::vector<t_symbol *> &class_names(t_class *c)
-{
-    struct Entry {
-        t_class *c;
-        long size;
-        std::vector<t_symbol *> names;
-    };
-    static std::vector<Entry> cache;
-    long size = c->c_attributes ? hashtab_getsize(c->c_attributes) : 0;
-    for (Entry &e : cache) {
-        if (e.c != c)
-            continue;
-        if (e.size != size) {
-            e.names = table_names(c->c_attributes);
-            sort_names(e.names);
-            e.size = size;
-        }
-        return e.names;
-    }
-    cache.push_back({c, size, table_names(c->c_attributes)});
-    sort_names(cache.back().names);
-    return cache.back().names;
-}
-
-long attr_attr(t_object *o, t_symbol *name, t_symbol *aa)
-{
-    return (long)object_attr_attr_getlong(o, name, aa);
-}
-
 // An array attribute is saved as a list even when it holds one value; so is
 // "outlettype", a list of one symbol per outlet.
 bool is_array_attribute(t_object *attr, t_symbol *name)
@@ -127,6 +96,93 @@ bool is_array_attribute(t_object *attr, t_symbol *name)
     static t_symbol *const array = gensym("attr_offset_array");
     static t_symbol *const outlettype = gensym("outlettype");
     return name == outlettype || (attr && object_classname(attr) == array);
+}
+
+// What saving needs to know of one class attribute, read once per class:
+// whether it is saved or frozen at all, and its default value.
+struct AttrPlan {
+    t_symbol *name;
+    bool save = false;
+    bool frozen = false;
+    bool defaultname = false;      // the object defaults decide
+    bool has_default = false;      // a "default" attribute-attribute
+    bool array = false;            // saved as a list even with one value
+    t_object *attr = nullptr;      // the class's attribute and its getter
+    method getter = nullptr;
+    std::vector<t_atom> value;     // the default (or the default name's) atoms
+};
+
+long class_attr_long(t_class *c, t_symbol *name, t_symbol *aa)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    long v = 0;
+    if (class_attr_attr_getvalueof(c, name, aa, &ac, &av) == ERR_NONE && ac > 0 && av)
+        v = (long)atom_getlong(av);
+    sysmem_freeptr(av);
+    return v;
+}
+
+AttrPlan plan_of(t_class *c, t_symbol *name)
+{
+    AttrPlan plan;
+    plan.name = name;
+    plan.save = class_attr_long(c, name, JSYM("save")) != 0;
+    plan.frozen = class_attr_long(c, name, JSYM("frozen")) != 0;
+    plan.defaultname = class_attr_attr_get(c, name, JSYM("defaultname")) != nullptr;
+    plan.attr = class_attr_get(c, name);
+    plan.array = is_array_attribute(plan.attr, name);
+    void *attr = nullptr;
+    long get = 0;
+    plan.getter = class_attr_method(c, name, &attr, &get);
+    if (attr != plan.attr || !get)
+        plan.getter = nullptr;
+    t_symbol *source = plan.defaultname ? JSYM("defaultname") : JSYM("default");
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (class_attr_attr_get(c, name, source) && class_attr_attr_getvalueof(c, name, source, &ac, &av) == ERR_NONE) {
+        plan.has_default = true;
+        plan.value.assign(av, av + ac);
+    }
+    sysmem_freeptr(av);
+    return plan;
+}
+
+// The class's attributes in saving order with their plans, kept per class
+// until the class gains attributes.
+const std::vector<AttrPlan> &class_plan(t_class *c)
+{
+    struct Entry {
+        t_class *c;
+        long size;
+        std::vector<AttrPlan> plans;
+    };
+    static std::vector<Entry> cache;
+    long size = c->c_attributes ? hashtab_getsize(c->c_attributes) : 0;
+    auto make = [c] {
+        std::vector<t_symbol *> names = table_names(c->c_attributes);
+        sort_names(names);
+        std::vector<AttrPlan> plans;
+        for (t_symbol *name : names)
+            plans.push_back(plan_of(c, name));
+        return plans;
+    };
+    for (Entry &e : cache) {
+        if (e.c != c)
+            continue;
+        if (e.size != size) {
+            e.plans = make();
+            e.size = size;
+        }
+        return e.plans;
+    }
+    cache.push_back({c, size, make()});
+    return cache.back().plans;
+}
+
+long attr_attr(t_object *o, t_symbol *name, t_symbol *aa)
+{
+    return (long)object_attr_attr_getlong(o, name, aa);
 }
 
 // Writes the attribute (frozen-aware) unless it has no value at all.
@@ -239,6 +295,40 @@ void append_instance_attributes(t_jbox *b, t_dictionary *d, const std::vector<t_
     for (t_symbol *name : marked)
         append_attribute(sub, b, name, true, imprint, nullptr);
     dictionary_appenddictionary(d, JSYM("instance_attributes"), (t_object *)sub);
+}
+
+// A saved, unfrozen class attribute, left out at its default unless imprint.
+void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool imprint)
+{
+    auto *o = (t_object *)b;
+    long ac = 0;
+    t_atom *av = nullptr;
+    // The class's getter at once: the box has no copy of its own.
+    t_err err = plan.getter ? ((t_err(*)(t_object *, t_object *, long *, t_atom **))plan.getter)(
+                                  object_attr_gettarget(o, plan.name), plan.attr, &ac, &av)
+                            : object_attr_getvalueof(o, plan.name, &ac, &av);
+    if (err != ERR_NONE || ac <= 0 || !av) {
+        sysmem_freeptr(av);
+        return;
+    }
+    bool at_default = false;
+    if (!imprint) {
+        auto compare = jpatcher_hooks().defaults_comparevalue;
+        if (plan.defaultname && compare) {
+            at_default = compare(o, plan.name, ac, av);
+        } else if (plan.has_default && (long)plan.value.size() == ac) {
+            at_default = true;
+            for (long i = 0; at_default && i < ac; i++)
+                at_default = atom_equal(av + i, (t_atom *)&plan.value[(size_t)i]);
+        }
+    }
+    if (!at_default) {
+        if (ac == 1 && !plan.array)
+            dictionary_appendatom_flags(d, plan.name, av, DICTIONARY_ENTRY_REFERENCE);
+        else
+            dictionary_appendatoms_flags(d, plan.name, ac, av, DICTIONARY_ENTRY_REFERENCE);
+    }
+    sysmem_freeptr(av);
 }
 
 } // namespace
@@ -356,8 +446,19 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     auto *o = (t_object *)b;
     bool imprint = jpatcher_get_imprint(b->b_patcher) != 0;
     std::vector<t_symbol *> frozen_names;
-    for (t_symbol *name : class_names(object_class(o)))
-        append_attribute(d, b, name, false, imprint, &frozen_names);
+    t_hashtab *owntable = own_attributes(o);
+    for (const AttrPlan &plan : class_plan(object_class(o))) {
+        // A box's own copy of an attribute may be frozen: ask it. The
+        // others are decided by the class's plan, without asking the box
+        // more than its value.
+        t_object *owncopy = nullptr;
+        if ((owntable && hashtab_lookup(owntable, plan.name, &owncopy) == ERR_NONE && owncopy) || plan.frozen) {
+            append_attribute(d, b, plan.name, false, imprint, &frozen_names);
+            continue;
+        }
+        if (plan.save)
+            append_planned(d, b, plan, imprint);
+    }
 
     std::vector<t_symbol *> own;
     t_class *c = object_class(o);
