@@ -312,6 +312,19 @@ inline t_dictionary *dictionary_from_json(const std::string &json)
     return d;
 }
 
+// The dictionary's keys in the order they were added.
+inline std::vector<std::string> dictionary_keys(t_dictionary *d)
+{
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &n, &keys);
+    std::vector<std::string> out;
+    for (long i = 0; i < n; i++)
+        out.push_back(keys[i]->s_name);
+    dictionary_freekeys(d, n, keys);
+    return out;
+}
+
 // A patcher made from the JSON text of its patcher dictionary (empty text:
 // an empty patcher), freed with the fixture.
 class Patcher {

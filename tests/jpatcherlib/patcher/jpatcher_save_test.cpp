@@ -64,18 +64,6 @@ private:
     t_jpatcher *m_patcher = nullptr;
 };
 
-std::vector<std::string> keys_of(t_dictionary *d)
-{
-    long n = 0;
-    t_symbol **keys = nullptr;
-    dictionary_getkeys_ordered(d, &n, &keys);
-    std::vector<std::string> out;
-    for (long i = 0; i < n; i++)
-        out.push_back(keys[i]->s_name);
-    sysmem_freeptr(keys);
-    return out;
-}
-
 // The patcher's "patcher" dictionary, in a dictionary the caller frees.
 t_dictionary *saved(t_jpatcher *p, t_dictionary **inner)
 {
@@ -128,7 +116,7 @@ TEST(PatcherDictionary, NewPatcherWritesItsSettingsInOrderAndNothingAtItsDefault
     t_dictionary *inner = nullptr;
     t_dictionary *d = saved(p, &inner);
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(keys_of(inner), (std::vector<std::string>{
+    EXPECT_EQ(dictionary_keys(inner), (std::vector<std::string>{
                                   "fileversion", "rect", "bglocked", "defrect", "openrect", "openinpresentation",
                                   "default_fontsize", "default_fontface", "default_fontname", "gridonopen", "gridsize",
                                   "gridsnaponopen", "toolbarvisible", "boxanimatetime", "imprint", "enablehscroll",
@@ -147,7 +135,7 @@ TEST(PatcherDictionary, NewPatcherWritesItsSettingsInOrderAndNothingAtItsDefault
     object_attr_setlong(p.get(), gensym("imprint"), 1);
     object_attr_setlong(p.get(), gensym("savingdefault"), 1);
     d = saved(p, &inner);
-    std::vector<std::string> keys = keys_of(inner);
+    std::vector<std::string> keys = dictionary_keys(inner);
     EXPECT_EQ(keys[2], "bgcolor");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "boxes"), 0);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "lines"), 0);
