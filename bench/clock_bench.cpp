@@ -43,8 +43,8 @@ double percentile(std::vector<double> v, double q)
 
 void BM_TimerThreadLateness(benchmark::State &state)
 {
-    constexpr int kClocks = 1000;
-    constexpr double kSpanMs = 2000;
+    constexpr int k_clocks = 1000;
+    constexpr double k_span_ms = 2000;
     sched_init();
     g_zun_overdrive = 1;
     systimer_setinterval(1.0);
@@ -52,10 +52,10 @@ void BM_TimerThreadLateness(benchmark::State &state)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));   // let the first periods resynchronise
     std::vector<double> lateness;
     for (auto _ : state) {
-        std::vector<Probe> probes(kClocks);
-        std::atomic<int> remaining{kClocks};
+        std::vector<Probe> probes(k_clocks);
+        std::atomic<int> remaining{k_clocks};
         std::mt19937 rng(12345);
-        std::uniform_real_distribution<double> when(0, kSpanMs);
+        std::uniform_real_distribution<double> when(0, k_span_ms);
         double base = systimer_gettimerclock() + 50;
         for (Probe &p : probes) {
             p.clock = clock_new_withscheduler(&p, (method)probe_fire, nullptr);

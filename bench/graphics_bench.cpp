@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kRectangles = 10000, kPaths = 1000, kPathPoints = 12;
-constexpr float kPi = juce::MathConstants<float>::pi;
+constexpr int k_width = 1920, k_height = 1080;
+constexpr int k_rectangles = 10000, k_paths = 1000, k_path_points = 12;
+constexpr float k_pi = juce::MathConstants<float>::pi;
 
 // A small fixed random sequence, so that every run draws the same shapes.
 struct Sequence {
@@ -54,9 +54,9 @@ const std::vector<Rounded> &rectangles()
 {
     static const std::vector<Rounded> all = [] {
         Sequence s;
-        std::vector<Rounded> v(kRectangles);
+        std::vector<Rounded> v(k_rectangles);
         for (Rounded &r : v) {
-            r = {s.next(0, kWidth - 60), s.next(0, kHeight - 60), s.next(10, 60), s.next(10, 60), s.next(4, 16), {}, {}};
+            r = {s.next(0, k_width - 60), s.next(0, k_height - 60), s.next(10, 60), s.next(10, 60), s.next(4, 16), {}, {}};
             random_colour(s, r.fill);
             random_colour(s, r.line);
         }
@@ -69,11 +69,11 @@ const std::vector<Outline> &outlines()
 {
     static const std::vector<Outline> all = [] {
         Sequence s;
-        std::vector<Outline> v(kPaths);
+        std::vector<Outline> v(k_paths);
         for (Outline &o : v) {
-            o.x0 = s.next(100, kWidth - 100);
-            o.y0 = s.next(100, kHeight - 100);
-            for (int i = 0; i < kPathPoints; i++) {
+            o.x0 = s.next(100, k_width - 100);
+            o.y0 = s.next(100, k_height - 100);
+            for (int i = 0; i < k_path_points; i++) {
                 Outline::Step step{s.next(0, 1) < 0.5, {}};
                 for (double &p : step.p)
                     p = s.next(-100, 100);
@@ -93,7 +93,7 @@ const std::vector<Outline> &outlines()
 
 void BM_Library_RoundedRectangles(benchmark::State &state)
 {
-    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, kWidth, kHeight);
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, k_width, k_height);
     for (auto _ : state) {
         t_jgraphics *g = jgraphics_create(s);
         jgraphics_set_line_width(g, 2);
@@ -107,12 +107,12 @@ void BM_Library_RoundedRectangles(benchmark::State &state)
         jgraphics_destroy(g);
     }
     jgraphics_surface_destroy(s);
-    state.SetItemsProcessed(state.iterations() * kRectangles);
+    state.SetItemsProcessed(state.iterations() * k_rectangles);
 }
 
 void BM_Library_Paths(benchmark::State &state)
 {
-    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, kWidth, kHeight);
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, k_width, k_height);
     for (auto _ : state) {
         t_jgraphics *g = jgraphics_create(s);
         jgraphics_set_line_width(g, 2);
@@ -133,7 +133,7 @@ void BM_Library_Paths(benchmark::State &state)
         jgraphics_destroy(g);
     }
     jgraphics_surface_destroy(s);
-    state.SetItemsProcessed(state.iterations() * kPaths);
+    state.SetItemsProcessed(state.iterations() * k_paths);
 }
 
 // ---- Directly through the toolkit, with the same outlines: the rounded
@@ -146,7 +146,7 @@ juce::Colour colour_of(const float *c)
 
 void BM_Toolkit_RoundedRectangles(benchmark::State &state)
 {
-    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    juce::Image image(juce::Image::ARGB, k_width, k_height, true);
     juce::PathStrokeType stroke(2.0f);
     for (auto _ : state) {
         juce::Graphics g(image);
@@ -154,13 +154,13 @@ void BM_Toolkit_RoundedRectangles(benchmark::State &state)
             float x = (float)r.x, y = (float)r.y, w = (float)r.w, h = (float)r.h, o = (float)r.oval;
             juce::Path p;
             p.startNewSubPath(x, y + o / 2);
-            p.addArc(x, y, o, o, 1.5f * kPi, 2 * kPi);
+            p.addArc(x, y, o, o, 1.5f * k_pi, 2 * k_pi);
             p.lineTo(x + w - o / 2, y);
-            p.addArc(x + w - o, y, o, o, 0, 0.5f * kPi);
+            p.addArc(x + w - o, y, o, o, 0, 0.5f * k_pi);
             p.lineTo(x + w, y + h - o / 2);
-            p.addArc(x + w - o, y + h - o, o, o, 0.5f * kPi, kPi);
+            p.addArc(x + w - o, y + h - o, o, o, 0.5f * k_pi, k_pi);
             p.lineTo(x + o / 2, y + h);
-            p.addArc(x, y + h - o, o, o, kPi, 1.5f * kPi);
+            p.addArc(x, y + h - o, o, o, k_pi, 1.5f * k_pi);
             p.closeSubPath();
             g.setColour(colour_of(r.fill));
             g.fillPath(p);
@@ -168,12 +168,12 @@ void BM_Toolkit_RoundedRectangles(benchmark::State &state)
             g.strokePath(p, stroke);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kRectangles);
+    state.SetItemsProcessed(state.iterations() * k_rectangles);
 }
 
 void BM_Toolkit_Paths(benchmark::State &state)
 {
-    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    juce::Image image(juce::Image::ARGB, k_width, k_height, true);
     juce::PathStrokeType stroke(2.0f);
     for (auto _ : state) {
         juce::Graphics g(image);
@@ -194,14 +194,14 @@ void BM_Toolkit_Paths(benchmark::State &state)
             g.strokePath(p, stroke);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kPaths);
+    state.SetItemsProcessed(state.iterations() * k_paths);
 }
 
 // For comparison only: the toolkit's own rounded rectangle (Bezier corners
 // of the corner radius), a different and cheaper outline.
 void BM_Toolkit_OwnRoundedRectangles(benchmark::State &state)
 {
-    juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    juce::Image image(juce::Image::ARGB, k_width, k_height, true);
     for (auto _ : state) {
         juce::Graphics g(image);
         for (const Rounded &r : rectangles()) {
@@ -212,7 +212,7 @@ void BM_Toolkit_OwnRoundedRectangles(benchmark::State &state)
             g.drawRoundedRectangle(area, (float)r.oval / 2, 2.0f);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kRectangles);
+    state.SetItemsProcessed(state.iterations() * k_rectangles);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kFolders = 50;
-constexpr int kFilesPerFolder = 400;
+constexpr int k_folders = 50;
+constexpr int k_files_per_folder = 400;
 
 std::string s_root;
 
@@ -43,10 +43,10 @@ void make_search_path()
     mkdir((s_root + "/default").c_str(), 0755);
     while (*path_searchlist())
         path_remove(path_searchlist(), (*path_searchlist())->path, 0);
-    for (int f = 0; f < kFolders; f++) {
+    for (int f = 0; f < k_folders; f++) {
         std::string folder = s_root + "/folder" + std::to_string(f);
         mkdir(folder.c_str(), 0755);
-        for (int i = 0; i < kFilesPerFolder; i++) {
+        for (int i = 0; i < k_files_per_folder; i++) {
             std::string file = folder + "/f" + std::to_string(f) + "_" + std::to_string(i) + ".txt";
             if (FILE *out = fopen(file.c_str(), "w"))
                 fclose(out);

@@ -25,7 +25,7 @@ void plain_free(t_plain *x)
     benchmark::DoNotOptimize(x->value);
 }
 
-enum Kind { kPlain, kExtension, kFreeMethod };
+enum Kind { k_plain, k_extension, k_free_method };
 
 t_class *bench_class(Kind kind)
 {
@@ -33,9 +33,9 @@ t_class *bench_class(Kind kind)
     t_class *&c = classes[kind];
     if (!c) {
         const char *names[] = {"benchplain", "benchplainobex", "benchplainfree"};
-        method mfree = kind == kFreeMethod ? (method)plain_free : nullptr;
+        method mfree = kind == k_free_method ? (method)plain_free : nullptr;
         c = class_new(names[kind], nullptr, mfree, sizeof(t_plain), nullptr, 0);
-        if (kind == kExtension)
+        if (kind == k_extension)
             class_obexoffset_set(c, offsetof(t_plain, obex));
         class_register(gensym("nobox"), c);
     }
@@ -55,7 +55,7 @@ BENCHMARK(BM_MallocFree);
 
 void BM_ObjectAllocFree(benchmark::State &state)
 {
-    t_class *c = bench_class(kPlain);
+    t_class *c = bench_class(k_plain);
     for (auto _ : state)
         object_free(object_alloc(c));
 }
@@ -64,7 +64,7 @@ BENCHMARK(BM_ObjectAllocFree);
 // A class with a free method: freeing takes the global timer region.
 void BM_ObjectAllocFreeWithFreeMethod(benchmark::State &state)
 {
-    t_class *c = bench_class(kFreeMethod);
+    t_class *c = bench_class(k_free_method);
     for (auto _ : state)
         object_free(object_alloc(c));
 }
@@ -73,7 +73,7 @@ BENCHMARK(BM_ObjectAllocFreeWithFreeMethod);
 // The same while a million other objects live, as in a large document.
 void BM_ObjectAllocFreeMillionAlive(benchmark::State &state)
 {
-    t_class *c = bench_class(kPlain);
+    t_class *c = bench_class(k_plain);
     std::vector<void *> alive(1000000);
     for (auto &o : alive)
         o = object_alloc(c);
@@ -88,8 +88,8 @@ BENCHMARK(BM_ObjectAllocFreeMillionAlive);
 // object does when it is made.
 void BM_ObjectAllocFreeExtension(benchmark::State &state)
 {
-    t_class *c = bench_class(kExtension);
-    t_object *patcher = (t_object *)object_alloc(bench_class(kPlain));
+    t_class *c = bench_class(k_extension);
+    t_object *patcher = (t_object *)object_alloc(bench_class(k_plain));
     t_symbol *key = gensym("#P");
     for (auto _ : state) {
         void *x = object_alloc(c);
@@ -103,7 +103,7 @@ BENCHMARK(BM_ObjectAllocFreeExtension);
 // An object retained once by a holder and released by it.
 void BM_ObjectAllocFreeRetained(benchmark::State &state)
 {
-    t_class *c = bench_class(kExtension);
+    t_class *c = bench_class(k_extension);
     for (auto _ : state) {
         void *x = object_alloc(c);
         object_retain(x);
@@ -116,7 +116,7 @@ BENCHMARK(BM_ObjectAllocFreeRetained);
 // Many objects alive at once, as when a document is read.
 void BM_ObjectAllocMany(benchmark::State &state)
 {
-    t_class *c = bench_class(kPlain);
+    t_class *c = bench_class(k_plain);
     std::vector<void *> objects((size_t)state.range(0));
     for (auto _ : state) {
         for (auto &o : objects)
@@ -130,7 +130,7 @@ BENCHMARK(BM_ObjectAllocMany)->Arg(100000);
 
 void BM_ObjectIsAlive(benchmark::State &state)
 {
-    void *x = object_alloc(bench_class(kPlain));
+    void *x = object_alloc(bench_class(k_plain));
     for (auto _ : state)
         benchmark::DoNotOptimize(object_isalive(x));
     object_free(x);
@@ -141,7 +141,7 @@ BENCHMARK(BM_ObjectIsAlive);
 // be the one whose serial it took.
 void BM_LivenessCheck(benchmark::State &state)
 {
-    void *x = object_alloc(bench_class(kPlain));
+    void *x = object_alloc(bench_class(k_plain));
     uint64_t serial = liveness_serial(x);
     for (auto _ : state)
         benchmark::DoNotOptimize(liveness_check(x, serial));

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr long kItems = 1000000;
+constexpr long k_items = 1000000;
 
 struct Job {
     long spins = 0;                 // iterations that make one item about 1 µs
@@ -34,7 +34,7 @@ uint64_t item(uint64_t seed, long spins)
 void slice(t_sysparallel_worker *w)
 {
     auto *job = (Job *)w->w_data;
-    long from = kItems * w->w_id / job->workers, to = kItems * (w->w_id + 1) / job->workers;
+    long from = k_items * w->w_id / job->workers, to = k_items * (w->w_id + 1) / job->workers;
     uint64_t sum = 0;
     for (long i = from; i < to; i++)
         sum += item((uint64_t)i, job->spins);

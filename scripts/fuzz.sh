@@ -46,6 +46,10 @@ run_one() {
     mkdir -p "$corpus" "$home/.config" "$home/.local/share" "$home/.cache" "$home/tmp"
     mkdir -m 0700 "$home/run"
     local run=("$out/${name}_fuzz" -artifact_prefix="$out/${name}-" -rss_limit_mb="$rss_mb")
+    # A target's own options, on its first line: "// fuzz: -max_len=65536".
+    local own own_options
+    own=$(sed -n '1s|^// fuzz: ||p' "tests/fuzz/${name}_fuzz.cpp")
+    [[ -n $own ]] && read -r -a own_options <<<"$own" && run+=("${own_options[@]}")
     if [[ -n "${CI:-}" ]]; then
         # New finds go to a scratch folder; the saved corpus stays as committed.
         mkdir -p "$out/corpus/$name"

@@ -79,8 +79,8 @@ enum Action : int8_t {
     A_BEGOBJ = -8, A_ENDEMPTY = -9,
 };
 
-constexpr int NR_STATES = 30;
-using Table = std::array<std::array<int8_t, NR_CLASSES>, NR_STATES>;
+constexpr int k_nr_states = 30;
+using Table = std::array<std::array<int8_t, NR_CLASSES>, k_nr_states>;
 
 constexpr void set_ws(Table &t, int s, int to)
 {

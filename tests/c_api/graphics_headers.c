@@ -1,7 +1,9 @@
 // Compiled as C11: every public header of the drawing library, and a drawing
 // made through them as a plug-in written in C would make it: a surface, a
 // context with a scaled user matrix, a filled and a stroked path, patterns,
-// colour records, matrix records, an SVG text, and the records' layout.
+// colour records, matrix records, an SVG text, text measured, laid out and
+// drawn, and the records' layout.
+#include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics.h"
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_image.h"
@@ -10,9 +12,11 @@
 #include "jpatcherlib/graphics/jgraphics_path.h"
 #include "jpatcherlib/graphics/jgraphics_pattern.h"
 #include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "jpatcherlib/graphics/jgraphics_text.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/graphics/jsvg.h"
+#include "jpatcherlib/graphics/jtextlayout.h"
 
 #include "c_api.h"
 #include "graphics_records.h"
@@ -21,6 +25,7 @@
 _Static_assert(JGRAPHICS_FORMAT_ARGB32 == 0 && JGRAPHICS_FORMAT_RGB24 == 1, "surface formats");
 _Static_assert(JGRAPHICS_PATTERN_TYPE_RADIAL == 3 && JGRAPHICS_EXTEND_PAD == 3, "pattern codes");
 _Static_assert(sizeof(t_jgraphics_line_cap) == 4, "codes are 32-bit");
+_Static_assert(JGRAPHICS_TEXT_JUSTIFICATION_CENTERED == 36 && JGRAPHICS_TEXTLAYOUT_USEELLIPSIS == 2, "text codes");
 
 // Reads a pixel back as 8-bit components.
 static int pixel_is(t_jsurface *s, long x, long y, int r, int g, int b, int a)
@@ -115,6 +120,38 @@ static void svg_text(void)
     jsvg_destroy(svg);
 }
 
+// A font measured, a text laid out in a box and drawn, a line shown.
+static void text(void)
+{
+    t_jfont *font = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 12);
+    double width = 0, height = 0;
+    long lines = 0;
+    jfont_text_measure(font, "plug-in", &width, &height);
+    C_API_CHECK(width > 20 && height > 12);
+    C_API_CHECK(jfont_get_heighttocharheightratio(font) > 1);
+
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 100, 40);
+    t_jgraphics *g = jgraphics_create(s);
+    t_jtextlayout *layout = jtextlayout_create();
+    t_jrgba black = {0, 0, 0, 1};
+    jtextlayout_settextcolor(layout, &black);
+    jtextlayout_set(layout, "one two three", font, 0, 0, 45, 40, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
+                    (t_jgraphics_textlayout_flags)0);
+    jtextlayout_measure(layout, 0, -1, 1, &width, &height, &lines);
+    C_API_CHECK(lines == 3 && jtextlayout_getnumchars(layout) == 13);
+    t_rect box;
+    C_API_CHECK(jtextlayout_getcharbox(layout, 13, &box) == -1);
+    C_API_CHECK(jtextlayout_draw(layout, g) == 0);
+    jtextlayout_destroy(layout);
+
+    jgraphics_select_jfont(g, font);
+    jgraphics_move_to(g, 0, 30);
+    jgraphics_show_text(g, "x");
+    C_API_CHECK(jfont_destroy(font) == 0);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(s);
+}
+
 // Every record has the size C++ gives it.
 static void check_layouts(void)
 {
@@ -132,5 +169,6 @@ int c_api_graphics(void)
     patterns();
     records();
     svg_text();
+    text();
     return c_api_failures() - before;
 }

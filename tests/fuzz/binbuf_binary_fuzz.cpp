@@ -1,3 +1,4 @@
+// fuzz: -max_len=65536
 // Feeds arbitrary bytes to the binary message format's reader, from a block
 // of exactly the input's size, and checks that whatever it reads is written
 // again as bytes that read back as the same atoms and write again to the

@@ -1,3 +1,4 @@
+// fuzz: -max_len=262144
 // Feeds arbitrary bytes to the JSON reader and checks that whatever it
 // accepts survives a write and a second read: the second value equals the
 // first (compared value by value, walked without recursion), and writing it

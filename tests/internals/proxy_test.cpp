@@ -294,9 +294,9 @@ TEST_F(Proxy, FreedProxyLeavesItsInletSilent)
 TEST_F(Proxy, EachThreadReadsItsOwnNumber)
 {
     Owner o(full_class(), false);   // the shared number field is for one thread only
-    constexpr int kRounds = 50;
+    constexpr int k_rounds = 50;
     std::barrier sync(3);
-    long before[3][kRounds] = {}, after[3][kRounds] = {};
+    long before[3][k_rounds] = {}, after[3][k_rounds] = {};
     thread_local int t_round = 0;
     g_during = [&](t_powner *x) {
         long n = proxy_getinlet(&x->ob);
@@ -305,23 +305,23 @@ TEST_F(Proxy, EachThreadReadsItsOwnNumber)
         after[n][t_round] = proxy_getinlet(&x->ob);
     };
     auto deliver = [&](int inlet) {
-        for (t_round = 0; t_round < kRounds; t_round++)
+        for (t_round = 0; t_round < k_rounds; t_round++)
             outlet_bang(o.to[inlet]);
     };
     std::thread one(deliver, 1), two(deliver, 2);
     long main_reads = 0;
-    for (int r = 0; r < kRounds; r++) {
+    for (int r = 0; r < k_rounds; r++) {
         sync.arrive_and_wait();
         main_reads += proxy_getinlet(o.ob());
     }
     one.join();
     two.join();
     EXPECT_EQ(main_reads, 0);
-    for (int r = 0; r < kRounds; r++) {
+    for (int r = 0; r < k_rounds; r++) {
         EXPECT_EQ(before[1][r], 1);
         EXPECT_EQ(after[1][r], 1);
         EXPECT_EQ(before[2][r], 2);
         EXPECT_EQ(after[2][r], 2);
     }
-    EXPECT_EQ(g_seen.size(), 2u * kRounds);
+    EXPECT_EQ(g_seen.size(), 2u * k_rounds);
 }

@@ -40,7 +40,7 @@ struct CapturedLine {
 
 class ConsoleCapture {
 public:
-    static constexpr long kAnyKind = -1;
+    static constexpr long k_any_kind = -1;
 
     explicit ConsoleCapture(bool take_early_posts = false)
     {
@@ -56,24 +56,24 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_lines;
     }
-    // The lines of one kind (kAnyKind for all), oldest first.
+    // The lines of one kind (k_any_kind for all), oldest first.
     std::vector<CapturedLine> lines(long kind) const
     {
         std::vector<CapturedLine> out;
         for (auto &line : lines())
-            if (kind == kAnyKind || line.kind == kind)
+            if (kind == k_any_kind || line.kind == kind)
                 out.push_back(line);
         return out;
     }
-    // The texts of the lines of one kind (kAnyKind for all).
-    std::vector<std::string> texts(long kind = kAnyKind) const
+    // The texts of the lines of one kind (k_any_kind for all).
+    std::vector<std::string> texts(long kind = k_any_kind) const
     {
         std::vector<std::string> out;
         for (auto &line : lines(kind))
             out.push_back(line.text);
         return out;
     }
-    // True when a line of this kind (kAnyKind for any) has exactly this text.
+    // True when a line of this kind (k_any_kind for any) has exactly this text.
     bool contains(long kind, std::string_view text) const
     {
         for (auto &line : lines(kind))
@@ -81,7 +81,7 @@ public:
                 return true;
         return false;
     }
-    // True when a line of this kind (kAnyKind for any) has this text within it.
+    // True when a line of this kind (k_any_kind for any) has this text within it.
     bool mentions(long kind, std::string_view fragment) const
     {
         for (auto &line : lines(kind))
@@ -89,8 +89,8 @@ public:
                 return true;
         return false;
     }
-    // Number of lines of this kind (kAnyKind for all).
-    size_t count(long kind = kAnyKind) const { return lines(kind).size(); }
+    // Number of lines of this kind (k_any_kind for all).
+    size_t count(long kind = k_any_kind) const { return lines(kind).size(); }
     // The text of the newest line, or "" when there is none.
     std::string last_text() const
     {

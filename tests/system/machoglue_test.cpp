@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr long kPost = 0;
-constexpr long kError = 1;
-const char *const kNowhere = "/nonexistent/zun-frameworks";
+constexpr long k_post = 0;
+constexpr long k_error = 1;
+const char *const k_nowhere = "/nonexistent/zun-frameworks";
 
 struct fake_call {
     const char *name;
@@ -123,7 +123,7 @@ TEST_F(MachoGlue, TheTableHasItsGroupsAndBindsWhatTheRuntimeHas)
 TEST_F(MachoGlue, WithNoStubLibraryNothingIsBoundOrPosted)
 {
     ConsoleCapture cap;
-    bind(kNowhere, kNowhere);
+    bind(k_nowhere, k_nowhere);
     EXPECT_EQ(machoglue_bundle(), nullptr);
     machoglue_close();
     EXPECT_EQ(cap.count(), 0u);
@@ -132,7 +132,7 @@ TEST_F(MachoGlue, WithNoStubLibraryNothingIsBoundOrPosted)
 TEST_F(MachoGlue, AStubLibraryThatDoesNotLoadIsKeptUntilShutdown)
 {
     ConsoleCapture cap;
-    bind(folder("broken"), kNowhere);
+    bind(folder("broken"), k_nowhere);
     ASSERT_NE(machoglue_bundle(), nullptr);
     EXPECT_EQ(machoglue_bundle()->handle, nullptr);
     machoglue_close();
@@ -146,7 +146,7 @@ TEST_F(MachoGlue, ThePrivateFolderIsSearchedBeforeTheSystemOne)
     ASSERT_NE(machoglue_bundle(), nullptr);
     EXPECT_EQ(machoglue_bundle()->path, folder("fake") + "/libZunAPI.so");
     machoglue_close();
-    bind(kNowhere, folder("fake_noabi"));
+    bind(k_nowhere, folder("fake_noabi"));
     ASSERT_NE(machoglue_bundle(), nullptr);
     EXPECT_EQ(machoglue_bundle()->path, folder("fake_noabi") + "/libZunAPI.so");
 }
@@ -173,7 +173,7 @@ TEST_F(MachoGlue, AbiSetComesFirstThenEachExportedSetterInTableOrder)
 {
     for (bool with_abi_set : {true, false}) {
         SCOPED_TRACE(with_abi_set ? "with abi_set" : "without abi_set");
-        bind(folder(with_abi_set ? "fake" : "fake_noabi"), kNowhere);
+        bind(folder(with_abi_set ? "fake" : "fake_noabi"), k_nowhere);
         auto calls = recorded();
         EXPECT_EQ(calls, expected_calls(with_abi_set));
         ASSERT_GE(calls.size(), 5u);   // gensym, post, error, linklist_new, object_method at least
@@ -215,7 +215,7 @@ void send_int(t_object *x, const char *message, t_atom_long n)
 
 TEST_F(MachoGlue, ABundleLinkedAgainstTheStubLibraryRunsItsClass)
 {
-    bind(ZUN_FRAMEWORKS_DIR, kNowhere);
+    bind(ZUN_FRAMEWORKS_DIR, k_nowhere);
     ASSERT_NE(machoglue_bundle(), nullptr);
     ASSERT_NE(machoglue_bundle()->handle, nullptr) << dlerror();
 
@@ -226,7 +226,7 @@ TEST_F(MachoGlue, ABundleLinkedAgainstTheStubLibraryRunsItsClass)
     auto entry = reinterpret_cast<int (*)(void)>(dlsym(bundle, "main"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry(), 0);
-    EXPECT_TRUE(cap.contains(kPost, "zunbundletest: loaded"));
+    EXPECT_TRUE(cap.contains(k_post, "zunbundletest: loaded"));
 
     auto *x = (t_object *)object_new(gensym("box"), gensym("zunbundletest"));
     ASSERT_NE(x, nullptr);
@@ -238,14 +238,14 @@ TEST_F(MachoGlue, ABundleLinkedAgainstTheStubLibraryRunsItsClass)
     send_int(x, "relay", 21);   // through the stub's variadic object_method
     send_int(x, "complain", 3); // through the stub's error, not the C library's
     EXPECT_EQ(heard, (std::vector<long>{5, 42}));
-    EXPECT_TRUE(cap.contains(kError, "zunbundletest: complaint 3")) << cap.last_text();
+    EXPECT_TRUE(cap.contains(k_error, "zunbundletest: complaint 3")) << cap.last_text();
     object_free(x);
     object_free(rx);
 }
 
 TEST_F(MachoGlue, EntriesReachTheRuntimeAndUnboundOnesReportTheirNameOnce)
 {
-    bind(ZUN_FRAMEWORKS_DIR, kNowhere);
+    bind(ZUN_FRAMEWORKS_DIR, k_nowhere);
     void *stub = machoglue_bundle() ? machoglue_bundle()->handle : nullptr;
     ASSERT_NE(stub, nullptr);
     auto stub_gensym = reinterpret_cast<t_symbol *(*)(const char *)>(dlsym(stub, "gensym"));
@@ -264,7 +264,7 @@ TEST_F(MachoGlue, EntriesReachTheRuntimeAndUnboundOnesReportTheirNameOnce)
     ConsoleCapture cap;
     EXPECT_EQ(trap(), 0);
     EXPECT_EQ(trap(), 0);
-    EXPECT_EQ(cap.texts(kError), std::vector<std::string>{std::string(unbound) + ": not available in this runtime"});
+    EXPECT_EQ(cap.texts(k_error), std::vector<std::string>{std::string(unbound) + ": not available in this runtime"});
 }
 
 } // namespace

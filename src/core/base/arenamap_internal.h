@@ -20,13 +20,13 @@ constexpr uint8_t ARENAMAP_MARK_HEADERED = 0x80;
 constexpr uint8_t ARENAMAP_MARK_SLOTS = 0x7F;
 
 namespace arenamap_detail {
-constexpr unsigned kAddressBits = 48;
-constexpr unsigned kLeafBits = 16;
-constexpr size_t kLeafSize = size_t(1) << kLeafBits;
-constexpr size_t kRootSize = size_t(1) << (kAddressBits - ARENAMAP_CHUNK_SHIFT - kLeafBits);
+constexpr unsigned k_address_bits = 48;
+constexpr unsigned k_leaf_bits = 16;
+constexpr size_t k_leaf_size = size_t(1) << k_leaf_bits;
+constexpr size_t k_root_size = size_t(1) << (k_address_bits - ARENAMAP_CHUNK_SHIFT - k_leaf_bits);
 // Written by heaps as they make and drop arenas, read by anyone. Leaves are
 // never freed, so a reader racing with a change still reads valid memory.
-extern std::atomic<uint8_t *> g_root[kRootSize];
+extern std::atomic<uint8_t *> g_root[k_root_size];
 } // namespace arenamap_detail
 
 // The mark of the chunk holding address a; 0 for memory of no heap. Whatever
@@ -34,13 +34,13 @@ extern std::atomic<uint8_t *> g_root[kRootSize];
 inline uint8_t arenamap_get(uintptr_t a)
 {
     using namespace arenamap_detail;
-    if (a >> kAddressBits)
+    if (a >> k_address_bits)
         return 0;
     uintptr_t chunk = a >> ARENAMAP_CHUNK_SHIFT;
-    uint8_t *leaf = g_root[chunk >> kLeafBits].load(std::memory_order_acquire);
+    uint8_t *leaf = g_root[chunk >> k_leaf_bits].load(std::memory_order_acquire);
     if (!leaf)
         return 0;
-    return std::atomic_ref<uint8_t>(leaf[chunk & (kLeafSize - 1)]).load(std::memory_order_acquire);
+    return std::atomic_ref<uint8_t>(leaf[chunk & (k_leaf_size - 1)]).load(std::memory_order_acquire);
 }
 
 // Marks the chunks of [base, base + bytes); false when a leaf cannot be had.

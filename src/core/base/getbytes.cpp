@@ -17,7 +17,7 @@ std::atomic<t_memoryheap *> s_util_heap_zun_mem{nullptr};
 std::atomic<t_memoryheap *> s_util_heap_zun_16mem{nullptr};
 std::mutex s_setup_lock;
 
-constexpr long kHeaderBytes = sizeof(t_sysmem_header);
+constexpr long k_header_bytes = sizeof(t_sysmem_header);
 
 char *seam_getbytes(long size)
 {
@@ -61,11 +61,11 @@ char *getbytes(short size)
     // front, so freebytes still finds its way.
     if (size > SYSMEM_SMALL_LIMIT || !heap)
         return sysmem_newptr(size);
-    char *mem = memoryheap_getbytes(heap, (short)(size + kHeaderBytes));
+    char *mem = memoryheap_getbytes(heap, (short)(size + k_header_bytes));
     if (!mem)
         return nullptr;
     *reinterpret_cast<t_sysmem_header *>(mem) = {(uint32_t)size, SYSMEM_TAG_SMAL, SYSMEM_TAG_GOOD, 0};
-    return mem + kHeaderBytes;
+    return mem + k_header_bytes;
 }
 
 void freebytes(void *block, short)

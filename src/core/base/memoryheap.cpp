@@ -58,34 +58,34 @@ struct _memoryheap {
 
 namespace {
 
-constexpr unsigned kChunkShift = ARENAMAP_CHUNK_SHIFT;
-constexpr uintptr_t kChunkBytes = ARENAMAP_CHUNK_BYTES;
-constexpr uint8_t kMarkHeadered = ARENAMAP_MARK_HEADERED;
+constexpr unsigned k_chunk_shift = ARENAMAP_CHUNK_SHIFT;
+constexpr uintptr_t k_chunk_bytes = ARENAMAP_CHUNK_BYTES;
+constexpr uint8_t k_mark_headered = ARENAMAP_MARK_HEADERED;
 // Slots 1 to 126: the mark 127 belongs to the object slot heap.
-constexpr size_t kMaxHeaps = ARENAMAP_MARK_SLOTS;
+constexpr size_t k_max_heaps = ARENAMAP_MARK_SLOTS;
 
-constexpr long kLowMarkDistance = 1024;
+constexpr long k_low_mark_distance = 1024;
 
 // Both kernel heaps share one lock: a recycled block is one list pop under it.
 std::mutex g_memheap_critical;
 
 // Heaps by slot; the slot array owns the records. Written under the heap
 // lock, read also without it by the paths that free blocks.
-std::atomic<t_memoryheap *> s_heaps[kMaxHeaps];
+std::atomic<t_memoryheap *> s_heaps[k_max_heaps];
 uint32_t s_last_id = 0;   // heap lock
 
 // Padded sizes up to this are kept in per-thread lists.
-constexpr long kKeptBytes = 1024;
-constexpr long kKeptClasses = kKeptBytes / 8 + 1;
-static_assert(kKeptClasses == 129);
+constexpr long k_kept_bytes = 1024;
+constexpr long k_kept_classes = k_kept_bytes / 8 + 1;
+static_assert(k_kept_classes == 129);
 
 // One thread's free lists of one heap. The owning thread changes the lists
 // and its counters without a lock; the heap lock guards the link and the
 // reset marks, and lets other threads read the counters.
 struct HeapCache {
     uint32_t id;                       // the heap's id; another id means the heap is gone
-    void *lists[kKeptClasses];
-    uint16_t counts[kKeptClasses];
+    void *lists[k_kept_classes];
+    uint16_t counts[k_kept_classes];
     std::atomic<long> kept;            // bytes in the lists
     std::atomic<long> handedout;       // this thread's part of the heap's totals
     std::atomic<long> givenback;
@@ -96,7 +96,7 @@ struct HeapCache {
 
 // The calling thread's caches by heap slot. The kernel is linked into the
 // program, never loaded later, so its thread data sits in the static block.
-[[gnu::tls_model("initial-exec")]] constinit thread_local HeapCache *t_caches[kMaxHeaps] = {};
+[[gnu::tls_model("initial-exec")]] constinit thread_local HeapCache *t_caches[k_max_heaps] = {};
 [[gnu::tls_model("initial-exec")]] constinit thread_local bool t_caches_closed = false;
 
 // Changes a counter that only the calling thread writes.
@@ -145,7 +145,7 @@ long pad(const t_memoryheap *x, long size)
 
 size_t arena_bytes(const t_memoryheap *x)
 {
-    return ((size_t)x->mh_arenasize + kChunkBytes - 1) & ~(kChunkBytes - 1);
+    return ((size_t)x->mh_arenasize + k_chunk_bytes - 1) & ~(k_chunk_bytes - 1);
 }
 
 // Runs a container insertion; false when memory ran out.
@@ -165,7 +165,7 @@ bool inserted(Insert insert)
 char *arena_new(t_memoryheap *x)
 {
     size_t bytes = arena_bytes(x);
-    auto *a = static_cast<char *>(std::aligned_alloc(kChunkBytes, bytes));
+    auto *a = static_cast<char *>(std::aligned_alloc(k_chunk_bytes, bytes));
     if (!a)
         return nullptr;
     if (!arenamap_set((uintptr_t)a, bytes, x->mh_mark) || !inserted([&] { x->mh_arenas.push_back(a); })) {
@@ -181,7 +181,7 @@ void arena_use(t_memoryheap *x, char *a)
 {
     x->mh_current = a;
     x->mh_end = a + x->mh_arenasize;
-    x->mh_lowmark = x->mh_end - std::min(kLowMarkDistance, x->mh_arenasize);
+    x->mh_lowmark = x->mh_end - std::min(k_low_mark_distance, x->mh_arenasize);
 }
 
 // A fresh block at the current pointer, switching to the spare arena when the
@@ -232,7 +232,7 @@ void dispose_locked(t_memoryheap *x)
     for (void *b : x->mh_large)
         std::free(b);
     std::free(x->mh_freelists);
-    s_heaps[x->mh_mark & ~kMarkHeadered].store(nullptr, std::memory_order_release);
+    s_heaps[x->mh_mark & ~k_mark_headered].store(nullptr, std::memory_order_release);
 }
 
 bool registered(const t_memoryheap *x)
@@ -344,7 +344,7 @@ t_memoryheap *owner_locked(uintptr_t a, bool *large)
 {
     *large = false;
     if (uint8_t mark = arenamap_get(a))
-        return mark == ARENAMAP_MARK_SLOTS ? nullptr : s_heaps[mark & ~kMarkHeadered].load(std::memory_order_relaxed);
+        return mark == ARENAMAP_MARK_SLOTS ? nullptr : s_heaps[mark & ~k_mark_headered].load(std::memory_order_relaxed);
     for (auto &slot : s_heaps) {
         t_memoryheap *h = slot.load(std::memory_order_relaxed);
         if (h && h->mh_large.count(reinterpret_cast<void *>(a))) {
@@ -358,7 +358,7 @@ t_memoryheap *owner_locked(uintptr_t a, bool *large)
 bool valid_shape(long arenasize, long granularity, long classes, long shift)
 {
     // A free block's first word holds the link, and arenas are aligned to chunks.
-    if (shift < 3 || shift > (long)kChunkShift || granularity != 1L << shift)
+    if (shift < 3 || shift > (long)k_chunk_shift || granularity != 1L << shift)
         return false;
     if (classes < 1 || classes > arenasize / granularity)
         return false;
@@ -367,7 +367,7 @@ bool valid_shape(long arenasize, long granularity, long classes, long shift)
 
 long free_slot()
 {
-    for (size_t i = 1; i < kMaxHeaps; i++)
+    for (size_t i = 1; i < k_max_heaps; i++)
         if (!s_heaps[i].load(std::memory_order_relaxed))
             return (long)i;
     return 0;
@@ -391,9 +391,9 @@ t_memoryheap *heap_make(long arenasize, long granularity, long classes, long shi
     x->mh_limit = granularity * classes;
     x->mh_largemask = 1 - x->mh_limit;
     x->mh_shift = shift;
-    x->mh_mark = (uint8_t)(slot | (headered ? kMarkHeadered : 0));
+    x->mh_mark = (uint8_t)(slot | (headered ? k_mark_headered : 0));
     x->mh_id = ++s_last_id;
-    x->mh_kept = std::min(classes, kKeptBytes / granularity + 1);
+    x->mh_kept = std::min(classes, k_kept_bytes / granularity + 1);
     for (long cls = 0; cls < x->mh_kept; cls++)
         x->mh_keep_limit[cls] = (uint8_t)std::clamp(2048 / (cls * granularity + 1), 2L, 32L);
     x->mh_first = x->mh_freelists ? arena_new(x.get()) : nullptr;
@@ -472,7 +472,7 @@ struct CacheOwner {
     {
         t_caches_closed = true;
         std::lock_guard<std::mutex> lock(g_memheap_critical);
-        for (size_t slot = 0; slot < kMaxHeaps; slot++) {
+        for (size_t slot = 0; slot < k_max_heaps; slot++) {
             HeapCache *c = t_caches[slot];
             if (t_memoryheap *x = cache_heap_locked(c, slot))
                 cache_drain(x, c);
@@ -490,7 +490,7 @@ thread_local CacheOwner t_cache_owner;
 {
     if (t_caches_closed || x->mh_retired.load(std::memory_order_relaxed))
         return nullptr;
-    size_t slot = x->mh_mark & ~kMarkHeadered;
+    size_t slot = x->mh_mark & ~k_mark_headered;
     HeapCache *c = t_caches[slot];
     if (!c) {
         c = new (std::nothrow) HeapCache{};
@@ -515,7 +515,7 @@ thread_local CacheOwner t_cache_owner;
 
 HeapCache *cache_of(t_memoryheap *x)
 {
-    HeapCache *c = t_caches[x->mh_mark & ~kMarkHeadered];
+    HeapCache *c = t_caches[x->mh_mark & ~k_mark_headered];
     if (c && c->id == x->mh_id)
         return c;
     return cache_start(x);
@@ -678,7 +678,7 @@ t_headered_free memoryheap_free_headered(void *block)
 {
     uintptr_t at = (uintptr_t)block - sizeof(t_sysmem_header);
     uint8_t mark = arenamap_get(at);
-    t_memoryheap *x = mark & kMarkHeadered ? s_heaps[mark & ~kMarkHeadered].load(std::memory_order_acquire) : nullptr;
+    t_memoryheap *x = mark & k_mark_headered ? s_heaps[mark & ~k_mark_headered].load(std::memory_order_acquire) : nullptr;
     if (x && !x->mh_retired.load(std::memory_order_relaxed)) {
         long padded = 0;
         if (t_headered_free verdict = headered_check(x, at, false, &padded); verdict != t_headered_free::freed)
@@ -698,7 +698,7 @@ t_headered_free memoryheap_free_headered(void *block)
         std::lock_guard<std::mutex> lock(g_memheap_critical);
         bool large;
         x = owner_locked(at, &large);
-        if (!x || !(x->mh_mark & kMarkHeadered))
+        if (!x || !(x->mh_mark & k_mark_headered))
             return t_headered_free::foreign;
         long padded = 0;
         if (t_headered_free verdict = headered_check(x, at, large, &padded); verdict != t_headered_free::freed)
@@ -720,11 +720,11 @@ bool memoryheap_owns_headered(const void *block)
 {
     uintptr_t at = (uintptr_t)block - sizeof(t_sysmem_header);
     if (uint8_t mark = arenamap_get(at))
-        return mark & kMarkHeadered;
+        return mark & k_mark_headered;
     std::lock_guard<std::mutex> lock(g_memheap_critical);
     bool large;
     t_memoryheap *x = owner_locked(at, &large);
-    return x && (x->mh_mark & kMarkHeadered);
+    return x && (x->mh_mark & k_mark_headered);
 }
 
 // The calling thread's lists go back first; other threads' lists keep the
@@ -735,7 +735,7 @@ void memoryheap_retire(t_memoryheap *x)
     if (!x || !registered(x))
         return;
     x->mh_retired.store(true, std::memory_order_relaxed);
-    size_t slot = x->mh_mark & ~kMarkHeadered;
+    size_t slot = x->mh_mark & ~k_mark_headered;
     if (cache_heap_locked(t_caches[slot], slot) == x)
         cache_drain(x, t_caches[slot]);   // may dispose of x
     else if (x->mh_live == 0)

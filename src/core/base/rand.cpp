@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int32_t kModulus = 2147483647;
-constexpr int32_t kTableSize = 32;
-constexpr int32_t kSlotDivisor = 67108864;   // 2^31 / 32: a result picks a slot
+constexpr int32_t k_modulus = 2147483647;
+constexpr int32_t k_table_size = 32;
+constexpr int32_t k_slot_divisor = 67108864;   // 2^31 / 32: a result picks a slot
 
 // Schrage's method keeps 16807 * seed mod 2^31-1 within 32 bits.
 int32_t rand_step(int32_t seed)
@@ -20,7 +20,7 @@ int32_t rand_step(int32_t seed)
     int32_t k = seed / 127773;
     seed = 16807 * (seed - k * 127773) - 2836 * k;
     if (seed < 0)
-        seed += kModulus;
+        seed += k_modulus;
     return seed;
 }
 
@@ -35,12 +35,12 @@ int32_t abs32(int32_t v)
 void rand_fill(int32_t *seed, int32_t *table)
 {
     *seed = abs32(*seed);
-    if (*seed == 0 || *seed == kModulus)
+    if (*seed == 0 || *seed == k_modulus)
         *seed = 1;
     for (int j = 0; j < 40; j++) {
         *seed = rand_step(*seed);
         if (j >= 8)
-            table[kTableSize - 1 - (j - 8)] = *seed;
+            table[k_table_size - 1 - (j - 8)] = *seed;
     }
 }
 
@@ -51,7 +51,7 @@ int32_t rand_draw(int32_t *seed, int32_t *table, int32_t *last)
         rand_fill(seed, table);
     *last = table[0];
     *seed = rand_step(*seed);
-    int32_t slot = *last / kSlotDivisor;
+    int32_t slot = *last / k_slot_divisor;
     *last = table[slot];
     table[slot] = *seed;
     return *last;
@@ -60,7 +60,7 @@ int32_t rand_draw(int32_t *seed, int32_t *table, int32_t *last)
 struct Generator {
     std::mutex lock;
     int32_t seed = 0;
-    int32_t table[kTableSize] = {};
+    int32_t table[k_table_size] = {};
     int32_t last = 0;
 
     int32_t draw() { return rand_draw(&seed, table, &last); }

@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr size_t kSlabShift = 18;
-constexpr size_t kSlabBytes = size_t(1) << kSlabShift;
-constexpr size_t kGrain = 16;
-constexpr size_t kMaxSlot = 4096;
-constexpr unsigned kRecipShift = 40;
+constexpr size_t k_slab_shift = 18;
+constexpr size_t k_slab_bytes = size_t(1) << k_slab_shift;
+constexpr size_t k_grain = 16;
+constexpr size_t k_max_slot = 4096;
+constexpr unsigned k_recip_shift = 40;
 
 // The header in front of every slot.
 struct Slot {
@@ -40,7 +40,7 @@ struct Slot {
 // is kept out of the header so that a mark set by a late caller on a slot
 // that was just given back cannot touch a list.
 static_assert(sizeof(Slot) == 16);
-static_assert(SLOTHEAP_MAX_SIZE + sizeof(Slot) == kMaxSlot);
+static_assert(SLOTHEAP_MAX_SIZE + sizeof(Slot) == k_max_slot);
 
 // The record at the start of each slab; its slots follow.
 struct Slab {
@@ -51,30 +51,30 @@ struct Slab {
     std::atomic<uint32_t> carved;   // slots made so far; only they are ever read
     Slab *next;                     // every slab, for the leak checker's sake
 };
-constexpr size_t kSlabHead = 64;
-static_assert(sizeof(Slab) <= kSlabHead);
+constexpr size_t k_slab_head = 64;
+static_assert(sizeof(Slab) <= k_slab_head);
 
 // Slot sizes, header included: every 16 bytes up to 512, then four sizes
 // per doubling up to 4,096.
-constexpr size_t kClasses = 31 + 12;
-constexpr std::array<uint16_t, kClasses> kSlotSizes = [] {
-    std::array<uint16_t, kClasses> sizes{};
+constexpr size_t k_classes = 31 + 12;
+constexpr std::array<uint16_t, k_classes> k_slot_sizes = [] {
+    std::array<uint16_t, k_classes> sizes{};
     size_t n = 0;
     for (size_t s = 32; s <= 512; s += 16)
         sizes[n++] = (uint16_t)s;
-    for (size_t base = 512; base < kMaxSlot; base *= 2)
+    for (size_t base = 512; base < k_max_slot; base *= 2)
         for (size_t q = 1; q <= 4; q++)
             sizes[n++] = (uint16_t)(base + q * base / 4);
     return sizes;
 }();
-static_assert(kSlotSizes[kClasses - 1] == kMaxSlot);
+static_assert(k_slot_sizes[k_classes - 1] == k_max_slot);
 
 // The class of a slot of n grains (header included).
-constexpr std::array<uint8_t, kMaxSlot / kGrain + 1> kClassOf = [] {
-    std::array<uint8_t, kMaxSlot / kGrain + 1> of{};
+constexpr std::array<uint8_t, k_max_slot / k_grain + 1> k_class_of = [] {
+    std::array<uint8_t, k_max_slot / k_grain + 1> of{};
     size_t cls = 0;
     for (size_t g = 0; g < of.size(); g++) {
-        while (kSlotSizes[cls] < g * kGrain)
+        while (k_slot_sizes[cls] < g * k_grain)
             cls++;
         of[g] = (uint8_t)cls;
     }
@@ -82,10 +82,10 @@ constexpr std::array<uint8_t, kMaxSlot / kGrain + 1> kClassOf = [] {
 }();
 
 // How many free slots of a class a thread keeps; it trades half at once.
-constexpr std::array<uint16_t, kClasses> kKeepLimit = [] {
-    std::array<uint16_t, kClasses> limits{};
-    for (size_t cls = 0; cls < kClasses; cls++)
-        limits[cls] = (uint16_t)std::clamp<size_t>(16384 / kSlotSizes[cls], 8, 256);
+constexpr std::array<uint16_t, k_classes> k_keep_limit = [] {
+    std::array<uint16_t, k_classes> limits{};
+    for (size_t cls = 0; cls < k_classes; cls++)
+        limits[cls] = (uint16_t)std::clamp<size_t>(16384 / k_slot_sizes[cls], 8, 256);
     return limits;
 }();
 
@@ -95,7 +95,7 @@ struct Depot {
     Slot *free = nullptr;
     Slab *slab = nullptr;
 };
-Depot s_depots[kClasses];
+Depot s_depots[k_classes];
 std::atomic<Slab *> s_slabs{nullptr};
 
 // A thread's own free slots. Plain data, so that reaching it costs nothing;
@@ -105,7 +105,7 @@ struct ClassCache {
     uint32_t count;
 };
 struct ThreadCache {
-    ClassCache lists[kClasses];
+    ClassCache lists[k_classes];
     bool owned;      // the owner is in place
     bool closed;     // the thread is ending: slots go straight to the depots
 };
@@ -125,12 +125,12 @@ void link(Slot *s, Slot *next)
 
 Slab *slab_of(const void *p)
 {
-    return reinterpret_cast<Slab *>(reinterpret_cast<uintptr_t>(p) & ~(kSlabBytes - 1));
+    return reinterpret_cast<Slab *>(reinterpret_cast<uintptr_t>(p) & ~(k_slab_bytes - 1));
 }
 
 Slot *slot_at(Slab *slab, uint32_t i)
 {
-    return reinterpret_cast<Slot *>(reinterpret_cast<char *>(slab) + kSlabHead + (size_t)i * slab->slot_size);
+    return reinterpret_cast<Slot *>(reinterpret_cast<char *>(slab) + k_slab_head + (size_t)i * slab->slot_size);
 }
 
 // Puts a chain of slots, first to last, on the depot's list.
@@ -145,7 +145,7 @@ void depot_put(size_t cls, Slot *first, Slot *last)
 void cache_close(ThreadCache &tc)
 {
     tc.closed = true;
-    for (size_t cls = 0; cls < kClasses; cls++) {
+    for (size_t cls = 0; cls < k_classes; cls++) {
         ClassCache &l = tc.lists[cls];
         if (!l.head)
             continue;
@@ -173,16 +173,16 @@ void cache_own(ThreadCache &tc)
 
 Slab *slab_new(size_t cls)
 {
-    void *mem = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    void *mem = std::aligned_alloc(k_slab_bytes, k_slab_bytes);
     if (!mem)
         return nullptr;
     auto *slab = new (mem) Slab{};
-    slab->slot_size = kSlotSizes[cls];
+    slab->slot_size = k_slot_sizes[cls];
     slab->cls = (uint32_t)cls;
-    slab->recip = ((uint64_t(1) << kRecipShift) + slab->slot_size - 1) / slab->slot_size;
-    slab->capacity = (uint32_t)((kSlabBytes - kSlabHead) / slab->slot_size);
+    slab->recip = ((uint64_t(1) << k_recip_shift) + slab->slot_size - 1) / slab->slot_size;
+    slab->capacity = (uint32_t)((k_slab_bytes - k_slab_head) / slab->slot_size);
     // The mark is written last: a reader that sees it sees the record.
-    if (!arenamap_set(reinterpret_cast<uintptr_t>(mem), kSlabBytes, ARENAMAP_MARK_SLOTS)) {
+    if (!arenamap_set(reinterpret_cast<uintptr_t>(mem), k_slab_bytes, ARENAMAP_MARK_SLOTS)) {
         std::free(mem);
         return nullptr;
     }
@@ -237,7 +237,7 @@ uint32_t depot_take(size_t cls, uint32_t want, Slot **chain)
     if (!tc.owned && !tc.closed)
         cache_own(tc);
     Slot *chain = nullptr;
-    uint32_t n = depot_take(cls, tc.closed ? 1 : kKeepLimit[cls] / 2, &chain);
+    uint32_t n = depot_take(cls, tc.closed ? 1 : k_keep_limit[cls] / 2, &chain);
     if (!n)
         return nullptr;
     tc.lists[cls] = {next_of(chain), n - 1};
@@ -263,7 +263,7 @@ void *slotheap_alloc(size_t size)
 {
     if (size == 0 || size > SLOTHEAP_MAX_SIZE)
         return nullptr;
-    size_t cls = kClassOf[(size + sizeof(Slot) + kGrain - 1) / kGrain];
+    size_t cls = k_class_of[(size + sizeof(Slot) + k_grain - 1) / k_grain];
     ThreadCache &tc = t_cache;
     ClassCache &l = tc.lists[cls];
     Slot *s = l.head;
@@ -275,7 +275,7 @@ void *slotheap_alloc(size_t size)
     }
     s->marks.store(0, std::memory_order_relaxed);
     s->serial.store(s->serial.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    SLOT_UNPOISON(s + 1, kSlotSizes[cls] - sizeof(Slot));
+    SLOT_UNPOISON(s + 1, k_slot_sizes[cls] - sizeof(Slot));
     return s + 1;
 }
 
@@ -288,7 +288,7 @@ void slotheap_free(void *p)
     s->serial.store(serial + 1, std::memory_order_release);
     size_t cls = slab_of(s)->cls;
     // All but the link word is out of bounds until the slot is taken again.
-    SLOT_POISON(reinterpret_cast<char *>(s + 1) + sizeof(Slot *), kSlotSizes[cls] - sizeof(Slot) - sizeof(Slot *));
+    SLOT_POISON(reinterpret_cast<char *>(s + 1) + sizeof(Slot *), k_slot_sizes[cls] - sizeof(Slot) - sizeof(Slot *));
     ThreadCache &tc = t_cache;
     if (tc.closed) {
         depot_put(cls, s, s);
@@ -297,7 +297,7 @@ void slotheap_free(void *p)
     ClassCache &l = tc.lists[cls];
     link(s, l.head);
     l.head = s;
-    if (++l.count > kKeepLimit[cls])
+    if (++l.count > k_keep_limit[cls])
         spill(l, cls);
 }
 
@@ -312,12 +312,12 @@ uint64_t slotheap_serial(const void *p, bool *owned)
     if (!*owned)
         return 0;
     const Slab *slab = slab_of(p);
-    uintptr_t first = reinterpret_cast<uintptr_t>(slab) + kSlabHead + sizeof(Slot);
+    uintptr_t first = reinterpret_cast<uintptr_t>(slab) + k_slab_head + sizeof(Slot);
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
     if (a < first)
         return 0;
     uint64_t offset = a - first;
-    uint64_t i = (offset * slab->recip) >> kRecipShift;
+    uint64_t i = (offset * slab->recip) >> k_recip_shift;
     if (i * slab->slot_size != offset || i >= slab->carved.load(std::memory_order_acquire))
         return 0;
     uint64_t serial = (static_cast<const Slot *>(p) - 1)->serial.load(std::memory_order_acquire);

@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-static constexpr size_t PSTR_MAX = 255;
+static constexpr size_t k_pstr_max = 255;
 
 // Puts n bytes at the end of dst, cut so that the whole stays within 255.
 static void pstr_append(unsigned char *dst, const unsigned char *bytes, size_t n)
 {
     size_t len = dst[0];
-    if (n > PSTR_MAX - len)
-        n = PSTR_MAX - len;
+    if (n > k_pstr_max - len)
+        n = k_pstr_max - len;
     memmove(dst + 1 + len, bytes, n);
     dst[0] = (unsigned char)(len + n);
 }
@@ -29,7 +29,7 @@ void ctopcpy(unsigned char *dst, const char *src)
 {
     if (!dst || !src)
         return;
-    size_t n = strnlen(src, PSTR_MAX);
+    size_t n = strnlen(src, k_pstr_max);
     memmove(dst + 1, src, n);
     dst[0] = (unsigned char)n;
 }
@@ -57,10 +57,10 @@ void pstrinsert(unsigned char *dst, const unsigned char *src)
         return;
     size_t head = src[0];
     size_t tail = dst[0];
-    if (head > PSTR_MAX)
-        head = PSTR_MAX;
-    if (tail > PSTR_MAX - head)
-        tail = PSTR_MAX - head;
+    if (head > k_pstr_max)
+        head = k_pstr_max;
+    if (tail > k_pstr_max - head)
+        tail = k_pstr_max - head;
     unsigned char copy[256];
     memcpy(copy, src + 1, head);   // src may lie inside dst
     memmove(dst + 1 + head, dst + 1, tail);

@@ -40,9 +40,9 @@ void quicksort(long low, long high, Compare &compare, Swap &swap)
     }
 }
 
-constexpr long kSlotSize = 256;
+constexpr long k_slot_size = 256;
 
-unsigned char *slot_at(unsigned char *slots, long i) { return slots + (i & 0xFFFFFF) * kSlotSize; }
+unsigned char *slot_at(unsigned char *slots, long i) { return slots + (i & 0xFFFFFF) * k_slot_size; }
 
 }  // namespace
 
@@ -61,10 +61,10 @@ void SortStringPointers(unsigned char *slots, int32_t *values, long count)
         return;
     auto cmp = [slots](long i, long j) { return (long)pstrcmp(slot_at(slots, i), slot_at(slots, j)); };
     auto swp = [slots, values](long i, long j) {
-        unsigned char temp[kSlotSize];
-        memcpy(temp, slot_at(slots, i), kSlotSize);
-        memcpy(slot_at(slots, i), slot_at(slots, j), kSlotSize);
-        memcpy(slot_at(slots, j), temp, kSlotSize);
+        unsigned char temp[k_slot_size];
+        memcpy(temp, slot_at(slots, i), k_slot_size);
+        memcpy(slot_at(slots, i), slot_at(slots, j), k_slot_size);
+        memcpy(slot_at(slots, j), temp, k_slot_size);
         std::swap(values[i], values[j]);
     };
     quicksort(0, count, cmp, swp);

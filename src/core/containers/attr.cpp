@@ -32,7 +32,7 @@ t_class *s_array_class;
 t_class *s_clip_class;
 t_class *s_proc_class;
 
-constexpr long kFilterMaxAtoms = 256;
+constexpr long k_filter_max_atoms = 256;
 
 enum class Kind { Char, Long, Float32, Float64, Symbol, Object, Pointer, Atom, Unknown };
 
@@ -724,8 +724,8 @@ t_err attr_filterset_wrap(t_object *owner, t_attr *attr, long ac, t_atom *av)
 {
     if (!attr || !attr->filterset)
         return ERR_INVALID_PTR;
-    t_atom local[kFilterMaxAtoms];
-    long n = av ? std::clamp(ac, 0L, kFilterMaxAtoms) : 0;
+    t_atom local[k_filter_max_atoms];
+    long n = av ? std::clamp(ac, 0L, k_filter_max_atoms) : 0;
     if (n)
         memcpy(local, av, n * sizeof(t_atom));
     object_method(attr->filterset, gensym("filter"), gensym("filter"), n, local, owner, attr);

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr long kInstanceSlots = 13;
+constexpr long k_instance_slots = 13;
 
 t_hashtab *obex_table(t_object *x, const char *key)
 {
@@ -353,7 +353,7 @@ t_err object_addattr(t_object *x, t_object *attr)
     auto *name = (t_symbol *)object_method(attr, gensym("getname"));
     if (!name || !*name->s_name)
         return ERR_INVALID_PTR;
-    t_hashtab *table = obex_table_enforce(x, "attributes", kInstanceSlots);
+    t_hashtab *table = obex_table_enforce(x, "attributes", k_instance_slots);
     if (!table)
         return ERR_GENERIC;
     return hashtab_store(table, name, attr);
@@ -410,7 +410,7 @@ t_err object_addmethod_object(t_object *x, t_object *mo)
 {
     if (!x || !mo)
         return ERR_INVALID_PTR;
-    return store_method_object(x, mo, kInstanceSlots);
+    return store_method_object(x, mo, k_instance_slots);
 }
 
 // ---- the value protocol ----

@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr long kMaxFormats = 128;
-constexpr size_t kMaxSavedName = 255;
-constexpr t_fourcc kBinaryPatcher = FOURCC('z', 'u', 'n', 'b');
-constexpr t_fourcc kText = FOURCC('T', 'E', 'X', 'T');
-constexpr t_fourcc kJson = FOURCC('J', 'S', 'O', 'N');
+constexpr long k_max_formats = 128;
+constexpr size_t k_max_saved_name = 255;
+constexpr t_fourcc k_binary_patcher = FOURCC('z', 'u', 'n', 'b');
+constexpr t_fourcc k_text = FOURCC('T', 'E', 'X', 'T');
+constexpr t_fourcc k_json = FOURCC('J', 'S', 'O', 'N');
 
 t_filedialog_hooks s_hooks = {};
 
@@ -213,9 +213,9 @@ short saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fou
     s_save_selected = 0;
     if (type)
         *type = preselected;
-    t_filedialog_format formats[kMaxFormats];
-    long count = pathdialog_initclientdata(typelist, numtypes, formats, kMaxFormats);
-    bool menu = !(numtypes == 1 && typelist[0] == kText);
+    t_filedialog_format formats[k_max_formats];
+    long count = pathdialog_initclientdata(typelist, numtypes, formats, k_max_formats);
+    bool menu = !(numtypes == 1 && typelist[0] == k_text);
     t_filedialog_request r = {};
     r.r_kind = FILEDIALOG_SAVE;
     r.r_prompt = stored(s_save_prompt, s_has_save_prompt);
@@ -234,7 +234,7 @@ short saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fou
     t_fourcc chosen = count > 0 ? formats[picked].type : typelist[0];
     if (name) {
         path_copyname(name, a.a_name);
-        size_t n = strnlen(name, kMaxSavedName);
+        size_t n = strnlen(name, k_max_saved_name);
         while (n > 0 && name[n] && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
             n--;                 // at most 255 bytes, not a character cut in two
         name[n] = 0;
@@ -249,12 +249,12 @@ short saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fou
 
 short saveas_dialog(char *name, short *path, short *binary)
 {
-    const t_fourcc both[] = {kBinaryPatcher, kText};
+    const t_fourcc both[] = {k_binary_patcher, k_text};
     t_fourcc type = 0;
     short r = binary ? saveasdialog_extended(name, path, &type, both, 2)
                      : saveasdialog_extended(name, path, &type, both + 1, 1);
     if (r == 0 && binary)
-        *binary = type == kBinaryPatcher ? 2 : 0;
+        *binary = type == k_binary_patcher ? 2 : 0;
     return r;
 }
 

@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr t_fourcc kFolderType = FOURCC('f', 'o', 'l', 'd');
+constexpr t_fourcc k_folder_type = FOURCC('f', 'o', 'l', 'd');
 // Finder flags kept in an extended attribute (2 bytes, big-endian).
-constexpr uint16_t kIsAlias = 0x8000;
-constexpr uint16_t kHasBundle = 0x2000;
-constexpr uint16_t kHasCustomIcon = 0x0400;
+constexpr uint16_t k_is_alias = 0x8000;
+constexpr uint16_t k_has_bundle = 0x2000;
+constexpr uint16_t k_has_custom_icon = 0x0400;
 
 uint16_t finder_flags(const std::string &p)
 {
@@ -109,7 +109,7 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
             fi.type = 0;
     }
     if (!fi.type && (!name || !*name)) {
-        fi.type = kFolderType;
+        fi.type = k_folder_type;
     } else if (!fi.type) {
         t_pathobject f = *po;
         short id = pathobject_genpath(&f);
@@ -120,11 +120,11 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
     uint16_t ff = finder_flags(p);
     if (folder)
         fi.flags = FILEINFO_FOLDER;
-    else if ((lstat(p.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) || (ff & kIsAlias))
+    else if ((lstat(p.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) || (ff & k_is_alias))
         fi.flags = FILEINFO_ALIAS;
     t_fileref fr;
     bool package = folder && pathobject_getfileref_name(po, &fr, name) == 0 && fileref_ispackage(&fr);
-    if ((ff & kHasBundle) || package)
+    if ((ff & k_has_bundle) || package)
         fi.flags |= FILEINFO_BUNDLE;
     info->type = fi.type;
     info->creator = fi.creator;
@@ -188,7 +188,7 @@ long pathobject_setfileinfo(const t_pathobject *po, const char *name, const t_fi
     if (fileref_xattr_setcode(p.c_str(), ZUN_XATTR_TYPE, info->type) != 0 ||
         fileref_xattr_setcode(p.c_str(), ZUN_XATTR_CREATOR, info->creator) != 0)
         return -1;
-    return set_finder_flag(p, kIsAlias, info->flags == FILEINFO_ALIAS);
+    return set_finder_flag(p, k_is_alias, info->flags == FILEINFO_ALIAS);
 }
 
 long path_setfileinfo(const char *name, short path, const t_fileinfo *info)
@@ -282,14 +282,14 @@ long pathobject_setcustomiconbit(const t_pathobject *po, const char *name, long 
 {
     std::string p;
     struct stat st;
-    return item_stat(po, name, p, st) ? set_finder_flag(p, kHasCustomIcon, on != 0) : -1;
+    return item_stat(po, name, p, st) ? set_finder_flag(p, k_has_custom_icon, on != 0) : -1;
 }
 
 long pathobject_setfilealias(const t_pathobject *po, const char *name, long on)
 {
     std::string p;
     struct stat st;
-    return item_stat(po, name, p, st) ? set_finder_flag(p, kIsAlias, on != 0) : -1;
+    return item_stat(po, name, p, st) ? set_finder_flag(p, k_is_alias, on != 0) : -1;
 }
 
 long path_setcustomiconbit(const char *name, short path, long on)
@@ -459,7 +459,7 @@ short path_foldernextfile_imp(t_folderstate *x, t_fourcc *type, char *name, shor
     }
     t_fourcc t = fileref_getfiletype(&fr, (flags & PATH_LIST_SNIFF) ? 1 : 0);
     if ((fr.flags & FILEREF_FOLDER) && (flags & PATH_LIST_PACKAGEASFOLDER))
-        t = kFolderType;
+        t = k_folder_type;
     if (type)
         *type = t;
     if (name)

@@ -39,7 +39,7 @@ struct t_kindpair {
     t_symbol *type;
 };
 
-constexpr int kFolderLevels = 4;
+constexpr int k_folder_levels = 4;
 
 t_class *s_filekind_class = nullptr;
 t_hashtab *s_filekind_symbolmap = nullptr;
@@ -251,7 +251,7 @@ ZUN_EXTERN long filekind_getobj(const char *name, short path, t_object **kind)
         char slash[MAX_PATH_CHARS];
         std::string dir = path_nameconform(folder, slash, PATH_STYLE_SLASH, PATH_TYPE_BOOT) == 0 ? slash : folder;
         std::string leaf;
-        for (int level = 0; level < kFolderLevels && pop_component(dir, leaf); level++)
+        for (int level = 0; level < k_folder_levels && pop_component(dir, leaf); level++)
             if (t_filekind *c = child_for_folder(k, leaf)) {
                 k = c;
                 break;

@@ -20,20 +20,20 @@
 
 namespace {
 
-constexpr t_fourcc kFolderType = FOURCC('f', 'o', 'l', 'd');
+constexpr t_fourcc k_folder_type = FOURCC('f', 'o', 'l', 'd');
 // Seconds from 1 January 1904 to 1 January 1970: file dates count from 1904.
-constexpr int64_t kEpochOffset = 2082844800;
+constexpr int64_t k_epoch_offset = 2082844800;
 
 uint64_t to_date64(const struct timespec &t)
 {
-    int64_t s = int64_t(t.tv_sec) + kEpochOffset;
+    int64_t s = int64_t(t.tv_sec) + k_epoch_offset;
     return s < 0 ? 0 : uint64_t(s);
 }
 
 struct timespec from_date64(uint64_t d)
 {
     struct timespec t;
-    t.tv_sec = time_t(int64_t(d) - kEpochOffset);
+    t.tv_sec = time_t(int64_t(d) - k_epoch_offset);
     t.tv_nsec = 0;
     return t;
 }
@@ -110,7 +110,7 @@ long fileref_fromfsref_catinfo(t_fileref *fr, const t_fsref *ref, const void *in
     fr->ref = *ref;
     if (S_ISDIR(st->st_mode)) {
         fr->flags = FILEREF_FOLDER;
-        fr->type = kFolderType;
+        fr->type = k_folder_type;
     } else {
         fr->type = fileref_xattr_code(ref->path, ZUN_XATTR_TYPE);
         fr->creator = fileref_xattr_code(ref->path, ZUN_XATTR_CREATOR);
@@ -256,7 +256,7 @@ t_fourcc fileref_getfiletype(t_fileref *fr, long sniff)
         return fr->type;
     t_fourcc type = 0;
     if (fr->flags & FILEREF_FOLDER) {
-        type = fileref_ispackage(fr) ? fr->type : kFolderType;
+        type = fileref_ispackage(fr) ? fr->type : k_folder_type;
     } else {
         char name[MAX_FILENAME_CHARS];
         fileref_getname(fr, name);

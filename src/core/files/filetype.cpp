@@ -34,9 +34,9 @@ struct Sniffer {
     std::vector<short> pattern;
 };
 
-constexpr long kSniffBytes = 256;
-constexpr long kMaxSuffixes = 64;
-constexpr long kMaxAmbiguous = 16;
+constexpr long k_sniff_bytes = 256;
+constexpr long k_max_suffixes = 64;
+constexpr long k_max_ambiguous = 16;
 
 bool s_ready = false;
 std::vector<FormatEntry> s_fileformat_list;
@@ -122,14 +122,14 @@ struct SniffSource {
     short path = 0;
     bool opened = false;
     bool failed = false;
-    unsigned char buf[kSniffBytes];
+    unsigned char buf[k_sniff_bytes];
     long nread = 0;
     long size = 0;
 
     // Makes sure `need` bytes are in the buffer when the file has them.
     bool fill(long need)
     {
-        need = std::min(need, kSniffBytes);
+        need = std::min(need, k_sniff_bytes);
         if (!name)
             return true;
         if (!opened) {
@@ -155,7 +155,7 @@ bool try_sniffer(SniffSource &src, const Sniffer &s)
 {
     if (!src.fill(s.length))
         return false;
-    long avail = std::min(src.nread, std::min(s.length, kSniffBytes));
+    long avail = std::min(src.nread, std::min(s.length, k_sniff_bytes));
     return s.fn(src.fh, src.buf, 0, avail, src.size, s.pattern.data()) != 0;
 }
 
@@ -341,7 +341,7 @@ ZUN_EXTERN void fileformat_typetosuffix_description(t_fourcc type, t_symbol **su
 {
     long n = 0;
     for (auto &e : s_fileformat_list) {
-        if (e.type != type || n >= kMaxSuffixes)
+        if (e.type != type || n >= k_max_suffixes)
             continue;
         if (suffixes)
             suffixes[n] = e.suffix;
@@ -485,7 +485,7 @@ ZUN_EXTERN void fileformat_installsniffer(t_fourcc type, t_sniffer fn, long leng
     for (auto &s : s_fileformat_sniffers)
         if (s.type == type)
             return;
-    length = std::min(length, kSniffBytes);
+    length = std::min(length, k_sniff_bytes);
     std::vector<short> p(pattern ? pattern : nullptr, pattern ? pattern + length : nullptr);
     if (!pattern)
         p.assign((size_t)length, -1);
@@ -527,7 +527,7 @@ ZUN_EXTERN long fileformat_sniffdata(const void *data, long len, t_fourcc *type,
     if (!data && len > 0)
         return 0;
     SniffSource src;
-    src.nread = std::clamp(len, 0L, kSniffBytes);
+    src.nread = std::clamp(len, 0L, k_sniff_bytes);
     src.size = std::max(len, 0L);
     if (src.nread > 0)
         std::memcpy(src.buf, data, (size_t)src.nread);
@@ -575,7 +575,7 @@ ZUN_EXTERN long fileformat_filetype_foldertest(const char *name, short path, t_f
     lower(suffix);
     std::vector<t_fourcc> registered;
     for (auto &e : s_fileformat_list)
-        if (same_suffix(e.suffix->s_name, suffix) && (long)registered.size() < kMaxAmbiguous)
+        if (same_suffix(e.suffix->s_name, suffix) && (long)registered.size() < k_max_ambiguous)
             registered.push_back(e.type);
     if (registered.empty()) {
         if (sniff)

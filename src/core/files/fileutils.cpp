@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char *kDialogPathsFile = "zundialogpaths.txt";
-constexpr long kMaxSuffixes = 64;
+constexpr const char *k_dialog_paths_file = "zundialogpaths.txt";
+constexpr long k_max_suffixes = 64;
 
 // One folder a type, in the order the types were first remembered.
 std::vector<std::pair<t_fourcc, short>> s_dialogpaths;
@@ -91,7 +91,7 @@ void fileutils_setdialogpath(t_symbol *type, t_symbol *pathname)
 void fileutils_init(void)
 {
     gensym("dialog_setkey")->s_thing = reinterpret_cast<t_object *>(&dialog_setkey);
-    textpreferences_read(kDialogPathsFile, 0, 0);
+    textpreferences_read(k_dialog_paths_file, 0, 0);
 }
 
 void fileutils_saveprefs(void)
@@ -109,8 +109,8 @@ void fileutils_saveprefs(void)
         textpreferences_add(b, "sss", gensym("setdialogpath"), gensym(type_text(record.first).c_str()),
                             gensym(name));
     }
-    if (textpreferences_close(b, kDialogPathsFile, folder) != 0)
-        zun::error("%s: could not save the dialog folders", kDialogPathsFile);
+    if (textpreferences_close(b, k_dialog_paths_file, folder) != 0)
+        zun::error("%s: could not save the dialog folders", k_dialog_paths_file);
 }
 
 // ---- type lists ---------------------------------------------------------------------------
@@ -181,11 +181,11 @@ long pathdialog_initclientdata(const t_fourcc *types, long count, t_filedialog_f
     bool documents_only = types[0] == FOURCC('J', 'S', 'O', 'N');
     long n = 0;
     for (long t = 0; t < count && n < max; t++) {
-        t_symbol *suffixes[kMaxSuffixes];
-        t_symbol *descs[kMaxSuffixes];
+        t_symbol *suffixes[k_max_suffixes];
+        t_symbol *descs[k_max_suffixes];
         long found = 0;
         fileformat_typetosuffix_description(types[t], suffixes, descs, &found);
-        for (long i = 0; i < found && i < kMaxSuffixes && n < max; i++) {
+        for (long i = 0; i < found && i < k_max_suffixes && n < max; i++) {
             const char *desc = descs[i] ? descs[i]->s_name : "";
             if (documents_only && (!*desc || !pathdialog_hasextension(types[t], suffixes[i]->s_name + 1)))
                 continue;

@@ -30,13 +30,13 @@
 namespace {
 
 // Seconds between 1904 and 1970, for the 32-bit dates of the "moddate" attribute.
-constexpr int64_t kSince1904 = 2082844800;
+constexpr int64_t k_since1904 = 2082844800;
 // What the notices are asked for: the folder's items appearing, going and
 // being renamed, files written and closed, attributes, and the folder itself
 // going away.
-constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
+constexpr uint32_t k_mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
                            IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-constexpr uint32_t kItemsChanged = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr uint32_t k_items_changed = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 t_class *s_filewatcher_class = nullptr;
 bool s_filewatcher_inited = false;
@@ -71,10 +71,10 @@ Meaning meaning_for(const t_filewatcher *x, const struct inotify_event *ev)
                : (ev->mask & IN_ATTRIB) && !x->w_name[0] ? Meaning::attributes
                                                          : Meaning::none;
     if (!x->w_name[0])
-        return (ev->mask & kItemsChanged) ? Meaning::changed : Meaning::none;
+        return (ev->mask & k_items_changed) ? Meaning::changed : Meaning::none;
     if (strcmp(ev->name, x->w_name) != 0)
         return Meaning::none;
-    if (ev->mask & (kItemsChanged | IN_CLOSE_WRITE))
+    if (ev->mask & (k_items_changed | IN_CLOSE_WRITE))
         return Meaning::changed;
     return (ev->mask & IN_ATTRIB) ? Meaning::attributes : Meaning::none;
 }
@@ -134,7 +134,7 @@ long subscribe(t_filewatcher *x, const std::string &folder)
         if (n.fd < 0)
             return 0;
     }
-    int wd = inotify_add_watch(n.fd, folder.c_str(), kMask);
+    int wd = inotify_add_watch(n.fd, folder.c_str(), k_mask);
     if (wd < 0)
         return 0;
     n.watchers[wd].push_back(x);
@@ -209,7 +209,7 @@ void store_stamp(t_filewatcher *x, const Stamp &s)
     x->w_stampsec = s.sec;
     x->w_stampnsec = s.nsec;
     x->w_stampsize = s.size;
-    x->w_moddate = s.size < 0 ? 0 : long(uint32_t(s.sec + kSince1904));
+    x->w_moddate = s.size < 0 ? 0 : long(uint32_t(s.sec + k_since1904));
 }
 
 bool later(const Stamp &now, const t_filewatcher *x)

@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr t_fourcc kBinaryPatcher = ('z' << 24) | ('u' << 16) | ('n' << 8) | 'b';
-constexpr t_fourcc kTextFile = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
-constexpr long kMaxSuffixes = 64;
+constexpr t_fourcc k_binary_patcher = ('z' << 24) | ('u' << 16) | ('n' << 8) | 'b';
+constexpr t_fourcc k_text_file = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
+constexpr long k_max_suffixes = 64;
 
 std::atomic<long> s_exclusive{0};
 std::atomic<long> s_slowsearch{0};
@@ -83,10 +83,10 @@ template <typename Try> bool each_suffixed(const char *name, const t_fourcc *typ
     if (own[0])
         return false;            // the name has a suffix of a wanted type already
     for (long t = 0; t < count; t++) {
-        t_symbol *suffixes[kMaxSuffixes];
+        t_symbol *suffixes[k_max_suffixes];
         long n = 0;
         fileformat_typetosuffix(types[t], suffixes, &n);
-        for (long i = 0; i < n && i < kMaxSuffixes; i++) {
+        for (long i = 0; i < n && i < k_max_suffixes; i++) {
             if (!fileformat_subok(suffixes[i]))
                 continue;
             std::string candidate = std::string(name) + suffixes[i]->s_name;
@@ -303,14 +303,14 @@ short locatefilelist(char *name, short *outpath, t_fourcc *outtype, const t_four
 
 short locatefile(const char *name, short *outpath, short *binary)
 {
-    static const t_fourcc patchers[] = {kBinaryPatcher, kTextFile};
+    static const t_fourcc patchers[] = {k_binary_patcher, k_text_file};
     Hit hit;
     if (older_lookup(name, hit, patchers, 2, 0) != 0)
         return 1;
     if (outpath)
         *outpath = hit.path;
     if (binary)
-        *binary = hit.type == kBinaryPatcher;
+        *binary = hit.type == k_binary_patcher;
     return 0;
 }
 

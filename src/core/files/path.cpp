@@ -27,11 +27,11 @@
 
 namespace {
 
-constexpr long kInitialSlots = 1024;
-constexpr long kGrowSlots = 512;
+constexpr long k_initial_slots = 1024;
+constexpr long k_grow_slots = 512;
 // Folders past this many keep no open handle; they are then found again by
 // their recorded path (and, after a rename in place, by their inode).
-constexpr long kMaxFolderHandles = 512;
+constexpr long k_max_folder_handles = 512;
 
 // A table record; the public record comes first so that a pointer to the
 // slot is a pointer to its t_pathobject.
@@ -326,7 +326,7 @@ void path_init(void)
     s_support_path = 0;
     if (!s_path_table_mutex)
         systhread_mutex_new(&s_path_table_mutex, SYSTHREAD_MUTEX_NORMAL);
-    path_allocate(kInitialSlots);
+    path_allocate(k_initial_slots);
     path_watch_init();
     find_app_folders();
     path_setdefault(s_app_path, 0);
@@ -450,13 +450,13 @@ short path_newfrompathobject(t_pathobject *po)
     TableLock lock;
     long j = lowest_empty_locked();
     // Identifiers are 16 bits: the table cannot name more than 32,767 folders.
-    while (!j && s_path_size + kGrowSlots <= 32768 && grow_locked(s_path_size + kGrowSlots) == 0)
+    while (!j && s_path_size + k_grow_slots <= 32768 && grow_locked(s_path_size + k_grow_slots) == 0)
         j = lowest_empty_locked();
     if (!j) {
         sysmem_freeptr(slot);
         return 0;
     }
-    if (s_path_handles < kMaxFolderHandles) {
+    if (s_path_handles < k_max_folder_handles) {
         slot->fd = open(slot->rec.ref.path, O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (slot->fd >= 0)
             s_path_handles++;

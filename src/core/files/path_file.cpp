@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr t_fourcc kCreator = FOURCC('z', 'u', 'n', '2');
-constexpr t_fourcc kBinaryPatcher = FOURCC('z', 'u', 'n', 'b');
+constexpr t_fourcc k_creator = FOURCC('z', 'u', 'n', '2');
+constexpr t_fourcc k_binary_patcher = FOURCC('z', 'u', 'n', 'b');
 
 std::mutex s_lock;                 // guards the template and the temp list
 std::string s_existing_name;
@@ -103,7 +103,7 @@ void set_type(const t_pathobject *po, const char *name, t_fourcc type, bool set_
         return;
     info.type = type;
     if (set_creator)
-        info.creator = kCreator;
+        info.creator = k_creator;
     pathobject_setfileinfo(po, name, &info);
 }
 
@@ -128,8 +128,8 @@ void type_new_file(const t_pathobject *po, const char *name, const std::string &
     t_fileinfo info{};
     if (!tname.empty() && item_path(tname.c_str(), tpath, tfull) && stat(tfull.c_str(), &st) == 0
         && path_fileinfo(tname.c_str(), tpath, &info) == 0) {
-        if (type == kBinaryPatcher)
-            info.creator = kCreator;
+        if (type == k_binary_patcher)
+            info.creator = k_creator;
         pathobject_setfileinfo(po, name, &info);
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         utimensat(AT_FDCWD, full.c_str(), times, 0);
@@ -384,7 +384,7 @@ ZUN_EXTERN short pathobject_createfile(const t_pathobject *po, const char *name,
     if (!existed)
         type_new_file(po, name, full, type);
     else
-        set_type(po, name, type, type == kBinaryPatcher);
+        set_type(po, name, type, type == k_binary_patcher);
     if (sysfile_openfd(fd, 0, fh) != 0) {
         close(fd);
         return -1;
@@ -821,7 +821,7 @@ long kernel_file_writeall(const char *name, short path, const char *bytes, long 
     if (type) {
         fileref_xattr_setcode(full.c_str(), ZUN_XATTR_TYPE, type);
         if (!existed)
-            fileref_xattr_setcode(full.c_str(), ZUN_XATTR_CREATOR, kCreator);
+            fileref_xattr_setcode(full.c_str(), ZUN_XATTR_CREATOR, k_creator);
     }
     return 0;
 }

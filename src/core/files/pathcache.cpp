@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr long kStartSlots = 101;
-constexpr size_t kKeyBytes = 511;
+constexpr long k_start_slots = 101;
+constexpr size_t k_key_bytes = 511;
 
 t_class *s_cache_class = nullptr;
 t_class *s_filename_class = nullptr;
@@ -50,7 +50,7 @@ Index &index_of(t_pathcache_fast *x)
 // other characters keep their bytes).
 std::string lower_key(const char *name)
 {
-    std::string s(name, strnlen(name, kKeyBytes));
+    std::string s(name, strnlen(name, k_key_bytes));
     for (char &c : s)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
@@ -61,8 +61,8 @@ std::string lower_key(const char *name)
 // to one of the types.
 std::string base_key(const char *name, const t_fourcc *types, long count)
 {
-    char base[kKeyBytes + 1];
-    size_t n = strnlen(name, kKeyBytes);
+    char base[k_key_bytes + 1];
+    size_t n = strnlen(name, k_key_bytes);
     memcpy(base, name, n);
     base[n] = 0;
     fileformat_stripsuffix(base, types, count);
@@ -318,8 +318,8 @@ t_pathcache_fast *pathcache_fast_new(void)
     auto *x = s_cache_class ? static_cast<t_pathcache_fast *>(object_alloc(s_cache_class)) : nullptr;
     if (!x)
         return nullptr;
-    x->pc_basenames = table_new(kStartSlots, ITEMFLAG_SILENT);
-    x->pc_fullnames = table_new(kStartSlots, ITEMFLAG_DATA | ITEMFLAG_SILENT);
+    x->pc_basenames = table_new(k_start_slots, ITEMFLAG_SILENT);
+    x->pc_fullnames = table_new(k_start_slots, ITEMFLAG_DATA | ITEMFLAG_SILENT);
     x->pc_basecount = 0;
     x->pc_fullcount = 0;
     x->pc_index = new Index;

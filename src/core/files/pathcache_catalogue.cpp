@@ -45,7 +45,7 @@ void pathcache_update_metadata_summary(void) {}
 namespace {
 
 // Seconds between 1904 and 1970.
-constexpr long long kSince1904 = 2082844800LL;
+constexpr long long k_since1904 = 2082844800LL;
 
 } // namespace
 
@@ -70,7 +70,7 @@ void pathcache_datetostring(uint32_t date, char *text)
 {
     if (!text)
         return;
-    time_t t = time_t((long long)date - kSince1904);
+    time_t t = time_t((long long)date - k_since1904);
     struct tm tm;
     gmtime_r(&t, &tm);
     snprintf(text, 20, "%4lu-%02lu-%02lu %02lu:%02lu:%02lu", (unsigned long)(tm.tm_year + 1900),
@@ -86,7 +86,7 @@ uint32_t pathcache_stringtodate(const char *text)
         return 0;
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
-    return uint32_t((long long)timegm(&tm) + kSince1904);
+    return uint32_t((long long)timegm(&tm) + k_since1904);
 }
 
 void pathcache_getsuffix(const char *name, char *suffix)

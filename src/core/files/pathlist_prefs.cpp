@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr long kFirstEntries = 16;
-constexpr long kGrowEntries = 10;
-constexpr const char *kEntriesFile = "zunsearchpaths.txt";
+constexpr long k_first_entries = 16;
+constexpr long k_grow_entries = 10;
+constexpr const char *k_entries_file = "zunsearchpaths.txt";
 
 struct Entry {
     t_symbol *path;
@@ -71,7 +71,7 @@ long path_expandsearchnames(long entry)
 {
     if (!s_made) {
         s_made = true;
-        s_entries.assign(size_t(entry >= kFirstEntries + 1 ? entry : kFirstEntries), free_entry());
+        s_entries.assign(size_t(entry >= k_first_entries + 1 ? entry : k_first_entries), free_entry());
         return entry > 0 ? entry : 1;
     }
     if (entry > 0) {
@@ -85,7 +85,7 @@ long path_expandsearchnames(long entry)
         if (s_entries[i].path == none())
             return long(i) + 1;
     // No free entry: ten more, and the path goes into the last of them.
-    s_entries.resize(s_entries.size() + kGrowEntries, free_entry());
+    s_entries.resize(s_entries.size() + k_grow_entries, free_entry());
     return long(s_entries.size());
 }
 
@@ -187,13 +187,13 @@ void path_saveprefpaths(void)
             continue;
         textpreferences_add(b, "slss", (e.flags & 1) ? recursive : flat, long(i + 1), e.path, e.label);
     }
-    if (textpreferences_close(b, kEntriesFile, folder) != 0)
-        zun::error("%s: could not save the search path", kEntriesFile);
+    if (textpreferences_close(b, k_entries_file, folder) != 0)
+        zun::error("%s: could not save the search path", k_entries_file);
 }
 
 void path_readprefpaths(void)
 {
-    textpreferences_read(kEntriesFile, 0, 0);
+    textpreferences_read(k_entries_file, 0, 0);
 }
 
 // ---- the zun object's messages -------------------------------------------------------

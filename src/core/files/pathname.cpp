@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr size_t kMaxName = MAX_PATH_CHARS - 1;
+constexpr size_t k_max_name = MAX_PATH_CHARS - 1;
 
 bool is_sep(char c)
 {
@@ -79,7 +79,7 @@ bool starts_with(std::string_view s, std::string_view p)
 void append_rest(std::string &w, std::string_view rest, Seps seps, char sep)
 {
     for (char c : rest) {
-        if (w.size() >= kMaxName)
+        if (w.size() >= k_max_name)
             return;
         w += seps(c) ? sep : c;
     }
@@ -138,7 +138,7 @@ Kind classify(std::string s, const Style &st, std::string &w)
     // A volume or support name ends at the first separator of any style:
     // "Vol:/a" and "Vol:a" both begin with the volume Vol.
     size_t end = 0;
-    while (end < s.size() && !is_sep(s[end]) && end < kMaxName)
+    while (end < s.size() && !is_sep(s[end]) && end < k_max_name)
         end++;
     std::string first = s.substr(0, end);
     w = first + st.volform;
@@ -260,7 +260,7 @@ bool convert(Kind kind, const std::string &w, long style, long type, std::string
 
 long put(char *dst, const std::string &s)
 {
-    if (s.size() > kMaxName) {
+    if (s.size() > k_max_name) {
         *dst = 0;
         return -1;
     }
@@ -334,7 +334,7 @@ short path_nameconform(const char *src, char *dst, long style, long type)
 {
     if (dst)
         *dst = 0;
-    if (!src || !dst || strnlen(src, MAX_PATH_CHARS) > kMaxName)
+    if (!src || !dst || strnlen(src, MAX_PATH_CHARS) > k_max_name)
         return -1;
     if (style != PATH_STYLE_COLON && style != PATH_STYLE_BACKSLASH)
         style = PATH_STYLE_SLASH;
@@ -622,7 +622,7 @@ void path_finalseparator(char *name, long style)
     if (!name)
         return;
     size_t n = strlen(name);
-    if ((n && is_sep(name[n - 1])) || n + 1 > kMaxName)
+    if ((n && is_sep(name[n - 1])) || n + 1 > k_max_name)
         return;
     name[n] = style == PATH_STYLE_COLON ? ':' : style == PATH_STYLE_BACKSLASH ? '\\' : '/';
     name[n + 1] = 0;

@@ -24,7 +24,7 @@ struct PtrBox {
     long size;
 };
 
-constexpr long kChunk = 1024;
+constexpr long k_chunk = 1024;
 
 bool is_memory(t_filehandle f)
 {
@@ -266,11 +266,11 @@ bool to_utf8(std::string &text)
 
 long read_text_bytes(t_filehandle f, long limit, long flags, std::string &text)
 {
-    char buf[kChunk];
+    char buf[k_chunk];
     BreakConverter conv{chosen_break(flags)};
     long left = limit;
     while (left > 0) {
-        long n = std::min(left, kChunk);
+        long n = std::min(left, k_chunk);
         long err = sysfile_read(f, &n, buf);
         if (n <= 0)
             return (err == 0 || err == SYSFILE_ERR_EOF) ? 0 : err;
@@ -553,9 +553,9 @@ ZUN_EXTERN long sysfile_spoolcopy(t_filehandle src, t_filehandle dst, long size)
         if (err)
             return err;
     }
-    char buf[kChunk];
+    char buf[k_chunk];
     for (long left = size; left > 0;) {
-        long n = std::min(left, kChunk);
+        long n = std::min(left, k_chunk);
         sysfile_read(src, &n, buf);
         if (n <= 0)
             break;
@@ -616,9 +616,9 @@ ZUN_EXTERN long sysfile_writetextfile(t_filehandle f, t_handle h, long flags)
     } else {
         BreakConverter conv{chosen_break(flags)};
         std::string buf;
-        for (long at = 0; at < len; at += kChunk) {
+        for (long at = 0; at < len; at += k_chunk) {
             buf.clear();
-            conv.feed(*h + at, std::min(kChunk, len - at), buf);
+            conv.feed(*h + at, std::min(k_chunk, len - at), buf);
             long n = (long)buf.size();
             err = sysfile_write(f, &n, buf.data());
             if (err || n != (long)buf.size())

@@ -29,10 +29,10 @@
 
 namespace {
 
-constexpr long kPrefsResource = 4011;
-constexpr long kOldPrefsResource = 4012;
-constexpr size_t kMaxPrefsName = 255;
-constexpr t_fourcc kText = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
+constexpr long k_prefs_resource = 4011;
+constexpr long k_old_prefs_resource = 4012;
+constexpr size_t k_max_prefs_name = 255;
+constexpr t_fourcc k_text = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
 
 // The user's folder for settings: $XDG_CONFIG_HOME, else ~/.config.
 std::string config_base()
@@ -63,7 +63,7 @@ long make_folders(const std::string &path)
 bool folder_name(const char *name, long resource, std::string &out)
 {
     if (!name || !*name) {
-        out = resource == kOldPrefsResource ? "Zun Folder" : "Zun";
+        out = resource == k_old_prefs_resource ? "Zun Folder" : "Zun";
         return true;
     }
     out = std::string(name) + " Folder";
@@ -185,12 +185,12 @@ long preferences_dopath(const char *name, long create, short *path, long resourc
 
 long preferences_path(const char *name, long create, short *path)
 {
-    return preferences_dopath(name, create, path, kPrefsResource);
+    return preferences_dopath(name, create, path, k_prefs_resource);
 }
 
 long preferences_oldpath(const char *name, short *path)
 {
-    return preferences_dopath(name, 0, path, kOldPrefsResource);
+    return preferences_dopath(name, 0, path, k_old_prefs_resource);
 }
 
 long preferences_subpath(const char *name, short path, long create, short *outpath)
@@ -212,10 +212,10 @@ long textpreferences_read(const char *name, short path, long deflt)
         return 0;
     short folder = 0;
     long err = name ? preferences_path(nullptr, 1, &folder) : -1;
-    char file[kMaxPrefsName + 1] = "";
+    char file[k_max_prefs_name + 1] = "";
     t_fileinfo info;
     if (!err) {
-        strncpy(file, name, kMaxPrefsName);
+        strncpy(file, name, k_max_prefs_name);
         if (path_fileinfo(file, folder, &info) != 0)
             err = -1;
     }
@@ -311,7 +311,7 @@ long textpreferences_close(t_binbuf *b, const char *name, short path)
     if (!text)
         return -1;
     // The file is replaced whole: a failed write leaves the old one.
-    long err = file_hooks_write(name, path, *text, length, kText);
+    long err = file_hooks_write(name, path, *text, length, k_text);
     sysmem_freehandle(text);
     return err;
 }

@@ -24,7 +24,7 @@
 namespace {
 
 // Work buffers for one atom's text.
-constexpr size_t kTextMax = 32768;
+constexpr size_t k_text_max = 32768;
 
 t_symbol *empty_symbol()
 {
@@ -100,7 +100,7 @@ std::string format_text(const char *fmt, ...)
         return std::string();
     if ((size_t)n < sizeof buf)
         return std::string(buf, n);
-    std::string out((size_t)n < kTextMax ? (size_t)n : kTextMax - 1, '\0');
+    std::string out((size_t)n < k_text_max ? (size_t)n : k_text_max - 1, '\0');
     va_start(args, fmt);
     vsnprintf(out.data(), out.size() + 1, fmt, args);
     va_end(args);
@@ -109,7 +109,7 @@ std::string format_text(const char *fmt, ...)
 
 std::string cut(const char *text)
 {
-    return std::string(text, strnlen(text, kTextMax - 1));
+    return std::string(text, strnlen(text, k_text_max - 1));
 }
 
 // The text appendatom writes for one atom (empty for types it skips).
@@ -612,9 +612,9 @@ void replace_whole(t_atom *a, long index, long argc, const t_atom *argv, long ke
 std::string substituted(long index, const char *rest, long argc, const t_atom *argv, long keepnames)
 {
     std::string work = argument_text(index, argc, argv, keepnames);
-    work.append(rest, strnlen(rest, kTextMax));
-    if (work.size() > kTextMax - 1)
-        work.resize(kTextMax - 1);
+    work.append(rest, strnlen(rest, k_text_max));
+    if (work.size() > k_text_max - 1)
+        work.resize(k_text_max - 1);
     return work;
 }
 

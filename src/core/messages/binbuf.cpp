@@ -28,7 +28,7 @@ t_class *s_binbuf_class = nullptr;
 std::once_flag s_class_once;
 
 // The type of the text files buffers write: 'TEXT'.
-constexpr uint32_t TEXT_FILE_TYPE = 0x54455854;
+constexpr uint32_t k_text_file_type = 0x54455854;
 
 long round4(long n)
 {
@@ -718,7 +718,7 @@ long binbuf_write(t_binbuf *b, const char *name, short path, long binary)
     }
     // Messages end in carriage returns; text files get the platform's line breaks.
     std::replace(*h, *h + length, '\r', '\n');
-    long err = file_hooks_write(name, path, *h, length, TEXT_FILE_TYPE);
+    long err = file_hooks_write(name, path, *h, length, k_text_file_type);
     sysmem_freehandle(h);
     if (err) {
         zun::error("%s: error %ld creating file", name, err);

@@ -27,11 +27,11 @@ void post_ouch(const char *text)
 }
 
 // The gathering buffer of eval and binbuf_eval.
-constexpr long EVAL_STACK_ATOMS = 4096;
+constexpr long k_eval_stack_atoms = 4096;
 // Atoms binbuf_eval_dynamic and aeval keep on their own frame.
-constexpr long EVAL_FRAME_ATOMS = 256;
+constexpr long k_eval_frame_atoms = 256;
 // Arguments binbuf_eval hands on after $0.
-constexpr long EVAL_PADDED_ARGS = 9;
+constexpr long k_eval_padded_args = 9;
 
 // The two stored forms word some errors differently.
 enum class Form { atoms, packed };
@@ -394,8 +394,8 @@ void *eval_buffer(t_binbuf *b, const Args &args, t_object *receiver, t_atom *sta
 
 void *eval_buffer(t_binbuf *b, const Args &args, t_object *receiver)
 {
-    auto stack = std::make_unique_for_overwrite<t_atom[]>(EVAL_STACK_ATOMS);
-    return eval_buffer(b, args, receiver, stack.get(), EVAL_STACK_ATOMS);
+    auto stack = std::make_unique_for_overwrite<t_atom[]>(k_eval_stack_atoms);
+    return eval_buffer(b, args, receiver, stack.get(), k_eval_stack_atoms);
 }
 
 // $0 is the next number of the shared counter, $1 to $9 the given atoms
@@ -403,7 +403,7 @@ void *eval_buffer(t_binbuf *b, const Args &args, t_object *receiver)
 void pad_arguments(long argc, const t_atom *argv, t_atom *padded)
 {
     atom_setlong(padded, (t_atom_long)__atomic_add_fetch(&g_zun_dollzerocount, 1, __ATOMIC_RELAXED));
-    for (long i = 1; i <= EVAL_PADDED_ARGS; i++) {
+    for (long i = 1; i <= k_eval_padded_args; i++) {
         if (argv && i <= argc)
             padded[i] = argv[i - 1];
         else
@@ -419,8 +419,8 @@ void *aeval(long n, t_atom *atoms, long argc, t_atom *argv, t_object *receiver)
 {
     if (n <= 0 || !atoms)
         return nullptr;
-    t_atom frame[EVAL_FRAME_ATOMS + 1] = {};
-    t_atom *stack = atom_dynamic_start(frame, EVAL_FRAME_ATOMS + 1, n + 1);
+    t_atom frame[k_eval_frame_atoms + 1] = {};
+    t_atom *stack = atom_dynamic_start(frame, k_eval_frame_atoms + 1, n + 1);
     if (!stack)
         return nullptr;
     ArraySource src{n, atoms};
@@ -431,8 +431,8 @@ void *aeval(long n, t_atom *atoms, long argc, t_atom *argv, t_object *receiver)
 
 void *eval(t_handle storage, long valoffset, long argc, t_atom *argv, t_object *receiver)
 {
-    auto stack = std::make_unique_for_overwrite<t_atom[]>(EVAL_STACK_ATOMS);
-    return eval_internal(storage, valoffset, argc, argv, receiver, stack.get(), EVAL_STACK_ATOMS);
+    auto stack = std::make_unique_for_overwrite<t_atom[]>(k_eval_stack_atoms);
+    return eval_internal(storage, valoffset, argc, argv, receiver, stack.get(), k_eval_stack_atoms);
 }
 
 void *eval_internal(t_handle storage, long valoffset, long argc, t_atom *argv, t_object *receiver,
@@ -497,9 +497,9 @@ void binbuf_vinsert(t_binbuf *b, const char *types, ...)
 
 void *binbuf_eval(t_binbuf *b, long argc, t_atom *argv, t_object *receiver)
 {
-    t_atom padded[EVAL_PADDED_ARGS + 1];
+    t_atom padded[k_eval_padded_args + 1];
     pad_arguments(argc, argv, padded);
-    return eval_buffer(b, Args{EVAL_PADDED_ARGS, padded, 0}, receiver);
+    return eval_buffer(b, Args{k_eval_padded_args, padded, 0}, receiver);
 }
 
 void *binbuf_eval_dynamic(t_binbuf *b, long argc, t_atom *argv, t_object *receiver, long stacksize)
@@ -508,13 +508,13 @@ void *binbuf_eval_dynamic(t_binbuf *b, long argc, t_atom *argv, t_object *receiv
         return nullptr;
     if (stacksize <= 0)
         stacksize = b->b_used + 20;
-    t_atom frame[EVAL_FRAME_ATOMS] = {};
-    t_atom *stack = atom_dynamic_start(frame, EVAL_FRAME_ATOMS, stacksize);
+    t_atom frame[k_eval_frame_atoms] = {};
+    t_atom *stack = atom_dynamic_start(frame, k_eval_frame_atoms, stacksize);
     if (!stack)
         return nullptr;
-    t_atom padded[EVAL_PADDED_ARGS + 1];
+    t_atom padded[k_eval_padded_args + 1];
     pad_arguments(argc, argv, padded);
-    void *result = eval_buffer(b, Args{EVAL_PADDED_ARGS, padded, 0}, receiver, stack, stacksize);
+    void *result = eval_buffer(b, Args{k_eval_padded_args, padded, 0}, receiver, stack, stacksize);
     atom_dynamic_end(frame, stack);
     return result;
 }

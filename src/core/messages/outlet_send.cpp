@@ -512,7 +512,7 @@ void outlet_call(t_outlet *x, method fn, void *arg)
 
 namespace {
 
-constexpr int SUBST_MAX = 60;
+constexpr int k_subst_max = 60;
 
 struct SavedOutlet {
     t_dll *list;
@@ -526,11 +526,11 @@ long substmess(t_object *receiver, t_outlet *stop, t_outlet *source, t_symbol *s
 {
     if (!receiver || ob_class(receiver)->c_tiny)
         return 0;
-    SavedOutlet saved[SUBST_MAX];
+    SavedOutlet saved[k_subst_max];
     int n = 0;
     bool at_stop = false;
     t_outlet *src = source;
-    for (t_outlet *o = receiver->o_outlet; o && src && n < SUBST_MAX; o = o->o_next, src = src->o_next) {
+    for (t_outlet *o = receiver->o_outlet; o && src && n < k_subst_max; o = o->o_next, src = src->o_next) {
         if (src == stop) {
             at_stop = true;
             break;

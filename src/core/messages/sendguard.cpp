@@ -25,15 +25,15 @@ namespace {
 // local is padded, and what runs between two guarded sends (a method, its
 // posting) can take several times the usual stack.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uintptr_t EXTRA_RESERVE = 200000;
+constexpr uintptr_t k_extra_reserve = 200000;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr uintptr_t EXTRA_RESERVE = 200000;
+constexpr uintptr_t k_extra_reserve = 200000;
 #else
-constexpr uintptr_t EXTRA_RESERVE = 0;
+constexpr uintptr_t k_extra_reserve = 0;
 #endif
 #else
-constexpr uintptr_t EXTRA_RESERVE = 0;
+constexpr uintptr_t k_extra_reserve = 0;
 #endif
 
 std::mutex s_seams_lock;
@@ -108,7 +108,7 @@ bool sendguard_firstsend(t_sendguard *g, uintptr_t here)
     // The line lies above the real lowest address of the thread's stack, not
     // the current position less the stack's size: a thread whose first send
     // comes deep in its stack must still stop before the end.
-    g->limit = (uintptr_t)systhread_getstackbase() + EXTRA_RESERVE;
+    g->limit = (uintptr_t)systhread_getstackbase() + k_extra_reserve;
     return here <= g->limit;
 }
 

@@ -66,7 +66,7 @@ constexpr Pattern pattern()
 constexpr short L = ATOMTYPE_LONG, F = ATOMTYPE_FLOAT, S = ATOMTYPE_SYMBOL;
 
 // Every pattern of one to three longs, floats and symbols holding a float.
-constexpr Pattern kPatterns[] = {
+constexpr Pattern k_patterns[] = {
     pattern<F>(),
     pattern<F, L>(), pattern<F, F>(), pattern<F, S>(), pattern<L, F>(), pattern<S, F>(),
     pattern<F, L, L>(), pattern<F, L, F>(), pattern<F, L, S>(),
@@ -91,7 +91,7 @@ void *funcall_pattern(method fn, void *x, bool with_object, t_symbol *s, long ac
     if (!fn)
         return nullptr;
     short sig = ac > 0 && av ? signature_of_atoms(ac, av) : 0;
-    for (const Pattern &p : kPatterns) {
+    for (const Pattern &p : k_patterns) {
         if (p.signature == sig)
             return p.call(fn, x, with_object, av);
     }

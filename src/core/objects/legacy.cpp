@@ -32,10 +32,10 @@ namespace {
 // The name table's aliases of a file (the file layer installs it).
 std::atomic<t_legacy_makealiases> s_makealiases{nullptr};
 
-constexpr size_t INSTALL_GROW = 10;
-constexpr int CTOR_TYPES_MAX = 6;
-constexpr int MESS_TYPES_MAX = 7;
-constexpr long SETUP_CLASS_FLAGS = CLASS_FLAG_BOX | CLASS_FLAG_NOATTRIBUTES;
+constexpr size_t k_install_grow = 10;
+constexpr int k_ctor_types_max = 6;
+constexpr int k_mess_types_max = 7;
+constexpr long k_setup_class_flags = CLASS_FLAG_BOX | CLASS_FLAG_NOATTRIBUTES;
 
 // One class installation in progress; installations nest, so the records
 // form a stack whose top is s_util_zun_install.
@@ -74,7 +74,7 @@ t_install *install_new()
     if (!rec)
         return nullptr;
     try {
-        rec->entries.reserve(INSTALL_GROW);
+        rec->entries.reserve(k_install_grow);
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
@@ -105,7 +105,7 @@ t_messlist *install_add(t_install *in)
 {
     try {
         if (in->entries.size() == in->entries.capacity())
-            in->entries.reserve(in->entries.capacity() + INSTALL_GROW);
+            in->entries.reserve(in->entries.capacity() + k_install_grow);
         in->entries.push_back(t_messlist{});
     } catch (const std::bad_alloc &) {
         debug_printf("out of memory while creating a class\n");
@@ -142,8 +142,8 @@ void add_entry(const char *caller, method f, t_symbol *s, const char *types)
         return;
     m->m_sym = s;
     m->m_fun = f;
-    strncpy(m->m_type, types, MESS_TYPES_MAX);
-    m->m_type[MESS_TYPES_MAX] = 0;
+    strncpy(m->m_type, types, k_mess_types_max);
+    m->m_type[k_mess_types_max] = 0;
 }
 
 void add_entry1(const char *caller, method f, t_symbol *s, char type)
@@ -335,7 +335,7 @@ void setup(t_messlist **ident, method makefun, method freefun, short size, metho
     va_list ap;
     va_start(ap, type);
     memset(in->ctor_types, 0, sizeof in->ctor_types);
-    read_types(in->ctor_types, CTOR_TYPES_MAX, type, ap);
+    read_types(in->ctor_types, k_ctor_types_max, type, ap);
     va_end(ap);
     in->ctor = makefun;
     in->newmess->m_sym = in->tmpl.c_sym;
@@ -346,7 +346,7 @@ void setup(t_messlist **ident, method makefun, method freefun, short size, metho
     auto *copy = (t_messlist *)sysmem_newptr(sizeof(t_messlist));
     if (copy)
         *copy = *in->newmess;
-    in->tmpl.c_flags = SETUP_CLASS_FLAGS;
+    in->tmpl.c_flags = k_setup_class_flags;
     in->tmpl.c_newmess = copy;
     in->ident = ident;
 }
@@ -379,7 +379,7 @@ void addmess(method f, const char *s, short type, ...)
     char types[8] = {};
     va_list ap;
     va_start(ap, type);
-    read_types(types, MESS_TYPES_MAX, type, ap);
+    read_types(types, k_mess_types_max, type, ap);
     va_end(ap);
     add_entry("addmess", f, gensym(s ? s : ""), types);
 }
@@ -389,7 +389,7 @@ void c_addmess(method f, t_symbol *s, short type, ...)
     char types[8] = {};
     va_list ap;
     va_start(ap, type);
-    read_types(types, MESS_TYPES_MAX, type, ap);
+    read_types(types, k_mess_types_max, type, ap);
     va_end(ap);
     add_entry("c_addmess", f, s ? s : gensym(""), types);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kStripes = 64;
+constexpr size_t k_stripes = 64;
 
 uintptr_t hash_of(const void *x)
 {
@@ -83,7 +83,7 @@ private:
         uint64_t serial;
     };
 
-    size_t slot_of(const void *x) const { return (hash_of(x) / kStripes) & (m_capacity - 1); }
+    size_t slot_of(const void *x) const { return (hash_of(x) / k_stripes) & (m_capacity - 1); }
 
     void grow()
     {
@@ -102,20 +102,20 @@ private:
     size_t m_count = 0;
 };
 
-std::array<Stripe, kStripes> &stripes()
+std::array<Stripe, k_stripes> &stripes()
 {
-    static std::array<Stripe, kStripes> s;   // made on first use, never destroyed before exit
+    static std::array<Stripe, k_stripes> s;   // made on first use, never destroyed before exit
     return s;
 }
 
 // Serials of the tables have the top bit set, so that they never equal a
 // slot's serial at an address that moved from one kind of memory to the other.
-constexpr uint64_t kTableSerial = uint64_t(1) << 63;
-std::atomic<uint64_t> s_next_serial{kTableSerial | 1};
+constexpr uint64_t k_table_serial = uint64_t(1) << 63;
+std::atomic<uint64_t> s_next_serial{k_table_serial | 1};
 
 Stripe &stripe_of(const void *x)
 {
-    return stripes()[hash_of(x) % kStripes];
+    return stripes()[hash_of(x) % k_stripes];
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 
 // Shapes are numbered by argument count and the kinds in base 3; at most
 // 1 + 3 + ... + 3^7 = 3280 shapes, with and without a receiver.
-constexpr int kShapes = 3280;
+constexpr int k_shapes = 3280;
 
 int shape_index(const t_method_args &a)
 {
@@ -37,7 +37,7 @@ struct CallShape {
     ffi_type *types[t_method_args::MAX + 1];
 };
 
-std::array<std::atomic<CallShape *>, 2 * kShapes> s_shapes{};
+std::array<std::atomic<CallShape *>, 2 * k_shapes> s_shapes{};
 std::mutex s_shapes_lock;
 std::vector<std::unique_ptr<CallShape>> s_shapes_owned;   // kept for the life of the process
 
@@ -55,7 +55,7 @@ ffi_type *ffi_type_of(t_method_args::Kind k)
 
 CallShape *shape_for(bool with_receiver, const t_method_args &a)
 {
-    auto &slot = s_shapes[(with_receiver ? kShapes : 0) + shape_index(a)];
+    auto &slot = s_shapes[(with_receiver ? k_shapes : 0) + shape_index(a)];
     if (CallShape *shape = slot.load(std::memory_order_acquire))
         return shape;
     std::lock_guard<std::mutex> guard(s_shapes_lock);
@@ -93,7 +93,7 @@ void *call_ffi(method fn, bool with_receiver, void *receiver, const t_method_arg
 
 // Direct calls for every shape of up to four arguments, made by the
 // compiler: one function per shape that casts the method to its real type.
-constexpr int kDirectMax = 4;
+constexpr int k_direct_max = 4;
 
 template <int Kind> struct KindType;
 template <> struct KindType<t_method_args::PTR> {
@@ -182,7 +182,7 @@ template <bool Receiver> struct DirectCalls {
 
 void *method_call(method fn, bool with_receiver, void *receiver, const t_method_args &args)
 {
-    if (args.count <= kDirectMax) {
+    if (args.count <= k_direct_max) {
         direct_fn direct = with_receiver ? DirectCalls<true>::find(args) : DirectCalls<false>::find(args);
         return direct(fn, receiver, args.values);
     }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr long CLIENT_SLOTS = 13;
+constexpr long k_client_slots = 13;
 
 // Clients are keys of their table: hash tables key by address.
 t_symbol *client_key(const void *client)
@@ -142,7 +142,7 @@ void *object_attach(t_symbol *name_space, t_symbol *name, void *client)
         return o;
     }
     if (!r->r_clients) {
-        r->r_clients = hashtab_new(CLIENT_SLOTS);
+        r->r_clients = hashtab_new(k_client_slots);
         if (!r->r_clients)
             return nullptr;
         hashtab_flags(r->r_clients, ITEMFLAG_KEEP | ITEMFLAG_SILENT);

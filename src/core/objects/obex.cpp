@@ -31,8 +31,8 @@ struct obex {
 
 namespace {
 
-constexpr uint32_t OBEX_CHECK = 0x6F626578;   // 'obex'
-constexpr long OBEX_SLOTS = 7;
+constexpr uint32_t k_obex_check = 0x6F626578;   // 'obex'
+constexpr long k_obex_slots = 7;
 
 t_class *s_obex_container_class = nullptr;
 
@@ -130,7 +130,7 @@ t_hashtab *table_enforce(t_obex *x)
 {
     if (t_hashtab *table = table_of(x))
         return table;
-    t_hashtab *fresh = hashtab_new(OBEX_SLOTS);
+    t_hashtab *fresh = hashtab_new(k_obex_slots);
     if (!fresh)
         return nullptr;
     t_hashtab *expected = nullptr;
@@ -150,7 +150,7 @@ static t_obex *obex_start(void *mem, bool embedded)
     *x = t_obex{};
     x->x_mobex.m_notify = OBEX_NOTIFY_UNKNOWN;
     x->x_mobex.m_refcount = 1;
-    x->x_check = OBEX_CHECK;
+    x->x_check = k_obex_check;
     x->x_embedded = embedded;
     return x;
 }
@@ -248,7 +248,7 @@ t_err object_obex_free(void *x)
     t_obex **slot = extension_slot(x);
     if (!slot || !*slot)
         return ERR_NONE;
-    if ((*slot)->x_check != OBEX_CHECK) {
+    if ((*slot)->x_check != k_obex_check) {
         cpost("object_obex_free: %lx: bad obex object\n", (unsigned long)(t_ptr_uint)*slot);
         return ERR_GENERIC;
     }

@@ -27,7 +27,7 @@ void *call_raw(method fn, void *x, void *const *w)
                        w[14], w[15]);
 }
 
-constexpr uint32_t kRuvTag = 0x52555621;   // 'RUV!'
+constexpr uint32_t k_ruv_tag = 0x52555621;   // 'RUV!'
 
 uint32_t header_tag(const t_object *x)
 {
@@ -43,7 +43,7 @@ struct RuvBridge {
 };
 RuvBridge s_ruv;
 
-const char *const kRuvNames[10] = {
+const char *const k_ruv_names[10] = {
     "exp_ruv_object_method",        "exp_ruv_object_getmethod",     "exp_ruv_object_findregistered",
     "exp_zun_ruv_obex_ruvob_get",   "exp_zun_ruv_method_is_attr",   "exp_zun_ruv_obex_attrlist_get",
     "exp_ruv_mop_ioproc_tosym",     "exp_zun_ruv_classex_get",      "exp_zun_defer_method",
@@ -109,7 +109,7 @@ void *object_method_imp(void *obj, t_symbol *s, void *const *w)
         void *result = method_newstyle(x, s, w, &handled);
         return result;
     }
-    if (tag == kRuvTag && obex_ruv_init())
+    if (tag == k_ruv_tag && obex_ruv_init())
         return ((void *(*)(void *, t_symbol *, void *, void *, void *, void *, void *, void *, void *, void *,
                            void *, void *, void *, void *, void *, void *, void *, void *))s_ruv.fns[0])(
             x, s, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14],
@@ -131,7 +131,7 @@ long obex_ruv_init(void)
     if (!ruvola || is_bad_object(ruvola))
         return 0;
     for (int i = 0; i < 10; i++)
-        if (!(s_ruv.fns[i] = lookup_fn(ruvola, gensym(kRuvNames[i]))))
+        if (!(s_ruv.fns[i] = lookup_fn(ruvola, gensym(k_ruv_names[i]))))
             return 0;
     s_ruv.ready = true;
     return 1;
@@ -197,7 +197,7 @@ method object_getmethod(void *obj, t_symbol *s)
             return accessor;
         return (method)method_false;
     }
-    if (tag == kRuvTag && obex_ruv_init())
+    if (tag == k_ruv_tag && obex_ruv_init())
         return (method)((void *(*)(void *, t_symbol *))s_ruv.fns[1])(x, s);
     if (s == g_mess_free.m_sym)
         return (method)freeobject;
@@ -234,12 +234,12 @@ t_err object_getvalueof_default(t_object *x, long *ac, t_atom **av)
 
 void *vfun(t_object *x, method fn, void *value, const char *types, ...)
 {
-    constexpr int kMax = 64;
-    t_atom atoms[kMax];
+    constexpr int k_max = 64;
+    t_atom atoms[k_max];
     long n = 0;
     va_list ap;
     va_start(ap, types);
-    for (const char *t = types; t && *t && n < kMax; t++) {
+    for (const char *t = types; t && *t && n < k_max; t++) {
         t_atom &a = atoms[n];
         switch (*t) {
         case 'f':

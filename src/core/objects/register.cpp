@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr long REG_NAMESPACE_SLOTS = 1999;   // the busy name spaces
-constexpr long REG_PMAP_SLOTS = 3499;
+constexpr long k_reg_namespace_slots = 1999;   // the busy name spaces
+constexpr long k_reg_pmap_slots = 3499;
 
 t_hashtab *s_namespaces = nullptr;           // name-space tables by name-space symbol
 t_hashtab *s_pmap = nullptr;                 // reg_object_pmap records by object pointer
@@ -157,7 +157,7 @@ t_hashtab *make_namespace_table(t_symbol *name_space)
 {
     const Names &n = names();
     bool busy = name_space == n.box || name_space == n.nobox || name_space == n.ruvola;
-    return hashtab_new(busy ? REG_NAMESPACE_SLOTS : 0);
+    return hashtab_new(busy ? k_reg_namespace_slots : 0);
 }
 
 } // namespace
@@ -169,7 +169,7 @@ long reg_object_init(void)
     s_namespaces = hashtab_new(0);
     if (!s_namespaces)
         return -1;
-    s_pmap = hashtab_new(REG_PMAP_SLOTS);
+    s_pmap = hashtab_new(k_reg_pmap_slots);
     if (!s_pmap)
         return -1;
     t_symbol *nobox = names().nobox;

@@ -26,17 +26,17 @@ t_symbol *ps_int, *ps_bang, *ps_float, *ps_list, *ps_set, *ps_in1, *ps_in2, *ps_
 
 namespace {
 
-constexpr uint32_t STATIC_SLOTS = 1973;      // open addressing, well over twice the names
+constexpr uint32_t k_static_slots = 1973;      // open addressing, well over twice the names
 // Chain counts, primes of about twice the one before; the table starts with
 // the first and moves to the next once it holds more names than chains.
-constexpr uint32_t CHAIN_COUNTS[] = {
+constexpr uint32_t k_chain_counts[] = {
     32749, 65521, 131071, 262139, 524287, 1048573, 2097143, 4194301, 8388593, 16777213,
     33554393, 67108859, 134217689, 268435399, 536870909, 1073741789,
 };
-constexpr size_t RECORDS_PER_BLOCK = 160;
-constexpr size_t TEXT_BLOCK_SIZE = 32768;
-constexpr size_t NAME_MAX_LEN = TEXT_BLOCK_SIZE - 1;   // longer names are cut
-constexpr size_t UNIQUE_POOL_REUSE = 10000;  // reuse pooled names beyond this many
+constexpr size_t k_records_per_block = 160;
+constexpr size_t k_text_block_size = 32768;
+constexpr size_t k_name_max_len = k_text_block_size - 1;   // longer names are cut
+constexpr size_t k_unique_pool_reuse = 10000;  // reuse pooled names beyond this many
 
 // The most used message and class names: "zun" first, the empty name last.
 constexpr const char *STATIC_NAMES[] = {
@@ -101,7 +101,7 @@ constexpr const char *STATIC_NAMES[] = {
     "filterget", "filterset", "readonly", "visible", "paint_attr", "patcher_attrs", "",
 
 };
-constexpr size_t STATIC_COUNT = sizeof STATIC_NAMES / sizeof STATIC_NAMES[0];
+constexpr size_t k_static_count = sizeof STATIC_NAMES / sizeof STATIC_NAMES[0];
 
 // A dynamic record: the symbol, the next record of its chain and the name's
 // hash. The link is written before the record is published and changes only
@@ -135,28 +135,28 @@ struct Chains {
 
 struct RecordBlock {
     RecordBlock *prev;
-    DynSym records[RECORDS_PER_BLOCK];
+    DynSym records[k_records_per_block];
 };
 
 struct TextBlock {
     TextBlock *prev;
-    char text[TEXT_BLOCK_SIZE];
+    char text[k_text_block_size];
 };
 
 // What the creating side owns; only touched under g_symtab_critical.
 struct Store {
     RecordBlock *records = nullptr;
-    size_t records_used = RECORDS_PER_BLOCK;
+    size_t records_used = k_records_per_block;
     TextBlock *texts = nullptr;
-    size_t text_used = TEXT_BLOCK_SIZE;
+    size_t text_used = k_text_block_size;
     long dynamic_count = 0;
 };
 
 std::mutex g_symtab_critical;
 Store s_store;
 std::atomic<bool> s_ready{false};
-t_symbol s_statics[STATIC_COUNT];
-t_symbol *s_static_table[STATIC_SLOTS];   // read-only once s_ready is set
+t_symbol s_statics[k_static_count];
+t_symbol *s_static_table[k_static_slots];   // read-only once s_ready is set
 // The current chains, swapped for a larger set (under the lock) as names come.
 std::atomic<Chains *> s_chains{nullptr};
 std::unique_ptr<Chains> s_chains_owner;
@@ -220,7 +220,7 @@ bool name_equals(const char *stored, Name n)
 
 t_symbol *static_lookup(Name n, uint32_t h)
 {
-    for (uint32_t i = h % STATIC_SLOTS; s_static_table[i]; i = (i + 1) % STATIC_SLOTS) {
+    for (uint32_t i = h % k_static_slots; s_static_table[i]; i = (i + 1) % k_static_slots) {
         if (name_equals(s_static_table[i]->s_name, n))
             return s_static_table[i];
     }
@@ -262,7 +262,7 @@ t_symbol **named_variable(const char *name)
 // Fills the static records and points the named variables at them.
 void symbols_init()
 {
-    for (size_t i = 0; i < STATIC_COUNT; i++) {
+    for (size_t i = 0; i < k_static_count; i++) {
         s_statics[i].s_name = const_cast<char *>(STATIC_NAMES[i]);
         s_statics[i].s_thing = nullptr;
         if (t_symbol **var = named_variable(STATIC_NAMES[i]))
@@ -276,9 +276,9 @@ void hashstatics()
     symbols_init();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
     for (t_symbol &s : s_statics) {
-        uint32_t i = rawhash({s.s_name, strlen(s.s_name)}) % STATIC_SLOTS;
+        uint32_t i = rawhash({s.s_name, strlen(s.s_name)}) % k_static_slots;
         while (s_static_table[i])
-            i = (i + 1) % STATIC_SLOTS;
+            i = (i + 1) % k_static_slots;
         s_static_table[i] = &s;
     }
 }
@@ -312,8 +312,8 @@ void free_blocks(Block *&b)
 void grow_chains()
 {
     Chains *old = s_chains.load(std::memory_order_relaxed);
-    const uint32_t *next = std::upper_bound(std::begin(CHAIN_COUNTS), std::end(CHAIN_COUNTS), old->count);
-    if (next == std::end(CHAIN_COUNTS))
+    const uint32_t *next = std::upper_bound(std::begin(k_chain_counts), std::end(k_chain_counts), old->count);
+    if (next == std::end(k_chain_counts))
         return;
     auto grown = std::make_unique<Chains>(*next);
     if (!grown->heads)
@@ -340,11 +340,11 @@ t_symbol *newsym(Name n, uint32_t h)
         grow_chains();
     std::atomic<DynSym *> &chain = s_chains.load(std::memory_order_relaxed)->chain(h);
     Store &st = s_store;
-    if (st.records_used == RECORDS_PER_BLOCK && !push_block(st.records, st.records_used)) {
+    if (st.records_used == k_records_per_block && !push_block(st.records, st.records_used)) {
         debug_printf("no space for new symbol");
         return nullptr;
     }
-    if (TEXT_BLOCK_SIZE - st.text_used < n.len + 1 && !push_block(st.texts, st.text_used)) {
+    if (k_text_block_size - st.text_used < n.len + 1 && !push_block(st.texts, st.text_used)) {
         debug_printf("no space for new string");
         return nullptr;
     }
@@ -382,7 +382,7 @@ public:
         if (strncmp(s, "---", 3) != 0 || s[3] == '-')
             return;
         const char *rest = s + 3;
-        size_t len = strnlen(rest, NAME_MAX_LEN);
+        size_t len = strnlen(rest, k_name_max_len);
         char *buf = m_small;
         if (len + 4 > sizeof m_small)
             buf = m_big = static_cast<char *>(malloc(len + 4));
@@ -424,7 +424,7 @@ void unique_pool_give_back(t_symbol *s)
 t_symbol *unique_pool_take()
 {
     std::lock_guard<std::mutex> lock(_unique_symbol_lock);
-    if (_unique_symbol_pool.size() <= UNIQUE_POOL_REUSE)
+    if (_unique_symbol_pool.size() <= k_unique_pool_reuse)
         return nullptr;
     t_symbol *s = _unique_symbol_pool.front();
     _unique_symbol_pool.pop_front();
@@ -451,7 +451,7 @@ t_symbol *gensym(const char *s)
         debug_printf("no space for new string");
         return nullptr;
     }
-    Name n{cn.text(), strnlen(cn.text(), NAME_MAX_LEN)};
+    Name n{cn.text(), strnlen(cn.text(), k_name_max_len)};
     uint32_t h = rawhash(n);
     if (t_symbol *st = static_lookup(n, h))
         return st;
@@ -485,7 +485,7 @@ void mess_init(void)
         debug_printf("no space for symtab 2");
         return;
     }
-    auto chains = std::make_unique<Chains>(CHAIN_COUNTS[0]);
+    auto chains = std::make_unique<Chains>(k_chain_counts[0]);
     if (!chains->heads) {
         debug_printf("no space for symtab 3");
         return;
@@ -516,8 +516,8 @@ long symtab_total(void)
         dynamic = s_store.dynamic_count;
     }
     // Posted outside the lock: the console may make symbols of its own.
-    post("%ld static symbols", (long)STATIC_COUNT);
-    return (long)STATIC_COUNT + dynamic;
+    post("%ld static symbols", (long)k_static_count);
+    return (long)k_static_count + dynamic;
 }
 
 namespace {

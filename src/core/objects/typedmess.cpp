@@ -14,7 +14,7 @@
 namespace {
 
 // Words a converted argument list may take; a float takes two.
-constexpr int kMaxWords = 13;
+constexpr int k_max_words = 13;
 
 const char *receiver_name(t_object *receiver, t_symbol *s)
 {
@@ -130,7 +130,7 @@ bool default_argument(t_object *receiver, t_symbol *s, char type, t_method_args 
 void *finish_call(t_object *receiver, t_messlist *m, t_symbol *s, const t_method_args &args, int words,
                   bool creation)
 {
-    if (words > kMaxWords) {
+    if (words > k_max_words) {
         object_error(receiver, "message too long (\"%s\")", s->s_name);
         return nullptr;
     }

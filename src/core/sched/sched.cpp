@@ -35,17 +35,17 @@ template <typename T> std::atomic_ref<T> shared(T &v)
     return std::atomic_ref<T>(v);
 }
 
-constexpr long kPollThrottle = 20;
-constexpr long kQueueThrottle = 10;
-constexpr double kSlop = 25.0;
+constexpr long k_poll_throttle = 20;
+constexpr long k_queue_throttle = 10;
+constexpr double k_slop = 25.0;
 // A MIDI packet stamped longer ago than this is dispatched with the current time.
-constexpr double kMidiStale = 1000.0;
+constexpr double k_midi_stale = 1000.0;
 // Command-period is ignored this long after the last dialog closed.
-constexpr long kResetCancelDelay = 1000;
+constexpr long k_reset_cancel_delay = 1000;
 
-std::atomic<long> s_pollthrottle{kPollThrottle};
-std::atomic<long> s_queuethrottle{kQueueThrottle};
-std::atomic<double> s_slop{kSlop};
+std::atomic<long> s_pollthrottle{k_poll_throttle};
+std::atomic<long> s_queuethrottle{k_queue_throttle};
+std::atomic<double> s_slop{k_slop};
 std::atomic<char> s_inpoll{0};
 std::atomic<char> s_inqueue{0};
 std::atomic<char> s_stopped{0};
@@ -146,7 +146,7 @@ bool poll_midi(double now)
     long length = 0;
     if (s_services.sysmidi_rcvpacket(&port, &data, &stamp, &length) != 0)
         return false;
-    if (stamp < now - kMidiStale)
+    if (stamp < now - k_midi_stale)
         stamp = now;
     sched_midipacket(port, data, stamp, length);
     sched_time_set(now);
@@ -401,7 +401,7 @@ short sched_ignorecancel(short flag)
         clock_unset(s_resetcancel_clock);
         s_ignorecancel.store(1);
     } else {
-        clock_delay(s_resetcancel_clock, kResetCancelDelay);
+        clock_delay(s_resetcancel_clock, k_reset_cancel_delay);
     }
     return previous;
 }

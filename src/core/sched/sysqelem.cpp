@@ -16,7 +16,7 @@ double g_zun_flushrate = 33.333333;
 
 namespace {
 
-constexpr long kThrottle = 1000;
+constexpr long k_throttle = 1000;
 
 std::once_flag s_class_once;
 t_class *s_sysqelem_class = nullptr;
@@ -25,7 +25,7 @@ t_class *s_sysqelem_class = nullptr;
 // guards them and their queued marks.
 std::recursive_mutex s_region;
 std::deque<t_sysqelem *> s_queue;
-std::atomic<long> s_throttle{kThrottle};
+std::atomic<long> s_throttle{k_throttle};
 double s_lastpass = 0;   // timer ms; the main thread alone reads and writes it
 
 void sysqelem_makeclass()

@@ -23,6 +23,7 @@
 #include "core/shell/zun.h"
 #include "core/shell/zun_settings_internal.h"
 #include "internals/defer.h"
+#include "jpatcherlib/graphics/jfont.h"
 #include "timing/timebase.h"
 
 namespace {
@@ -163,12 +164,12 @@ void zun_refreshall(void *, t_symbol *, short, t_atom *)
     seam_refreshall();
 }
 
-void font_name_set(std::atomic<t_symbol *> &slot, t_symbol *name, void (*toolkit)(t_symbol *))
+void font_name_set(std::atomic<t_symbol *> &slot, t_symbol *name, void (*toolkit)(const char *))
 {
     slot = name;
     defer_low(zun_object(), (method)zun_refreshall, nullptr, 0, nullptr);
     if (!s_defaults_raised)
-        toolkit(name);
+        toolkit(name ? name->s_name : "");
 }
 
 #define GETTER(name) t_err name(t_object *x, t_attr *, long *ac, t_atom **av)
@@ -186,7 +187,7 @@ GETTER(system_fontname_get) { return hand_out(ac, av, s_system_fontname.load());
 SETTER(system_fontname_set)
 {
     if (ac > 0)
-        font_name_set(s_system_fontname, atom_getsym(av), seam_jfont_set_juce_default_fontname);
+        font_name_set(s_system_fontname, atom_getsym(av), jfont_set_juce_default_fontname);
     return ERR_NONE;
 }
 
@@ -194,7 +195,7 @@ GETTER(fallback_fontname_get) { return hand_out(ac, av, s_fallback_fontname.load
 SETTER(fallback_fontname_set)
 {
     if (ac > 0)
-        font_name_set(s_fallback_fontname, atom_getsym(av), seam_jfont_set_juce_fallback_fontname);
+        font_name_set(s_fallback_fontname, atom_getsym(av), jfont_set_juce_fallback_fontname);
     return ERR_NONE;
 }
 
@@ -206,19 +207,22 @@ SETTER(twobytesourcemode_set)
     return ERR_NONE;
 }
 
-GETTER(nativetextrendering_get) { return hand_out(ac, av, seam_nativetextrendering_get()); }
+GETTER(nativetextrendering_get) { return hand_out(ac, av, jgraphics_getnativetextrendering()); }
 SETTER(nativetextrendering_set)
 {
     if (ac > 0)
-        seam_nativetextrendering_set(atom_getlong(av) != 0);
+        jgraphics_setnativetextrendering(atom_getlong(av) != 0);
     return ERR_NONE;
 }
 
-GETTER(subpixel_get) { return hand_out(ac, av, std::trunc(seam_subpixel_limit_get())); }
+GETTER(subpixel_get)
+{
+    return hand_out(ac, av, std::trunc((double)jgraphics_getmaxcharheightforsubpixelantialiasing()));
+}
 SETTER(subpixel_set)
 {
     if (ac > 0)
-        seam_subpixel_limit_set((float)atom_getfloat(av));
+        jgraphics_setmaxcharheightforsubpixelantialiasing((float)atom_getfloat(av));
     return ERR_NONE;
 }
 

@@ -17,8 +17,6 @@
 namespace {
 
 std::atomic<t_dropload> s_dropload{nullptr};
-std::atomic<long> s_nativetext{1};
-std::atomic<double> s_subpixel_limit{0.0};
 
 std::mutex s_grid_lock;
 double s_grid_width = 15;
@@ -76,29 +74,6 @@ void seam_menubar_show(long) {}
 
 void seam_cursor_show(long) {}
 void seam_cursor_move(long, long) {}
-void seam_jfont_set_juce_default_fontname(t_symbol *) {}
-void seam_jfont_set_juce_fallback_fontname(t_symbol *) {}
-
-long seam_nativetextrendering_get(void)
-{
-    return s_nativetext.load();
-}
-
-void seam_nativetextrendering_set(long on)
-{
-    s_nativetext = on ? 1 : 0;
-}
-
-double seam_subpixel_limit_get(void)
-{
-    return s_subpixel_limit.load();
-}
-
-void seam_subpixel_limit_set(double limit)
-{
-    s_subpixel_limit = limit;
-}
-
 void seam_gridsize_get(double *width, double *height)
 {
     std::lock_guard<std::mutex> guard(s_grid_lock);

@@ -54,15 +54,6 @@ void seam_menubar_show(long on);
 // no cursor service yet.
 void seam_cursor_show(long on);
 void seam_cursor_move(long h, long v);
-// The toolkit's default and fallback font names: no font service yet.
-void seam_jfont_set_juce_default_fontname(t_symbol *name);
-void seam_jfont_set_juce_fallback_fontname(t_symbol *name);
-// The graphics layer's native text rendering switch and its subpixel
-// antialiasing limit: kept here until the graphics layer owns them.
-long seam_nativetextrendering_get(void);
-void seam_nativetextrendering_set(long on);
-double seam_subpixel_limit_get(void);
-void seam_subpixel_limit_set(double limit);
 // The patcher library's default grid of new patchers (15 by 15): kept here
 // until the patcher library owns it; the setter ignores values not above 1.
 void seam_gridsize_get(double *width, double *height);

@@ -31,28 +31,28 @@ bool truth(const t_ex_ex &v)
 }
 
 // Operator numbers, for switches that compile to jump tables.
-constexpr int N_LOR = ex_opnumber(OP_LOR), N_LAND = ex_opnumber(OP_LAND), N_BOR = ex_opnumber(OP_BOR),
-              N_BXOR = ex_opnumber(OP_BXOR), N_BAND = ex_opnumber(OP_BAND), N_NE = ex_opnumber(OP_NE),
-              N_EQ = ex_opnumber(OP_EQ), N_GE = ex_opnumber(OP_GE), N_GT = ex_opnumber(OP_GT),
-              N_LE = ex_opnumber(OP_LE), N_LT = ex_opnumber(OP_LT), N_SR = ex_opnumber(OP_SR),
-              N_SL = ex_opnumber(OP_SL), N_SUB = ex_opnumber(OP_SUB), N_ADD = ex_opnumber(OP_ADD),
-              N_MOD = ex_opnumber(OP_MOD), N_DIV = ex_opnumber(OP_DIV), N_MUL = ex_opnumber(OP_MUL),
-              N_UMINUS = ex_opnumber(OP_UMINUS), N_BNOT = ex_opnumber(OP_BNOT), N_LNOT = ex_opnumber(OP_LNOT);
+constexpr int k_n_lor = ex_opnumber(OP_LOR), k_n_land = ex_opnumber(OP_LAND), k_n_bor = ex_opnumber(OP_BOR),
+              k_n_bxor = ex_opnumber(OP_BXOR), k_n_band = ex_opnumber(OP_BAND), k_n_ne = ex_opnumber(OP_NE),
+              k_n_eq = ex_opnumber(OP_EQ), k_n_ge = ex_opnumber(OP_GE), k_n_gt = ex_opnumber(OP_GT),
+              k_n_le = ex_opnumber(OP_LE), k_n_lt = ex_opnumber(OP_LT), k_n_sr = ex_opnumber(OP_SR),
+              k_n_sl = ex_opnumber(OP_SL), k_n_sub = ex_opnumber(OP_SUB), k_n_add = ex_opnumber(OP_ADD),
+              k_n_mod = ex_opnumber(OP_MOD), k_n_div = ex_opnumber(OP_DIV), k_n_mul = ex_opnumber(OP_MUL),
+              k_n_uminus = ex_opnumber(OP_UMINUS), k_n_bnot = ex_opnumber(OP_BNOT), k_n_lnot = ex_opnumber(OP_LNOT);
 
 void unary(int number, const t_ex_ex &a, t_ex_ex *r)
 {
     bool is_float = a.ex_type == EX_FLOAT;
     switch (number) {
-    case N_UMINUS:
+    case k_n_uminus:
         if (is_float)
             ex_setfloat(r, -a.ex_cont.v_float);
         else
             ex_setlong(r, wrap(0u - (uint32_t)ex_long(a)));
         return;
-    case N_BNOT:
+    case k_n_bnot:
         ex_setlong(r, ~ex_truncated(a));
         return;
-    default:   // N_LNOT
+    default:   // k_n_lnot
         ex_setlong(r, is_float ? a.ex_cont.v_float == 0.0f : ex_long(a) == 0);
         return;
     }
@@ -109,30 +109,30 @@ void binary(t_expr *x, int number, const t_ex_ex &a, const t_ex_ex &b, t_ex_ex *
 {
     bool is_float = a.ex_type == EX_FLOAT || b.ex_type == EX_FLOAT;
     switch (number) {
-    case N_ADD:
+    case k_n_add:
         return is_float ? ex_setfloat(r, ex_float(a) + ex_float(b))
                         : ex_setlong(r, wrap((uint32_t)ex_long(a) + (uint32_t)ex_long(b)));
-    case N_SUB:
+    case k_n_sub:
         return is_float ? ex_setfloat(r, ex_float(a) - ex_float(b))
                         : ex_setlong(r, wrap((uint32_t)ex_long(a) - (uint32_t)ex_long(b)));
-    case N_MUL:
+    case k_n_mul:
         return is_float ? ex_setfloat(r, ex_float(a) * ex_float(b))
                         : ex_setlong(r, wrap((uint32_t)ex_long(a) * (uint32_t)ex_long(b)));
-    case N_DIV: return divide(x, a, b, is_float, r);
-    case N_MOD: return remainder(x, a, b, r);
-    case N_EQ: return compare(a, b, is_float, r, [](auto p, auto q) { return p == q; });
-    case N_NE: return compare(a, b, is_float, r, [](auto p, auto q) { return p != q; });
-    case N_LT: return compare(a, b, is_float, r, [](auto p, auto q) { return p < q; });
-    case N_LE: return compare(a, b, is_float, r, [](auto p, auto q) { return p <= q; });
-    case N_GT: return compare(a, b, is_float, r, [](auto p, auto q) { return p > q; });
-    case N_GE: return compare(a, b, is_float, r, [](auto p, auto q) { return p >= q; });
-    case N_LAND: return ex_setlong(r, truth(a) && truth(b));
-    case N_LOR: return ex_setlong(r, truth(a) || truth(b));
-    case N_BAND: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p & q; });
-    case N_BOR: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p | q; });
-    case N_BXOR: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p ^ q; });
-    case N_SL: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p << (q & 31); });
-    default:   // N_SR keeps the sign
+    case k_n_div: return divide(x, a, b, is_float, r);
+    case k_n_mod: return remainder(x, a, b, r);
+    case k_n_eq: return compare(a, b, is_float, r, [](auto p, auto q) { return p == q; });
+    case k_n_ne: return compare(a, b, is_float, r, [](auto p, auto q) { return p != q; });
+    case k_n_lt: return compare(a, b, is_float, r, [](auto p, auto q) { return p < q; });
+    case k_n_le: return compare(a, b, is_float, r, [](auto p, auto q) { return p <= q; });
+    case k_n_gt: return compare(a, b, is_float, r, [](auto p, auto q) { return p > q; });
+    case k_n_ge: return compare(a, b, is_float, r, [](auto p, auto q) { return p >= q; });
+    case k_n_land: return ex_setlong(r, truth(a) && truth(b));
+    case k_n_lor: return ex_setlong(r, truth(a) || truth(b));
+    case k_n_band: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p & q; });
+    case k_n_bor: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p | q; });
+    case k_n_bxor: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p ^ q; });
+    case k_n_sl: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p << (q & 31); });
+    default:   // k_n_sr keeps the sign
         return ex_setlong(r, ex_truncated(a) >> (ex_truncated(b) & 31));
     }
 }
@@ -198,13 +198,13 @@ const t_ex_ex *eval_operator(t_expr *x, const t_ex_ex *n, t_ex_ex *r)
 {
     int number = ex_opnumber(n->ex_cont.v_long);
     t_ex_ex a, b;
-    if (number >= N_UMINUS && number <= N_LNOT) {
+    if (number >= k_n_uminus && number <= k_n_lnot) {
         const t_ex_ex *next = operand(x, number, n + 1, &a, "left", 1);
         if (next)
             unary(number, a, r);
         return next;
     }
-    if (number < N_LOR || number > N_MUL) {
+    if (number < k_n_lor || number > k_n_mul) {
         run_err(x, "ex_print: bad op 0x%lx", (long)n->ex_cont.v_long);
         return nullptr;
     }

@@ -343,13 +343,13 @@ bool ex_lex(t_expr *x, const char *text, t_ex_tokens &out)
 {
     t_lexer lx{x, text ? text : "", &out};
     // Tokens come in steps of 200 nodes.
-    constexpr size_t STEP = 200;
+    constexpr size_t k_step = 200;
     for (;;) {
         t_ex_ex tok;
         if (!getoken(lx, tok, false))
             return false;
         if (out.nodes.size() == out.nodes.capacity())
-            out.nodes.reserve(out.nodes.size() + STEP);
+            out.nodes.reserve(out.nodes.size() + k_step);
         out.nodes.push_back(tok);
         if (tok.ex_type == EX_END)
             return true;

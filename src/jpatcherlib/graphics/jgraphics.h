@@ -1,6 +1,6 @@
 // The drawing library's face for plug-ins and the layers above it: contexts,
-// paths and matrices, painting, patterns and colours, surfaces, image files
-// and SVG drawings.
+// paths and matrices, painting, patterns and colours, surfaces, image files,
+// SVG drawings, fonts, text on contexts and text layouts.
 #pragma once
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
@@ -13,3 +13,6 @@
 #include "jpatcherlib/graphics/jgraphics_paint.h"
 #include "jpatcherlib/graphics/jgraphics_image.h"
 #include "jpatcherlib/graphics/jsvg.h"
+#include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/jgraphics_text.h"
+#include "jpatcherlib/graphics/jtextlayout.h"

@@ -32,8 +32,8 @@ ZUN_EXTERN t_err jgraphics_get_resource_data(const t_pathobject *bundle, const c
 
 // ---- Writing.
 // Writes the surface as a PNG file in the folder (a new file replaces an
-// old one only once it is complete). 0, or -1 when it cannot be written.
-// The resolution is not written yet.
+// old one only once it is complete), recording dpi dots per inch when dpi
+// is above 0. 0, or -1 when it cannot be written.
 ZUN_EXTERN t_err jgraphics_image_surface_writepng(t_jsurface *s, const char *filename, short path, long dpi);
 // Encodes the surface as PNG or JPEG into a new block (*data, freed with
 // sysmem_freeptr) and returns its size, also in *datasize; 0 (and no block)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
+#include "jpatcherlib/graphics/jfont_internal.h"
 #include "core/files/path.h"
 
 // An image surface, or the target of a context that paints a component.
@@ -131,7 +132,7 @@ struct t_jgraphics_state {
     double line_width = 1.0;
     std::vector<float> dashes;                     // empty: solid lines
     double dash_offset = 0;                        // stored; strokes do not use it
-    juce::Font font;                               // the text layer's font for this state
+    TextFont font;                                 // the font text is measured and drawn with
     t_jpattern *source = nullptr;                  // one reference held, or null
     juce::Colour color{juce::Colours::black};      // the last solid colour set, transformed and clamped
 };

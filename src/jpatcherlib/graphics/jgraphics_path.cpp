@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr float kPi = juce::MathConstants<float>::pi;
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
+constexpr float k_pi = juce::MathConstants<float>::pi;
+constexpr double k_two_pi = juce::MathConstants<double>::twoPi;
 
 juce::Point<float> to_device(t_jgraphics *g, double x, double y)
 {
@@ -115,7 +115,7 @@ void jgraphics_ellipse(t_jgraphics *g, double x, double y, double width, double 
 void jgraphics_oval(t_jgraphics *g, double x, double y, double width, double height)
 {
     g->path.startNewSubPath((float)(x + width / 2), (float)y);
-    g->path.addArc((float)x, (float)y, (float)width, (float)height, 0, 2 * kPi, true);
+    g->path.addArc((float)x, (float)y, (float)width, (float)height, 0, 2 * k_pi, true);
     g->path.closeSubPath();
 }
 
@@ -131,19 +131,19 @@ void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double w, d
     juce::Path p;
     p.startNewSubPath(fx, fy + foh / 2);
     if (corners)
-        p.addArc(fx, fy, fow, foh, 1.5f * kPi, 2 * kPi);
+        p.addArc(fx, fy, fow, foh, 1.5f * k_pi, 2 * k_pi);
     if (w - ow > 0)
         p.lineTo(fx + fow / 2 + (fw - fow), fy);
     if (corners)
-        p.addArc(fx + fw - fow, fy, fow, foh, 0, 0.5f * kPi);
+        p.addArc(fx + fw - fow, fy, fow, foh, 0, 0.5f * k_pi);
     if (h - oh > 0)
         p.lineTo(fx + fw, fy + foh / 2 + (fh - foh));
     if (corners)
-        p.addArc(fx + fw - fow, fy + fh - foh, fow, foh, 0.5f * kPi, kPi);
+        p.addArc(fx + fw - fow, fy + fh - foh, fow, foh, 0.5f * k_pi, k_pi);
     if (w - ow > 0)
         p.lineTo(fx + fow / 2, fy + fh);
     if (corners)
-        p.addArc(fx, fy + fh - foh, fow, foh, kPi, 1.5f * kPi);
+        p.addArc(fx, fy + fh - foh, fow, foh, k_pi, 1.5f * k_pi);
     p.closeSubPath();
     append_user_path(g, p);
 }
@@ -158,8 +158,8 @@ void jgraphics_arc_negative(t_jgraphics *g, double x, double y, double radius, d
     if (!std::isfinite(angle1) || !std::isfinite(angle2))
         return;
     if (angle1 < angle2)
-        angle2 -= std::ceil((angle2 - angle1) / kTwoPi) * kTwoPi;
-    add_arc(g, x - radius, y - radius, 2 * radius, 2 * radius, angle1 + kTwoPi / 4, angle2 + kTwoPi / 4);
+        angle2 -= std::ceil((angle2 - angle1) / k_two_pi) * k_two_pi;
+    add_arc(g, x - radius, y - radius, 2 * radius, 2 * radius, angle1 + k_two_pi / 4, angle2 + k_two_pi / 4);
 }
 
 void jgraphics_ovalarc(t_jgraphics *g, double x, double y, double radiusx, double radiusy, double angle1,
@@ -168,8 +168,8 @@ void jgraphics_ovalarc(t_jgraphics *g, double x, double y, double radiusx, doubl
     if (!std::isfinite(angle1) || !std::isfinite(angle2))
         return;
     if (angle1 > angle2)
-        angle2 += std::ceil((angle1 - angle2) / kTwoPi) * kTwoPi;
-    add_arc(g, x - radiusx, y - radiusy, 2 * radiusx, 2 * radiusy, angle1 + kTwoPi / 4, angle2 + kTwoPi / 4);
+        angle2 += std::ceil((angle1 - angle2) / k_two_pi) * k_two_pi;
+    add_arc(g, x - radiusx, y - radiusy, 2 * radiusx, 2 * radiusy, angle1 + k_two_pi / 4, angle2 + k_two_pi / 4);
 }
 
 void jgraphics_append_path(t_jgraphics *g, const t_jpath *path)

@@ -67,5 +67,20 @@ t_jsurface *jgraphics_image_surface_create_for_data_premult(unsigned char *data,
 // a premultiplied ARGB surface of the file, or null.
 t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *filename, short path);
 // Write the image to the file at the native path; true when written whole.
-bool jgraphics_write_image_to_png(const juce::Image &image, const juce::File &file);
+// A PNG written with dots per inch above 0 records that resolution.
+bool jgraphics_write_image_to_png(const juce::Image &image, const juce::File &file, long dpi = 0);
 bool jgraphics_write_image_to_jpeg(const juce::Image &image, const juce::File &file);
+
+// ---- Fonts and text.
+// A new font (one reference) of the toolkit font's face, style, height and
+// underline.
+t_jfont *jfont_create_from_juce_font(const juce::Font &font);
+// The toolkit font the font draws with (the font's own); null for null.
+const juce::Font *jfont_get_juce_font(t_jfont *font);
+// Copies the default sans-serif name (the last set, else the platform's) or
+// the fallback name (the last set, else the platform's) into the buffer: at
+// most maxlen bytes, always zero-terminated.
+void jfont_copy_juce_default_fontname(char *buffer, long maxlen);
+void jfont_copy_juce_fallback_fontname(char *buffer, long maxlen);
+// Sets the font scale every font size is multiplied by; any thread.
+void jgraphics_setfontscale(double scale);

@@ -1,9 +1,9 @@
 // The records and codes of the drawing library: colours, rectangles, points
-// and affine matrices passed by value, and the opaque, reference-counted
-// handles of contexts, surfaces, patterns, paths and SVG drawings. Every
-// drawing call, and every plug-in that draws, uses them.
+// and affine matrices passed by value, the opaque handles of contexts,
+// surfaces, patterns, paths, SVG drawings, fonts and text layouts, and the
+// codes of text. Every drawing call, and every plug-in that draws, uses them.
 //
-// Contexts, surfaces and patterns are reference-counted: creation gives one
+// Contexts, surfaces, patterns and fonts are reference-counted: creation gives one
 // reference, the reference call adds one, the destroy call drops one and
 // frees at zero. Unless a call says otherwise, drawing happens on the main
 // thread only and nothing here is locked.
@@ -17,6 +17,8 @@ typedef struct _jsurface t_jsurface;     // an image surface, or a component's d
 typedef struct _jpattern t_jpattern;     // a source pattern: solid colour, gradient or image
 typedef struct _jpath t_jpath;           // a path copied out of a context
 typedef struct _jsvg t_jsvg;             // an SVG drawing, ready to render
+typedef struct _jfont t_jfont;           // a typeface at a size, reference-counted
+typedef struct _jtextlayout t_jtextlayout;  // a text laid out in a box, with its colour
 
 // ---- Records passed by value.
 // Colours, rectangles and points (t_jrgba, t_rect, t_pt) are the kernel's
@@ -84,3 +86,42 @@ typedef enum _jgraphics_fileformat ZUN_ENUM_TYPE(int32_t) {
     JGRAPHICS_FILEFORMAT_PNG = 0,
     JGRAPHICS_FILEFORMAT_JPEG = 1,
 } t_jgraphics_fileformat;
+
+// Slants and weights of fonts: any non-zero value asks for italic or bold.
+typedef enum _jgraphics_font_slant ZUN_ENUM_TYPE(int32_t) {
+    JGRAPHICS_FONT_SLANT_NORMAL = 0,
+    JGRAPHICS_FONT_SLANT_ITALIC = 1,
+} t_jgraphics_font_slant;
+
+typedef enum _jgraphics_font_weight ZUN_ENUM_TYPE(int32_t) {
+    JGRAPHICS_FONT_WEIGHT_NORMAL = 0,
+    JGRAPHICS_FONT_WEIGHT_BOLD = 1,
+} t_jgraphics_font_weight;
+
+// Where text sits in its box: one horizontal and one vertical bit may be
+// combined (CENTERED is both centred bits).
+typedef enum _jgraphics_text_justification ZUN_ENUM_TYPE(int32_t) {
+    JGRAPHICS_TEXT_JUSTIFICATION_LEFT = 1,
+    JGRAPHICS_TEXT_JUSTIFICATION_RIGHT = 2,
+    JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED = 4,
+    JGRAPHICS_TEXT_JUSTIFICATION_TOP = 8,
+    JGRAPHICS_TEXT_JUSTIFICATION_BOTTOM = 16,
+    JGRAPHICS_TEXT_JUSTIFICATION_VCENTERED = 32,
+    JGRAPHICS_TEXT_JUSTIFICATION_HJUSTIFIED = 64,
+    JGRAPHICS_TEXT_JUSTIFICATION_CENTERED = 36,
+} t_jgraphics_text_justification;
+
+// Flags of text layouts.
+typedef enum _jgraphics_textlayout_flags ZUN_ENUM_TYPE(int32_t) {
+    JGRAPHICS_TEXTLAYOUT_NOWRAP = 1,        // one line, cut at the box's width
+    JGRAPHICS_TEXTLAYOUT_USEELLIPSIS = 2,   // a cut line ends in "..." (with NOWRAP only)
+} t_jgraphics_textlayout_flags;
+
+// A font's measures (jfont_extents): the two advances are always 0.
+typedef struct _jgraphics_font_extents {
+    double ascent;
+    double descent;
+    double height;
+    double max_x_advance;
+    double max_y_advance;
+} t_jgraphics_font_extents;

@@ -55,7 +55,7 @@ long convert(const char *from, const std::string &in, const char *to, std::strin
 }
 
 struct Enc { const char *name; const char *iconv; };
-const Enc kEncodings[] = {
+const Enc k_encodings[] = {
     {"utf-8", "UTF-8"},       {"utf-16", "UTF-16BE"},     {"utf-16be", "UTF-16BE"},
     {"utf-16le", "UTF-16LE"}, {"iso-8859-1", "ISO-8859-1"}, {"us-ascii", "US-ASCII"},
     {"ms-ansi", "CP1252"},    {"macroman", "MACINTOSH"},  {"shift_jis", "SHIFT_JIS"},
@@ -65,7 +65,7 @@ const Enc kEncodings[] = {
 
 TEST(Charset_Names, KnownEncodingsMapToIconvNames)
 {
-    for (const Enc &e : kEncodings) {
+    for (const Enc &e : k_encodings) {
         t_symbol *s = gensym(e.name);
         EXPECT_EQ(charset_encoding_checkvalid(s), s);
         EXPECT_STREQ(charset_encoding_sym2enc(s), e.iconv);
@@ -85,11 +85,11 @@ TEST(Charset_Convert, RoundTripsEveryEncodingPairAgainstIconv)
                                    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xF0\x9F\x98\x80 smile"};
     long pairs = 0;
     for (const std::string &utf8 : samples) {
-        for (const Enc &a : kEncodings) {
+        for (const Enc &a : k_encodings) {
             std::string in;
             if (!reference(a.iconv, "UTF-8", utf8, in))
                 continue;   // a cannot hold this sample
-            for (const Enc &b : kEncodings) {
+            for (const Enc &b : k_encodings) {
                 std::string raw;
                 if (!reference(b.iconv, a.iconv, in, raw))
                     continue;

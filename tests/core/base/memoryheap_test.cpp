@@ -209,11 +209,11 @@ TEST_F(Heaps, Report_PostsPaddedTotalsOfBothHeaps)
 
 TEST_F(Heaps, Getbytes_ManyThreadsNeverShareABlock)
 {
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 4000;
+    constexpr int k_threads = 8;
+    constexpr int k_rounds = 4000;
     std::vector<std::thread> threads;
-    std::vector<int> faults(kThreads, 0);
-    for (int t = 0; t < kThreads; t++) {
+    std::vector<int> faults(k_threads, 0);
+    for (int t = 0; t < k_threads; t++) {
         threads.emplace_back([t, &faults] {
             std::mt19937 rng(t);
             struct Held {
@@ -222,7 +222,7 @@ TEST_F(Heaps, Getbytes_ManyThreadsNeverShareABlock)
                 int kind;
             };
             std::vector<Held> held;
-            for (int i = 0; i < kRounds; i++) {
+            for (int i = 0; i < k_rounds; i++) {
                 int kind = (int)(rng() % 3);
                 long size = 1 + (long)(rng() % (rng() % 8 ? 200 : 20000));
                 unsigned char *p = (unsigned char *)(kind == 0   ? getbytes((short)size)
@@ -257,7 +257,7 @@ TEST_F(Heaps, Getbytes_ManyThreadsNeverShareABlock)
     }
     for (auto &th : threads)
         th.join();
-    for (int t = 0; t < kThreads; t++)
+    for (int t = 0; t < k_threads; t++)
         EXPECT_EQ(faults[t], 0) << "thread " << t;
 }
 
@@ -322,14 +322,14 @@ TEST_F(OwnHeap, TotalCountsFreeBlocksByClass)
 // and go back to the shared lists when the thread ends.
 TEST_F(OwnHeap, BlocksKeptByAThreadAreCountedAndComeBackWhenItEnds)
 {
-    constexpr int kCount = 10;
+    constexpr int k_count = 10;
     std::set<char *> theirs;
     std::mutex m;
     std::condition_variable cv;
     bool freed = false, may_end = false;
     std::thread worker([&] {
         std::vector<char *> held;
-        for (int i = 0; i < kCount; i++)
+        for (int i = 0; i < k_count; i++)
             held.push_back(memoryheap_getbytes(heap, 40));   // 48 bytes each
         theirs.insert(held.begin(), held.end());
         for (char *p : held)
@@ -344,21 +344,21 @@ TEST_F(OwnHeap, BlocksKeptByAThreadAreCountedAndComeBackWhenItEnds)
         cv.wait(lock, [&] { return freed; });
     }
     long handedout = 0, givenback = 0;
-    EXPECT_EQ(memoryheap_total(heap), kCount * 48);   // some kept by the worker, the rest shared
+    EXPECT_EQ(memoryheap_total(heap), k_count * 48);   // some kept by the worker, the rest shared
     memoryheap_counts(heap, &handedout, &givenback);
-    EXPECT_EQ(handedout, kCount * 48);
-    EXPECT_EQ(givenback, kCount * 48);
+    EXPECT_EQ(handedout, k_count * 48);
+    EXPECT_EQ(givenback, k_count * 48);
     {
         std::lock_guard<std::mutex> lock(m);
         may_end = true;
     }
     cv.notify_all();
     worker.join();
-    EXPECT_EQ(memoryheap_total(heap), kCount * 48);
+    EXPECT_EQ(memoryheap_total(heap), k_count * 48);
     memoryheap_counts(heap, &handedout, &givenback);
-    EXPECT_EQ(handedout, kCount * 48);
+    EXPECT_EQ(handedout, k_count * 48);
     std::vector<char *> mine;
-    for (int i = 0; i < kCount; i++)
+    for (int i = 0; i < k_count; i++)
         mine.push_back(memoryheap_getbytes(heap, 40));
     for (char *p : mine) {
         EXPECT_EQ(theirs.count(p), 1u);

@@ -115,22 +115,22 @@ TEST(SlotHeap, MarksStayWithTheLiveSlotOnly)
 // finds them instead of cutting new ones.
 TEST(SlotHeap, SlotsOfAThreadThatEndsAreUsedAgain)
 {
-    constexpr size_t kSize = 3000;
-    constexpr int kCount = 500;
+    constexpr size_t k_size = 3000;
+    constexpr int k_count = 500;
     std::set<void *> theirs;
     std::thread([&] {
         std::vector<void *> held;
-        for (int i = 0; i < kCount; i++)
-            held.push_back(slotheap_alloc(kSize));
+        for (int i = 0; i < k_count; i++)
+            held.push_back(slotheap_alloc(k_size));
         theirs.insert(held.begin(), held.end());
         for (void *p : held)
             slotheap_free(p);
     }).join();
-    ASSERT_EQ(theirs.size(), (size_t)kCount);
+    ASSERT_EQ(theirs.size(), (size_t)k_count);
     std::vector<void *> next;
     std::thread([&] {
-        for (int i = 0; i < kCount; i++)
-            next.push_back(slotheap_alloc(kSize));
+        for (int i = 0; i < k_count; i++)
+            next.push_back(slotheap_alloc(k_size));
     }).join();
     for (void *p : next) {
         EXPECT_EQ(theirs.count(p), 1u);
@@ -142,17 +142,17 @@ TEST(SlotHeap, SlotsOfAThreadThatEndsAreUsedAgain)
 // slot is given back, the serial it had never answers again.
 TEST(SlotHeap, ThreadsTakeGiveAndAskAtOnce)
 {
-    constexpr int kThreads = 4;
-    constexpr int kRounds = 20000;
-    std::atomic<void *> recent[kThreads] = {};
-    std::vector<std::vector<std::pair<void *, uint64_t>>> freed(kThreads);
+    constexpr int k_threads = 4;
+    constexpr int k_rounds = 20000;
+    std::atomic<void *> recent[k_threads] = {};
+    std::vector<std::vector<std::pair<void *, uint64_t>>> freed(k_threads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; t++) {
+    for (int t = 0; t < k_threads; t++) {
         threads.emplace_back([t, &freed, &recent] {
             std::vector<void *> held;
-            for (int i = 0; i < kRounds; i++) {
+            for (int i = 0; i < k_rounds; i++) {
                 held.push_back(slotheap_alloc(16 + (size_t)(i % 5) * 40));
-                (void)serial_of(recent[(t + 1) % kThreads].load());   // perhaps being reused right now
+                (void)serial_of(recent[(t + 1) % k_threads].load());   // perhaps being reused right now
                 if (held.size() <= 64)
                     continue;
                 size_t k = (size_t)i % held.size();

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char *const kDigits = "0123456789";
+const char *const k_digits = "0123456789";
 
 // A length-prefixed text from a C++ string.
 std::string P(const std::string &s)
@@ -28,13 +28,13 @@ std::string pstr(const unsigned char *p)
 TEST(Strings_Bounded, CopiesAndFormatsAlwaysEndWithinTheSize)
 {
     char buf[16];
-    EXPECT_EQ(strncpy_zero(buf, kDigits, 11), buf);
-    EXPECT_STREQ(buf, kDigits);
-    strncpy_zero(buf, kDigits, 10);
+    EXPECT_EQ(strncpy_zero(buf, k_digits, 11), buf);
+    EXPECT_STREQ(buf, k_digits);
+    strncpy_zero(buf, k_digits, 10);
     EXPECT_STREQ(buf, "012345678");
 
     memset(buf, 'x', sizeof buf);
-    EXPECT_EQ(strncpy_zero(buf, kDigits, 0), nullptr);
+    EXPECT_EQ(strncpy_zero(buf, k_digits, 0), nullptr);
     EXPECT_EQ(buf[0], 'x');
     strncpy_zero(buf, "ab", 6);   // the rest up to size-1 is zero-filled
     EXPECT_EQ(std::string(buf, 6), std::string("ab\0\0\0\0", 6));
@@ -43,11 +43,11 @@ TEST(Strings_Bounded, CopiesAndFormatsAlwaysEndWithinTheSize)
     struct Case { long size; const char *text; };
     for (Case c : {Case{11, "0123456789"}, Case{10, "012345678"}, Case{5, "0123"}}) {
         memset(buf, 'x', sizeof buf);
-        EXPECT_EQ(snprintf_zero(buf, (size_t)c.size, "%s", kDigits), 10);
+        EXPECT_EQ(snprintf_zero(buf, (size_t)c.size, "%s", k_digits), 10);
         EXPECT_STREQ(buf, c.text);
     }
     buf[0] = 'x';
-    EXPECT_EQ(snprintf_zero(buf, 0, "%s", kDigits), 0);
+    EXPECT_EQ(snprintf_zero(buf, 0, "%s", k_digits), 0);
     EXPECT_EQ(buf[0], 'x');
 }
 

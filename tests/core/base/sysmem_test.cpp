@@ -17,7 +17,7 @@ extern "C" const char *__tsan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-constexpr long kHuge = 1L << 62;   // no process heap grants this
+constexpr long k_huge = 1L << 62;   // no process heap grants this
 
 std::string bad_ptr_note(const void *p)
 {
@@ -135,8 +135,8 @@ TEST(Sysmem, ForeignPointerIsRefused)
 TEST(Sysmem, FailedAllocationIsReportedOnStandardOutput)
 {
     StdoutCapture out;
-    EXPECT_EQ(sysmem_newptr(kHuge), nullptr);
-    EXPECT_EQ(sysmem_newptrclear(kHuge), nullptr);
+    EXPECT_EQ(sysmem_newptr(k_huge), nullptr);
+    EXPECT_EQ(sysmem_newptrclear(k_huge), nullptr);
     std::string note = "sysmem_newptr: unable to allocate block of size 4611686018427387904!\n";
     EXPECT_EQ(out.text(), note + note);
 }
@@ -180,8 +180,8 @@ TEST(Sysmem, ResizeThatCannotBeHadKeepsTheOldBlock)
     StdoutCapture out;
     char *p = sysmem_newptr(40000);
     std::memset(p, 'k', 40000);
-    EXPECT_EQ(sysmem_resizeptr(p, kHuge), nullptr);
-    EXPECT_EQ(sysmem_resizeptrclear(p, kHuge), nullptr);
+    EXPECT_EQ(sysmem_resizeptr(p, k_huge), nullptr);
+    EXPECT_EQ(sysmem_resizeptrclear(p, k_huge), nullptr);
     EXPECT_EQ(sysmem_ptrsize(p), 40000);
     EXPECT_EQ(std::string(p, 40000), std::string(40000, 'k'));
     sysmem_freeptr(p);   // still a live block: freed without a note
@@ -244,7 +244,7 @@ TEST(Sysmem, NewHandleHasTheSizeAndClearVariantZeroes)
 TEST(Sysmem, HandleThatCannotBeHadIsReported)
 {
     StdoutCapture out;
-    EXPECT_EQ(sysmem_newhandle(kHuge), nullptr);
+    EXPECT_EQ(sysmem_newhandle(k_huge), nullptr);
     EXPECT_EQ(sysmem_newhandle(-5), nullptr);
     std::string note = "sysmem_newhandle: allocsize 0 is not equal to requested size $d\n";
     EXPECT_EQ(out.text(), note + note);
@@ -259,11 +259,11 @@ TEST(Sysmem, ResizeHandleKeepsBytesAndReportsFailure)
     EXPECT_EQ(sysmem_resizehandle(h, 3), 0);
     EXPECT_EQ(contents(h), "hel");
     EXPECT_EQ(out.text(), "");
-    EXPECT_NE(sysmem_resizehandle(h, kHuge), 0);
+    EXPECT_NE(sysmem_resizehandle(h, k_huge), 0);
     EXPECT_EQ(contents(h), "hel");
     EXPECT_EQ(out.text(), "sysmem_resizehandle: allocsize 3 is not equal to requested size $d\n");
     EXPECT_EQ(growhandle(h, 10), 0);
-    EXPECT_EQ(growhandle(h, kHuge), 1);
+    EXPECT_EQ(growhandle(h, k_huge), 1);
     EXPECT_EQ(growhandle(nullptr, 10), 1);
     EXPECT_EQ(sysmem_handlesize(h), 10);
     sysmem_freehandle(h);

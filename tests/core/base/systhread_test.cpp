@@ -139,7 +139,7 @@ TEST(Systhread, KeysHoldOneValuePerThreadAndRefuseDestructors)
     t_systhread_key refused;
     EXPECT_EQ(systhread_key_create(&refused, [](void *) {}), -1);
     ASSERT_EQ(capture.count(), 1u);
-    EXPECT_TRUE(capture.mentions(ConsoleCapture::kAnyKind, "systhread_key_create: destructor must be NULL!"));
+    EXPECT_TRUE(capture.mentions(ConsoleCapture::k_any_kind, "systhread_key_create: destructor must be NULL!"));
     EXPECT_EQ(systhread_key_create(nullptr, nullptr), -1);
 
     static t_systhread_key key;

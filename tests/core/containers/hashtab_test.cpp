@@ -409,21 +409,21 @@ TEST(Hashtab, ConcurrentStoresAllLand)
 {
     t_hashtab *x = hashtab_new(7);
     hashtab_flags(x, ITEMFLAG_DATA);
-    constexpr int kThreads = 4, kKeys = 200;
+    constexpr int k_threads = 4, k_keys = 200;
     std::vector<t_symbol *> keys;
-    for (int i = 0; i < kThreads * kKeys; i++)
+    for (int i = 0; i < k_threads * k_keys; i++)
         keys.push_back(key(1000 + i));
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; t++)
+    for (int t = 0; t < k_threads; t++)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kKeys; i++)
-                hashtab_store(x, keys[t * kKeys + i], (t_object *)(intptr_t)(i + 1));
+            for (int i = 0; i < k_keys; i++)
+                hashtab_store(x, keys[t * k_keys + i], (t_object *)(intptr_t)(i + 1));
         });
     for (auto &t : threads)
         t.join();
-    EXPECT_EQ(hashtab_getsize(x), kThreads * kKeys);
+    EXPECT_EQ(hashtab_getsize(x), k_threads * k_keys);
     t_object *v = nullptr;
-    EXPECT_EQ(hashtab_lookup(x, keys[kKeys + 5], &v), 0);
+    EXPECT_EQ(hashtab_lookup(x, keys[k_keys + 5], &v), 0);
     EXPECT_EQ(v, (t_object *)(intptr_t)6);
     object_free(x);
 }

@@ -501,9 +501,9 @@ TEST(Linklist, NestedWalksKeepTheirOwnPositions)
 // while a third changes the list in front of them.
 TEST(Linklist, ConcurrentWalksEachSeeEveryItemOnce)
 {
-    constexpr intptr_t kItems = 300;
+    constexpr intptr_t k_items = 300;
     List l;
-    for (intptr_t i = 1; i <= kItems; i++)
+    for (intptr_t i = 1; i <= k_items; i++)
         linklist_append(l, item(i));
     struct Walker {
         t_linklist *list;
@@ -529,7 +529,7 @@ TEST(Linklist, ConcurrentWalksEachSeeEveryItemOnce)
     churn.join();
     for (Walker *w : {&a, &b}) {
         w->seen.erase(-1);
-        ASSERT_EQ((intptr_t)w->seen.size(), kItems);
+        ASSERT_EQ((intptr_t)w->seen.size(), k_items);
         for (auto &[n, times] : w->seen)
             EXPECT_EQ(times, 1) << n;
     }

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr t_fourcc kText = FOURCC('T', 'E', 'X', 'T');
-constexpr t_fourcc kBinary = FOURCC('z', 'u', 'n', 'b');
+constexpr t_fourcc k_text = FOURCC('T', 'E', 'X', 'T');
+constexpr t_fourcc k_binary = FOURCC('z', 'u', 'n', 'b');
 
 // What the display's dialog was asked, and how it answers.
 struct Display {
@@ -90,19 +90,19 @@ TEST_F(Dialogs, AScriptedOpenDialogReturnsTheFileAndRemembersItsFolder)
     char name[MAX_FILENAME_CHARS] = "";
     short path = 0;
     t_fourcc type = 0;
-    ASSERT_EQ(open_dialog(name, &path, &type, &kText, 1), 0);
+    ASSERT_EQ(open_dialog(name, &path, &type, &k_text, 1), 0);
     EXPECT_STREQ(name, "notes.txt");
     EXPECT_EQ(path, docs);
-    EXPECT_EQ(type, kText);
+    EXPECT_EQ(type, k_text);
     short remembered = 0;
-    ASSERT_EQ(fileutils_getdialogpath(kText, &remembered), 0);
+    ASSERT_EQ(fileutils_getdialogpath(k_text, &remembered), 0);
     EXPECT_EQ(remembered, docs);
 
     // The next dialog for text files opens there.
     with_display();
     s_display.answer_path = docs;
     s_display.answer_name = "notes.txt";
-    ASSERT_EQ(open_dialog(name, &path, &type, &kText, 1), 0);
+    ASSERT_EQ(open_dialog(name, &path, &type, &k_text, 1), 0);
     EXPECT_EQ(s_display.folders, std::vector<short>{docs});
 }
 
@@ -177,7 +177,7 @@ TEST_F(Dialogs, ThePatcherSaveDialogReportsBinaryOrText)
     short binary = -1;
     ASSERT_EQ(saveas_dialog(name, &path, &binary), 0);     // left on the first entry
     EXPECT_EQ(binary, 2);
-    s_display.pick_type = kText;
+    s_display.pick_type = k_text;
     ASSERT_EQ(saveas_dialog(name, &path, &binary), 0);
     EXPECT_EQ(binary, 0);
     EXPECT_EQ(path, docs);
@@ -187,11 +187,11 @@ TEST_F(Dialogs, ThePatcherSaveDialogReportsBinaryOrText)
     EXPECT_EQ(s_display.menus.back(), "");
 
     // A cancelled save dialog keeps the preselected type.
-    saveas_setselectedtype(kBinary);
+    saveas_setselectedtype(k_binary);
     filedialog_script(FILEDIALOG_SAVE, nullptr, 0, -1);
     t_fourcc type = 0;
-    EXPECT_EQ(saveasdialog_extended(name, &path, &type, &kText, 1), 1);
-    EXPECT_EQ(type, kBinary);
+    EXPECT_EQ(saveasdialog_extended(name, &path, &type, &k_text, 1), 1);
+    EXPECT_EQ(type, k_binary);
 }
 
 TEST_F(Dialogs, MenuItemsThatReadAlikeGetTheirSuffix)
@@ -205,7 +205,7 @@ TEST_F(Dialogs, MenuItemsThatReadAlikeGetTheirSuffix)
     EXPECT_STREQ(formats[1].description->s_name, "Shared (.bbb)");
 
     // Patchers saved as JSON: only the program's own document suffixes.
-    const t_fourcc patchers[] = {FOURCC('J', 'S', 'O', 'N'), kBinary, kText};
+    const t_fourcc patchers[] = {FOURCC('J', 'S', 'O', 'N'), k_binary, k_text};
     long n = pathdialog_initclientdata(patchers, 3, formats, 8);
     std::vector<std::string> suffixes;
     for (long i = 0; i < n; i++)
@@ -221,8 +221,8 @@ TEST_F(Dialogs, TypeListsAndDialogPathLines)
     ASSERT_EQ(count, 6);
     EXPECT_EQ(std::vector<t_fourcc>(list, list + 6),
               (std::vector<t_fourcc>{FOURCC('i', 'L', 'a', 'X'), FOURCC('i', 'L', 'a', 'F'), FOURCC('J', 'S', 'O', 'N'),
-                                     kBinary, kText, FOURCC('z', 'n', '@', 'c')}));
-    EXPECT_EQ(typelist_included(kText, list, 6), 1);
+                                     k_binary, k_text, FOURCC('z', 'n', '@', 'c')}));
+    EXPECT_EQ(typelist_included(k_text, list, 6), 1);
     EXPECT_EQ(typelist_included(FOURCC('A', 'I', 'F', 'F'), list, 6), 0);
     EXPECT_EQ(typelist_included(FOURCC('A', 'I', 'F', 'F'), list, 0), 1);
 
@@ -231,7 +231,7 @@ TEST_F(Dialogs, TypeListsAndDialogPathLines)
     fileutils_setdialogpath(gensym("ab"), gensym(docsname.c_str()));
     fileutils_setdialogpath(gensym("none"), gensym((root + "/missing").c_str()));
     short path = 0;
-    EXPECT_EQ(fileutils_getdialogpath(kText, &path), 0);
+    EXPECT_EQ(fileutils_getdialogpath(k_text, &path), 0);
     EXPECT_EQ(path, docs);
     EXPECT_EQ(fileutils_getdialogpath(FOURCC('a', 'b', ' ', ' '), &path), 0);
     EXPECT_EQ(fileutils_getdialogpath(FOURCC('n', 'o', 'n', 'e'), &path), -1);

@@ -27,7 +27,7 @@ void touch(const std::string &p, const char *text = "")
 // Start-up has made the path table and the file types.
 using FilerefTest = TestFolder;
 
-constexpr t_fourcc kFold = FOURCC('f', 'o', 'l', 'd');
+constexpr t_fourcc k_fold = FOURCC('f', 'o', 'l', 'd');
 
 TEST_F(FilerefTest, Fileref_InfoOfFoldersLinksAndTypedFiles)
 {
@@ -39,7 +39,7 @@ TEST_F(FilerefTest, Fileref_InfoOfFoldersLinksAndTypedFiles)
     t_fileinfo info;
     ASSERT_EQ(path_fileinfo("dir", rootid, &info), 0);
     EXPECT_EQ(info.flags, FILEINFO_FOLDER);
-    EXPECT_EQ(info.type, kFold);
+    EXPECT_EQ(info.type, k_fold);
     ASSERT_EQ(path_fileinfo("alias", rootid, &info), 0);
     EXPECT_EQ(info.flags, FILEINFO_ALIAS);
     ASSERT_EQ(path_fileinfo("plain", rootid, &info), 0);
@@ -188,10 +188,10 @@ TEST_F(FilerefTest, Fileref_ListsFolderInNameOrder)
         EXPECT_EQ(items[i].name, order[i]);
     EXPECT_EQ(items[1].type, FOURCC('J', 'S', 'O', 'N'));
     EXPECT_EQ(items[3].type, FOURCC('i', 'L', 'a', 'X'));
-    EXPECT_EQ(items[4].type, kFold);
+    EXPECT_EQ(items[4].type, k_fold);
     items = list(PATH_LIST_PACKAGEASFOLDER);
     ASSERT_EQ(items.size(), 5u);
-    EXPECT_EQ(items[3].type, kFold);
+    EXPECT_EQ(items[3].type, k_fold);
 
     EXPECT_EQ(path_openfolder(10), nullptr);
     EXPECT_EQ(path_openfolder(-30000), nullptr);

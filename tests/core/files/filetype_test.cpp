@@ -171,8 +171,8 @@ TEST_F(FileType, RegisteringAgainChangesOnlyTheDescription)
 
     ConsoleCapture cap;
     fileformat_printlist();
-    EXPECT_TRUE(cap.contains(ConsoleCapture::kAnyKind, ".pat -> zunb, nosub 0, ambiguous 1"));
-    EXPECT_TRUE(cap.contains(ConsoleCapture::kAnyKind, ".zunhelp -> JSON, nosub 1, ambiguous 0"));
+    EXPECT_TRUE(cap.contains(ConsoleCapture::k_any_kind, ".pat -> zunb, nosub 0, ambiguous 1"));
+    EXPECT_TRUE(cap.contains(ConsoleCapture::k_any_kind, ".zunhelp -> JSON, nosub 1, ambiguous 0"));
 }
 
 TEST_F(FileType, SuffixHelpers)
@@ -287,6 +287,6 @@ TEST_F(FileType, KindsGroupTypesAndAreRefinedByFolder)
 
     ConsoleCapture cap;
     filekind_dump();
-    EXPECT_TRUE(cap.contains(ConsoleCapture::kAnyKind, "current kind mappings:"));
-    EXPECT_TRUE(cap.contains(ConsoleCapture::kAnyKind, " suff_.zunpat/type_JSON -> patcher"));
+    EXPECT_TRUE(cap.contains(ConsoleCapture::k_any_kind, "current kind mappings:"));
+    EXPECT_TRUE(cap.contains(ConsoleCapture::k_any_kind, " suff_.zunpat/type_JSON -> patcher"));
 }

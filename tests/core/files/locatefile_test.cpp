@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr t_fourcc kJson = FOURCC('J', 'S', 'O', 'N');
-constexpr t_fourcc kBinary = FOURCC('z', 'u', 'n', 'b');
-constexpr t_fourcc kText = FOURCC('T', 'E', 'X', 'T');
-const t_fourcc kPatchers[] = {kJson, kBinary, kText};
+constexpr t_fourcc k_json = FOURCC('J', 'S', 'O', 'N');
+constexpr t_fourcc k_binary = FOURCC('z', 'u', 'n', 'b');
+constexpr t_fourcc k_text = FOURCC('T', 'E', 'X', 'T');
+const t_fourcc k_patchers[] = {k_json, k_binary, k_text};
 
 // The default folder "def" and the search list "s1", "s2"; the cache built
 // from them.
@@ -88,13 +88,13 @@ TEST_F(Locate, TheOrderOfTheMainLookup)
         {"insupport.txt", false, nullptr, 1, nullptr, "insupport.txt", false},
         {"missing", true, nullptr, 1, nullptr, "missing", false},
     };
-    const t_fourcc text[] = {kText};
-    const t_fourcc json[] = {kJson};
+    const t_fourcc text[] = {k_text};
+    const t_fourcc json[] = {k_json};
     for (const Case &c : cases) {
         std::string in = c.name[0] == '/' ? root + c.name : c.name;
         char name[MAX_PATH_CHARS];
         strcpy(name, in.c_str());
-        const t_fourcc *types = c.typed ? kPatchers : c.text && !strcmp(c.text, "text") ? text : c.text ? json : nullptr;
+        const t_fourcc *types = c.typed ? k_patchers : c.text && !strcmp(c.text, "text") ? text : c.text ? json : nullptr;
         short count = c.typed ? 3 : c.text ? 1 : 0;
         short path = 0;
         t_fourcc type = 0;
@@ -129,7 +129,7 @@ long fake_collectives(char *name, short *path, t_fourcc *type, const t_fourcc *,
     for (const char *held : {"coll.txt", "dup.txt", "strong.txt"})
         if (!strcmp(name, held)) {
             *path = 10;
-            *type = kText;
+            *type = k_text;
             *low = strcmp(name, "strong.txt") != 0;
             return 0;
         }
@@ -193,9 +193,9 @@ TEST_F(Locate, TheOlderLookups)
     EXPECT_EQ(path, s2);
     EXPECT_EQ(locatefile("only.zunpat", &path, &binary), 1);          // not a 'zunb' or 'TEXT' file
 
-    EXPECT_EQ(locatefiletype("two.txt", &path, kText, 0), 0);
+    EXPECT_EQ(locatefiletype("two.txt", &path, k_text, 0), 0);
     EXPECT_EQ(path, s1);
-    EXPECT_EQ(locatefiletype("two.txt", &path, kJson, 0), 1);
+    EXPECT_EQ(locatefiletype("two.txt", &path, k_json, 0), 1);
 
     char out[MAX_PATH_CHARS] = "";
     std::string full = root + "/elsewhere/t.txt";     // a path name that names no file: its last name is used
@@ -212,10 +212,10 @@ TEST_F(Locate, ApplyTriesTheSuffixesOfTheTypes)
         return 7;
     };
     seen.clear();
-    EXPECT_EQ(path_apply(record, "pat", def, kPatchers, 3), 7);
+    EXPECT_EQ(path_apply(record, "pat", def, k_patchers, 3), 7);
     EXPECT_EQ(seen, "pat.zunpat");
     seen.clear();
-    EXPECT_EQ(path_apply(record, "absent", def, kPatchers, 3), 0);
+    EXPECT_EQ(path_apply(record, "absent", def, k_patchers, 3), 0);
     EXPECT_EQ(seen, "");
     EXPECT_EQ(path_apply(record, "absent", def, nullptr, 0), 7);
     EXPECT_EQ(seen, "absent");

@@ -144,7 +144,7 @@ TEST_F(PathFile, OverwriteThatFailsMidWayLeavesOldFileIntact)
 
     EXPECT_NE(err, 0);
     EXPECT_EQ(read_file(at("doc.txt")), "precious old contents");
-    EXPECT_TRUE(cap.mentions(ConsoleCapture::kAnyKind, "big.tmp: error"));
+    EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "big.tmp: error"));
     EXPECT_EQ(listing(dir).size(), 2u);   // no temporary file left behind
 }
 
@@ -155,12 +155,12 @@ TEST_F(PathFile, OverwriteReportsReadOnlyAndMissingSource)
     chmod(at("locked.txt").c_str(), 0444);
     ConsoleCapture cap;
     EXPECT_EQ(path_overwritefile("new.tmp", id, "locked.txt", 0), PATH_ERR_READONLY);
-    EXPECT_TRUE(cap.contains(ConsoleCapture::kAnyKind, "locked.txt: file is read-only"));
+    EXPECT_TRUE(cap.contains(ConsoleCapture::k_any_kind, "locked.txt: file is read-only"));
     EXPECT_EQ(read_file(at("locked.txt")), "locked");
 
     EXPECT_NE(path_overwritefile("absent.tmp", id, "locked.txt", 0), 0);
-    EXPECT_TRUE(cap.mentions(ConsoleCapture::kAnyKind, "absent.tmp: error"));
-    EXPECT_TRUE(cap.mentions(ConsoleCapture::kAnyKind, "renaming file"));
+    EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "absent.tmp: error"));
+    EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "renaming file"));
 }
 
 TEST_F(PathFile, DeleteFolderRemovesExactlyThatFolderAndNeverFollowsLinks)

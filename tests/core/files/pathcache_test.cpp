@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr t_fourcc kJson = FOURCC('J', 'S', 'O', 'N');
-constexpr t_fourcc kBinary = FOURCC('z', 'u', 'n', 'b');
-constexpr t_fourcc kText = FOURCC('T', 'E', 'X', 'T');
+constexpr t_fourcc k_json = FOURCC('J', 'S', 'O', 'N');
+constexpr t_fourcc k_binary = FOURCC('z', 'u', 'n', 'b');
+constexpr t_fourcc k_text = FOURCC('T', 'E', 'X', 'T');
 
 class Cache : public TestFolder {
 protected:
@@ -77,7 +77,7 @@ TEST_F(Cache, WithoutASuffixTheTypeOrderDecidesBeforeTheFolderOrder)
 {
     folder("early", {"synth.znb"});
     short late = folder("late", {"synth.zunpat"});
-    const t_fourcc patchers[] = {kJson, kBinary, kText};
+    const t_fourcc patchers[] = {k_json, k_binary, k_text};
     std::string name = "synth";
     short path = 0;
     ASSERT_EQ(find(name, path, patchers, 3), 0);
@@ -86,7 +86,7 @@ TEST_F(Cache, WithoutASuffixTheTypeOrderDecidesBeforeTheFolderOrder)
 
     // A file named exactly so, of a wanted type, comes before the suffixed ones.
     short exact = folder("exact", {"synth"});
-    t_fileinfo info = {kText, 0, 0, 0};
+    t_fileinfo info = {k_text, 0, 0, 0};
     ASSERT_EQ(path_setfileinfo("synth", exact, &info), 0);
     name = "synth";
     ASSERT_EQ(find(name, path, patchers, 3), 0);
@@ -162,7 +162,7 @@ TEST_F(Cache, TablesGrowWithTheFilesTheyHold)
         ASSERT_EQ(find(name, path), 0) << i;
         EXPECT_EQ(path, id);
     }
-    const t_fourcc text[] = {kText};
+    const t_fourcc text[] = {k_text};
     std::string name = "f7";
     short path = 0;
     ASSERT_EQ(find(name, path, text, 1), 0);

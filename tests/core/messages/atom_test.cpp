@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr long kWarning = 2;
+constexpr long k_warning = 2;
 
 // ---- Setters and getters
 
@@ -84,8 +84,8 @@ TEST(Atom, SymbolThatIsNoNumberWarnsAndGivesZero)
     t_atom a = S("abc");
     EXPECT_EQ(atom_getlong(&a), 0);
     EXPECT_EQ(atom_getfloat(&a), 0.0);
-    EXPECT_EQ(cap.count(kWarning), 2u);
-    EXPECT_TRUE(cap.contains(kWarning, "abc: bad number"));
+    EXPECT_EQ(cap.count(k_warning), 2u);
+    EXPECT_TRUE(cap.contains(k_warning, "abc: bad number"));
 }
 
 TEST(Atom, SymbolAndObjectGetters)

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr long kError = 1;
-constexpr long kWarning = 2;
+constexpr long k_error = 1;
+constexpr long k_warning = 2;
 
 Atoms contents(const t_atombuf *x)
 {
@@ -191,7 +191,7 @@ TEST(Atombuf, SaveboxAppendsTheBoxLine)
     Buf b2;
     ConsoleCapture cap;
     atombuf_savebox(big.x, b2.b, gensym("x"), 0, 0, 0, 0, 0, 0);
-    EXPECT_TRUE(cap.contains(kWarning, "atombuf_savebox: buffer truncated"));
+    EXPECT_TRUE(cap.contains(k_warning, "atombuf_savebox: buffer truncated"));
 }
 
 TEST(Atombuf, EvalFillsDollarsFromTheGivenArguments)
@@ -213,7 +213,7 @@ TEST(Atombuf, EvalFillsDollarsFromTheGivenArguments)
     g_log.clear();
     EXPECT_EQ(atombuf_eval(a.x, 0, nullptr, nullptr), x);
     EXPECT_EQ(g_log, (Atoms{"$1"}));
-    EXPECT_EQ(cap.texts(kError), (Atoms{"\"$\" variable out of range (1)"}));
+    EXPECT_EQ(cap.texts(k_error), (Atoms{"\"$\" variable out of range (1)"}));
 
     // Only the first twenty arguments are passed on.
     std::vector<t_atom> lots;
@@ -224,7 +224,7 @@ TEST(Atombuf, EvalFillsDollarsFromTheGivenArguments)
     g_log.clear();
     atombuf_eval(b.x, 25, lots.data(), nullptr);
     EXPECT_EQ(g_log, (Atoms{"set L:20 S:$21"}));
-    EXPECT_EQ(cap.texts(kError), (Atoms{"\"$\" variable out of range (21)"}));
+    EXPECT_EQ(cap.texts(k_error), (Atoms{"\"$\" variable out of range (21)"}));
 
     gensym("abprobe")->s_thing = nullptr;
     object_free(x);
@@ -322,7 +322,7 @@ TEST(Atombuf, GethandleTakesTheLongsAfterTheSymbol)
     ASSERT_EQ(count, 3);
     auto *values = (t_atom_long *)*h;
     EXPECT_EQ(std::vector<t_atom_long>(values, values + 3), (std::vector<t_atom_long>{4, -2, 9}));
-    EXPECT_EQ(cap.texts(kWarning), (Atoms{"extra baggage after table"}));
+    EXPECT_EQ(cap.texts(k_warning), (Atoms{"extra baggage after table"}));
     sysmem_freehandle(h);
 
     EXPECT_EQ(atombuf_gethandle((long)atoms.size(), atoms.data(), &h, &count, gensym("other")), 1);

@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr long kError = 1;
-constexpr long kBug = 3;
+constexpr long k_error = 1;
+constexpr long k_bug = 3;
 
-const t_atom kSemi = T(ATOMTYPE_SEMI);
-const t_atom kComma = T(ATOMTYPE_COMMA);
+const t_atom k_semi = T(ATOMTYPE_SEMI);
+const t_atom k_comma = T(ATOMTYPE_COMMA);
 
 std::string bytes(std::initializer_list<int> list)
 {
@@ -105,7 +105,7 @@ TEST(BinaryFormat, BuffersWriteAsTheFormatsBytesAndReadBack)
          bytes({0x14, 0x00, 0x80, 0x00, 0x00, 0x14, 0xFF, 0x7F, 0xFF, 0xFF})},
         {"float", {F(1.5f)}, bytes({0x24, 0x00, 0x00, 0xC0, 0x3F})},
         {"a symbol twice", {S("foo"), S("foo")}, bytes({0x70, 'f', 'o', 'o', 0, 0x70})},
-        {"separators", {S("a"), kComma, S("b"), kSemi}, bytes({0x70, 'a', 0, 0xB0, 0x71, 'b', 0, 0xA0})},
+        {"separators", {S("a"), k_comma, S("b"), k_semi}, bytes({0x70, 'a', 0, 0xB0, 0x71, 'b', 0, 0xA0})},
         {"placeholders", {T(ATOMTYPE_DOLLAR, 1), T(ATOMTYPE_DOLLAR, 15)}, bytes({0xC1, 0xCF})},
         {"dollar-symbols share the numbering",
          {DS("$1-x"), S("y"), DS("$1-x")},
@@ -136,8 +136,8 @@ TEST(BinaryFormat, AtomsTheFormatCannotHoldAreReportedAndLeftOut)
     ConsoleCapture cap;
     ASSERT_EQ(binbuf_write(b, "out.bin", 0, 1), 0);
     EXPECT_EQ(files.bytes["out.bin"], file(bytes({0x51, 0x52})));
-    EXPECT_EQ(cap.count(kBug), 2u);
-    EXPECT_TRUE(cap.contains(kBug, "bf_putatom"));
+    EXPECT_EQ(cap.count(k_bug), 2u);
+    EXPECT_TRUE(cap.contains(k_bug, "bf_putatom"));
     freeobject(object.a_w.w_obj);
 }
 
@@ -166,14 +166,14 @@ TEST(BinaryFormat, HeadersAreTakenOrRefusedWithTheirTexts)
         EXPECT_EQ(binbuf_read(b, "f.bin", 0, 1), c.result);
         EXPECT_EQ(binbuf_countatoms(b), (long)c.atoms);
         if (c.error)
-            EXPECT_TRUE(cap.contains(kError, c.error)) << cap.last_text();
+            EXPECT_TRUE(cap.contains(k_error, c.error)) << cap.last_text();
         else
             EXPECT_EQ(cap.count(), 0u);
     }
     ConsoleCapture cap;
     Buf b;
     EXPECT_EQ(binbuf_read(b, "missing.bin", 0, 1), 1);
-    EXPECT_TRUE(cap.contains(kError, "missing.bin: error -43 opening file"));
+    EXPECT_TRUE(cap.contains(k_error, "missing.bin: error -43 opening file"));
 }
 
 TEST(BinaryFormat, UnreadableRecordsEndTheDataAndBadSymbolNumbersRefuseTheFile)
@@ -206,7 +206,7 @@ TEST(BinaryFormat, UnreadableRecordsEndTheDataAndBadSymbolNumbersRefuseTheFile)
         ConsoleCapture cap;
         EXPECT_EQ(binbuf_read(b, "f.bin", 0, 1), c.result);
         EXPECT_TRUE(same(atoms_of(b), c.atoms));
-        EXPECT_TRUE(cap.contains(kError, c.error)) << cap.last_text();
+        EXPECT_TRUE(cap.contains(k_error, c.error)) << cap.last_text();
     }
 }
 
@@ -220,7 +220,7 @@ TEST(BinaryFormat, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
     {
         ConsoleCapture cap;
         EXPECT_EQ(binbuf_write(b, "keep.bin", 0, 1), 1);
-        EXPECT_TRUE(cap.contains(kError, "keep.bin: error -5000 writing file")) << cap.last_text();
+        EXPECT_TRUE(cap.contains(k_error, "keep.bin: error -5000 writing file")) << cap.last_text();
     }
     EXPECT_EQ(files.bytes["keep.bin"], "old contents");
     EXPECT_EQ(files.writes, 0);
@@ -266,7 +266,7 @@ TEST(BinaryFormat, TheAtomByAtomWriterAndReaderWorkOnBlocks)
     ASSERT_EQ(count, 4);
     const int32_t *v = (const int32_t *)*longs;
     EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{1, 300, -7, 70000}));
-    EXPECT_TRUE(cap.contains(kError, "oops: bad item in file data.bin")) << cap.last_text();
+    EXPECT_TRUE(cap.contains(k_error, "oops: bad item in file data.bin")) << cap.last_text();
     EXPECT_EQ(bf_getatom(&a), -1);
     EXPECT_EQ(a.a_type, ATOMTYPE_NONE);
     bf_closeread();
@@ -314,7 +314,7 @@ TEST(BinaryFormat, FormatTestsTellOldFilesFromNewOnes)
     freeobject((t_object *)t);
     ConsoleCapture cap;
     EXPECT_EQ(bf_newformat("none.bin", 0, &newformat), 1);
-    EXPECT_TRUE(cap.contains(kError, "none.bin: error -43 opening file"));
+    EXPECT_TRUE(cap.contains(k_error, "none.bin: error -43 opening file"));
 }
 
 // ---- Fast loaders: the evaluated messages reach a probe bound to a name.
@@ -404,7 +404,7 @@ TEST_F(FastLoad, RefusedFilesAreNotEvaluated)
             files.bytes["m.bin"] = c.data;
         ConsoleCapture cap;
         EXPECT_EQ(bf_fastload("m.bin", 0, 1, 0, nullptr), nullptr);
-        EXPECT_TRUE(cap.contains(kError, c.error)) << cap.last_text();
+        EXPECT_TRUE(cap.contains(k_error, c.error)) << cap.last_text();
         if (!c.data.empty()) {
             cap.clear();
             EXPECT_EQ(bf_singlefast(c.data.data(), (long)c.data.size(), 0, nullptr), nullptr);

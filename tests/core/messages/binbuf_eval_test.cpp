@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr long kError = 1;
+constexpr long k_error = 1;
 
 struct t_probe {
     t_object ob;
@@ -242,7 +242,7 @@ TEST_F(Eval, Aeval_MessageAtomsAreSubstituted)
         atoms.insert(atoms.end(), c.message.begin(), c.message.end());
         run(atoms, c.args);
         EXPECT_EQ(g_log, Log{c.sent});
-        EXPECT_EQ(cap.texts(kError), c.error.empty() ? Log{} : Log{c.error});
+        EXPECT_EQ(cap.texts(k_error), c.error.empty() ? Log{} : Log{c.error});
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F(Eval, ReceiverErrorsSkipToTheNextSeparator)
         ConsoleCapture cap;
         run({c.receiver, S("lost"), L(1), SEMI, S("baz"), S("kept")}, c.args);
         EXPECT_EQ(g_log, Log{"baz kept"});
-        EXPECT_EQ(cap.texts(kError), Log{c.error});
+        EXPECT_EQ(cap.texts(k_error), Log{c.error});
     }
 }
 
@@ -278,7 +278,7 @@ TEST_F(Eval, Aeval_BadMessagesAreSkippedAndEvaluationGoesOn)
     t_object *obj = g_baz;
     void *result = run({S("foo"), S("a"), T(ATOMTYPE_GIMME), COMMA, D(1), L(2), COMMA, S("b")}, {O(obj)});
     EXPECT_EQ(g_log, Log{"foo b"});
-    EXPECT_EQ(cap.texts(kError), (Log{"bad argument (8)", "badly formed message"}));
+    EXPECT_EQ(cap.texts(k_error), (Log{"bad argument (8)", "badly formed message"}));
     EXPECT_EQ(result, g_foo);
 
     g_log.clear();
@@ -327,7 +327,7 @@ TEST_F(Eval, PackedForm_DollarWordingAndPadding)
         else
             eval(b.b->b_storage, b.b->b_valoffset, c.argc, args, nullptr);
         EXPECT_EQ(g_log, c.sent);
-        EXPECT_EQ(cap.texts(kError), c.errors);
+        EXPECT_EQ(cap.texts(k_error), c.errors);
     }
 }
 
@@ -373,7 +373,7 @@ TEST_F(Eval, PackedForm_OverflowAndBadTypesSkipOneMessage)
     t_atom args[1] = {L(0)};
     eval_internal(b.b->b_storage, b.b->b_valoffset, 0, args, nullptr, stack, 3);
     EXPECT_EQ(g_log, (Log{"foo b 1", "baz c"}));
-    EXPECT_EQ(cap.texts(kError), Log{"Message stack overflow"});
+    EXPECT_EQ(cap.texts(k_error), Log{"Message stack overflow"});
 
     // Objects are not message atoms of stored buffers.
     cap.clear();
@@ -383,8 +383,8 @@ TEST_F(Eval, PackedForm_OverflowAndBadTypesSkipOneMessage)
     binbuf_insq(o, 5, with_object, 0, 0);
     eval(o.b->b_storage, o.b->b_valoffset, 0, args, nullptr);
     EXPECT_EQ(g_log, Log{"foo b"});
-    ASSERT_EQ(cap.count(kError), 1u);
-    EXPECT_TRUE(cap.mentions(kError, ": bad argument"));
+    ASSERT_EQ(cap.count(k_error), 1u);
+    EXPECT_TRUE(cap.mentions(k_error, ": bad argument"));
 }
 
 TEST_F(Eval, OuchHookReceivesStackOverflow)
@@ -506,7 +506,7 @@ TEST_F(HostileInputs, MessagesAfterTheReceiverFreedItselfGoNowhere)
             aeval((long)atoms.size(), atoms.data(), 0, none, c.given ? first : nullptr);
         }
         EXPECT_EQ(g_log, (Log{"foo dieandrealloc", "baz after"}));
-        EXPECT_EQ(cap.texts(kError), Log{c.given ? "evalprobe: no such object" : "foo: no such object"});
+        EXPECT_EQ(cap.texts(k_error), Log{c.given ? "evalprobe: no such object" : "foo: no such object"});
         if (g_newcomer != first)
             std::printf("note: the new object did not reuse the freed address here\n");
     }
@@ -545,7 +545,7 @@ TEST_F(HostileInputs, BareDollarZeroIsFilledInByMessageBuffers)
                 expected.replace(at, 1, number);
         }
         EXPECT_EQ(g_log[0], expected);
-        EXPECT_EQ(cap.texts(kError), c.errors);
+        EXPECT_EQ(cap.texts(k_error), c.errors);
     }
 }
 
@@ -574,6 +574,6 @@ TEST_F(HostileInputs, NamesBoundToWhatIsNotAnObjectReceiveNothing)
         binbuf_eval(b, 0, nullptr, nullptr);
         gensym(c.name)->s_thing = saved;
         EXPECT_EQ(g_log, Log{"baz after"});
-        EXPECT_TRUE(cap.contains(kError, std::string(c.name) + ": no such object"));
+        EXPECT_TRUE(cap.contains(k_error, std::string(c.name) + ": no such object"));
     }
 }

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr long kError = 1;
-constexpr long kWarning = 2;
+constexpr long k_error = 1;
+constexpr long k_warning = 2;
 
 // A buffer freed at the end of the test.
 struct Buf {
@@ -219,7 +219,7 @@ TEST(Binbuf, InsertTurnsPoundArgumentsIntoPlaceholdersAndKeeps4096Atoms)
     std::vector<t_atom> longs(5000, L(1));
     ConsoleCapture cap;
     ASSERT_EQ(binbuf_insert(big, nullptr, 5000, longs.data()), 0);
-    EXPECT_TRUE(cap.contains(kWarning, "message too long"));
+    EXPECT_TRUE(cap.contains(k_warning, "message too long"));
     EXPECT_EQ(binbuf_countatoms(big), 4097);
 
     Buf v;
@@ -391,7 +391,7 @@ TEST(Binbuf, TableFilesAndLoadChecks)
     ConsoleCapture cap;
     ASSERT_EQ(binbuf_gethandle(baggage, &h, &count, gensym("table")), 0);
     EXPECT_EQ(count, 1);
-    EXPECT_TRUE(cap.contains(kWarning, "extra baggage after table"));
+    EXPECT_TRUE(cap.contains(k_warning, "extra baggage after table"));
     sysmem_freehandle(h);
     EXPECT_EQ(binbuf_gethandle(other, &h, &count, gensym("table")), 1);
 }
@@ -501,9 +501,9 @@ TEST(Binbuf, FilesAreReadAndWrittenThroughTheFileHooks)
         FileHooks none({nullptr, nullptr});
         ConsoleCapture cap;
         EXPECT_NE(binbuf_write(b, "x.txt", 0, 0), 0);
-        EXPECT_TRUE(cap.contains(kError, "x.txt: error -1 creating file"));
+        EXPECT_TRUE(cap.contains(k_error, "x.txt: error -1 creating file"));
         EXPECT_NE(binbuf_read(b, "x.txt", 0, 0), 0);
-        EXPECT_TRUE(cap.contains(kError, "x.txt: can't load, error -1"));
+        EXPECT_TRUE(cap.contains(k_error, "x.txt: can't load, error -1"));
         EXPECT_EQ(binbuf_countatoms(b), 0);   // a failed read leaves the buffer empty
     }
     FileHooks memory({memory_read, memory_write});
@@ -525,9 +525,9 @@ TEST(Binbuf, FilesAreReadAndWrittenThroughTheFileHooks)
     {
         ConsoleCapture cap;
         EXPECT_EQ(readtohandle("missing.txt", -1, &h, &size), 1);
-        EXPECT_TRUE(cap.contains(kError, "missing.txt: can't open"));
+        EXPECT_TRUE(cap.contains(k_error, "missing.txt: can't open"));
         EXPECT_NE(binbuf_write(b, "a/b", -1, 0), 0);
-        EXPECT_TRUE(cap.contains(kError, "a/b: error -37 creating file"));
+        EXPECT_TRUE(cap.contains(k_error, "a/b: error -37 creating file"));
     }
 }
 

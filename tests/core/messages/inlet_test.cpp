@@ -304,8 +304,8 @@ TEST(Inlet, NumberedInletOutOfRangeIsRefused)
     ConsoleCapture cap;
     EXPECT_EQ(intin(o.x, 10), nullptr);
     EXPECT_EQ(floatin(o.x, 0), nullptr);
-    EXPECT_TRUE(cap.mentions(ConsoleCapture::kAnyKind, "inlet 10 out of range"));
-    EXPECT_TRUE(cap.mentions(ConsoleCapture::kAnyKind, "inlet 0 out of range"));
+    EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "inlet 10 out of range"));
+    EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "inlet 0 out of range"));
     EXPECT_EQ(inlet_count(o.x), 1);
 }
 

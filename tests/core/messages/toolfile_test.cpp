@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kMidi = 0x4D696469;   // 'Midi'
-constexpr uint32_t kText = 0x54455854;   // 'TEXT'
+constexpr uint32_t k_midi = 0x4D696469;   // 'Midi'
+constexpr uint32_t k_text = 0x54455854;   // 'TEXT'
 
 t_handle block_of(const std::string &bytes)
 {
@@ -103,10 +103,10 @@ TEST(Toolfile, AFileWriterEmptiesTheFileAtOnceAndReplacesItWhenFlushed)
 {
     MemoryFiles files;
     files.bytes["song.mid"] = "old song";
-    t_toolfile *t = toolfile_new("song.mid", 0, kMidi);
+    t_toolfile *t = toolfile_new("song.mid", 0, k_midi);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(files.bytes["song.mid"], "");
-    EXPECT_EQ(files.types["song.mid"], kMidi);
+    EXPECT_EQ(files.types["song.mid"], k_midi);
     toolfile_fwrite(t, "MThd", 4);
     EXPECT_EQ(files.bytes["song.mid"], "");   // held until flushed
     toolfile_flush(t);
@@ -134,13 +134,13 @@ TEST(Toolfile, FilesThatCannotBeOpenedOrWrittenSayWhy)
     EXPECT_EQ(toolfile_openerror(), -43);
     files.refuse.insert("locked");
     files.refusal = -54;
-    EXPECT_EQ(toolfile_new("locked", 0, kText), nullptr);
+    EXPECT_EQ(toolfile_new("locked", 0, k_text), nullptr);
     EXPECT_EQ(toolfile_openerror(), -54);
 
     // A replacing writer leaves the file alone until flushed; a failed
     // write is its error and stops further writing.
     files.bytes["locked"] = "kept";
-    t_toolfile *t = toolfile_newreplacing("locked", 0, kText);
+    t_toolfile *t = toolfile_newreplacing("locked", 0, k_text);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(toolfile_putc(t, 'a'), 0);
     toolfile_flush(t);
@@ -151,7 +151,7 @@ TEST(Toolfile, FilesThatCannotBeOpenedOrWrittenSayWhy)
     EXPECT_EQ(files.bytes["locked"], "kept");
     EXPECT_EQ(files.writes, 0);
 
-    t = toolfile_newreplacing("fresh", 0, kText);
+    t = toolfile_newreplacing("fresh", 0, k_text);
     free_tool(t);
     EXPECT_EQ(files.bytes.count("fresh"), 1u);   // an empty write still makes the file
 }

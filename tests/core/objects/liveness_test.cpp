@@ -128,15 +128,15 @@ TEST(Liveness, ObjectsAnswerFromTheirOwnMemory)
 // the serials they were handed; once every free is done no check passes.
 TEST(Liveness, ObjectsMadeAndFreedAcrossThreads)
 {
-    constexpr int kMakers = 3;
-    constexpr int kRounds = 3000;
+    constexpr int k_makers = 3;
+    constexpr int k_rounds = 3000;
     struct Published {
         std::atomic<t_object *> object{nullptr};
         std::atomic<uint64_t> serial{0};
     };
     t_class *classes[2] = {object_class_of(false), object_class_of(true)};   // made before the threads
     std::array<Published, 64> board;
-    std::vector<std::vector<std::pair<t_object *, uint64_t>>> seen(kMakers);
+    std::vector<std::vector<std::pair<t_object *, uint64_t>>> seen(k_makers);
     std::atomic<bool> done{false};
     std::thread checker([&] {
         while (!done.load()) {
@@ -145,9 +145,9 @@ TEST(Liveness, ObjectsMadeAndFreedAcrossThreads)
         }
     });
     std::vector<std::thread> makers;
-    for (int t = 0; t < kMakers; t++) {
+    for (int t = 0; t < k_makers; t++) {
         makers.emplace_back([t, &board, &seen, &classes] {
-            for (int i = 0; i < kRounds; i++) {
+            for (int i = 0; i < k_rounds; i++) {
                 auto *x = (t_object *)object_alloc(classes[i % 50 == 0]);
                 uint64_t serial = liveness_serial(x);
                 Published &slot = board[(size_t)(t * 7 + i) % board.size()];

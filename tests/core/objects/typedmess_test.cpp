@@ -361,7 +361,7 @@ TEST(DispatchCreation, ConstructorGetsNoReceiverAndBecomesNewest)
     ConsoleCapture console;
     t_atom bad = S("nope");
     EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("madeprobe"), 1, &bad), nullptr);
-    EXPECT_TRUE(console.mentions(ConsoleCapture::kAnyKind, "bad arguments for message \"madeprobe\""));
+    EXPECT_TRUE(console.mentions(ConsoleCapture::k_any_kind, "bad arguments for message \"madeprobe\""));
     EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("nosuchclass"), 0, nullptr), nullptr);
 }
 

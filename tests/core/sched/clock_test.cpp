@@ -348,9 +348,9 @@ TEST_F(ClockTest, Clock_NeverFiresForAnOwnerFreedWithoutUnsettingIt)
 TEST_F(ClockTest, Clock_NeverFiresAfterOwnerFreedFromAnotherThread)
 {
     std::atomic<int> after_free{0};
-    constexpr int kOwners = 300;
+    constexpr int k_owners = 300;
     std::vector<t_owner *> owners;
-    for (int i = 0; i < kOwners; i++) {
+    for (int i = 0; i < k_owners; i++) {
         owners.push_back(owner_new(&after_free));
         clock_fset(owners.back()->clock, 1 + i % 50);
     }
@@ -373,13 +373,13 @@ TEST_F(ClockTest, Clock_NeverFiresAfterOwnerFreedWhileTimerThreadPolls)
     std::atomic<int> after_free{0};
     g_zun_overdrive = 1;
     systimer_start();
-    constexpr int kOwners = 300;
+    constexpr int k_owners = 300;
     std::vector<t_owner *> owners;
-    for (int i = 0; i < kOwners; i++) {
+    for (int i = 0; i < k_owners; i++) {
         owners.push_back(owner_new(&after_free));
         clock_fdelay(owners.back()->clock, i % 20);
     }
-    for (int i = 0; i < kOwners; i++) {
+    for (int i = 0; i < k_owners; i++) {
         if (i % 10 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         object_free(owners[i]);

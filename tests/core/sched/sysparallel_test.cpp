@@ -147,15 +147,15 @@ TEST(Sysparallel, Execute_BusyPoolAnswersMinusOneAtOnceAndRunsNothing)
 
 TEST(Sysparallel, Execute_TasksRacingForOnePoolNeverShareItOrHang)
 {
-    constexpr int kThreads = 8, kRounds = 2000;
+    constexpr int k_threads = 8, k_rounds = 2000;
     std::atomic<int> done{0}, refused{0};
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; i++) {
+    for (int i = 0; i < k_threads; i++) {
         threads.emplace_back([&] {
             Tally tally;
             t_sysparallel_task *x = sysparallel_task_new(&tally, count_run, 4);
             int ran = 0;
-            for (int r = 0; r < kRounds; r++) {
+            for (int r = 0; r < k_rounds; r++) {
                 long result = sysparallel_task_execute(x);
                 ran += result == 0;
                 (result == 0 ? done : refused)++;
@@ -180,7 +180,7 @@ TEST(Sysparallel, Execute_TasksRacingForOnePoolNeverShareItOrHang)
         t.join();
     finished = true;
     watchdog.join();
-    EXPECT_EQ(done + refused, kThreads * kRounds);
+    EXPECT_EQ(done + refused, k_threads * k_rounds);
     EXPECT_GT(done.load(), 0);
 }
 

@@ -22,6 +22,7 @@
 #include "core/sched/sysqelem.h"
 #include "core/shell/preferences.h"
 #include "core/shell/zun.h"
+#include "jpatcherlib/graphics/jfont.h"
 #include "console_capture.h"
 #include "test_folder.h"
 
@@ -186,6 +187,29 @@ TEST_F(PreferencesTest, ValuedPreferencesFollowTheirRules)
     preferences_setfloat("setsleep", 7.9);
     EXPECT_EQ(zun_sleep_get(), 7);
     zun_sleep_set(2);
+}
+
+TEST_F(PreferencesTest, FontPreferencesAreTheGraphicsLayersSettings)
+{
+    EXPECT_EQ(preferences_getchar("nativetextrendering"), 0) << "off until the preferences switch it";
+    preferences_setchar("nativetextrendering", 5);
+    EXPECT_EQ(jgraphics_getnativetextrendering(), 1);
+    EXPECT_EQ(preferences_getchar("nativetextrendering"), 1);
+    jgraphics_setnativetextrendering(0);
+    EXPECT_EQ(preferences_getchar("nativetextrendering"), 0);
+
+    EXPECT_EQ(preferences_getfloat("maxcharheightforsubpixelantialiasing"), 16);
+    preferences_setfloat("maxcharheightforsubpixelantialiasing", 20.7);
+    EXPECT_FLOAT_EQ(jgraphics_getmaxcharheightforsubpixelantialiasing(), 20.7f);
+    EXPECT_EQ(preferences_getfloat("maxcharheightforsubpixelantialiasing"), 20) << "read cut to a whole number";
+    jgraphics_setmaxcharheightforsubpixelantialiasing(16);
+
+    char name[128];
+    preferences_setsym("system_fontname", gensym("Courier"));
+    jfont_copy_juce_platform_fontname(nullptr, 0);
+    jfont_copy_juce_platform_fontname(name, sizeof name);
+    EXPECT_STREQ(name, "Courier") << "the default sans-serif name reaches the fonts";
+    preferences_setsym("system_fontname", gensym("Arial"));
 }
 
 TEST(PreferencesFile, OtherComponentsKeepTheirDictionariesInTheSameFolder)

@@ -190,7 +190,7 @@ TEST_F(AppTest, TheTraceLoopHoldsDeferredCallsAndClocksButDrawsAndRefusesToQuit)
     g_trace = nullptr;
     msg_debug_settracing(0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"redraw in trace loop", "not quitting", "quit refused", "received"}));
-    EXPECT_TRUE(console.mentions(ConsoleCapture::kAnyKind, "Quitting is not possible now"));
+    EXPECT_TRUE(console.mentions(ConsoleCapture::k_any_kind, "Quitting is not possible now"));
 
     g_log.clear();
     run_for(20);   // out of the trace loop, what waited runs

@@ -23,24 +23,24 @@ inline std::ostream &operator<<(std::ostream &os, const Rgba8 &c)
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
 
-constexpr Rgba8 kClear{0, 0, 0, 0};
-constexpr Rgba8 kBlack{0, 0, 0, 255};
-constexpr Rgba8 kRed{255, 0, 0, 255};
-constexpr Rgba8 kGreen{0, 255, 0, 255};
-constexpr Rgba8 kBlue{0, 0, 255, 255};
-constexpr Rgba8 kWhite{255, 255, 255, 255};
+constexpr Rgba8 k_clear{0, 0, 0, 0};
+constexpr Rgba8 k_black{0, 0, 0, 255};
+constexpr Rgba8 k_red{255, 0, 0, 255};
+constexpr Rgba8 k_green{0, 255, 0, 255};
+constexpr Rgba8 k_blue{0, 0, 255, 255};
+constexpr Rgba8 k_white{255, 255, 255, 255};
 
 // The 2 x 2 picture several tests draw and read: red, green on top; blue,
 // white below.
-const Rgba8 kQuad[2][2] = {{kRed, kGreen}, {kBlue, kWhite}};
+const Rgba8 k_quad[2][2] = {{k_red, k_green}, {k_blue, k_white}};
 
-// A new surface (the caller's) holding kQuad.
+// A new surface (the caller's) holding k_quad.
 inline t_jsurface *quad_surface()
 {
     t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 2, 2);
     for (int y = 0; y < 2; y++)
         for (int x = 0; x < 2; x++) {
-            const Rgba8 &c = kQuad[y][x];
+            const Rgba8 &c = k_quad[y][x];
             jgraphics_image_surface_set_pixel(s, x, y, {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0});
         }
     return s;

@@ -25,7 +25,7 @@ TEST(Context, WithoutSurfaceDrawsIntoOneOfItsOwn)
     EXPECT_EQ(jgraphics_image_surface_get_height(own), 1);
     jgraphics_set_source_rgba(g, 0, 0, 1, 1);
     jgraphics_paint(g);
-    EXPECT_EQ(pixel_of(own, 0, 0), kBlue);
+    EXPECT_EQ(pixel_of(own, 0, 0), k_blue);
     EXPECT_EQ(jgraphics_destroy(g), 0);   // and the surface with it (the leak check sees to that)
 }
 
@@ -47,8 +47,8 @@ TEST(Context, RestoreBringsBackTheSavedStateButNotThePath)
     jgraphics_get_matrix(c.g, &m);
     EXPECT_EQ(m.x0, 0);
     jgraphics_fill(c.g);
-    EXPECT_EQ(c.at(5, 5), kGreen);
-    EXPECT_EQ(c.at(22, 22), kGreen);
+    EXPECT_EQ(c.at(5, 5), k_green);
+    EXPECT_EQ(c.at(22, 22), k_green);
 }
 
 TEST(Context, RestoreWithNothingSavedChangesNothing)
@@ -58,7 +58,7 @@ TEST(Context, RestoreWithNothingSavedChangesNothing)
     jgraphics_restore(c.g);
     EXPECT_EQ(jgraphics_get_line_width(c.g), 3);
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(0, 0), kRed);
+    EXPECT_EQ(c.at(0, 0), k_red);
 }
 
 TEST(Context, SettingTheCurrentSourceAgainAddsNoReference)
@@ -79,10 +79,10 @@ TEST(Context, NullColourRecordsAreIgnored)
     jgraphics_set_source_jrgba(nullptr, nullptr);
     t_jrgba green = {0, 1, 0, 1};
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(0, 0), kRed);
+    EXPECT_EQ(c.at(0, 0), k_red);
     jgraphics_set_source_jrgba(c.g, &green);
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(0, 0), kGreen);
+    EXPECT_EQ(c.at(0, 0), k_green);
 }
 
 TEST(Context, SharedPatternIsACheckerboard)
@@ -90,13 +90,13 @@ TEST(Context, SharedPatternIsACheckerboard)
     Canvas c;
     jgraphics_set_source_shared(c.g, 1);   // no such entry: the source stays
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(0, 0), kRed);
+    EXPECT_EQ(c.at(0, 0), k_red);
     jgraphics_set_source_shared(c.g, 0);
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(0, 0), kBlack);
-    EXPECT_EQ(c.at(1, 0), kWhite);
-    EXPECT_EQ(c.at(12, 9), kWhite);   // repeated beyond its 8 x 8 pixels
-    EXPECT_EQ(c.at(12, 10), kBlack);
+    EXPECT_EQ(c.at(0, 0), k_black);
+    EXPECT_EQ(c.at(1, 0), k_white);
+    EXPECT_EQ(c.at(12, 9), k_white);   // repeated beyond its 8 x 8 pixels
+    EXPECT_EQ(c.at(12, 10), k_black);
 }
 
 // A group: drawing goes aside, and the group painted back lands where it
@@ -122,7 +122,7 @@ TEST(Context, GroupPaintsBackWhereItWasDrawn)
         EXPECT_EQ(jgraphics_get_group_target(c.g), jgraphics_get_target(c.g));
         jgraphics_paint(c.g);
         EXPECT_EQ(c.painted_box(), k.expected) << "zoom " << k.zoom << " translation " << k.tx;
-        EXPECT_EQ(c.at((int)k.expected.left, (int)k.expected.top), kRed);
+        EXPECT_EQ(c.at((int)k.expected.left, (int)k.expected.top), k_red);
     }
 }
 
@@ -133,7 +133,7 @@ TEST(Context, GroupSurfaceAndPatternWithoutAGroup)
     jgraphics_rectangle(c.g, 0, 0, 4, 4);
     jgraphics_fill(c.g);
     t_jsurface *group = jgraphics_pop_group_surface(c.g);
-    EXPECT_EQ(pixel_of(group, 1, 1), kRed);
+    EXPECT_EQ(pixel_of(group, 1, 1), k_red);
     EXPECT_EQ(jgraphics_image_surface_get_width(group), 40);
     EXPECT_EQ(c.painted(), 0);
     jgraphics_surface_destroy(group);
@@ -161,8 +161,8 @@ TEST(Context, GroupsNest)
     jgraphics_paint(c.g);   // the inner group into the outer
     jgraphics_pop_group_to_source(c.g);
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(1, 1), kRed);
-    EXPECT_EQ(c.at(11, 1), kBlue);
+    EXPECT_EQ(c.at(1, 1), k_red);
+    EXPECT_EQ(c.at(11, 1), k_blue);
 }
 
 }  // namespace

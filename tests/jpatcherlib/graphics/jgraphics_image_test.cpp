@@ -41,7 +41,7 @@ void put32(Bytes &b, unsigned long v)
     put16(b, (v >> 16) & 0xFFFF);
 }
 
-// Every picture below holds kQuad.
+// Every picture below holds k_quad.
 
 // A 24-bit BMP, rows from the bottom, each padded to four bytes.
 Bytes bmp_quad()
@@ -59,7 +59,7 @@ Bytes bmp_quad()
         put32(b, i == 1 ? 16 : 0);
     for (int y = 1; y >= 0; y--) {
         for (int x = 0; x < 2; x++)
-            b.insert(b.end(), {(unsigned char)kQuad[y][x].b, (unsigned char)kQuad[y][x].g, (unsigned char)kQuad[y][x].r});
+            b.insert(b.end(), {(unsigned char)k_quad[y][x].b, (unsigned char)k_quad[y][x].g, (unsigned char)k_quad[y][x].r});
         b.insert(b.end(), {0, 0});
     }
     return b;
@@ -76,8 +76,8 @@ Bytes tga_quad()
     b.insert(b.end(), {32, 0x28});
     for (int y = 0; y < 2; y++)
         for (int x = 0; x < 2; x++)
-            b.insert(b.end(), {(unsigned char)kQuad[y][x].b, (unsigned char)kQuad[y][x].g,
-                               (unsigned char)kQuad[y][x].r, 255});
+            b.insert(b.end(), {(unsigned char)k_quad[y][x].b, (unsigned char)k_quad[y][x].g,
+                               (unsigned char)k_quad[y][x].r, 255});
     return b;
 }
 
@@ -106,7 +106,7 @@ Bytes tiff_quad()
         put16(b, 8);
     for (int y = 0; y < 2; y++)
         for (int x = 0; x < 2; x++)
-            b.insert(b.end(), {(unsigned char)kQuad[y][x].r, (unsigned char)kQuad[y][x].g, (unsigned char)kQuad[y][x].b});
+            b.insert(b.end(), {(unsigned char)k_quad[y][x].r, (unsigned char)k_quad[y][x].g, (unsigned char)k_quad[y][x].b});
     return b;
 }
 
@@ -160,7 +160,7 @@ void expect_quad(t_jsurface *s, const char *what, int tolerance = 0)
     EXPECT_EQ(jgraphics_image_surface_get_width(s), 2) << what;
     for (int y = 0; y < 2; y++)
         for (int x = 0; x < 2; x++) {
-            Rgba8 got = pixel_of(s, x, y), want = kQuad[y][x];
+            Rgba8 got = pixel_of(s, x, y), want = k_quad[y][x];
             EXPECT_TRUE(std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance
                         && std::abs(got.b - want.b) <= tolerance && got.a == 255)
                 << what << " pixel " << x << ", " << y << " is " << got;
@@ -185,10 +185,10 @@ TEST_F(ImageFiles, PngWrittenReadsBackAndPassesPngcheck)
 
     t_jsurface *back = jgraphics_image_surface_create_from_file("quad.png", rootid);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(pixel_of(back, 0, 0), kRed);
-    EXPECT_EQ(pixel_of(back, 1, 0), kGreen);
-    EXPECT_EQ(pixel_of(back, 0, 1), kBlue);
-    EXPECT_EQ(pixel_of(back, 1, 1), kClear);
+    EXPECT_EQ(pixel_of(back, 0, 0), k_red);
+    EXPECT_EQ(pixel_of(back, 1, 0), k_green);
+    EXPECT_EQ(pixel_of(back, 0, 1), k_blue);
+    EXPECT_EQ(pixel_of(back, 1, 1), k_clear);
     jgraphics_surface_destroy(back);
 
     if (!tool_present("pngcheck")) {
@@ -197,6 +197,37 @@ TEST_F(ImageFiles, PngWrittenReadsBackAndPassesPngcheck)
     }
     std::string check = "pngcheck -q '" + root + "/quad.png' >/dev/null";
     EXPECT_EQ(std::system(check.c_str()), 0);
+    jgraphics_surface_destroy(s);
+}
+
+TEST_F(ImageFiles, PngRecordsItsResolution)
+{
+    if (!tool_present("pngcheck"))
+        GTEST_SKIP() << "pngcheck is not installed (scripts/install-deps.sh installs it)";
+    struct Case {
+        long dpi;
+        const char *chunk;   // pngcheck's line, or null for none
+    } cases[] = {
+        {72, "pHYs at offset 0x00025, length 9: 2835x2835 pixels/meter (72 dpi)"},
+        {300, "pHYs at offset 0x00025, length 9: 11811x11811 pixels/meter (300 dpi)"},
+        {0, nullptr},
+    };
+    t_jsurface *s = quad_surface();
+    for (const Case &c : cases) {
+        ASSERT_EQ(jgraphics_image_surface_writepng(s, "dpi.png", rootid, c.dpi), ERR_NONE);
+        std::string report = root + "/report.txt";
+        std::string check = "pngcheck -v '" + root + "/dpi.png' >'" + report + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << c.dpi << " dpi: a valid file";
+        std::ifstream in(report);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.chunk)
+            EXPECT_NE(text.find(c.chunk), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("pHYs"), std::string::npos) << text;
+    }
+    t_jsurface *back = jgraphics_image_surface_create_from_file("dpi.png", rootid);
+    EXPECT_EQ(jgraphics_image_surface_get_width(back), 2);
+    jgraphics_surface_destroy(back);
     jgraphics_surface_destroy(s);
 }
 
@@ -251,7 +282,7 @@ TEST_F(ImageFiles, EncodedToMemoryAsPngOrJpegAndReadBack)
     Bytes gif = gif_red();
     back = jgraphics_image_surface_create_from_filedata(gif.data(), gif.size());
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(pixel_of(back, 0, 0), kRed);
+    EXPECT_EQ(pixel_of(back, 0, 0), k_red);
     jgraphics_surface_destroy(back);
     Bytes bmp = bmp_quad();   // read from files, but not from memory
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata(bmp.data(), bmp.size()), nullptr);
@@ -328,7 +359,7 @@ TEST_F(ImageFiles, EveryOfferedTypeOpens)
         t_jsurface *read = jgraphics_image_surface_create_from_file(k.file, rootid);
         if (k.type == FOURCC('G', 'I', 'F', 'f')) {
             ASSERT_NE(read, nullptr);
-            EXPECT_EQ(pixel_of(read, 0, 0), kRed);
+            EXPECT_EQ(pixel_of(read, 0, 0), k_red);
         } else if (!k.colours) {
             ASSERT_NE(read, nullptr) << text;
             EXPECT_EQ(jgraphics_image_surface_get_height(read), 2);
@@ -377,11 +408,11 @@ TEST_F(ImageFiles, ReferencedFilesShareOneImageWhileReferenced)
     t_jsurface *b = jgraphics_image_surface_create_referenced("pic.png", rootid);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(pixel_of(b, 0, 0), kRed);   // still the image read first
+    EXPECT_EQ(pixel_of(b, 0, 0), k_red);   // still the image read first
     jgraphics_surface_destroy(a);
     jgraphics_surface_destroy(b);
     t_jsurface *c = jgraphics_image_surface_create_referenced("pic.png", rootid);
-    EXPECT_EQ(pixel_of(c, 0, 0), kBlue);   // read again once no reference was left
+    EXPECT_EQ(pixel_of(c, 0, 0), k_blue);   // read again once no reference was left
     jgraphics_surface_destroy(c);
     EXPECT_EQ(jgraphics_image_surface_create_referenced("nothing.png", rootid), nullptr);
 }
@@ -407,8 +438,8 @@ TEST_F(ImageFiles, ReferencedFilesOfTheDefaultFolderAreKeptApart)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_EQ(pixel_of(first, 0, 0), kRed);
-    EXPECT_EQ(pixel_of(second, 0, 0), kBlue);
+    EXPECT_EQ(pixel_of(first, 0, 0), k_red);
+    EXPECT_EQ(pixel_of(second, 0, 0), k_blue);
     jgraphics_surface_destroy(first);
     jgraphics_surface_destroy(second);
 }
@@ -428,12 +459,12 @@ TEST_F(ImageFiles, BundleResourcesTryTheirExtensionsInTurn)
     write_colour(resources, resid, "icon.png", {1, 0, 0, 1});
     t_jsurface *s = jgraphics_image_surface_create_from_resource(&bundle, "icon");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(pixel_of(s, 0, 0), kRed);
+    EXPECT_EQ(pixel_of(s, 0, 0), k_red);
     jgraphics_surface_destroy(s);
     remove((resources + "/icon.png").c_str());
     s = jgraphics_image_surface_create_from_resource(&bundle, "icon");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(pixel_of(s, 0, 0), kGreen);
+    EXPECT_EQ(pixel_of(s, 0, 0), k_green);
     jgraphics_surface_destroy(s);
 
     write_file(resources + "/notes.txt", std::string("hello"));

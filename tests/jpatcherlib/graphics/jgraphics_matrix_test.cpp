@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double k_pi = 3.14159265358979323846;
 
 struct MatrixCase {
     const char *name;
@@ -19,11 +19,11 @@ struct MatrixCase {
     double mx, my;                            // where the matrix maps it
 };
 
-const MatrixCase kMatrices[] = {
+const MatrixCase k_matrices[] = {
     {"init", [](t_jmatrix *m) { jgraphics_matrix_init(m, 1, 2, 3, 4, 5, 6); }, 1, 1, 9, 12},
     {"init translate", [](t_jmatrix *m) { jgraphics_matrix_init_translate(m, 3, -4); }, 1, 1, 4, -3},
     {"init scale", [](t_jmatrix *m) { jgraphics_matrix_init_scale(m, 2, 3); }, 1, 1, 2, 3},
-    {"init rotate: clockwise on screen", [](t_jmatrix *m) { jgraphics_matrix_init_rotate(m, kPi / 2); }, 1, 0, 0,
+    {"init rotate: clockwise on screen", [](t_jmatrix *m) { jgraphics_matrix_init_rotate(m, k_pi / 2); }, 1, 0, 0,
      1},
     {"translate then scale: the scale acts last",
      [](t_jmatrix *m) {
@@ -40,7 +40,7 @@ const MatrixCase kMatrices[] = {
     {"rotate appends",
      [](t_jmatrix *m) {
          jgraphics_matrix_translate(m, 1, 0);
-         jgraphics_matrix_rotate(m, kPi / 2);
+         jgraphics_matrix_rotate(m, k_pi / 2);
      },
      0, 0, 0, 1},
     {"invert",
@@ -86,7 +86,7 @@ TEST_P(MatrixTest, MapsThePoint)
     EXPECT_NEAR(y, GetParam().my, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Matrix, MatrixTest, ::testing::ValuesIn(kMatrices),
+INSTANTIATE_TEST_SUITE_P(Matrix, MatrixTest, ::testing::ValuesIn(k_matrices),
                          [](const auto &info) { return case_name(info.param.name); });
 
 TEST(Matrix, InitialisingKeepsDoublesCombiningKeepsFloats)

@@ -79,7 +79,7 @@ void scaled_dashes(t_jgraphics *g)
     jgraphics_stroke(g);
 }
 
-const DrawCase kDrawings[] = {
+const DrawCase k_drawings[] = {
     {"rectangle fill",
      [](t_jgraphics *g) {
          jgraphics_rectangle(g, 10, 10, 20, 10);
@@ -151,7 +151,7 @@ TEST_P(DrawingTest, CoversTheExpectedPixels)
         EXPECT_EQ(c.at(p.x, p.y).a >= 128, p.painted) << "pixel " << p.x << ", " << p.y << " is " << c.at(p.x, p.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Painting, DrawingTest, ::testing::ValuesIn(kDrawings),
+INSTANTIATE_TEST_SUITE_P(Painting, DrawingTest, ::testing::ValuesIn(k_drawings),
                          [](const auto &info) { return case_name(info.param.name); });
 
 TEST(Painting, NewContextFillsOpaqueBlackWithThinButtMiterWindingStrokes)
@@ -164,7 +164,7 @@ TEST(Painting, NewContextFillsOpaqueBlackWithThinButtMiterWindingStrokes)
     EXPECT_EQ(jgraphics_get_fill_rule(g), JGRAPHICS_FILL_RULE_WINDING);
     jgraphics_rectangle(g, 0, 0, 10, 10);
     jgraphics_fill(g);
-    EXPECT_EQ(c.at(5, 5), kBlack);
+    EXPECT_EQ(c.at(5, 5), k_black);
     // A 1-unit line on a pixel boundary covers two rows half each.
     jgraphics_move_to(g, 20, 20);
     jgraphics_line_to(g, 30, 20);
@@ -179,8 +179,8 @@ TEST(Painting, PaintCoversEverythingAtTheGivenOpacity)
 {
     Canvas c;
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(0, 0), kRed);
-    EXPECT_EQ(c.at(39, 39), kRed);
+    EXPECT_EQ(c.at(0, 0), k_red);
+    EXPECT_EQ(c.at(39, 39), k_red);
     Canvas half;
     jgraphics_paint_with_alpha(half.g, 0.5);
     EXPECT_NEAR(half.at(20, 20).a, 128, 1);
@@ -216,20 +216,20 @@ TEST(Painting, FastCallsUseTheLastSolidColourAndWholePixels)
     jgraphics_pattern_destroy(gradient);
 
     jgraphics_rectangle_fill_fast(c.g, 4.6, 4.6, 5, 5);   // rounded to 5 .. 10
-    EXPECT_EQ(c.at(5, 5), kBlue);
-    EXPECT_EQ(c.at(9, 9), kBlue);
+    EXPECT_EQ(c.at(5, 5), k_blue);
+    EXPECT_EQ(c.at(9, 9), k_blue);
     EXPECT_EQ(c.at(4, 5).a, 0);
     EXPECT_EQ(c.at(10, 9).a, 0);
 
     jgraphics_rectangle_draw_fast(c.g, 20, 20, 15, 15, 2);   // a frame 2 wide, inside
-    EXPECT_EQ(c.at(20, 25), kBlue);
-    EXPECT_EQ(c.at(21, 25), kBlue);
+    EXPECT_EQ(c.at(20, 25), k_blue);
+    EXPECT_EQ(c.at(21, 25), k_blue);
     EXPECT_EQ(c.at(22, 25).a, 0);
-    EXPECT_EQ(c.at(34, 34), kBlue);
+    EXPECT_EQ(c.at(34, 34), k_blue);
 
     jgraphics_line_draw_fast(c.g, 2, 30, 12, 30, 2);
-    EXPECT_EQ(c.at(6, 29), kBlue);
-    EXPECT_EQ(c.at(6, 30), kBlue);
+    EXPECT_EQ(c.at(6, 29), k_blue);
+    EXPECT_EQ(c.at(6, 30), k_blue);
     EXPECT_EQ(c.at(6, 31).a, 0);
 }
 

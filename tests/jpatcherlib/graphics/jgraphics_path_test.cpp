@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double k_pi = 3.14159265358979323846;
 
 struct Extents {
     double x1, y1, x2, y2;
@@ -43,10 +43,10 @@ TEST(Path, ArcsRunClockwiseOrBackFromTheirStartAngle)
         bool br, bl, tl, tr;
     };
     const Case cases[] = {
-        {"half clockwise from 3 o'clock", false, 0, kPi, true, true, false, false},
-        {"end below start turns into three quarters", false, 0, -kPi / 2, true, true, true, false},
-        {"negative: three quarters back", true, 0, kPi / 2, false, true, true, true},
-        {"negative: half back", true, 0, -kPi, false, false, true, true},
+        {"half clockwise from 3 o'clock", false, 0, k_pi, true, true, false, false},
+        {"end below start turns into three quarters", false, 0, -k_pi / 2, true, true, true, false},
+        {"negative: three quarters back", true, 0, k_pi / 2, false, true, true, true},
+        {"negative: half back", true, 0, -k_pi, false, false, true, true},
     };
     for (const Case &k : cases) {
         Canvas c;
@@ -75,7 +75,7 @@ TEST(Path, ArcsWithAnglesFarApartFinish)
 TEST(Path, ArcJoinsTheCurrentPointOrStartsThePath)
 {
     Canvas c;
-    jgraphics_arc(c.g, 20, 20, 10, 0, kPi / 2);
+    jgraphics_arc(c.g, 20, 20, 10, 0, k_pi / 2);
     expect_extents(c.g, {20, 20, 30, 30});
     double x, y;
     jgraphics_get_current_point(c.g, &x, &y);
@@ -84,7 +84,7 @@ TEST(Path, ArcJoinsTheCurrentPointOrStartsThePath)
 
     jgraphics_new_path(c.g);
     jgraphics_move_to(c.g, 0, 0);
-    jgraphics_arc(c.g, 20, 20, 10, 0, kPi / 2);   // a line from (0, 0) to (30, 20) first
+    jgraphics_arc(c.g, 20, 20, 10, 0, k_pi / 2);   // a line from (0, 0) to (30, 20) first
     expect_extents(c.g, {0, 0, 30, 30});
     EXPECT_TRUE(jgraphics_path_intersects_line(c.g, 15, 0, 15, 20));
 
@@ -101,7 +101,7 @@ TEST(Path, ArcsKeepTheirShapeUnderTheUserMatrix)
     jgraphics_translate(c.g, 10, 0);
     jgraphics_scale(c.g, 2, 1);
     jgraphics_move_to(c.g, 0, 20);
-    jgraphics_ovalarc(c.g, 5, 20, 5, 10, kPi, 2 * kPi);   // the top half, device x 10 .. 30
+    jgraphics_ovalarc(c.g, 5, 20, 5, 10, k_pi, 2 * k_pi);   // the top half, device x 10 .. 30
     jgraphics_close_path(c.g);
     jgraphics_fill(c.g);
     EXPECT_EQ(c.painted_box(), (Box{10, 10, 30, 20}));
@@ -220,7 +220,7 @@ TEST(Path, FillRuleOfTheLastFillDecidesInFill)
 TEST(Path, ExtentsUnderRotationHoldThePath)
 {
     Canvas c;
-    jgraphics_rotate(c.g, kPi / 4);
+    jgraphics_rotate(c.g, k_pi / 4);
     jgraphics_rectangle(c.g, 0, 0, 10, 10);
     expect_extents(c.g, {-5, -5, 15, 15}, 0.01);
 }
@@ -238,7 +238,7 @@ TEST(Path, UserMatrixPrependsEachCall)
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, 1);
 
-    jgraphics_rotate(c.g, kPi / 2);   // (1, 0) turns to (0, 1) before the rest
+    jgraphics_rotate(c.g, k_pi / 2);   // (1, 0) turns to (0, 1) before the rest
     x = 1, y = 0;
     jgraphics_user_to_device(c.g, &x, &y);
     EXPECT_NEAR(x, 10, 1e-5);

@@ -77,9 +77,9 @@ TEST(Pattern, LinearGradientRunsBetweenItsPointsAndKeepsItsEndColours)
     jgraphics_pattern_add_color_stop_rgba(p, 0, 1, 0, 0, 1);
     jgraphics_pattern_add_color_stop_rgba(p, 1, 0, 0, 1, 1);
     paint_with(c, p);
-    EXPECT_EQ(c.at(2, 5), kRed);
+    EXPECT_EQ(c.at(2, 5), k_red);
     EXPECT_COLOUR_NEAR(c.at(20, 5), (Rgba8{128, 0, 128, 255}));
-    EXPECT_EQ(c.at(37, 5), kBlue);
+    EXPECT_EQ(c.at(37, 5), k_blue);
     EXPECT_EQ(c.at(20, 5), c.at(20, 35));
 }
 
@@ -90,7 +90,7 @@ TEST(Pattern, ColourStopAddedAfterAFillChangesTheNextFill)
     jgraphics_pattern_add_color_stop_rgba(p, 0, 1, 0, 0, 1);
     jgraphics_set_source(c.g, p);
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(39, 0), kRed);
+    EXPECT_EQ(c.at(39, 0), k_red);
     jgraphics_pattern_add_color_stop_rgba(p, 1, 0, 0, 1, 1);
     jgraphics_paint(c.g);
     EXPECT_COLOUR_NEAR(c.at(39, 0), (Rgba8{3, 0, 252, 255}));
@@ -113,8 +113,8 @@ TEST(Pattern, RadialGradientReachesItsLastStopAtTheSecondCentre)
     paint_with(c, p);
     EXPECT_COLOUR_NEAR(c.at(20, 20), (Rgba8{237, 0, 18, 255}));   // the pixel centre is 0.71 out
     EXPECT_COLOUR_NEAR(c.at(25, 20), (Rgba8{115, 0, 140, 255}));
-    EXPECT_EQ(c.at(20, 35), kBlue);
-    EXPECT_EQ(c.at(0, 0), kBlue);
+    EXPECT_EQ(c.at(20, 35), k_blue);
+    EXPECT_EQ(c.at(0, 0), k_blue);
 }
 
 TEST(Pattern, ConcentricRadialGradientStillDraws)
@@ -140,9 +140,9 @@ TEST(Pattern, MatrixMapsUserSpaceToThePatternsSpace)
     jgraphics_matrix_init_translate(&m, -20, 0);   // user x 20 .. 30 is the pattern's 0 .. 10
     jgraphics_pattern_set_matrix(p, &m);
     paint_with(c, p);
-    EXPECT_EQ(c.at(18, 0), kRed);
+    EXPECT_EQ(c.at(18, 0), k_red);
     EXPECT_COLOUR_NEAR(c.at(25, 0), (Rgba8{128, 0, 128, 255}));
-    EXPECT_EQ(c.at(31, 0), kBlue);
+    EXPECT_EQ(c.at(31, 0), k_blue);
 }
 
 TEST(Pattern, SourceFollowsTheUserMatrixOfItsSetting)
@@ -156,8 +156,8 @@ TEST(Pattern, SourceFollowsTheUserMatrixOfItsSetting)
     jgraphics_pattern_destroy(p);
     jgraphics_identity_matrix(c.g);   // later changes do not move it
     jgraphics_paint(c.g);
-    EXPECT_EQ(c.at(18, 0), kRed);
-    EXPECT_EQ(c.at(31, 0), kBlue);
+    EXPECT_EQ(c.at(18, 0), k_red);
+    EXPECT_EQ(c.at(31, 0), k_blue);
 }
 
 TEST(Pattern, ImageRepeatsOverTheArea)
@@ -168,10 +168,10 @@ TEST(Pattern, ImageRepeatsOverTheArea)
     jgraphics_surface_destroy(s);
     jgraphics_rectangle(c.g, 0, 0, 10, 10);
     jgraphics_fill(c.g);
-    EXPECT_EQ(c.at(0, 0), kRed);
-    EXPECT_EQ(c.at(1, 0), kGreen);
-    EXPECT_EQ(c.at(4, 1), kBlue);
-    EXPECT_EQ(c.at(9, 9), kWhite);
+    EXPECT_EQ(c.at(0, 0), k_red);
+    EXPECT_EQ(c.at(1, 0), k_green);
+    EXPECT_EQ(c.at(4, 1), k_blue);
+    EXPECT_EQ(c.at(9, 9), k_white);
     EXPECT_EQ(c.at(10, 0).a, 0);
 }
 
@@ -189,9 +189,9 @@ TEST(Pattern, MovedImageBuildsItsTileOncePerTransform)
     EXPECT_NEAR(c.at(1, 0).r, 255, 3);
     jgraphics_paint(c.g);
     EXPECT_EQ(image->tiles_made, 1);
-    EXPECT_EQ(c.at(1, 0), kRed);   // moved one pixel right with the user matrix
-    EXPECT_EQ(c.at(0, 0), kGreen);
-    EXPECT_EQ(c.at(2, 1), kWhite);
+    EXPECT_EQ(c.at(1, 0), k_red);   // moved one pixel right with the user matrix
+    EXPECT_EQ(c.at(0, 0), k_green);
+    EXPECT_EQ(c.at(2, 1), k_white);
 
     jgraphics_set_source_rgba(c.g, 0, 0, 0, 1);
     jgraphics_scale(c.g, 2, 2);   // a new transform: a new tile, each pixel 2 x 2

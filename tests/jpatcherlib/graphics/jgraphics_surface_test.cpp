@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double k_pi = 3.14159265358979323846;
 
 TEST(Surface, FormatsAndSizes)
 {
@@ -37,7 +37,7 @@ TEST(Surface, FormatsAndSizes)
         jgraphics_image_surface_unlockpixels(s, nullptr);
         EXPECT_EQ(pixelstride, k.pixelstride);
         // Cleared: transparent, or black where there is no alpha.
-        EXPECT_EQ(pixel_of(s, 0, 0), k.format == JGRAPHICS_FORMAT_RGB24 ? kBlack : kClear);
+        EXPECT_EQ(pixel_of(s, 0, 0), k.format == JGRAPHICS_FORMAT_RGB24 ? k_black : k_clear);
         jgraphics_surface_destroy(s);
     }
     EXPECT_EQ(jgraphics_image_surface_get_width(nullptr), 0);
@@ -136,7 +136,7 @@ TEST(Surface, PremultipliesArgbPixelsInPlace)
     unsigned char rgb[3] = {255, 255, 255};   // only ARGB is premultiplied
     t_jsurface *s = jgraphics_image_surface_create_for_data_premult(rgb, JGRAPHICS_FORMAT_RGB24, 1, 1, 3, nullptr,
                                                                     nullptr);
-    EXPECT_EQ(pixel_of(s, 0, 0), kWhite);
+    EXPECT_EQ(pixel_of(s, 0, 0), k_white);
     jgraphics_surface_destroy(s);
 }
 
@@ -177,8 +177,8 @@ TEST(Surface, LockedPixelsAreTheSurfacesOwn)
     p[linestride + pixelstride + 1] = 255;   // green at (2, 3)
     p[linestride + pixelstride + 3] = 255;
     jgraphics_image_surface_unlockpixels(s, p);
-    EXPECT_EQ(pixel_of(s, 1, 2), kBlue);
-    EXPECT_EQ(pixel_of(s, 2, 3), kGreen);
+    EXPECT_EQ(pixel_of(s, 1, 2), k_blue);
+    EXPECT_EQ(pixel_of(s, 2, 3), k_green);
 
     const unsigned char *r = jgraphics_image_surface_lockpixels_readonly(s, 2, 3, 1, 1, nullptr, nullptr);
     ASSERT_NE(r, nullptr);
@@ -199,8 +199,8 @@ TEST(Surface, ScrollMovesPixelsAndReportsTheUncoveredPart)
     jgraphics_image_surface_set_pixel(c.surface, 0, 0, {0, 0, 1, 1});
     t_jpath *exposed = nullptr;
     jgraphics_image_surface_scroll(c.surface, 0, 0, 10, 10, 2, 0, &exposed);
-    EXPECT_EQ(c.at(2, 0), kBlue);
-    EXPECT_EQ(c.at(11, 5), kRed);
+    EXPECT_EQ(c.at(2, 0), k_blue);
+    EXPECT_EQ(c.at(11, 5), k_red);
     EXPECT_EQ(c.at(12, 5).a, 0);
     ASSERT_NE(exposed, nullptr);
     jgraphics_append_path(c.g, exposed);
@@ -231,7 +231,7 @@ TEST(Surface, DeviceOffsetMovesDrawingForEveryContext)
     jgraphics_surface_set_device_offset(c.surface, 0, 0);   // moves back by the change
     jgraphics_rectangle(c.g, 0, 0, 1, 1);
     jgraphics_fill(c.g);
-    EXPECT_EQ(c.at(0, 0), kRed);
+    EXPECT_EQ(c.at(0, 0), k_red);
     jgraphics_surface_set_device_offset(nullptr, 1, 1);
     jgraphics_surface_get_device_offset(nullptr, &x, &y);
 }
@@ -242,14 +242,14 @@ TEST(Surface, DrawScalesTheSourceRectangleIntoTheDestination)
     t_jsurface *s = quad_surface();
     jgraphics_image_surface_draw(c.g, s, {1, 0, 1, 1}, {4, 4, 6, 6});   // the green pixel alone
     EXPECT_EQ(c.painted_box(), (Box{4, 4, 10, 10}));
-    EXPECT_EQ(c.at(7, 7), kGreen);
+    EXPECT_EQ(c.at(7, 7), k_green);
 
     Canvas zoomed(40, 40, 2.0);
     jgraphics_translate(zoomed.g, 1, 0);
     jgraphics_image_surface_draw(zoomed.g, s, {0, 0, 2, 2}, {0, 0, 8, 8});
     EXPECT_EQ(zoomed.painted_box(), (Box{2, 0, 18, 16}));
-    EXPECT_EQ(zoomed.at(4, 2), kRed);
-    EXPECT_EQ(zoomed.at(15, 13), kWhite);
+    EXPECT_EQ(zoomed.at(4, 2), k_red);
+    EXPECT_EQ(zoomed.at(15, 13), k_white);
 
     Canvas faint;
     jgraphics_set_source_rgba(faint.g, 0, 0, 0, 0.5);   // the last solid colour's alpha is the opacity
@@ -268,12 +268,12 @@ TEST(Surface, DrawFollowsARotation)
     Canvas c;
     t_jsurface *s = quad_surface();
     jgraphics_translate(c.g, 20, 0);
-    jgraphics_rotate(c.g, kPi / 2);
+    jgraphics_rotate(c.g, k_pi / 2);
     jgraphics_image_surface_draw(c.g, s, {0, 0, 2, 2}, {0, 0, 10, 4});   // 10 wide, 4 high before turning
     EXPECT_EQ(c.painted_box(), (Box{16, 0, 20, 10}));
-    EXPECT_EQ(c.at(19, 1), kRed);   // red, the top left, is now at the top right
-    EXPECT_EQ(c.at(19, 8), kGreen);
-    EXPECT_EQ(c.at(16, 1), kBlue);
+    EXPECT_EQ(c.at(19, 1), k_red);   // red, the top left, is now at the top right
+    EXPECT_EQ(c.at(19, 8), k_green);
+    EXPECT_EQ(c.at(16, 1), k_blue);
     jgraphics_surface_destroy(s);
 }
 
@@ -284,8 +284,8 @@ TEST(Surface, DrawFastPutsTheWholeImageAtTheUserOrigin)
     jgraphics_translate(c.g, 2.7, 1);   // (5.4, 2) on the target, truncated
     jgraphics_image_surface_draw_fast(c.g, s);
     EXPECT_EQ(c.painted_box(), (Box{5, 2, 7, 4}));
-    EXPECT_EQ(c.at(5, 2), kRed);
-    EXPECT_EQ(c.at(6, 3), kWhite);
+    EXPECT_EQ(c.at(5, 2), k_red);
+    EXPECT_EQ(c.at(6, 3), k_white);
     jgraphics_surface_destroy(s);
 }
 

@@ -92,7 +92,7 @@ TEST_F(Svg, RenderFollowsTheUserMatrix)
     jgraphics_translate(c.g, 5, 1);
     jsvg_render(svg, c.g);
     EXPECT_EQ(c.painted_box(), (Box{10, 2, 30, 22}));
-    EXPECT_EQ(c.at(15, 15), kBlue);
+    EXPECT_EQ(c.at(15, 15), k_blue);
     jsvg_render(nullptr, c.g);
     jsvg_render(svg, nullptr);
     jsvg_destroy(svg);
@@ -123,7 +123,7 @@ TEST_F(Svg, DocumentsDoNotReadOtherFiles)
     t_jsvg *svg = jsvg_create_from_file("entity.svg", fixture_path());
     Canvas c(10, 10);
     jsvg_render(svg, c.g);
-    EXPECT_NE(c.at(5, 5), kRed);
+    EXPECT_NE(c.at(5, 5), k_red);
     jsvg_destroy(svg);
 }
 

@@ -1,0 +1,199 @@
+// Font handles: making them from names, old font numbers and box attributes,
+// reference counting, size and look, measuring, and the list of installed
+// fonts. Boxes, menus and plug-ins call them.
+#include "jpatcherlib/graphics/jfont.h"
+
+#include <cstring>
+
+#include "core/base/sysmem.h"
+#include "core/containers/attr_args.h"
+#include "core/objects/symbol.h"
+#include "jpatcherlib/graphics/jfont_internal.h"
+#include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/graphics/jtextlayout.h"
+#include "jpatcherlib/graphics/jtextlayout_internal.h"
+
+// ---- Making and sharing.
+
+t_jfont *jfont_create(const char *family, t_jgraphics_font_slant slant, t_jgraphics_font_weight weight, double size)
+{
+    auto f = std::make_unique<_jfont>();
+    f->font = TextFont(family ? family : "", weight != 0, slant != 0);
+    f->font.setCharacterHeight((float)(size * jgraphics_getfontscale()));
+    return f.release();
+}
+
+// The name the kernel's font table registers for an old font number. The
+// table is not part of the program yet: until it is, no number has a name
+// and every old font is drawn in "Courier".
+static t_symbol *registered_font_name(short number)
+{
+    (void)number;
+    return gensym("");
+}
+
+t_jfont *jfont_create_from_zunfont(short number, short size)
+{
+    t_symbol *name = registered_font_name(number);
+    const char *family = name && name->s_name[0] ? name->s_name : "Courier";
+    return jfont_create(family, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, size);
+}
+
+t_jfont *jfont_create_from_juce_font(const juce::Font &font)
+{
+    auto f = std::make_unique<_jfont>();
+    f->font = TextFont(font);
+    return f.release();
+}
+
+const juce::Font *jfont_get_juce_font(t_jfont *font)
+{
+    return font ? &font->font.toolkit() : nullptr;
+}
+
+t_jfont *jfont_reference(t_jfont *font)
+{
+    if (font)
+        font->reference_count++;
+    return font;
+}
+
+long jfont_destroy(t_jfont *font)
+{
+    if (!font)
+        return 0;
+    if (--font->reference_count > 0)
+        return font->reference_count;
+    delete font;
+    return 0;
+}
+
+// ---- Size and look.
+
+void jfont_set_font_size(t_jfont *font, double size)
+{
+    if (font)
+        font->font.setCharacterHeight((float)(size * jgraphics_getfontscale()));
+}
+
+void jfont_set_underline(t_jfont *font, long underline)
+{
+    if (font)
+        font->font.setUnderline(underline != 0);
+}
+
+double jfont_get_heighttocharheightratio(t_jfont *font)
+{
+    if (!font || !(font->font.getRatio() > 0))
+        return 1.0;
+    return font->font.getRatio();
+}
+
+// ---- Measuring.
+
+void jfont_font_extents(const TextFont &font, t_jgraphics_font_extents *extents)
+{
+    if (!extents)
+        return;
+    extents->ascent = font.getAscent();
+    extents->descent = font.getDescent();
+    extents->height = font.getHeight();
+    extents->max_x_advance = 0;
+    extents->max_y_advance = 0;
+}
+
+void jfont_extents(t_jfont *font, t_jgraphics_font_extents *extents)
+{
+    if (font)
+        jfont_font_extents(font->font, extents);
+}
+
+void jfont_font_text_measure(const TextFont &font, const char *utf8, double *width, double *height)
+{
+    if (height)
+        *height = font.getHeight();
+    if (!utf8 || !width)
+        return;
+    std::string text = jgraphics_valid_utf8(utf8);
+    *width = jgraphics_getnativetextrendering()
+                 ? juce_getStringWidth(font, text)
+                 : font.toolkit().getStringWidthFloat(juce::String::fromUTF8(text.data(), (int)text.size()));
+}
+
+void jfont_text_measure(t_jfont *font, const char *utf8, double *width, double *height)
+{
+    if (font)
+        jfont_font_text_measure(font->font, utf8, width, height);
+}
+
+void jfont_text_measure_wrapped(t_jfont *font, const char *utf8, double wrapwidth, long maxlines, double *width,
+                                double *height, long *numlines)
+{
+    if (!font)
+        return;
+    t_jtextlayout *layout = jtextlayout_create();
+    jtextlayout_set(layout, utf8, font, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
+                    (t_jgraphics_textlayout_flags)0);
+    jtextlayout_measure(layout, 0, -1, 1, width, height, numlines);
+    jtextlayout_destroy(layout);
+}
+
+// ---- Installed fonts.
+
+t_err jfont_getfontlist(long *count, t_symbol ***list)
+{
+    std::vector<std::string> names = jfont_platform_fullnames();
+    jfont_filter_style_variants(names);
+    if (count)
+        *count = 0;
+    if (!list)
+        return ERR_NONE;
+    *list = nullptr;
+    if (names.empty())
+        return ERR_NONE;
+    auto **symbols = (t_symbol **)sysmem_newptr((long)(names.size() * sizeof(t_symbol *)));
+    if (!symbols)
+        return ERR_NONE;
+    for (size_t i = 0; i < names.size(); i++)
+        symbols[i] = gensym(names[i].c_str());
+    *list = symbols;
+    if (count)
+        *count = (long)names.size();
+    return ERR_NONE;
+}
+
+// ---- Fonts of boxes.
+
+long jbox_fontface_to_weight_slant(t_object *box, long *weight, long *slant)
+{
+    long face = box ? (unsigned char)object_attr_getchar(box, gensym("fontface")) : 0;
+    long w = face == 1 || face == 3, s = face == 2 || face == 3;
+    if (weight)
+        *weight = w;
+    if (slant)
+        *slant = s;
+    return s;
+}
+
+long jbox_get_font_weight(t_object *box)
+{
+    long weight = 0;
+    jbox_fontface_to_weight_slant(box, &weight, nullptr);
+    return weight;
+}
+
+long jbox_get_font_slant(t_object *box)
+{
+    return jbox_fontface_to_weight_slant(box, nullptr, nullptr);
+}
+
+t_jfont *jbox_createfont(t_object *box)
+{
+    if (!box)
+        return nullptr;
+    long weight = 0, slant = 0;
+    jbox_fontface_to_weight_slant(box, &weight, &slant);
+    t_symbol *name = object_attr_getsym(box, gensym("fontname"));
+    return jfont_create(name ? name->s_name : "", (t_jgraphics_font_slant)slant, (t_jgraphics_font_weight)weight,
+                        object_attr_getfloat(box, gensym("fontsize")));
+}

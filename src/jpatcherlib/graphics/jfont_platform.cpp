@@ -1,0 +1,363 @@
+// The platform's fonts: the program's own fontconfig configuration (built in
+// from jfont_aliases.conf), faces matched through it for names, weights and
+// slants, the toolkit typefaces made from their files, the list of installed
+// fonts with its filter of style variants, and the text engine's contexts.
+// Fonts, layouts and the font list call it.
+#include "jpatcherlib/graphics/jfont_internal.h"
+#include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/jgraphics_toolkit.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+#include "core/base/post.h"
+
+namespace {
+
+const char k_configuration[] =
+#include "jfont_aliases_conf.inc"
+    ;
+
+// The configuration every name is matched through; built once, never the
+// user's (whose files are neither read nor merged).
+FcConfig *configuration()
+{
+    static FcConfig *config = [] {
+        FcConfig *c = FcConfigCreate();
+        if (!FcConfigParseAndLoadFromMemory(c, (const FcChar8 *)k_configuration, FcTrue))
+            zun::error("fonts: the built-in font configuration does not load");
+        FcConfigBuildFonts(c);
+        return c;
+    }();
+    return config;
+}
+
+std::string pattern_string(FcPattern *p, const char *object, int n = 0)
+{
+    FcChar8 *value = nullptr;
+    return FcPatternGetString(p, object, n, &value) == FcResultMatch && value ? (const char *)value : "";
+}
+
+// The pattern of a name, weight and slant after the configuration's edits.
+FcPattern *substituted(const std::string &family, bool bold, bool italic)
+{
+    FcPattern *p = FcPatternCreate();
+    FcPatternAddString(p, FC_FAMILY, (const FcChar8 *)family.c_str());
+    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(configuration(), p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    return p;
+}
+
+std::vector<std::string> families_of(FcPattern *p)
+{
+    std::vector<std::string> out;
+    for (int i = 0;; i++) {
+        std::string f = pattern_string(p, FC_FAMILY, i);
+        if (f.empty())
+            return out;
+        out.push_back(juce::String(f).toLowerCase().toStdString());
+    }
+}
+
+// A name is known when the face matched comes from the name itself or its
+// aliases, not from the last resort every pattern ends with: the families
+// of the pattern less the tail that a name nobody has gets too.
+bool matched_by_name(FcPattern *pattern, const std::string &family, bool bold, bool italic)
+{
+    static const std::vector<std::string> tail = [&] {
+        FcPattern *p = substituted("zun-no-such-font", bold, italic);
+        std::vector<std::string> t = families_of(p);
+        FcPatternDestroy(p);
+        if (!t.empty())
+            t.erase(t.begin());
+        return t;
+    }();
+    std::vector<std::string> head = families_of(pattern);
+    if (!tail.empty() && head.size() >= tail.size()
+        && std::equal(tail.begin(), tail.end(), head.end() - (long)tail.size()))
+        head.resize(head.size() - tail.size());
+    std::string matched = juce::String(family).toLowerCase().toStdString();
+    return std::find(head.begin(), head.end(), matched) != head.end();
+}
+
+// Ascender plus descender over the em square, read from the file as the
+// toolkit reads it.
+float height_ratio(const std::string &file, int index)
+{
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    FT_Face face = nullptr;
+    if (!library || FT_New_Face(library, file.c_str(), index, &face) != 0)
+        return 0;
+    float ratio = face->units_per_EM > 0 ? (float)(face->ascender - face->descender) / (float)face->units_per_EM : 0;
+    FT_Done_Face(face);
+    return ratio;
+}
+
+// The toolkit's typeface of the file's first face, shared by every font of
+// that file. Other faces of a collection are left to the toolkit's own
+// look-up by family and style.
+juce::Typeface::Ptr typeface_of(const std::string &file, int index)
+{
+    static std::map<std::string, juce::Typeface::Ptr> loaded;
+    if (index != 0 || file.empty())
+        return nullptr;
+    auto found = loaded.find(file);
+    if (found != loaded.end())
+        return found->second;
+    juce::MemoryBlock data;
+    juce::Typeface::Ptr t;
+    if (juce::File(file).loadFileAsData(data) && data.getSize() > 0)
+        t = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    if (t && t->getName().isEmpty())
+        t = nullptr;
+    return loaded[file] = t;
+}
+
+std::unique_ptr<t_fontface> match_face(const std::string &name, bool bold, bool italic)
+{
+    auto face = std::make_unique<t_fontface>();
+    face->bold = bold;
+    face->italic = italic;
+    FcPattern *pattern = substituted(name, bold, italic);
+    FcResult result = FcResultNoMatch;
+    FcPattern *font = FcFontMatch(configuration(), pattern, &result);
+    if (font) {
+        face->family = pattern_string(font, FC_FAMILY);
+        face->style = pattern_string(font, FC_STYLE);
+        face->file = pattern_string(font, FC_FILE);
+        FcPatternGetInteger(font, FC_INDEX, 0, &face->index);
+        face->known = matched_by_name(pattern, face->family, bold, italic);
+        FcPatternDestroy(font);
+    }
+    FcPatternDestroy(pattern);
+    if (!face->file.empty()) {
+        face->ratio = height_ratio(face->file, face->index);
+        face->typeface = typeface_of(face->file, face->index);
+    }
+    return face;
+}
+
+std::mutex s_names_lock;
+std::string s_default_name;    // empty: the platform's
+std::string s_fallback_name;   // empty: the platform's
+std::atomic<double> s_fontscale{1.0};
+
+void copy_name(const std::string &name, char *buffer, long maxlen)
+{
+    if (!buffer || maxlen <= 0)
+        return;
+    size_t n = std::min(name.size(), (size_t)maxlen - 1);
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = 0;
+}
+
+}   // namespace
+
+// Sanitizer builds. Fontconfig keeps its patterns' pointers as offsets,
+// which the leak checker cannot follow: the configuration and the text
+// engine's font caches, which live for the whole run, would be reported.
+// The text engine matches fonts on a thread of its own and hands results
+// back through GLib's locks, which the thread checker does not see.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUN_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ZUN_THREAD_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZUN_THREAD_CHECKED 1
+#endif
+#endif
+#ifdef ZUN_LEAK_CHECKED
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+#ifdef ZUN_THREAD_CHECKED
+extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_suppressions()
+{
+    return "race:libpangoft2-1.0.so\nrace:libfontconfig.so\n";
+}
+#endif
+
+const t_fontface &jfont_platform_match(const std::string &name, bool bold, bool italic)
+{
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<t_fontface>> faces;
+    std::string key = name.empty() ? jfont_default_fontname() : name;
+    std::lock_guard<std::mutex> guard(lock);
+    auto &slot = faces[{juce::String(key).toLowerCase().toStdString(), bold, italic}];
+    if (!slot)
+        slot = match_face(key, bold, italic);
+    return *slot;
+}
+
+std::string jfont_platform_family(const std::string &name)
+{
+    return jfont_platform_match(name, false, false).family;
+}
+
+std::vector<std::string> jfont_platform_fullnames(void)
+{
+    std::vector<std::string> names;
+    FcPattern *all = FcPatternCreate();
+    FcObjectSet *fields = FcObjectSetBuild(FC_FULLNAME, nullptr);
+    if (FcFontSet *set = FcFontList(configuration(), all, fields)) {
+        for (int i = 0; i < set->nfont; i++) {
+            std::string full = pattern_string(set->fonts[i], FC_FULLNAME);
+            if (!full.empty())
+                names.push_back(full);
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(all);
+    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        int c = juce::String(a).compareIgnoreCase(juce::String(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+void jfont_filter_style_variants(std::vector<std::string> &names)
+{
+    // " oblque" is the table's own spelling: names ending in " oblique"
+    // alone stay in the list.
+    static const char *const suffixes[] = {" bold",          " italic",       " bold italic", " bolditalic",
+                                           " oblque",        " bold oblique", " boldoblique"};
+    auto holds = [&](const juce::String &base, bool plain_suffix) {
+        for (const std::string &n : names) {
+            juce::String other = juce::String::fromUTF8(n.c_str());
+            if (plain_suffix ? other.equalsIgnoreCase(base + " plain") : other == base)
+                return true;
+        }
+        return false;
+    };
+    for (size_t i = names.size(); i-- > 0;) {
+        juce::String name = juce::String::fromUTF8(names[i].c_str());
+        for (const char *suffix : suffixes) {
+            if (!name.endsWithIgnoreCase(suffix))
+                continue;
+            juce::String base = name.dropLastCharacters((int)strlen(suffix)).trimEnd();
+            if (holds(base, false) || holds(base, true)) {
+                names.erase(names.begin() + (long)i);
+                break;
+            }
+        }
+    }
+}
+
+PangoContext *jfont_platform_context(bool subpixel)
+{
+    static PangoFontMap *map = [] {
+        PangoFontMap *m = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m), configuration());
+        return m;
+    }();
+    auto make = [](cairo_antialias_t smoothing) {
+        PangoContext *c = pango_font_map_create_context(map);
+        cairo_font_options_t *options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, smoothing);
+        cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_RGB);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(c, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(c, FALSE);
+        return c;
+    };
+    static PangoContext *grey = make(CAIRO_ANTIALIAS_GRAY);
+    static PangoContext *smooth = make(CAIRO_ANTIALIAS_SUBPIXEL);
+    return subpixel ? smooth : grey;
+}
+
+// ---- Names the toolkit falls back on.
+
+std::string jfont_default_fontname(void)
+{
+    {
+        std::lock_guard<std::mutex> guard(s_names_lock);
+        if (!s_default_name.empty())
+            return s_default_name;
+    }
+    static const std::string platform = jfont_platform_match("sans-serif", false, false).family;
+    return platform;
+}
+
+std::string jfont_fallback_fontname(void)
+{
+    std::lock_guard<std::mutex> guard(s_names_lock);
+    return s_fallback_name;
+}
+
+void jfont_set_juce_default_fontname(const char *utf8)
+{
+    std::lock_guard<std::mutex> guard(s_names_lock);
+    s_default_name = utf8 ? utf8 : "";
+}
+
+void jfont_set_juce_fallback_fontname(const char *utf8)
+{
+    {
+        std::lock_guard<std::mutex> guard(s_names_lock);
+        s_fallback_name = utf8 ? utf8 : "";
+    }
+    // The toolkit draws characters its font lacks in its fallback face, which
+    // it looks up by installed family.
+    std::string name = utf8 && *utf8 ? utf8 : "sans-serif";
+    juce::Font::setFallbackFontName(juce::String::fromUTF8(jfont_platform_family(name).c_str()));
+}
+
+void jfont_copy_juce_default_fontname(char *buffer, long maxlen)
+{
+    copy_name(jfont_default_fontname(), buffer, maxlen);
+}
+
+void jfont_copy_juce_fallback_fontname(char *buffer, long maxlen)
+{
+    std::string name = jfont_fallback_fontname();
+    copy_name(name.empty() ? jfont_platform_family("sans-serif") : name, buffer, maxlen);
+}
+
+void jfont_copy_juce_platform_fontname(char *buffer, long maxlen)
+{
+    static char cached[128];
+    if (!buffer || !cached[0]) {
+        copy_name(jfont_default_fontname(), cached, sizeof cached);
+        if (!buffer)
+            return;
+    }
+    copy_name(cached, buffer, maxlen);
+}
+
+double jgraphics_getfontscale(void)
+{
+    return s_fontscale.load();
+}
+
+void jgraphics_setfontscale(double scale)
+{
+    s_fontscale.store(scale);
+}

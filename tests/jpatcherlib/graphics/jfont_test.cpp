@@ -1,0 +1,355 @@
+// Fonts: sizes as character heights, the names the system uses resolving to
+// installed faces, the fonts of boxes, measuring, the installed-font list
+// and its filter, and the text settings with the rules they decide.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/base/sysmem.h"
+#include "core/containers/attr.h"
+#include "core/containers/attr_args.h"
+#include "core/containers/class_attr.h"
+#include "core/objects/class.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
+#include "graphics_fixture.h"
+#include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "text_fixture.h"
+
+namespace {
+
+// ---- Character heights.
+
+TEST(FontSize, IsACharacterHeightTimesTheFontScale)
+{
+    t_jfont *f = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    // Liberation Sans: ascender 1,854 and descender 434 of 2,048 units.
+    const double ratio = (1854.0 + 434.0) / 2048.0;
+    EXPECT_NEAR(jfont_get_heighttocharheightratio(f), ratio, 1e-6);
+    EXPECT_NEAR(jfont_get_juce_font(f)->getHeight(), 12 * ratio, 1e-4);
+    EXPECT_NEAR(f->font.getCharacterHeight(), 12, 1e-4);
+
+    jgraphics_setfontscale(1.5);
+    jfont_set_font_size(f, 10);
+    EXPECT_NEAR(f->font.getCharacterHeight(), 15, 1e-4);
+    jgraphics_setfontscale(1.0);
+
+    t_jgraphics_font_extents e = {};
+    jfont_extents(f, &e);
+    EXPECT_NEAR(e.ascent + e.descent, e.height, 1e-4);
+    EXPECT_NEAR(e.ascent / e.height, 1854.0 / 2288.0, 1e-4);
+    EXPECT_EQ(e.max_x_advance, 0);
+    EXPECT_EQ(jfont_get_heighttocharheightratio(nullptr), 1.0);
+    EXPECT_EQ(jfont_destroy(jfont_reference(f)), 1);
+    EXPECT_EQ(jfont_destroy(f), 0);
+}
+
+TEST(FontSize, AChangeOfFaceKeepsACharacterHeightButNotAPlainHeight)
+{
+    TextFont f("Arial", false, false);
+    f.setCharacterHeight(12);
+    f.setTypefaceName("Geneva");   // DejaVu Sans, another ratio
+    EXPECT_NEAR(f.getCharacterHeight(), 12, 1e-4);
+    EXPECT_NEAR(f.getHeight(), 12 * f.getRatio(), 1e-4);
+    f.setStyle(true, true);
+    EXPECT_NEAR(f.getCharacterHeight(), 12, 1e-4);
+
+    f.setHeight(14);
+    EXPECT_FALSE(f.hasCharacterHeight());
+    f.setTypefaceName("Arial");
+    EXPECT_FLOAT_EQ(f.getHeight(), 14);
+    f.setHeight(1e6f);
+    EXPECT_FLOAT_EQ(f.getHeight(), 10000) << "heights are limited as the toolkit limits them";
+}
+
+// ---- Names.
+
+TEST(FontNames, TheSystemsNamesResolveToInstalledFaces)
+{
+    struct Case {
+        const char *name;
+        bool bold, italic;
+        const char *family, *style;
+    } cases[] = {
+        {"Arial", false, false, "Liberation Sans", "Regular"},
+        {"Arial", true, true, "Liberation Sans", "Bold Italic"},
+        {"Helvetica", false, false, "Liberation Sans", "Regular"},
+        {"Courier", false, false, "Liberation Mono", "Regular"},
+        {"Times New Roman", true, false, "Liberation Serif", "Bold"},
+        {"Geneva", false, false, "DejaVu Sans", "Book"},
+        {"Lucida Grande", false, false, "DejaVu Sans", "Book"},
+        {"Monaco", false, false, "DejaVu Sans Mono", "Book"},
+        {"dejavu serif", false, false, "DejaVu Serif", "Book"},
+    };
+    for (const Case &c : cases) {
+        const t_fontface &face = jfont_platform_match(c.name, c.bold, c.italic);
+        EXPECT_EQ(face.family, c.family) << c.name;
+        EXPECT_EQ(face.style, c.style) << c.name;
+        EXPECT_TRUE(face.known) << c.name;
+        EXPECT_TRUE(face.typeface) << c.name << ": the toolkit draws the file";
+    }
+}
+
+TEST(FontNames, UnknownNamesFallBack)
+{
+    TextFont f("No Such Face", false, false);
+    EXPECT_FALSE(f.toolkitFace().known);
+    EXPECT_EQ(f.nativeFace().family, "Liberation Sans") << "native text uses Arial";
+    EXPECT_EQ(f.toolkitFace().family, "Liberation Sans") << "the last resort without a fallback name";
+
+    jfont_set_juce_fallback_fontname("Courier");
+    TextFont g("No Such Face", false, false);
+    EXPECT_EQ(g.toolkitFace().family, "Liberation Mono") << "the toolkit uses its fallback face";
+    EXPECT_EQ(juce::Font::getFallbackFontName(), "Liberation Mono");
+    char name[64];
+    jfont_copy_juce_fallback_fontname(name, sizeof name);
+    EXPECT_STREQ(name, "Courier");
+    jfont_set_juce_fallback_fontname(nullptr);
+}
+
+TEST(FontNames, TheDefaultNameIsKeptAndCopied)
+{
+    char name[8];
+    jfont_copy_juce_default_fontname(name, sizeof name);
+    EXPECT_STREQ(name, "Liberat") << "cut to the buffer, zero-terminated";
+    jfont_set_juce_default_fontname("Geneva");
+    EXPECT_EQ(TextFont().toolkitFace().family, "DejaVu Sans") << "fonts without a name use the default";
+    char platform[128] = "stale";
+    jfont_copy_juce_platform_fontname(nullptr, 0);
+    jfont_copy_juce_platform_fontname(platform, sizeof platform);
+    EXPECT_STREQ(platform, "Geneva");
+    jfont_set_juce_default_fontname(nullptr);
+    jfont_copy_juce_platform_fontname(nullptr, 0);
+}
+
+// The preferences may change the default name and the text settings on
+// another thread while fonts are made.
+TEST(FontNames, TheDefaultNameAndSettingsMayChangeOnAnotherThread)
+{
+    std::atomic<bool> stop{false};
+    std::thread preferences([&] {
+        for (int i = 0; !stop; i++) {
+            jfont_set_juce_default_fontname(i % 2 ? "Geneva" : "Arial");
+            jgraphics_setmaxcharheightforsubpixelantialiasing(i % 2 ? 12.0f : 16.0f);
+            jgraphics_setnativetextrenderingtotransparentimages(i % 2);
+        }
+    });
+    for (int i = 0; i < 200; i++) {
+        std::string family = TextFont().toolkitFace().family;
+        EXPECT_TRUE(family == "DejaVu Sans" || family == "Liberation Sans") << family;
+        t_jfont *f = jfont_create(i % 2 ? "Times" : nullptr, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL,
+                                  10 + i % 5);
+        EXPECT_GT(jgraphics_antialiasing_type_for_font(f->font), 0);
+        jfont_destroy(f);
+    }
+    stop = true;
+    preferences.join();
+    jfont_set_juce_default_fontname(nullptr);
+    jgraphics_setmaxcharheightforsubpixelantialiasing(16);
+    jgraphics_setnativetextrenderingtotransparentimages(1);
+}
+
+TEST(FontNames, OldFontNumbersWithoutANameUseCourier)
+{
+    t_jfont *f = jfont_create_from_zunfont(4, 9);
+    EXPECT_EQ(f->font.toolkitFace().family, "Liberation Mono");
+    EXPECT_NEAR(f->font.getCharacterHeight(), 9, 1e-4);
+    jfont_destroy(f);
+}
+
+TEST(FontNames, HasGlyphAnswersByTheNativeSetting)
+{
+    NativeText off(false);
+    EXPECT_EQ(jgraphics_fontname_hasglyph("Arial"), 1);
+    EXPECT_EQ(jgraphics_fontname_hasglyph("arial"), 0);
+    EXPECT_EQ(jgraphics_fontname_hasglyph("Geneva"), 0);
+    EXPECT_EQ(jgraphics_fontname_hasglyph(nullptr), 0);
+    NativeText on;
+    EXPECT_EQ(jgraphics_fontname_hasglyph("Geneva"), 1);
+}
+
+// ---- The font list.
+
+struct FilterCase {
+    const char *description;
+    std::vector<std::string> names, kept;
+};
+
+class FontListFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FontListFilter, DropsStyleVariantsOfListedFaces)
+{
+    std::vector<std::string> names = GetParam().names;
+    jfont_filter_style_variants(names);
+    EXPECT_EQ(names, GetParam().kept);
+}
+
+const FilterCase k_filters[] = {
+    {"a bold variant of a listed face", {"F", "F Bold", "G"}, {"F", "G"}},
+    {"an italic variant of a face listed as plain", {"F Plain", "F Italic"}, {"F Plain"}},
+    {"oblique alone is kept", {"F", "F Oblique"}, {"F", "F Oblique"}},
+    {"bold oblique goes", {"F", "F Bold Oblique", "F BoldOblique"}, {"F"}},
+    {"suffixes ignore case, bases do not", {"f", "F BOLD", "G", "g bold"}, {"f", "F BOLD", "G", "g bold"}},
+    {"plain ignores case", {"F PLAIN", "F bold italic", "F BoldItalic"}, {"F PLAIN"}},
+    {"spaces before the suffix", {"F", "F  Bold"}, {"F"}},
+    {"a variant without its face stays", {"F Bold", "F Italic"}, {"F Bold", "F Italic"}},
+    {"variants of variants go while their base is listed", {"F", "F Bold", "F Bold Bold"}, {"F"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontListFilter, ::testing::ValuesIn(k_filters),
+                         [](const auto &info) { return case_name(info.param.description); });
+
+TEST(FontList, ListsInstalledFacesWithoutTheirVariants)
+{
+    long count = -1;
+    t_symbol **list = nullptr;
+    ASSERT_EQ(jfont_getfontlist(&count, &list), ERR_NONE);
+    ASSERT_GT(count, 0);
+    std::vector<std::string> names;
+    for (long i = 0; i < count; i++)
+        names.push_back(list[i]->s_name);
+    sysmem_freeptr(list);
+    auto has = [&](const char *n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    EXPECT_TRUE(has("Liberation Sans"));
+    EXPECT_TRUE(has("DejaVu Sans"));
+    EXPECT_TRUE(has("DejaVu Sans Oblique"));
+    EXPECT_FALSE(has("Liberation Sans Bold"));
+    EXPECT_FALSE(has("Liberation Sans Bold Italic"));
+    EXPECT_FALSE(has("DejaVu Sans Bold Oblique"));
+}
+
+// ---- Measuring.
+
+TEST(FontMeasure, TheToolkitAndTheNativeEngineAgree)
+{
+    t_jfont *f = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    double toolkit = 0, native = 0, height = 0;
+    {
+        NativeText off(false);
+        jfont_text_measure(f, "Hello, world", &toolkit, &height);
+    }
+    {
+        NativeText on;
+        jfont_text_measure(f, "Hello, world", &native, nullptr);
+    }
+    EXPECT_NEAR(toolkit, native, 0.5);
+    EXPECT_GT(toolkit, 50);
+    EXPECT_FLOAT_EQ(height, jfont_get_juce_font(f)->getHeight());
+    double untouched = -1;
+    jfont_text_measure(f, nullptr, &untouched, &height);
+    EXPECT_EQ(untouched, -1) << "no text leaves the width alone";
+    jfont_destroy(f);
+}
+
+TEST(FontMeasure, WrappedTextCountsItsLines)
+{
+    for (bool native : {false, true}) {
+        NativeText mode(native);
+        t_jfont *f = jfont_create("Courier", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 10);
+        double width = 0, height = 0;
+        long lines = 0;
+        jfont_text_measure_wrapped(f, "a b c", 1.5 * k_mono_advance, 0, &width, &height, &lines);
+        EXPECT_EQ(lines, 3) << (native ? "native" : "toolkit");
+        EXPECT_NEAR(height, 3 * jfont_get_juce_font(f)->getHeight(), 0.01);
+        jfont_destroy(f);
+    }
+}
+
+// ---- Settings and the rules they decide.
+
+TEST(TextSettings, StartAsDocumented)
+{
+    EXPECT_EQ(jgraphics_getnativetextrendering(), 0);
+    EXPECT_EQ(jgraphics_getnativetextrenderingtotransparentimages(), 1);
+    EXPECT_EQ(jgraphics_getmaxcharheightforsubpixelantialiasing(), 16.0f);
+    EXPECT_EQ(jgraphics_system_canantialiastexttotransparentbg(), 1);
+    EXPECT_EQ(jgraphics_getfontscale(), 1.0);
+}
+
+TEST(TextSettings, SmoothingRules)
+{
+    struct Case {
+        const char *description;
+        float red, green, blue, height;
+        bool smooths;
+        int antialiasing;
+    } cases[] = {
+        {"black, height 12", 0, 0, 0, 12, true, 2},
+        {"black, height 16", 0, 0, 0, 16, true, 2},
+        {"black, height 16.5", 0, 0, 0, 16.5f, false, 1},
+        {"black, height 20", 0, 0, 0, 20, false, 1},
+        {"white, height 12", 1, 1, 1, 12, false, 2},
+        {"dark red, height 12", 0.5f, 0, 0, 12, true, 2},
+        {"dark grey just over", 0.17f, 0.17f, 0.17f, 12, false, 2},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(jgraphics_native_text_smooths(c.red, c.green, c.blue, c.height), c.smooths) << c.description;
+        TextFont f("Arial", false, false);
+        f.setCharacterHeight(c.height);
+        EXPECT_EQ(jgraphics_antialiasing_type_for_font(f), c.antialiasing) << c.description;
+    }
+    jgraphics_setmaxcharheightforsubpixelantialiasing(20);
+    EXPECT_TRUE(jgraphics_native_text_smooths(0, 0, 0, 20));
+    jgraphics_setmaxcharheightforsubpixelantialiasing(16);
+}
+
+// ---- Fonts of boxes.
+
+struct FontBox {
+    t_object ob;
+    t_symbol *fontname;
+    char fontface;
+    double fontsize;
+};
+
+t_class *font_box_class()
+{
+    static t_class *c = [] {
+        attr_init();
+        t_class *k = class_new("jfonttest_box", nullptr, nullptr, sizeof(FontBox), nullptr, 0);
+        class_addattr(k, (t_object *)attr_offset_new("fontname", gensym("symbol"), 0, nullptr, nullptr,
+                                                     offsetof(FontBox, fontname)));
+        class_addattr(k, (t_object *)attr_offset_new("fontface", gensym("char"), 0, nullptr, nullptr,
+                                                     offsetof(FontBox, fontface)));
+        class_addattr(k, (t_object *)attr_offset_new("fontsize", gensym("float64"), 0, nullptr, nullptr,
+                                                     offsetof(FontBox, fontsize)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(BoxFonts, FaceSizeAndNameComeFromTheBox)
+{
+    auto *box = (FontBox *)object_alloc(font_box_class());
+    box->fontname = gensym("Times");
+    box->fontsize = 14;
+    struct Case {
+        char face;
+        long weight, slant;
+    } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {4, 0, 0}};
+    for (const Case &c : cases) {
+        box->fontface = c.face;
+        long weight = -1, slant = -1;
+        EXPECT_EQ(jbox_fontface_to_weight_slant((t_object *)box, &weight, &slant), c.slant) << (int)c.face;
+        EXPECT_EQ(weight, c.weight) << (int)c.face;
+        EXPECT_EQ(slant, c.slant) << (int)c.face;
+        EXPECT_EQ(jbox_get_font_weight((t_object *)box), c.weight);
+        EXPECT_EQ(jbox_get_font_slant((t_object *)box), c.slant);
+    }
+    box->fontface = 1;
+    t_jfont *f = jbox_createfont((t_object *)box);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->font.toolkitFace().family, "Liberation Serif");
+    EXPECT_TRUE(f->font.isBold());
+    EXPECT_NEAR(f->font.getCharacterHeight(), 14, 1e-4);
+    jfont_destroy(f);
+    EXPECT_EQ(jbox_createfont(nullptr), nullptr);
+    object_free(box);
+}
+
+}   // namespace
