@@ -22,6 +22,7 @@
 #include "jpatcherlib/patcher/jpatcher_marks.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_oldformat.h"
 #include "jpatcherlib/patcher/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"

@@ -30,6 +30,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_oldformat.h"
 #include "jpatcherlib/patcher/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
@@ -674,6 +675,7 @@ void jpatcher_initclass(void)
     add_attributes(c);
     add_messages(c);
     jpatcher_state_addmessages(c);
+    jpatcher_registerinternals(c);
     s_globalnames = hashtab_new(0);
     hashtab_flags(s_globalnames, ITEMFLAG_KEEP);
     object_register(JSYM("nobox"), JSYM("__pattr_marker_tab"), s_globalnames);
