@@ -134,15 +134,25 @@ t_err get_boguscolor(t_object *, t_attr *, long *ac, t_atom **av)
     return jpatcher_give_color(g_jpatcher_boguscolor, ac, av);
 }
 
-// The title: every atom, as text of at most 511 bytes.
+// The title: every atom, as text of at most 511 bytes. Symbols go in as
+// they are: a title is shown, not read as a message, and quoting a title
+// with blanks would add a layer of quotes each time a saved patcher loads.
 t_err set_title(t_object *x, t_attr *, long ac, t_atom *av)
 {
-    long size = 0;
-    char *text = nullptr;
     std::string title;
-    if (ac > 0 && av && atom_gettext(ac, av, &size, &text, 0) == ERR_NONE && text)
-        title = text;
-    sysmem_freeptr(text);
+    for (long i = 0; av && i < ac; i++) {
+        if (i)
+            title += ' ';
+        if (av[i].a_type == ATOMTYPE_SYMBOL && av[i].a_w.w_sym) {
+            title += av[i].a_w.w_sym->s_name;
+            continue;
+        }
+        long size = 0;
+        char *text = nullptr;
+        if (atom_gettext(1, av + i, &size, &text, 0) == ERR_NONE && text)
+            title += text;
+        sysmem_freeptr(text);
+    }
     if (title.size() > 511)
         title.resize(511);
     jpatcher_settitle(P(x), gensym(title.c_str()));

@@ -24,6 +24,7 @@
 #include "core/containers/object_attr.h"
 #include "core/files/path.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"
+#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -103,7 +104,7 @@ std::string fixture_json()
         {cord_json("obj-1", 0, "obj-2", 0, R"(, "midpoints": [20.0, 40.0, 30.0, 50.0])"),
          cord_json("obj-1", 1, "obj-2", 1, R"(, "hidden": 1)"),
          cord_json("obj-1", 0, "obj-3", 0, R"(, "color": [1.0, 0.0, 0.0, 1.0])")},
-        R"(, "rect": [10.0, 20.0, 500.0, 400.0], "bglocked": 1, "gridsize": [10.0, 5.0], "title": "main",)"
+        R"(, "rect": [10.0, 20.0, 500.0, 400.0], "bglocked": 1, "gridsize": [10.0, 5.0], "title": "main window",)"
         R"( "globalpatchername": "saver", "defaultfocusbox": "obj-3", "openinpresentation": 1,)"
         R"( "bgcolor": [0.5, 0.5, 0.5, 1.0], "dependencies": [{"name": "data.txt", "type": "TEXT"}])");
 }
@@ -171,7 +172,7 @@ TEST(PatcherDictionary, SaveLoadSaveGivesTheSameBytes)
     ASSERT_FALSE(once.empty());
     // What the fixture said is kept.
     for (const char *kept : {"\"midpoints\"", "\"hidden\" : 1", "\"varname\" : \"first\"", "\"hint\" : \"a hint\"",
-                             "\"presentation_rect\"", "\"title\" : \"inside\"", "\"globalpatchername\" : \"saver\"",
+                             "\"presentation_rect\"", "\"title\" : \"inside\"", "\"title\" : \"main window\"", "\"globalpatchername\" : \"saver\"",
                              "\"bgcolor\"", "\"dependencies\"", "\"data.txt\"", "\"defaultfocusbox\" : \"obj-3\"", "\"comment\" : \"in\"",
                              "\"zunclass\" : \"outlet\""})
         EXPECT_NE(once.find(kept), std::string::npos) << kept << "\n" << once;
@@ -333,4 +334,76 @@ TEST(BoxesAndCords, ReplaceKeepsIdPlaceOrderAndTheCordsThatStillFit)
     t_jbox *middle = jpatcher_getboxfromid(p, gensym("obj-2"));
     EXPECT_EQ(jpatcher_getnthobject(p, 1), middle);
     EXPECT_EQ(middle->b_patching_rect.y, 40);
+}
+
+TEST_F(SaveFile, SavingTellsThePatchersOfTheSameFileAndOnlyThoseInBoxesReload)
+{
+    static std::vector<t_jpatcher *> reloaded;
+    reloaded.clear();
+    t_jpatcher_hooks hooks = jpatcher_hooks();
+    hooks.reload = [](t_jpatcher *x) { reloaded.push_back(x); };
+    t_jpatcher_hooks old = jpatcher_hooks_set(hooks);
+
+    Patcher saver(patcher_json({testbox_json("obj-1", 0, 0)}));
+    ASSERT_EQ(jpatcher_saveto(saver, nullptr, "shared.zunpat", rootid, 0), 0);
+    Patcher holder(patcher_json({subbox_json("zuntestsub", "obj-1", "sub", patcher_json({}))}));
+    t_jpatcher *inside = jpatcher_subpatcherfrombox(jpatcher_getboxfromid(holder, gensym("obj-1")));
+    ASSERT_NE(inside, nullptr);
+    Patcher toplevel;
+    jpatcher_filename(inside, gensym("shared.zunpat"), rootid);
+    jpatcher_filename(toplevel, gensym("shared.zunpat"), rootid);
+    EXPECT_EQ(inside->p_name, gensym("shared"));
+
+    ASSERT_EQ(jpatcher_saveto(saver, nullptr, "shared.zunpat", rootid, 0), 0);
+    EXPECT_EQ(reloaded, (std::vector<t_jpatcher *>{inside}));
+    jpatcher_hooks_set(old);
+}
+
+TEST(PatcherState, AccessorsAndTheirEdgeCases)
+{
+    Patcher p;
+    // "filename": the title until there is a file.
+    EXPECT_EQ(object_attr_getsym(p.get(), gensym("filename")), gensym(""));
+    object_attr_setsym(p.get(), gensym("title"), gensym("my title"));
+    EXPECT_EQ(object_attr_getsym(p.get(), gensym("filename")), gensym("my title"));
+
+    // "gridsize": whole values above 1 replace their axis; the views hear
+    // "snaptogrid" unless nothing changed.
+    RecordingView view(p);
+    struct {
+        std::vector<double> set;
+        double x, y;
+        long notices;   // "snaptogrid" notices so far
+    } grid[] = {{{10.7, 5}, 10, 5, 1}, {{1}, 10, 5, 2}, {{10, 5}, 10, 5, 2}};
+    for (auto &g : grid) {
+        std::vector<t_atom> av(g.set.size());
+        for (size_t i = 0; i < g.set.size(); i++)
+            atom_setfloat(&av[i], g.set[i]);
+        object_attr_setvalueof((t_object *)p.get(), gensym("gridsize"), (long)av.size(), av.data());
+        jpatcher_flushnotifications(p);
+        double v[2] = {0, 0};
+        object_attr_getdouble_array(p.get(), gensym("gridsize"), 2, v);
+        EXPECT_EQ(v[0], g.x);
+        EXPECT_EQ(v[1], g.y);
+        auto keys = view.keys("patchernotify");
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), "snaptogrid"), g.notices);
+    }
+
+    // "presentation" without views is stored; colours fill missing values.
+    Patcher bare;
+    object_attr_setlong(bare.get(), gensym("presentation"), 1);
+    EXPECT_EQ(object_attr_getlong(bare.get(), gensym("presentation")), 1);
+    t_atom red[1];
+    atom_setfloat(red, 0.5);
+    object_attr_setvalueof((t_object *)bare.get(), gensym("bgcolor"), 1, red);
+    double c[4] = {9, 9, 9, 9};
+    object_attr_getdouble_array(bare.get(), gensym("bgcolor"), 4, c);
+    EXPECT_EQ(c[0], 0.5);
+    EXPECT_EQ(c[1], 0);
+    EXPECT_EQ(c[3], 1);
+    // The three font aliases set the default font attributes.
+    object_attr_setsym(bare.get(), gensym("fontname"), gensym("Courier"));
+    object_attr_setfloat(bare.get(), gensym("fontsize"), 18);
+    EXPECT_EQ(jpatcher_get_default_fontname(bare), gensym("Courier"));
+    EXPECT_EQ(jpatcher_get_default_fontsize(bare), 18);
 }
