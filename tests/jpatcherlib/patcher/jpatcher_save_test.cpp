@@ -23,6 +23,7 @@
 #include "core/containers/dictionary.h"
 #include "core/containers/object_attr.h"
 #include "core/files/path.h"
+#include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -406,4 +407,32 @@ TEST(PatcherState, AccessorsAndTheirEdgeCases)
     object_attr_setfloat(bare.get(), gensym("fontsize"), 18);
     EXPECT_EQ(jpatcher_get_default_fontname(bare), gensym("Courier"));
     EXPECT_EQ(jpatcher_get_default_fontsize(bare), 18);
+}
+
+TEST(PatcherState, DependenciesAreEditedSavedAndMakeThePatcherDirty)
+{
+    Patcher p;
+    auto dependency = [&](std::vector<t_atom> args) {
+        object_method_typed(p.get(), gensym("dependency"), (long)args.size(), args.data(), nullptr);
+    };
+    auto sym = [](const char *s) {
+        t_atom a;
+        atom_setsym(&a, gensym(s));
+        return a;
+    };
+    dependency({sym("add"), sym("data.txt")});
+    dependency({sym("addfolder"), sym("media")});
+    dependency({sym("add"), sym("data.txt")});   // once only
+    EXPECT_EQ(jpatcher_getnumdependencies(p), 2);
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 1);
+    std::string once = json_of(p);
+    EXPECT_NE(once.find("\"media\""), std::string::npos);
+
+    Loaded again(once);
+    EXPECT_EQ(jpatcher_getnumdependencies(again), 2);
+    EXPECT_EQ(jpatcher_getdependencyindex(again, gensym("media"), 0), 1);
+    dependency({sym("remove"), sym("data.txt")});
+    dependency({sym("clear")});
+    EXPECT_EQ(jpatcher_getnumdependencies(p), 0);
+    EXPECT_EQ(json_of(p).find("\"dependencies\""), std::string::npos);
 }
