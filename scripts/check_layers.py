@@ -168,6 +168,15 @@ def read_build(build):
     source_dir, targets = read_codemodel(build)
     model = Model()
     model.uses = library_deps(targets)
+    # A plug-in bundle, and plug-in code (compiled with ZUN_PLUGIN), reaches
+    # every library's public calls through the API stub, as any plug-in does
+    # (their private headers stay closed to it).
+    libraries = {t['name'] for t in targets.values() if t['type'] == 'STATIC_LIBRARY'}
+    for t in targets.values():
+        plugin = any(d.get('define', '').startswith('ZUN_PLUGIN')
+                     for g in t.get('compileGroups', []) for d in g.get('defines', []))
+        if t['type'] == 'MODULE_LIBRARY' or plugin:
+            model.uses[t['name']] = model.uses.get(t['name'], set()) | libraries
     runtime = {}
     for t in targets.values():
         files = [s['path'] for s in t.get('sources', []) if not os.path.isabs(s['path'])]

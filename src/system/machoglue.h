@@ -19,3 +19,8 @@ ZUN_EXTERN void machoglue_init(void);
 // Unloads the stub library found at start-up (loaded or not); the last step
 // of shutdown. Nothing when none was found.
 ZUN_EXTERN void machoglue_close(void);
+// The two folders searched for the stub library, in place of the program's
+// own (null: the default one); for programs whose executable is not beside
+// a Frameworks folder, such as tests that load plug-ins. Call before
+// machoglue_init.
+ZUN_EXTERN void machoglue_setfolders(const char *private_folder, const char *system_folder);

@@ -55,7 +55,4 @@ struct t_machoglue_bundle {
 std::unique_ptr<t_machoglue_bundle> machoglue_get(const char *name);
 // The bundle stored by machoglue_init, null before it and after machoglue_close.
 const t_machoglue_bundle *machoglue_bundle(void);
-// For tests: the two folders searched (null: the default one). Call before
-// machoglue_init.
-void machoglue_setfolders(const char *private_folder, const char *system_folder);
 #endif

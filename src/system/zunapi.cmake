@@ -6,7 +6,7 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # The libraries whose functions the API table hands out; a new subsystem's
 # library joins this list.
-set(ZUN_API_LIBRARIES zun_shell zun_builtins zun_patcher zun_graphics zun_files zun_sched zun_kernel)
+set(ZUN_API_LIBRARIES zun_shell zun_midi zun_builtins zun_patcher zun_graphics zun_files zun_sched zun_kernel)
 
 # Where the program's executable goes (src/app), and its Frameworks folder
 # beside it, which the binding searches first.
@@ -48,31 +48,39 @@ set_target_properties(ZunAPI PROPERTIES
 target_link_options(ZunAPI PRIVATE -Wl,--version-script=${ZUN_API_GENERATED}/zunapi.map -Wl,--no-undefined)
 install(TARGETS ZunAPI LIBRARY DESTINATION lib/zun/Frameworks)
 
-# zun_add_bundle(NAME OUTPUT_DIRECTORY DIR SOURCES FILE...)
+# zun_add_bundle(NAME OUTPUT_DIRECTORY DIR [BUNDLE_NAME NAME2] SOURCES FILE...
+#                [LIBRARIES LIB...])
 # Builds the external bundle DIR/NAME.zno: Contents/Info.plist, and the code
 # as a shared object at Contents/Linux/NAME whose entry is the function
 # "main". It is compiled as a plug-in (ZUN_PLUGIN) against the public headers
 # and linked against the API stub library only, so every runtime function it
-# calls must be an entry of the API table.
+# calls must be an entry of the API table. BUNDLE_NAME names the bundle when
+# two targets build bundles of one name into different folders. LIBRARIES
+# are linked ahead of the stub library, so that plug-in code in static
+# libraries binds to it.
 function(zun_add_bundle name)
-    cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
-    set(contents ${ARG_OUTPUT_DIRECTORY}/${name}.zno/Contents)
+    cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY;BUNDLE_NAME" "SOURCES;LIBRARIES" ${ARGN})
+    set(bundle ${name})
+    if(ARG_BUNDLE_NAME)
+        set(bundle ${ARG_BUNDLE_NAME})
+    endif()
+    set(contents ${ARG_OUTPUT_DIRECTORY}/${bundle}.zno/Contents)
     add_library(${name} MODULE ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES
-        PREFIX "" SUFFIX "" OUTPUT_NAME ${name}
+        PREFIX "" SUFFIX "" OUTPUT_NAME ${bundle}
         LIBRARY_OUTPUT_DIRECTORY ${contents}/Linux)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     target_compile_definitions(${name} PRIVATE ZUN_PLUGIN=1)
-    target_link_libraries(${name} PRIVATE ZunAPI)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ZunAPI)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
     file(WRITE ${contents}/Info.plist
 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 <plist version=\"1.0\">
 <dict>
     <key>CFBundleExecutable</key>
-    <string>${name}</string>
+    <string>${bundle}</string>
     <key>CFBundleName</key>
-    <string>${name}</string>
+    <string>${bundle}</string>
     <key>CFBundlePackageType</key>
     <string>iLaX</string>
 </dict>

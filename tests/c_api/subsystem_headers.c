@@ -28,6 +28,8 @@
 #include "core/files/pathlist.h"
 #include "core/files/sysfile.h"
 #include "core/files/textpreferences.h"
+#include "midisystem/midiobjects.h"
+#include "midisystem/sysmidi.h"
 #include "core/kernel.h"
 #include "core/objects/object.h"
 #include "core/sched/clock.h"
@@ -225,6 +227,7 @@ int c_api_subsystems(void)
 {
     int before = c_api_failures();
     check_layouts();
+    C_API_CHECK(sysmidi_inchans() == 16 * sysmidi_numinports());
     clock_made_and_unset();
     path_from_folder_name();
     search_list_from_c();

@@ -144,11 +144,17 @@ bool poll_midi(double now)
     unsigned char *data = nullptr;
     double stamp = 0;
     long length = 0;
-    if (s_services.sysmidi_rcvpacket(&port, &data, &stamp, &length) != 0)
+    // Inside the global timer region, as clocks run: ports are freed and
+    // input objects unlinked only inside it, so neither goes mid-dispatch.
+    critical_enter(nullptr);
+    if (s_services.sysmidi_rcvpacket(&port, &data, &stamp, &length) != 0) {
+        critical_exit(nullptr);
         return false;
+    }
     if (stamp < now - k_midi_stale)
         stamp = now;
     sched_midipacket(port, data, stamp, length);
+    critical_exit(nullptr);
     sched_time_set(now);
     return true;
 }

@@ -43,6 +43,7 @@
 #include "internals/schedule.h"
 #include "itmlib/itm.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
+#include "midisystem/sysmidi.h"
 
 char *g_zunapp_commandline = nullptr;
 char g_zunapp_nocmdline = 0;
@@ -118,6 +119,7 @@ void sched_init_step(void)
     services.disableschedstop = preferences_disableschedstop;
     services.ouchstring = ouchstring_text;
     services.stackouch = stackouch;
+    sysmidi_schedservices(&services);
     sched_setservices(&services);
     sched_init();
 }

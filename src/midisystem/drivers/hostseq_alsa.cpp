@@ -1,0 +1,162 @@
+// The ALSA sequencer behind the "hostmidi" driver's HostSeq interface: one
+// client "Zun" with one port that subscribes to the other clients' ports and
+// sends to them directly, events turned into bytes and back by ALSA's MIDI
+// event coder, and the system's announcements of ports coming and going.
+#include <alsa/asoundlib.h>
+#include <cerrno>
+#include <mutex>
+#include <poll.h>
+#include <unistd.h>
+
+#include "midisystem/drivers/hostseq.h"
+
+namespace {
+
+class AlsaSeq final : public HostSeq {
+public:
+    AlsaSeq(snd_seq_t *seq, int port, snd_midi_event_t *decoder, snd_midi_event_t *encoder, int wake[2])
+        : m_seq(seq), m_port(port), m_decoder(decoder), m_encoder(encoder), m_wake{wake[0], wake[1]}
+    {
+        m_self = snd_seq_client_id(seq);
+    }
+
+    ~AlsaSeq() override
+    {
+        snd_midi_event_free(m_decoder);
+        snd_midi_event_free(m_encoder);
+        snd_seq_close(m_seq);
+        close(m_wake[0]);
+        close(m_wake[1]);
+    }
+
+    std::vector<HostSeqPort> ports() override
+    {
+        std::vector<HostSeqPort> found;
+        snd_seq_client_info_t *client;
+        snd_seq_port_info_t *port;
+        snd_seq_client_info_alloca(&client);
+        snd_seq_port_info_alloca(&port);
+        snd_seq_client_info_set_client(client, -1);
+        while (snd_seq_query_next_client(m_seq, client) >= 0) {
+            int id = snd_seq_client_info_get_client(client);
+            if (id == m_self || id == SND_SEQ_CLIENT_SYSTEM)
+                continue;
+            snd_seq_port_info_set_client(port, id);
+            snd_seq_port_info_set_port(port, -1);
+            while (snd_seq_query_next_port(m_seq, port) >= 0) {
+                unsigned caps = snd_seq_port_info_get_capability(port);
+                if (caps & SND_SEQ_PORT_CAP_NO_EXPORT)
+                    continue;
+                const unsigned reads = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+                const unsigned writes = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+                found.push_back({id, snd_seq_port_info_get_port(port), snd_seq_port_info_get_name(port),
+                                 (caps & reads) == reads, (caps & writes) == writes});
+            }
+        }
+        return found;
+    }
+
+    bool subscribe(int client, int port) override
+    {
+        return snd_seq_connect_from(m_seq, m_port, client, port) >= 0 || errno == EBUSY;
+    }
+
+    void send(int client, int port, const unsigned char *bytes, long n) override
+    {
+        std::lock_guard<std::mutex> guard(m_send_lock);
+        snd_midi_event_reset_encode(m_encoder);
+        for (long i = 0; i < n; i++) {
+            snd_seq_event_t ev;
+            snd_seq_ev_clear(&ev);
+            if (snd_midi_event_encode_byte(m_encoder, bytes[i], &ev) != 1)
+                continue;
+            snd_seq_ev_set_source(&ev, m_port);
+            snd_seq_ev_set_dest(&ev, client, port);
+            snd_seq_ev_set_direct(&ev);
+            snd_seq_event_output_direct(m_seq, &ev);
+        }
+    }
+
+    HostSeqEvent wait(int timeout_ms) override
+    {
+        HostSeqEvent e;
+        snd_seq_event_t *ev = nullptr;
+        if (snd_seq_event_input_pending(m_seq, 1) <= 0) {
+            int count = snd_seq_poll_descriptors_count(m_seq, POLLIN);
+            std::vector<pollfd> fds(count + 1);
+            snd_seq_poll_descriptors(m_seq, fds.data(), count, POLLIN);
+            fds[count] = {m_wake[0], POLLIN, 0};
+            if (poll(fds.data(), fds.size(), timeout_ms) <= 0)
+                return e;
+            if (fds[count].revents) {
+                char drop[16];
+                [[maybe_unused]] ssize_t r = read(m_wake[0], drop, sizeof drop);
+                return e;
+            }
+        }
+        if (snd_seq_event_input(m_seq, &ev) < 0 || !ev)
+            return e;
+        switch (ev->type) {
+        case SND_SEQ_EVENT_CLIENT_START:
+        case SND_SEQ_EVENT_CLIENT_EXIT:
+        case SND_SEQ_EVENT_PORT_START:
+        case SND_SEQ_EVENT_PORT_EXIT:
+        case SND_SEQ_EVENT_PORT_CHANGE:
+            e.kind = HostSeqEvent::Changed;
+            return e;
+        default:
+            break;
+        }
+        long n = snd_midi_event_decode(m_decoder, e.bytes, sizeof e.bytes, ev);
+        if (n > 0) {
+            e.kind = HostSeqEvent::Data;
+            e.client = ev->source.client;
+            e.port = ev->source.port;
+            e.n = n;
+        }
+        return e;
+    }
+
+    void wake() override
+    {
+        char b = 1;
+        [[maybe_unused]] ssize_t w = write(m_wake[1], &b, 1);
+    }
+
+private:
+    snd_seq_t *m_seq;
+    int m_port, m_self = 0;
+    snd_midi_event_t *m_decoder, *m_encoder;
+    int m_wake[2];
+    std::mutex m_send_lock;
+};
+
+} // namespace
+
+std::unique_ptr<HostSeq> hostseq_open_alsa()
+{
+    if (access("/dev/snd/seq", R_OK | W_OK) != 0)
+        return nullptr;
+    snd_seq_t *seq = nullptr;
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
+        return nullptr;
+    snd_seq_set_client_name(seq, "Zun");
+    int port = snd_seq_create_simple_port(seq, "Zun",
+                                          SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_WRITE |
+                                              SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    snd_midi_event_t *decoder = nullptr, *encoder = nullptr;
+    int wake[2];
+    if (port < 0 || snd_midi_event_new(SYSMIDI_MAXRECORD, &decoder) < 0 ||
+        snd_midi_event_new(SYSMIDI_MAXRECORD, &encoder) < 0 || pipe(wake) != 0) {
+        if (decoder)
+            snd_midi_event_free(decoder);
+        if (encoder)
+            snd_midi_event_free(encoder);
+        snd_seq_close(seq);
+        return nullptr;
+    }
+    snd_midi_event_no_status(decoder, 1);   // every packet starts with its status
+    snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+    return std::make_unique<AlsaSeq>(seq, port, decoder, encoder, wake);
+}
