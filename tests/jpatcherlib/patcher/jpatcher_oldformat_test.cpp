@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "atoms.h"
 #include "console_capture.h"
 #include "patcher_fixtures.h"
 
@@ -21,20 +22,6 @@ namespace {
 t_object *send(t_jpatcher *p, const char *message, std::vector<t_atom> args)
 {
     return jpatcher_newinstance(p, gensym(message), (long)args.size(), args.data());
-}
-
-t_atom L(long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom S(const char *s)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
 }
 
 } // namespace
