@@ -53,11 +53,11 @@ public:
     {
         t_dictionary *d = dictionary_from_json(file);
         t_object *inner = nullptr;
-        dictionary_getdictionary(d, genS("patcher"), &inner);
+        dictionary_getdictionary(d, gensym("patcher"), &inner);
         EXPECT_NE(inner, nullptr) << file;
         t_atom arg;
         atom_setobj(&arg, inner);
-        m_patcher = (t_jpatcher *)object_new_typed(genS("nobox"), genS("jpatcher"), 1, &arg);
+        m_patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
         object_free(d);
     }
     ~Loaded() { object_free(m_patcher); }
@@ -73,7 +73,7 @@ t_dictionary *saved(t_jpatcher *p, t_dictionary **inner)
     t_dictionary *d = dictionary_new();
     EXPECT_EQ(jpatcher_appendtodictionary(p, d), 0);
     t_object *o = nullptr;
-    dictionary_getdictionary(d, genS("patcher"), &o);
+    dictionary_getdictionary(d, gensym("patcher"), &o);
     *inner = (t_dictionary *)o;
     return d;
 }
@@ -125,18 +125,18 @@ TEST(PatcherDictionary, NewPatcherWritesItsSettingsInOrderAndNothingAtItsDefault
                                   "gridsnaponopen", "toolbarvisible", "boxanimatetime", "imprint", "enablehscroll",
                                   "enablevscroll", "devicewidth", "boxes", "lines"}));
     t_atom_long version = 0;
-    dictionary_getlong(inner, genS("fileversion"), &version);
+    dictionary_getlong(inner, gensym("fileversion"), &version);
     EXPECT_EQ(version, 1);
     long n = -1;
     t_atom *av = nullptr;
-    EXPECT_EQ(dictionary_getatoms(inner, genS("boxes"), &n, &av), ERR_NONE);
+    EXPECT_EQ(dictionary_getatoms(inner, gensym("boxes"), &n, &av), ERR_NONE);
     EXPECT_EQ(n, 0);
     object_free(d);
 
     // "imprint" writes the background colour even at its default;
     // "savingdefault" leaves out boxes and cords.
-    object_attr_setlong(p.get(), genS("imprint"), 1);
-    object_attr_setlong(p.get(), genS("savingdefault"), 1);
+    object_attr_setlong(p.get(), gensym("imprint"), 1);
+    object_attr_setlong(p.get(), gensym("savingdefault"), 1);
     d = saved(p, &inner);
     std::vector<std::string> keys = dictionary_keys(inner);
     EXPECT_EQ(keys[2], "bgcolor");
@@ -148,19 +148,19 @@ TEST(PatcherDictionary, NewPatcherWritesItsSettingsInOrderAndNothingAtItsDefault
 TEST(PatcherDictionary, BoxesAreWrittenFromTheFrontToTheBack)
 {
     Patcher p(patcher_json({testbox_json("obj-1", 0, 0), testbox_json("obj-2", 0, 40)}));
-    object_method(jpatcher_getboxfromid(p, genS("obj-2")), genS("bringtofront"));
+    object_method(jpatcher_getboxfromid(p, gensym("obj-2")), gensym("bringtofront"));
     t_dictionary *inner = nullptr;
     t_dictionary *d = saved(p, &inner);
     long n = 0;
     t_atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(inner, genS("boxes"), &n, &av), ERR_NONE);
+    ASSERT_EQ(dictionary_getatoms(inner, gensym("boxes"), &n, &av), ERR_NONE);
     ASSERT_EQ(n, 2);
     std::vector<std::string> ids;
     for (long i = 0; i < n; i++) {
         t_object *box = nullptr;
-        dictionary_getdictionary((t_dictionary *)atom_getobj(av + i), genS("box"), &box);
+        dictionary_getdictionary((t_dictionary *)atom_getobj(av + i), gensym("box"), &box);
         t_symbol *id = nullptr;
-        dictionary_getsym((t_dictionary *)box, genS("id"), &id);
+        dictionary_getsym((t_dictionary *)box, gensym("id"), &id);
         ids.push_back(id ? id->s_name : "");
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"obj-2", "obj-1"}));
@@ -187,7 +187,7 @@ TEST(PatcherDictionary, SaveLoadSaveGivesTheSameBytes)
     // And the reloaded patcher still runs: obj-1's left outlet reaches obj-2
     // and obj-3, obj-3 (further right) first.
     testbox_log().clear();
-    object_method(jbox_getobject(jpatcher_getboxfromid(second, genS("obj-1"))), genS("bang"));
+    object_method(jbox_getobject(jpatcher_getboxfromid(second, gensym("obj-1"))), gensym("bang"));
     std::vector<std::string> got;
     for (const TestEvent &e : testbox_log())
         if (e.what == "int")
@@ -195,12 +195,12 @@ TEST(PatcherDictionary, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ(got, (std::vector<std::string>{"obj-3", "obj-2"}));
 
     // Through the subpatcher: obj-2 into its inlet, on to obj-1 inside.
-    t_jpatcher *inner = jpatcher_subpatcherfrombox(jpatcher_getboxfromid(second, genS("obj-5")));
+    t_jpatcher *inner = jpatcher_subpatcherfrombox(jpatcher_getboxfromid(second, gensym("obj-5")));
     ASSERT_NE(inner, nullptr);
-    jpatcher_connectobj(second, jpatcher_getboxfromid(second, genS("obj-3")), 0,
-                        jpatcher_getboxfromid(second, genS("obj-5")), 0, 0, 0);
+    jpatcher_connectobj(second, jpatcher_getboxfromid(second, gensym("obj-3")), 0,
+                        jpatcher_getboxfromid(second, gensym("obj-5")), 0, 0, 0);
     testbox_log().clear();
-    object_method(jbox_getobject(jpatcher_getboxfromid(second, genS("obj-3"))), genS("bang"));
+    object_method(jbox_getobject(jpatcher_getboxfromid(second, gensym("obj-3"))), gensym("bang"));
     ASSERT_GE(testbox_log().size(), 2u);
     EXPECT_EQ(testbox_log()[1].box, "obj-1");
 }
@@ -211,26 +211,26 @@ TEST_F(SaveFile, WriteSavesTheFileAndCleansThePatcher)
 {
     Patcher p(fixture_json());
     jpatcher_dirty(p);
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 1);
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 1);
     ASSERT_EQ(jpatcher_saveto(p, nullptr, "saved.zunpat", rootid, 0), 0);
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 0);
-    EXPECT_EQ(p.get()->p_filename, genS("saved.zunpat"));
-    EXPECT_EQ(p.get()->p_name, genS("saved"));
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 0);
+    EXPECT_EQ(p.get()->p_filename, gensym("saved.zunpat"));
+    EXPECT_EQ(p.get()->p_name, gensym("saved"));
     std::string bytes = read_file(root + "/saved.zunpat");
     EXPECT_EQ(bytes, json_of(p));
 
     // A change makes it dirty; "write" saves to its own file again.
-    object_attr_setlong(p.get(), genS("bglocked"), 0);
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 1);
-    EXPECT_EQ(object_method(p.get(), genS("write")), nullptr);
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 0);
+    object_attr_setlong(p.get(), gensym("bglocked"), 0);
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 1);
+    EXPECT_EQ(object_method(p.get(), gensym("write")), nullptr);
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 0);
     EXPECT_NE(read_file(root + "/saved.zunpat"), bytes);
 
     // "dirty" and "clean" set and clear the flag.
-    object_method(p.get(), genS("dirty"));
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 1);
-    object_method(p.get(), genS("clean"));
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 0);
+    object_method(p.get(), gensym("dirty"));
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 1);
+    object_method(p.get(), gensym("clean"));
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 0);
 }
 
 TEST_F(SaveFile, FailedSaveReportsKeepsTheOldFileAndStaysDirty)
@@ -249,7 +249,7 @@ TEST_F(SaveFile, FailedSaveReportsKeepsTheOldFileAndStaysDirty)
     void (*oldsig)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ConsoleCapture console;
-    jpatcher_filename(bigger, genS("keep.zunpat"), rootid);
+    jpatcher_filename(bigger, gensym("keep.zunpat"), rootid);
     jpatcher_dirty(bigger);
     t_err err = jpatcher_saveto(bigger, nullptr, "keep.zunpat", rootid, 0);
     setrlimit(RLIMIT_FSIZE, &old);
@@ -258,24 +258,24 @@ TEST_F(SaveFile, FailedSaveReportsKeepsTheOldFileAndStaysDirty)
     EXPECT_NE(err, 0);
     EXPECT_TRUE(console.mentions(1, "jpatcher_saveto: error"));
     EXPECT_EQ(read_file(root + "/keep.zunpat"), before);
-    EXPECT_EQ(object_attr_getlong(bigger.get(), genS("dirty")), 1);
+    EXPECT_EQ(object_attr_getlong(bigger.get(), gensym("dirty")), 1);
 }
 
 TEST(PatcherDictionary, ChangesToTheModelMakeThePatcherDirty)
 {
     Patcher p(patcher_json({testbox_json("obj-1", 0, 0), testbox_json("obj-2", 0, 40)}));
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 0);
-    jpatcher_connectobj(p, jpatcher_getboxfromid(p, genS("obj-1")), 0, jpatcher_getboxfromid(p, genS("obj-2")), 0,
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 0);
+    jpatcher_connectobj(p, jpatcher_getboxfromid(p, gensym("obj-1")), 0, jpatcher_getboxfromid(p, gensym("obj-2")), 0,
                         0, 0);
     jpatcher_flushnotifications(p);
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 1);
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 1);
 }
 
 TEST(BoxesAndCords, BaggedCordsComeBackAfterTheirBoxIsRemade)
 {
     Patcher p(patcher_json({testbox_json("obj-1", 0, 0, 1, 2), testbox_json("obj-2", 0, 40, 2, 1)},
                            {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-1", 1, "obj-2", 1)}));
-    t_jbox *b = jpatcher_getboxfromid(p, genS("obj-2"));
+    t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-2"));
     long n = 0;
     t_atom *lines = nullptr;
     ASSERT_EQ(jpatcher_baglines(p, b, &n, &lines), 0);
@@ -283,13 +283,13 @@ TEST(BoxesAndCords, BaggedCordsComeBackAfterTheirBoxIsRemade)
     jpatcher_freeconnectedlines(p, b);
     EXPECT_EQ(jpatcher_getfirstline(p), nullptr);
     EXPECT_EQ(jpatcher_restorelines(p, n, lines), 0);
-    EXPECT_NE(jpatcher_getpatchline(p, jpatcher_getboxfromid(p, genS("obj-1")), 1, b, 1), nullptr);
+    EXPECT_NE(jpatcher_getpatchline(p, jpatcher_getboxfromid(p, gensym("obj-1")), 1, b, 1), nullptr);
     for (long i = 0; i < n; i++)
         object_free(atom_getobj(lines + i));
     sysmem_freeptr(lines);
 
     // A box without cords bags nothing.
-    t_jbox *alone = jpatcher_getboxfromid(p, genS("obj-1"));
+    t_jbox *alone = jpatcher_getboxfromid(p, gensym("obj-1"));
     jpatcher_freeconnectedlines(p, alone);
     EXPECT_EQ(jpatcher_baglines(p, alone, &n, &lines), 0);
     EXPECT_EQ(n, 0);
@@ -311,29 +311,29 @@ TEST(BoxesAndCords, ReplaceKeepsIdPlaceOrderAndTheCordsThatStillFit)
         t_atom av[3];
         atom_setobj(av, d);
         atom_setlong(av + 1, c.keep);
-        atom_setsym(av + 2, genS("obj-1"));
-        EXPECT_EQ(object_method_typed(p.get(), genS("replace"), 3, av, nullptr), ERR_NONE);
+        atom_setsym(av + 2, gensym("obj-1"));
+        EXPECT_EQ(object_method_typed(p.get(), gensym("replace"), 3, av, nullptr), ERR_NONE);
         object_free(d);
 
-        t_jbox *b = jpatcher_getboxfromid(p, genS("obj-1"));
+        t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-1"));
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->b_patching_rect.x, 0);
         EXPECT_EQ(b->b_patching_rect.width, 60);
         EXPECT_STREQ(b->b_varname->s_name, c.name);
         EXPECT_EQ(jpatcher_getlastobject(p), b) << "the front-most box stays front-most";
         // The one-outlet box keeps the cord from outlet 0 only.
-        EXPECT_NE(jpatcher_getpatchline(p, b, 0, jpatcher_getboxfromid(p, genS("obj-2")), 0), nullptr);
-        EXPECT_EQ(jpatcher_getpatchline(p, b, 1, jpatcher_getboxfromid(p, genS("obj-2")), 1), nullptr);
+        EXPECT_NE(jpatcher_getpatchline(p, b, 0, jpatcher_getboxfromid(p, gensym("obj-2")), 0), nullptr);
+        EXPECT_EQ(jpatcher_getpatchline(p, b, 1, jpatcher_getboxfromid(p, gensym("obj-2")), 1), nullptr);
     }
     // A box in the middle stays in the middle, at its own default size
     // when the description gives none.
     t_dictionary *d = dictionary_from_json(R"({"boxes": [{"box": {"zunclass": "zuntestbox"}}]})");
     t_atom av[2];
     atom_setobj(av, d);
-    atom_setsym(av + 1, genS("obj-2"));
-    object_method_typed(p.get(), genS("replace"), 2, av, nullptr);
+    atom_setsym(av + 1, gensym("obj-2"));
+    object_method_typed(p.get(), gensym("replace"), 2, av, nullptr);
     object_free(d);
-    t_jbox *middle = jpatcher_getboxfromid(p, genS("obj-2"));
+    t_jbox *middle = jpatcher_getboxfromid(p, gensym("obj-2"));
     EXPECT_EQ(jpatcher_getnthobject(p, 1), middle);
     EXPECT_EQ(middle->b_patching_rect.y, 40);
 }
@@ -349,12 +349,12 @@ TEST_F(SaveFile, SavingTellsThePatchersOfTheSameFileAndOnlyThoseInBoxesReload)
     Patcher saver(patcher_json({testbox_json("obj-1", 0, 0)}));
     ASSERT_EQ(jpatcher_saveto(saver, nullptr, "shared.zunpat", rootid, 0), 0);
     Patcher holder(patcher_json({subbox_json("zuntestsub", "obj-1", "sub", patcher_json({}))}));
-    t_jpatcher *inside = jpatcher_subpatcherfrombox(jpatcher_getboxfromid(holder, genS("obj-1")));
+    t_jpatcher *inside = jpatcher_subpatcherfrombox(jpatcher_getboxfromid(holder, gensym("obj-1")));
     ASSERT_NE(inside, nullptr);
     Patcher toplevel;
-    jpatcher_filename(inside, genS("shared.zunpat"), rootid);
-    jpatcher_filename(toplevel, genS("shared.zunpat"), rootid);
-    EXPECT_EQ(inside->p_name, genS("shared"));
+    jpatcher_filename(inside, gensym("shared.zunpat"), rootid);
+    jpatcher_filename(toplevel, gensym("shared.zunpat"), rootid);
+    EXPECT_EQ(inside->p_name, gensym("shared"));
 
     ASSERT_EQ(jpatcher_saveto(saver, nullptr, "shared.zunpat", rootid, 0), 0);
     EXPECT_EQ(reloaded, (std::vector<t_jpatcher *>{inside}));
@@ -365,9 +365,9 @@ TEST(PatcherState, AccessorsAndTheirEdgeCases)
 {
     Patcher p;
     // "filename": the title until there is a file.
-    EXPECT_EQ(object_attr_getsym(p.get(), genS("filename")), genS(""));
-    object_attr_setsym(p.get(), genS("title"), genS("my title"));
-    EXPECT_EQ(object_attr_getsym(p.get(), genS("filename")), genS("my title"));
+    EXPECT_EQ(object_attr_getsym(p.get(), gensym("filename")), gensym(""));
+    object_attr_setsym(p.get(), gensym("title"), gensym("my title"));
+    EXPECT_EQ(object_attr_getsym(p.get(), gensym("filename")), gensym("my title"));
 
     // "gridsize": whole values above 1 replace their axis; the views hear
     // "snaptogrid" unless nothing changed.
@@ -381,10 +381,10 @@ TEST(PatcherState, AccessorsAndTheirEdgeCases)
         std::vector<t_atom> av(g.set.size());
         for (size_t i = 0; i < g.set.size(); i++)
             atom_setfloat(&av[i], g.set[i]);
-        object_attr_setvalueof((t_object *)p.get(), genS("gridsize"), (long)av.size(), av.data());
+        object_attr_setvalueof((t_object *)p.get(), gensym("gridsize"), (long)av.size(), av.data());
         jpatcher_flushnotifications(p);
         double v[2] = {0, 0};
-        object_attr_getdouble_array(p.get(), genS("gridsize"), 2, v);
+        object_attr_getdouble_array(p.get(), gensym("gridsize"), 2, v);
         EXPECT_EQ(v[0], g.x);
         EXPECT_EQ(v[1], g.y);
         auto keys = view.keys("patchernotify");
@@ -393,20 +393,20 @@ TEST(PatcherState, AccessorsAndTheirEdgeCases)
 
     // "presentation" without views is stored; colours fill missing values.
     Patcher bare;
-    object_attr_setlong(bare.get(), genS("presentation"), 1);
-    EXPECT_EQ(object_attr_getlong(bare.get(), genS("presentation")), 1);
+    object_attr_setlong(bare.get(), gensym("presentation"), 1);
+    EXPECT_EQ(object_attr_getlong(bare.get(), gensym("presentation")), 1);
     t_atom red[1];
     atom_setfloat(red, 0.5);
-    object_attr_setvalueof((t_object *)bare.get(), genS("bgcolor"), 1, red);
+    object_attr_setvalueof((t_object *)bare.get(), gensym("bgcolor"), 1, red);
     double c[4] = {9, 9, 9, 9};
-    object_attr_getdouble_array(bare.get(), genS("bgcolor"), 4, c);
+    object_attr_getdouble_array(bare.get(), gensym("bgcolor"), 4, c);
     EXPECT_EQ(c[0], 0.5);
     EXPECT_EQ(c[1], 0);
     EXPECT_EQ(c[3], 1);
     // The three font aliases set the default font attributes.
-    object_attr_setsym(bare.get(), genS("fontname"), genS("Courier"));
-    object_attr_setfloat(bare.get(), genS("fontsize"), 18);
-    EXPECT_EQ(jpatcher_get_default_fontname(bare), genS("Courier"));
+    object_attr_setsym(bare.get(), gensym("fontname"), gensym("Courier"));
+    object_attr_setfloat(bare.get(), gensym("fontsize"), 18);
+    EXPECT_EQ(jpatcher_get_default_fontname(bare), gensym("Courier"));
     EXPECT_EQ(jpatcher_get_default_fontsize(bare), 18);
 }
 
@@ -414,19 +414,19 @@ TEST(PatcherState, DependenciesAreEditedSavedAndMakeThePatcherDirty)
 {
     Patcher p;
     auto dependency = [&](std::vector<t_atom> args) {
-        object_method_typed(p.get(), genS("dependency"), (long)args.size(), args.data(), nullptr);
+        object_method_typed(p.get(), gensym("dependency"), (long)args.size(), args.data(), nullptr);
     };
     dependency({S("add"), S("data.txt")});
     dependency({S("addfolder"), S("media")});
     dependency({S("add"), S("data.txt")});   // once only
     EXPECT_EQ(jpatcher_getnumdependencies(p), 2);
-    EXPECT_EQ(object_attr_getlong(p.get(), genS("dirty")), 1);
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 1);
     std::string once = json_of(p);
     EXPECT_NE(once.find("\"media\""), std::string::npos);
 
     Loaded again(once);
     EXPECT_EQ(jpatcher_getnumdependencies(again), 2);
-    EXPECT_EQ(jpatcher_getdependencyindex(again, genS("media"), 0), 1);
+    EXPECT_EQ(jpatcher_getdependencyindex(again, gensym("media"), 0), 1);
     dependency({S("remove"), S("data.txt")});
     dependency({S("clear")});
     EXPECT_EQ(jpatcher_getnumdependencies(p), 0);
