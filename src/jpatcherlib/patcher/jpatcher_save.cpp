@@ -4,9 +4,13 @@
 // subpatcher call these.
 #include "jpatcherlib/patcher/jpatcher_save.h"
 
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/base/file_hooks.h"
 #include "core/base/post.h"
+#include "core/base/sysmem.h"
 #include "core/containers/attr_args.h"
 #include "core/containers/dictionary.h"
 #include "core/containers/object_attr.h"
@@ -15,6 +19,7 @@
 #include "core/objects/obex.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
+#include "jpatcherlib/binarydata.h"
 #include "jpatcherlib/box/jbox_save.h"
 #include "jpatcherlib/jsonwriter.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
@@ -238,4 +243,36 @@ t_object *jpatcher_gethub(t_jpatcher *x, long create)
 {
     auto hub_for = jpatcher_hooks().parameter_get_hub_for_patcher;
     return x && hub_for ? hub_for(x, create) : nullptr;
+}
+
+t_err jpatcher_writeprototype(t_jpatcher *x, struct _jbox *b, t_object *surface, const char *name, short path)
+{
+    if (!x || !b || !name || !*name)
+        return ERR_GENERIC;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return ERR_GENERIC;
+    t_atom box;
+    atom_setobj(&box, b);
+    jpatcher_appendboxestodictionary(x, d, 1, &box);
+    t_handle png = nullptr;
+    long length = 0;
+    auto topng = jpatcher_hooks().image_topng;
+    if (surface && topng && topng(surface, &png, &length) && png && length > 0)
+        binarydata_appendtodictionary(*png, length, JSYM("preview_image"), JSYM("png"), d);
+    if (png)
+        sysmem_freehandle(png);
+    t_object *writer = jsonwriter_new();
+    t_handle text = nullptr;
+    t_err err = writer ? jsonwriter_writedictionary(writer, (t_object *)d) : ERR_GENERIC;
+    if (err == ERR_NONE)
+        err = jsonwriter_getoutput(writer, &text);
+    if (err == ERR_NONE && text) {
+        std::string file = std::string(name) + ".zunproto";
+        err = (t_err)file_hooks_write(file.c_str(), path, *text, (long)std::strlen(*text), 0x4a534f4e);   // 'JSON'
+    }
+    if (writer)
+        object_free(writer);
+    object_free(d);
+    return err;
 }

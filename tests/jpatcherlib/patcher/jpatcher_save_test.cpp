@@ -432,3 +432,18 @@ TEST(PatcherState, DependenciesAreEditedSavedAndMakeThePatcherDirty)
     EXPECT_EQ(jpatcher_getnumdependencies(p), 0);
     EXPECT_EQ(json_of(p).find("\"dependencies\""), std::string::npos);
 }
+
+TEST_F(SaveFile, PrototypeFilesHoldTheOneBox)
+{
+    Patcher p(patcher_json({testbox_json("obj-1", 0, 0, 1, 1, R"(, "varname": "proto")"), testbox_json("obj-2", 0, 40)}));
+    ASSERT_EQ(jpatcher_writeprototype(p, jpatcher_getboxfromid(p, gensym("obj-1")), nullptr, "mine", rootid), 0);
+    t_dictionary *d = dictionary_from_json(read_file(root + "/mine.zunproto"));
+    ASSERT_NE(d, nullptr);
+    long n = 0;
+    t_atom *boxes = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("boxes"), &n, &boxes), ERR_NONE);
+    EXPECT_EQ(n, 1);
+    EXPECT_FALSE(dictionary_hasentry(d, gensym("preview_image"))) << "no drawing layer, no preview";
+    object_free(d);
+    EXPECT_NE(jpatcher_writeprototype(p, jpatcher_getboxfromid(p, gensym("obj-1")), nullptr, "x", -32000), 0);
+}
