@@ -1,8 +1,16 @@
 // Compiled as C11: every public header of the built-in objects, with an
 // expression made, evaluated and read back through the plug-in entries and
 // a table looked up, as a plug-in written in C would.
+#include "internals/builtin_table.h"
 #include "internals/expr/expr.h"
+#include "internals/hubs/hubs.h"
+#include "internals/lists/lists.h"
+#include "internals/numbers/numbers.h"
+#include "internals/operators/operators.h"
+#include "internals/routing/routing.h"
 #include "internals/table.h"
+#include "internals/utility/picture.h"
+#include "internals/utility/utility.h"
 
 #include "builtins_records.h"
 #include "c_api.h"

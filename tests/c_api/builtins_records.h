@@ -3,6 +3,6 @@
 #ifndef C_API_BUILTINS_RECORDS_H
 #define C_API_BUILTINS_RECORDS_H
 
-#define C_API_BUILTINS_RECORDS(X) X(t_ex_ex) X(t_expr)
+#define C_API_BUILTINS_RECORDS(X) X(t_ex_ex) X(t_expr) X(t_through) X(t_builtin_row) X(t_picture)
 
 #endif

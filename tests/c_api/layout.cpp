@@ -25,7 +25,10 @@
 #include "core/scheduling.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/patcher.h"
+#include "internals/builtin_table.h"
 #include "internals/expr/expr.h"
+#include "internals/hubs/hubs.h"
+#include "internals/utility/picture.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {

@@ -39,6 +39,7 @@
 #include "core/shell/shell_seams.h"
 #include "core/shell/zun.h"
 #include "internals/defer.h"
+#include "internals/operators/operators.h"
 #include "internals/proxy.h"
 #include "internals/schedule.h"
 #include "itmlib/itm.h"
@@ -187,7 +188,7 @@ const t_step k_startup[] = {
     {"obex_init", obex_init_step},
     {"m_obj_init", m_obj_init},
     {"msg_stack_init", msg_stack_init},
-    {"obj2_init", nullptr},                 // built-in objects: operators
+    {"obj2_init", obj2_init},               // built-in objects: operators
     {"sysinfo_getappname", nullptr},        // shell: application name
     {"fileformat_init", fileformat_init_step},
     {"path_init", path_init},

@@ -3,11 +3,18 @@
 // conversion and the class set-up that the expr and if boxes share.
 #include "internals/expr/expr_internal.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "core/base/post.h"
 #include "core/base/sysmem.h"
+#include "core/messages/assist.h"
+#include "core/messages/inlet.h"
+#include "core/messages/outlet.h"
 #include "core/objects/legacy.h"
 #include "core/objects/object.h"
 #include "core/objects/symbol.h"
+#include "internals/builtin_internal.h"
 
 t_messlist *g_expr_class = nullptr;
 
@@ -73,11 +80,155 @@ t_ex_ex *numeric_record(t_expr *x, long inlet, const char *who)
     return nullptr;
 }
 
+// An expression object parsed from the atoms, whose text it writes into
+// text (EXPR_MAX_TEXT bytes); null after the parser's error, or when memory
+// ran short.
+t_expr *expr_parsed(long argc, t_atom *argv, char *text)
+{
+    text[0] = 0;
+    t_expr *x = expr_alloc();
+    if (!x)
+        return nullptr;
+    argstostr(argc, argv, text, EXPR_MAX_TEXT);
+    if (ex_new(x, text)) {
+        object_free(x);
+        return nullptr;
+    }
+    return x;
+}
+
+// ---- The box's messages.
+
+void expr_bang(t_expr *x)
+{
+    if (!expr_evaluate(x))
+        return;
+    const t_ex_ex &r = x->exp_res;
+    switch (r.ex_type) {
+    case EX_LONG:
+    case EX_INLET_INT: outlet_int((t_outlet *)x->exp_outlet, r.ex_cont.v_long); return;
+    case EX_FLOAT:
+    case EX_INLET_FLOAT: outlet_float((t_outlet *)x->exp_outlet, r.ex_cont.v_float); return;
+    default: run_err(x, "bang: unrecognized result %ld", (long)r.ex_type); return;
+    }
+}
+
+void expr_int(t_expr *x, t_atom_long n)
+{
+    expr_integer(x, 0, n);
+    expr_bang(x);
+}
+
+void expr_float(t_expr *x, double f)
+{
+    expr_flt(x, 0, f);
+    expr_bang(x);
+}
+
+void expr_set(t_expr *x, t_symbol *, long argc, t_atom *argv)
+{
+    if (x->exp_var[0].ex_type == EX_INLET_SYMBOL)
+        expr_lst(x, 0, argc, argv);
+}
+
+void expr_symbol(t_expr *x, t_symbol *s, long argc, t_atom *argv)
+{
+    expr_set(x, s, argc, argv);
+    expr_bang(x);
+}
+
+// The stores of inlets 1 to 9 ("in1".."in9", "ft1".."ft9", "sm1".."sm9");
+// a ninth inlet does not exist, so its names report the inlet out of range.
+template <int K> void expr_in(t_expr *x, t_atom_long n)
+{
+    expr_integer(x, K, n);
+}
+
+template <int K> void expr_ft(t_expr *x, double f)
+{
+    expr_flt(x, K, f);
+}
+
+template <int K> void expr_sm(t_expr *x, t_symbol *, long argc, t_atom *argv)
+{
+    expr_lst(x, K, argc, argv);
+}
+
+template <size_t... K> void expr_addinlets(std::index_sequence<K...>)
+{
+    char name[8];
+    ((snprintf(name, sizeof name, "in%d", (int)K + 1), c_addmess((method)expr_in<K + 1>, gensym(name), ATOMTYPE_LONG, 0),
+      snprintf(name, sizeof name, "ft%d", (int)K + 1), c_addmess((method)expr_ft<K + 1>, gensym(name), ATOMTYPE_FLOAT, 0),
+      snprintf(name, sizeof name, "sm%d", (int)K + 1), c_addmess((method)expr_sm<K + 1>, gensym(name), ATOMTYPE_GIMME, 0)),
+     ...);
+}
+
+void expr_assist(t_expr *, void *, long kind, long index, char *s)
+{
+    if (kind != ASSIST_KIND_INLET)
+        builtin_assist(s, " Expression Result");
+    else if (index == 0)
+        builtin_assist(s, " Evaluate Expression, int $i1, float $f1, table $s1");
+    else
+        builtin_assist(s, "int $i%ld, float $f%ld, table $s%ld", index + 1, index + 1, index + 1);
+}
+
+// The inlets of the box, rightmost first so that they stand in order: each
+// used inlet delivers under its kind's name; an unused one left of a made
+// inlet is an integer inlet, keeping every inlet at its place.
+void expr_makeinlets(t_expr *x)
+{
+    bool made = false;
+    char name[8];
+    for (int i = EXPR_MAX_INLETS - 1; i >= 1; i--) {
+        const int32_t kind = x->exp_var[i].ex_type;
+        const char *accepts = nullptr, *prefix = nullptr;
+        switch (kind) {
+        case EX_INLET_INT: accepts = "int", prefix = "in"; break;
+        case EX_INLET_FLOAT: accepts = "float", prefix = "ft"; break;
+        case EX_INLET_SYMBOL: accepts = "symbol", prefix = "sm"; break;
+        case EX_END:
+            if (made)
+                accepts = "int", prefix = "in";
+            break;
+        default: object_error(&x->exp_ob, "bad type (%lx) inlet = %d\n", (long)kind, i); break;
+        }
+        if (!accepts)
+            continue;
+        snprintf(name, sizeof name, "%s%d", prefix, i);
+        inlet4(x, x, accepts, name);
+        made = true;
+    }
+}
+
 } // namespace
 
 void c_expr(void *)
 {
     c_new(gensym("expr"), (method)expr_free, sizeof(t_expr), 0, 0);
+    c_addmess((method)expr_int, ps_int, ATOMTYPE_LONG, 0);
+    c_addmess((method)expr_float, ps_float, ATOMTYPE_FLOAT, 0);
+    c_addmess((method)expr_bang, ps_bang, 0);
+    c_addmess((method)expr_symbol, ps_symbol, ATOMTYPE_GIMME, 0);
+    c_addmess((method)expr_set, ps_set, ATOMTYPE_GIMME, 0);
+    expr_addinlets(std::make_index_sequence<EXPR_MAX_INLETS>());
+    c_addmess((method)expr_assist, ps_assist, ATOMTYPE_CANT, 0);
+    c_addmess((method)stdinletinfo, gensym("inletinfo"), ATOMTYPE_CANT, 0);
+}
+
+void *c_expr_new(t_symbol *, long argc, t_atom *argv)
+{
+    if (argc <= 0) {
+        builtin_box_error("missing an expression");
+        return nullptr;
+    }
+    char text[EXPR_MAX_TEXT];
+    t_expr *x = expr_parsed(argc, argv, text);
+    if (!x)
+        return nullptr;
+    expr_makeinlets(x);
+    x->exp_outlet = c_outlet_new(&x->exp_ob, nullptr);
+    return x;
 }
 
 void expr_free(t_expr *x)
@@ -166,14 +317,10 @@ void extoa(const t_ex_ex *e, t_atom *a)
 
 void *expr_new(long argc, t_atom *argv, t_atom *types)
 {
-    t_expr *x = expr_alloc();
-    if (!x)
-        return nullptr;
     char text[EXPR_MAX_TEXT];
-    argstostr(argc, argv, text, sizeof text);
-    if (ex_new(x, text)) {
+    t_expr *x = expr_parsed(argc, argv, text);
+    if (!x) {
         zun::error("bad expression %s", text);
-        object_free(x);
         return nullptr;
     }
     for (int i = 0; i < EXPR_MAX_INLETS; i++) {

@@ -76,6 +76,17 @@ ZUN_EXTERN void *expr_new(long argc, t_atom *argv, t_atom *types);
 // posted by the expression. x is null, or a live object: of another class
 // it gets "invalid object for expr_eval". Allocates nothing.
 ZUN_EXTERN long expr_eval(t_expr *x, long argc, t_atom *argv, t_atom *result);
+// The constructor of the expr box: an expression from the box's atoms with
+// an inlet per inlet it refers to and one outlet; null after "missing an
+// expression" (no atoms) or the parser's error. Main thread.
+ZUN_EXTERN void *c_expr_new(t_symbol *s, long argc, t_atom *argv);
+// The constructor of the if box: a condition, "then" and a message, and
+// optionally "else" and a message; null after "if: missing then" or the
+// condition's error. Main thread.
+ZUN_EXTERN void *ifthen_new(t_symbol *s, long argc, t_atom *argv);
+// The set-up function of the class "if", run by the first constructor call.
+ZUN_EXTERN void c_ifthen(void *ignored);
+
 // The class variable of "expr" (its method list, header entry first), null
 // until the first expression is made.
 ZUN_EXTERN t_messlist *expr_getclass(void);
