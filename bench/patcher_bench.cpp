@@ -3,12 +3,15 @@
 // dictionary, ids, cords connected and their outlets sorted), and the same
 // with every box named from a hundred scripting names, so that each later
 // box gets a bracketed suffix. Run for 10,000 and 100,000 boxes; the second
-// should take about ten times the first.
+// should take about ten times the first. Then saving a patcher of 10,000
+// boxes: to its dictionary, and to a file (aim: under 50 ms).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/containers/dictionary.h"
+#include "core/files/path.h"
 #include "core/messages/atom.h"
 #include "core/messages/outlet.h"
 #include "core/objects/class.h"
@@ -17,6 +20,8 @@
 #include "internals/proxy.h"
 #include "jpatcherlib/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_file.h"
+#include "jpatcherlib/patcher/jpatcher_save.h"
 
 namespace {
 
@@ -175,5 +180,44 @@ void BM_PatcherBuild(benchmark::State &state)
     object_free(d);
 }
 BENCHMARK(BM_PatcherBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Saving: the patcher dictionary alone, then the whole file (dictionary,
+// JSON text, written through a temporary file and renamed) of a patcher of
+// n boxes and n cords.
+void BM_PatcherToDictionary(benchmark::State &state)
+{
+    make_class();
+    t_dictionary *d = patcher_dictionary(state.range(0), false);
+    t_object *p = build(d);
+    for (auto _ : state) {
+        t_dictionary *out = dictionary_new();
+        jpatcher_appendtodictionary((t_jpatcher *)p, out);
+        state.PauseTiming();
+        object_free(out);
+        state.ResumeTiming();
+    }
+    object_free(p);
+    object_free(d);
+}
+BENCHMARK(BM_PatcherToDictionary)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PatcherSaveToFile(benchmark::State &state)
+{
+    make_class();
+    t_dictionary *d = patcher_dictionary(state.range(0), false);
+    t_object *p = build(d);
+    char name[MAX_FILENAME_CHARS];
+    short folder = 0;
+    path_frompathname(getenv("HOME"), &folder, name);
+    for (auto _ : state) {
+        if (jpatcher_saveto((t_jpatcher *)p, nullptr, "bench.zunpat", folder, 0) != 0) {
+            state.SkipWithError("the patcher was not saved");
+            break;
+        }
+    }
+    object_free(p);
+    object_free(d);
+}
+BENCHMARK(BM_PatcherSaveToFile)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

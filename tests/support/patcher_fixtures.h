@@ -138,6 +138,7 @@ inline void *testbox_new(t_symbol *, long argc, t_atom *argv)
 
 // ---- Boxes that hold subpatchers: "zuntestsub" holds the patcher of its
 // box dictionary's "patcher" entry; "poly~" holds "instances" copies of it.
+// Both save the (first) patcher back into their box dictionary.
 
 struct SubBox {
     t_jbox box;
@@ -173,6 +174,10 @@ inline void *subbox_new(t_class *c, long argc, t_atom *argv)
             auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
             if (!p)
                 break;
+            // The box holds its patcher before the patcher's inlet and
+            // outlet boxes hand it their ports.
+            if (i == 0 && object_classname(x) != gensym("poly~"))
+                x->box.b_heldobject = (t_object *)p;
             jpatcher_imbed(p, &x->box);
             x->patchers[x->count++] = p;
         }
@@ -183,6 +188,16 @@ inline void *subbox_new(t_class *c, long argc, t_atom *argv)
         x->box.b_heldobject = (t_object *)x->patchers[0];
     jbox_ready(&x->box);
     return x;
+}
+
+// Saves the held patcher inside the box dictionary, as an object box
+// holding a subpatcher does.
+inline void subbox_jsave(SubBox *x, t_dictionary *d)
+{
+    if (x->count)
+        object_method(x->patchers[0], gensym("appendtodictionary"), d);
+    if (object_classname(x) == gensym("poly~"))
+        dictionary_appendlong(d, gensym("instances"), x->count);
 }
 
 inline t_class *subbox_class(const char *name)
@@ -200,6 +215,7 @@ inline t_class *subbox_class(const char *name)
                                 };
     jbox_initclass(c, 0);
     class_addmethod(c, (method)subbox_subpatcher, "subpatcher", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)subbox_jsave, "jsave", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     return c;
 }
@@ -294,6 +310,19 @@ inline t_dictionary *dictionary_from_json(const std::string &json)
         return nullptr;
     }
     return d;
+}
+
+// The dictionary's keys in the order they were added.
+inline std::vector<std::string> dictionary_keys(t_dictionary *d)
+{
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &n, &keys);
+    std::vector<std::string> out;
+    for (long i = 0; i < n; i++)
+        out.push_back(keys[i]->s_name);
+    dictionary_freekeys(d, n, keys);
+    return out;
 }
 
 // A patcher made from the JSON text of its patcher dictionary (empty text:

@@ -10,6 +10,7 @@
 #include "core/objects/symbol.h"
 #include "core/shell/commandline.h"
 #include "core/shell/dialog.h"
+#include "core/shell/clipboard_toolkit_internal.h"
 #include "core/shell/dialog_toolkit_internal.h"
 #include "core/shell/filedialog_toolkit_internal.h"
 #include "core/shell/mainloop_internal.h"
@@ -44,6 +45,7 @@ void ZunApplication::initialise(const juce::String &commandLine)
     if (!console_headless()) {
         dialog_setbackend(dialog_toolkit_ask);
         filedialog_toolkit_install();
+        clipboard_toolkit_install();
     }
     zunapplication_init();
     processCommandLine(commandLine);

@@ -22,6 +22,7 @@
 #include "jpatcherlib/box/jbox_io.h"
 #include "jpatcherlib/box/jbox_order.h"
 #include "jpatcherlib/box/jbox_rect.h"
+#include "jpatcherlib/box/jbox_save.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
@@ -583,6 +584,7 @@ void add_messages(t_class *c, long flags)
     class_addmethod(c, (method)jbox_dump, "boxdump", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jbox_iosetup, "iosetup", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jbox_notify, "notify", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jbox_appendtodictionary, "appendtodictionary", ATOMTYPE_CANT, 0);
     if (flags & BOXFLAG_FIXWIDTH)
         class_addmethod(c, (method)((flags & BOXFLAG_TEXTFIELD) ? jbox_bfixwidth : jbox_set_to_defaultsize),
                         "bfixwidth", ATOMTYPE_GIMME, 0);

@@ -45,19 +45,6 @@ t_dictionary *subdictionary(t_dictionary *d, t_symbol *key)
 
 } // namespace
 
-std::string atombuf_string(t_atombuf *text)
-{
-    std::string out;
-    t_handle h = sysmem_newhandle(0);
-    long length = 0;
-    if (h && atombuf_totext(text, h, &length) == 0)
-        out.assign(*h, (size_t)length);
-    if (h)
-        sysmem_freehandle(h);
-    return out;
-}
-
-
 void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
 {
     t_dictionary *attrs = subdictionary(d, JSYM("instance_attributes"));
@@ -164,7 +151,7 @@ void jbox_replacetextargs(t_jbox *b, long argc, t_atom *argv)
 {
     if (!b->b_boxtext)
         return;
-    std::string unreplaced = atombuf_string(b->b_boxtext);
+    std::string unreplaced = jbox_atombuf_string(b->b_boxtext);
     if (!atombuf_replacepoundargs(b->b_boxtext, argc, argv))
         return;
     t_atom value;

@@ -4,6 +4,8 @@
 // the live box count. C++ only.
 #pragma once
 
+#include <string>
+
 #include "jpatcherlib/box/jbox.h"
 
 #include <string>
@@ -26,8 +28,6 @@ void jbox_markfrozenattributes(t_jbox *b, struct dictionary *d);
 void jbox_cacheattrattributes(t_jbox *b, struct dictionary *d);
 void jbox_process_frozen_pendingattrs(t_jbox *b);
 void jbox_getattrattributes(t_jbox *b);
-// The text of a box text, as one line ("" when it cannot be made).
-std::string atombuf_string(struct atombuf *text);
 // The patcher's "arguments" atoms (an abstraction's or subpatcher's); count 0
 // when it has none. The atoms belong to the caller (sysmem_freeptr).
 long jbox_patcherarguments(t_jbox *b, t_atom **av);
@@ -43,5 +43,7 @@ t_err jbox_attr_set_fontface(t_object *x, struct _attr *a, long ac, t_atom *av);
 t_err jbox_attr_set_fontsize(t_object *x, struct _attr *a, long ac, t_atom *av);
 t_err jbox_attr_set_textcolor(t_object *x, struct _attr *a, long ac, t_atom *av);
 t_err jbox_attr_get_textcolor(t_object *x, struct _attr *a, long *ac, t_atom **av);
+// The box text as one line of text (empty for none).
+std::string jbox_atombuf_string(struct atombuf *text);
 // Removes the box's "frozen_text" and frees its string.
 void jbox_clearfrozentext(t_jbox *b);

@@ -18,8 +18,10 @@
 #include "core/base/post.h"
 #include "core/base/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
+#include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_marks.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
@@ -204,18 +206,21 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     return x;
 }
 
-void jpatcher_pop(t_jpatcher *x, long)
+void *jpatcher_pop(t_jpatcher *x, long)
 {
     if (!x)
-        return;
+        return nullptr;
     jpatcher_sym_poundp()->s_thing = x->p_parentpatcher;
     jpatcher_sym_poundb()->s_thing = x->p_parentbox;
     x->p_importing = 0;
+    // A patcher just built holds what its file holds: nothing to save yet.
+    x->p_dirty = 0;
     if (x->p_oldfont)
         *x->p_oldfont = {JSYM(""), -1, 0, 0};
     if (auto enqueue = jpatcher_hooks().loadbang_enqueue)
         enqueue(x);
     g_zun_newest = (t_object *)x;
+    return x;
 }
 
 void jpatcher_free(t_jpatcher *x)
@@ -280,8 +285,8 @@ void jpatcher_free(t_jpatcher *x)
     jpatcher_clearall_obtrusiveerrors(x);
     jpatcher_endlognewobjects(x);
     jpatcher_endlognamechanges(x);
-    if (auto restore = jpatcher_hooks().dependencies_restore)
-        restore(x, 0, nullptr);
+    jpatcher_cleardependencies(x);
+    jpatcher_cleardependencylist(x);
     jpatcher_notes_free(x);
     delete x->p_markstack;
     x->p_markstack = nullptr;
@@ -373,14 +378,8 @@ void jpatcher_beginbulkupdate(t_jpatcher *x)
 {
     if (!x)
         return;
-    uint32_t plane = 1;
-    while (plane && (x->p_markplanes & plane))
-        plane <<= 1;
-    x->p_markstack->push_back(x->p_tempmarks);
-    x->p_markplanes |= plane;
-    x->p_tempmarks = plane;
-    for (t_jbox *b : jpatcher_boxvector(x))
-        b->b_tempmarks &= ~plane;
+    jpatcher_box_pushtemp(x);
+    jpatcher_box_cleartemp(x);
     x->p_bulkupdate = 1;
 }
 
@@ -399,11 +398,8 @@ void jpatcher_finishbulkupdate(t_jpatcher *x)
             jpatchline_updateforbox(l, dstmarked ? dst : src, dstmarked);
         }
     }
-    for (t_jbox *b : jpatcher_boxvector(x))
-        b->b_tempmarks &= ~plane;
-    x->p_markplanes &= ~plane;
-    x->p_tempmarks = x->p_markstack->back();
-    x->p_markstack->pop_back();
+    jpatcher_box_cleartemp(x);
+    jpatcher_box_poptemp(x);
     x->p_bulkupdate = x->p_markstack->empty() ? 0 : 1;
 }
 

@@ -37,8 +37,9 @@ ZUN_EXTERN void *jpatcher_new(t_symbol *s, long argc, t_atom *argv);
 ZUN_EXTERN void jpatcher_free(t_jpatcher *x);
 // Finishes the patcher being built: "#P" and "#B" go back to what they held
 // when it was made, it is queued for its load-bang pass and becomes the
-// kernel's newest object.
-ZUN_EXTERN void jpatcher_pop(t_jpatcher *x, long flag);
+// kernel's newest object. Returns the patcher, so that evaluating an
+// old-format file, whose last message is "pop", gives the patcher it made.
+ZUN_EXTERN void *jpatcher_pop(t_jpatcher *x, long flag);
 // Places the patcher inside a box (message "imbed"): its boxes hear "imbed"
 // with the box, the views and clients hear "imbed", and it takes the box's
 // patcher's edit flags where its own are 0. A second box is refused

@@ -20,6 +20,8 @@
 #include "core/sched/qelem.h"
 #include "jpatcherlib/box/jbogus.h"
 #include "jpatcherlib/box/jnewobj.h"
+#include "jpatcherlib/box/jinlet.h"
+#include "jpatcherlib/clipboard.h"
 #include "jpatcherlib/box/jbox_io.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -163,6 +165,9 @@ void jpatcher_api_init(void)
     jpatchline_initclass();
     jbogus_initclass();
     jnewobj_initclass();
+    jinlet_initclass();
+    joutlet_initclass();
+    clipboard_initclass();
     install_kernel_hooks();
     jpatcher_registerfileformats();
 }

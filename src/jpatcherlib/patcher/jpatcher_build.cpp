@@ -22,6 +22,7 @@
 #include "core/objects/symbol.h"
 #include "jpatcherlib/box/jbox.h"
 #include "jpatcherlib/box/jbox_rect.h"
+#include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -249,12 +250,7 @@ void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *d)
                             "toolbarheight", "gridonopen", "gridsnaponopen", "toolbarvisible", "enablehscroll",
                             "enablevscroll", "defaultfocusbox", "imprint", "devicewidth"})
         apply_present(x, d, key);
-    if (auto restore = jpatcher_hooks().dependencies_restore) {
-        ac = 0;
-        av = nullptr;
-        dictionary_getatoms(d, JSYM("dependencies"), &ac, &av);
-        restore(x, ac, av);
-    }
+    jpatcher_restoredependencies(x, d);
     if (dictionary_getatoms(d, ps_gridsize, &ac, &av) == ERR_NONE && ac == 2)
         x->p_gridsize = {(float)atom_getfloat(av), (float)atom_getfloat(av + 1)};
     t_symbol *name = nullptr;

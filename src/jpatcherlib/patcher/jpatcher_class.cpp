@@ -15,6 +15,7 @@
 #include "core/containers/attr_args.h"
 #include "core/containers/hashtab.h"
 #include "core/messages/atom.h"
+#include "core/messages/atom_build.h"
 #include "core/objects/class.h"
 #include "core/objects/mess.h"
 #include "core/objects/obex.h"
@@ -23,11 +24,15 @@
 #include "core/objects/symbol.h"
 #include "jpatcherlib/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
+#include "jpatcherlib/patcher/jpatcher_file.h"
+#include "jpatcherlib/patcher/jpatcher_filewatch.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_oldformat.h"
+#include "jpatcherlib/patcher/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 
@@ -48,25 +53,36 @@ t_jpatcher *P(t_object *o)
     return (t_jpatcher *)o;
 }
 
-// Stores the value the plain way, then announces the change to the views.
+// Stores the value the plain way, marks the patcher changed and announces
+// the change to the views.
 t_err set_then_notify(t_object *owner, t_attr *attr, long ac, t_atom *av, t_symbol *key)
 {
     static t_symbol *const array = gensym("attr_offset_array");
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
     t_err err = object_classname(attr) == array ? attr_offset_array_set(owner, attr, ac, av)
                                                 : attr_offset_set(owner, attr, ac, av);
-    if (err == ERR_NONE && key)
+    if (err != ERR_NONE)
+        return err;
+    P(owner)->p_dirty = 1;
+    if (key)
         jpatcher_patchernotify(P(owner), key);
     return err;
 }
 
-// Colours take three or four values; a missing alpha is 1.
-t_err set_color(t_object *owner, t_attr *attr, long ac, t_atom *av)
+// A colour from up to four atoms: missing red, green or blue count 0, a
+// missing alpha 1.
+t_jrgba color_of(long ac, t_atom *av)
 {
-    if (ac < 3 || !av)
-        return ERR_GENERIC;
-    auto *c = (t_jrgba *)((char *)owner + ((struct _attr_offset_array *)attr)->offset);
-    *c = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), ac > 3 ? atom_getfloat(av + 3) : 1.0};
-    return ERR_NONE;
+    double v[4] = {0, 0, 0, 1};
+    for (long i = 0; av && i < ac && i < 4; i++)
+        v[i] = atom_getfloat(av + i);
+    return {v[0], v[1], v[2], v[3]};
+}
+
+t_jrgba *color_field(t_object *owner, t_attr *attr)
+{
+    return (t_jrgba *)((char *)owner + ((struct _attr_offset_array *)attr)->offset);
 }
 
 #define NOTIFYING_SETTER(fn, key)                                        \
@@ -75,23 +91,18 @@ t_err set_color(t_object *owner, t_attr *attr, long ac, t_atom *av)
         return set_then_notify(x, attr, ac, av, key);                    \
     }
 
-NOTIFYING_SETTER(set_title, ps_title)
 NOTIFYING_SETTER(set_bglocked, ps_bglocked)
 NOTIFYING_SETTER(set_openinpresentation, ps_redraw)
-NOTIFYING_SETTER(set_openrect, ps_redraw)
-NOTIFYING_SETTER(set_devicewidth, ps_redraw)
 NOTIFYING_SETTER(set_enablehscroll, JSYM("enablehscroll"))
 NOTIFYING_SETTER(set_enablevscroll, JSYM("enablevscroll"))
-NOTIFYING_SETTER(set_toolbarid, JSYM("toolbarid"))
-NOTIFYING_SETTER(set_gridsize, ps_snaptogrid)
 NOTIFYING_SETTER(set_plain, nullptr)
 
 t_err set_colour_then(t_object *x, t_attr *attr, long ac, t_atom *av, t_symbol *key)
 {
-    t_err err = set_color(x, attr, ac, av);
-    if (err == ERR_NONE && key)
-        jpatcher_patchernotify(P(x), key);
-    return err;
+    *color_field(x, attr) = color_of(ac, av);
+    P(x)->p_dirty = 1;
+    jpatcher_patchernotify(P(x), key);
+    return ERR_NONE;
 }
 
 t_err set_bgcolor(t_object *x, t_attr *a, long ac, t_atom *av)
@@ -106,18 +117,15 @@ t_err set_redrawcolor(t_object *x, t_attr *a, long ac, t_atom *av)
 
 t_err set_plcolor(t_object *x, t_attr *a, long ac, t_atom *av)
 {
-    t_err err = set_color(x, a, ac, av);
-    if (err == ERR_NONE)
-        jpatcher_updatelines(P(x));
-    return err;
+    *color_field(x, a) = color_of(ac, av);
+    P(x)->p_dirty = 1;
+    jpatcher_updatelines(P(x));
+    return ERR_NONE;
 }
 
 t_err set_boguscolor(t_object *x, t_attr *, long ac, t_atom *av)
 {
-    if (ac < 3 || !av)
-        return ERR_GENERIC;
-    g_jpatcher_boguscolor = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
-                             ac > 3 ? atom_getfloat(av + 3) : 1.0};
+    g_jpatcher_boguscolor = color_of(ac, av);
     jpatcher_patchernotify(P(x), ps_redraw);
     return ERR_NONE;
 }
@@ -125,6 +133,72 @@ t_err set_boguscolor(t_object *x, t_attr *, long ac, t_atom *av)
 t_err get_boguscolor(t_object *, t_attr *, long *ac, t_atom **av)
 {
     return jpatcher_give_color(g_jpatcher_boguscolor, ac, av);
+}
+
+// The title: every atom, as text of at most 511 bytes. Symbols go in as
+// they are: a title is shown, not read as a message, and quoting a title
+// with blanks would add a layer of quotes each time a saved patcher loads.
+t_err set_title(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    std::string title;
+    for (long i = 0; av && i < ac; i++) {
+        if (i)
+            title += ' ';
+        if (av[i].a_type == ATOMTYPE_SYMBOL && av[i].a_w.w_sym) {
+            title += av[i].a_w.w_sym->s_name;
+            continue;
+        }
+        long size = 0;
+        char *text = nullptr;
+        if (atom_gettext(1, av + i, &size, &text, 0) == ERR_NONE && text)
+            title += text;
+        sysmem_freeptr(text);
+    }
+    if (title.size() > 511)
+        title.resize(511);
+    jpatcher_settitle(P(x), gensym(title.c_str()));
+    return ERR_NONE;
+}
+
+// One value serves both axes.
+t_err set_gridsize(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    jpatcher_setgridsize(P(x), atom_getfloat(av), atom_getfloat(av + (ac > 1 ? 1 : 0)));
+    return ERR_NONE;
+}
+
+t_err set_toolbarid(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    t_symbol *id = atom_getsym(av);
+    if (id == P(x)->p_toolbarid)
+        return ERR_NONE;
+    P(x)->p_toolbarid = id;
+    jpatcher_patchernotify(P(x), JSYM("toolbarid"));
+    return ERR_NONE;
+}
+
+// Doubles kept at the precision of a 32-bit float.
+t_err set_devicewidth(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    P(x)->p_devicewidth = (float)atom_getfloat(av);
+    P(x)->p_dirty = 1;
+    jpatcher_patchernotify(P(x), ps_redraw);
+    return ERR_NONE;
+}
+
+t_err set_openrect(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 4 || !av)
+        return ERR_GENERIC;
+    t_rect r = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    jpatcher_setopenrect(P(x), &r);
+    return ERR_NONE;
 }
 
 // The patcher's own lock stays 1: each view has its own.
@@ -137,8 +211,13 @@ t_err set_presentation(t_object *x, t_attr *, long ac, t_atom *av)
 {
     if (ac < 1 || !av)
         return ERR_GENERIC;
-    P(x)->p_presentation = atom_getlong(av) ? 1 : 0;
+    jpatcher_setpresentation(P(x), atom_getlong(av));
     return ERR_NONE;
+}
+
+t_err get_presentation(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_long(jpatcher_getpresentation(P(x)), ac, av);
 }
 
 t_err set_noedit(t_object *x, t_attr *, long ac, t_atom *av)
@@ -159,56 +238,59 @@ t_err get_dirty(t_object *x, t_attr *, long *ac, t_atom **av)
     return jpatcher_give_long(jpatcher_getdirty(P(x)), ac, av);
 }
 
-t_err get_count(t_object *x, t_attr *, long *ac, t_atom **av)
+// Code may mark a patcher changed or saved (users may not).
+t_err set_dirty(t_object *x, t_attr *, long ac, t_atom *av)
 {
-    return jpatcher_give_long(jpatcher_getcount(P(x)), ac, av);
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    if (atom_getlong(av))
+        jpatcher_dirty(P(x));
+    else
+        jpatcher_clean(P(x));
+    return ERR_NONE;
 }
 
-t_err get_bgcount(t_object *x, t_attr *, long *ac, t_atom **av)
-{
-    return jpatcher_give_long(jpatcher_getbgcount(P(x)), ac, av);
-}
+#define LONG_GETTER(fn, value)                                   \
+    t_err fn(t_object *x, t_attr *, long *ac, t_atom **av)       \
+    {                                                            \
+        return jpatcher_give_long(value(P(x)), ac, av);          \
+    }
+#define OBJECT_GETTER(fn, value)                                 \
+    t_err fn(t_object *x, t_attr *, long *ac, t_atom **av)       \
+    {                                                            \
+        return jpatcher_give_object((t_object *)value(P(x)), ac, av); \
+    }
+#define SYMBOL_GETTER(fn, value)                                 \
+    t_err fn(t_object *x, t_attr *, long *ac, t_atom **av)       \
+    {                                                            \
+        return jpatcher_give_symbol(value(P(x)), ac, av);        \
+    }
 
-t_err get_fgcount(t_object *x, t_attr *, long *ac, t_atom **av)
-{
-    return jpatcher_give_long(jpatcher_getfgcount(P(x)), ac, av);
-}
-
-t_err get_firstobject(t_object *x, t_attr *, long *ac, t_atom **av)
-{
-    return jpatcher_give_object((t_object *)jpatcher_getfirstobject(P(x)), ac, av);
-}
-
-t_err get_lastobject(t_object *x, t_attr *, long *ac, t_atom **av)
-{
-    return jpatcher_give_object((t_object *)jpatcher_getlastobject(P(x)), ac, av);
-}
-
-t_err get_firstline(t_object *x, t_attr *, long *ac, t_atom **av)
-{
-    return jpatcher_give_object((t_object *)jpatcher_getfirstline(P(x)), ac, av);
-}
-
-t_err get_firstview(t_object *x, t_attr *, long *ac, t_atom **av)
-{
-    return jpatcher_give_object(jpatcher_get_firstview(P(x)), ac, av);
-}
-
-t_err get_parentpatcher(t_object *x, t_attr *, long *ac, t_atom **av)
-{
-    return jpatcher_give_object((t_object *)jpatcher_getparentpatcher(P(x)), ac, av);
-}
-
-t_err get_toppatcher(t_object *x, t_attr *, long *ac, t_atom **av)
-{
-    return jpatcher_give_object((t_object *)jpatcher_gettoppatcher(P(x)), ac, av);
-}
+LONG_GETTER(get_count, jpatcher_getcount)
+LONG_GETTER(get_bgcount, jpatcher_getbgcount)
+LONG_GETTER(get_fgcount, jpatcher_getfgcount)
+LONG_GETTER(get_numviews, jpatcher_getnumviews)
+LONG_GETTER(get_numwindowviews, jpatcher_getnumwindowviews)
+OBJECT_GETTER(get_firstobject, jpatcher_getfirstobject)
+OBJECT_GETTER(get_lastobject, jpatcher_getlastobject)
+OBJECT_GETTER(get_firstline, jpatcher_getfirstline)
+OBJECT_GETTER(get_firstview, jpatcher_get_firstview)
+OBJECT_GETTER(get_parentpatcher, jpatcher_getparentpatcher)
+OBJECT_GETTER(get_toppatcher, jpatcher_gettoppatcher)
+SYMBOL_GETTER(get_filepath, jpatcher_getfilepath)
+SYMBOL_GETTER(get_savefilepath, jpatcher_getsavefilepath)
+SYMBOL_GETTER(get_pathname, jpatcher_getpathname)
+SYMBOL_GETTER(get_filename, jpatcher_getfilename)
+SYMBOL_GETTER(get_fulltitle, jpatcher_getfulltitle)
+SYMBOL_GETTER(get_zunclass, jpatcher_getzunclass)
+SYMBOL_GETTER(get_parentclass, jpatcher_getparentclass)
 
 t_err set_boxanimatetime(t_object *x, t_attr *, long ac, t_atom *av)
 {
     if (ac < 1 || !av)
         return ERR_GENERIC;
     P(x)->p_boxanimatetime = std::clamp<t_atom_long>(atom_getlong(av), 0, 10000);
+    P(x)->p_dirty = 1;
     return ERR_NONE;
 }
 
@@ -234,6 +316,7 @@ t_err set_globalpatchername(t_object *o, t_attr *, long ac, t_atom *av)
             hashtab_chuckkey(s_globalnames, current);
         x->p_globalpatchername = JSYM("");
     }
+    x->p_dirty = 1;
     if (ac < 1 || !av)
         return ERR_NONE;
     t_symbol *name = atom_getsym(av);
@@ -247,89 +330,191 @@ t_err set_globalpatchername(t_object *o, t_attr *, long ac, t_atom *av)
 
 // ---- Declaring attributes.
 
+// Attribute-attributes as pairs of name and text ("label", "\"Grid Size\"").
+using Props = std::initializer_list<std::pair<const char *, const char *>>;
+
+void add_props(t_class *c, const char *name, Props props)
+{
+    for (const auto &p : props) {
+        auto is = [&](const char *key) { return !std::strcmp(p.first, key); };
+        t_symbol *type = is("invisible") || is("save") || is("paint")  ? JSYM("long")
+                         : is("enumvals") || is("defaultname")         ? JSYM("atom")
+                                                                       : JSYM("symbol");
+        class_attr_addattr_parse(c, name, p.first, type, 0, p.second);
+    }
+}
+
 void add_attr(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset,
-              bool invisible)
+              Props props = {})
 {
     jpatcher_class_addattr(c, name, type, 1, flags, get, set, offset);
-    if (invisible)
-        class_attr_addattr_parse(c, name, "invisible", JSYM("long"), 0, "1");
+    add_props(c, name, props);
 }
 
 void add_array(t_class *c, const char *name, long size, long flags, method get, method set, long offset,
-               bool invisible)
+               Props props = {})
 {
     jpatcher_class_addattr(c, name, "float64", size, flags, get, set, offset);
+    add_props(c, name, props);
+}
+
+// A colour with its inspector properties and the default it is compared with.
+void add_color(t_class *c, const char *name, method set, long offset, const char *label, const char *defaultname,
+               bool invisible)
+{
+    add_array(c, name, 4, 0, nullptr, set, offset,
+              {{"category", "Color"}, {"style", "rgba"}, {"label", label}, {"defaultname", defaultname}});
     if (invisible)
-        class_attr_addattr_parse(c, name, "invisible", JSYM("long"), 0, "1");
+        add_props(c, name, {{"invisible", "1"}});
 }
 
 #define OFF(field) ((long)offsetof(struct _jpatcher, field))
 
+const Props k_hidden = {{"invisible", "1"}};
+
+void add_state(t_class *c)
+{
+    add_attr(c, "box", "object", k_readonly, nullptr, nullptr, OFF(p_box), k_hidden);
+    add_attr(c, "locked", "char", k_readonly, nullptr, (method)set_locked, OFF(p_locked), k_hidden);
+    add_attr(c, "presentation", "char", 0, (method)get_presentation, (method)set_presentation, OFF(p_presentation),
+             k_hidden);
+    add_attr(c, "openinpresentation", "char", 0, nullptr, (method)set_openinpresentation, OFF(p_openinpresentation),
+             {{"category", "View"}, {"style", "onoff"}, {"label", "\"Open in Presentation\""}});
+    add_attr(c, "count", "long", k_readonly, (method)get_count, nullptr, 0, k_hidden);
+    add_attr(c, "fgcount", "long", k_readonly, (method)get_fgcount, nullptr, 0, k_hidden);
+    add_attr(c, "bgcount", "long", k_readonly, (method)get_bgcount, nullptr, 0, k_hidden);
+    add_attr(c, "numviews", "long", k_readonly, (method)get_numviews, nullptr, 0, k_hidden);
+    add_attr(c, "numwindowviews", "long", k_readonly, (method)get_numwindowviews, nullptr, 0, k_hidden);
+    add_attr(c, "firstobject", "object", k_readonly, (method)get_firstobject, nullptr, 0, k_hidden);
+    add_attr(c, "lastobject", "object", k_readonly, (method)get_lastobject, nullptr, 0, k_hidden);
+    add_attr(c, "firstline", "object", k_readonly, (method)get_firstline, nullptr, 0, k_hidden);
+    add_attr(c, "firstview", "object", k_readonly, (method)get_firstview, nullptr, 0, k_hidden);
+    add_attr(c, "title", "symbol", 0, nullptr, (method)set_title, OFF(p_title), {{"label", "Title"}});
+    add_attr(c, "fulltitle", "symbol", k_readonly, (method)get_fulltitle, nullptr, 0, k_hidden);
+    add_attr(c, "name", "symbol", k_readonly, nullptr, nullptr, OFF(p_name), k_hidden);
+    add_attr(c, "filename", "symbol", 0, (method)get_filename, nullptr, OFF(p_filename), k_hidden);
+    add_attr(c, "filepath", "symbol", k_readonly, (method)get_filepath, nullptr, 0, {{"label", "\"File Path\""}});
+    add_attr(c, "savefilepath", "symbol", k_readonly, (method)get_savefilepath, nullptr, 0, k_hidden);
+    add_attr(c, "pathname", "symbol", k_readonly | ATTRFLAG_USER_NOGET, (method)get_pathname, nullptr, 0,
+             k_hidden);
+    add_attr(c, "fileversion", "long", 0, nullptr, nullptr, OFF(p_fileversion), k_hidden);
+    add_attr(c, "noedit", "char", 0, (method)get_noedit, (method)set_noedit, OFF(p_noedit), k_hidden);
+    add_attr(c, "cansave", "char", k_readonly, nullptr, nullptr, OFF(p_cansave), k_hidden);
+    // Users may not set "dirty"; code (the quit sequence, new windows) may.
+    add_attr(c, "dirty", "char", ATTRFLAG_USER_NOSET, (method)get_dirty, (method)set_dirty, 0, k_hidden);
+    add_attr(c, "bglocked", "char", 0, nullptr, (method)set_bglocked, OFF(p_bglocked), k_hidden);
+    add_attr(c, "savingdefault", "char", 0, nullptr, nullptr, OFF(p_savingdefault), k_hidden);
+    add_attr(c, "parentpatcher", "object", k_readonly, (method)get_parentpatcher, nullptr, 0, k_hidden);
+    add_attr(c, "toppatcher", "object", k_readonly, (method)get_toppatcher, nullptr, 0, k_hidden);
+    add_attr(c, "zunclass", "symbol", k_readonly, (method)get_zunclass, nullptr, 0, k_hidden);
+    add_attr(c, "parentclass", "symbol", k_readonly, (method)get_parentclass, nullptr, 0, k_hidden);
+    add_attr(c, "controller", "object", k_readonly, nullptr, nullptr, OFF(p_controller), k_hidden);
+}
+
+void add_window(t_class *c)
+{
+    add_array(c, "rect", 4, 0, nullptr, (method)set_plain, OFF(p_defrect), k_hidden);
+    add_array(c, "defrect", 4, 0, nullptr, (method)set_plain, OFF(p_defrect), k_hidden);
+    add_array(c, "openrect", 4, 0, nullptr, (method)set_openrect, OFF(p_openrect),
+              {{"category", "View"}, {"style", "rect"}, {"label", "\"Fixed Initial Window Location\""}});
+    add_attr(c, "devicewidth", "float64", 0, nullptr, (method)set_devicewidth, OFF(p_devicewidth),
+             {{"invisible", "1"}, {"category", "View"}, {"label", "\"Device Width\""}});
+    add_attr(c, "deviceheight", "float64", 0, nullptr, nullptr, OFF(p_deviceheight), k_hidden);
+}
+
+void add_colors(t_class *c)
+{
+    add_color(c, "bgcolor", (method)set_bgcolor, OFF(p_bgcolor), "\"Background Color\"", "1. 1. 1. 1.", false);
+    add_color(c, "editing_bgcolor", (method)set_bgcolor, OFF(p_editing_bgcolor), "\"Unlocked Background Color\"",
+              "1. 1. 1. 1.", false);
+    add_color(c, "edit_framecolor", (method)set_redrawcolor, OFF(p_edit_framecolor), "\"Text Editing Frame Color\"",
+              "0.294 0. 0.509 0.15", false);
+    add_color(c, "default_plcolor", (method)set_plcolor, OFF(p_default_plcolor), "\"Default Patchline Color\"",
+              "0. 0. 0. 1.", true);
+    add_color(c, "default_sigplcolor", (method)set_plcolor, OFF(p_default_sigplcolor),
+              "\"Default Signal Patchline Color\"", "0.854 1. 0.514 1.", true);
+    add_color(c, "default_matrixplcolor", (method)set_plcolor, OFF(p_default_matrixplcolor),
+              "\"Default Matrix Patchline Color\"", "0.5 0.9 .5 1.", true);
+    add_color(c, "locked_iocolor", (method)set_redrawcolor, OFF(p_locked_iocolor), "\"Locked Inlet Outlet Color\"",
+              ".45 .45 .45 1.", true);
+    add_color(c, "unlocked_iocolor", (method)set_redrawcolor, OFF(p_unlocked_iocolor),
+              "\"Unlocked Inlet Outlet Color\"", ".33 .33 .33 1.", true);
+    add_array(c, "boguscolor", 4, 0, (method)get_boguscolor, (method)set_boguscolor, 0,
+              {{"invisible", "1"}, {"label", "\"Bogus Object Color\""}, {"defaultname", "0.73 0.62 0.52 0.35"}});
+}
+
+void add_editing(t_class *c)
+{
+    add_array(c, "gridsize", 2, 0, nullptr, (method)set_gridsize, OFF(p_gridsize),
+              {{"category", "Editing"}, {"label", "\"Grid Size\""}});
+    add_attr(c, "gridonopen", "char", 0, nullptr, (method)set_plain, OFF(p_gridonopen),
+             {{"category", "View"}, {"style", "enumindex"}, {"enumvals", "default off on"},
+              {"label", "\"Show Grid on Open\""}});
+    add_attr(c, "gridsnaponopen", "char", 0, nullptr, (method)set_plain, OFF(p_gridsnaponopen),
+             {{"category", "View"}, {"style", "enumindex"}, {"enumvals", "default off on"},
+              {"label", "\"Snap to Grid on Open\""}});
+    add_attr(c, "imprint", "char", 0, nullptr, (method)set_plain, OFF(p_imprint),
+             {{"category", "Editing"}, {"style", "onoff"}, {"label", "\"Save Default-Valued Object Attributes\""}});
+    add_attr(c, "defaultfocusbox", "symbol", 0, nullptr, (method)set_plain, OFF(p_defaultfocusbox),
+             {{"label", "\"Default Focus Box\""}, {"style", "text_onesymbol"}, {"category", "View"}});
+    add_attr(c, "enablehscroll", "char", 0, nullptr, (method)set_enablehscroll, OFF(p_enablehscroll),
+             {{"category", "View"}, {"style", "onoff"}, {"label", "\"Show Horizontal Scrollbar\""}});
+    add_attr(c, "enablevscroll", "char", 0, nullptr, (method)set_enablevscroll, OFF(p_enablevscroll),
+             {{"category", "View"}, {"style", "onoff"}, {"label", "\"Show Vertical Scrollbar\""}});
+    add_attr(c, "boxanimatetime", "long", 0, nullptr, (method)set_boxanimatetime, OFF(p_boxanimatetime),
+             {{"category", "Editing"}, {"label", "\"Box Animate Time\""}});
+}
+
+void add_fonts(t_class *c)
+{
+    const Props name = {{"save", "1"}, {"paint", "1"}, {"style", "font"}, {"category", "Font"}};
+    const Props face = {{"save", "1"}, {"paint", "1"}, {"style", "enumindex"},
+                        {"enumvals", "regular bold italic \"bold italic\""}, {"category", "Font"}};
+    const Props size = {{"save", "1"}, {"paint", "1"}, {"style", "enum"},
+                        {"enumvals", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72"}, {"category", "Font"}};
+    for (const char *alias : {"default_fontname", "fontname"}) {
+        add_attr(c, alias, "symbol", 0, nullptr, (method)set_plain, OFF(p_default_fontname), name);
+        add_props(c, alias, {{"label", "\"Default Font Name\""}});
+    }
+    for (const char *alias : {"default_fontface", "fontface"}) {
+        add_attr(c, alias, "long", 0, nullptr, (method)set_plain, OFF(p_default_fontface), face);
+        add_props(c, alias, {{"label", "\"Default Font Style\""}});
+    }
+    for (const char *alias : {"default_fontsize", "fontsize"}) {
+        add_attr(c, alias, "float64", 0, nullptr, (method)set_plain, OFF(p_default_fontsize), size);
+        add_props(c, alias, {{"label", "\"Default Font Size\""}});
+    }
+}
+
+void add_toolbar_and_rest(t_class *c)
+{
+    add_attr(c, "toolbarvisible", "char", 0, nullptr, (method)set_plain, OFF(p_toolbarvisible),
+             {{"style", "onoff"}, {"label", "\"Show Toolbar on Open\""}, {"category", "View"}});
+    add_attr(c, "toolbarheight", "long", 0, nullptr, (method)set_toolbarheight, OFF(p_toolbarheight),
+             {{"invisible", "1"}, {"label", "\"Toolbar height\""}, {"category", "View"}});
+    add_attr(c, "toolbarid", "symbol", 0, nullptr, (method)set_toolbarid, OFF(p_toolbarid),
+             {{"invisible", "1"}, {"label", "\"Toolbar ID\""}, {"category", "View"}});
+    add_attr(c, "importing", "char", 0, nullptr, nullptr, OFF(p_importing), k_hidden);
+    add_attr(c, "save_frozen_text", "char", 0, nullptr, nullptr, OFF(p_save_frozen_text), k_hidden);
+    add_attr(c, "zoomfactor", "float64", 0, nullptr, nullptr, OFF(p_zoomfactor), k_hidden);
+    add_attr(c, "inlettargetwidth", "float64", 0, nullptr, nullptr, OFF(p_inlettargetwidth),
+             {{"invisible", "1"}, {"paint", "1"}, {"label", "\"Inlet/Outlet Width\""}});
+    add_attr(c, "inletscaleratio", "float64", 0, nullptr, nullptr, OFF(p_inletscaleratio),
+             {{"invisible", "1"}, {"paint", "1"}, {"label", "\"Inlet/Outlet Scale Ratio\""}});
+    add_attr(c, "inletinset", "float64", 0, nullptr, nullptr, OFF(p_inletinset),
+             {{"invisible", "1"}, {"paint", "1"}, {"label", "\"Inlet/Outlet Inset\""}});
+    add_attr(c, "globalpatchername", "symbol", 0, nullptr, (method)set_globalpatchername, OFF(p_globalpatchername),
+             {{"save", "1"}, {"label", "\"Global Patcher Name\""}});
+}
+
 void add_attributes(t_class *c)
 {
-    add_attr(c, "box", "object", k_readonly, nullptr, nullptr, OFF(p_box), true);
-    add_attr(c, "locked", "char", k_readonly, nullptr, (method)set_locked, OFF(p_locked), true);
-    add_attr(c, "presentation", "char", 0, nullptr, (method)set_presentation, OFF(p_presentation), true);
-    add_attr(c, "openinpresentation", "char", 0, nullptr, (method)set_openinpresentation,
-             OFF(p_openinpresentation), false);
-    add_attr(c, "count", "long", k_readonly, (method)get_count, nullptr, 0, true);
-    add_attr(c, "fgcount", "long", k_readonly, (method)get_fgcount, nullptr, 0, true);
-    add_attr(c, "bgcount", "long", k_readonly, (method)get_bgcount, nullptr, 0, true);
-    add_attr(c, "firstobject", "object", k_readonly, (method)get_firstobject, nullptr, 0, true);
-    add_attr(c, "lastobject", "object", k_readonly, (method)get_lastobject, nullptr, 0, true);
-    add_attr(c, "firstline", "object", k_readonly, (method)get_firstline, nullptr, 0, true);
-    add_attr(c, "firstview", "object", k_readonly, (method)get_firstview, nullptr, 0, true);
-    add_attr(c, "title", "symbol", 0, nullptr, (method)set_title, OFF(p_title), false);
-    add_attr(c, "name", "symbol", k_readonly, nullptr, nullptr, OFF(p_name), true);
-    add_attr(c, "filename", "symbol", 0, nullptr, nullptr, OFF(p_filename), true);
-    add_attr(c, "fileversion", "long", 0, nullptr, nullptr, OFF(p_fileversion), true);
-    add_attr(c, "noedit", "char", 0, (method)get_noedit, (method)set_noedit, OFF(p_noedit), true);
-    add_attr(c, "cansave", "char", k_readonly, nullptr, nullptr, OFF(p_cansave), true);
-    add_attr(c, "dirty", "char", k_readonly, (method)get_dirty, nullptr, 0, true);
-    add_attr(c, "bglocked", "char", 0, nullptr, (method)set_bglocked, OFF(p_bglocked), true);
-    add_attr(c, "savingdefault", "char", 0, nullptr, nullptr, OFF(p_savingdefault), true);
-    add_array(c, "rect", 4, 0, nullptr, nullptr, OFF(p_defrect), true);
-    add_array(c, "defrect", 4, 0, nullptr, nullptr, OFF(p_defrect), true);
-    add_array(c, "openrect", 4, 0, nullptr, (method)set_openrect, OFF(p_openrect), false);
-    add_attr(c, "devicewidth", "float64", 0, nullptr, (method)set_devicewidth, OFF(p_devicewidth), true);
-    add_attr(c, "deviceheight", "float64", 0, nullptr, nullptr, OFF(p_deviceheight), true);
-    add_attr(c, "parentpatcher", "object", k_readonly, (method)get_parentpatcher, nullptr, 0, true);
-    add_attr(c, "toppatcher", "object", k_readonly, (method)get_toppatcher, nullptr, 0, true);
-    add_attr(c, "controller", "object", k_readonly, nullptr, nullptr, OFF(p_controller), true);
-    add_array(c, "bgcolor", 4, 0, nullptr, (method)set_bgcolor, OFF(p_bgcolor), false);
-    add_array(c, "editing_bgcolor", 4, 0, nullptr, (method)set_bgcolor, OFF(p_editing_bgcolor), false);
-    add_array(c, "edit_framecolor", 4, 0, nullptr, (method)set_redrawcolor, OFF(p_edit_framecolor), false);
-    add_array(c, "default_plcolor", 4, 0, nullptr, (method)set_plcolor, OFF(p_default_plcolor), true);
-    add_array(c, "default_sigplcolor", 4, 0, nullptr, (method)set_plcolor, OFF(p_default_sigplcolor), true);
-    add_array(c, "default_matrixplcolor", 4, 0, nullptr, (method)set_plcolor, OFF(p_default_matrixplcolor), true);
-    add_array(c, "locked_iocolor", 4, 0, nullptr, (method)set_redrawcolor, OFF(p_locked_iocolor), true);
-    add_array(c, "unlocked_iocolor", 4, 0, nullptr, (method)set_redrawcolor, OFF(p_unlocked_iocolor), true);
-    add_attr(c, "boguscolor", "float64", 0, (method)get_boguscolor, (method)set_boguscolor, 0, true);
-    add_array(c, "gridsize", 2, 0, nullptr, (method)set_gridsize, OFF(p_gridsize), false);
-    add_attr(c, "gridonopen", "char", 0, nullptr, nullptr, OFF(p_gridonopen), false);
-    add_attr(c, "gridsnaponopen", "char", 0, nullptr, nullptr, OFF(p_gridsnaponopen), false);
-    add_attr(c, "imprint", "char", 0, nullptr, nullptr, OFF(p_imprint), false);
-    add_attr(c, "defaultfocusbox", "symbol", 0, nullptr, nullptr, OFF(p_defaultfocusbox), false);
-    add_attr(c, "enablehscroll", "char", 0, nullptr, (method)set_enablehscroll, OFF(p_enablehscroll), false);
-    add_attr(c, "enablevscroll", "char", 0, nullptr, (method)set_enablevscroll, OFF(p_enablevscroll), false);
-    add_attr(c, "boxanimatetime", "long", 0, nullptr, (method)set_boxanimatetime, OFF(p_boxanimatetime), false);
-    for (const char *alias : {"default_fontname", "fontname"})
-        add_attr(c, alias, "symbol", 0, nullptr, nullptr, OFF(p_default_fontname), false);
-    for (const char *alias : {"default_fontface", "fontface"})
-        add_attr(c, alias, "long", 0, nullptr, nullptr, OFF(p_default_fontface), false);
-    for (const char *alias : {"default_fontsize", "fontsize"})
-        add_attr(c, alias, "float64", 0, nullptr, nullptr, OFF(p_default_fontsize), false);
-    add_attr(c, "toolbarvisible", "char", 0, nullptr, (method)set_plain, OFF(p_toolbarvisible), false);
-    add_attr(c, "toolbarheight", "long", 0, nullptr, (method)set_toolbarheight, OFF(p_toolbarheight), true);
-    add_attr(c, "toolbarid", "symbol", 0, nullptr, (method)set_toolbarid, OFF(p_toolbarid), true);
-    add_attr(c, "importing", "char", 0, nullptr, nullptr, OFF(p_importing), true);
-    add_attr(c, "save_frozen_text", "char", 0, nullptr, nullptr, OFF(p_save_frozen_text), true);
-    add_attr(c, "zoomfactor", "float64", 0, nullptr, nullptr, OFF(p_zoomfactor), true);
-    add_attr(c, "inlettargetwidth", "float64", 0, nullptr, nullptr, OFF(p_inlettargetwidth), true);
-    add_attr(c, "inletscaleratio", "float64", 0, nullptr, nullptr, OFF(p_inletscaleratio), true);
-    add_attr(c, "inletinset", "float64", 0, nullptr, nullptr, OFF(p_inletinset), true);
-    add_attr(c, "globalpatchername", "symbol", 0, nullptr, (method)set_globalpatchername,
-             OFF(p_globalpatchername), false);
+    add_state(c);
+    add_window(c);
+    add_colors(c);
+    add_editing(c);
+    add_fonts(c);
+    add_toolbar_and_rest(c);
 }
 
 #undef OFF
@@ -501,26 +686,42 @@ void jpatcher_initclass(void)
     class_obexoffset_set(c, (long)offsetof(t_jpatcher, p_obex));
     add_attributes(c);
     add_messages(c);
+    jpatcher_state_addmessages(c);
+    jpatcher_registerinternals(c);
     s_globalnames = hashtab_new(0);
     hashtab_flags(s_globalnames, ITEMFLAG_KEEP);
     object_register(JSYM("nobox"), JSYM("__pattr_marker_tab"), s_globalnames);
     class_register(JSYM("nobox"), c);
     s_patcherid_to_patcher = hashtab_new(197);
     hashtab_flags(s_patcherid_to_patcher, ITEMFLAG_KEEP);
+    filewatchermanager_initclass();
+    filewatcherclient_initclass();
     g_jpatcher_class = c;
 }
 
 // ---- Defaults.
 
-void jpatcher_getdefaultcolor(t_jpatcher *x, t_symbol *attrname, t_jrgba *color)
+bool jpatcher_defaultcolor(t_jpatcher *x, t_symbol *attrname, t_jrgba *color)
 {
-    auto lookup = jpatcher_hooks().defaults_attr_getvalueof;
-    if (!x || !color || !lookup)
-        return;
+    if (!x || !attrname || !color)
+        return false;
     long ac = 0;
     t_atom *av = nullptr;
     char mustfree = 0;
-    if (lookup((t_object *)x, attrname, &ac, &av, &mustfree) == ERR_NONE && ac > 0 && av) {
+    bool found = false;
+    if (auto lookup = jpatcher_hooks().defaults_attr_getvalueof) {
+        found = lookup((t_object *)x, attrname, &ac, &av, &mustfree) == ERR_NONE && ac > 0 && av;
+        if (!found && av && mustfree)
+            sysmem_freeptr(av);
+    }
+    if (!found) {
+        // Without object defaults, the value the attribute names as its default.
+        av = nullptr;
+        mustfree = 1;
+        found = class_attr_attr_getvalueof(g_jpatcher_class, attrname, JSYM("defaultname"), &ac, &av) == ERR_NONE &&
+                ac > 0 && av;
+    }
+    if (found) {
         double v[4] = {0, 0, 0, 1};
         for (long i = 0; i < 4 && i < ac; i++)
             v[i] = (float)atom_getfloat(av + i);
@@ -528,6 +729,12 @@ void jpatcher_getdefaultcolor(t_jpatcher *x, t_symbol *attrname, t_jrgba *color)
     }
     if (av && mustfree)
         sysmem_freeptr(av);
+    return found;
+}
+
+void jpatcher_getdefaultcolor(t_jpatcher *x, t_symbol *attrname, t_jrgba *color)
+{
+    jpatcher_defaultcolor(x, attrname, color);
 }
 
 void jpatcher_initdefaults(t_jpatcher *x)

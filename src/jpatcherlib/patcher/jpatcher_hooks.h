@@ -5,6 +5,7 @@
 // layers, not offered to plug-ins.
 #pragma once
 
+#include "core/base/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 
 struct _jpatchline;
@@ -33,8 +34,28 @@ struct t_jpatcher_hooks {
     // frame, found in the patcher or an enclosing one), and the patcher that
     // view shows. Null: no such view; the errors are posted to the console.
     t_object *(*errorview)(t_jpatcher *x, t_jpatcher **shown);
+    // Whether the view's window is shown, and the window's rectangle (false
+    // when the view gives none); read when a patcher is saved. Null: views
+    // are never visible and give no rectangle.
+    bool (*view_isvisible)(t_object *view);
+    bool (*view_windowrect)(t_object *view, t_rect *r);
+
+    // ---- Patcher services.
+    // Reloads a patcher held in a box (or by an associated object) from its
+    // file in place, after the file changed on disk. Null: it keeps its
+    // contents until it is loaded again.
+    void (*reload)(t_jpatcher *x);
+
+    // ---- Drawing.
+    // Encodes an image surface as PNG bytes in a new handle the caller frees;
+    // false when it cannot. Null: no preview images (prototypes are saved
+    // without one).
+    bool (*image_topng)(t_object *surface, t_handle *bytes, long *length);
 
     // ---- Fonts.
+    // The font name registered for a legacy font number, or null. Null: the
+    // boxes of old files use Arial.
+    t_symbol *(*legacyfont_name)(long number);
     // The ratio of the font's full height to its character height; false when
     // there is no such font. Null: no fonts; sizes are kept as given.
     bool (*font_heightratio)(t_symbol *name, double size, double *ratio);
@@ -54,6 +75,10 @@ struct t_jpatcher_hooks {
     // Sets the attribute to the changed default when it holds the old one
     // (the notification record of "defaultvaluechanged"). Null: nothing.
     void (*defaults_setdefaultvalue)(t_object *x, void *change);
+    // Whether the atoms equal the object defaults' value of an attribute that
+    // names a default ("defaultname"). Null: the value is compared with the
+    // "defaultname" text itself.
+    bool (*defaults_comparevalue)(t_object *x, t_symbol *attrname, long ac, t_atom *av);
 
     // ---- The main-thread tick.
     // The tick counter (rises once a tick, never negative). Null: no tick,
@@ -65,11 +90,6 @@ struct t_jpatcher_hooks {
     void (*loadbang_enqueue)(t_jpatcher *x);
     // Takes a freed patcher off the queue. Null: no queue.
     void (*loadbang_deleteobject)(t_jpatcher *x);
-
-    // ---- Dependencies of patcher files.
-    // Restores the dependency list from the patcher dictionary's
-    // "dependencies" atoms (null: clears it). Null: no dependency lists.
-    void (*dependencies_restore)(t_jpatcher *x, long argc, t_atom *argv);
 
     // ---- The parameter layer.
     // The parameter hub of the patcher's top patcher (made when create is

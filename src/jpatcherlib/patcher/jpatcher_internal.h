@@ -140,6 +140,7 @@ struct _jpatcher {
     JPatcherIndex *p_index;            // look-up indexes
     JNoteQueue *p_notes;               // notifications from other threads
     t_qelem *p_noteqelem;              // delivers them on the main thread
+    char p_dirty;                      // changed since it was built or last saved
 };
 
 // The cord record.
@@ -172,6 +173,7 @@ struct _jpatchline {
     // This program's own.
     uint64_t pl_serial;                // order of linking: the cord list is by serial, newest first
     char pl_indexed;                   // listed in the patcher's cord index
+    int32_t pl_tempmark;               // the mark of a marking operation over cords
 };
 
 // The midpoint trail: count, room, then room pairs.
@@ -264,5 +266,8 @@ t_err jpatcher_give_long(long v, long *ac, t_atom **av);
 t_err jpatcher_give_symbol(t_symbol *s, long *ac, t_atom **av);
 t_err jpatcher_give_doubles(const double *v, long n, long *ac, t_atom **av);
 t_err jpatcher_give_color(const t_jrgba &c, long *ac, t_atom **av);
+// The default value of a colour attribute: the object defaults', else the
+// attribute's "defaultname"; false when it has neither (jpatcher_class.cpp).
+bool jpatcher_defaultcolor(t_jpatcher *x, t_symbol *attrname, t_jrgba *color);
 // The process-wide placeholder colour (the patchers' "boguscolor").
 extern t_jrgba g_jpatcher_boguscolor;

@@ -140,30 +140,6 @@ void jpatcher_setnextloadbang(t_jpatcher *x, t_object *next)
         x->p_nextloadbang = (t_jpatcher *)next;
 }
 
-void jpatcher_filename(t_jpatcher *x, t_symbol *name, long path)
-{
-    if (!x || !name)
-        return;
-    char stem[512];
-    copy_name(stem, name);
-    const t_fourcc json = FOURCC('J', 'S', 'O', 'N');
-    fileformat_stripsuffix(stem, &json, 1);
-    x->p_path = (int16_t)path;
-    if (x->p_fromargs) {
-        const t_fourcc types[3] = {json, FOURCC('z', 'u', 'n', 'b'), FOURCC('T', 'E', 'X', 'T')};
-        fileformat_stripsuffixnosub(stem, types, 3, 1);
-        x->p_name = gensym(stem);
-        x->p_sourcefilename = name;
-    } else {
-        x->p_name = gensym(stem);
-        char full[512];
-        copy_name(full, name);
-        x->p_filename = gensym(full);
-    }
-    jpatcher_patchernotify(x, ps_filepath);
-    jpatcher_patchernotify(x, gensym("title"));
-}
-
 void jpatcher_setclass(t_jpatcher *x)
 {
     jpatcher_setabstraction(x, 1);
@@ -172,21 +148,6 @@ void jpatcher_setclass(t_jpatcher *x)
 void jpatcher_clearclass(t_jpatcher *x)
 {
     jpatcher_setabstraction(x, 0);
-}
-
-void jpatcher_setnamefromargs(t_jpatcher *x, t_symbol *, long argc, t_atom *argv)
-{
-    if (!x)
-        return;
-    char *text = nullptr;
-    long size = 0;
-    if (argc > 0 && atom_gettext(argc, argv, &size, &text, 0) == ERR_NONE && text) {
-        x->p_name = gensym(text);
-        sysmem_freeptr(text);
-    } else {
-        x->p_name = gensym("");
-    }
-    jpatcher_patchernotify(x, gensym("title"));
 }
 
 void jpatcher_vis(t_jpatcher *x)
@@ -201,13 +162,8 @@ void jpatcher_loadbang_addmethods(t_class *c)
     class_addmethod(c, (method)jpatcher_closebang, "closebang", 0);
     class_addmethod(c, (method)jpatcher_getnextloadbang, "getnextloadbang", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_setnextloadbang, "setnextloadbang", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)jpatcher_filename, "filename", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_setclass, "setclass", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_clearclass, "clearclass", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)jpatcher_setnamefromargs, "patcher", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, (method)jpatcher_setnamefromargs, "p", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_vis, "vis", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_vis, "front", 0);
-    // Saving state belongs to the edit controller; "clean" changes nothing yet.
-    class_addmethod(c, (method)method_true, "clean", 0);
 }

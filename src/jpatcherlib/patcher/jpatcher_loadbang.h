@@ -20,18 +20,9 @@ ZUN_EXTERN void jpatcher_closebang(t_jpatcher *x);
 ZUN_EXTERN void jpatcher_getnextloadbang(t_jpatcher *x, t_object **next);
 ZUN_EXTERN void jpatcher_setnextloadbang(t_jpatcher *x, t_object *next);
 
-// Message "filename" (the loader's, after reading the file): sets the file
-// name (at most 511 characters) and folder; "name" becomes the file name
-// without its patcher suffix; for a patcher made from old-format arguments
-// the name goes to the source file name and "filename" stays empty. Views
-// hear "filepath" and "title".
-ZUN_EXTERN void jpatcher_filename(t_jpatcher *x, t_symbol *name, long path);
 // Messages "setclass" and "clearclass": the abstraction mark of the tree.
 ZUN_EXTERN void jpatcher_setclass(t_jpatcher *x);
 ZUN_EXTERN void jpatcher_clearclass(t_jpatcher *x);
-// Messages "patcher" and "p": the patcher's name from the arguments' text;
-// views hear "title".
-ZUN_EXTERN void jpatcher_setnamefromargs(t_jpatcher *x, t_symbol *s, long argc, t_atom *argv);
 // Messages "vis" and "front": shows the patcher in a window (none without
 // windows).
 ZUN_EXTERN void jpatcher_vis(t_jpatcher *x);

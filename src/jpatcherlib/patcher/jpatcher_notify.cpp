@@ -147,8 +147,24 @@ void doboxnotify(t_jpatcher *x, t_jbox *b, t_symbol *key, bool alive, t_symbol *
     }
 }
 
+// A box or cord notification tells of a change to what the patcher saves,
+// unless it only asks for repainting, focus or watchpoints.
+bool changes_content(t_symbol *key)
+{
+    static t_symbol *const display_only[] = {ps_redraw, ps_redrawcontents, ps_grabfocus, ps_opaque,
+                                             ps_useimagebuffer, gensym("addwiretap"), gensym("removewiretap")};
+    for (t_symbol *s : display_only)
+        if (key == s)
+            return false;
+    return true;
+}
+
 void deliver(t_jpatcher *x, const JNote &n, bool alive)
 {
+    // Patcher notifications are not counted: the patcher's setters mark it
+    // themselves, and its file name, views and errors are not its content.
+    if (n.kind != NOTE_PATCHER && !x->p_freeing && changes_content(n.key))
+        x->p_dirty = 1;
     switch (n.kind) {
     case NOTE_PATCHER:
         dopatchernotify(x, n.key);

@@ -104,7 +104,7 @@ long is_dirty(t_jpatcher *p, void *)
     uint32_t top = 0;
     if (p->p_controller && zgetfn(p->p_controller, topserial))
         top = (uint32_t)(t_ptr_uint)object_method(p->p_controller, topserial);
-    return top != p->p_savedundoserial ? 1 : 0;
+    return p->p_dirty || top != p->p_savedundoserial ? 1 : 0;
 }
 
 void scale_rects(t_jbox *b, double ratio)

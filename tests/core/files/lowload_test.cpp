@@ -171,13 +171,15 @@ TEST_F(Loading, APatcherThatLoadsItselfIsRefused)
                                      "it contains. this is not permitted."));
 }
 
-TEST_F(Loading, ReadersStillToComeSayWhatCouldNotBeOpened)
+TEST_F(Loading, OldFormatTextFilesOpenAsPatchers)
 {
     write("zunold.txt", "zun v2;\n#N vpatcher 10 10 200 200;\n#P pop;\n");
     search();
     ConsoleCapture cap;
-    EXPECT_EQ(keep(lowload_type("zunold.txt", rootid, FOURCC('T', 'E', 'X', 'T'), 0, nullptr, 0)), nullptr);
-    EXPECT_TRUE(cap.mentions(k_error, "zunold.txt: can't open: ")) << cap.last_text();
+    t_object *loaded = keep(lowload_type("zunold.txt", rootid, FOURCC('T', 'E', 'X', 'T'), 0, nullptr, 0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(object_classname(loaded)->s_name, "jpatcher");
+    EXPECT_FALSE(cap.mentions(k_error, "zunold.txt")) << cap.last_text();
 }
 
 } // namespace

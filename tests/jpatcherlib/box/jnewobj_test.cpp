@@ -31,7 +31,7 @@ t_jbox *box(t_jpatcher *p, const char *id)
 
 std::string text_of(t_jbox *b)
 {
-    return b && b->b_boxtext ? atombuf_string(b->b_boxtext) : "";
+    return b && b->b_boxtext ? jbox_atombuf_string(b->b_boxtext) : "";
 }
 
 void send_int(t_object *x, t_atom_long n)

@@ -19,18 +19,6 @@ t_jbox *box(t_jpatcher *p, const char *id)
     return jpatcher_getboxfromid(p, gensym(id));
 }
 
-std::vector<std::string> keys_of(t_dictionary *d)
-{
-    long n = 0;
-    t_symbol **keys = nullptr;
-    dictionary_getkeys_ordered(d, &n, &keys);
-    std::vector<std::string> out;
-    for (long i = 0; i < n; i++)
-        out.push_back(keys[i]->s_name);
-    dictionary_freekeys(d, n, keys);
-    return out;
-}
-
 // The cord's dictionary, written out (the caller frees it).
 t_dictionary *written(t_jpatchline *l)
 {
@@ -60,7 +48,7 @@ TEST(Patchline, ItsDictionaryMakesAConnectedCordAndIsWrittenBackInOrder)
     EXPECT_EQ(jpatchline_get_inletnum(l), 1);
     EXPECT_EQ(jpatchline_get_connected(l), 1);
     t_dictionary *d = written(l);
-    EXPECT_EQ(keys_of(d), (std::vector<std::string>{"source", "destination", "hidden", "midpoints"}));
+    EXPECT_EQ(dictionary_keys(d), (std::vector<std::string>{"source", "destination", "hidden", "midpoints"}));
     long ac = 0;
     t_atom *av = nullptr;
     ASSERT_EQ(dictionary_getatoms(d, gensym("destination"), &ac, &av), ERR_NONE);
