@@ -53,8 +53,12 @@ protected:
 
 TEST_F(Externals, ABoxTextLoadsItsClassFromABundleOnTheSearchPath)
 {
-    // The test bundles are built into the test programs' own folder, which
-    // the search path holds.
+    // The test bundles are built into a folder of their own, put on the
+    // search path here.
+    short bundles = 0;
+    char leaf[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(ZUN_TEST_BUNDLES_DIR, &bundles, leaf), 0);
+    path_addsearchpath(bundles, 0);
     ConsoleCapture cap;
     Patcher p(patcher_json({newobj_json("obj-1", "zunbundletest"), newobj_json("obj-2", "zunrelay heard", 10, 60)},
                            {cord_json("obj-1", 0, "obj-2", 0)}));
