@@ -14,6 +14,7 @@
 #include "core/base/sysmem.h"
 #include "core/containers/attr_args.h"
 #include "core/containers/dictionary.h"
+#include "core/files/loader.h"
 #include "core/messages/atom.h"
 #include "core/messages/binbuf.h"
 #include "core/messages/binbuf_eval.h"
@@ -388,6 +389,12 @@ t_object *clipboard_newfrom(t_clipboard *x)
 {
     if (s_hooks.loadbang_clear)
         s_hooks.loadbang_clear();
+    // Pasted text makes its objects from classes already loaded: it never
+    // loads native code.
+    struct Refusal {
+        Refusal() { external_refuse(1); }
+        ~Refusal() { external_refuse(0); }
+    } refusal;
     t_object *patcher = nullptr;
     if (clipboard_hasdatatype(x, CLIPBOARD_TYPE_BINBUF)) {
         t_binbuf *b = binbuf_new();

@@ -16,6 +16,7 @@
 #include "core/files/pathlist.h"
 #include "core/objects/mess.h"
 #include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/clipboard.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
@@ -50,6 +51,35 @@ protected:
     }
     void search() { path_addsearchpath(rootid, 0); }
 };
+
+TEST_F(Externals, PastedTextNeverLoadsNativeCode)
+{
+    short bundles = 0;
+    char leaf[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(ZUN_TEST_BUNDLES_DIR, &bundles, leaf), 0);
+    path_addsearchpath(bundles, 0);
+    ASSERT_EQ(IsExternal(gensym("zunbundletest")), 0);
+
+    // A patcher pasted from the clipboard names a class that only a bundle on
+    // the search path has: its box stays a placeholder.
+    const std::string text = "{\"patcher\": " + patcher_json({newobj_json("obj-1", "zunbundletest")}) + "}";
+    auto *clip = (t_clipboard *)object_new(gensym("nobox"), gensym("clipboard"));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clipboard_setdata(clip, (long)text.size(), CLIPBOARD_TYPE_TEXT, text.data()), 0);
+    ConsoleCapture cap;
+    auto *pasted = (t_jpatcher *)clipboard_newfrom(clip);
+    ASSERT_NE(pasted, nullptr);
+    t_jbox *b = jpatcher_getboxfromid(pasted, gensym("obj-1"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->b_bogus, 1);
+    EXPECT_TRUE(cap.contains(k_error, "zunbundletest.zno: not loaded: native code is not loaded from pasted text"))
+        << cap.last_text();
+    EXPECT_EQ(IsExternal(gensym("zunbundletest")), 0);
+    object_free(pasted);
+    object_free(clip);
+    // The refusal ends with the paste: patchers the user opens load bundles.
+    EXPECT_EQ(external_refuse(0), 0);
+}
 
 TEST_F(Externals, ABoxTextLoadsItsClassFromABundleOnTheSearchPath)
 {

@@ -98,10 +98,16 @@ void run_entry(void *handle, void *entry, t_symbol *classname, short path, const
     sysmem_freeptr(cell);
 }
 
+long s_refused = 0;
+
 long load_checked(const char *filename, short path, t_symbol *classname, bool userchosen)
 {
     if (!filename || !classname)
         return -1;
+    if (s_refused > 0) {
+        zun::error("%s: not loaded: native code is not loaded from pasted text", filename);
+        return -1;
+    }
     if (path > 0) {
         zun::error("%s: native code is not loaded from a collective", filename);
         return -1;
@@ -131,6 +137,16 @@ long external_load(const char *filename, short path, t_symbol *classname)
 long external_load_userchosen(const char *filename, short path, t_symbol *classname)
 {
     return load_checked(filename, path, classname, true);
+}
+
+long external_refuse(long refuse)
+{
+    long before = s_refused;
+    if (refuse)
+        s_refused++;
+    else if (s_refused > 0)
+        s_refused--;
+    return before;
 }
 
 long external_bundleload(void *memory, const char *filename, t_symbol *classname, short path)

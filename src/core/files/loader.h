@@ -55,6 +55,11 @@ ZUN_EXTERN short external_vol(t_symbol *classname);
 ZUN_EXTERN long external_load(const char *filename, short path, t_symbol *classname);
 // The same for a file the user chose (opened or dropped): any folder on disk.
 ZUN_EXTERN long external_load_userchosen(const char *filename, short path, t_symbol *classname);
+// While refused (a count: each 1 adds one, each 0 takes one away), no
+// native code is loaded at all: text that is not the user's file, such as
+// pasted clipboard text, makes its objects from loaded classes only.
+// Returns the count before the call. Main thread.
+ZUN_EXTERN long external_refuse(long refuse);
 // Loads a bundle and runs its entry; 0 or -1. A block in memory is refused
 // ("can't load extern %s from memory").
 ZUN_EXTERN long external_bundleload(void *memory, const char *filename, t_symbol *classname, short path);
