@@ -171,6 +171,29 @@ TEST_F(Loading, APatcherThatLoadsItselfIsRefused)
                                      "it contains. this is not permitted."));
 }
 
+TEST_F(Loading, AnOldFormatPatcherRunsAsTheSamePatcherInJson)
+{
+    // The chain above in the old text format: boxes are numbered from the
+    // newest (0) back.
+    write("zunchain.zunpat", k_chain);
+    write("zunoldchain.txt", "zun v2;\n#N vpatcher 10 10 200 200;\n"
+                             "#P newex 10 10 60 196617 loadbang;\n"
+                             "#P newex 10 60 60 196617 zunrelay first;\n"
+                             "#P newex 10 90 60 196617 zunrelay second;\n"
+                             "#P connect 2 0 1 0;\n#P connect 1 0 0 0;\n#P pop;\n");
+    search();
+    long err = -1;
+    ASSERT_NE(keep(nameload("zunchain", 0, nullptr, 0, &err)), nullptr);
+    const std::vector<std::string> from_json = relay_log();
+    ASSERT_FALSE(from_json.empty());
+    relay_log().clear();
+    ConsoleCapture cap;
+    ASSERT_NE(keep(lowload_type("zunoldchain.txt", rootid, FOURCC('T', 'E', 'X', 'T'), 0, nullptr, 0)), nullptr)
+        << cap.last_text();
+    EXPECT_EQ(relay_log(), from_json);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+}
+
 TEST_F(Loading, OldFormatTextFilesOpenAsPatchers)
 {
     write("zunold.txt", "zun v2;\n#N vpatcher 10 10 200 200;\n#P pop;\n");
