@@ -127,8 +127,9 @@ TEST_F(Externals, BundlesThatCannotRunGiveTheLoadersErrorAndAPlaceholder)
         ASSERT_NE(b, nullptr) << c.text;
         EXPECT_EQ(b->b_bogus, 1) << c.text;
         EXPECT_TRUE(cap.contains(k_error, c.error)) << c.text << ": " << cap.last_text();
-        if (*c.detail)
+        if (*c.detail) {
             EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, c.detail)) << c.text;
+        }
     }
 }
 

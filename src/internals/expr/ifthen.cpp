@@ -229,7 +229,7 @@ void ifthen_initvalues(t_ifthen *x)
 
 void ifthen_makeinlets(t_ifthen *x)
 {
-    char name[8];
+    char name[16];
     for (int i = x->i_ninlets - 1; i >= 1; i--) {
         switch (x->i_kinds[i]) {
         case KIND_SIGNAL: continue;

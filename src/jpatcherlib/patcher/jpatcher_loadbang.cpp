@@ -73,12 +73,6 @@ void notify_clients(t_jpatcher *x, const char *key)
     object_notify(x, gensym(key), nullptr);
 }
 
-// A file name cut to 511 characters.
-void copy_name(char *dst, t_symbol *name)
-{
-    strncpy_zero(dst, name ? name->s_name : "", 512);
-}
-
 } // namespace
 
 void jpatcher_loadbang(t_jpatcher *x)

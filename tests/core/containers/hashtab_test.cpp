@@ -450,29 +450,30 @@ TEST(Hashtab, LongSlotListsKeepEveryEntryAndTheirOrder)
 {
     t_hashtab *x = hashtab_new(1);
     hashtab_flags(x, ITEMFLAG_DATA);
-    constexpr int kKeys = 300;
+    constexpr int k_keys = 300;
     std::vector<t_symbol *> order;
-    for (int i = 0; i < kKeys; i++) {
+    for (int i = 0; i < k_keys; i++) {
         hashtab_store(x, key(5000 + i), (t_object *)(intptr_t)(i + 1));
         order.push_back(key(5000 + i));
     }
-    for (int i = 0; i < kKeys; i += 3) {
+    for (int i = 0; i < k_keys; i += 3) {
         EXPECT_EQ(hashtab_delete(x, key(5000 + i)), 0);
         order.erase(std::find(order.begin(), order.end(), key(5000 + i)));
     }
     EXPECT_EQ(hashtab_delete(x, key(5000)), -1);
-    for (int i = 1; i < kKeys; i += 3)
+    for (int i = 1; i < k_keys; i += 3)
         hashtab_store(x, key(5000 + i), (t_object *)(intptr_t)-i);   // replaced in place
-    for (int i = 0; i < kKeys; i += 6) {
+    for (int i = 0; i < k_keys; i += 6) {
         hashtab_store(x, key(5000 + i), (t_object *)(intptr_t)(i + 1));   // back, at the end
         order.push_back(key(5000 + i));
     }
-    for (int i = 0; i < kKeys; i++) {
+    for (int i = 0; i < k_keys; i++) {
         t_object *v = nullptr;
         bool present = i % 3 != 0 || i % 6 == 0;
         EXPECT_EQ(hashtab_lookup(x, key(5000 + i), &v), present ? 0 : -1) << i;
-        if (present)
+        if (present) {
             EXPECT_EQ(v, (t_object *)(intptr_t)(i % 3 == 1 ? -i : i + 1)) << i;
+        }
     }
     long n = 0;
     t_symbol **keys = nullptr;

@@ -102,8 +102,9 @@ TEST_F(Locate, TheOrderOfTheMainLookup)
         EXPECT_EQ(locatefile_extended(name, &path, &type, types, count), c.expect) << c.name;
         std::string out = c.out[0] == '/' ? root + c.out : c.out;
         EXPECT_EQ(std::string(name), out) << c.name;
-        if (c.folder)
+        if (c.folder) {
             EXPECT_EQ(path, folder_id(root + "/" + c.folder)) << c.name;
+        }
         EXPECT_EQ(cap.mentions(0, "multiple files in your search path"), c.warned) << c.name;
     }
 }
