@@ -120,11 +120,11 @@ struct TimerRun {
     // Wakes the thread at an absolute monotonic time (at once when past).
     void arm(int64_t at_ns)
     {
-        struct itimerspec spec = {};
+        struct itimerspec timer = {};
         at_ns = std::max<int64_t>(at_ns, 1);   // 0 would disarm it
-        spec.it_value.tv_sec = at_ns / k_ns_per_sec;
-        spec.it_value.tv_nsec = at_ns % k_ns_per_sec;
-        timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        timer.it_value.tv_sec = at_ns / k_ns_per_sec;
+        timer.it_value.tv_nsec = at_ns % k_ns_per_sec;
+        timerfd_settime(fd, TFD_TIMER_ABSTIME, &timer, nullptr);
     }
     void wait()
     {

@@ -57,10 +57,10 @@ void MainLoopTimer::start(long first_ms, long period_ms)
 {
     if (fd_ < 0)
         return;
-    itimerspec spec;
-    spec.it_value = ms_to_timespec(first_ms < 1 ? 1 : first_ms);
-    spec.it_interval = ms_to_timespec(period_ms < 1 ? 1 : period_ms);
-    timerfd_settime(fd_, 0, &spec, nullptr);
+    itimerspec timer;
+    timer.it_value = ms_to_timespec(first_ms < 1 ? 1 : first_ms);
+    timer.it_interval = ms_to_timespec(period_ms < 1 ? 1 : period_ms);
+    timerfd_settime(fd_, 0, &timer, nullptr);
 }
 
 void MainLoopTimer::stop()
@@ -73,12 +73,12 @@ void MainLoopTimer::stop()
 
 long MainLoopTimer::period() const
 {
-    itimerspec spec;
-    if (fd_ < 0 || timerfd_gettime(fd_, &spec) != 0)
+    itimerspec timer;
+    if (fd_ < 0 || timerfd_gettime(fd_, &timer) != 0)
         return 0;
-    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+    if (timer.it_value.tv_sec == 0 && timer.it_value.tv_nsec == 0)
         return 0;
-    return (long)(spec.it_interval.tv_sec * 1000 + spec.it_interval.tv_nsec / 1000000L);
+    return (long)(timer.it_interval.tv_sec * 1000 + timer.it_interval.tv_nsec / 1000000L);
 }
 
 void MainLoopTimer::fired()
