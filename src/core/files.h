@@ -20,3 +20,4 @@
 #include "core/files/textpreferences.h"
 #include "core/files/filedialog.h"
 #include "core/files/nametab.h"
+#include "core/files/xpcoll.h"

@@ -31,6 +31,7 @@
 #include "core/files/startup_load.h"
 #include "core/files/sysfile.h"
 #include "core/files/textpreferences.h"
+#include "core/files/xpcoll.h"
 #include "midisystem/midiobjects.h"
 #include "midisystem/sysmidi.h"
 #include "core/kernel.h"
