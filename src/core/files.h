@@ -21,3 +21,4 @@
 #include "core/files/filedialog.h"
 #include "core/files/nametab.h"
 #include "core/files/xpcoll.h"
+#include "core/files/dependencylist.h"

@@ -15,6 +15,7 @@
 #include "core/containers/string_object.h"
 #include "core/files.h"
 #include "core/files/asyncfile.h"
+#include "core/files/dependencylist.h"
 #include "core/files/filedialog.h"
 #include "core/files/fileref.h"
 #include "core/files/filetype.h"

@@ -16,6 +16,8 @@
 #include "core/containers/dictionary.h"
 #include "core/containers/linklist.h"
 #include "core/containers/object_attr.h"
+#include "core/files/dependencylist.h"
+#include "core/files/dependencylist_hooks.h"
 #include "core/files/filedialog.h"
 #include "core/files/filetype.h"
 #include "core/files/locatefile.h"
@@ -23,8 +25,11 @@
 #include "core/objects/mess.h"
 #include "core/objects/obex.h"
 #include "core/objects/object.h"
+#include "core/objects/patcher.h"
 #include "core/objects/symbol.h"
+#include "jpatcherlib/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
 
 namespace {
 
@@ -139,7 +144,68 @@ void add_and_mark(t_jpatcher *x, t_symbol *name, t_fourcc type)
         x->p_dirty = 1;
 }
 
+// ---- what the file layer's dependency lists ask of patchers ----
+
+t_jpatcher *as_patcher(t_object *p)
+{
+    return p && ispatcher(p) ? (t_jpatcher *)p : nullptr;
+}
+
+void iterate_boxes(t_object *p, t_dependency_boxfn fn, void *arg)
+{
+    long result = 0;
+    if (t_jpatcher *x = as_patcher(p))
+        jpatcher_iterate(x, fn, arg, JPATCHER_ITERATE_BOXES, &result);
+}
+
+t_object *box_object(t_object *box)
+{
+    return jbox_get_object((t_jbox *)box);
+}
+
+t_symbol *own_filename(t_object *p)
+{
+    t_jpatcher *x = as_patcher(p);
+    return x && x->p_filename ? x->p_filename : gensym("");
+}
+
+t_symbol *abstraction_name(t_object *p)
+{
+    t_jpatcher *x = as_patcher(p);
+    return x && x->p_sourcefilename ? x->p_sourcefilename : gensym("");
+}
+
+short own_path(t_object *p)
+{
+    t_jpatcher *x = as_patcher(p);
+    return x ? (short)x->p_path : (short)0;
+}
+
+long own_count(t_object *p)
+{
+    return jpatcher_getnumdependencies(as_patcher(p));
+}
+
+long own_entry(t_object *p, long index, t_symbol **name, t_fourcc *type)
+{
+    return jpatcher_getdependencyat(as_patcher(p), index, name, type);
+}
+
 } // namespace
+
+void jpatcher_depend_init(void)
+{
+    dependencylist_initclass();
+    t_dependencylist_hooks hooks = dependencylist_hooks_get();
+    hooks.iterate_boxes = iterate_boxes;
+    hooks.box_object = box_object;
+    hooks.patcher_filename = own_filename;
+    hooks.patcher_abstractionname = abstraction_name;
+    hooks.patcher_path = own_path;
+    hooks.patcher_numdependencies = own_count;
+    hooks.patcher_dependencyat = own_entry;
+    dependencylist_hooks_set(&hooks);
+}
 
 long jpatcher_getnumdependencies(t_jpatcher *x)
 {
@@ -291,9 +357,9 @@ t_object *jpatcher_getdependencylist(t_jpatcher *x)
     if (!x)
         return nullptr;
     if (x->p_dependencylist)
-        object_method(x->p_dependencylist, gensym("update"));
+        dependencylist_refresh((t_dependencylist *)x->p_dependencylist);
     else
-        x->p_dependencylist = (t_object *)object_new(gensym("nobox"), gensym("dependencylist"), x);
+        x->p_dependencylist = (t_object *)dependencylist_new((t_object *)x);
     return x->p_dependencylist;
 }
 

@@ -41,6 +41,9 @@ ZUN_EXTERN t_err jpatcher_restoredependencies(t_jpatcher *x, struct dictionary *
 // The computed dependency list of the patcher tree ("getdependencylist"),
 // made on first use and refreshed after; null when it cannot be made.
 ZUN_EXTERN t_object *jpatcher_getdependencylist(t_jpatcher *x);
+// Start-up: makes the dependency-list classes and lets the file layer's
+// lists walk patchers (their boxes, file names and own entries).
+ZUN_EXTERN void jpatcher_depend_init(void);
 // The message "dependency" subcommand [argument]: add, addfolder, remove,
 // removeat, clear, dump, dumpall, cleardependencylist, build.
 ZUN_EXTERN void jpatcher_dependency(t_jpatcher *x, t_symbol *s, long argc, t_atom *argv);
