@@ -209,25 +209,41 @@ void investigate_folder(t_dependencylist *x, t_dependency *d)
     path_closefolder(items);
 }
 
-// Takes over, from the previous refresh, what the patcher file named source
-// led to when those files did not change; a name is followed once.
+// Takes over, from the previous refresh, what the walk of the patcher file
+// named source found (the files it names and those its objects' usage lines
+// name) when those files did not change; a name is followed once.
 void copy_source(t_dependencylist *x, t_symbol *source)
 {
     auto *done = static_cast<NameSet *>(x->l_takenover);
     if (!x->l_prevdeps || !done || !done->insert(source).second)
         return;
+    t_symbol *curfile = x->l_curfile;
+    long fromfolder = x->l_fromfolder;
+    x->l_curfile = source;
     for (long i = 0, n = linklist_getsize(x->l_prevdeps); i < n; i++) {
         auto *q = (t_dependency *)linklist_getindex(x->l_prevdeps, i);
-        if (!q || !has_source(q, source))
+        bool named = q && has_source(q, source);
+        if (!q || (!named && q->d_foundin != source))
             continue;
         uint32_t date = 0;
         path_getfilemoddate(q->d_name->s_name, (short)q->d_path, &date);
         t_fourcc type = (t_fourcc)q->d_type;
         bool same = q->d_diskfilemodtime != 0 && (uint32_t)q->d_diskfilemodtime == date;
-        add_dependency(x, q->d_name, (short)q->d_path, &type, 1, 0, source, !same);
+        // A file named through an object or a folder of that patcher keeps
+        // the sources it had.
+        x->l_fromfolder = named ? 0 : (q->d_flags & DEPENDENCY_FLAG_FROMONLYFOLDER) ? 1 : 0;
+        long ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms(q->d_sources, &ac, &av);
+        t_symbol *first = named || ac == 0 ? source : atom_getsym(av);
+        t_dependency *d = add_dependency(x, q->d_name, (short)q->d_path, &type, 1, 0, first, !same);
+        for (long k = 0; d && !named && k < ac; k++)
+            add_source(d, atom_getsym(av + k));
+        x->l_fromfolder = fromfolder;
         if (same && is_patcher_type(type))
             copy_source(x, q->d_name);
     }
+    x->l_curfile = curfile;
 }
 
 // Loads the patcher file, with its load-bangs held back, and walks it; an
@@ -247,7 +263,10 @@ void investigate_patcher(t_dependencylist *x, t_dependency *d)
     auto *p = (t_object *)primload(d->d_name->s_name, (short)d->d_path);
     path_setdefault(defaultpath, 0);
     if (p) {
+        t_symbol *curfile = x->l_curfile;
+        x->l_curfile = d->d_name;
         append_patcher(x, p, d->d_name);
+        x->l_curfile = curfile;
         object_free(p);
     }
     loadbang_resume();
@@ -303,6 +322,7 @@ t_dependency *add_dependency(t_dependencylist *x, t_symbol *name, short path, co
         d->d_diskfilesize = (t_atom_long)size;
         d->d_path = path;
         d->d_flags = x->l_fromfolder ? (t_atom_long)DEPENDENCY_FLAG_FROMONLYFOLDER : 0;
+        d->d_foundin = x->l_curfile ? x->l_curfile : empty_symbol();
         linklist_append(x->l_deps, d);
         if (look)
             investigate(x, d);
@@ -485,6 +505,7 @@ t_dependency *dependency_new(t_symbol *name, t_fourcc type)
     d->d_type = (t_atom_long)type;
     d->d_sources = atomarray_new(0, nullptr);
     d->d_flags = d->d_path = d->d_diskfilemodtime = d->d_diskfilesize = 0;
+    d->d_foundin = empty_symbol();
     return d;
 }
 
@@ -499,6 +520,7 @@ t_dependencylist *dependencylist_new(t_object *patcher)
     x->l_cursource = nullptr;
     x->l_fromfolder = 0;
     x->l_takenover = nullptr;
+    x->l_curfile = nullptr;
     dependencylist_refresh(x);
     return x;
 }
@@ -523,6 +545,7 @@ void dependencylist_refresh(t_dependencylist *x)
     x->l_deps = fresh;
     x->l_takenover = &takenover;
     x->l_cursource = nullptr;
+    x->l_curfile = empty_symbol();
     x->l_fromfolder = 0;
     append_patcher(x, x->l_patcher, empty_symbol());
     free_list(x->l_prevdeps);

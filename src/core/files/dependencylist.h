@@ -44,6 +44,7 @@ struct _dependency {
     t_atom_long d_path;             // the folder it was found in; 0 when not found
     t_atom_long d_diskfilemodtime;  // its date when found (seconds since 1904), else 0
     t_atom_long d_diskfilesize;     // its size when found, else 0
+    t_symbol *d_foundin;            // the patcher file whose walk found it (empty: the list's patcher)
 };
 typedef struct _dependency t_dependency;
 
@@ -56,6 +57,7 @@ struct _dependencylist {
     long l_fromfolder;              // 1 while a folder's items are added
     struct linklist *l_prevdeps;    // the previous dependencies, only during a refresh
     void *l_takenover;              // names taken over during a refresh, else null
+    t_symbol *l_curfile;            // the patcher file being walked (empty: the list's patcher)
 };
 typedef struct _dependencylist t_dependencylist;
 

@@ -1,0 +1,316 @@
+// Dependency lists over patcher files on disk: abstractions listed once with
+// their sources, names found with the suffix a look-up added, the patcher's
+// own entries (folders, files of any type), file-usage lines of objects,
+// patcher files loaded without their load-bangs and taken over unchanged on
+// refresh, and class properties read from a bundle's Info.plist.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/base/sysmem.h"
+#include "core/containers/attr_args.h"
+#include "core/containers/object_attr.h"
+#include "core/files/dependencylist.h"
+#include "core/files/filetype.h"
+#include "core/files/fileref.h"
+#include "core/files/lowload.h"
+#include "core/files/path.h"
+#include "core/files/pathcache.h"
+#include "core/files/pathlist.h"
+#include "core/messages/atom.h"
+#include "core/objects/class.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
+#include "test_folder.h"
+
+namespace {
+
+constexpr t_fourcc k_json = FOURCC('J', 'S', 'O', 'N');
+constexpr t_fourcc k_text = FOURCC('T', 'E', 'X', 'T');
+constexpr t_fourcc k_folder = FOURCC('f', 'o', 'l', 'd');
+
+// "zundepusage FILE [FLAGS]": an object that says it uses FILE (with the
+// usage flags), and counts how often it was made.
+struct Usage {
+    t_object ob;
+    t_symbol *file;
+    long flags;
+};
+
+long &usage_made()
+{
+    static long n = 0;
+    return n;
+}
+
+void usage_fileusage(Usage *x, void *w)
+{
+    fileusage_addfile(w, x->flags, x->file, 0);
+}
+
+t_class *usage_class();
+
+void *usage_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = (Usage *)object_alloc(usage_class());
+    if (!x)
+        return nullptr;
+    x->file = argc > 0 ? atom_getsym(argv) : gensym("");
+    x->flags = argc > 1 ? (long)atom_getlong(argv + 1) : 0;
+    usage_made()++;
+    return x;
+}
+
+t_class *usage_class()
+{
+    static t_class *c = [] {
+        t_class *made =
+            class_new("zundepusage", (method)usage_new, nullptr, sizeof(Usage), nullptr, ATOMTYPE_GIMME, 0);
+        class_addmethod(made, (method)usage_fileusage, "fileusage", ATOMTYPE_CANT, 0);
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return c;
+}
+
+std::string patcher_file(const std::vector<std::string> &boxes, const std::vector<std::string> &lines = {})
+{
+    return R"({"patcher": )" + patcher_json(boxes, lines) + "}";
+}
+
+std::vector<std::string> sources_of(t_dependency *d)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<std::string> out;
+    if (object_attr_getvalueof((t_object *)d, gensym("sources"), &ac, &av) != ERR_NONE)
+        return out;
+    for (long i = 0; i < ac; i++)
+        out.push_back(atom_getsym(av + i)->s_name);
+    sysmem_freeptr(av);
+    return out;
+}
+
+// name, type, path and sources of each dependency, in order.
+std::vector<std::string> describe(t_dependencylist *list)
+{
+    std::vector<std::string> out;
+    for (long i = 0; i < dependencylist_getsize(list); i++) {
+        t_dependency *d = dependencylist_getindex(list, i);
+        std::string line = std::string(d->d_name->s_name) + " path=" + std::to_string(d->d_path) + " from=";
+        for (const std::string &s : sources_of(d))
+            line += "[" + s + "]";
+        out.push_back(line);
+    }
+    return out;
+}
+
+class DependencyList : public TestFolder {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        relay_class();
+        usage_class();
+        relay_log().clear();
+        usage_made() = 0;
+        path_addsearchpath(rootid, 0);
+    }
+    void TearDown() override
+    {
+        if (m_list)
+            object_free(m_list);
+        for (void *p : m_loaded)
+            object_free(p);
+        path_removepath(rootid);
+    }
+    void write(const std::string &name, const std::string &text) { std::ofstream(root + "/" + name) << text; }
+    // Loads a patcher file as a document; kept until the test ends.
+    t_jpatcher *load(const char *name)
+    {
+        void *p = fileload(name, rootid);
+        if (p)
+            m_loaded.push_back(p);
+        return (t_jpatcher *)p;
+    }
+    t_dependencylist *list_of(t_jpatcher *p)
+    {
+        m_list = dependencylist_new((t_object *)p);
+        return m_list;
+    }
+    short folder_id(const std::string &name)
+    {
+        short id = 0;
+        char leaf[MAX_FILENAME_CHARS];
+        path_frompathname((root + "/" + name).c_str(), &id, leaf);
+        return id;
+    }
+    t_dependencylist *m_list = nullptr;
+    std::vector<void *> m_loaded;
+};
+
+// The abstraction's content: a load-bang wired to a relay.
+const std::string k_abstraction =
+    patcher_file({newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay abs", 10, 60)},
+                 {cord_json("obj-1", 0, "obj-2", 0)});
+
+TEST_F(DependencyList, AnAbstractionUsedThreeTimesIsListedOnceWithItsPatcherAsSource)
+{
+    write("zundepabs.zunpat", k_abstraction);
+    write("zundephost.zunpat", patcher_file({newobj_json("obj-1", "zundepabs"), newobj_json("obj-2", "zundepabs", 10, 40),
+                                             newobj_json("obj-3", "zundepabs", 10, 70)}));
+    t_jpatcher *host = load("zundephost.zunpat");
+    ASSERT_NE(host, nullptr);
+    relay_log().clear();
+    t_dependencylist *list = list_of(host);
+    ASSERT_NE(list, nullptr);
+    std::string at = " path=" + std::to_string(rootid) + " from=";
+    EXPECT_EQ(describe(list), (std::vector<std::string>{"zundepabs.zunpat" + at + "[zundephost.zunpat]"}));
+    // Found again by its bare name, for the patcher types only.
+    t_fourcc json = k_json, text = k_text;
+    EXPECT_EQ(dependencylist_getnamed(list, gensym("zundepabs"), &json, 1), dependencylist_getindex(list, 0));
+    EXPECT_EQ(dependencylist_getnamed(list, gensym("zundepabs"), &text, 1), nullptr);
+    t_dependency *d = dependencylist_getindex(list, 0);
+    EXPECT_EQ(d->d_type, (t_atom_long)k_json);
+    EXPECT_NE(d->d_diskfilemodtime, 0);
+    EXPECT_EQ(d->d_diskfilesize, (t_atom_long)k_abstraction.size());
+    EXPECT_TRUE(relay_log().empty());
+}
+
+TEST_F(DependencyList, OwnEntriesFileUsageAndFoldersAreListedWithTheirFlags)
+{
+    mkdir((root + "/zundepfolder").c_str(), 0755);
+    std::ofstream(root + "/zundepfolder/zundepboth.txt") << "both";
+    std::ofstream(root + "/zundepfolder/zundeponly.txt") << "only";
+    std::ofstream(root + "/zundepfolder/.hidden") << "x";
+    mkdir((root + "/zundepfolder/sub").c_str(), 0755);
+    short folder = folder_id("zundepfolder");
+    ASSERT_NE(folder, 0);
+    path_addsearchpath(folder, 0);
+    write("zundepplain", "no suffix");
+    write("zundepdata.txt", "data");
+    write("zundepowner.zunpat",
+          patcher_file({newobj_json("obj-1", "zundepusage zundepdata.txt"),
+                        newobj_json("obj-2", "zundepusage zundepignored.txt 1", 10, 40),
+                        newobj_json("obj-3", "zundepusage zundepboth.txt", 10, 70)}));
+    t_jpatcher *p = load("zundepowner.zunpat");
+    ASSERT_NE(p, nullptr);
+    jpatcher_adddependency(p, gensym("zundepfolder"), k_folder);
+    jpatcher_adddependency(p, gensym("zundepplain"), 0);
+    t_dependencylist *list = list_of(p);
+    std::string mine = " from=[zundepowner.zunpat]", used = " from=[zundepusage]";
+    std::string inroot = " path=" + std::to_string(rootid), infolder = " path=" + std::to_string(folder);
+    EXPECT_EQ(describe(list), (std::vector<std::string>{
+                                  "zundepfolder path=0" + mine,
+                                  "zundepboth.txt" + infolder + " from=[zundepfolder][zundepusage]",
+                                  "zundeponly.txt" + infolder + " from=[zundepfolder]",
+                                  "zundepplain" + inroot + mine,
+                                  "zundepdata.txt" + inroot + used,
+                              }));
+    struct Case {
+        const char *name;
+        long flags;
+    };
+    for (const Case &c : {Case{"zundepfolder", DEPENDENCY_FLAG_EXPLICIT}, Case{"zundepboth.txt", 0},
+                          Case{"zundeponly.txt", DEPENDENCY_FLAG_FROMONLYFOLDER},
+                          Case{"zundepplain", DEPENDENCY_FLAG_EXPLICIT}, Case{"zundepdata.txt", 0}}) {
+        t_dependency *d = dependencylist_getnamed(list, gensym(c.name), nullptr, 0);
+        ASSERT_NE(d, nullptr) << c.name;
+        EXPECT_EQ(d->d_flags, c.flags) << c.name;
+    }
+    EXPECT_EQ(dependencylist_getnamed(list, gensym("zundepfolder"), nullptr, 0)->d_type, (t_atom_long)k_folder);
+    // Storage too small for the sources is refused and left alone.
+    t_atom one[1];
+    atom_setlong(one, 7);
+    t_atom *storage = one;
+    long ac = 1;
+    EXPECT_NE(object_attr_getvalueof((t_object *)dependencylist_getnamed(list, gensym("zundepboth.txt"), nullptr, 0),
+                                     gensym("sources"), &ac, &storage),
+              ERR_NONE);
+    EXPECT_EQ(atom_getlong(one), 7);
+    // A folder found on disk is not counted among what a build adds.
+    EXPECT_EQ(dependencylist_getfilteredsize(list, 0), 5);
+    path_removepath(folder);
+}
+
+TEST_F(DependencyList, PatcherFilesAreLoadedWithoutLoadBangsAndTakenOverWhenUnchanged)
+{
+    write("zundepabs.zunpat", k_abstraction);
+    write("zundepinner.zunpat",
+          patcher_file({newobj_json("obj-1", "zundepabs"), newobj_json("obj-2", "zundepusage zundepdata.txt", 10, 40),
+                        newobj_json("obj-3", "loadbang", 10, 70), newobj_json("obj-4", "zunrelay inner", 10, 100)},
+                       {cord_json("obj-3", 0, "obj-4", 0)}));
+    write("zundepdata.txt", "data");
+    write("zundeptop.zunpat", patcher_file({}));
+    t_jpatcher *top = load("zundeptop.zunpat");
+    ASSERT_NE(top, nullptr);
+    jpatcher_adddependency(top, gensym("zundepinner.zunpat"), k_json);
+    t_dependencylist *list = list_of(top);
+    // Made once, its load-bangs (its own and its abstraction's) never ran.
+    EXPECT_EQ(usage_made(), 1);
+    EXPECT_TRUE(relay_log().empty());
+    std::string at = " path=" + std::to_string(rootid);
+    const std::vector<std::string> first{
+        "zundepinner.zunpat" + at + " from=[zundeptop.zunpat]",
+        "zundepdata.txt" + at + " from=[zundepusage]",
+        "zundepabs.zunpat" + at + " from=[zundepinner.zunpat]",
+    };
+    EXPECT_EQ(describe(list), first);
+
+    // Unchanged on disk: the same list without loading the file again.
+    dependencylist_refresh(list);
+    EXPECT_EQ(usage_made(), 1);
+    EXPECT_EQ(describe(list), first);
+
+    // A newer file is loaded again.
+    uint32_t date = 0;
+    ASSERT_EQ(path_getfilemoddate("zundepinner.zunpat", rootid, &date), 0);
+    ASSERT_EQ(path_setfilemoddate("zundepinner.zunpat", rootid, date + 10), 0);
+    dependencylist_refresh(list);
+    EXPECT_EQ(usage_made(), 2);
+    EXPECT_EQ(describe(list), first);
+    EXPECT_TRUE(relay_log().empty());
+    // The patcher keeps its own list and refreshes it when asked again.
+    t_object *kept = jpatcher_getdependencylist(top);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(jpatcher_getdependencylist(top), kept);
+    EXPECT_EQ(dependencylist_getsize((t_dependencylist *)kept), 3);
+}
+
+TEST_F(DependencyList, ClassPropertiesComeFromTheBundleInfoPlistOncePerRun)
+{
+    std::string contents = root + "/zundepext.zno/Contents";
+    mkdir((root + "/zundepext.zno").c_str(), 0755);
+    mkdir(contents.c_str(), 0755);
+    auto plist = [&](const char *value) {
+        std::ofstream(contents + "/Info.plist")
+            << "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
+               "<key>CFBundleExecutable</key><string>zundepext</string>\n"
+               "<key>Other</key><dict><key>tdlfactoryexternal</key><string>no</string></dict>\n"
+               "<key>TDLObjectProperties</key><dict>\n"
+               "  <key>tdlfactoryexternal</key><string>"
+            << value
+            << "</string>\n  <key>list</key><array><string>x</string></array>\n"
+               "  <key>category</key><string>tests</string>\n</dict></dict></plist>\n";
+    };
+    plist("yes");
+    pathcache_fast_addfolder(path_getcache(), rootid);
+    t_symbol *file = gensym("zundepext.zno");
+    EXPECT_EQ(classfilename_getproperty(file, gensym("tdlfactoryexternal")), gensym("yes"));
+    EXPECT_EQ(classfilename_getproperty(file, gensym("category")), gensym("tests"));
+    EXPECT_EQ(classfilename_getproperty(file, gensym("list")), nullptr);
+    EXPECT_EQ(classfilename_getproperty(file, gensym("CFBundleExecutable")), nullptr);
+    plist("no");
+    EXPECT_EQ(classfilename_getproperty(file, gensym("tdlfactoryexternal")), gensym("yes"));
+    EXPECT_EQ(classfilename_getproperty(gensym("zundepnosuchext"), gensym("tdlfactoryexternal")), nullptr);
+}
+
+} // namespace
