@@ -219,6 +219,20 @@ t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length)
     return err;
 }
 
+t_err jpatcher_savetohandle(t_jpatcher *x, t_handle *h)
+{
+    if (!h)
+        return ERR_GENERIC;
+    t_handle text = nullptr;
+    long length = 0;
+    if (jpatcher_tojsontext(x, &text, &length) != ERR_NONE || !text)
+        return ERR_GENERIC;
+    // The bytes of the patcher's file, without the text's final zero.
+    sysmem_resizehandle(text, length);
+    *h = text;
+    return ERR_NONE;
+}
+
 void jpatcher_dumpboxes(t_jpatcher *x)
 {
     static t_symbol *const dump = gensym("dump");

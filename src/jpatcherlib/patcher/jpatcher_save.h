@@ -23,6 +23,9 @@ ZUN_EXTERN t_err jpatcher_appendtodictionary(t_jpatcher *x, struct dictionary *d
 // caller frees (sysmem_freehandle). 0, or -1 (null handle) when the text
 // cannot be made.
 ZUN_EXTERN t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length);
+// The patcher file's bytes (the text above without its final zero) in a new
+// handle the caller frees ("savetohandle"); 0, or -1 with *h untouched.
+ZUN_EXTERN t_err jpatcher_savetohandle(t_jpatcher *x, t_handle *h);
 
 // ---- Boxes and cords as arrays of wrapped dictionaries.
 // Appends "boxes": every box (or, onlymarked, the boxes with the current

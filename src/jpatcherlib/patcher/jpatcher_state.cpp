@@ -563,6 +563,7 @@ void jpatcher_state_addmessages(t_class *c)
     class_addmethod(c, (method)snaptogrid_notify, "snaptogrid_notify", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_dumpboxes, "dumpboxes", 0);
     class_addmethod(c, (method)jpatcher_appendtodictionary, "appendtodictionary", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_savetohandle, "savetohandle", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_notifypreview, "notifypreview", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_gethub, "gethub", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)filename_message, "filename", ATOMTYPE_CANT, 0);

@@ -218,6 +218,12 @@ TEST_F(SaveFile, WriteSavesTheFileAndCleansThePatcher)
     EXPECT_EQ(p.get()->p_name, gensym("saved"));
     std::string bytes = read_file(root + "/saved.zunpat");
     EXPECT_EQ(bytes, json_of(p));
+    // "savetohandle" hands out the same bytes in memory.
+    t_handle h = nullptr;
+    object_method(p.get(), gensym("savetohandle"), &h);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(*h, (size_t)sysmem_handlesize(h)), bytes);
+    sysmem_freehandle(h);
 
     // A change makes it dirty; "write" saves to its own file again.
     object_attr_setlong(p.get(), gensym("bglocked"), 0);
