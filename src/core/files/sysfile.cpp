@@ -361,6 +361,15 @@ ZUN_EXTERN long sysfile_setobject(t_filehandle f, t_object *owner)
     return 0;
 }
 
+ZUN_EXTERN long sysfile_getmemory(t_filehandle f, char **p, long *size)
+{
+    if (!f || !p || !size || !is_memory(f))
+        return -1;
+    *p = mem_bytes(f) + f->fs_offset;
+    *size = f->fs_size;
+    return 0;
+}
+
 ZUN_EXTERN long sysfile_read(t_filehandle f, long *count, void *buf)
 {
     if (!f || !count || (!buf && *count > 0))

@@ -213,6 +213,9 @@ ZUN_EXTERN long xpcoll_extload(const char *filename, t_symbol *classname, short 
 // the preferences set it).
 ZUN_EXTERN void xpcoll_allownativecode(long allow);
 ZUN_EXTERN long xpcoll_nativecodeallowed(void);
+// Makes the private folder where stored bundles are rebuilt (called by
+// xpcoll_init); 0 or an error.
+ZUN_EXTERN long xpcoll_createtempfolder(void);
 
 // ---- Single-application mode: the program runs the collective named like
 // itself from its own folder.
