@@ -479,6 +479,7 @@ void dependencylist_initclass(void)
     class_addmethod(c, (method)dependencylist_getindex, "getindex", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)dependencylist_getnamed, "getnamed", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)dependencylist_funall, "funall", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)dependencylist_buildcollective, "buildcollective", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)dependencylist_addfile, "addfile", ATOMTYPE_LONG, ATOMTYPE_SYMBOL, ATOMTYPE_LONG, 0);
     class_addmethod(c, (method)dependencylist_addfilename, "addfilename", ATOMTYPE_LONG, ATOMTYPE_SYMBOL, 0);
     class_addmethod(c, (method)dependencylist_addfilename, "addpathname", ATOMTYPE_LONG, ATOMTYPE_SYMBOL, 0);

@@ -18,6 +18,7 @@
 #include "core/base/post.h"
 #include "core/base/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
+#include "jpatcherlib/patcher/jpatcher_coll.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -287,6 +288,7 @@ void jpatcher_free(t_jpatcher *x)
     jpatcher_endlognamechanges(x);
     jpatcher_cleardependencies(x);
     jpatcher_cleardependencylist(x);
+    jpatcher_freecoll(x);
     jpatcher_notes_free(x);
     delete x->p_markstack;
     x->p_markstack = nullptr;

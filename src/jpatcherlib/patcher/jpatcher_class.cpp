@@ -375,6 +375,7 @@ const Props k_hidden = {{"invisible", "1"}};
 void add_state(t_class *c)
 {
     add_attr(c, "box", "object", k_readonly, nullptr, nullptr, OFF(p_box), k_hidden);
+    add_attr(c, "collective", "object", k_readonly, nullptr, nullptr, OFF(p_collective), k_hidden);
     add_attr(c, "locked", "char", k_readonly, nullptr, (method)set_locked, OFF(p_locked), k_hidden);
     add_attr(c, "presentation", "char", 0, (method)get_presentation, (method)set_presentation, OFF(p_presentation),
              k_hidden);

@@ -21,6 +21,7 @@
 #include "core/files/filedialog.h"
 #include "core/files/filetype.h"
 #include "core/files/locatefile.h"
+#include "core/files/xpcoll.h"
 #include "core/messages/atom.h"
 #include "core/objects/mess.h"
 #include "core/objects/obex.h"
@@ -118,22 +119,28 @@ void dumpall(t_jpatcher *x)
     }
 }
 
-// Asks for the collective's file, then lets the computed list write it.
+// Asks for the collective's file, lets the patcher's dependency list write
+// the patcher and its files into it and finishes it; a build that could not
+// be written is reported and leaves no file behind.
 void build(t_jpatcher *x)
 {
-    t_object *list = (t_object *)object_new(gensym("nobox"), gensym("dependencylist"), x);
-    if (!list) {
-        object_error((t_object *)x, "dependency build: dependency lists are not available");
-        return;
-    }
     char name[MAX_FILENAME_CHARS] = "";
     short path = 0;
     t_fourcc type = k_collective;
     dialog_setkey(k_buildkey);
     saveas_autoextension(1);
-    if (saveasdialog_extended(name, &path, &type, &type, 1) == 0)
-        object_method(list, gensym("buildcollective"), name, (void *)(t_ptr_int)path);
-    object_free(list);
+    if (saveasdialog_extended(name, &path, &type, &type, 1) != 0)
+        return;
+    t_xpcoll *writer = nullptr;
+    if (xpcoll_beginwrite(name, path, &writer) != 0 || !writer)
+        return;
+    auto *list = (t_dependencylist *)jpatcher_getdependencylist(x);
+    long err = list ? dependencylist_buildcollective(list, writer, 0) : -1;
+    if (xpcoll_endwrite(writer) != 0)
+        err = -1;
+    freeobject((t_object *)writer);
+    if (err)
+        object_error((t_object *)x, "%s: can't write collective", name);
 }
 
 // The message's changes go to the list directly: they become undoable

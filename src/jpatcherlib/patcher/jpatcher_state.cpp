@@ -31,6 +31,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_coll.h"
 #include "jpatcherlib/patcher/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
@@ -572,6 +573,7 @@ void jpatcher_state_addmessages(t_class *c)
     class_addmethod(c, (method)jpatcher_dependency, "dependency", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_updatedependencies, "updatedependencies", 0);
     class_addmethod(c, (method)jpatcher_getdependencylist, "getdependencylist", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_frontcoll, "frontcoll", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_replace, "replace", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_baglines, "baglines", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_restorelines, "restorelines", ATOMTYPE_CANT, 0);

@@ -5,6 +5,8 @@
 // refresh, and class properties read from a bundle's Info.plist.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "core/base/sysmem.h"
 #include "core/containers/attr_args.h"
+#include "core/containers/linklist.h"
 #include "core/containers/object_attr.h"
 #include "core/files/dependencylist.h"
 #include "core/files/filetype.h"
@@ -20,6 +23,8 @@
 #include "core/files/lowload.h"
 #include "core/files/path.h"
 #include "core/files/pathcache.h"
+#include "core/files/sysfile.h"
+#include "core/files/xpcoll.h"
 #include "core/files/pathlist.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
@@ -27,6 +32,8 @@
 #include "core/objects/object.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "console_capture.h"
+#include "jpatcherlib/patcher/jpatcher_save.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 #include "test_folder.h"
@@ -311,6 +318,164 @@ TEST_F(DependencyList, ClassPropertiesComeFromTheBundleInfoPlistOncePerRun)
     plist("no");
     EXPECT_EQ(classfilename_getproperty(file, gensym("tdlfactoryexternal")), gensym("yes"));
     EXPECT_EQ(classfilename_getproperty(gensym("zundepnosuchext"), gensym("tdlfactoryexternal")), nullptr);
+}
+
+// ---- building collectives ----
+
+struct Entry {
+    std::string name;
+    t_fourcc type;
+    long flags;
+    std::string bytes;
+    bool operator==(const Entry &o) const
+    {
+        return name == o.name && type == o.type && flags == o.flags && bytes == o.bytes;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const Entry &e)
+{
+    return out << e.name << " type=" << std::hex << e.type << " flags=" << e.flags << std::dec << " "
+               << e.bytes.size() << " bytes";
+}
+
+// The entries of a collective file, read back as a volume.
+std::vector<Entry> entries_of(const char *name, short path)
+{
+    std::vector<Entry> out;
+    t_xpcoll *coll = xpcoll_open(name, path, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    if (!coll)
+        return out;
+    // Opening an entry takes a reference and closing it drops one: the
+    // opener's own reference keeps the volume open meanwhile.
+    xpcoll_reference(coll);
+    for (long i = 0; i < linklist_getsize(coll->c_entries); i++) {
+        auto *e = (t_xpcentry *)linklist_getindex(coll->c_entries, i);
+        t_filehandle f = nullptr;
+        t_handle h = nullptr;
+        std::string bytes;
+        if (xpcoll_openentry(coll, e, &f) == 0) {
+            if (sysfile_readtohandle(f, &h) == 0 && h)
+                bytes.assign(*h, (size_t)sysmem_handlesize(h));
+            sysmem_freehandle(h);
+            sysfile_close(f);
+        }
+        out.push_back(Entry{e->e_filename->s_name, (t_fourcc)e->e_type, (long)e->e_flags, bytes});
+    }
+    xpcoll_dereference(coll);
+    return out;
+}
+
+bool said(const ConsoleCapture &cap, const std::string &text)
+{
+    for (const std::string &line : cap.texts())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string patcher_bytes(t_jpatcher *p)
+{
+    t_handle h = nullptr;
+    if (jpatcher_savetohandle(p, &h) != ERR_NONE)
+        return "";
+    std::string bytes(*h, (size_t)sysmem_handlesize(h));
+    sysmem_freehandle(h);
+    return bytes;
+}
+
+class BuildCollective : public DependencyList {
+protected:
+    // Builds the patcher's collective into "NAME" with the flags; the
+    // builder's result.
+    long build(t_jpatcher *p, const char *name, long flags)
+    {
+        t_dependencylist *list = list_of(p);
+        t_xpcoll *w = nullptr;
+        if (xpcoll_beginwrite(name, rootid, &w) != 0)
+            return -100;
+        long err = dependencylist_buildcollective(list, w, flags);
+        long done = xpcoll_endwrite(w);
+        freeobject((t_object *)w);
+        object_free(m_list);
+        m_list = nullptr;
+        return err ? err : done;
+    }
+};
+
+TEST_F(BuildCollective, ThePatcherComesFirstThenEachFileFoundAndMissingFilesAreReported)
+{
+    write("zundepabs.zunpat", k_abstraction);
+    write("zundepdata.txt", "some data");
+    write("zundepbuild.zunpat", patcher_file({newobj_json("obj-1", "zundepabs"),
+                                              newobj_json("obj-2", "zundepusage zundepdata.txt", 10, 40)}));
+    t_jpatcher *p = load("zundepbuild.zunpat");
+    ASSERT_NE(p, nullptr);
+    jpatcher_adddependency(p, gensym("zundepmissing.txt"), k_text);
+    ConsoleCapture cap;
+    ASSERT_EQ(build(p, "zundepbuild.znf", 0), 0);
+    EXPECT_TRUE(said(cap, "Adding file zundepabs.zunpat"));
+    EXPECT_TRUE(said(cap, "Unable to add zundepmissing.txt!"));
+    EXPECT_FALSE(said(cap, "Adding file zundepmissing.txt"));
+    EXPECT_EQ(entries_of("zundepbuild.znf", rootid),
+              (std::vector<Entry>{
+                  {"zundepbuild.zunpat", k_json, XPCENTRY_FLAG_OPEN | XPCENTRY_FLAG_TOPLEVEL, patcher_bytes(p)},
+                  {"zundepdata.txt", k_text, 0, "some data"},
+                  {"zundepabs.zunpat", k_json, 0, k_abstraction},
+              }));
+}
+
+TEST_F(BuildCollective, LowPriorityBuildsMarkTheirFilesOrAddThePlaceholder)
+{
+    write("zundepdata.txt", "some data");
+    write("zundeplow.zunpat", patcher_file({newobj_json("obj-1", "zundepusage zundepdata.txt")}));
+    write("zundepalone.zunpat", patcher_file({}));
+    t_jpatcher *withfile = load("zundeplow.zunpat");
+    t_jpatcher *alone = load("zundepalone.zunpat");
+    ASSERT_TRUE(withfile && alone);
+    ASSERT_EQ(build(withfile, "zundeplow.znf", DEPENDENCYLIST_BUILD_LOWPRIORITY), 0);
+    std::vector<Entry> got = entries_of("zundeplow.znf", rootid);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], (Entry{"zundepdata.txt", k_text, XPCENTRY_FLAG_LOWPRIORITY, "some data"}));
+    // Nothing low-priority to add: 16 zero bytes stand in, twice the same.
+    const Entry placeholder{"fff888aaakkkeee", FOURCC('b', 'J', 'A', 'M'), XPCENTRY_FLAG_LOWPRIORITY,
+                            std::string(16, '\0')};
+    for (const char *name : {"zundepalone.znf", "zundepagain.znf"}) {
+        ASSERT_EQ(build(alone, name, DEPENDENCYLIST_BUILD_LOWPRIORITY), 0) << name;
+        got = entries_of(name, rootid);
+        ASSERT_EQ(got.size(), 2u) << name;
+        EXPECT_EQ(got[0].flags, XPCENTRY_FLAG_OPEN | XPCENTRY_FLAG_TOPLEVEL);
+        EXPECT_EQ(got[1], placeholder) << name;
+    }
+}
+
+TEST_F(BuildCollective, AFailedWriteIsReportedAndLeavesNoFile)
+{
+    write("zundepfull.zunpat", patcher_file({newobj_json("obj-1", "zunrelay a"), newobj_json("obj-2", "zunrelay b")}));
+    t_jpatcher *p = load("zundepfull.zunpat");
+    ASSERT_NE(p, nullptr);
+    // Files may not grow past 64 bytes: the header fits, the patcher does not.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    auto oldsignal = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ConsoleCapture cap;
+    long err = build(p, "zundepfull.znf", 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldsignal);
+    EXPECT_NE(err, 0);
+    EXPECT_FALSE(cap.lines(1).empty());
+    // Neither the collective nor a part of it is left in the folder.
+    std::vector<std::string> left;
+    t_folderstate *items = path_openfolder(rootid);
+    char item[MAX_FILENAME_CHARS];
+    t_fourcc type = 0;
+    while (items && path_foldernextfile(items, &type, item, 0))
+        left.push_back(item);
+    path_closefolder(items);
+    EXPECT_EQ(left, (std::vector<std::string>{"zundepfull.zunpat"}));
 }
 
 } // namespace
