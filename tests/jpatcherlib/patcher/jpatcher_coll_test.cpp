@@ -1,0 +1,163 @@
+// A patcher and what it needs, packed into a collective by "dependency
+// build" and run from it: the dependency list names each abstraction once
+// and runs no load-bang, the collective holds the patcher and its files, and
+// the patcher opened from the volume gives what the one from disk gave. A
+// patcher opened from a collective keeps it ("frontcoll", "collective").
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/containers/attr_args.h"
+#include "core/files/dependencylist.h"
+#include "core/files/filedialog.h"
+#include "core/files/filedialog_hooks.h"
+#include "core/files/filetype.h"
+#include "core/files/lowload.h"
+#include "core/files/path.h"
+#include "core/files/pathlist.h"
+#include "core/files/xpcoll.h"
+#include "core/messages/atom.h"
+#include "core/objects/mess.h"
+#include "core/objects/object.h"
+#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_coll.h"
+#include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
+#include "test_folder.h"
+
+namespace {
+
+constexpr t_fourcc k_collective = FOURCC('z', 'n', '@', 'c');
+
+std::string port_json(const char *cls, const std::string &id, double x)
+{
+    return R"({"box": {"zunclass": ")" + std::string(cls) + R"(", "id": ")" + id + R"(", "patching_rect": [)" +
+           std::to_string(x) + R"(, 10.0, 25.0, 25.0]}})";
+}
+
+std::string patcher_file(const std::vector<std::string> &boxes, const std::vector<std::string> &lines = {})
+{
+    return R"({"patcher": )" + patcher_json(boxes, lines) + "}";
+}
+
+// An abstraction passing its input through one operator; with a load-bang.
+std::string operator_abstraction(const std::string &op, bool loadbang)
+{
+    std::vector<std::string> boxes{port_json("inlet", "obj-1", 10), newobj_json("obj-2", op, 10, 40),
+                                   port_json("outlet", "obj-3", 10)};
+    std::vector<std::string> lines{cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0)};
+    if (loadbang) {
+        boxes.push_back(newobj_json("obj-4", "loadbang", 100, 10));
+        boxes.push_back(newobj_json("obj-5", "zunrelay lb", 100, 40));
+        lines.push_back(cord_json("obj-4", 0, "obj-5", 0));
+    }
+    return patcher_file(boxes, lines);
+}
+
+// Sends an int into the relay of box obj-1 (the patcher's input).
+void drive(t_jpatcher *p, long value)
+{
+    t_jbox *in = jpatcher_getboxfromid(p, gensym("obj-1"));
+    ASSERT_TRUE(in && jbox_get_object(in));
+    t_atom a;
+    atom_setlong(&a, value);
+    object_method_typed(jbox_get_object(in), gensym("int"), 1, &a, nullptr);
+}
+
+class PatcherCollective : public TestFolder {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        relay_class();
+        relay_log().clear();
+        path_addsearchpath(rootid, 0);
+    }
+    void TearDown() override { path_removepath(rootid); }
+    void write(const std::string &name, const std::string &text) { std::ofstream(root + "/" + name) << text; }
+};
+
+TEST_F(PatcherCollective, APatcherBuiltIntoACollectiveRunsFromItAsFromDisk)
+{
+    // in -> +1 -> +1 -> +1 -> *2 -> out; each "+ 1" abstraction has a load-bang.
+    write("zuncolladd.zunpat", operator_abstraction("+ 1", true));
+    write("zuncolldouble.zunpat", operator_abstraction("* 2", false));
+    write("zuncollnotes.txt", "notes");
+    write("zuncolltop.zunpat",
+          patcher_file({newobj_json("obj-1", "zunrelay in"), newobj_json("obj-2", "zuncolladd", 10, 40),
+                        newobj_json("obj-3", "zuncolladd", 10, 70), newobj_json("obj-4", "zuncolladd", 10, 100),
+                        newobj_json("obj-5", "zuncolldouble", 10, 130), newobj_json("obj-6", "zunrelay out", 10, 160)},
+                       {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0),
+                        cord_json("obj-3", 0, "obj-4", 0), cord_json("obj-4", 0, "obj-5", 0),
+                        cord_json("obj-5", 0, "obj-6", 0)}));
+    auto *disk = (t_jpatcher *)fileload("zuncolltop.zunpat", rootid);
+    ASSERT_NE(disk, nullptr);
+    drive(disk, 3);
+    const std::vector<std::string> fromdisk = relay_log();
+    ASSERT_EQ(fromdisk, (std::vector<std::string>{"lb loadbang 1", "lb bang", "lb loadbang 1", "lb bang", "lb loadbang 1",
+                                                  "lb bang", "out loadbang 1", "in loadbang 1", "in int 3",
+                                                  "out int 12"}));
+    jpatcher_adddependency(disk, gensym("zuncollnotes.txt"), FOURCC('T', 'E', 'X', 'T'));
+
+    // Listed: each abstraction once, found through the patcher; no load-bang.
+    relay_log().clear();
+    auto *list = (t_dependencylist *)jpatcher_getdependencylist(disk);
+    std::vector<std::string> listed;
+    for (long i = 0; i < dependencylist_getsize(list); i++) {
+        t_dependency *d = dependencylist_getindex(list, i);
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_attr_getvalueof((t_object *)d, gensym("sources"), &ac, &av);
+        listed.push_back(std::string(d->d_name->s_name) + " <- " + (ac == 1 ? atom_getsym(av)->s_name : "?"));
+        sysmem_freeptr(av);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"zuncollnotes.txt <- zuncolltop.zunpat",
+                                                "zuncolldouble.zunpat <- zuncolltop.zunpat",
+                                                "zuncolladd.zunpat <- zuncolltop.zunpat"}));
+    EXPECT_TRUE(relay_log().empty());
+
+    // "dependency build" asks where to save, then writes everything.
+    filedialog_script(FILEDIALOG_SAVE, "zuncolltop.znf", rootid, -1);
+    t_atom build;
+    atom_setsym(&build, gensym("build"));
+    jpatcher_dependency(disk, gensym("dependency"), 1, &build);
+    object_free(disk);
+    // Only the collective can answer from here on.
+    for (const char *name : {"zuncolladd.zunpat", "zuncolldouble.zunpat", "zuncolltop.zunpat", "zuncollnotes.txt"})
+        ASSERT_EQ(std::remove((root + "/" + name).c_str()), 0) << name;
+
+    t_xpcoll *coll = xpcoll_open("zuncolltop.znf", rootid, k_collective, 0, 0, nullptr);
+    ASSERT_NE(coll, nullptr);
+    xpcoll_reference(coll);
+    t_xpcentry *notes = xpcoll_getnamedentry(coll, gensym("zuncollnotes.txt"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->e_size, 5u);
+    t_jpatcher *loaded = nullptr;
+    xpcoll_setclientcallback(coll, &loaded, [](void *client, t_xpcoll *, void *p) {
+        *(t_jpatcher **)client = (t_jpatcher *)p;
+    });
+    relay_log().clear();
+    xpcoll_load(coll, 0, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    drive(loaded, 3);
+    EXPECT_EQ(relay_log(), fromdisk);
+
+    // Kept by the patcher opened from it, which may no longer be edited.
+    long refs = coll->c_refcount;
+    object_method(loaded, gensym("frontcoll"), coll, (void *)0);
+    EXPECT_EQ(jpatcher_get_collective(loaded), coll);
+    EXPECT_EQ(object_attr_getobj(loaded, gensym("collective")), (t_object *)coll);
+    EXPECT_EQ(object_attr_getchar(loaded, gensym("noedit")), 1);
+    EXPECT_EQ(coll->c_refcount, refs + 1);
+    object_free(loaded);
+    EXPECT_EQ(coll->c_refcount, refs);
+    xpcoll_dereference(coll);
+}
+
+} // namespace
