@@ -19,3 +19,7 @@ ZUN_EXTERN void jpatcher_freecoll(t_jpatcher *x);
 ZUN_EXTERN void jpatcher_frontcoll(t_jpatcher *x, struct _xpcoll *coll, long flag);
 // The attribute "collective": the collective the patcher was loaded from, or null.
 ZUN_EXTERN struct _xpcoll *jpatcher_get_collective(t_jpatcher *x);
+// "classupdate": rebuilds the boxes whose object comes from the file (its
+// class's file, or an abstraction loaded from it); a patcher opened from a
+// collective ignores it.
+ZUN_EXTERN void jpatcher_classupdate(t_jpatcher *x, t_symbol *filename);

@@ -574,6 +574,7 @@ void jpatcher_state_addmessages(t_class *c)
     class_addmethod(c, (method)jpatcher_updatedependencies, "updatedependencies", 0);
     class_addmethod(c, (method)jpatcher_getdependencylist, "getdependencylist", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_frontcoll, "frontcoll", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_classupdate, "classupdate", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_replace, "replace", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_baglines, "baglines", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_restorelines, "restorelines", ATOMTYPE_CANT, 0);

@@ -160,4 +160,36 @@ TEST_F(PatcherCollective, APatcherBuiltIntoACollectiveRunsFromItAsFromDisk)
     xpcoll_dereference(coll);
 }
 
+TEST_F(PatcherCollective, ClassUpdateRebuildsTheBoxesOfTheFileUnlessThePatcherCameFromACollective)
+{
+    write("zuncolladd.zunpat", operator_abstraction("+ 1", false));
+    write("zuncollhost.zunpat", patcher_file({newobj_json("obj-1", "zunrelay in"),
+                                              newobj_json("obj-2", "zuncolladd", 10, 40),
+                                              newobj_json("obj-3", "zunrelay out", 10, 70)},
+                                             {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0)}));
+    auto *fromdisk = (t_jpatcher *)fileload("zuncollhost.zunpat", rootid);
+    auto *fromcoll = (t_jpatcher *)fileload("zuncollhost.zunpat", rootid);
+    ASSERT_TRUE(fromdisk && fromcoll);
+    // An empty collective stands for the one the second patcher came from.
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("zuncollempty.znf", rootid, &w), 0);
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject((t_object *)w);
+    t_xpcoll *coll = xpcoll_open("zuncollempty.znf", rootid, k_collective, 0, 0, nullptr);
+    ASSERT_NE(coll, nullptr);
+    xpcoll_reference(coll);
+    jpatcher_frontcoll(fromcoll, coll, 0);
+
+    write("zuncolladd.zunpat", operator_abstraction("+ 5", false));
+    for (t_jpatcher *p : {fromdisk, fromcoll})
+        object_method(p, gensym("classupdate"), gensym("zuncolladd.zunpat"));
+    relay_log().clear();
+    drive(fromdisk, 1);
+    drive(fromcoll, 1);
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"in int 1", "out int 6", "in int 1", "out int 2"}));
+    object_free(fromdisk);
+    object_free(fromcoll);
+    xpcoll_dereference(coll);
+}
+
 } // namespace
