@@ -198,7 +198,10 @@ t_xpcoll *xpcoll_new(t_symbol *name, short sourcepath, t_filehandle file, short 
 
 void xpcoll_free(t_xpcoll *x)
 {
-    s_registry.erase(std::remove(s_registry.begin(), s_registry.end(), x), s_registry.end());
+    // Searched from the end: the newest collectives go first most often.
+    auto it = std::find(s_registry.rbegin(), s_registry.rend(), x);
+    if (it != s_registry.rend())
+        s_registry.erase(std::next(it).base());
     if (s_single == x)
         s_single = nullptr;
     xpcoll_writer_forget(x);
