@@ -138,6 +138,7 @@ TEST_F(Loading, ACollectiveOpensItsPatchersOnceWhenDroppedOrNamed)
     search();
     long err = -1;
     nameload("zunchains.znf", 0, nullptr, 0, &err);
+    EXPECT_EQ(err, 0);
     EXPECT_EQ(messages(), twice);
 }
 
