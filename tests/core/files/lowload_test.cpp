@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console_capture.h"
@@ -140,6 +141,39 @@ TEST_F(Loading, ACollectiveOpensItsPatchersOnceWhenDroppedOrNamed)
     nameload("zunchains.znf", 0, nullptr, 0, &err);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(messages(), twice);
+}
+
+void keep_loaded(void *client, t_xpcoll *, void *patcher)
+{
+    static_cast<std::vector<void *> *>(client)->push_back(patcher);
+}
+
+TEST_F(Loading, AnAbstractionInsideACollectiveLoadsFromIt)
+{
+    std::string abs = patcher_file(patcher_json({newobj_json("obj-1", "loadbang"),
+                                                 newobj_json("obj-2", "zunrelay inside #1", 10, 60)},
+                                                {cord_json("obj-1", 0, "obj-2", 0)}));
+    std::string host = patcher_file(patcher_json({newobj_json("obj-1", "zuninnerabs 5")}));
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("zunnest.znf", rootid, &w), 0);
+    for (auto [name, text, flags] : {std::tuple{"zuninnerabs.zunpat", abs, 0L},
+                                     std::tuple{"zunouter.zunpat", host, (long)XPCENTRY_FLAG_OPEN}}) {
+        t_handle h = sysmem_newhandle((long)text.size());
+        std::copy(text.begin(), text.end(), *h);
+        xpcoll_addhandle(w, h, name, FOURCC('J', 'S', 'O', 'N'), 0, 0, flags, 0);
+        sysmem_freehandle(h);
+    }
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject(&w->c_ob);
+
+    // The abstraction is nowhere on disk: only the open collective has it.
+    t_xpcoll *x = xpcoll_open("zunnest.znf", rootid, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    xpcoll_setclientcallback(x, &m_loaded, keep_loaded);
+    xpcoll_load(x, 0, nullptr);
+    ASSERT_EQ(m_loaded.size(), 1u);
+    ASSERT_NE(m_loaded[0], nullptr);
+    EXPECT_EQ(messages(), std::vector<std::string>{"inside bang"});
 }
 
 TEST_F(Loading, MissingFilesAndBrokenTextsAreReported)
