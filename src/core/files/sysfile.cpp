@@ -565,11 +565,14 @@ ZUN_EXTERN long sysfile_spoolcopy(t_filehandle src, t_filehandle dst, long size)
     char buf[k_chunk];
     for (long left = size; left > 0;) {
         long n = std::min(left, k_chunk);
-        sysfile_read(src, &n, buf);
+        // A failed read is no end of the source: the copy would be short.
+        long err = sysfile_read(src, &n, buf);
+        if (err && err != SYSFILE_ERR_EOF)
+            return err;
         if (n <= 0)
             break;
         long wrote = n;
-        long err = sysfile_write(dst, &wrote, buf);
+        err = sysfile_write(dst, &wrote, buf);
         if (err || wrote != n)
             return err ? err : -1;
         left -= n;
