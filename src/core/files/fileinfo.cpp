@@ -16,6 +16,7 @@
 #include "core/files/fileref.h"
 #include "core/files/filetype.h"
 #include "core/files/path_internal.h"
+#include "core/files/xpcoll_internal.h"
 #include "core/objects/symbol.h"
 #include "core/base/sysmem.h"
 
@@ -136,8 +137,16 @@ long path_extendedfileinfo(const char *name, short path, t_fileinfo *info, const
                            long numtypes, long sniff)
 {
     char leaf[MAX_FILENAME_CHARS];
-    // No collective is ever open yet, so a collective's volume names nothing.
-    if (path > 0 || !split_pathname(name, path, leaf))
+    if (path > 0) {
+        // An entry of an open collective: its type, no creator or flags.
+        t_fourcc type = 0;
+        if (!info || xpcoll_gettype(name, path, typelist, numtypes, &type) != 0)
+            return -1;
+        *info = t_fileinfo{};
+        info->type = type;
+        return 0;
+    }
+    if (!split_pathname(name, path, leaf))
         return -1;
     return pathobject_getfileinfo(folder_of(path), name, info, typelist, numtypes, sniff);
 }
@@ -172,8 +181,12 @@ long iszunfile(const char *name, short path, long *binary)
 long getfiletype(const char *name, short path, t_fourcc *type)
 {
     t_fourcc t = 0;
-    if (path > 0 || !name || !fileformat_filetype_foldertest(name, path, &t, nullptr, 0, 0, 0) || !t)
+    if (path > 0) {
+        if (xpcoll_gettype(name, path, nullptr, 0, &t) != 0 || !t)
+            return 1;
+    } else if (!name || !fileformat_filetype_foldertest(name, path, &t, nullptr, 0, 0, 0) || !t) {
         return 1;
+    }
     if (type)
         *type = t;
     return 0;
@@ -213,6 +226,12 @@ long pathobject_getfilesize(const t_pathobject *po, const char *name, uint32_t *
 
 long path_getfilesize(const char *name, short path, uint32_t *size)
 {
+    if (path > 0) {
+        t_xpcentry *e = xpcoll_volumeentry(name, path);
+        if (size)
+            *size = e ? e->e_size : 0;
+        return e && size ? 0 : -1;
+    }
     return pathobject_getfilesize(folder_of(path), name, size);
 }
 
@@ -258,11 +277,20 @@ long pathobject_getmoddate(const t_pathobject *po, uint32_t *date)
 
 long path_getfilemoddate(const char *name, short path, uint32_t *date)
 {
+    // An entry keeps the date of the file it was made from; it has no other.
+    if (path > 0) {
+        t_xpcentry *e = xpcoll_volumeentry(name, path);
+        if (date)
+            *date = e ? e->e_moddate : 0;
+        return e && date ? 0 : -1;
+    }
     return pathobject_getfilemoddate(folder_of(path), name, date);
 }
 
 long path_getfilecreationdate(const char *name, short path, uint32_t *date)
 {
+    if (path > 0)
+        return path_getfilemoddate(name, path, date);
     return pathobject_getfilecreationdate(folder_of(path), name, date);
 }
 
@@ -327,10 +355,8 @@ long path_namesfolder(short path, const char *name, long pack)
 long path_fileisresource(const char *name, short path)
 {
     (void)name;
-    // Only entries of an open collective of the older format are resources,
-    // and no collective is open yet.
-    (void)path;
-    return 0;
+    // Only entries of an open collective of the older format are resources.
+    return path > 0 ? xpcoll_sourcetype(nullptr, path) : 0;
 }
 
 long path_extension(const char *name, t_fourcc *type, const t_fourcc *typelist, long numtypes)

@@ -1,7 +1,7 @@
 // The seams through which the patcher-file loader reaches layers above the
 // file layer: the load-bang queue of the built-in objects, the patcher
 // class's extension prototype, the shell's recent files, the "opened"
-// objects, the text editor and the collectives. For the runtime's own layers,
+// objects, and the text editor. For the runtime's own layers,
 // not offered to plug-ins; may change.
 #pragma once
 
@@ -40,9 +40,6 @@ struct t_loader_hooks {
     // that there is no text editor to open the file in.
     void (*jed_binbuf)(struct binbuf *b, const char *name, short path);
     void (*jed_openfile)(const char *name, short path);
-    // Opens a collective file (read flag, patcher arguments). Null: posts
-    // that collectives cannot be opened and gives null.
-    t_object *(*xpcoll_open)(const char *name, short path, t_fourcc type, long flag, long argc, t_atom *argv);
 };
 
 // Installs a full set of hooks (null members allowed) and returns the set it

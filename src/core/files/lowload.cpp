@@ -24,6 +24,7 @@
 #include "core/files/locatefile.h"
 #include "core/files/nametab.h"
 #include "core/files/pathlist.h"
+#include "core/files/xpcoll.h"
 #include "core/messages/atom.h"
 #include "core/messages/binbuf.h"
 #include "core/messages/binbuf_binary.h"
@@ -416,10 +417,10 @@ void *nameload_unique(const char *name, long argc, t_atom *argv, long front, lon
         if (x && front)
             send_front(x, "front");
     } else if (is_collective_type(type)) {
-        if (s_hooks.xpcoll_open)
-            x = s_hooks.xpcoll_open(found, path, type, 1, argc, argv);
-        else
-            zun::error("%s: can't open: collectives can't be opened yet", found);
+        // A collective that no patcher kept is freed by its load already.
+        x = xpcoll_open(found, path, type, 1, argc, argv);
+        if (x && !object_isalive(x))
+            x = nullptr;
     }
     if (err)
         *err = x ? 0 : -1;
@@ -467,10 +468,7 @@ long dropload(const char *name, short path)
         path_setdefault(path, 0);
         t_atom placeholders[k_padded];
         crosshatch(placeholders);
-        if (s_hooks.xpcoll_open)
-            s_hooks.xpcoll_open(name, path, type, 1, k_padded, placeholders);
-        else
-            zun::error("%s: can't open: collectives can't be opened yet", native_name(name, path).c_str());
+        xpcoll_open(name, path, type, 1, k_padded, placeholders);
         if (s_hooks.recent_add)
             s_hooks.recent_add(name, path);
         return 1;
@@ -511,10 +509,7 @@ void menuload(void)
     if (open_dialog(name, &path, &type, types, ntypes) != 0)
         return;
     if (is_collective_type(type)) {
-        if (s_hooks.xpcoll_open)
-            s_hooks.xpcoll_open(name, path, type, 1, 0, nullptr);
-        else
-            zun::error("%s: can't open: collectives can't be opened yet", native_name(name, path).c_str());
+        xpcoll_open(name, path, type, 1, 0, nullptr);
     } else if (void *x = fileload_type(name, path, type)) {
         send_front(x, "vis");
     }

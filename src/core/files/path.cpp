@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/files/path_internal.h"
+#include "core/files/xpcoll.h"
 #include "core/files/loader.h"
 #include "core/files/nametab.h"
 #include "core/files/pathlist_internal.h"
@@ -304,13 +305,6 @@ long path_statat(short path, const char *name, struct stat *st, bool follow)
     return (follow ? stat(p.c_str(), st) : lstat(p.c_str(), st)) == 0 ? 0 : -1;
 }
 
-// No file of the single-application name is looked for yet: the program
-// always runs as itself.
-bool single_check()
-{
-    return false;
-}
-
 // ---- start-up -------------------------------------------------------------------
 
 void path_init(void)
@@ -335,7 +329,7 @@ void path_init(void)
     find_support_folder();
     t_pathobject contents;
     short contents_path = path_getcontentspathobject(&contents) == 0 ? pathobject_genpath(&contents) : 0;
-    path_startuplists(s_app_path, s_support_path, contents_path, single_check());
+    path_startuplists(s_app_path, s_support_path, contents_path, single_check() != 0);
     path_readprefpaths();
 }
 

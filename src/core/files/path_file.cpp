@@ -20,6 +20,7 @@
 #include "core/containers/linklist.h"
 #include "core/files/path.h"
 #include "core/files/path_internal.h"
+#include "core/files/xpcoll.h"
 #include "core/base/file_hooks.h"
 #include "core/base/post.h"
 #include "core/objects/symbol.h"
@@ -365,6 +366,9 @@ ZUN_EXTERN short path_opensysfile(const char *name, short path, t_filehandle *fh
 {
     if (fh)
         *fh = nullptr;
+    // A positive identifier is an open collective's volume.
+    if (path > 0)
+        return (short)xpcoll_openfile(name, path, fh, perm);
     return pathobject_openfile(path_indexlookup(path), name, fh, perm);
 }
 

@@ -20,8 +20,6 @@ long path_syspath(short path, const char *name, std::string &out);
 // through the folder's own handle when it has one: one call, and right after
 // the folder was renamed. follow false reads a link itself. 0 or -1 (errno set).
 long path_statat(short path, const char *name, struct stat *st, bool follow);
-// Whether the program runs as a single application with its documents inside.
-bool single_check();
 // True for one plain file name: not empty, not "." or "..", no '/' or NUL.
 bool path_namesafe(std::string_view name);
 // Fills a platform reference for an existing item at an absolute path.

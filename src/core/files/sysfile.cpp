@@ -361,6 +361,15 @@ ZUN_EXTERN long sysfile_setobject(t_filehandle f, t_object *owner)
     return 0;
 }
 
+ZUN_EXTERN long sysfile_getmemory(t_filehandle f, char **p, long *size)
+{
+    if (!f || !p || !size || !is_memory(f))
+        return -1;
+    *p = mem_bytes(f) + f->fs_offset;
+    *size = f->fs_size;
+    return 0;
+}
+
 ZUN_EXTERN long sysfile_read(t_filehandle f, long *count, void *buf)
 {
     if (!f || !count || (!buf && *count > 0))
@@ -556,11 +565,14 @@ ZUN_EXTERN long sysfile_spoolcopy(t_filehandle src, t_filehandle dst, long size)
     char buf[k_chunk];
     for (long left = size; left > 0;) {
         long n = std::min(left, k_chunk);
-        sysfile_read(src, &n, buf);
+        // A failed read is no end of the source: the copy would be short.
+        long err = sysfile_read(src, &n, buf);
+        if (err && err != SYSFILE_ERR_EOF)
+            return err;
         if (n <= 0)
             break;
         long wrote = n;
-        long err = sysfile_write(dst, &wrote, buf);
+        err = sysfile_write(dst, &wrote, buf);
         if (err || wrote != n)
             return err ? err : -1;
         left -= n;

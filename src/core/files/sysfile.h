@@ -72,6 +72,9 @@ ZUN_EXTERN long sysfile_openptrsize(char *p, long size, long flags, t_filehandle
 ZUN_EXTERN long sysfile_close(t_filehandle f);
 // Sets the object told "fclose" when the file is closed (null: none).
 ZUN_EXTERN long sysfile_setobject(t_filehandle f, t_object *owner);
+// The bytes of a memory file's window (*p) and its logical size, which stay
+// the file's; -1 for a disk file.
+ZUN_EXTERN long sysfile_getmemory(t_filehandle f, char **p, long *size);
 
 // ---- Reading and writing at the position. *count is the request in and
 // what was done out; a read at the end of a disk file gives SYSFILE_ERR_EOF.

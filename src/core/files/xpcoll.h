@@ -228,6 +228,12 @@ ZUN_EXTERN long xpcoll_machoload(t_xpcoll *x, t_xpcentry *e, const char *lowerna
 // the preferences set it).
 ZUN_EXTERN void xpcoll_allownativecode(long allow);
 ZUN_EXTERN long xpcoll_nativecodeallowed(void);
+// Makes the private folder where stored bundles are rebuilt (called by
+// xpcoll_init): a new folder made with mkdtemp inside the user's temporary
+// folder, which must be a folder of this user with mode 0700. A folder made
+// by an earlier call is removed first; the folder is removed again when the
+// program quits. 0, or the error (posted).
+ZUN_EXTERN long xpcoll_createtempfolder(void);
 
 // ---- Single-application mode: the program runs the collective named like
 // itself from its own folder.

@@ -8,12 +8,6 @@
 #include <string>
 #include <string_view>
 
-// Makes the private folder of rebuilt bundles: a new folder made with
-// mkdtemp inside the user's temporary folder (path_tempfolder), which must be
-// a folder of this user with mode 0700. A folder made by an earlier call is
-// removed first; the folder is removed again when the program quits. 0, or
-// the error (posted). Main thread; xpcoll_init calls it.
-long xpcoll_createtempfolder(void);
 // Removes the private folder with everything in it; xpcoll_istemppath is 0
 // afterwards. Main thread.
 void xpcoll_deletetempfolder(void);

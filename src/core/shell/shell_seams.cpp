@@ -43,8 +43,6 @@ t_dropload seam_dropload_set(t_dropload fn)
     return s_dropload.exchange(fn);
 }
 
-void seam_single_checkappforfiles(void) {}
-void seam_xpcoll_setdebug(long) {}
 
 // ---- kernel and built-in objects ----
 

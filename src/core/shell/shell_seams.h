@@ -16,10 +16,6 @@ long seam_dropload(const char *name, short path);
 typedef long (*t_dropload)(const char *name, short path);
 // Installs the loader (null: none) and returns the previous one. Main thread.
 t_dropload seam_dropload_set(t_dropload fn);
-// Start-up of the embedded collective in single-application mode: none.
-void seam_single_checkappforfiles(void);
-// Collective debugging posts: no collectives yet.
-void seam_xpcoll_setdebug(long on);
 
 // ---- kernel and built-in objects ----
 

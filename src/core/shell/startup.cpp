@@ -27,6 +27,7 @@
 #include "core/files/path_file.h"
 #include "core/files/pathcache.h"
 #include "core/files/pathlist.h"
+#include "core/files/xpcoll.h"
 #include "core/messages/msg_debug.h"
 #include "core/objects/class.h"
 #include "core/objects/common_symbols.h"
@@ -202,6 +203,11 @@ void startup_init_step(void)
     startup_load("init");
 }
 
+void xpcoll_init_step(void)
+{
+    xpcoll_init();
+}
+
 void sleep_step(void)
 {
     zun_sleep_set(2);
@@ -234,7 +240,7 @@ const t_step k_startup[] = {
     {"fileformat_init", fileformat_init_step},
     {"path_init", path_init},
     {"get_zunversion", nullptr},            // files: version from the bundle
-    {"xpcoll_init", nullptr},               // files: collectives
+    {"xpcoll_init", xpcoll_init_step},
     {"fontinfo_init", nullptr},             // kernel: font numbers and names
     {"fontmap_init", nullptr},              // shell: font map
     {"proxy_init", proxy_init},
@@ -264,7 +270,7 @@ const t_step k_startup[] = {
     {"internals_initclass", internals_initclass},
     {"globalsymbol_initclass", nullptr},    // kernel: "globalsymbol"
     {"sysexception_set", sysexception_step},
-    {"single_open", nullptr},               // files: embedded collective
+    {"single_open", single_open},
     {"path_setdefault", path_setdefault_step},
     {"kernel_init", kernel_init},
     {"sleep", sleep_step},
@@ -307,7 +313,7 @@ const t_step k_shutdown[] = {
     {"path_deletetempfiles", path_deletetempfiles},
     {"quittask_exec", quittask_exec},
     {"sysinfo_shutdown", nullptr},          // nothing
-    {"xpcoll_close", nullptr},              // nothing on this platform
+    {"xpcoll_close", xpcoll_close},
     {"bitwrap_quit", nullptr},              // graphics: resampling kernels
     {"unload scrap", nullptr},              // the toolkit keeps no local clipboard copy
     {"machoglue_close", machoglue_close_step},
@@ -351,8 +357,12 @@ void zun_startup_timer(long on)
 
 void kernel_init(void)
 {
-    ae_init();
-    seam_single_checkappforfiles();
+    // A single application runs its own collective in place of opening
+    // documents that the platform hands it.
+    if (single_check())
+        single_checkappforfiles();
+    else
+        ae_init();
 }
 
 void internals_initclass(void)

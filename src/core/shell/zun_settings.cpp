@@ -13,6 +13,7 @@
 #include "core/files/filedialog.h"
 #include "core/files/filetype.h"
 #include "core/files/locatefile.h"
+#include "core/files/xpcoll.h"
 #include "core/files/nametab.h"
 #include "core/files/path.h"
 #include "core/files/pathlist.h"
@@ -560,7 +561,7 @@ long zun_debugipc_set(t_zun *, t_atom_long v)
 
 long zun_dumpxpcolls(t_zun *, t_atom_long v)
 {
-    seam_xpcoll_setdebug(v);
+    xpcoll_setdebug(v);
     return 0;
 }
 
