@@ -20,7 +20,6 @@
 
 #include "core/base/post.h"
 #include "core/base/quittask.h"
-#include "core/base/strings.h"
 #include "core/base/sysmem.h"
 #include "core/files/fileref.h"
 #include "core/files/filetype.h"
@@ -28,6 +27,7 @@
 #include "core/files/locatefile.h"
 #include "core/files/path_file.h"
 #include "core/files/xpcoll_bundle_internal.h"
+#include "core/files/xpcoll_internal.h"
 #include "core/objects/symbol.h"
 
 namespace {
@@ -81,14 +81,6 @@ void copy_name(char *dst, const std::string &src)
     dst[n] = '\0';
 }
 
-std::string lowered(const char *name)
-{
-    char buf[MAX_FILENAME_CHARS];
-    copy_name(buf, name ? name : "");
-    lower_string(buf);
-    return buf;
-}
-
 // The bundle's name without its external suffix (".zno").
 std::string without_suffix(const std::string &name)
 {
@@ -106,6 +98,12 @@ std::string folder_path(short path)
     if (path >= 0 || pathobject_frompath(&po, path) != 0 || pathobject_tofsref(&po, &ref) != 0)
         return "";
     return ref.path;
+}
+
+// One plain file name from a collective: an entry name without a '/'.
+bool plain_name(const std::string &name)
+{
+    return name.find('/') == std::string::npos && xpcoll_entrynamesafe(name);
 }
 
 const char *collective_name(t_xpcoll *x)
@@ -139,7 +137,7 @@ bool resfile_entries(t_xpcoll *x, const std::string &s, const char *bundle,
         if (look.compare(0, prefix.size(), prefix) != 0)
             continue;
         std::string rest = look.substr(prefix.size());
-        if (!xpcoll_namesafe(rest)) {
+        if (!plain_name(rest)) {
             zun::error("%s: resource file name \"%s\" in collective %s is not a plain file name", bundle,
                        rest.c_str(), collective_name(x));
             ok = false;
@@ -268,13 +266,7 @@ void remove_at_quit(void *)
 
 } // namespace
 
-// ---- names --------------------------------------------------------------------
-
-bool xpcoll_namesafe(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.size() < MAX_FILENAME_CHARS &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
+// ---- pieces -------------------------------------------------------------------
 
 long xpcentry_ismachosubfile(t_xpcentry *e)
 {
@@ -351,38 +343,38 @@ long xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *e, const char *lowername, 
     const std::string s = without_suffix(lowername), t = without_suffix(bundlename);
     // Names come from the collective: check them before anything is opened.
     for (const std::string &name : {std::string(bundlename), s, t})
-        if (!xpcoll_namesafe(name)) {
+        if (!plain_name(name)) {
             zun::error("%s: bundle name in collective %s is not a plain file name", bundlename, collective_name(x));
             return -1;
         }
     std::vector<std::pair<std::string, t_xpcentry *>> resfiles;
     if (!resfile_entries(x, s, bundlename, resfiles))
         return -1;
-    {
-        // The stand-in must be readable; its bytes mean nothing.
-        Piece standin;
-        long err = xpcoll_openentry(x, e, &standin.fh);
-        if (err)
-            return err;
-        t_handle bytes = nullptr;
-        sysfile_readtohandle(standin.fh, &bytes);
-        sysmem_freehandle(bytes);
-    }
+    // The stand-in must be readable; its bytes mean nothing. It stays open
+    // to the end: closing the last file open inside a collective that
+    // nothing else holds frees the collective.
+    Piece standin;
+    long err = xpcoll_openentry(x, e, &standin.fh);
+    if (err)
+        return err;
+    t_handle bytes = nullptr;
+    sysfile_readtohandle(standin.fh, &bytes);
+    sysmem_freehandle(bytes);
     StoredBundle stored;
     if (open_pieces(x, s, bundlename, resfiles, stored) != 0)
         return -1;
     Fd bundle;
-    long err = fresh_bundle_folder(destpath, bundlename, bundle);
+    err = fresh_bundle_folder(destpath, bundlename, bundle);
     if (!err)
         err = write_pieces(bundle.fd, t, stored, !resfiles.empty());
     if (!err && setdate)
         path_setfilemoddate(bundlename, destpath, e->e_moddate);
-    return err;
+    return err;   // the collective may be gone once the pieces close
 }
 
 long xpcoll_copymachoextern(t_xpcoll *x, t_xpcentry *e, short destpath)
 {
-    if (!x || !e || !e->e_filename || !xpcoll_namesafe(e->e_filename->s_name))
+    if (!x || !e || !e->e_filename || !plain_name(e->e_filename->s_name))
         return -1;
     short found = 0;
     if (path_getpath(e->e_diskpath, e->e_filename->s_name, &found) != 0)
@@ -409,7 +401,7 @@ long xpcoll_extload(const char *filename, t_symbol *classname, short vol)
     t_xpcoll *x = xpcoll_fromvolid(vol);
     if (!x)
         return -1;
-    const std::string lower = lowered(filename);
+    const std::string lower = xpcoll_lowername(filename);
     t_symbol *name = gensym(lower.c_str());
     // Old code fragments are not loaded on this platform; the loader says so.
     if (xpcoll_gettypenamedentry(x, name, k_fragmenttype)) {
@@ -434,8 +426,10 @@ long xpcoll_machoload(t_xpcoll *x, t_xpcentry *e, const char *lowername, const c
                    collective_name(x));
         return -1;
     }
+    // Rebuilding may free a collective that nothing holds: keep its name.
+    const std::string collective = collective_name(x);
     if (xpcoll_writemachoextern(x, e, lowername, filename, s_temppath, 0) != 0) {
-        zun::error("%s: the external of collective %s could not be rebuilt", filename, collective_name(x));
+        zun::error("%s: the external of collective %s could not be rebuilt", filename, collective.c_str());
         return -1;
     }
     return external_bundleload(nullptr, filename, classname, s_temppath);

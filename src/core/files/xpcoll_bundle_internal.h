@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <string>
-#include <string_view>
 
 // Removes the private folder with everything in it; xpcoll_istemppath is 0
 // afterwards. Main thread.
@@ -22,6 +21,3 @@ std::string xpcoll_tempfolderprefix(const char *identifier);
 // folder, is a link, is not owned by uid, or its mode is not 0700), or null
 // when it may.
 const char *xpcoll_privatefolderproblem(const char *syspath, uid_t uid);
-// Whether a name taken from a collective may name a file: not empty, not "."
-// or "..", no '/', '\\' or NUL.
-bool xpcoll_namesafe(std::string_view name);
