@@ -52,16 +52,16 @@ TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllo
     t_xpcoll *c = xpcoll_open("ext.znf", rootid, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
     ASSERT_NE(c, nullptr);
     xpcoll_reference(c);   // the opener's
-    const short vol = xpcoll_getvol(c);
     t_symbol *classname = gensym("zunbundletest");
     ASSERT_FALSE(loaded("zunbundletest"));
 
-    // Off by default: one line says what was not loaded and why.
+    // Off by default: a box naming the class finds the external in the
+    // collective, and one line says what was not loaded and why.
     EXPECT_EQ(preferences_getchar("collectivenativecode"), 0);
     EXPECT_EQ(xpcoll_nativecodeallowed(), 0);
     {
         ConsoleCapture cap;
-        EXPECT_NE(external_load("zunbundletest.zno", vol, classname), 0);
+        EXPECT_EQ(object_new(gensym("box"), classname), nullptr);
         EXPECT_TRUE(cap.contains(k_error, "zunbundletest.zno: native code in collective ext.znf not loaded "
                                           "(the preference \"collectivenativecode\" is off)"))
             << cap.last_text();
@@ -75,7 +75,7 @@ TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllo
     external_refuse(1);
     {
         ConsoleCapture cap;
-        EXPECT_NE(external_load("zunbundletest.zno", vol, classname), 0);
+        EXPECT_EQ(object_new(gensym("box"), classname), nullptr);
         EXPECT_TRUE(cap.contains(k_error, "zunbundletest.zno: not loaded: native code is not loaded from pasted text"))
             << cap.last_text();
         EXPECT_FALSE(loaded("zunbundletest"));
@@ -83,14 +83,14 @@ TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllo
     external_refuse(0);
 
     ConsoleCapture cap;
-    ASSERT_EQ(external_load("zunbundletest.zno", vol, classname), 0) << cap.last_text();
+    auto *x = (t_object *)object_new(gensym("box"), classname);
+    ASSERT_NE(x, nullptr) << cap.last_text();
+    object_free(x);
     EXPECT_TRUE(cap.contains(k_post, "zunbundletest: loaded"));
+    EXPECT_TRUE(cap.lines(k_error).empty()) << cap.last_text();
     ASSERT_TRUE(loaded("zunbundletest"));
     // Rebuilt in the private folder, from where it was loaded.
     EXPECT_EQ(xpcoll_istemppath(external_vol(classname)), 1);
-    auto *x = (t_object *)object_new(gensym("box"), classname);
-    ASSERT_NE(x, nullptr);
-    object_free(x);
     xpcoll_dereference(c);
 }
 
