@@ -417,10 +417,12 @@ void *nameload_unique(const char *name, long argc, t_atom *argv, long front, lon
         if (x && front)
             send_front(x, "front");
     } else if (is_collective_type(type)) {
-        // A collective that no patcher kept is freed by its load already.
+        // A collective that no patcher kept is freed by its load already:
+        // it opened all the same, but there is nothing to hand back.
         x = xpcoll_open(found, path, type, 1, argc, argv);
-        if (x && !object_isalive(x))
-            x = nullptr;
+        if (err)
+            *err = x ? 0 : -1;
+        return x && object_isalive(x) ? x : nullptr;
     }
     if (err)
         *err = x ? 0 : -1;

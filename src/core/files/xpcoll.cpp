@@ -46,6 +46,7 @@ t_messlist *s_entry_class = nullptr;
 std::vector<t_xpcoll *> s_registry;
 long s_nextvolume = k_firstvolume;
 bool s_debug = false;
+bool s_cantclose = false;
 t_xpcoll *s_single = nullptr;
 
 void xpcoll_fopen(t_xpcoll *x, void *)
@@ -143,8 +144,9 @@ void open_patcher(t_xpcoll *x, t_xpcentry *e)
     }
     // The patcher keeps a reference to the collective and is shown; in
     // single-application mode the lead patchers may be made not closable.
+    t_ptr_int fixed = s_cantclose && single_check();
     if (p && x->c_loading && object_getmethod(p, gensym("frontcoll")))
-        object_method(p, gensym("frontcoll"), x, (void *)(t_ptr_int)0);
+        object_method(p, gensym("frontcoll"), x, (void *)fixed);
 }
 
 long entries_of(t_xpcoll *x, std::vector<t_xpcentry *> &out)
@@ -284,7 +286,10 @@ long xpcoll_init(void)
     // The content test for "zn@c" is among the file formats' own.
     t_collective_search_hooks hooks = {collective_filesearch};
     collective_search_hooks_set(&hooks);
-    return xpcoll_createtempfolder();
+    // The private folder is made once per process, however often the
+    // collectives start again.
+    static const long s_tempfolder = xpcoll_createtempfolder();
+    return s_tempfolder;
 }
 
 void xpcoll_close(void) {}
@@ -417,6 +422,11 @@ void xpcoll_setclientcallback(t_xpcoll *x, void *client, t_xpcoll_callback callb
         return;
     x->c_client = client;
     x->c_callback = callback;
+}
+
+void xpcoll_setcantclosetoplevel(long on)
+{
+    s_cantclose = on != 0;
 }
 
 void xpcoll_reference(t_xpcoll *x)

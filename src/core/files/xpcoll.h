@@ -104,8 +104,12 @@ ZUN_EXTERN void xpcoll_setdebug(long on);
 // ---- Opening, loading and lifetime.
 // Opens the collective file in the folder and reads its directory; with a
 // load flag also opens its patchers. Posts "%s: error opening file" or
-// "%s: error %d making directory" and gives null on failure. The caller
-// holds the initial (implicit) reference.
+// "%s: error %d making directory" and gives null on failure; a damaged file
+// (sizes, offsets or names that do not fit it) is refused. The caller holds
+// the initial (implicit) reference; with a load flag the collective is
+// already freed when no patcher kept a reference (ask object_isalive).
+// Volumes are never reused: past the last positive path identifier no
+// collective opens ("%s: can't open: too many collectives opened").
 ZUN_EXTERN t_xpcoll *xpcoll_open(const char *name, short path, t_fourcc type, long load, long argc, t_atom *argv);
 // A collective over a file the caller opened (memory-backed); a file of
 // another type than 'zn@c' becomes one entry of that name and type.
@@ -118,8 +122,13 @@ ZUN_EXTERN t_xpcoll *xpcoll_fromnameddata(t_handle h, long flags, t_symbol *name
 // Opens the collective's patchers: "init*" text entries first, then every
 // entry flagged to open at load.
 ZUN_EXTERN void xpcoll_load(t_xpcoll *x, long argc, t_atom *argv);
-// While both are set, each patcher opened at load goes to the callback.
+// While both are set, each patcher opened at load goes to the callback;
+// otherwise a patcher opened at load is sent "frontcoll" with the collective
+// and a flag that is 1 when it may not be closed.
 ZUN_EXTERN void xpcoll_setclientcallback(t_xpcoll *x, void *client, t_xpcoll_callback callback);
+// The `zun` option "cantclosetoplevelpatchers": in single-application mode
+// the patchers opened at load may then not be closed.
+ZUN_EXTERN void xpcoll_setcantclosetoplevel(long on);
 // Adds a reference (and cancels a pending late free).
 ZUN_EXTERN void xpcoll_reference(t_xpcoll *x);
 // Drops a reference; the last one frees the collective (one over memory
@@ -169,12 +178,17 @@ ZUN_EXTERN long xpcoll_istemppath(short path);
 
 // ---- Writing. A writer is a collective with volume 0: never found as a
 // path. Entries' bytes go to the file as they are added; xpcoll_endwrite
-// writes the directory. A failed write leaves the writer failed: later adds
-// do nothing and xpcoll_endwrite removes the partial file.
-// Creates the file (type 'zn@c') and makes the writer; posts
-// "%s: can't create file error %d" and gives -1 on failure.
+// writes the directory. A failed write is posted ("%s: error %ld writing
+// file") and leaves the writer failed: later adds do nothing and
+// xpcoll_endwrite removes the partial file. Entry names must be names a
+// reader accepts (plain names, or a stored bundle's pieces, at most
+// XPCOLL_MAXNAME bytes); others are refused with an error.
+// Makes the writer over a new file (type 'zn@c') beside the target, which
+// xpcoll_endwrite renames over it: a failed build leaves the old file as it
+// was. Posts "%s: can't create file error %d" and gives -1 on failure.
 ZUN_EXTERN long xpcoll_beginwrite(const char *name, short path, t_xpcoll **writer);
-// The same over a file the caller opened for writing.
+// The same over a file the caller opened for reading and writing (emptied
+// first; closed by xpcoll_endwrite, emptied again when the build failed).
 ZUN_EXTERN long xpcoll_beginwritetofilehandle(const char *name, short path, t_filehandle f, t_xpcoll **writer);
 // Appends the handle's bytes as an entry; null when it could not be written.
 ZUN_EXTERN t_xpcentry *xpcoll_addhandle(t_xpcoll *w, t_handle h, const char *name, t_fourcc type, t_fourcc restype,

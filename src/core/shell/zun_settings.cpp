@@ -748,6 +748,7 @@ long menu_setoption(t_zun *x, t_symbol *, long ac, t_atom *av)
     t_object *zun = x ? (t_object *)x : zun_object();
     if (option == gensym("cantclosetoplevelpatchers")) {
         s.cantclosetoplevel = (char)value;
+        xpcoll_setcantclosetoplevel(value);
     } else if (option == gensym("usesearchpath")) {
         if (value)
             path_addpath(path_getapppath(), 1, 0);

@@ -3,12 +3,13 @@
 // the load-bang pass runs once the outermost load is over and messages
 // flow; abstractions take their arguments with "#0" numbering and padding;
 // a patcher that loads itself is refused; readers that are not there yet
-// say so on the console.
+// say so on the console; collectives open their patchers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console_capture.h"
@@ -16,6 +17,7 @@
 #include "core/files/lowload.h"
 #include "core/files/fileref.h"
 #include "core/files/pathlist.h"
+#include "core/files/xpcoll.h"
 #include "core/objects/object.h"
 #include "core/objects/patcher.h"
 #include "jpatcherlib/box/jbox.h"
@@ -108,6 +110,70 @@ TEST_F(Loading, DropsAndMemoryLoadTheSameWay)
     std::string text = k_chain;
     keep(lowload_jpatcher_frombuffer(text.c_str(), (long)text.size()));
     EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+}
+
+// A collective of the chain: once as an "init*" patcher that also opens at
+// load, once as the top-level patcher, and once as a file nothing opens.
+void write_collective(const std::string &name, short path)
+{
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite(name.c_str(), path, &w), 0);
+    t_handle h = sysmem_newhandle((long)k_chain.size());
+    std::copy(k_chain.begin(), k_chain.end(), *h);
+    xpcoll_addhandle(w, h, "init*chain.json", FOURCC('T', 'E', 'X', 'T'), 0, 0, XPCENTRY_FLAG_OPEN, 0);
+    xpcoll_addhandle(w, h, "zunchain.json", FOURCC('J', 'S', 'O', 'N'), 0, 0,
+                     XPCENTRY_FLAG_OPEN | XPCENTRY_FLAG_TOPLEVEL, 0);
+    xpcoll_addhandle(w, h, "spare.json", FOURCC('J', 'S', 'O', 'N'), 0, 0, 0, 0);
+    sysmem_freehandle(h);
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject(&w->c_ob);
+}
+
+TEST_F(Loading, ACollectiveOpensItsPatchersOnceWhenDroppedOrNamed)
+{
+    write_collective("zunchains.znf", rootid);
+    const std::vector<std::string> twice = {"first bang", "second bang", "first bang", "second bang"};
+    EXPECT_EQ(dropload("zunchains.znf", rootid), 1);
+    EXPECT_EQ(messages(), twice);
+    relay_log().clear();
+    search();
+    long err = -1;
+    nameload("zunchains.znf", 0, nullptr, 0, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(messages(), twice);
+}
+
+void keep_loaded(void *client, t_xpcoll *, void *patcher)
+{
+    static_cast<std::vector<void *> *>(client)->push_back(patcher);
+}
+
+TEST_F(Loading, AnAbstractionInsideACollectiveLoadsFromIt)
+{
+    std::string abs = patcher_file(patcher_json({newobj_json("obj-1", "loadbang"),
+                                                 newobj_json("obj-2", "zunrelay inside #1", 10, 60)},
+                                                {cord_json("obj-1", 0, "obj-2", 0)}));
+    std::string host = patcher_file(patcher_json({newobj_json("obj-1", "zuninnerabs 5")}));
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("zunnest.znf", rootid, &w), 0);
+    for (auto [name, text, flags] : {std::tuple{"zuninnerabs.zunpat", abs, 0L},
+                                     std::tuple{"zunouter.zunpat", host, (long)XPCENTRY_FLAG_OPEN}}) {
+        t_handle h = sysmem_newhandle((long)text.size());
+        std::copy(text.begin(), text.end(), *h);
+        xpcoll_addhandle(w, h, name, FOURCC('J', 'S', 'O', 'N'), 0, 0, flags, 0);
+        sysmem_freehandle(h);
+    }
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject(&w->c_ob);
+
+    // The abstraction is nowhere on disk: only the open collective has it.
+    t_xpcoll *x = xpcoll_open("zunnest.znf", rootid, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    xpcoll_setclientcallback(x, &m_loaded, keep_loaded);
+    xpcoll_load(x, 0, nullptr);
+    ASSERT_EQ(m_loaded.size(), 1u);
+    ASSERT_NE(m_loaded[0], nullptr);
+    EXPECT_EQ(messages(), std::vector<std::string>{"inside bang"});
 }
 
 TEST_F(Loading, MissingFilesAndBrokenTextsAreReported)
