@@ -3,8 +3,8 @@
 // installation. Bundles that fail are remembered until the main thread's
 // next pass over deferred calls, so that one failing bundle is reported once
 // however many boxes name it. Native code comes only from the folders of the
-// search and start-up lists, the program's own folders and files the user
-// chose. Main thread.
+// search and start-up lists, the program's own folders, files the user
+// chose and, when the user allows it, collectives. Main thread.
 #include "core/files/loader.h"
 
 #include <dlfcn.h>
@@ -19,6 +19,7 @@
 #include "core/files/fileref.h"
 #include "core/files/filetype.h"
 #include "core/files/pathlist.h"
+#include "core/files/xpcoll.h"
 #include "core/objects/legacy.h"
 #include "core/objects/symbol.h"
 #include "internals/defer.h"
@@ -108,10 +109,10 @@ long load_checked(const char *filename, short path, t_symbol *classname, bool us
         zun::error("%s: not loaded: native code is not loaded from pasted text", filename);
         return -1;
     }
-    if (path > 0) {
-        zun::error("%s: native code is not loaded from a collective", filename);
-        return -1;
-    }
+    // A collective's external is rebuilt and loaded only when the user allows
+    // native code from collectives; the collectives decide and say why not.
+    if (path > 0)
+        return xpcoll_extload(filename, classname, path);
     if (!userchosen && !folder_may_hold_code(path)) {
         zun::error("%s: not loaded: plug-in code is only loaded from the search path", filename);
         return -1;

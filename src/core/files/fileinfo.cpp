@@ -602,10 +602,12 @@ long path_getbundleexecutable(const char *bundle, short path, char *name, short 
     std::string p;
     if (!bundle || path_syspath(path, bundle, p) != 0)
         return -1;
+    // A bundle rebuilt from a collective keeps its code under the bundle's own
+    // name whatever its property list names, so that name is the fallback.
     std::string exe = plist_executable(p + "/Contents/Info.plist");
-    if (exe.empty())
-        exe = bundle_basename(bundle);
-    return bundle_item(bundle, path, "Contents/Linux/" + exe, name, outpath);
+    if (!exe.empty() && bundle_item(bundle, path, "Contents/Linux/" + exe, name, outpath) == 0)
+        return 0;
+    return bundle_item(bundle, path, "Contents/Linux/" + bundle_basename(bundle), name, outpath);
 }
 
 long path_getbundleresfile(const char *bundle, short path, char *name, short *outpath)

@@ -208,8 +208,8 @@ ZUN_EXTERN void path_closefolder(t_folderstate *x);
 // Files inside a plug-in bundle (name and its folder in *outpath); 0 or -1.
 // "Contents/Info.plist".
 ZUN_EXTERN long path_getbundleplist(const char *bundle, short path, char *name, short *outpath);
-// "Contents/Linux/" and the executable the property list names (else the
-// bundle's name without its suffix).
+// "Contents/Linux/" and the executable the property list names (else, or
+// when that file is missing, the bundle's name without its suffix).
 ZUN_EXTERN long path_getbundleexecutable(const char *bundle, short path, char *name,
                                          short *outpath);
 // "Contents/Resources/" and the bundle's name with ".rsrc".

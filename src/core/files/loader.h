@@ -49,7 +49,8 @@ ZUN_EXTERN short external_vol(t_symbol *classname);
 // object at Contents/Linux/NAME (or the executable its Info.plist names),
 // whose entry function "main" sets its classes up. Native code is loaded only
 // from folders of the search and start-up lists, from the program's own
-// folders and from files the user chose; bundles stay loaded.
+// folders, from files the user chose and, when the user allows it, from
+// collectives (xpcoll_extload); bundles stay loaded.
 // Loads the external file and runs its entry; 0, else non-zero (after the
 // reason is posted).
 ZUN_EXTERN long external_load(const char *filename, short path, t_symbol *classname);

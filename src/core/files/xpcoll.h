@@ -216,19 +216,37 @@ ZUN_EXTERN long xpcentry_ismachosubfile(t_xpcentry *e);
 // Adds a bundle's entries: the 'iLaX' stand-in, its code, Info.plist and
 // resource files; 0.
 ZUN_EXTERN long xpcoll_addmachoextern(t_xpcoll *w, const char *bundlename, short path, uint32_t date, long flags);
+// Adds each file of the bundle's "Resources" folder as stripped + "/resfile/"
+// + its name (stripped: the bundle's name without ".zno").
+ZUN_EXTERN void xpcoll_addmachoresources(t_xpcoll *w, const char *bundlename, const char *stripped, short path,
+                                         uint32_t date, long flags);
+// Adds the same external built for the other platform (the bundle's name
+// with ".zne", type 'xdll') when the search path has it.
+ZUN_EXTERN void xpcoll_addwinexternformac(t_xpcoll *w, const char *bundlename, long flags);
 // Rebuilds the bundle folder from its entries in the destination folder;
 // 0 or an error.
 ZUN_EXTERN long xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *e, const char *lowername, const char *bundlename,
                                         short destpath, long setdate);
+// Copies the disk copy of the bundle that a merge found (the folder named
+// by the entry in its disk path) into the destination folder; 0, or -1 when
+// it is not there.
+ZUN_EXTERN long xpcoll_copymachoextern(t_xpcoll *x, t_xpcentry *e, short destpath);
 // Loads an external that the collective with the volume holds, when the
 // user allows native code from collectives; 0 or an error.
 ZUN_EXTERN long xpcoll_extload(const char *filename, t_symbol *classname, short vol);
+// Rebuilds the bundle of the 'iLaX' entry in the private folder and loads it
+// from there, whatever the allowance (xpcoll_extload checks it); 0 or -1.
+ZUN_EXTERN long xpcoll_machoload(t_xpcoll *x, t_xpcentry *e, const char *lowername, const char *filename,
+                                 t_symbol *classname);
 // Whether native code found in collectives may be loaded (off by default;
 // the preferences set it).
 ZUN_EXTERN void xpcoll_allownativecode(long allow);
 ZUN_EXTERN long xpcoll_nativecodeallowed(void);
 // Makes the private folder where stored bundles are rebuilt (called by
-// xpcoll_init); 0 or an error.
+// xpcoll_init): a new folder made with mkdtemp inside the user's temporary
+// folder, which must be a folder of this user with mode 0700. A folder made
+// by an earlier call is removed first; the folder is removed again when the
+// program quits. 0, or the error (posted).
 ZUN_EXTERN long xpcoll_createtempfolder(void);
 
 // ---- Single-application mode: the program runs the collective named like

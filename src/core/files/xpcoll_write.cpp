@@ -367,6 +367,7 @@ long xpcoll_addfile(t_xpcoll *w, const char *filename, const char *entryname, sh
         return -1;
     if (type == k_bundle) {
         xpcoll_addmachoextern(w, filename, path, date, flags);
+        xpcoll_addwinexternformac(w, filename, flags);
         return 0;
     }
     if (type == k_resource)

@@ -14,6 +14,7 @@
 #include "core/containers/attr.h"
 #include "core/containers/attr_args.h"
 #include "core/containers/class_attr.h"
+#include "core/files/xpcoll.h"
 #include "core/messages/atom.h"
 #include "core/objects/class.h"
 #include "core/objects/symbol.h"
@@ -90,6 +91,10 @@ const OnOff k_onoff[] = {
     {"fixwidthonfontchange", "Fix Width on Font Change", "Font", 1, false, nullptr, nullptr, nullptr},
     {"enablerefresh", "Enable Refresh", "Scheduler", 1, false, zun_refreshenabled_get, zun_refreshenabled_set,
      nullptr},
+    // Off unless the user turns it on: native code found in a collective runs
+    // with the user's rights, so the file layer loads it only when told.
+    {"collectivenativecode", "Load Native Code from Collectives", "Security", 0, false, xpcoll_nativecodeallowed,
+     xpcoll_allownativecode, nullptr},
 };
 
 constexpr size_t k_onoff_count = std::size(k_onoff);

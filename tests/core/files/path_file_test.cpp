@@ -23,16 +23,9 @@
 #include "core/files/path_file.h"
 #include "core/files/sysfile.h"
 #include "console_capture.h"
+#include "file_tree.h"
 
 namespace {
-
-std::string read_file(const std::string &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void write_file(const std::string &p, const std::string &text)
 {
@@ -85,7 +78,7 @@ TEST_F(PathFile, CreateMakesFileFromFullPathNameAndKeepsExistingContents)
     long n = 5;
     sysfile_write(fh, &n, "hello");
     sysfile_close(fh);
-    EXPECT_EQ(read_file(full), "hello");
+    EXPECT_EQ(read_text(full), "hello");
 
     ASSERT_EQ(path_createsysfile("made.txt", id, FOURCC('T', 'E', 'X', 'T'), &fh), 0);
     long size = 0;
@@ -120,8 +113,8 @@ TEST_F(PathFile, OverwriteReplacesContentsAndKeepsSource)
     write_file(at("new.tmp"), "new contents");
     write_file(at("doc.txt"), "old contents that are longer");
     ASSERT_EQ(path_overwritefile("new.tmp", id, "doc.txt", FOURCC('T', 'E', 'X', 'T')), 0);
-    EXPECT_EQ(read_file(at("doc.txt")), "new contents");
-    EXPECT_EQ(read_file(at("new.tmp")), "new contents");
+    EXPECT_EQ(read_text(at("doc.txt")), "new contents");
+    EXPECT_EQ(read_text(at("new.tmp")), "new contents");
     EXPECT_EQ(path_overwritefile("doc.txt", id, "doc.txt", 0), 0);
     EXPECT_EQ(listing(dir).size(), 2u);
 }
@@ -143,7 +136,7 @@ TEST_F(PathFile, OverwriteThatFailsMidWayLeavesOldFileIntact)
     signal(SIGXFSZ, oldsig);
 
     EXPECT_NE(err, 0);
-    EXPECT_EQ(read_file(at("doc.txt")), "precious old contents");
+    EXPECT_EQ(read_text(at("doc.txt")), "precious old contents");
     EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "big.tmp: error"));
     EXPECT_EQ(listing(dir).size(), 2u);   // no temporary file left behind
 }
@@ -156,7 +149,7 @@ TEST_F(PathFile, OverwriteReportsReadOnlyAndMissingSource)
     ConsoleCapture cap;
     EXPECT_EQ(path_overwritefile("new.tmp", id, "locked.txt", 0), PATH_ERR_READONLY);
     EXPECT_TRUE(cap.contains(ConsoleCapture::k_any_kind, "locked.txt: file is read-only"));
-    EXPECT_EQ(read_file(at("locked.txt")), "locked");
+    EXPECT_EQ(read_text(at("locked.txt")), "locked");
 
     EXPECT_NE(path_overwritefile("absent.tmp", id, "locked.txt", 0), 0);
     EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "absent.tmp: error"));
@@ -181,7 +174,7 @@ TEST_F(PathFile, DeleteFolderRemovesExactlyThatFolderAndNeverFollowsLinks)
     EXPECT_EQ(path_deletefolder(id, odd.c_str()), 0);
     EXPECT_FALSE(exists(tree));
     EXPECT_TRUE(exists(at("neighbour")));
-    EXPECT_EQ(read_file(outside + "/victim"), "must survive");
+    EXPECT_EQ(read_text(outside + "/victim"), "must survive");
     unlink((outside + "/victim").c_str());
     rmdir(outside.c_str());
 }
@@ -212,22 +205,22 @@ TEST_F(PathFile, CopyRenameAndDeleteItems)
 
     write_file(at("dst/a.txt"), "stale and longer");
     EXPECT_EQ(path_copyfile(src, "a.txt", dst, "a.txt"), 0);
-    EXPECT_EQ(read_file(at("dst/a.txt")), "alpha");
+    EXPECT_EQ(read_text(at("dst/a.txt")), "alpha");
     mkdir(at("dst/inner").c_str(), 0700);
     write_file(at("dst/inner/stale.txt"), "stale");
     EXPECT_EQ(path_copyfile(src, "inner", dst, "inner"), 0);   // the old folder is replaced whole
-    EXPECT_EQ(read_file(at("dst/inner/b.txt")), "beta");
+    EXPECT_EQ(read_text(at("dst/inner/b.txt")), "beta");
     EXPECT_FALSE(exists(at("dst/inner/stale.txt")));
     EXPECT_EQ(path_copyfile(src, "absent", dst, "absent"), -1);
 
     short copy = 0;
     EXPECT_EQ(path_copyfolder(src, id, "copy", 1, &copy), 0);
     EXPECT_NE(copy, 0);
-    EXPECT_EQ(read_file(at("copy/inner/b.txt")), "beta");
-    EXPECT_EQ(read_file(at("copy/a.txt")), "alpha");
+    EXPECT_EQ(read_text(at("copy/inner/b.txt")), "beta");
+    EXPECT_EQ(read_text(at("copy/a.txt")), "alpha");
 
     EXPECT_EQ(path_renamefile("a.txt", src, "c.txt"), 0);
-    EXPECT_EQ(read_file(at("src/c.txt")), "alpha");
+    EXPECT_EQ(read_text(at("src/c.txt")), "alpha");
     EXPECT_EQ(path_renamefile("c.txt", src, "inner"), -1);   // never over another item
     EXPECT_EQ(path_deletefile("c.txt", src), 0);
     EXPECT_EQ(path_deletefile("c.txt", src), -1);
@@ -260,7 +253,7 @@ TEST_F(PathFile, TemporaryFilesArePrivateUniqueAndDeletedAtQuit)
     if (!tfolder.empty() && tfolder.back() == '/')
         tfolder.pop_back();
     std::string tfile = tfolder + "/" + tname;
-    EXPECT_EQ(read_file(tfile), "temporary copy");
+    EXPECT_EQ(read_text(tfile), "temporary copy");
     struct stat st;
     ASSERT_EQ(stat(tfolder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -299,7 +292,7 @@ TEST_F(PathFile, FolderRecordFormsMakeChangeAndDeleteFiles)
     sysfile_close(fh);
 
     ASSERT_EQ(pathobject_copyfile(&sub, "a.txt", &root, "b.txt"), 0);
-    EXPECT_EQ(read_file(at("b.txt")), "hello");
+    EXPECT_EQ(read_text(at("b.txt")), "hello");
     EXPECT_EQ(pathobject_renamefile(&root, "b.txt", "c.txt"), 0);
     write_file(at("d.txt"), "x");
     EXPECT_EQ(pathobject_renamefile(&root, "c.txt", "d.txt"), -1);
@@ -350,7 +343,7 @@ TEST_F(PathFile, KernelFilesAreReadAndWrittenByFolderAndName)
     char *p = text.data();
     binbuf_text(b, &p, (long)text.size());
     ASSERT_EQ(binbuf_write(b, "m.txt", id, 0), 0);
-    EXPECT_EQ(read_file(at("m.txt")), "a 1;\nb 2;\n");   // the platform's line breaks
+    EXPECT_EQ(read_text(at("m.txt")), "a 1;\nb 2;\n");   // the platform's line breaks
     binbuf_clear(b);
     ASSERT_EQ(binbuf_read(b, "m.txt", id, 0), 0);
     EXPECT_EQ(binbuf_countatoms(b), 6);
@@ -425,11 +418,11 @@ TEST_F(HostileInputs, SavesFollowLinksAndFitTheLongestNames)
         struct stat st;
         ASSERT_EQ(lstat(at("link.txt").c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode));
-        EXPECT_NE(read_file(at("real/target.txt")).find("saved"), std::string::npos);
+        EXPECT_NE(read_text(at("real/target.txt")).find("saved"), std::string::npos);
 
         unlink(at(longest).c_str());
         ASSERT_EQ(s.save(longest.c_str()), 0);
-        EXPECT_NE(read_file(at(longest)).find("saved"), std::string::npos);
+        EXPECT_NE(read_text(at(longest)).find("saved"), std::string::npos);
         for (const std::string &item : listing(dir))
             EXPECT_EQ(item.find(".zun-save"), std::string::npos) << item;
         for (const std::string &item : listing(at("real")))
@@ -462,9 +455,9 @@ TEST_F(HostileInputs, CopyToTempFileTriesAnotherNameWhenOneIsTaken)
     }
     char tname[256];
     EXPECT_EQ(path_copytotempfile(id, "data.txt", &tpath, tname), 0);
-    EXPECT_EQ(read_file(tfolder + "/" + tname), "copied");
+    EXPECT_EQ(read_text(tfolder + "/" + tname), "copied");
     for (const std::string &t : taken) {
-        EXPECT_EQ(read_file(t), "someone else's");
+        EXPECT_EQ(read_text(t), "someone else's");
         unlink(t.c_str());
     }
     path_deletetempfiles();

@@ -1,0 +1,97 @@
+// Externals stored in a collective: their native code is loaded only when
+// the user's preference allows it, and pasted text never loads it. A program
+// of its own, so that the test bundle's class is not loaded beforehand.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console_capture.h"
+#include "core/files/loader.h"
+#include "core/files/filetype.h"
+#include "core/files/path.h"
+#include "core/files/xpcoll.h"
+#include "core/objects/class.h"
+#include "core/objects/object.h"
+#include "core/objects/symbol.h"
+#include "core/shell/preferences.h"
+#include "system/machoglue.h"
+#include "system/machoglue_internal.h"
+#include "test_folder.h"
+
+namespace {
+
+constexpr long k_post = 0;
+constexpr long k_error = 1;
+
+class CollectiveExternals : public TestFolder {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        machoglue_setfolders(ZUN_FRAMEWORKS_DIR, "/nonexistent");
+        machoglue_init();
+    }
+    void TearDown() override { preferences_setchar("collectivenativecode", 0); }
+};
+
+bool loaded(const char *classname)
+{
+    return class_findbyname(gensym("box"), gensym(classname)) != nullptr;
+}
+
+TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllowsIt)
+{
+    short bundles = 0;
+    char leaf[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(ZUN_TEST_BUNDLES_DIR, &bundles, leaf), 0);
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("ext.znf", rootid, &w), 0);
+    ASSERT_EQ(xpcoll_addmachoextern(w, "zunbundletest.zno", bundles, 0, 0), 0);
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject((t_object *)w);
+    t_xpcoll *c = xpcoll_open("ext.znf", rootid, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    xpcoll_reference(c);   // the opener's
+    t_symbol *classname = gensym("zunbundletest");
+    ASSERT_FALSE(loaded("zunbundletest"));
+
+    // Off by default: a box naming the class finds the external in the
+    // collective, and one line says what was not loaded and why.
+    EXPECT_EQ(preferences_getchar("collectivenativecode"), 0);
+    EXPECT_EQ(xpcoll_nativecodeallowed(), 0);
+    {
+        ConsoleCapture cap;
+        EXPECT_EQ(object_new(gensym("box"), classname), nullptr);
+        EXPECT_TRUE(cap.contains(k_error, "zunbundletest.zno: native code in collective ext.znf not loaded "
+                                          "(the preference \"collectivenativecode\" is off)"))
+            << cap.last_text();
+        EXPECT_EQ(cap.lines(k_error).size(), 1u);
+        EXPECT_FALSE(loaded("zunbundletest"));
+    }
+
+    // The preference reaches the file layer; pasted text still loads nothing.
+    preferences_setchar("collectivenativecode", 1);
+    EXPECT_EQ(xpcoll_nativecodeallowed(), 1);
+    external_refuse(1);
+    {
+        ConsoleCapture cap;
+        EXPECT_EQ(object_new(gensym("box"), classname), nullptr);
+        EXPECT_TRUE(cap.contains(k_error, "zunbundletest.zno: not loaded: native code is not loaded from pasted text"))
+            << cap.last_text();
+        EXPECT_FALSE(loaded("zunbundletest"));
+    }
+    external_refuse(0);
+
+    ConsoleCapture cap;
+    auto *x = (t_object *)object_new(gensym("box"), classname);
+    ASSERT_NE(x, nullptr) << cap.last_text();
+    object_free(x);
+    EXPECT_TRUE(cap.contains(k_post, "zunbundletest: loaded"));
+    EXPECT_TRUE(cap.lines(k_error).empty()) << cap.last_text();
+    ASSERT_TRUE(loaded("zunbundletest"));
+    // Rebuilt in the private folder, from where it was loaded.
+    EXPECT_EQ(xpcoll_istemppath(external_vol(classname)), 1);
+    xpcoll_dereference(c);
+}
+
+} // namespace
