@@ -34,8 +34,7 @@
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "console_capture.h"
 #include "jpatcherlib/patcher/jpatcher_save.h"
-#include "patcher_fixtures.h"
-#include "relay_class.h"
+#include "patcher_files.h"
 #include "test_folder.h"
 
 namespace {
@@ -86,11 +85,6 @@ t_class *usage_class()
         return made;
     }();
     return c;
-}
-
-std::string patcher_file(const std::vector<std::string> &boxes, const std::vector<std::string> &lines = {})
-{
-    return R"({"patcher": )" + patcher_json(boxes, lines) + "}";
 }
 
 std::vector<std::string> sources_of(t_dependency *d)
@@ -166,13 +160,13 @@ protected:
 
 // The abstraction's content: a load-bang wired to a relay.
 const std::string k_abstraction =
-    patcher_file({newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay abs", 10, 60)},
+    patcher_filetext({newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay abs", 10, 60)},
                  {cord_json("obj-1", 0, "obj-2", 0)});
 
 TEST_F(DependencyList, AnAbstractionUsedThreeTimesIsListedOnceWithItsPatcherAsSource)
 {
     write("zundepabs.zunpat", k_abstraction);
-    write("zundephost.zunpat", patcher_file({newobj_json("obj-1", "zundepabs"), newobj_json("obj-2", "zundepabs", 10, 40),
+    write("zundephost.zunpat", patcher_filetext({newobj_json("obj-1", "zundepabs"), newobj_json("obj-2", "zundepabs", 10, 40),
                                              newobj_json("obj-3", "zundepabs", 10, 70)}));
     t_jpatcher *host = load("zundephost.zunpat");
     ASSERT_NE(host, nullptr);
@@ -205,7 +199,7 @@ TEST_F(DependencyList, OwnEntriesFileUsageAndFoldersAreListedWithTheirFlags)
     write("zundepplain", "no suffix");
     write("zundepdata.txt", "data");
     write("zundepowner.zunpat",
-          patcher_file({newobj_json("obj-1", "zundepusage zundepdata.txt"),
+          patcher_filetext({newobj_json("obj-1", "zundepusage zundepdata.txt"),
                         newobj_json("obj-2", "zundepusage zundepignored.txt 1", 10, 40),
                         newobj_json("obj-3", "zundepusage zundepboth.txt", 10, 70)}));
     t_jpatcher *p = load("zundepowner.zunpat");
@@ -252,11 +246,11 @@ TEST_F(DependencyList, PatcherFilesAreLoadedWithoutLoadBangsAndTakenOverWhenUnch
 {
     write("zundepabs.zunpat", k_abstraction);
     write("zundepinner.zunpat",
-          patcher_file({newobj_json("obj-1", "zundepabs"), newobj_json("obj-2", "zundepusage zundepdata.txt", 10, 40),
+          patcher_filetext({newobj_json("obj-1", "zundepabs"), newobj_json("obj-2", "zundepusage zundepdata.txt", 10, 40),
                         newobj_json("obj-3", "loadbang", 10, 70), newobj_json("obj-4", "zunrelay inner", 10, 100)},
                        {cord_json("obj-3", 0, "obj-4", 0)}));
     write("zundepdata.txt", "data");
-    write("zundeptop.zunpat", patcher_file({}));
+    write("zundeptop.zunpat", patcher_filetext({}));
     t_jpatcher *top = load("zundeptop.zunpat");
     ASSERT_NE(top, nullptr);
     jpatcher_adddependency(top, gensym("zundepinner.zunpat"), k_json);
@@ -407,7 +401,7 @@ TEST_F(BuildCollective, ThePatcherComesFirstThenEachFileFoundAndMissingFilesAreR
 {
     write("zundepabs.zunpat", k_abstraction);
     write("zundepdata.txt", "some data");
-    write("zundepbuild.zunpat", patcher_file({newobj_json("obj-1", "zundepabs"),
+    write("zundepbuild.zunpat", patcher_filetext({newobj_json("obj-1", "zundepabs"),
                                               newobj_json("obj-2", "zundepusage zundepdata.txt", 10, 40)}));
     t_jpatcher *p = load("zundepbuild.zunpat");
     ASSERT_NE(p, nullptr);
@@ -428,8 +422,8 @@ TEST_F(BuildCollective, ThePatcherComesFirstThenEachFileFoundAndMissingFilesAreR
 TEST_F(BuildCollective, LowPriorityBuildsMarkTheirFilesOrAddThePlaceholder)
 {
     write("zundepdata.txt", "some data");
-    write("zundeplow.zunpat", patcher_file({newobj_json("obj-1", "zundepusage zundepdata.txt")}));
-    write("zundepalone.zunpat", patcher_file({}));
+    write("zundeplow.zunpat", patcher_filetext({newobj_json("obj-1", "zundepusage zundepdata.txt")}));
+    write("zundepalone.zunpat", patcher_filetext({}));
     t_jpatcher *withfile = load("zundeplow.zunpat");
     t_jpatcher *alone = load("zundepalone.zunpat");
     ASSERT_TRUE(withfile && alone);
@@ -451,7 +445,7 @@ TEST_F(BuildCollective, LowPriorityBuildsMarkTheirFilesOrAddThePlaceholder)
 
 TEST_F(BuildCollective, AFailedWriteIsReportedAndLeavesNoFile)
 {
-    write("zundepfull.zunpat", patcher_file({newobj_json("obj-1", "zunrelay a"), newobj_json("obj-2", "zunrelay b")}));
+    write("zundepfull.zunpat", patcher_filetext({newobj_json("obj-1", "zunrelay a"), newobj_json("obj-2", "zunrelay b")}));
     t_jpatcher *p = load("zundepfull.zunpat");
     ASSERT_NE(p, nullptr);
     // Files may not grow past 64 bytes: the header fits, the patcher does not.

@@ -27,48 +27,12 @@
 #include "jpatcherlib/patcher/jpatcher_coll.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
-#include "patcher_fixtures.h"
-#include "relay_class.h"
+#include "patcher_files.h"
 #include "test_folder.h"
 
 namespace {
 
 constexpr t_fourcc k_collective = FOURCC('z', 'n', '@', 'c');
-
-std::string port_json(const char *cls, const std::string &id, double x)
-{
-    return R"({"box": {"zunclass": ")" + std::string(cls) + R"(", "id": ")" + id + R"(", "patching_rect": [)" +
-           std::to_string(x) + R"(, 10.0, 25.0, 25.0]}})";
-}
-
-std::string patcher_file(const std::vector<std::string> &boxes, const std::vector<std::string> &lines = {})
-{
-    return R"({"patcher": )" + patcher_json(boxes, lines) + "}";
-}
-
-// An abstraction passing its input through one operator; with a load-bang.
-std::string operator_abstraction(const std::string &op, bool loadbang)
-{
-    std::vector<std::string> boxes{port_json("inlet", "obj-1", 10), newobj_json("obj-2", op, 10, 40),
-                                   port_json("outlet", "obj-3", 10)};
-    std::vector<std::string> lines{cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0)};
-    if (loadbang) {
-        boxes.push_back(newobj_json("obj-4", "loadbang", 100, 10));
-        boxes.push_back(newobj_json("obj-5", "zunrelay lb", 100, 40));
-        lines.push_back(cord_json("obj-4", 0, "obj-5", 0));
-    }
-    return patcher_file(boxes, lines);
-}
-
-// Sends an int into the relay of box obj-1 (the patcher's input).
-void drive(t_jpatcher *p, long value)
-{
-    t_jbox *in = jpatcher_getboxfromid(p, gensym("obj-1"));
-    ASSERT_TRUE(in && jbox_get_object(in));
-    t_atom a;
-    atom_setlong(&a, value);
-    object_method_typed(jbox_get_object(in), gensym("int"), 1, &a, nullptr);
-}
 
 class PatcherCollective : public TestFolder {
 protected:
@@ -90,7 +54,7 @@ TEST_F(PatcherCollective, APatcherBuiltIntoACollectiveRunsFromItAsFromDisk)
     write("zuncolldouble.zunpat", operator_abstraction("* 2", false));
     write("zuncollnotes.txt", "notes");
     write("zuncolltop.zunpat",
-          patcher_file({newobj_json("obj-1", "zunrelay in"), newobj_json("obj-2", "zuncolladd", 10, 40),
+          patcher_filetext({newobj_json("obj-1", "zunrelay in"), newobj_json("obj-2", "zuncolladd", 10, 40),
                         newobj_json("obj-3", "zuncolladd", 10, 70), newobj_json("obj-4", "zuncolladd", 10, 100),
                         newobj_json("obj-5", "zuncolldouble", 10, 130), newobj_json("obj-6", "zunrelay out", 10, 160)},
                        {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0),
@@ -163,7 +127,7 @@ TEST_F(PatcherCollective, APatcherBuiltIntoACollectiveRunsFromItAsFromDisk)
 TEST_F(PatcherCollective, ClassUpdateRebuildsTheBoxesOfTheFileUnlessThePatcherCameFromACollective)
 {
     write("zuncolladd.zunpat", operator_abstraction("+ 1", false));
-    write("zuncollhost.zunpat", patcher_file({newobj_json("obj-1", "zunrelay in"),
+    write("zuncollhost.zunpat", patcher_filetext({newobj_json("obj-1", "zunrelay in"),
                                               newobj_json("obj-2", "zuncolladd", 10, 40),
                                               newobj_json("obj-3", "zunrelay out", 10, 70)},
                                              {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0)}));
