@@ -312,6 +312,17 @@ TEST_F(DependencyList, ClassPropertiesComeFromTheBundleInfoPlistOncePerRun)
     plist("no");
     EXPECT_EQ(classfilename_getproperty(file, gensym("tdlfactoryexternal")), gensym("yes"));
     EXPECT_EQ(classfilename_getproperty(gensym("zundepnosuchext"), gensym("tdlfactoryexternal")), nullptr);
+
+    // Such an external is left out of what a build without factory externals adds.
+    write("zundepusesext.zunpat", patcher_filetext({}));
+    t_jpatcher *p = load("zundepusesext.zunpat");
+    ASSERT_NE(p, nullptr);
+    jpatcher_adddependency(p, gensym("zundepext.zno"), FOURCC('i', 'L', 'a', 'X'));
+    t_dependencylist *list = list_of(p);
+    ASSERT_EQ(dependencylist_getsize(list), 1);
+    EXPECT_NE(dependencylist_getindex(list, 0)->d_path, 0);
+    EXPECT_EQ(dependencylist_getfilteredsize(list, 0), 1);
+    EXPECT_EQ(dependencylist_getfilteredsize(list, DEPENDENCYLIST_BUILD_NOFACTORY), 0);
 }
 
 // ---- building collectives ----
