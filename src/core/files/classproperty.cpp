@@ -127,7 +127,7 @@ void read_plist(const char *file, Properties *out)
 // Finds the class file among the externals and reads its bundle's Info.plist.
 void read_properties(t_symbol *filename, Properties *out)
 {
-    char name[MAX_FILENAME_CHARS];
+    char name[MAX_PATH_CHARS];
     strncpy_zero(name, filename->s_name, MAX_FILENAME_CHARS);
     t_fourcc types[4];
     short count = 0;

@@ -38,6 +38,8 @@ namespace {
 
 constexpr t_fourcc k_folder = FOURCC('f', 'o', 'l', 'd');
 constexpr t_fourcc k_application = FOURCC('A', 'P', 'P', 'L');
+// Names are kept to 511 characters.
+constexpr long k_maxname = 511;
 
 t_class *s_dependency_class = nullptr;
 t_class *s_dependencylist_class = nullptr;
@@ -288,8 +290,8 @@ t_dependency *add_dependency(t_dependencylist *x, t_symbol *name, short path, co
         return nullptr;
     t_dependency *d = find_named(x->l_deps, name, types, count);
     if (!d) {
-        char found[MAX_FILENAME_CHARS];
-        strncpy_zero(found, name->s_name, MAX_FILENAME_CHARS);
+        char found[MAX_PATH_CHARS];
+        strncpy_zero(found, name->s_name, k_maxname + 1);
         t_fourcc type = 0;
         uint32_t date = 0, size = 0;
         bool wantsfolder = false;
@@ -308,7 +310,7 @@ t_dependency *add_dependency(t_dependencylist *x, t_symbol *name, short path, co
                 path = at;
                 type = foundtype;
             } else {
-                strncpy_zero(found, name->s_name, MAX_FILENAME_CHARS);
+                strncpy_zero(found, name->s_name, k_maxname + 1);
             }
         }
         if (path && type != k_folder) {

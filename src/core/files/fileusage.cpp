@@ -52,11 +52,12 @@ void fileusage_addfile(void *w, long flags, t_symbol *name, short path)
     if (path) {
         path_lastname(name->s_name, buf);
     } else {
-        strncpy_zero(buf, name->s_name, MAX_FILENAME_CHARS);
+        // At most 511 characters are looked up.
+        strncpy_zero(buf, name->s_name, 512);
         t_fourcc type = 0;
         if (locatefile_extended(buf, &path, &type, nullptr, 0) != 0) {
             path = 0;
-            strncpy_zero(buf, name->s_name, MAX_FILENAME_CHARS);
+            strncpy_zero(buf, name->s_name, 512);
         }
     }
     append_line(w, "addfile", {long_atom(flags), sym_atom(gensym(buf)), long_atom(path)});
