@@ -1,7 +1,8 @@
 // Patcher files for tests that load patchers from disk: the file text of a
 // patcher, inlet and outlet boxes, an abstraction that passes its input
 // through one operator (optionally with a load-bang wired to a relay "lb"),
-// and a way to send an int into the relay of box obj-1.
+// a way to send an int into the relay of box obj-1, and the patcher a
+// collective opens at load.
 //
 //     write("add.zunpat", operator_abstraction("+ 1", false));
 //     drive(loaded, 3);    // "in int 3" ... "out int 4" in relay_log()
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/xpcoll.h"
 #include "core/messages/atom.h"
 #include "core/objects/mess.h"
 #include "core/objects/symbol.h"
@@ -56,4 +58,16 @@ inline void drive(t_jpatcher *p, long value)
     t_atom a;
     atom_setlong(&a, value);
     object_method_typed(jbox_get_object(in), gensym("int"), 1, &a, nullptr);
+}
+
+// Opens the collective's patchers as a load does and hands back the (last)
+// one opened, which the caller frees; null when none was.
+inline t_jpatcher *load_collective(t_xpcoll *coll)
+{
+    t_jpatcher *loaded = nullptr;
+    xpcoll_setclientcallback(coll, &loaded,
+                             [](void *client, t_xpcoll *, void *p) { *(t_jpatcher **)client = (t_jpatcher *)p; });
+    xpcoll_load(coll, 0, nullptr);
+    xpcoll_setclientcallback(coll, nullptr, nullptr);
+    return loaded;
 }

@@ -100,12 +100,8 @@ TEST_F(CollectiveBuild, APatcherWithABundleIsListedBuiltAndRunsFromItsCollective
     EXPECT_EQ(names, (std::vector<std::string>{"zunsystop.zunpat", "zunsysadd.zunpat", "zunbundletest.zno"}));
     EXPECT_GE(pieces, 1);
 
-    t_jpatcher *loaded = nullptr;
-    xpcoll_setclientcallback(coll, &loaded, [](void *client, t_xpcoll *, void *p) {
-        *(t_jpatcher **)client = (t_jpatcher *)p;
-    });
     relay_log().clear();
-    xpcoll_load(coll, 0, nullptr);
+    t_jpatcher *loaded = load_collective(coll);
     ASSERT_NE(loaded, nullptr);
     drive(loaded, 3);
     EXPECT_EQ(relay_log(), fromdisk);

@@ -102,12 +102,8 @@ TEST_F(PatcherCollective, APatcherBuiltIntoACollectiveRunsFromItAsFromDisk)
     t_xpcentry *notes = xpcoll_getnamedentry(coll, gensym("zuncollnotes.txt"));
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->e_size, 5u);
-    t_jpatcher *loaded = nullptr;
-    xpcoll_setclientcallback(coll, &loaded, [](void *client, t_xpcoll *, void *p) {
-        *(t_jpatcher **)client = (t_jpatcher *)p;
-    });
     relay_log().clear();
-    xpcoll_load(coll, 0, nullptr);
+    t_jpatcher *loaded = load_collective(coll);
     ASSERT_NE(loaded, nullptr);
     drive(loaded, 3);
     EXPECT_EQ(relay_log(), fromdisk);
