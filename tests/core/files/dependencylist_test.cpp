@@ -391,21 +391,22 @@ std::string patcher_bytes(t_jpatcher *p)
 
 class BuildCollective : public DependencyList {
 protected:
-    // Builds the patcher's collective into "NAME" with the flags; the
-    // builder's result.
+    // Builds the patcher's collective into "NAME" with the flags: the
+    // builder's result, or the finishing's when the builder saw no fault.
     long build(t_jpatcher *p, const char *name, long flags)
     {
         t_dependencylist *list = list_of(p);
         t_xpcoll *w = nullptr;
         if (xpcoll_beginwrite(name, rootid, &w) != 0)
             return -100;
-        long err = dependencylist_buildcollective(list, w, flags);
+        m_built = dependencylist_buildcollective(list, w, flags);
         long done = xpcoll_endwrite(w);
         freeobject((t_object *)w);
         object_free(m_list);
         m_list = nullptr;
-        return err ? err : done;
+        return m_built ? m_built : done;
     }
+    long m_built = 0;
 };
 
 TEST_F(BuildCollective, ThePatcherComesFirstThenEachFileFoundAndMissingFilesAreReported)
@@ -471,6 +472,7 @@ TEST_F(BuildCollective, AFailedWriteIsReportedAndLeavesNoFile)
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldsignal);
     EXPECT_NE(err, 0);
+    EXPECT_NE(m_built, 0);
     EXPECT_FALSE(cap.lines(1).empty());
     // Neither the collective nor a part of it is left in the folder.
     std::vector<std::string> left;
