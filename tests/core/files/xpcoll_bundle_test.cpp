@@ -193,7 +193,9 @@ TEST_F(CollectiveBundles, BundleNamesThatAreNotPlainNamesAreRefusedBeforeAnythin
 }
 
 // Closing the last file open inside a collective that nothing holds frees
-// it: the rebuild keeps one piece open until it has done.
+// it: the rebuild keeps one piece open until it has done. Pieces whose names
+// meet in "Resources" (the resource file is among the resource files, names
+// differ only in case) give one file each, the first.
 TEST_F(CollectiveBundles, RebuildingFromACollectiveThatNothingHoldsFinishesBeforeItGoes)
 {
     write_collective(root + "/loose.znf", {
@@ -201,6 +203,9 @@ TEST_F(CollectiveBundles, RebuildingFromACollectiveThatNothingHoldsFinishesBefor
                                               {"loose/executable", 0, "code"},
                                               {"loose/plist", 0, "plist"},
                                               {"loose/resource", 0, "rsrc"},
+                                              {"loose/resfile/loose.rsrc", 0, "rsrc"},
+                                              {"loose/resfile/Notes", 0, "first"},
+                                              {"loose/resfile/notes", 0, "second"},
                                           });
     t_xpcoll *c = xpcoll_open("loose.znf", rootid, k_collective, 0, 0, nullptr);
     ASSERT_NE(c, nullptr);
@@ -209,7 +214,9 @@ TEST_F(CollectiveBundles, RebuildingFromACollectiveThatNothingHoldsFinishesBefor
     ASSERT_NE(e, nullptr);
     const std::string dest = root + "/dest";
     ASSERT_EQ(xpcoll_writemachoextern(c, e, "loose.zno", "loose.zno", made_folder(dest), 0), 0);
+    EXPECT_EQ(listing(dest + "/loose.zno/Contents/Resources"), (std::vector<std::string>{"loose.rsrc", "notes"}));
     EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Resources/loose.rsrc"), "rsrc");
+    EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Resources/notes"), "first");
     EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Info.plist"), "plist");
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
 }
