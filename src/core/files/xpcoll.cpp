@@ -149,16 +149,6 @@ void open_patcher(t_xpcoll *x, t_xpcentry *e)
         object_method(p, gensym("frontcoll"), x, (void *)fixed);
 }
 
-long entries_of(t_xpcoll *x, std::vector<t_xpcentry *> &out)
-{
-    long n = linklist_getsize(x->c_entries);
-    out.resize((size_t)n);
-    if (n)
-        n = linklist_makearray(x->c_entries, (void **)out.data(), n);
-    out.resize((size_t)n);
-    return n;
-}
-
 // The answer of the look-ups of the file layer: any open collective.
 long collective_filesearch(char *name, short *path, t_fourcc *type, const t_fourcc *types, long count,
                            long *lowpriority)
@@ -231,6 +221,15 @@ short xpcoll_newvolid(const char *name)
         return 0;
     }
     return (short)s_nextvolume++;
+}
+
+std::vector<t_xpcentry *> xpcoll_entries(t_xpcoll *x)
+{
+    long n = x && x->c_entries ? linklist_getsize(x->c_entries) : 0;
+    std::vector<t_xpcentry *> out((size_t)n);
+    if (n)
+        out.resize((size_t)linklist_makearray(x->c_entries, (void **)out.data(), n));
+    return out;
 }
 
 t_xpcentry *xpcentry_new(t_xpcoll *owner)
@@ -398,8 +397,7 @@ void xpcoll_load(t_xpcoll *x, long argc, t_atom *argv)
     // which this platform does not have: they stay in the collective.
     store_loadargs(x, argc, argv);
     x->c_loading = 1;
-    std::vector<t_xpcentry *> entries;
-    entries_of(x, entries);
+    std::vector<t_xpcentry *> entries = xpcoll_entries(x);
     std::vector<t_xpcentry *> opened;
     for (t_xpcentry *e : entries) {
         if (is_initpatcher(e)) {

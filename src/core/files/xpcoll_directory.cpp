@@ -226,9 +226,7 @@ private:
     bool entries_fit(uint32_t headersize, uint32_t diroffset) const
     {
         std::vector<std::pair<uint64_t, uint64_t>> spans;
-        long n = linklist_getsize(m_x->c_entries);
-        for (long i = 0; i < n; i++) {
-            auto *e = (t_xpcentry *)linklist_getindex(m_x->c_entries, i);
+        for (const t_xpcentry *e : xpcoll_entries(m_x)) {
             if (!e->e_size)
                 continue;
             uint64_t end = (uint64_t)e->e_offset + e->e_size;

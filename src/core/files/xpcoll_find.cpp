@@ -82,9 +82,7 @@ void xpcoll_getmatchingentries(t_xpcoll *x, t_symbol *text, t_xpcentry ***entrie
     if (!x || !text || !entries || !count)
         return;
     std::vector<t_xpcentry *> found;
-    long n = linklist_getsize(x->c_entries);
-    for (long i = 0; i < n; i++) {
-        auto *e = (t_xpcentry *)linklist_getindex(x->c_entries, i);
+    for (t_xpcentry *e : xpcoll_entries(x)) {
         if (!(e->e_flags & XPCENTRY_FLAG_RESOURCE) && e->e_lookupname &&
             std::strstr(e->e_lookupname->s_name, text->s_name))
             found.push_back(e);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files/xpcoll.h"
 
@@ -22,6 +23,8 @@ t_xpcentry *xpcentry_new(t_xpcoll *owner);
 void xpcentry_setname(t_xpcentry *e, const char *name);
 // The named entry of the open collective with the volume, or null.
 t_xpcentry *xpcoll_volumeentry(const char *name, short vol);
+// The collective's entries in directory order (one pass over the list).
+std::vector<t_xpcentry *> xpcoll_entries(t_xpcoll *x);
 // Reads the directory of the collective's file into its entry list: 0, the
 // file error of the step that failed, or -1 for a damaged directory.
 long xpcoll_loaddirectory(t_xpcoll *x);

@@ -170,9 +170,8 @@ std::vector<unsigned char> directory_chunk(t_xpcoll *w)
 {
     std::vector<unsigned char> out;
     size_t at = open_chunk(out, "dlst");
-    long n = linklist_getsize(w->c_entries);
-    for (long i = 0; i < n; i++)
-        dire_chunk(out, (const t_xpcentry *)linklist_getindex(w->c_entries, i));
+    for (const t_xpcentry *e : xpcoll_entries(w))
+        dire_chunk(out, e);
     close_chunk(out, at);
     return out;
 }
@@ -414,12 +413,8 @@ void xpcoll_duplicate(t_xpcoll *x, t_xpcoll *w)
 {
     if (!x || !w)
         return;
-    long n = linklist_getsize(x->c_entries);
-    std::vector<t_xpcentry *> entries((size_t)n);
-    if (n)
-        n = linklist_makearray(x->c_entries, (void **)entries.data(), n);
-    for (long i = 0; i < n; i++)
-        xpcoll_copyentry(entries[(size_t)i], w);
+    for (t_xpcentry *e : xpcoll_entries(x))
+        xpcoll_copyentry(e, w);
 }
 
 long xpcoll_endwrite(t_xpcoll *w)

@@ -1,7 +1,8 @@
 // Collectives: the bytes the writer produces, reading them back entry by
 // entry, case-insensitive look-ups, volumes, reference counting and the late
 // free of collectives made from data, damaged files refused with an error,
-// the writer's failures, and patchers opened from a collective.
+// the writer's failures, patchers opened from a collective, the debug trace
+// and single-application mode.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -592,4 +594,35 @@ TEST(XpcollDebug, TheTraceShowsTheDirectoryAsItIsRead)
                         "  item flags: 1\n  file mod date is zero\n-------\n"),
               std::string::npos);
     EXPECT_NE(text.find("---- end of directory for "), std::string::npos);
+}
+
+TEST(XpcollSingle, TheProgramRunsTheCollectiveNamedLikeItInItsContentsFolder)
+{
+    char name[MAX_PATH_CHARS];
+    single_filename(name);
+    EXPECT_STREQ(name, "core_files_xpcoll_test.znf");
+    EXPECT_EQ(single_check(), 0);
+
+    // The contents folder is the one above the program's own folder.
+    char folder[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topathname(path_contentspath(), "", folder), 0);
+    char native[MAX_PATH_CHARS];
+    ASSERT_EQ(path_nameconform(folder, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT), 0);
+    std::string file = std::string(native) + "/" + name;
+    std::string bytes = build({{"SingleMain.json", "{}", k_json, XPCENTRY_FLAG_OPEN, 0}});
+    std::ofstream(file, std::ios::binary) << bytes;
+    struct Remove {
+        std::string path;
+        ~Remove() { std::remove(path.c_str()); }
+    } remove_later{file};
+    EXPECT_EQ(single_check(), 1);
+    single_open();
+    t_xpcoll *x = xpcoll_fromname(gensym("singlemain.json"));
+    ASSERT_NE(x, nullptr);
+    Opened o;
+    xpcoll_setclientcallback(x, &o, record_open);
+    single_checkappforfiles();
+    EXPECT_EQ(o.patchers.size(), 1u);
+    // It opened no patcher that keeps it: the load let it go.
+    EXPECT_FALSE(object_isalive(x));
 }

@@ -19,6 +19,7 @@
 #include "core/files/nametab.h"
 #include "core/files/path.h"
 #include "core/files/pathlist.h"
+#include "core/files/xpcoll.h"
 #include "core/messages/atom.h"
 #include "core/messages/atom_build.h"
 #include "core/objects/class.h"
@@ -295,4 +296,22 @@ TEST_F(ZunTest, FileMessagesReachTheFileLayer)
     char app[MAX_PATH_CHARS];
     path_topathname(path_getapppath(), nullptr, app);
     EXPECT_EQ(g_answers[0], std::string(app) + "/");
+
+    // "dumpxpcolls" turns the collective reader's trace on standard output
+    // on and off.
+    static const char empty[] = "zn@c\0\0\0\x10\0\0\0\0\0\0\0\x10" "dlst\0\0\0\x08";
+    auto open_empty = [] {
+        t_filehandle f = nullptr;
+        sysfile_openptrsize((char *)empty, sizeof empty - 1, 0, &f);
+        t_xpcoll *x = xpcoll_opensysfile("traced.znf", FOURCC('z', 'n', '@', 'c'), f, 0, 0, nullptr);
+        ASSERT_NE(x, nullptr);
+        xpcoll_reference(x);
+        xpcoll_dereference(x);
+    };
+    for (int on : {1, 0}) {
+        send("dumpxpcolls " + std::to_string(on));
+        StdoutCapture out;
+        open_empty();
+        EXPECT_EQ(out.occurrences("(traced.znf) reading directory: starts at offset 16"), (size_t)on);
+    }
 }
