@@ -232,7 +232,9 @@ ZUN_EXTERN long xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *e, const char *
 // it is not there.
 ZUN_EXTERN long xpcoll_copymachoextern(t_xpcoll *x, t_xpcentry *e, short destpath);
 // Loads an external that the collective with the volume holds, when the
-// user allows native code from collectives; 0 or an error.
+// user allows native code from collectives (otherwise one error line says
+// which external was not loaded and why); old code fragments ('iLaF') are
+// never loaded. 0, or -1 also when the collective has no such external.
 ZUN_EXTERN long xpcoll_extload(const char *filename, t_symbol *classname, short vol);
 // Rebuilds the bundle of the 'iLaX' entry in the private folder and loads it
 // from there, whatever the allowance (xpcoll_extload checks it); 0 or -1.

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -251,10 +252,15 @@ long write_pieces(int bundle, const std::string &t, StoredBundle &b, bool had_re
         if (!err)
             err = write_bytes(contents.fd, "PkgInfo", "iLaX????", 8);
     }
-    if (!err && b.resource.fh)
+    // The resource file is usually among the resource files as well, and
+    // look-up names may coincide: the first piece of a name is kept.
+    std::set<std::string> written;
+    if (!err && b.resource.fh) {
         err = write_piece(resources.fd, t + ".rsrc", b.resource.fh, 0644);
+        written.insert(t + ".rsrc");
+    }
     for (auto &[name, piece] : b.resfiles)
-        if (!err)
+        if (!err && written.insert(name).second)
             err = write_piece(resources.fd, name, piece.fh, 0644);
     return err;
 }

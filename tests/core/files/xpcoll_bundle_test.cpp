@@ -20,6 +20,7 @@
 #include "core/files/fileref.h"
 #include "core/files/filetype.h"
 #include "core/files/path.h"
+#include "core/files/pathlist.h"
 #include "core/files/xpcoll.h"
 #include "core/files/xpcoll_bundle_internal.h"
 #include "core/objects/object.h"
@@ -87,13 +88,19 @@ TEST_F(CollectiveBundles, ABundleRoundTripsWithItsCodeWhereTheLoaderLooks)
     write_file(src + "/Info.plist", plist);
     write_file(src + "/Resources/ZunRound.rsrc", "rsrc");
     write_file(src + "/Resources/Extra.TXT", "extra");
+    // The same external built for the other platform, found on the search path.
+    write_file(root + "/src/ZunRound.zne", "other platform");
     const uint32_t date = 3800000000u;
+    const short srcid = made_folder(root + "/src");
+    path_addsearchpath(srcid, 0);
 
+    // The builder adds a bundle as a file of its type.
     t_xpcoll *w = nullptr;
     ASSERT_EQ(xpcoll_beginwrite("round.znf", rootid, &w), 0);
-    EXPECT_EQ(xpcoll_addmachoextern(w, "ZunRound.zno", made_folder(root + "/src"), date, XPCENTRY_FLAG_LOWPRIORITY), 0);
+    EXPECT_EQ(xpcoll_addfile(w, "ZunRound.zno", nullptr, srcid, k_bundle, date, XPCENTRY_FLAG_LOWPRIORITY), 0);
     ASSERT_EQ(xpcoll_endwrite(w), 0);
     freeobject((t_object *)w);
+    path_removepath(srcid);
 
     t_xpcoll *c = open("round.znf");
     ASSERT_NE(c, nullptr);
@@ -110,6 +117,7 @@ TEST_F(CollectiveBundles, ABundleRoundTripsWithItsCodeWhereTheLoaderLooks)
         {"ZunRound/resource", 0, 4, 1},
         {"ZunRound/resfile/Extra.TXT", 0, 5, 1},
         {"ZunRound/resfile/ZunRound.rsrc", 0, 4, 1},
+        {"ZunRound.zne", FOURCC('x', 'd', 'l', 'l'), 14, 0},
     };
     ASSERT_EQ(linklist_getsize(c->c_entries), long(expected.size()));
     for (size_t i = 0; i < expected.size(); i++) {
@@ -119,8 +127,14 @@ TEST_F(CollectiveBundles, ABundleRoundTripsWithItsCodeWhereTheLoaderLooks)
         EXPECT_EQ(e->e_type, expected[i].type);
         EXPECT_EQ(e->e_size, expected[i].size);
         EXPECT_EQ(e->e_flags, XPCENTRY_FLAG_LOWPRIORITY);
-        EXPECT_EQ(e->e_moddate, date);
         EXPECT_EQ(xpcentry_ismachosubfile(e), expected[i].piece);
+        if (e->e_type != FOURCC('x', 'd', 'l', 'l')) {
+            EXPECT_EQ(e->e_moddate, date);
+        } else {
+            uint32_t ondisk = 0;
+            EXPECT_EQ(path_getfilemoddate("ZunRound.zne", srcid, &ondisk), 0);
+            EXPECT_EQ(e->e_moddate, ondisk);
+        }
     }
 
     const std::string dest = root + "/dest";
@@ -193,7 +207,9 @@ TEST_F(CollectiveBundles, BundleNamesThatAreNotPlainNamesAreRefusedBeforeAnythin
 }
 
 // Closing the last file open inside a collective that nothing holds frees
-// it: the rebuild keeps one piece open until it has done.
+// it: the rebuild keeps one piece open until it has done. Pieces whose names
+// meet in "Resources" (the resource file is among the resource files, names
+// differ only in case) give one file each, the first.
 TEST_F(CollectiveBundles, RebuildingFromACollectiveThatNothingHoldsFinishesBeforeItGoes)
 {
     write_collective(root + "/loose.znf", {
@@ -201,6 +217,9 @@ TEST_F(CollectiveBundles, RebuildingFromACollectiveThatNothingHoldsFinishesBefor
                                               {"loose/executable", 0, "code"},
                                               {"loose/plist", 0, "plist"},
                                               {"loose/resource", 0, "rsrc"},
+                                              {"loose/resfile/loose.rsrc", 0, "rsrc"},
+                                              {"loose/resfile/Notes", 0, "first"},
+                                              {"loose/resfile/notes", 0, "second"},
                                           });
     t_xpcoll *c = xpcoll_open("loose.znf", rootid, k_collective, 0, 0, nullptr);
     ASSERT_NE(c, nullptr);
@@ -209,9 +228,30 @@ TEST_F(CollectiveBundles, RebuildingFromACollectiveThatNothingHoldsFinishesBefor
     ASSERT_NE(e, nullptr);
     const std::string dest = root + "/dest";
     ASSERT_EQ(xpcoll_writemachoextern(c, e, "loose.zno", "loose.zno", made_folder(dest), 0), 0);
+    EXPECT_EQ(listing(dest + "/loose.zno/Contents/Resources"), (std::vector<std::string>{"loose.rsrc", "notes"}));
     EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Resources/loose.rsrc"), "rsrc");
+    EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Resources/notes"), "first");
     EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Info.plist"), "plist");
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
+}
+
+// A merge copies the bundle it found on disk, not the stored one.
+TEST_F(CollectiveBundles, TheDiskCopyOfABundleIsCopiedWithItsFolders)
+{
+    write_file(root + "/disk/Zun.zno/Contents/Linux/Zun", "disk code");
+    write_collective(root + "/merge.znf", {{"Zun.zno", k_bundle, std::string(4, '\0')}});
+    t_xpcoll *c = open("merge.znf");
+    ASSERT_NE(c, nullptr);
+    t_xpcentry *e = xpcoll_gettypenamedentry(c, gensym("zun.zno"), k_bundle);
+    ASSERT_NE(e, nullptr);
+    const std::string dest = root + "/dest";
+    const short destid = made_folder(dest);
+    e->e_diskpath = made_folder(root + "/elsewhere");
+    EXPECT_EQ(xpcoll_copymachoextern(c, e, destid), -1);
+    EXPECT_TRUE(listing(dest).empty());
+    e->e_diskpath = made_folder(root + "/disk");
+    ASSERT_EQ(xpcoll_copymachoextern(c, e, destid), 0);
+    EXPECT_EQ(read_text(dest + "/Zun.zno/Contents/Linux/Zun"), "disk code");
 }
 
 // Old code fragments are never loaded; a fragment is chosen over a bundle of
