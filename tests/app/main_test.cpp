@@ -202,4 +202,37 @@ TEST_F(ProgramTest, APatcherOnTheCommandLineRunsHeadless)
     unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
 }
 
+// The four bytes of a number, first byte highest.
+std::string be32(uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+TEST_F(ProgramTest, ACollectiveOnTheCommandLineRunsItsPatcher)
+{
+    std::string folder = std::string(getenv("HOME")) + "/headless";
+    mkdir(folder.c_str(), 0755);
+    std::string patcher = R"({"patcher": {"boxes": [)"
+                          R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
+                          R"( "patching_rect": [10, 10, 60, 22]}},)"
+                          R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "zunbundletest",)"
+                          R"( "patching_rect": [10, 60, 60, 22]}}],)"
+                          R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
+    // One entry, "inside.json", opened at load as the top-level patcher.
+    std::string name("inside.json\0", 12);
+    std::string dire = "type" + be32(12) + "JSON" + "fnam" + be32(8 + 12) + name + "sz32" + be32(12) +
+                       be32((uint32_t)patcher.size()) + "of32" + be32(12) + be32(16) + "flag" + be32(12) + be32(0x11);
+    std::string dlst = "dire" + be32(8 + (uint32_t)dire.size()) + dire;
+    std::string file = folder + "/zunstart.znf";
+    std::ofstream(file, std::ios::binary) << "zn@c" + be32(16) + be32(0) + be32(16 + (uint32_t)patcher.size()) +
+                                                 patcher + "dlst" + be32(8 + (uint32_t)dlst.size()) + dlst;
+    write_searchpath(ZUN_TEST_BUNDLES_DIR);
+    Program zun({file});
+    ASSERT_TRUE(zun.started());
+    ASSERT_TRUE(zun.wait_for_line("zunbundletest: bang", std::chrono::seconds(20))) << zun.output();
+    EXPECT_EQ(zun.output().find("unable to open"), std::string::npos) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+    unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+}
+
 } // namespace

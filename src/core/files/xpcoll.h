@@ -93,7 +93,9 @@ ZUN_CONSTANT(short, XPCOLL_NOSOURCEPATH, 0x7fff);
 // Start-up: the volume counter starts at 10, the registry empties, the
 // content test for "zn@c" is installed, the look-ups of the file layer learn
 // to ask the open collectives, and the private folder for rebuilt bundles is
-// made. 0 or the error of the folder.
+// made (once per process). 0 or the error of the folder. Called again, it
+// starts the numbering and the registry afresh (for tests and fuzzing, with
+// no collective open).
 ZUN_EXTERN long xpcoll_init(void);
 // Shutdown: open collectives are left as they are.
 ZUN_EXTERN void xpcoll_close(void);
