@@ -29,6 +29,9 @@
 
 namespace {
 
+// Drops one reference; the last one frees the collective.
+void release(t_xpcoll *x);
+
 constexpr t_fourcc k_collective = FOURCC('z', 'n', '@', 'c');
 constexpr t_fourcc k_oldcollective = FOURCC('z', 'u', 'n', 'c');
 constexpr t_fourcc k_resourcecollective = FOURCC('z', 'n', 'f', 'r');
@@ -56,7 +59,7 @@ void xpcoll_fopen(t_xpcoll *x, void *)
 
 void xpcoll_fclose(t_xpcoll *x, void *)
 {
-    xpcoll_dereference(x);
+    release(x);
 }
 
 void xpcoll_setup_class(void *)
@@ -322,6 +325,8 @@ t_xpcoll *xpcoll_open(const char *name, short path, t_fourcc type, long load, lo
         return nullptr;
     if (load)
         xpcoll_load(x, argc, argv);
+    else
+        x->c_openerheld = x->c_refcount = 1;
     return x;
 }
 
@@ -347,6 +352,8 @@ t_xpcoll *xpcoll_opensysfile(const char *name, t_fourcc type, t_filehandle f, lo
     }
     if (load)
         xpcoll_load(x, argc, argv);
+    else
+        x->c_openerheld = x->c_refcount = 1;
     return x;
 }
 
@@ -411,7 +418,12 @@ void xpcoll_load(t_xpcoll *x, long argc, t_atom *argv)
             open_patcher(x, e);
     }
     x->c_loading = 0;
-    xpcoll_dereference(x);
+    // Loading takes over the opener's hold: what the patchers keep now decides.
+    if (x->c_openerheld) {
+        x->c_openerheld = 0;
+        x->c_refcount--;
+    }
+    release(x);
 }
 
 void xpcoll_setclientcallback(t_xpcoll *x, void *client, t_xpcoll_callback callback)
@@ -440,6 +452,13 @@ void xpcoll_dereference(t_xpcoll *x)
 {
     if (!x)
         return;
+    release(x);
+}
+
+namespace {
+
+void release(t_xpcoll *x)
+{
     x->c_refcount--;
     if (x->c_latefree) {
         clock_unset(x->c_latefree);
@@ -449,6 +468,8 @@ void xpcoll_dereference(t_xpcoll *x)
     if (x->c_refcount <= 0)
         freeobject(&x->c_ob);
 }
+
+} // namespace
 
 // ---- single-application mode ----------------------------------------------------------
 

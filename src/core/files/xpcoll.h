@@ -84,6 +84,8 @@ struct _xpcoll {
     long c_unresolved;
     long c_countsdirty;            // 1 when the counts must be recomputed
     struct _clock *c_latefree;     // only over memory made by xpcoll_fromnameddata
+    long c_openerheld;             // 1 while the opener of a collective opened
+                                   // without loading holds its counted reference
 };
 
 // The source path of a collective made over an open file or over memory.

@@ -206,11 +206,11 @@ TEST_F(CollectiveBundles, BundleNamesThatAreNotPlainNamesAreRefusedBeforeAnythin
     EXPECT_EQ(read_text(dest + "/good.zno/Contents/Linux/good"), "code");
 }
 
-// Closing the last file open inside a collective that nothing holds frees
-// it: the rebuild keeps one piece open until it has done. Pieces whose names
-// meet in "Resources" (the resource file is among the resource files, names
-// differ only in case) give one file each, the first.
-TEST_F(CollectiveBundles, RebuildingFromACollectiveThatNothingHoldsFinishesBeforeItGoes)
+// A rebuild leaves the collective to its holders: it goes when its opener
+// lets go. Pieces whose names meet in "Resources" (the resource file is among
+// the resource files, names differ only in case) give one file each, the
+// first.
+TEST_F(CollectiveBundles, RebuildingKeepsTheFirstPieceOfANameAndLeavesTheCollectiveToItsOpener)
 {
     write_collective(root + "/loose.znf", {
                                               {"loose.zno", k_bundle, std::string(4, '\0')},
@@ -232,6 +232,8 @@ TEST_F(CollectiveBundles, RebuildingFromACollectiveThatNothingHoldsFinishesBefor
     EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Resources/loose.rsrc"), "rsrc");
     EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Resources/notes"), "first");
     EXPECT_EQ(read_text(dest + "/loose.zno/Contents/Info.plist"), "plist");
+    EXPECT_EQ(xpcoll_fromvolid(vol), c);
+    xpcoll_dereference(c);
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
 }
 

@@ -307,15 +307,23 @@ TEST(XpcollLifetime, VolumesCountFromTenAndRunOutBeforeFolders)
     xpcoll_init();
 }
 
-TEST(XpcollLifetime, TheLastFileClosedFreesTheCollective)
+// Files opened inside a collective hold it; so does the opener of one opened
+// without loading, until it lets go.
+TEST(XpcollLifetime, TheLastHolderToLetGoFreesTheCollective)
 {
     t_xpcoll *x = open_bytes(build(k_sample));
     ASSERT_NE(x, nullptr);
+    short vol = xpcoll_getvol(x);
     t_filehandle f = nullptr;
     ASSERT_EQ(xpcoll_openentry(x, xpcoll_getnamedentry(x, gensym("abc")), &f), 0);
-    EXPECT_EQ(x->c_refcount, 1);
-    EXPECT_EQ(xpcoll_fromvolid(xpcoll_getvol(x)), x);
-    short vol = xpcoll_getvol(x);
+    EXPECT_EQ(x->c_refcount, 2);
+    sysfile_close(f);
+    ASSERT_TRUE(object_isalive(x));
+    EXPECT_EQ(xpcoll_fromvolid(vol), x);
+
+    ASSERT_EQ(xpcoll_openentry(x, xpcoll_getnamedentry(x, gensym("abc")), &f), 0);
+    xpcoll_dereference(x);
+    ASSERT_TRUE(object_isalive(x));
     sysfile_close(f);
     EXPECT_FALSE(object_isalive(x));
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
