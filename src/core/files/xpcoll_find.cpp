@@ -2,8 +2,13 @@
 // services the path layer asks of them: searching, typing and opening
 // entries as files. Names are compared in lower case; resource entries are
 // never found. Called by the look-ups, the path layer and the loader.
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/containers/linklist.h"
 #include "core/files/locatefile.h"
@@ -149,6 +154,28 @@ long xpcoll_openfile(const char *name, short vol, t_filehandle *fh, short perm)
     return path_opensysfile(found, path, fh, perm);
 }
 
+namespace {
+
+// The collective's own file opened anew, with a position of its own. It is
+// reopened through its open descriptor, not by name: a collective rebuilt in
+// place while open has a new file under the old name, and the directory read
+// from the old one would find other bytes there.
+long reopen(t_xpcoll *x, t_filehandle *fh)
+{
+    if (!x->c_file || x->c_file->fs_refnum < 0)
+        return -1;
+    std::string self = "/proc/self/fd/" + std::to_string(x->c_file->fs_refnum);
+    int fd = open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno ? errno : -1;
+    long err = sysfile_openfd(fd, 0, fh);
+    if (err)
+        close(fd);
+    return err;
+}
+
+} // namespace
+
 long xpcoll_openentry(t_xpcoll *x, t_xpcentry *e, t_filehandle *fh)
 {
     if (!fh)
@@ -164,13 +191,10 @@ long xpcoll_openentry(t_xpcoll *x, t_xpcentry *e, t_filehandle *fh)
             (uint64_t)e->e_offset + e->e_size > (uint64_t)size)
             return -1;
         err = sysfile_openptrsize(bytes + e->e_offset, e->e_size, 0, fh);
-    } else {
-        err = path_opensysfile(x->c_name->s_name, x->c_sourcepath, fh, READ_PERM);
-        if (!err) {
-            // A collective that lies inside another is itself a piece of a file.
-            long base = ((*fh)->fs_flags & SYSFILE_SUBFILE) ? (*fh)->fs_offset : 0;
-            err = sysfile_subfile(*fh, base + (long)e->e_offset, (long)e->e_size);
-        }
+    } else if ((err = reopen(x, fh)) == 0) {
+        // A collective that lies inside another is itself a piece of a file.
+        long base = (x->c_file->fs_flags & SYSFILE_SUBFILE) ? x->c_file->fs_offset : 0;
+        err = sysfile_subfile(*fh, base + (long)e->e_offset, (long)e->e_size);
     }
     if (err) {
         sysfile_close(*fh);

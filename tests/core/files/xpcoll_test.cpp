@@ -472,6 +472,18 @@ TEST_F(XpcollDisk, ABuildReplacesTheTargetAndOpensAsAVolume)
     EXPECT_EQ(xpcoll_endwrite(copy), 0);
     freeobject(&copy->c_ob);
     EXPECT_EQ(slurp("copy.znf"), slurp("out.znf"));
+
+    // Rebuilt in place while open, the collective still reads its own bytes.
+    std::ofstream(root + "/part.txt") << "other text";
+    t_xpcoll *again = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("out.znf", rootid, &again), 0);
+    t_handle pad = handle_of("bytes before the part");
+    EXPECT_NE(xpcoll_addhandle(again, pad, "pad.txt", k_text, 0, 0, 0, 0), nullptr);
+    sysmem_freehandle(pad);
+    EXPECT_EQ(xpcoll_addfile(again, "part.txt", "Part.txt", rootid, k_text, 78, 0), 0);
+    EXPECT_EQ(xpcoll_endwrite(again), 0);
+    freeobject(&again->c_ob);
+    EXPECT_EQ(read_entry(c.x, e), "from disk");
 }
 
 TEST_F(XpcollDisk, AFailedBuildLeavesNoPartialFileAndKeepsTheOldOne)
