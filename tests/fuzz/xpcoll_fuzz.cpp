@@ -56,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         sysfile_close(f);
         return 0;
     }
-    xpcoll_reference(x);
     long n = linklist_getsize(x->c_entries);
     for (long i = 0; i < n; i++) {
         auto *e = (t_xpcentry *)linklist_getindex(x->c_entries, i);

@@ -300,10 +300,8 @@ TEST(XpcollLifetime, VolumesCountFromTenAndRunOutBeforeFolders)
     ConsoleCapture cap;
     EXPECT_EQ(open_bytes(bytes), nullptr);
     EXPECT_EQ(cap.texts(k_error), std::vector<std::string>{"mem.znf: can't open: too many collectives opened"});
-    for (t_xpcoll *x : opened) {
-        xpcoll_reference(x);
+    for (t_xpcoll *x : opened)
         xpcoll_dereference(x);
-    }
     xpcoll_init();
 }
 
