@@ -112,6 +112,28 @@ t_xpcoll *with_directory(t_xpcoll *x, const char *name, long err)
     return nullptr;
 }
 
+// A new record with a volume of its own over the open file; null (the file
+// left to the caller) when the volumes ran out or no record could be made.
+t_xpcoll *new_volume(const char *name, short sourcepath, t_filehandle f)
+{
+    short vol = xpcoll_newvolid(name);
+    t_xpcoll *x = vol ? xpcoll_new(gensym(name), sourcepath, f, vol) : nullptr;
+    if (!x && vol)
+        zun::error("%s: error opening file", name);
+    return x;
+}
+
+// Opens the patchers of a collective just read, or leaves it to its opener,
+// who then holds a counted reference.
+t_xpcoll *hand_over(t_xpcoll *x, long load, long argc, t_atom *argv)
+{
+    if (load)
+        xpcoll_load(x, argc, argv);
+    else
+        x->c_openerheld = x->c_refcount = 1;
+    return x;
+}
+
 void store_loadargs(t_xpcoll *x, long argc, const t_atom *argv)
 {
     sysmem_freeptr(x->c_loadargv);
@@ -313,21 +335,14 @@ t_xpcoll *xpcoll_open(const char *name, short path, t_fourcc type, long load, lo
         zun::error("%s: error opening file", name);
         return nullptr;
     }
-    short vol = xpcoll_newvolid(name);
-    t_xpcoll *x = vol ? xpcoll_new(gensym(name), path, f, vol) : nullptr;
+    t_xpcoll *x = new_volume(name, path, f);
     if (!x) {
         sysfile_close(f);
-        if (vol)
-            zun::error("%s: error opening file", name);
         return nullptr;
     }
     if (!(x = with_directory(x, name, xpcoll_loaddirectory(x))))
         return nullptr;
-    if (load)
-        xpcoll_load(x, argc, argv);
-    else
-        x->c_openerheld = x->c_refcount = 1;
-    return x;
+    return hand_over(x, load, argc, argv);
 }
 
 t_xpcoll *xpcoll_opensysfile(const char *name, t_fourcc type, t_filehandle f, long load, long argc,
@@ -335,13 +350,9 @@ t_xpcoll *xpcoll_opensysfile(const char *name, t_fourcc type, t_filehandle f, lo
 {
     if (!name || !f)
         return nullptr;
-    short vol = xpcoll_newvolid(name);
-    t_xpcoll *x = vol ? xpcoll_new(gensym(name), XPCOLL_NOSOURCEPATH, f, vol) : nullptr;
-    if (!x) {
-        if (vol)
-            zun::error("%s: error opening file", name);
+    t_xpcoll *x = new_volume(name, XPCOLL_NOSOURCEPATH, f);
+    if (!x)
         return nullptr;
-    }
     bool chunked = type == k_collective || type == k_oldcollective || type == k_resourcecollective;
     long err = chunked ? xpcoll_loaddirectory(x) : single_entry(x, name, type, f);
     if (err) {
@@ -350,11 +361,7 @@ t_xpcoll *xpcoll_opensysfile(const char *name, t_fourcc type, t_filehandle f, lo
         if (!(x = with_directory(x, name, err)))
             return nullptr;
     }
-    if (load)
-        xpcoll_load(x, argc, argv);
-    else
-        x->c_openerheld = x->c_refcount = 1;
-    return x;
+    return hand_over(x, load, argc, argv);
 }
 
 t_xpcoll *xpcoll_fromnameddata(t_handle h, long flags, t_symbol *name)
