@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/messages/binbuf.h"
-#include "core/objects/object.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/sysmem.h"
 
 namespace {
 

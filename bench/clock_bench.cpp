@@ -15,7 +15,7 @@
 
 #include "core/sched/clock.h"
 #include "core/sched/sched.h"
-#include "timing/timebase.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/containers/hashtab.h"
-#include "core/containers/linklist.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "core/messages/atom.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "internals/expr/expr.h"
 
 namespace {

@@ -14,16 +14,16 @@
 #include <malloc.h>
 #include <string>
 
-#include "core/messages/atom_build.h"
-#include "core/messages/atom.h"
-#include "core/containers/atomarray.h"
-#include "core/containers/dictionary.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
-#include "core/base/sysmem.h"
-#include "jpatcherlib/jsonreader.h"
-#include "jpatcherlib/jsonwriter.h"
+#include "core/kernel/messages/atom_build.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/containers/atomarray.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/jsonreader.h"
+#include "core/kernel/containers/jsonwriter.h"
 
 #ifdef ZUN_HAVE_RAPIDJSON
 #include <rapidjson/document.h>

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/files/filetype.h"
-#include "core/files/locatefile.h"
-#include "core/files/path.h"
-#include "core/files/pathcache.h"
-#include "core/files/pathlist.h"
+#include "core/files/io/filetype.h"
+#include "core/files/search/locatefile.h"
+#include "core/files/paths/path.h"
+#include "core/files/search/pathcache.h"
+#include "core/files/search/pathlist.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "core/files/lowload.h"
-#include "core/files/path.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/files/documents/lowload.h"
+#include "core/files/paths/path.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "core/files/path.h"
-#include "core/messages/atom.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/files/paths/path.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "midisystem/sysmidi.h"
 #include "system/machoglue.h"
-#include "timing/timebase.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/objects/class.h"
-#include "core/objects/liveness.h"
-#include "core/objects/obex.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/messages/outlet.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/symbol.h"
 
 static void BM_GensymExistingDynamic(benchmark::State &state)
 {

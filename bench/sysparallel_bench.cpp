@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/objects/object.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/sysparallel.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // arguments, and a look-up of an existing symbol.
 #include <benchmark/benchmark.h>
 
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

@@ -8,6 +8,8 @@ The build states which library each file of src/ belongs to and which
 libraries each one uses (src/CMakeLists.txt); this reads that from CMake's
 file API and fails on:
   - a file of src/ that no library lists, or that two list;
+  - a file outside its library's folder (src/FOLDER/, the FOLDER its
+    zun_subsystem call names), or inside a folder of another library;
   - an include of a header whose library the including library does not use
     (a lower subsystem reaching up);
   - an include of another library's private header (*_internal.h); a test
@@ -41,6 +43,7 @@ class Model:
         self.symbols = {}      # library -> (defined names, undefined names)
         self.c_includes = None # headers the C test includes, or None without one
         self.cpp_only = set()  # headers marked as C++ only
+        self.folders = {}      # library -> its folder (relative to the source folder)
 
 
 def is_private(path):
@@ -67,6 +70,15 @@ def test_subject(model, test_file):
     return owners.pop() if len(owners) == 1 else None
 
 
+def folder_of(model, path):
+    """The library whose folder holds the file: the deepest folder that does."""
+    best = None
+    for lib, folder in model.folders.items():
+        if path.startswith(folder + '/') and (best is None or len(folder) > len(model.folders[best])):
+            best = lib
+    return best
+
+
 def check(model):
     """Returns the list of problems found, one line each."""
     problems = []
@@ -75,6 +87,9 @@ def check(model):
     for f, libs in sorted(model.listed.items()):
         if len(libs) > 1:
             problems.append(f'{f}: listed by several libraries ({", ".join(sorted(libs))})')
+    for f, lib in sorted(model.owner.items()):
+        if lib in model.folders and folder_of(model, f) != lib:
+            problems.append(f'{f}: a file of {lib} outside its folder {model.folders[lib]}/')
     for f, targets in sorted(model.includes.items()):
         mine = model.owner.get(f)
         subject = test_subject(model, f) if f.startswith('tests/') else None
@@ -177,6 +192,12 @@ def read_build(build):
                      for g in t.get('compileGroups', []) for d in g.get('defines', []))
         if t['type'] == 'MODULE_LIBRARY' or plugin:
             model.uses[t['name']] = model.uses.get(t['name'], set()) | libraries
+    for t in targets.values():
+        for g in t.get('compileGroups', []):
+            for d in g.get('defines', []):
+                name, _, value = d.get('define', '').partition('=')
+                if name == 'ZUN_LIBRARY_FOLDER':
+                    model.folders[t['name']] = 'src/' + value.strip('"')
     runtime = {}
     for t in targets.values():
         files = [s['path'] for s in t.get('sources', []) if not os.path.isabs(s['path'])]

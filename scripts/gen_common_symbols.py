@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/objects/common_symbols_table.inc from scripts/common_symbols.txt.
+"""Writes src/core/kernel/objects/common_symbols_table.inc from scripts/common_symbols.txt.
 
 The data file holds one symbol text per line, in table order (line n is
 entry n; an empty line is the empty text, a line of one blank is the blank).
@@ -17,7 +17,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "common_symbols.txt")
-OUTPUT = os.path.join(HERE, "..", "src", "core", "objects", "common_symbols_table.inc")
+OUTPUT = os.path.join(HERE, "..", "src", "core", "kernel", "objects", "common_symbols_table.inc")
 
 EXPECTED_COUNT = 1454
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "core/base/strings.h"
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/strings.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
 
 void builtin_assist(char *s, const char *fmt, ...)
 {

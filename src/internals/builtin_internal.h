@@ -6,10 +6,10 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "core/base/post.h"
-#include "core/base/types.h"
-#include "core/messages/atom.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/types.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/symbol.h"
 
 // Bytes of the buffer an "assist" call writes its hint text into.
 constexpr long ASSIST_STRING_MAX = 512;

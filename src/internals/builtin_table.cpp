@@ -3,7 +3,7 @@
 // the table's order.
 #include "internals/builtin_table.h"
 
-#include "core/objects/class.h"
+#include "core/kernel/objects/class.h"
 #include "internals/expr/expr.h"
 #include "internals/hubs/hubs.h"
 #include "internals/lists/lists.h"

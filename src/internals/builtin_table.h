@@ -4,7 +4,7 @@
 // from box texts.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // One row: the box name, the constructor and its argument type codes
 // (ATOMTYPE_*, 0-terminated; all 0 for a constructor without arguments).

@@ -3,7 +3,7 @@
 // runtime's own layers, not offered to plug-ins; may change.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct t_builtins_hooks {
     // Whether the Command and Shift keys are both down right now. Null: no

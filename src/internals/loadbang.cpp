@@ -10,17 +10,17 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/post.h"
-#include "core/base/strings.h"
-#include "core/base/kernutils.h"
-#include "core/files/loader_hooks.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
-#include "core/objects/liveness.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/patcher.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/strings.h"
+#include "core/kernel/base/kernutils.h"
+#include "core/files/documents/loader_hooks.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/patcher.h"
+#include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 

@@ -8,7 +8,7 @@
 // when a view of its patcher is hidden. Main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // ---- The queue. Patchers are only pointed at, never owned.
 // Queues the patcher (once: a patcher already queued stays where it is).

@@ -7,7 +7,7 @@
 // recently used symbols. Main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct binbuf;
 

@@ -2,10 +2,10 @@
 // the name bound to it, ask it for its elements and tell it of changes.
 #include "internals/table.h"
 
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/notify.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/notify.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // be freed meanwhile.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // When the name's bound object is a "tabledata": asks it "gettabhandle"
 // (storing the handle of its elements at *hp) and "getsize" (storing the

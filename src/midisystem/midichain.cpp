@@ -6,14 +6,14 @@
 #include <set>
 #include <vector>
 
-#include "core/base/critical.h"
-#include "core/base/post.h"
-#include "core/messages/atom.h"
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/patcher.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/critical.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/patcher.h"
+#include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "midisystem/midiclasses_internal.h"
 #include "midisystem/midiobjects.h"

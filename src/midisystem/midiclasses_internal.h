@@ -2,7 +2,7 @@
 // receiving entries the dispatch calls, and each file's class registration.
 #pragma once
 
-#include "core/objects/object.h"
+#include "core/kernel/objects/object.h"
 #include "midisystem/sysmidi.h"
 
 namespace zun::midi {

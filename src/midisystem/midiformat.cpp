@@ -3,17 +3,17 @@
 // one int at a time. Registered with midiparse.
 #include <cstring>
 
-#include "core/messages/assist.h"
-#include "core/messages/atom.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/symbol.h"
-#include "core/objects/legacy.h"
-#include "internals/proxy.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/messages/proxy.h"
 
 namespace {
 

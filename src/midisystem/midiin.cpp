@@ -4,12 +4,12 @@
 // that sends every byte, and tcin, whose boxes cannot be made.
 #include <cstring>
 
-#include "core/base/critical.h"
-#include "core/messages/assist.h"
-#include "core/messages/atom.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/critical.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/symbol.h"
 #include "midisystem/midiclasses_internal.h"
 #include "midisystem/midiobjects.h"
 

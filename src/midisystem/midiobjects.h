@@ -4,7 +4,7 @@
 // midiformat). Main thread unless a declaration says otherwise.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 #include "midisystem/sysmidi.h"
 
 // What a MIDI object's creation arguments give.

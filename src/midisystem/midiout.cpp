@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/critical.h"
-#include "core/messages/assist.h"
-#include "core/messages/atom.h"
-#include "core/messages/inlet.h"
-#include "core/objects/class.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/critical.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/symbol.h"
 #include "midisystem/midiclasses_internal.h"
 #include "midisystem/midiobjects.h"
 

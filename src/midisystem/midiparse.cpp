@@ -3,11 +3,11 @@
 // outlets, with running status. Registered by midiobjects_init.
 #include <cstring>
 
-#include "core/messages/assist.h"
-#include "core/messages/atom.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/symbol.h"
 #include "midisystem/midiclasses_internal.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // Main thread unless a declaration says otherwise.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 #include "core/sched/sched.h"
 
 struct _mididriver;

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <memory>
 
-#include "core/base/critical.h"
-#include "core/base/post.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/critical.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/objects/symbol.h"
 #include "midisystem/midiobjects.h"
 #include "midisystem/sysmidi_internal.h"
 

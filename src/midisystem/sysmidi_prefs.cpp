@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/post.h"
-#include "core/files/path.h"
-#include "core/files/textpreferences.h"
-#include "core/messages/atom.h"
-#include "core/messages/binbuf.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/files/paths/path.h"
+#include "core/files/io/textpreferences.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "midisystem/sysmidi_internal.h"
 
 using namespace zun::midi;

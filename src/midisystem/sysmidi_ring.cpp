@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "core/base/kernutils.h"
-#include "core/base/post.h"
+#include "core/kernel/base/kernutils.h"
+#include "core/kernel/base/post.h"
 #include "core/sched/clock.h"
 #include "midisystem/sysmidi_internal.h"
 

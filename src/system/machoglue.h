@@ -7,7 +7,7 @@
 // missing stub library or setter is skipped silently. Main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // The stub library's file name.
 #define MACHOGLUE_STUB_NAME "libZunAPI.so"

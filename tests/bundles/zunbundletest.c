@@ -6,7 +6,7 @@
    with the number. Its entry posts "zunbundletest: loaded". It includes the
    kernel's face header, as plug-ins do, so that every kernel header is
    compiled as a plug-in sees it. */
-#include "core/kernel.h"
+#include "core/kernel/kernel.h"
 
 typedef struct {
     t_object ob;

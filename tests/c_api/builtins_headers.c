@@ -16,9 +16,9 @@
 
 #include "builtins_records.h"
 #include "c_api.h"
-#include "core/messages/atom.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 
 static void check_layouts(void)
 {

@@ -1,18 +1,18 @@
 // Compiled as C11: every public header of the patcher library (patchers,
 // cords, boxes) and its face header, with a few calls through them: an
 // empty patcher, a box id, a symbol variable and the box header's layout.
-#include "jpatcherlib/box/jbogus.h"
-#include "jpatcherlib/box/jbox.h"
-#include "jpatcherlib/box/jbox_io.h"
-#include "jpatcherlib/box/jbox_order.h"
-#include "jpatcherlib/box/jbox_rect.h"
-#include "jpatcherlib/box/jnewobj.h"
-#include "jpatcherlib/box/jbox_save.h"
-#include "jpatcherlib/box/jinlet.h"
-#include "jpatcherlib/binarydata.h"
-#include "jpatcherlib/clipboard.h"
-#include "jpatcherlib/compression.h"
-#include "jpatcherlib/patcher.h"
+#include "jpatcherlib/patcher/box/jbogus.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/patcher/box/jbox_order.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/box/jnewobj.h"
+#include "jpatcherlib/patcher/box/jbox_save.h"
+#include "jpatcherlib/patcher/box/jinlet.h"
+#include "jpatcherlib/patcher/data/binarydata.h"
+#include "jpatcherlib/patcher/data/clipboard.h"
+#include "jpatcherlib/patcher/data/compression.h"
+#include "jpatcherlib/patcher/patcher.h"
 #include "jpatcherlib/patcher/geometry.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
@@ -32,7 +32,7 @@
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/patcher/jpatchline.h"
 
-#include "core/kernel.h"
+#include "core/kernel/kernel.h"
 
 #include <stddef.h>
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/sysmem.h"
-#include "core/messages/binbuf_binary.h"
-#include "core/messages/toolfile.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/binbuf_binary.h"
+#include "core/kernel/messages/toolfile.h"
+#include "core/kernel/objects/object.h"
 #include "core/shell/startup.h"
 
 namespace {

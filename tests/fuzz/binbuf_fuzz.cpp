@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/messages/binbuf.h"
-#include "core/messages/lexer.h"
-#include "core/objects/object.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/messages/lexer.h"
+#include "core/kernel/objects/object.h"
 #include "core/shell/startup.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/base/sysmem.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "core/containers/atomarray.h"
-#include "core/containers/dictionary.h"
-#include "core/containers/string_object.h"
-#include "core/objects/object.h"
+#include "core/kernel/containers/atomarray.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/string_object.h"
+#include "core/kernel/objects/object.h"
 #include "core/shell/startup.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/base/sysmem.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/messages/atom.h"
-#include "core/messages/binbuf.h"
-#include "core/messages/binbuf_eval.h"
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/messages/binbuf_eval.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/shell/startup.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "../support/tabledata_stub.h"
-#include "core/messages/atom.h"
-#include "core/messages/lexer.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/lexer.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/shell/startup.h"
 #include "internals/expr/expr.h"
 

@@ -13,17 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "core/containers/atomarray.h"
-#include "core/containers/dictionary.h"
-#include "core/containers/string_object.h"
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/atomarray.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/string_object.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/shell/startup.h"
-#include "core/base/sysmem.h"
-#include "jpatcherlib/jsonreader.h"
-#include "jpatcherlib/jsonwriter.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/jsonreader.h"
+#include "core/kernel/containers/jsonwriter.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/sysmem.h"
-#include "core/containers/atomarray.h"
-#include "core/containers/dictionary.h"
-#include "core/containers/string_object.h"
-#include "core/messages/atom.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/atomarray.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/string_object.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/shell/startup.h"
-#include "jpatcherlib/binarydata.h"
-#include "jpatcherlib/compression.h"
+#include "jpatcherlib/patcher/data/binarydata.h"
+#include "jpatcherlib/patcher/data/compression.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <strings.h>
 
-#include "core/files/path.h"
+#include "core/files/paths/path.h"
 #include "core/shell/startup.h"
 
 namespace {

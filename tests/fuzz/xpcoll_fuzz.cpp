@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/base/sysmem.h"
-#include "core/containers/linklist.h"
-#include "core/files/filetype.h"
-#include "core/files/xpcoll.h"
-#include "core/objects/liveness.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/files/io/filetype.h"
+#include "core/files/collectives/xpcoll.h"
+#include "core/kernel/objects/liveness.h"
 #include "core/shell/startup.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/objects/mess.h"
+#include "core/kernel/objects/mess.h"
 #include "internals/loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"

@@ -2,9 +2,9 @@
 // and hears "modified"; any other name gives nothing.
 #include <gtest/gtest.h>
 
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "internals/table.h"
 #include "tabledata_stub.h"
 

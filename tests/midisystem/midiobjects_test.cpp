@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "midi_fixture.h"
-#include "timing/timebase.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

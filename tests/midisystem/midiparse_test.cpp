@@ -1,6 +1,6 @@
 // midiparse and midiformat: byte streams to values and back, running
 // status, the bend bytes, channels and short lists.
-#include "core/messages/inlet.h"
+#include "core/kernel/messages/inlet.h"
 #include "midi_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "console_capture.h"
-#include "core/containers/linklist.h"
-#include "core/files/textpreferences.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/files/io/textpreferences.h"
 #include "midi_fixture.h"
 #include "midisystem/sysmidi_internal.h"
 

@@ -13,21 +13,22 @@ def model():
     """A kernel, a scheduler above it and a test of the kernel's objects room."""
     m = check_layers.Model()
     m.owner = {
-        'src/core/objects/object.cpp': 'zun_kernel',
-        'src/core/objects/object.h': 'zun_kernel',
-        'src/core/objects/class_internal.h': 'zun_kernel',
-        'src/core/objects/obex_hooks.h': 'zun_kernel',
+        'src/core/kernel/objects/object.cpp': 'zun_kernel',
+        'src/core/kernel/objects/object.h': 'zun_kernel',
+        'src/core/kernel/objects/class_internal.h': 'zun_kernel',
+        'src/core/kernel/objects/obex_hooks.h': 'zun_kernel',
         'src/core/sched/clock.cpp': 'zun_sched',
         'src/core/sched/clock.h': 'zun_sched',
         'src/core/sched/sched_internal.h': 'zun_sched',
     }
     m.listed = {f: {lib} for f, lib in m.owner.items()}
+    m.folders = {'zun_kernel': 'src/core/kernel', 'zun_sched': 'src/core/sched'}
     m.uses = {'zun_kernel': set(), 'zun_sched': {'zun_kernel'}}
     m.includes = {
-        'src/core/objects/object.cpp': ['src/core/objects/object.h', 'src/core/objects/class_internal.h'],
-        'src/core/sched/clock.cpp': ['src/core/sched/clock.h', 'src/core/objects/object.h',
-                                     'src/core/objects/obex_hooks.h'],
-        'tests/core/objects/object_test.cpp': ['src/core/objects/class_internal.h', 'src/core/sched/clock.h'],
+        'src/core/kernel/objects/object.cpp': ['src/core/kernel/objects/object.h', 'src/core/kernel/objects/class_internal.h'],
+        'src/core/sched/clock.cpp': ['src/core/sched/clock.h', 'src/core/kernel/objects/object.h',
+                                     'src/core/kernel/objects/obex_hooks.h'],
+        'tests/core/kernel/objects/object_test.cpp': ['src/core/kernel/objects/class_internal.h', 'src/core/sched/clock.h'],
     }
     m.symbols = {'zun_kernel': ({'object_new'}, {'malloc'}),
                  'zun_sched': ({'clock_new'}, {'object_new', 'malloc'})}
@@ -40,22 +41,22 @@ class LayerCheck(unittest.TestCase):
 
     def test_an_upward_include_fails(self):
         m = model()
-        m.includes['src/core/objects/object.cpp'].append('src/core/sched/clock.h')
+        m.includes['src/core/kernel/objects/object.cpp'].append('src/core/sched/clock.h')
         self.assertEqual(check_layers.check(m),
-                         ['src/core/objects/object.cpp: includes src/core/sched/clock.h of zun_sched, '
+                         ['src/core/kernel/objects/object.cpp: includes src/core/sched/clock.h of zun_sched, '
                           'which zun_kernel does not use'])
 
     def test_another_librarys_private_header_fails(self):
         m = model()
-        m.includes['src/core/sched/clock.cpp'].append('src/core/objects/class_internal.h')
+        m.includes['src/core/sched/clock.cpp'].append('src/core/kernel/objects/class_internal.h')
         self.assertEqual(check_layers.check(m),
-                         ['src/core/sched/clock.cpp: includes src/core/objects/class_internal.h, private to zun_kernel'])
+                         ['src/core/sched/clock.cpp: includes src/core/kernel/objects/class_internal.h, private to zun_kernel'])
 
     def test_a_test_may_open_only_its_own_librarys_private_headers(self):
         m = model()
-        m.includes['tests/core/objects/object_test.cpp'].append('src/core/sched/sched_internal.h')
+        m.includes['tests/core/kernel/objects/object_test.cpp'].append('src/core/sched/sched_internal.h')
         self.assertEqual(check_layers.check(m),
-                         ['tests/core/objects/object_test.cpp: includes src/core/sched/sched_internal.h, '
+                         ['tests/core/kernel/objects/object_test.cpp: includes src/core/sched/sched_internal.h, '
                           'private to zun_sched'])
 
     def test_an_upward_call_fails(self):
@@ -72,9 +73,26 @@ class LayerCheck(unittest.TestCase):
                          ['src/core/objects/stray.cpp: listed by no library in src/CMakeLists.txt',
                           'src/core/sched/clock.h: listed by several libraries (zun_kernel, zun_sched)'])
 
+    def test_a_file_outside_its_librarys_folder_fails(self):
+        m = model()
+        m.owner['src/core/kernel/objects/clock_extra.cpp'] = 'zun_sched'
+        m.owner['src/core/timing.cpp'] = 'zun_sched'
+        self.assertEqual(check_layers.check(m),
+                         ['src/core/kernel/objects/clock_extra.cpp: a file of zun_sched outside its folder src/core/sched/',
+                          'src/core/timing.cpp: a file of zun_sched outside its folder src/core/sched/'])
+
+    def test_a_library_may_sit_in_a_folder_inside_another_ones(self):
+        m = model()
+        m.folders['zun_objtools'] = 'src/core/kernel/objects/tools'
+        m.owner['src/core/kernel/objects/tools/dump.cpp'] = 'zun_objtools'
+        self.assertEqual(check_layers.check(m), [])
+        m.owner['src/core/kernel/objects/tools/more.cpp'] = 'zun_kernel'
+        self.assertEqual(check_layers.check(m),
+                         ['src/core/kernel/objects/tools/more.cpp: a file of zun_kernel outside its folder src/core/kernel/'])
+
     def test_every_public_header_is_compiled_as_c(self):
         m = model()
-        m.c_includes = {'src/core/objects/object.h'}
+        m.c_includes = {'src/core/kernel/objects/object.h'}
         m.cpp_only = set()
         self.assertEqual(check_layers.check(m),
                          ['src/core/sched/clock.h: public header not included by the C test (tests/c_api/)'])

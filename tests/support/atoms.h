@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/messages/atom.h"
-#include "core/messages/binbuf.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/objects/symbol.h"
 
 inline t_atom L(t_atom_long v)
 {

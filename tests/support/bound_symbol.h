@@ -5,7 +5,7 @@
 //     BoundSymbol zun("zun", my_object);
 #pragma once
 
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/symbol.h"
 
 class BoundSymbol {
 public:

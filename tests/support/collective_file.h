@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/filetype.h"
+#include "core/files/io/filetype.h"
 
 struct CollectiveEntry {
     std::string name;

@@ -29,7 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/base/console.h"
+#include "core/kernel/base/console.h"
 
 struct CapturedLine {
     t_object *object;   // the posting object, or null

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "core/files/filewatcher.h"
-#include "core/files/path.h"
+#include "core/files/paths/filewatcher.h"
+#include "core/files/paths/path.h"
 #include "core/sched/qelem.h"
 
 // Makes the folder and the folders above it.

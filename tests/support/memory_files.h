@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "core/base/file_hooks.h"
+#include "core/kernel/base/file_hooks.h"
 
 class MemoryFiles {
 public:

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/files/xpcoll.h"
-#include "core/messages/atom.h"
-#include "core/objects/mess.h"
-#include "core/objects/symbol.h"
-#include "jpatcherlib/box/jbox.h"
+#include "core/files/collectives/xpcoll.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"

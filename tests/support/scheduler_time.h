@@ -9,7 +9,7 @@
 
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
-#include "timing/timebase.h"
+#include "core/sched/timebase.h"
 
 // Sets the global scheduler's time and runs one poll.
 inline void poll_scheduler_at(double ms)

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/objects/class.h"
-#include "core/objects/notify.h"
-#include "core/objects/object.h"
-#include "core/objects/register.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/notify.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/register.h"
+#include "core/kernel/objects/symbol.h"
 
 struct t_tabledata_stub {
     t_object ob;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/files/path.h"
+#include "core/files/paths/path.h"
 
 class TestFolder : public ::testing::Test {
 protected:

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "console_capture.h"
-#include "core/files/loader.h"
-#include "core/files/pathlist.h"
-#include "core/objects/mess.h"
-#include "jpatcherlib/box/jbox.h"
-#include "jpatcherlib/clipboard.h"
+#include "core/files/search/loader.h"
+#include "core/files/search/pathlist.h"
+#include "core/kernel/objects/mess.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"

@@ -7,15 +7,15 @@
 #include <mutex>
 #include <vector>
 
-#include "core/objects/class.h"
-#include "core/base/critical.h"
-#include "core/objects/liveness.h"
-#include "core/base/lockout.h"
-#include "core/objects/object.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/base/critical.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/base/lockout.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/sched_internal.h"
 #include "core/sched/scheduler.h"
-#include "core/objects/symbol.h"
-#include "timing/timebase_internal.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/sched/timebase_internal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <stdint.h>
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct _scheduler;
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/messages/atom.h"
+#include "core/kernel/messages/atom.h"
 #include "core/sched/patcher_hooks.h"
 
 namespace {

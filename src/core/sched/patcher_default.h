@@ -4,7 +4,7 @@
 // plug-ins and the patcher layer; any thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // The patcher argument that names the global entry.
 #define PATCHER_DEFAULT_GLOBAL ((t_object *)(t_ptr_int)-1)

@@ -5,7 +5,7 @@
 // offered to plug-ins.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct t_patcher_seams {
     // The patcher that holds the object. Null: no object is in a patcher.

@@ -6,17 +6,17 @@
 #include <mutex>
 #include <vector>
 
-#include "core/base/critical.h"
-#include "internals/defer.h"
-#include "core/base/kernutils.h"
-#include "core/objects/liveness.h"
-#include "core/base/lockout.h"
-#include "core/objects/object.h"
-#include "core/base/post.h"
+#include "core/kernel/base/critical.h"
+#include "core/sched/defer.h"
+#include "core/kernel/base/kernutils.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/base/lockout.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/post.h"
 #include "core/sched/sched.h"
 #include "core/sched/sched_internal.h"
-#include "core/objects/symbol.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
 
 namespace {
 

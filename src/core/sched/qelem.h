@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 typedef void (*t_qelemfn)(void *arg);
 

@@ -9,19 +9,19 @@
 #include <cmath>
 #include <vector>
 
-#include "core/objects/class.h"
-#include "core/base/critical.h"
-#include "core/objects/liveness.h"
-#include "core/base/lockout.h"
-#include "core/messages/outlet.h"
-#include "core/base/post.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/base/critical.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/base/lockout.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/base/post.h"
 #include "core/sched/sched_internal.h"
-#include "core/objects/object_hooks.h"
+#include "core/kernel/objects/object_hooks.h"
 #include "core/sched/scheduler.h"
-#include "core/base/kernutils.h"
-#include "core/objects/symbol.h"
-#include "core/base/systhread.h"
-#include "timing/timebase.h"
+#include "core/kernel/base/kernutils.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/systhread.h"
+#include "core/sched/timebase.h"
 
 t_clock *g_sched_clkset = nullptr;
 t_takeover g_sched_over = {};

@@ -9,7 +9,7 @@
 // calls belong to start-up and quit on the main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct _scheduler;
 struct _clock;

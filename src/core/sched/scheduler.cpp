@@ -6,14 +6,14 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/objects/class.h"
+#include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
-#include "core/objects/object.h"
-#include "core/objects/obex.h"
-#include "core/objects/liveness.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/liveness.h"
 #include "core/sched/sched_internal.h"
-#include "core/objects/symbol.h"
-#include "core/base/systhread.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/systhread.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // scheduler where said.
 #pragma once
 
-#include "core/base/critical.h"
-#include "core/base/types.h"
+#include "core/kernel/base/critical.h"
+#include "core/kernel/base/types.h"
 
 struct _clock;
 

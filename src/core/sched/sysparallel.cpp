@@ -10,15 +10,15 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/base/systhread.h"
-#include "core/containers/attr.h"
-#include "core/containers/class_attr.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
-#include "timing/timebase.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/base/systhread.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/sched/timebase.h"
 
 // One pool thread: started on the first hand-over to its slot.
 struct _sysparallel_thread {

@@ -5,7 +5,7 @@
 // tasks; a task may ask for a private pool of its own. For plug-ins.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct _sysparallel_worker;
 struct _sysparallel_thread_pool;

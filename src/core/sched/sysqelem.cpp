@@ -7,10 +7,10 @@
 #include <deque>
 #include <mutex>
 
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
-#include "timing/timebase.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/sched/timebase.h"
 
 double g_zun_flushrate = 33.333333;
 

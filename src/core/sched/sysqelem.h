@@ -6,7 +6,7 @@
 // main thread, one pass at a time.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 typedef void (*t_sysqelemfn)(void *arg, void *element);
 

@@ -6,16 +6,16 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "core/base/sysmem.h"
-#include "core/containers/attr.h"
-#include "core/containers/class_attr.h"
-#include "core/containers/object_attr.h"
-#include "core/messages/atom_build.h"
-#include "core/objects/class.h"
-#include "core/objects/liveness.h"
-#include "core/objects/object.h"
-#include "core/objects/register.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom_build.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/register.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

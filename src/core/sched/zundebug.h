@@ -5,7 +5,7 @@
 // that it is off and does nothing. Main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // The registry (class "zundebug", "nobox").
 struct _zundebug {

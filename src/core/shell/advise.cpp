@@ -6,8 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "core/objects/mess.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/shell/dialog.h"
 

@@ -3,8 +3,8 @@
 // dialog service; texts are cut to 255 characters. Main thread.
 #pragma once
 
-#include "core/base/post.h"
-#include "core/base/types.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/types.h"
 
 // Most characters of an alert's texts.
 #define ADVISE_MAXLEN 255

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "core/base/post.h"
-#include "core/files/path.h"
+#include "core/kernel/base/post.h"
+#include "core/files/paths/path.h"
 #include "core/shell/quit.h"
 #include "core/shell/shell_seams.h"
 

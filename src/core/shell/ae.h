@@ -5,9 +5,9 @@
 // handed over by the desktop, the system's quit) and dispatches them.
 #pragma once
 
-#include "core/base/sysmem.h"
-#include "core/base/types.h"
-#include "core/files/path.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/base/types.h"
+#include "core/files/paths/path.h"
 
 // Event identifiers (four-character codes of the class 'aevt').
 #define AE_OPENAPPLICATION 0x6f617070   // 'oapp'

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/charset.h"
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/containers/attr_args.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/charset.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/shell/shell_seams.h"
 #include "core/shell/zun.h"

@@ -4,7 +4,7 @@
 // app_eventhandler once app_setup has installed it (the last start-up step).
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Kinds of application event, in the order app_setup installs them.
 enum {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "jpatcherlib/clipboard_hooks.h"
+#include "jpatcherlib/patcher/data/clipboard_hooks.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/files/path.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/files/paths/path.h"
 #include "core/shell/shell_seams.h"
 #include "core/shell/startup.h"
 

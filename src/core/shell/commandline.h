@@ -3,7 +3,7 @@
 // on a second launch.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Keeps a copy of the command line in g_zunapp_commandline (when it is not
 // empty) and writes "cmd line %s" to standard output. Main thread.

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/base/post.h"
+#include "core/kernel/base/post.h"
 
 namespace {
 

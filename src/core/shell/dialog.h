@@ -4,7 +4,7 @@
 // for a person.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Kinds of question.
 enum {

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "core/files/filedialog.h"
-#include "core/files/filedialog_hooks.h"
-#include "core/files/filetype.h"
-#include "core/files/path.h"
+#include "core/files/io/filedialog.h"
+#include "core/files/io/filedialog_hooks.h"
+#include "core/files/io/filetype.h"
+#include "core/files/paths/path.h"
 #include "core/shell/tick.h"
 
 namespace {

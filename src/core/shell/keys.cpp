@@ -4,8 +4,8 @@
 // state to the system's modifier bits.
 #include "core/shell/keys.h"
 
-#include "core/messages/outlet.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/symbol.h"
 
 t_outlet *g_key_outlets[4] = {};
 t_outlet *g_keyup_outlets[4] = {};

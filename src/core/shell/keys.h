@@ -4,7 +4,7 @@
 // 2 Shift, 4 Control, 8 Option, 256 Caps Lock, 512 key repeat.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct outlet;
 

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <string>
 
-#include "core/base/systhread.h"
-#include "core/messages/outlet.h"
+#include "core/kernel/base/systhread.h"
+#include "core/kernel/messages/outlet.h"
 #include "core/shell/advise.h"
 #include "core/shell/shell_seams.h"
-#include "internals/defer.h"
+#include "core/sched/defer.h"
 
 namespace {
 

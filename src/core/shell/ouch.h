@@ -3,8 +3,8 @@
 // thread it hands its text over, one at a time, to be shown there.
 #pragma once
 
-#include "core/base/post.h"
-#include "core/base/types.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/types.h"
 
 // Shows the text (at most 255 characters) in a standard alert with "OK" on
 // the main thread; on any other thread hands it to warn_defer. Any thread.

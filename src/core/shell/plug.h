@@ -2,7 +2,7 @@
 // this platform; offered to plug-ins through the plug-in API table.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // The three option words (audio, MIDI, extra); start-up sets 1, 1 and 0.
 ZUN_EXTERN int32_t g_plug_audiooptions;

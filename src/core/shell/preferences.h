@@ -7,8 +7,8 @@
 // is read instead.
 #pragma once
 
-#include "core/base/sysmem.h"
-#include "core/base/types.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/base/types.h"
 
 struct dictionary;
 

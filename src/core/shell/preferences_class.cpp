@@ -10,22 +10,22 @@
 #include <iterator>
 #include <type_traits>
 
-#include "core/base/post.h"
-#include "core/containers/attr.h"
-#include "core/containers/attr_args.h"
-#include "core/containers/class_attr.h"
-#include "core/files/xpcoll.h"
-#include "core/messages/atom.h"
-#include "core/objects/class.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/files/collectives/xpcoll.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
 #include "core/shell/shell_seams.h"
 #include "core/shell/zun.h"
 #include "core/shell/zun_settings_internal.h"
-#include "internals/defer.h"
+#include "core/sched/defer.h"
 #include "jpatcherlib/graphics/jfont.h"
-#include "timing/timebase.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

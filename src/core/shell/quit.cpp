@@ -3,14 +3,14 @@
 // quitting goes ahead without asking while no window system is built.
 #include "core/shell/quit.h"
 
-#include "core/containers/attr_args.h"
-#include "core/messages/msg_debug.h"
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/messages/msg_debug.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/shell/advise.h"
 #include "core/shell/zun.h"
-#include "internals/defer.h"
+#include "core/sched/defer.h"
 
 char g_zun_quit = 0;
 

@@ -4,7 +4,7 @@
 // request, signals, the quit event, menus, messages) goes through wind_quit.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // 1 once wind_quit has handed the final quit to the application object; the
 // quit event and the message debugger read it. Main thread.

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/base/post.h"
-#include "core/files/path.h"
+#include "core/kernel/base/post.h"
+#include "core/files/paths/path.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // real service when its subsystem arrives. Not offered to plug-ins; C++ only.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // ---- files and loading ----
 

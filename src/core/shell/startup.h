@@ -3,7 +3,7 @@
 // (and by every test program) on the main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Brings every subsystem up in the fixed start-up order; a second call does
 // nothing. Each step reports its own problems; the result is always 0. Call

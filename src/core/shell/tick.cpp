@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/base/kernutils.h"
-#include "core/base/systhread.h"
-#include "core/messages/msg_debug.h"
+#include "core/kernel/base/kernutils.h"
+#include "core/kernel/base/systhread.h"
+#include "core/kernel/messages/msg_debug.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"

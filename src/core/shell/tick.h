@@ -3,7 +3,7 @@
 // by the application object's timer (and by hosts through zilf_idle).
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // One tick: sets the scheduler's time, runs deferred calls, the redraw queue,
 // trims the small-block heaps, runs the main thread's scheduler and polls

@@ -5,7 +5,7 @@
 // settings and drive the scheduler's throttles. Made in start-up step 11.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct _zun {
     t_object z_ob;

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // An atomic view of a plain global that the timer thread may write (the
 // plain storage stays what plug-ins see).

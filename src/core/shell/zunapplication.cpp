@@ -7,19 +7,19 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/systhread.h"
-#include "core/containers/attr_args.h"
-#include "core/messages/msg_debug.h"
-#include "core/messages/outlet_hooks.h"
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/notify.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/systhread.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/messages/msg_debug.h"
+#include "core/kernel/messages/outlet_hooks.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/notify.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/shell/mainloop_internal.h"
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
-#include "internals/defer.h"
+#include "core/sched/defer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // program's ZunApplication makes it after start-up.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct _zunapplication {
     t_object z_ob;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/base/post.h"
+#include "core/kernel/base/post.h"
 #include "internals/table.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/base/utils.h"
-#include "core/objects/mess.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/utils.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
 #include "internals/table.h"
 
 namespace {

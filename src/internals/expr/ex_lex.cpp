@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/base/post.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

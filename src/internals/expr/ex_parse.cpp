@@ -6,9 +6,9 @@
 
 #include <new>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

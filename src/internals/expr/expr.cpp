@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/messages/assist.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "internals/builtin_internal.h"
 
 t_messlist *g_expr_class = nullptr;

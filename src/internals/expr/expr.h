@@ -9,7 +9,7 @@
 // writes the object's inlet records and result and takes no lock.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Inlets an expression can refer to.
 ZUN_CONSTANT(long, EXPR_MAX_INLETS, 9);

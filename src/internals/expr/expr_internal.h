@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages/atom.h"
+#include "core/kernel/messages/atom.h"
 #include "internals/expr/expr.h"
 
 // ---- Operators. A code is the precedence (higher binds tighter) shifted

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/post.h"
-#include "core/messages/assist.h"
-#include "core/messages/binbuf.h"
-#include "core/messages/binbuf_eval.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/messages/binbuf_eval.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
 
 namespace {

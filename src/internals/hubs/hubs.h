@@ -11,7 +11,7 @@
 // sent through them from any thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 struct _scheduler;
 struct linklist;

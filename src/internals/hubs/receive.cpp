@@ -3,14 +3,14 @@
 // reaches the name; "set" changes the name on the main thread.
 #include "internals/hubs/hubs.h"
 
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/scheduler.h"
 #include "internals/builtin_internal.h"
-#include "internals/defer.h"
+#include "core/sched/defer.h"
 
 namespace {
 

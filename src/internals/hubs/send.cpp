@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "core/base/sysmem.h"
-#include "core/messages/atom_build.h"
-#include "core/messages/binbuf.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/liveness.h"
-#include "core/objects/obex.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/atom_build.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/scheduler.h"
 #include "internals/builtin_internal.h"
 

@@ -5,20 +5,20 @@
 
 #include <climits>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/base/systhread.h"
-#include "core/containers/linklist.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/liveness.h"
-#include "core/objects/mess.h"
-#include "core/objects/obex.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/base/systhread.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/scheduler.h"
 #include "internals/builtin_internal.h"
-#include "internals/schedule.h"
+#include "core/sched/schedule.h"
 
 namespace {
 

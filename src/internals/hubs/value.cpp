@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
 
 namespace {

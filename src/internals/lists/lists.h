@@ -10,7 +10,7 @@
 // on the main thread and receive their messages on the thread that sends.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // A pack object: one element and one inlet per argument (two longs without).
 ZUN_EXTERN void *pack_new(t_symbol *s, long argc, t_atom *argv);

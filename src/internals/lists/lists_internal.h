@@ -2,7 +2,7 @@
 // unpack share.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Types the elements from box arguments into out (room for argc atoms, at
 // least 2): a long or float argument gives an element of its value, the

@@ -7,17 +7,17 @@
 
 #include <algorithm>
 
-#include "core/messages/assist.h"
-#include "core/messages/binbuf.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/liveness.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/sysmem.h"
 #include "internals/builtin_internal.h"
-#include "internals/proxy.h"
+#include "core/kernel/messages/proxy.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/sysmem.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
 #include "internals/builtin_internal.h"
 
 namespace {

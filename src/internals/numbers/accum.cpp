@@ -6,10 +6,10 @@
 #include <cmath>
 #include <climits>
 
-#include "core/messages/assist.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
 #include "internals/builtin_internal.h"
 
 namespace {

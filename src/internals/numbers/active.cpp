@@ -2,8 +2,8 @@
 // the window becomes active and 0 when it becomes inactive.
 #include "internals/numbers/numbers.h"
 
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // every outlet, rightmost first.
 #include "internals/numbers/numbers.h"
 
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/sysmem.h"
 #include "internals/builtin_internal.h"
 
 namespace {

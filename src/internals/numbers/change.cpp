@@ -2,8 +2,8 @@
 // one, and reports transitions between zero and non-zero on two outlets.
 #include "internals/numbers/numbers.h"
 
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // messages on the thread that sends.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // An int object holding the value (0 when left out).
 ZUN_EXTERN void *integer_new(t_atom_long value);

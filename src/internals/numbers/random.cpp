@@ -6,11 +6,11 @@
 #include <atomic>
 #include <chrono>
 
-#include "core/base/utils.h"
-#include "core/messages/assist.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
+#include "core/kernel/base/utils.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include "internals/numbers/numbers.h"
 #include "internals/numbers/numbers_internal.h"
 
-#include "core/messages/assist.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
-#include "core/objects/liveness.h"
-#include "core/objects/mess.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/mess.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // the right outlet, then the value held from the right inlet out of the left.
 #include "internals/numbers/numbers.h"
 
-#include "core/messages/assist.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -9,18 +9,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/base/strings.h"
-#include "core/messages/assist.h"
-#include "core/messages/atom.h"
-#include "core/messages/atombuf.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/obex.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/strings.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atombuf.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
-#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // main thread and receive their messages on the thread that sends.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Builds the method lists of the 28 operator classes and files them in
 // "box". Start-up runs it; later calls do nothing. Main thread.

@@ -3,11 +3,11 @@
 // itself, so gated messages run no code of the gate.
 #include "internals/routing/routing.h"
 
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/sysmem.h"
 #include "internals/builtin_internal.h"
 
 namespace {

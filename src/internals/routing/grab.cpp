@@ -3,11 +3,11 @@
 // back on its own result outlets instead of theirs.
 #include "internals/routing/routing.h"
 
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/liveness.h"
-#include "core/objects/object.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/scheduler.h"
 #include "internals/builtin_internal.h"
 #include "internals/hubs/hubs.h"

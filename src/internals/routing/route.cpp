@@ -5,11 +5,11 @@
 #include "internals/routing/routing.h"
 #include "internals/routing/routing_internal.h"
 
-#include "core/messages/atom.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/sysmem.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -11,7 +11,7 @@
 // messages on the thread that sends.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // A route object: one entry and outlet per argument (the long 0 without), then the reject outlet.
 ZUN_EXTERN void *route_new(t_symbol *s, long argc, t_atom *argv);

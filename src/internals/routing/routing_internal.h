@@ -1,7 +1,7 @@
 // Not offered to plug-ins and may change: what route and messfilt share.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Sends the arguments of a matched message: a bang for none; led by a
 // symbol, the message it names with the rest; one number as an int or a

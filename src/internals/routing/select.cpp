@@ -5,14 +5,14 @@
 // that stops at its first match.
 #include "internals/routing/routing.h"
 
-#include "core/messages/assist.h"
-#include "core/messages/atom.h"
-#include "core/messages/binbuf_eval.h"
-#include "core/messages/inlet.h"
-#include "core/messages/outlet.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
-#include "core/base/sysmem.h"
+#include "core/kernel/messages/assist.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/binbuf_eval.h"
+#include "core/kernel/messages/inlet.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/sysmem.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -8,18 +8,18 @@
 #include <mutex>
 #include <vector>
 
-#include "core/base/lockout.h"
-#include "core/base/post.h"
-#include "core/base/post_hooks.h"
-#include "core/base/sysmem.h"
-#include "core/messages/atom.h"
-#include "core/messages/atom_build.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/liveness.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/lockout.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/post_hooks.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atom_build.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the old table loader gets no table.
 #include "internals/utility/utility.h"
 
-#include "core/base/post.h"
+#include "core/kernel/base/post.h"
 
 void *ed_new(t_object *)
 {

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/messages/atom.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
 
 namespace {

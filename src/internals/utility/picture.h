@@ -7,7 +7,7 @@
 // Made, filled and freed on the main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Most words a picture may hold (a size read from a file is checked against it).
 ZUN_CONSTANT(long, PICTURE_MAX_WORDS, 1L << 24);

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/messages/atom.h"
-#include "core/messages/atom_build.h"
-#include "core/objects/class.h"
-#include "core/objects/legacy.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atom_build.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
 
 namespace {

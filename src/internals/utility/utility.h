@@ -8,7 +8,7 @@
 // messages on the thread that sends.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // A print object named by the first argument (any atom), "print" without one.
 ZUN_EXTERN void *print_new(t_symbol *s, long argc, t_atom *argv);

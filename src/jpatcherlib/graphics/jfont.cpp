@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "core/base/sysmem.h"
-#include "core/containers/attr_args.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jfont_internal.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "jpatcherlib/graphics/jtextlayout.h"

@@ -21,7 +21,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "core/base/post.h"
+#include "core/kernel/base/post.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/containers/hashtab.h"
-#include "core/files/path_file.h"
-#include "core/messages/atom.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/hashtab.h"
+#include "core/files/paths/path_file.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_surface.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"

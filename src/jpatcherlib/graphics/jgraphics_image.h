@@ -6,7 +6,7 @@
 #pragma once
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
-#include "core/files/path.h"
+#include "core/files/paths/path.h"
 
 // ---- Reading.
 // A new surface of the file in the folder of the path identifier (images

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/sysmem.h"
+#include "core/kernel/base/sysmem.h"
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/filetype.h"
+#include "core/files/io/filetype.h"
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 

@@ -14,7 +14,7 @@
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/graphics/jfont_internal.h"
-#include "core/files/path.h"
+#include "core/files/paths/path.h"
 
 // An image surface, or the target of a context that paints a component.
 struct _jsurface {

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "core/base/post.h"
+#include "core/kernel/base/post.h"
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 

@@ -8,7 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
-#include "core/files/path.h"
+#include "core/files/paths/path.h"
 
 // ---- Contexts.
 // A context (one reference) drawing into a component's Graphics, which stays

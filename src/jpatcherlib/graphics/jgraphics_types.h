@@ -9,7 +9,7 @@
 // thread only and nothing here is locked.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // ---- Handles (their records are the library's own).
 typedef struct _jgraphics t_jgraphics;   // a drawing context: current path, state and saved states
@@ -22,7 +22,7 @@ typedef struct _jtextlayout t_jtextlayout;  // a text laid out in a box, with it
 
 // ---- Records passed by value.
 // Colours, rectangles and points (t_jrgba, t_rect, t_pt) are the kernel's
-// records (core/base/types.h): patchers and boxes keep them too.
+// records (core/kernel/base/types.h): patchers and boxes keep them too.
 
 // An affine matrix: a point maps as x' = xx*x + xy*y + x0, y' = yx*x + yy*y + y0.
 typedef struct _jmatrix {

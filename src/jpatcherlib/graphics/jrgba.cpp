@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/containers/attr_args.h"
-#include "core/containers/object_attr.h"
-#include "core/messages/atom.h"
-#include "core/objects/mess.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
 static double clamp_unit(double c)

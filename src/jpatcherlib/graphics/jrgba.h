@@ -5,7 +5,7 @@
 #pragma once
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
-#include "core/containers/attr.h"
+#include "core/kernel/containers/attr.h"
 
 // Fills the record; returns it.
 ZUN_EXTERN t_jrgba *jrgba_set(t_jrgba *c, double red, double green, double blue, double alpha);

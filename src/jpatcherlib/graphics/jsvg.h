@@ -8,7 +8,7 @@
 #pragma once
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
-#include "core/files/path.h"
+#include "core/files/paths/path.h"
 
 // A drawing of the SVG file in the folder of the path identifier, for the
 // caller to free with jsvg_destroy; null when the file is no XML document.

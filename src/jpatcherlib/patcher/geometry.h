@@ -1,10 +1,10 @@
 // The plain geometry records that patchers, boxes and cords keep. Rectangles,
 // points and colours (t_rect, t_pt, t_jrgba) are the kernel's shared records
-// (core/base/types.h); sizes are the patcher model's own. They are part of
+// (core/kernel/base/types.h); sizes are the patcher model's own. They are part of
 // the plug-in interface (box headers and accessors hand them out).
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // An extent in canvas units.
 struct _size {

@@ -12,7 +12,7 @@
 // notifications (jpatcher_notify.h) and redraw requests may come from others.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 #include "jpatcherlib/patcher/geometry.h"
 
 struct _jpatcher;

@@ -4,7 +4,7 @@
 // jpatcher_api_init once, after the XML tree and before the preferences.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 // Runs the library's start-up once; later calls return at once. Main thread.
 ZUN_EXTERN void jpatcher_api_init(void);

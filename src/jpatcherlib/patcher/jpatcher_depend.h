@@ -5,7 +5,7 @@
 // message and reported on the console. Main thread.
 #pragma once
 
-#include "core/files/path.h"
+#include "core/files/paths/path.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 
 struct dictionary;

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <string>
 
-#include "core/containers/hashtab.h"
-#include "core/containers/linklist.h"
-#include "core/files/filewatcher.h"
-#include "core/objects/liveness.h"
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
-#include "internals/defer.h"
+#include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/files/paths/filewatcher.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/sched/defer.h"
 
 struct _filewatchermanager {
     t_object m_ob;

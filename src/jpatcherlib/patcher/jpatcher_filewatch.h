@@ -5,7 +5,7 @@
 // own client while the others are told. Main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 typedef struct _filewatchermanager t_filewatchermanager;
 typedef struct _filewatcherclient t_filewatcherclient;

@@ -5,7 +5,7 @@
 // layers, not offered to plug-ins.
 #pragma once
 
-#include "core/base/sysmem.h"
+#include "core/kernel/base/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 
 struct _jpatchline;

@@ -12,14 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/containers/dictionary.h"
-#include "core/containers/linklist.h"
-#include "core/objects/class.h"
-#include "core/objects/liveness.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sysqelem.h"
-#include "jpatcherlib/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatchline.h"
 

@@ -4,9 +4,9 @@
 // cords around boxes are short ones.
 #include "jpatcherlib/patcher/jpatcher_marks.h"
 
-#include "core/base/post.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 

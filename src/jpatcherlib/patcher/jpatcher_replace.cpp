@@ -4,14 +4,14 @@
 // the inlet and outlet boxes call these.
 #include <vector>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/containers/dictionary.h"
-#include "core/containers/object_attr.h"
-#include "core/messages/atom.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
-#include "jpatcherlib/box/jbox_io.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_marks.h"

@@ -2,7 +2,7 @@
 // the patcher and box families compares names against these variables.
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/symbol.h"
 
 #define JPATCHER_SYM(var, text) t_symbol *ps_##var = nullptr;
 #include "jpatcherlib/patcher/jpatcher_syms.inc"

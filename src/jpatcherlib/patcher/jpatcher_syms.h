@@ -4,7 +4,7 @@
 // except ps_jp_position ("position") and ps__set ("set").
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 
 #define JPATCHER_SYM(var, text) ZUN_EXTERN t_symbol *ps_##var;
 #include "jpatcherlib/patcher/jpatcher_syms.inc"

@@ -12,7 +12,7 @@
 // box, outlet, destination box, inlet), and live on the main thread.
 #pragma once
 
-#include "core/base/types.h"
+#include "core/kernel/base/types.h"
 #include "jpatcherlib/patcher/geometry.h"
 
 struct _jpatchline;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "core/kernel.h"
-#include "internals/defer.h"
+#include "core/kernel/kernel.h"
+#include "core/sched/defer.h"
 #include "midisystem/drivers/hostmidi_map.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel.h"
+#include "core/kernel/kernel.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel.h"
+#include "core/kernel/kernel.h"
 #include "midisystem/drivers/loopback_driver.h"
 #include "midisystem/drivers/midistream.h"
 #include "midisystem/sysmidi.h"

@@ -1,7 +1,7 @@
 // Raw calls that must not compile: the test that builds this file passes
 // only when the compiler refuses it with the expected reason (see
 // tests/CMakeLists.txt).
-#include "core/objects/mess.h"
+#include "core/kernel/objects/mess.h"
 
 void *refused(void *x)
 {

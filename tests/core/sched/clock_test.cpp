@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/objects/class.h"
+#include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
-#include "core/base/critical.h"
-#include "core/objects/object.h"
+#include "core/kernel/base/critical.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
-#include "core/objects/symbol.h"
-#include "timing/timebase.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "core/base/sysmem.h"
-#include "core/messages/atom.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/patcher_default.h"
 #include "core/sched/patcher_hooks.h"
 

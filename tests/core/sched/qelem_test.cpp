@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

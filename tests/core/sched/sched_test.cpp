@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "core/base/kernutils.h"
-#include "core/objects/class.h"
+#include "core/kernel/base/kernutils.h"
+#include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
-#include "core/objects/object.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
 #include "core/shell/startup.h"
-#include "core/objects/symbol.h"
-#include "timing/timebase.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/objects/class.h"
+#include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
-#include "core/objects/obex.h"
-#include "core/objects/object.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/object.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/symbol.h"
 
 namespace {
 

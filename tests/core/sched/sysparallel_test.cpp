@@ -15,10 +15,10 @@
 
 #include "console_capture.h"
 #include "thread_count.h"
-#include "core/containers/attr_args.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/sysparallel.h"
 
 namespace {

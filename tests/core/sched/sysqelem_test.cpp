@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/sysqelem.h"
-#include "timing/timebase.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

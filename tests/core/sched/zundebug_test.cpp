@@ -3,12 +3,12 @@
 // counters become attributes holding their values.
 #include <gtest/gtest.h>
 
-#include "core/containers/attr_args.h"
-#include "core/containers/object_attr.h"
-#include "core/messages/atom.h"
-#include "core/base/sysmem.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/zundebug.h"
 
 // Runs first: nothing in the system makes the registry.

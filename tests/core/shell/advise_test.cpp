@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/shell/advise.h"
 #include "core/shell/dialog.h"
 #include "console_capture.h"

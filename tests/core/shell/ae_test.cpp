@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/post.h"
-#include "core/files/fileref.h"
-#include "core/objects/class.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/files/paths/fileref.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/shell/ae.h"
 #include "core/shell/quit.h"
 #include "core/shell/shell_seams.h"

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "core/base/post.h"
-#include "core/containers/attr_args.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched.h"
 #include "core/shell/appevents.h"

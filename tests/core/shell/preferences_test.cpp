@@ -11,13 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/containers/attr_args.h"
-#include "core/containers/dictionary.h"
-#include "core/messages/atom.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
 #include "core/shell/preferences.h"

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/containers/attr.h"
-#include "core/containers/attr_args.h"
-#include "core/containers/class_attr.h"
-#include "core/objects/class.h"
-#include "core/objects/mess.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/qelem.h"
 #include "core/shell/mainloop_internal.h"
 #include "core/shell/quit.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/quittask.h"
+#include "core/kernel/base/quittask.h"
 #include "core/shell/startup.h"
 #include "core/shell/zun.h"
-#include "timing/timebase.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

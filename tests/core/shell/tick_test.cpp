@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/clock.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
-#include "internals/defer.h"
-#include "timing/timebase.h"
+#include "core/sched/defer.h"
+#include "core/sched/timebase.h"
 
 namespace {
 

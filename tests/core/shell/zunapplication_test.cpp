@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/containers/attr_args.h"
-#include "core/messages/msg_debug.h"
-#include "core/messages/outlet.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/messages/msg_debug.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/sched/clock.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched.h"
@@ -29,8 +29,8 @@
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
 #include "core/shell/zunapplication.h"
-#include "internals/defer.h"
-#include "timing/timebase.h"
+#include "core/sched/defer.h"
+#include "core/sched/timebase.h"
 #include "console_capture.h"
 
 namespace {

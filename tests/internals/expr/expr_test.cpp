@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "core/base/post.h"
-#include "core/messages/atom.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "internals/expr/expr.h"
 #include "internals/expr/expr_internal.h"
 #include "tabledata_stub.h"

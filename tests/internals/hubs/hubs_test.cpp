@@ -8,9 +8,9 @@
 
 #include "builtin_fixture.h"
 #include "console_capture.h"
-#include "core/containers/linklist.h"
-#include "core/messages/binbuf.h"
-#include "core/objects/obex.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/objects/obex.h"
 #include "core/sched/scheduler.h"
 #include "internals/hubs/hubs.h"
 #include "patcher_fixtures.h"

@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/sysmem.h"
-#include "core/containers/attr.h"
-#include "core/containers/attr_args.h"
-#include "core/containers/class_attr.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "graphics_fixture.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "text_fixture.h"

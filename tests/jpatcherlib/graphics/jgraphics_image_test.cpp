@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "core/base/post.h"
-#include "core/base/sysmem.h"
-#include "core/files/filetype.h"
-#include "core/files/path.h"
-#include "core/messages/atom.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/files/io/filetype.h"
+#include "core/files/paths/path.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/symbol.h"
 #include "graphics_fixture.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "test_folder.h"

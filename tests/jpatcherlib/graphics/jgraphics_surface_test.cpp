@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "core/base/post.h"
+#include "core/kernel/base/post.h"
 #include "graphics_fixture.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/containers/attr.h"
-#include "core/containers/attr_args.h"
-#include "core/containers/class_attr.h"
-#include "core/containers/object_attr.h"
-#include "core/messages/atom.h"
-#include "core/objects/class.h"
-#include "core/objects/object.h"
-#include "core/objects/symbol.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 

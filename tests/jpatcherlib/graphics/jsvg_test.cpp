@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/files/path.h"
+#include "core/files/paths/path.h"
 #include "graphics_fixture.h"
 #include "test_folder.h"
 

@@ -6,7 +6,7 @@
 #include "console_capture.h"
 #include "patcher_fixtures.h"
 
-#include "core/base/post.h"
+#include "core/kernel/base/post.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"

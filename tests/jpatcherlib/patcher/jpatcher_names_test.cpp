@@ -5,9 +5,9 @@
 
 #include "patcher_fixtures.h"
 
-#include "core/base/sysmem.h"
-#include "core/containers/attr_args.h"
-#include "core/containers/object_attr.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/object_attr.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"

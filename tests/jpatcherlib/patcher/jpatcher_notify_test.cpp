@@ -9,11 +9,11 @@
 
 #include "patcher_fixtures.h"
 
-#include "core/containers/attr_args.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sysqelem.h"
-#include "jpatcherlib/box/jbox_order.h"
-#include "jpatcherlib/box/jbox_rect.h"
+#include "jpatcherlib/patcher/box/jbox_order.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"

@@ -10,9 +10,9 @@
 #include "console_capture.h"
 #include "patcher_fixtures.h"
 
-#include "core/containers/dictionary.h"
-#include "core/messages/binbuf.h"
-#include "jpatcherlib/box/jbogus.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/messages/binbuf.h"
+#include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_oldformat.h"
 #include "jpatcherlib/patcher/jpatcher_state.h"

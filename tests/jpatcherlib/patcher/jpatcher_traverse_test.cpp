@@ -5,9 +5,9 @@
 
 #include "patcher_fixtures.h"
 
-#include "core/containers/hashtab.h"
-#include "core/base/sysmem.h"
-#include "core/objects/object_call.h"
+#include "core/kernel/containers/hashtab.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/object_call.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"

@@ -6,7 +6,7 @@
 #include "console_capture.h"
 #include "patcher_fixtures.h"
 
-#include "core/base/sysmem.h"
+#include "core/kernel/base/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"

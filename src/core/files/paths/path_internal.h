@@ -1,0 +1,44 @@
+// Helpers shared by the path, path-name and file-reference files: platform
+// paths of folder records (kept current across renames) and name checks.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files/paths/path.h"
+
+// The folder's current absolute platform path; 0, or -1 when the folder is gone.
+long pathobject_syspath(const t_pathobject *po, std::string &out);
+// The platform path of a single name inside the folder `path` (0: the default
+// folder); the item need not exist. An empty or null name gives the folder
+// itself. -1 for collectives, unknown folders and names that are not one name.
+long path_syspath(short path, const char *name, std::string &out);
+// The status of a single name in the folder (0: the default folder), read
+// through the folder's own handle when it has one: one call, and right after
+// the folder was renamed. follow false reads a link itself. 0 or -1 (errno set).
+long path_statat(short path, const char *name, struct stat *st, bool follow);
+// True for one plain file name: not empty, not "." or "..", no '/' or NUL.
+bool path_namesafe(std::string_view name);
+// Fills a platform reference for an existing item at an absolute path.
+long path_fsref_at(t_fsref *ref, const std::string &syspath);
+// Copies text into a MAX_PATH_CHARS buffer, cut at a character boundary.
+void path_copyname(char *dst, std::string_view src);
+// The application's own file as found at start-up, or null.
+const t_fsref *path_appfileref();
+// A four-character code kept in an extended attribute of the item; 0 when none.
+t_fourcc fileref_xattr_code(const char *syspath, const char *attr);
+// Stores a code (0 removes it); -1 when the file system refuses.
+long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code);
+// The folder part and the last name of an absolute platform path.
+std::string path_parentof(const std::string &p);
+std::string path_leafof(const std::string &p);
+// The names of the folder's subfolders that are not packages, in name order
+// (the items a folder listing reports as 'fold'); 0, or -1 when the folder
+// cannot be listed.
+long path_subfolders(short path, std::vector<std::string> &names);
+// Installs the file layer's whole-file reads and atomic writes as the
+// kernel's file hooks; the path layer's start-up calls it.
+void path_file_hooks_install(void);

@@ -1,0 +1,33 @@
+// The map from memory chunks to the heap that owns them; the small-block
+// heaps and the object slot heap write it, pointer checks read it.
+#include "core/kernel/base/arenamap_internal.h"
+
+#include <cstdlib>
+
+namespace arenamap_detail {
+std::atomic<uint8_t *> g_root[k_root_size];
+} // namespace arenamap_detail
+
+bool arenamap_set(uintptr_t base, size_t bytes, uint8_t mark)
+{
+    using namespace arenamap_detail;
+    if ((base + bytes - 1) >> k_address_bits)
+        return false;
+    for (uintptr_t chunk = base >> ARENAMAP_CHUNK_SHIFT; chunk < (base + bytes) >> ARENAMAP_CHUNK_SHIFT; chunk++) {
+        std::atomic<uint8_t *> &root = g_root[chunk >> k_leaf_bits];
+        uint8_t *leaf = root.load(std::memory_order_acquire);
+        if (!leaf && mark) {
+            // Two heaps may reach an empty root at once: one leaf wins.
+            auto *fresh = static_cast<uint8_t *>(std::calloc(k_leaf_size, 1));
+            if (!fresh)
+                return false;
+            if (root.compare_exchange_strong(leaf, fresh, std::memory_order_acq_rel))
+                leaf = fresh;
+            else
+                std::free(fresh);
+        }
+        if (leaf)
+            std::atomic_ref<uint8_t>(leaf[chunk & (k_leaf_size - 1)]).store(mark, std::memory_order_release);
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+// Hooks of the posting family that the layers above the kernel install when
+// they come up (error listeners, patcher windows, the console window,
+// deferred calls). For the runtime's own layers, not offered to plug-ins.
+#pragma once
+
+#include "core/kernel/base/types.h"
+
+// Each setter installs a hook (null: none) and returns the one it replaces.
+
+// Called with every error's object and text once objects listen for errors.
+typedef void (*t_post_errorhook)(t_object *x, const char *text);
+t_post_errorhook post_set_error_hook(t_post_errorhook fn);
+
+// Shows an error in the window of the object's patcher; returns false when
+// the object is in no patcher, and the error is then posted as usual.
+typedef bool (*t_post_obtrusivehook)(t_object *x, const char *text);
+t_post_obtrusivehook post_set_obtrusive_hook(t_post_obtrusivehook fn);
+
+// Opens the console window and brings it to the front.
+typedef void (*t_post_showhook)(void);
+t_post_showhook post_set_show_hook(t_post_showhook fn);
+
+// Queues a call for the main thread, in the shape of deferred calls. Until
+// one is installed, error_sym and post_sym post at once from any thread.
+typedef void (*t_post_deferfn)(t_object *x, t_symbol *s, short argc, t_atom *argv);
+typedef void (*t_post_deferhook)(t_object *x, t_post_deferfn fn, t_symbol *s, short argc, t_atom *argv);
+t_post_deferhook post_set_defer_hook(t_post_deferhook fn);

@@ -1,0 +1,337 @@
+// The object slot heap: slabs of 256 KB, each cut into slots of one size,
+// so that the slot an address names is found by arithmetic and its header
+// read without any table. Each thread keeps its own lists of free slots per
+// size and trades them with the shared depot of that size in batches, so a
+// slot taken and given back costs no lock. Slabs are never given back.
+#include "core/kernel/base/slotheap.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "core/kernel/base/arenamap_internal.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define SLOT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define SLOT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define SLOT_POISON(p, n) ((void)(p), (void)(n))
+#define SLOT_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+constexpr size_t k_slab_shift = 18;
+constexpr size_t k_slab_bytes = size_t(1) << k_slab_shift;
+constexpr size_t k_grain = 16;
+constexpr size_t k_max_slot = 4096;
+constexpr unsigned k_recip_shift = 40;
+
+// The header in front of every slot.
+struct Slot {
+    std::atomic<uint64_t> serial;   // odd while the slot lives, even while it is free
+    std::atomic<uint64_t> marks;    // the caller's marks, cleared when the slot is taken
+};
+// A free slot's first word of memory links to the next free slot. The link
+// is kept out of the header so that a mark set by a late caller on a slot
+// that was just given back cannot touch a list.
+static_assert(sizeof(Slot) == 16);
+static_assert(SLOTHEAP_MAX_SIZE + sizeof(Slot) == k_max_slot);
+
+// The record at the start of each slab; its slots follow.
+struct Slab {
+    uint32_t slot_size;
+    uint32_t cls;
+    uint64_t recip;                 // 2^40 / slot_size, rounded up: divides by multiplying
+    uint32_t capacity;
+    std::atomic<uint32_t> carved;   // slots made so far; only they are ever read
+    Slab *next;                     // every slab, for the leak checker's sake
+};
+constexpr size_t k_slab_head = 64;
+static_assert(sizeof(Slab) <= k_slab_head);
+
+// Slot sizes, header included: every 16 bytes up to 512, then four sizes
+// per doubling up to 4,096.
+constexpr size_t k_classes = 31 + 12;
+constexpr std::array<uint16_t, k_classes> k_slot_sizes = [] {
+    std::array<uint16_t, k_classes> sizes{};
+    size_t n = 0;
+    for (size_t s = 32; s <= 512; s += 16)
+        sizes[n++] = (uint16_t)s;
+    for (size_t base = 512; base < k_max_slot; base *= 2)
+        for (size_t q = 1; q <= 4; q++)
+            sizes[n++] = (uint16_t)(base + q * base / 4);
+    return sizes;
+}();
+static_assert(k_slot_sizes[k_classes - 1] == k_max_slot);
+
+// The class of a slot of n grains (header included).
+constexpr std::array<uint8_t, k_max_slot / k_grain + 1> k_class_of = [] {
+    std::array<uint8_t, k_max_slot / k_grain + 1> of{};
+    size_t cls = 0;
+    for (size_t g = 0; g < of.size(); g++) {
+        while (k_slot_sizes[cls] < g * k_grain)
+            cls++;
+        of[g] = (uint8_t)cls;
+    }
+    return of;
+}();
+
+// How many free slots of a class a thread keeps; it trades half at once.
+constexpr std::array<uint16_t, k_classes> k_keep_limit = [] {
+    std::array<uint16_t, k_classes> limits{};
+    for (size_t cls = 0; cls < k_classes; cls++)
+        limits[cls] = (uint16_t)std::clamp<size_t>(16384 / k_slot_sizes[cls], 8, 256);
+    return limits;
+}();
+
+// The shared free slots of one class and the slab being cut for it.
+struct Depot {
+    std::mutex lock;
+    Slot *free = nullptr;
+    Slab *slab = nullptr;
+};
+Depot s_depots[k_classes];
+std::atomic<Slab *> s_slabs{nullptr};
+
+// A thread's own free slots. Plain data, so that reaching it costs nothing;
+// the owner below hands it back when the thread ends.
+struct ClassCache {
+    Slot *head;
+    uint32_t count;
+};
+struct ThreadCache {
+    ClassCache lists[k_classes];
+    bool owned;      // the owner is in place
+    bool closed;     // the thread is ending: slots go straight to the depots
+};
+// The kernel is linked into the program, never loaded later, so its
+// thread data can sit in the static block the cheap way.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadCache t_cache{};
+
+Slot *next_of(const Slot *s)
+{
+    return *reinterpret_cast<Slot *const *>(s + 1);
+}
+
+void link(Slot *s, Slot *next)
+{
+    *reinterpret_cast<Slot **>(s + 1) = next;
+}
+
+Slab *slab_of(const void *p)
+{
+    return reinterpret_cast<Slab *>(reinterpret_cast<uintptr_t>(p) & ~(k_slab_bytes - 1));
+}
+
+Slot *slot_at(Slab *slab, uint32_t i)
+{
+    return reinterpret_cast<Slot *>(reinterpret_cast<char *>(slab) + k_slab_head + (size_t)i * slab->slot_size);
+}
+
+// Puts a chain of slots, first to last, on the depot's list.
+void depot_put(size_t cls, Slot *first, Slot *last)
+{
+    Depot &d = s_depots[cls];
+    std::lock_guard<std::mutex> guard(d.lock);
+    link(last, d.free);
+    d.free = first;
+}
+
+void cache_close(ThreadCache &tc)
+{
+    tc.closed = true;
+    for (size_t cls = 0; cls < k_classes; cls++) {
+        ClassCache &l = tc.lists[cls];
+        if (!l.head)
+            continue;
+        Slot *last = l.head;
+        while (Slot *n = next_of(last))
+            last = n;
+        depot_put(cls, l.head, last);
+        l = {};
+    }
+}
+
+struct CacheOwner {
+    ~CacheOwner() { cache_close(t_cache); }
+};
+thread_local CacheOwner t_owner;
+
+// The first time a thread needs the depots, its owner is put in place so
+// that its slots go back when it ends.
+void cache_own(ThreadCache &tc)
+{
+    tc.owned = true;
+    CacheOwner *volatile owner = &t_owner;
+    (void)owner;
+}
+
+Slab *slab_new(size_t cls)
+{
+    void *mem = std::aligned_alloc(k_slab_bytes, k_slab_bytes);
+    if (!mem)
+        return nullptr;
+    auto *slab = new (mem) Slab{};
+    slab->slot_size = k_slot_sizes[cls];
+    slab->cls = (uint32_t)cls;
+    slab->recip = ((uint64_t(1) << k_recip_shift) + slab->slot_size - 1) / slab->slot_size;
+    slab->capacity = (uint32_t)((k_slab_bytes - k_slab_head) / slab->slot_size);
+    // The mark is written last: a reader that sees it sees the record.
+    if (!arenamap_set(reinterpret_cast<uintptr_t>(mem), k_slab_bytes, ARENAMAP_MARK_SLOTS)) {
+        std::free(mem);
+        return nullptr;
+    }
+    slab->next = s_slabs.load(std::memory_order_relaxed);
+    while (!s_slabs.compare_exchange_weak(slab->next, slab, std::memory_order_release))
+        ;
+    return slab;
+}
+
+// A new slot cut from the class's slab; depot lock held.
+Slot *carve(Depot &d, size_t cls)
+{
+    if (!d.slab || d.slab->carved.load(std::memory_order_relaxed) == d.slab->capacity) {
+        Slab *slab = slab_new(cls);
+        if (!slab)
+            return nullptr;
+        d.slab = slab;
+    }
+    uint32_t i = d.slab->carved.load(std::memory_order_relaxed);
+    Slot *s = new (slot_at(d.slab, i)) Slot{};
+    // Readers look only at slots below the count, so the header is written first.
+    d.slab->carved.store(i + 1, std::memory_order_release);
+    return s;
+}
+
+// Takes up to want slots from the depot (free ones first, then new ones)
+// as a chain; returns how many.
+uint32_t depot_take(size_t cls, uint32_t want, Slot **chain)
+{
+    Depot &d = s_depots[cls];
+    std::lock_guard<std::mutex> guard(d.lock);
+    uint32_t n = 0;
+    Slot *head = nullptr;
+    while (n < want) {
+        Slot *s = d.free;
+        if (s)
+            d.free = next_of(s);
+        else if (!(s = carve(d, cls)))
+            break;
+        link(s, head);
+        head = s;
+        n++;
+    }
+    *chain = head;
+    return n;
+}
+
+// The thread's list of the class is empty: fill it from the depot and hand
+// out one slot.
+[[gnu::noinline]] Slot *refill(ThreadCache &tc, size_t cls)
+{
+    if (!tc.owned && !tc.closed)
+        cache_own(tc);
+    Slot *chain = nullptr;
+    uint32_t n = depot_take(cls, tc.closed ? 1 : k_keep_limit[cls] / 2, &chain);
+    if (!n)
+        return nullptr;
+    tc.lists[cls] = {next_of(chain), n - 1};
+    return chain;
+}
+
+// The thread keeps more than its share: half goes back to the depot.
+[[gnu::noinline]] void spill(ClassCache &l, size_t cls)
+{
+    uint32_t give = l.count / 2;
+    Slot *first = l.head;
+    Slot *last = first;
+    for (uint32_t i = 1; i < give; i++)
+        last = next_of(last);
+    l.head = next_of(last);
+    l.count -= give;
+    depot_put(cls, first, last);
+}
+
+} // namespace
+
+void *slotheap_alloc(size_t size)
+{
+    if (size == 0 || size > SLOTHEAP_MAX_SIZE)
+        return nullptr;
+    size_t cls = k_class_of[(size + sizeof(Slot) + k_grain - 1) / k_grain];
+    ThreadCache &tc = t_cache;
+    ClassCache &l = tc.lists[cls];
+    Slot *s = l.head;
+    if (s) {
+        l.head = next_of(s);
+        l.count--;
+    } else if (!(s = refill(tc, cls))) {
+        return nullptr;
+    }
+    s->marks.store(0, std::memory_order_relaxed);
+    s->serial.store(s->serial.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    SLOT_UNPOISON(s + 1, k_slot_sizes[cls] - sizeof(Slot));
+    return s + 1;
+}
+
+void slotheap_free(void *p)
+{
+    Slot *s = static_cast<Slot *>(p) - 1;
+    uint64_t serial = s->serial.load(std::memory_order_relaxed);
+    if (!(serial & 1))
+        return;
+    s->serial.store(serial + 1, std::memory_order_release);
+    size_t cls = slab_of(s)->cls;
+    // All but the link word is out of bounds until the slot is taken again.
+    SLOT_POISON(reinterpret_cast<char *>(s + 1) + sizeof(Slot *), k_slot_sizes[cls] - sizeof(Slot) - sizeof(Slot *));
+    ThreadCache &tc = t_cache;
+    if (tc.closed) {
+        depot_put(cls, s, s);
+        return;
+    }
+    ClassCache &l = tc.lists[cls];
+    link(s, l.head);
+    l.head = s;
+    if (++l.count > k_keep_limit[cls])
+        spill(l, cls);
+}
+
+bool slotheap_owns(const void *p)
+{
+    return arenamap_get(reinterpret_cast<uintptr_t>(p)) == ARENAMAP_MARK_SLOTS;
+}
+
+uint64_t slotheap_serial(const void *p, bool *owned)
+{
+    *owned = slotheap_owns(p);
+    if (!*owned)
+        return 0;
+    const Slab *slab = slab_of(p);
+    uintptr_t first = reinterpret_cast<uintptr_t>(slab) + k_slab_head + sizeof(Slot);
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a < first)
+        return 0;
+    uint64_t offset = a - first;
+    uint64_t i = (offset * slab->recip) >> k_recip_shift;
+    if (i * slab->slot_size != offset || i >= slab->carved.load(std::memory_order_acquire))
+        return 0;
+    uint64_t serial = (static_cast<const Slot *>(p) - 1)->serial.load(std::memory_order_acquire);
+    return serial & 1 ? serial : 0;
+}
+
+void slotheap_mark(void *p, uint64_t bits)
+{
+    Slot *s = static_cast<Slot *>(p) - 1;
+    if (s->serial.load(std::memory_order_acquire) & 1)
+        s->marks.fetch_or(bits, std::memory_order_relaxed);
+}
+
+uint64_t slotheap_marks(const void *p)
+{
+    return (static_cast<const Slot *>(p) - 1)->marks.load(std::memory_order_relaxed);
+}

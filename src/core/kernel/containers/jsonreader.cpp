@@ -1,0 +1,1065 @@
+// The JSON reader: a single pass over the bytes driven by a fixed table of
+// 30 states by 31 character classes, with an explicit stack of nesting
+// levels instead of recursion. What it accepts is exactly the grammar of the
+// table, including its few departures from published JSON (bare true, false
+// and null leave no value in arrays; strings ";", "," and "$1" become
+// separator and dollar atoms), which stored patchers rely on. It builds the
+// dictionaries' storage directly: texts, lists and nested tables stay
+// inline until someone asks for them as objects.
+#include "core/kernel/containers/jsonreader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <charconv>
+#include <memory>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/containers/atomarray.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_internal.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/containers/string_object.h"
+#include "core/kernel/base/strings.h"
+#include "core/kernel/objects/symbol.h"
+
+namespace {
+
+// ---- character classes ----
+
+enum Cls : int8_t {
+    C_SPACE, C_WHITE, C_LCURB, C_RCURB, C_LSQRB, C_RSQRB, C_COLON, C_COMMA, C_QUOTE, C_BACKS, C_SLASH,
+    C_PLUS, C_MINUS, C_POINT, C_ZERO, C_DIGIT, C_LOW_A, C_LOW_B, C_LOW_C, C_LOW_D, C_LOW_E, C_LOW_F,
+    C_LOW_L, C_LOW_N, C_LOW_R, C_LOW_S, C_LOW_T, C_LOW_U, C_ABCDF, C_E, C_ETC,
+    NR_CLASSES,
+    C_IGNORED = -1,
+};
+
+constexpr std::array<int8_t, 256> make_classes()
+{
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; c++)
+        t[c] = C_ETC;
+    for (int c = 1; c < 0x20; c++)
+        t[c] = C_IGNORED;
+    t['\t'] = t['\n'] = t['\r'] = C_WHITE;
+    t[0xA0] = C_WHITE;   // unless it continues a UTF-8 sequence
+    t[' '] = C_SPACE;
+    t['{'] = C_LCURB, t['}'] = C_RCURB, t['['] = C_LSQRB, t[']'] = C_RSQRB;
+    t[':'] = C_COLON, t[','] = C_COMMA, t['"'] = C_QUOTE, t['\\'] = C_BACKS;
+    t['/'] = C_SLASH, t['+'] = C_PLUS, t['-'] = C_MINUS, t['.'] = C_POINT;
+    t['0'] = C_ZERO;
+    for (int c = '1'; c <= '9'; c++)
+        t[c] = C_DIGIT;
+    t['a'] = C_LOW_A, t['b'] = C_LOW_B, t['c'] = C_LOW_C, t['d'] = C_LOW_D, t['e'] = C_LOW_E;
+    t['f'] = C_LOW_F, t['l'] = C_LOW_L, t['n'] = C_LOW_N, t['r'] = C_LOW_R, t['s'] = C_LOW_S;
+    t['t'] = C_LOW_T, t['u'] = C_LOW_U;
+    t['A'] = t['B'] = t['C'] = t['D'] = t['F'] = C_ABCDF;
+    t['E'] = C_E;
+    return t;
+}
+
+constexpr std::array<int8_t, 256> k_class = make_classes();
+
+// ---- the state table ----
+
+// Actions are negative; every pair not set is an error.
+enum Action : int8_t {
+    A_ERR = -1, A_COLON = -2, A_COMMA = -3, A_ENDSTR = -4, A_ENDARR = -5, A_BEGARR = -6, A_ENDOBJ = -7,
+    A_BEGOBJ = -8, A_ENDEMPTY = -9,
+};
+
+constexpr int k_nr_states = 30;
+using Table = std::array<std::array<int8_t, NR_CLASSES>, k_nr_states>;
+
+constexpr void set_ws(Table &t, int s, int to)
+{
+    t[s][C_SPACE] = t[s][C_WHITE] = (int8_t)to;
+}
+
+constexpr void set_value_start(Table &t, int s)
+{
+    t[s][C_LCURB] = A_BEGOBJ, t[s][C_LSQRB] = A_BEGARR, t[s][C_QUOTE] = 3;
+    t[s][C_MINUS] = 20, t[s][C_ZERO] = 21, t[s][C_DIGIT] = 22;
+    t[s][C_LOW_F] = 13, t[s][C_LOW_N] = 17, t[s][C_LOW_T] = 10;
+}
+
+constexpr void set_value_end(Table &t, int s)
+{
+    set_ws(t, s, 9);
+    t[s][C_RCURB] = A_ENDOBJ, t[s][C_RSQRB] = A_ENDARR, t[s][C_COMMA] = A_COMMA;
+}
+
+constexpr void set_hex(Table &t, int s, int to)
+{
+    for (int c : {C_ZERO, C_DIGIT, C_LOW_A, C_LOW_B, C_LOW_C, C_LOW_D, C_LOW_E, C_LOW_F, C_ABCDF, C_E})
+        t[s][c] = (int8_t)to;
+}
+
+constexpr Table make_table()
+{
+    Table t{};
+    for (auto &row : t)
+        for (auto &cell : row)
+            cell = A_ERR;
+    set_ws(t, 0, 0), t[0][C_LCURB] = A_BEGOBJ, t[0][C_LSQRB] = A_BEGARR;
+    set_ws(t, 1, 1), t[1][C_RCURB] = A_ENDEMPTY, t[1][C_QUOTE] = 3;
+    set_ws(t, 2, 2), set_value_start(t, 2), t[2][C_RSQRB] = A_ENDARR;
+    for (int c = 0; c < NR_CLASSES; c++)
+        t[3][c] = 3;
+    t[3][C_WHITE] = A_ERR, t[3][C_QUOTE] = A_ENDSTR, t[3][C_BACKS] = 4;
+    for (int c : {C_QUOTE, C_BACKS, C_SLASH, C_LOW_B, C_LOW_F, C_LOW_N, C_LOW_R, C_LOW_T})
+        t[4][c] = 3;
+    t[4][C_LOW_U] = 5;
+    set_hex(t, 5, 6), set_hex(t, 6, 7), set_hex(t, 7, 8), set_hex(t, 8, 3);
+    set_ws(t, 9, 9), t[9][C_RCURB] = A_ENDOBJ, t[9][C_RSQRB] = A_ENDARR, t[9][C_COMMA] = A_COMMA;
+    t[10][C_LOW_R] = 11, t[11][C_LOW_U] = 12, t[12][C_LOW_E] = 9;
+    t[13][C_LOW_A] = 14, t[14][C_LOW_L] = 15, t[15][C_LOW_S] = 16, t[16][C_LOW_E] = 9;
+    t[17][C_LOW_U] = 18, t[18][C_LOW_L] = 19, t[19][C_LOW_L] = 9;
+    t[20][C_ZERO] = 21, t[20][C_DIGIT] = 22;
+    set_value_end(t, 21), t[21][C_POINT] = 23;
+    set_value_end(t, 22), t[22][C_POINT] = 23, t[22][C_ZERO] = t[22][C_DIGIT] = 22;
+    t[22][C_LOW_E] = t[22][C_E] = 24;
+    set_value_end(t, 23), t[23][C_ZERO] = t[23][C_DIGIT] = 23, t[23][C_LOW_E] = t[23][C_E] = 24;
+    t[24][C_PLUS] = t[24][C_MINUS] = 25, t[24][C_ZERO] = t[24][C_DIGIT] = 26;
+    t[25][C_ZERO] = t[25][C_DIGIT] = 26;
+    set_value_end(t, 26), t[26][C_ZERO] = t[26][C_DIGIT] = 26;
+    set_ws(t, 27, 27), t[27][C_COLON] = A_COLON;
+    set_ws(t, 28, 28), set_value_start(t, 28);
+    set_ws(t, 29, 29), t[29][C_QUOTE] = 3;
+    return t;
+}
+
+constexpr Table k_table = make_table();
+
+constexpr bool is_number_state(int s)
+{
+    return s >= 20 && s <= 26;
+}
+
+// Byte 0xA0 continues a UTF-8 sequence when a lead byte before it still
+// expects continuation bytes; bytes before the text count as 0.
+bool continues_utf8(const unsigned char *text, long pos)
+{
+    auto at = [&](long i) -> unsigned { return i >= 0 ? text[i] : 0u; };
+    unsigned b1 = at(pos - 1), b2 = at(pos - 2), b3 = at(pos - 3);
+    auto cont = [](unsigned b) { return b >= 0x80 && b <= 0xBF; };
+    if (b1 >= 0xC0 && b1 <= 0xF7)
+        return true;
+    if (cont(b1) && b2 >= 0xE0 && b2 <= 0xF7)
+        return true;
+    return cont(b1) && cont(b2) && b3 >= 0xF0 && b3 <= 0xF7;
+}
+
+// ---- numbers ----
+
+constexpr float k_pow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// A float too large for 32 bits is kept at the largest one of its sign, so
+// that no infinity enters the data.
+t_atom_float to_float(double v)
+{
+    if (v > FLT_MAX)
+        return FLT_MAX;
+    if (v < -FLT_MAX)
+        return -FLT_MAX;
+    return (t_atom_float)v;
+}
+
+// The float nearest to a JSON number's text, never through the locale.
+// Short decimals are computed exactly with one float operation (both the
+// digits and the power of ten are exact floats); others go to from_chars.
+float json_parse_float(const char *s, size_t n)
+{
+    const char *p = s, *end = s + n;
+    bool negative = p < end && *p == '-';
+    p += negative;
+    uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; p++)
+        if (digits || *p != '0')
+            mantissa = mantissa * 10 + (uint64_t)(*p - '0'), digits += digits < 19 ? 1 : 100;
+    if (p < end && *p == '.')
+        for (p++; p < end && *p >= '0' && *p <= '9'; p++, scale--)
+            if (digits || *p != '0')
+                mantissa = mantissa * 10 + (uint64_t)(*p - '0'), digits += digits < 19 ? 1 : 100;
+    int exponent = 0;
+    bool has_exponent = p < end && (*p == 'e' || *p == 'E');
+    if (has_exponent) {
+        p++;
+        bool minus = p < end && *p == '-';
+        p += (p < end && (*p == '-' || *p == '+'));
+        for (; p < end && *p >= '0' && *p <= '9'; p++)
+            exponent = exponent < 100000 ? exponent * 10 + (*p - '0') : exponent;
+        exponent = minus ? -exponent : exponent;
+    }
+    int power = scale + exponent;
+    if (mantissa == 0 && digits == 0)
+        return negative ? -0.0f : 0.0f;
+    if (digits <= 7 && power >= -10 && power <= 10) {
+        float f = (float)mantissa;
+        f = power < 0 ? f / k_pow10f[-power] : f * k_pow10f[power];
+        return negative ? -f : f;
+    }
+    float f = 0;
+    auto r = std::from_chars(s, end, f);
+    if (r.ec == std::errc())
+        return f;
+    double d = 0;
+    if (std::from_chars(s, end, d).ec == std::errc())
+        return to_float(d);
+    // Beyond even a double: too small reads as zero, too large as the
+    // largest float.
+    bool tiny = has_exponent && exponent < 0;
+    float magnitude = tiny ? 0.0f : FLT_MAX;
+    return negative ? -magnitude : magnitude;
+}
+
+// ---- the parse ----
+
+// Values read but not yet in a block: a text in the parser's text pool
+// (its length, its bytes and a zero) or a closed list in its list pool (an
+// atom holding the count, then the atoms); a_w.w_long is the offset.
+enum : short {
+    PENDING_TEXT = 0x7d11,
+    PENDING_ARRAY = 0x7d12,
+};
+
+// One level of nesting. Entries and elements are gathered in the parser's
+// shared lists from first on; the texts and lists read inside it wait in
+// the pools from the marks on. When a table closes, all of them become one
+// block; a list waits for the table around it.
+struct Level {
+    int32_t mode;          // JSONREADER_MODE_DONE, _KEY, _OBJECT or _ARRAY
+    uint32_t first = 0;    // the level's first slot or atom in the shared lists
+    size_t text_mark = 0;
+    size_t array_mark = 0;
+    size_t pending_bytes = 0;   // block bytes the pending values of this level need
+    t_symbol *key = nullptr;
+    bool has_key = false;
+    bool has_value = false;  // OBJECT: the member has its value; DONE: the result is read
+    t_atom value{};          // DONE: the whole result
+    uint64_t keymask = 0;  // one bit per key hash: a key met twice may be a duplicate
+    bool maybe_duplicate = false;
+};
+
+// Symbols of keys, looked up by their text without the symbol table for
+// the keys a document repeats. A cell keeps the key's first sixteen bytes
+// and length, which tell short keys apart without reading the symbol.
+class KeyCache {
+public:
+    t_symbol *get(const std::string &text)
+    {
+        uint64_t head = 0, tail = 0;
+        size_t n = text.size();
+        memcpy(&head, text.data(), std::min(n, size_t(8)));
+        if (n > 8)
+            memcpy(&tail, text.data() + n - std::min(n - 8, size_t(8)), std::min(n - 8, size_t(8)));
+        uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+        Cell &cell = m_cells[(mixed >> 40) & (k_size - 1)];
+        if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
+            (n <= 16 || !memcmp(cell.sym->s_name, text.data(), n)))
+            return cell.sym;
+        t_symbol *s = gensym(text.c_str());
+        // A name the symbol table cut short is not kept: it would not match.
+        if (strlen(s->s_name) == n)
+            cell = {s, head, tail, n};
+        return s;
+    }
+
+private:
+    static constexpr size_t k_size = 512;
+    struct Cell {
+        t_symbol *sym;
+        uint64_t head;
+        uint64_t tail;
+        size_t length;
+    };
+    Cell m_cells[k_size] = {};
+};
+
+struct Parser {
+    t_jsonreader *x;
+    const unsigned char *text;
+    long length;
+    std::vector<Level> levels;
+    std::vector<DictSlot> slots;   // entries of the open dictionaries
+    std::vector<t_atom> atoms;     // elements of the open arrays
+    std::vector<char> textpool;    // pending texts
+    std::vector<t_atom> arraypool; // pending lists
+    std::vector<t_atom *> work;    // the embedding loop's stack
+    std::string token;
+    bool escaped = false;
+    long high_surrogate_end = -1;  // token length just after a lone high surrogate
+    unsigned high_surrogate = 0;
+    unsigned hex = 0;              // the digits of a \u escape so far
+    long stores = 0;               // dictionaries made, counted once at the end
+    DictArena *arena = nullptr;    // the document's blocks; the parser holds a reference
+    KeyCache keys;
+
+    int32_t top_mode() const { return levels.empty() ? -1 : levels.back().mode; }
+    void append(const t_atom &a);
+    void push(int32_t mode);
+    bool close_dictionary();
+    bool close_array();
+    char *embed(t_atom *values, size_t count, char *to);
+    void store_entry(Level &l, const t_atom &value);
+    void end_member(Level &l);
+    int perform(int action);
+    void end_number(int state);
+    t_atom string_atom();
+    bool token_byte(int state, unsigned char c);
+    void store_codepoint(unsigned code);
+    void free_all();
+};
+
+constexpr size_t align8(size_t n)
+{
+    return (n + 7) & ~size_t(7);
+}
+
+size_t text_block_size(uint32_t length)
+{
+    return align8(std::max(sizeof(DictText), offsetof(DictText, text) + length + 1));
+}
+
+size_t array_block_size(size_t count)
+{
+    return align8(offsetof(DictArray, atoms) + count * sizeof(t_atom));
+}
+
+// A value read goes straight to where it belongs: an array's elements, an
+// object's entry under the key just read, or the document's result.
+void Parser::append(const t_atom &a)
+{
+    Level &l = levels.back();
+    if (a.a_type == PENDING_TEXT) {
+        uint32_t length;
+        memcpy(&length, &textpool[(size_t)a.a_w.w_long], sizeof length);
+        l.pending_bytes += text_block_size(length);
+    }
+    switch (l.mode) {
+    case JSONREADER_MODE_ARRAY:
+        atoms.push_back(a);
+        break;
+    case JSONREADER_MODE_OBJECT:
+        if (!l.has_value)   // never twice, by the grammar
+            store_entry(l, a);
+        break;
+    case JSONREADER_MODE_DONE:
+        if (!l.has_value) {
+            l.value = a;
+            l.has_value = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Parser::push(int32_t mode)
+{
+    Level &l = levels.emplace_back();
+    l.mode = mode;
+    l.first = mode == JSONREADER_MODE_ARRAY ? (uint32_t)atoms.size() : (uint32_t)slots.size();
+    l.text_mark = textpool.size();
+    l.array_mark = arraypool.size();
+}
+
+// Moves the pending texts and lists among the values into the block from
+// to on, marked as embedded; returns the end of what was written.
+char *Parser::embed(t_atom *values, size_t count, char *to)
+{
+    work.clear();
+    for (size_t i = 0; i < count; i++)
+        work.push_back(&values[i]);
+    while (!work.empty()) {
+        t_atom *a = work.back();
+        work.pop_back();
+        if (a->a_type == PENDING_TEXT) {
+            const char *from = &textpool[(size_t)a->a_w.w_long];
+            auto *t = (DictText *)(void *)to;
+            memcpy(&t->length, from, sizeof t->length);
+            t->flags = DICT_BLOCK_EMBEDDED;
+            memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+            to += text_block_size(t->length);
+            dict_setinline(a, DICT_ATOM_TEXT, t);
+        } else if (a->a_type == PENDING_ARRAY) {
+            const t_atom *header = &arraypool[(size_t)a->a_w.w_long];
+            auto *array = (DictArray *)(void *)to;
+            array->count = (uint32_t)header->a_w.w_long;
+            array->flags = DICT_BLOCK_EMBEDDED;
+            memcpy(array->atoms, header + 1, (size_t)array->count * sizeof(t_atom));
+            to += array_block_size(array->count);
+            dict_setinline(a, DICT_ATOM_ARRAY, array);
+            for (uint32_t i = 0; i < array->count; i++)
+                if (array->atoms[i].a_type == PENDING_TEXT || array->atoms[i].a_type == PENDING_ARRAY)
+                    work.push_back(&array->atoms[i]);
+        }
+    }
+    return to;
+}
+
+// Files an object member in the level's gathered slots.
+void Parser::store_entry(Level &l, const t_atom &value)
+{
+    l.has_value = true;
+    if (!l.key)
+        return;   // never: a member always has its key
+    uint64_t bit = uint64_t(1) << (((uintptr_t)l.key * 0x9E3779B97F4A7C15ull) >> 58);
+    if (l.keymask & bit)
+        l.maybe_duplicate = true;
+    l.keymask |= bit;
+    DictSlot &slot = slots.emplace_back();
+    slot.key = l.key;
+    slot.value = value;
+    slot.flags = 0;
+    slot.spare = 0;
+    slot.view = nullptr;
+}
+
+// A member whose value was true, false or null holds an atom of type none.
+void Parser::end_member(Level &l)
+{
+    if (!l.has_value)
+        store_entry(l, t_atom{});
+    l.has_value = false;
+}
+
+// The gathered entries become one table, with the texts and lists of its
+// values in the same block; a key met again replaces the earlier one and
+// goes last.
+bool Parser::close_dictionary()
+{
+    Level &l = levels.back();
+    uint32_t count = (uint32_t)(slots.size() - l.first);
+    DictStore *s = dictstore_new_in(arena, count, l.pending_bytes);
+    if (!s)
+        return false;
+    if (count)
+        memcpy(s->slots, slots.data() + l.first, (size_t)count * sizeof(DictSlot));
+    s->used = s->live = count;
+    if (l.pending_bytes) {
+        char *to = (char *)(s->slots + count);
+        for (uint32_t i = 0; i < count; i++)
+            if (s->slots[i].value.a_type == PENDING_TEXT || s->slots[i].value.a_type == PENDING_ARRAY)
+                to = embed(&s->slots[i].value, 1, to);
+    }
+    bool dedupe = l.maybe_duplicate;
+    slots.resize(l.first);
+    textpool.resize(l.text_mark);
+    arraypool.resize(l.array_mark);
+    levels.pop_back();
+    stores++;
+    if (dedupe)
+        dictstore_dedupe(s);
+    t_atom a;
+    dict_setinline(&a, DICT_ATOM_STORE, s);
+    append(a);
+    return true;
+}
+
+// A closed list waits in the list pool for the table around it; the
+// document's own top-level list becomes a block at once.
+bool Parser::close_array()
+{
+    Level &l = levels.back();
+    size_t count = atoms.size() - l.first;
+    t_atom a;
+    if (levels.size() >= 2 && levels[levels.size() - 2].mode != JSONREADER_MODE_DONE) {
+        t_atom header{};
+        header.a_w.w_long = (t_atom_long)count;
+        size_t offset = arraypool.size();
+        arraypool.push_back(header);
+        arraypool.insert(arraypool.end(), atoms.begin() + l.first, atoms.end());
+        atoms.resize(l.first);
+        size_t bytes = array_block_size(count) + l.pending_bytes;
+        levels.pop_back();
+        levels.back().pending_bytes += bytes;
+        a.a_type = PENDING_ARRAY;
+        a.a_w.w_long = (t_atom_long)offset;
+        append(a);
+        return true;
+    }
+    t_atom *values = atoms.data() + l.first;
+    if (count > UINT32_MAX)
+        return false;
+    auto *array = (DictArray *)dictarena_alloc(arena, array_block_size(count) + l.pending_bytes);
+    if (!array)
+        return false;
+    array->count = (uint32_t)count;
+    array->flags = DICT_BLOCK_EMBEDDED;   // in the arena
+    if (count)
+        memcpy(array->atoms, values, count * sizeof(t_atom));
+    embed(array->atoms, count, (char *)array + array_block_size(count));
+    atoms.resize(l.first);
+    textpool.resize(l.text_mark);
+    arraypool.resize(l.array_mark);
+    levels.pop_back();
+    dict_setinline(&a, DICT_ATOM_ARRAY, array);
+    append(a);
+    return true;
+}
+
+// Strings become separator or dollar atoms only in their plain forms.
+t_atom Parser::string_atom()
+{
+    t_atom a{};
+    const std::string &t = token;
+    if (!escaped) {
+        if (t.size() == 1 && (t[0] == ';' || t[0] == ',')) {
+            a.a_type = t[0] == ';' ? ATOMTYPE_SEMI : ATOMTYPE_COMMA;
+            return a;
+        }
+        bool dollar = t.size() >= 2 && t[0] == '$' && t[1] >= '1' && t[1] <= '9';
+        if (dollar && t.size() == 2) {
+            a.a_type = ATOMTYPE_DOLLAR;
+            a.a_w.w_long = t[1] - '0';
+            return a;
+        }
+        if (dollar && !(t[2] >= '1' && t[2] <= '9')) {
+            a.a_type = ATOMTYPE_DOLLSYM;
+            a.a_w.w_sym = gensym(t.c_str() + 1);
+            return a;
+        }
+    }
+    if (t.size() > UINT32_MAX - 64)
+        return a;   // beyond any block: read as nothing
+    uint32_t length = (uint32_t)t.size();
+    size_t offset = textpool.size();
+    textpool.resize(offset + sizeof length + length + 1);
+    memcpy(&textpool[offset], &length, sizeof length);
+    memcpy(&textpool[offset + sizeof length], t.data(), (size_t)length + 1);
+    a.a_type = PENDING_TEXT;
+    a.a_w.w_long = (t_atom_long)offset;
+    return a;
+}
+
+// Integers outside the 32-bit range are kept as floats rather than wrapped.
+void Parser::end_number(int state)
+{
+    t_atom a{};
+    const char *s = token.data();
+    size_t n = token.size();
+    if ((state == 21 || state == 22) && n <= 11) {
+        bool negative = s[0] == '-';
+        int64_t v = 0;
+        for (size_t i = negative; i < n; i++)
+            v = v * 10 + (s[i] - '0');
+        v = negative ? -v : v;
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            atom_setlong(&a, (t_atom_long)v);
+            append(a);
+            return;
+        }
+    }
+    a.a_type = ATOMTYPE_FLOAT;
+    a.a_w.w_float = json_parse_float(s, n);
+    append(a);
+}
+
+void Parser::store_codepoint(unsigned code)
+{
+    if (code < 0x80) {
+        token += (char)code;
+    } else if (code < 0x800) {
+        token += (char)(0xC0 | (code >> 6));
+        token += (char)(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        token += (char)(0xE0 | (code >> 12));
+        token += (char)(0x80 | ((code >> 6) & 0x3F));
+        token += (char)(0x80 | (code & 0x3F));
+    } else {
+        token += (char)(0xF0 | (code >> 18));
+        token += (char)(0x80 | ((code >> 12) & 0x3F));
+        token += (char)(0x80 | ((code >> 6) & 0x3F));
+        token += (char)(0x80 | (code & 0x3F));
+    }
+}
+
+unsigned hex_digit(unsigned char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+char unescape(unsigned char c)
+{
+    switch (c) {
+    case 'b': return 8;
+    case 'f': return 12;
+    case 'n': return 10;
+    case 'r': return 13;
+    case 't': return 9;
+    default: return (char)c;
+    }
+}
+
+// A byte that belongs to the string or number being read; false for the
+// escape \u0000, which no key or string can hold: it would cut the text
+// short, so that two different keys could meet as one.
+bool Parser::token_byte(int state, unsigned char c)
+{
+    if (state == 8) {
+        unsigned code = hex;
+        if (code == 0)
+            return false;
+        // A high surrogate directly followed by its low half is one
+        // character: the pair is stored as one 4-byte sequence.
+        if (code >= 0xDC00 && code <= 0xDFFF && high_surrogate_end == (long)token.size()) {
+            token.resize(token.size() - 3);
+            code = 0x10000 + ((high_surrogate - 0xD800) << 10) + (code - 0xDC00);
+            high_surrogate_end = -1;
+            store_codepoint(code);
+        } else {
+            store_codepoint(code);
+            high_surrogate_end = (code >= 0xD800 && code <= 0xDBFF) ? (long)token.size() : -1;
+            high_surrogate = code;
+        }
+        escaped = true;
+        return true;
+    }
+    if (state != 3 && state != 4 && !is_number_state(state)) {
+        token.clear();
+        escaped = false;
+        high_surrogate_end = -1;
+    }
+    if (state == 4)
+        token += unescape(c);
+    else if (c != '"' || state == 3)
+        token += (char)c;
+    return true;
+}
+
+// Performs an action; the new state, or -1 when the action fails.
+int Parser::perform(int action)
+{
+    int32_t mode = top_mode();
+    switch (action) {
+    case A_BEGOBJ:
+        push(JSONREADER_MODE_KEY);
+        return 1;
+    case A_ENDEMPTY:
+        if (mode != JSONREADER_MODE_KEY)
+            return -1;
+        x->r_key = levels.back().has_key ? levels.back().key : nullptr;
+        return close_dictionary() ? 9 : -1;
+    case A_ENDOBJ:
+        if (mode != JSONREADER_MODE_OBJECT)
+            return -1;
+        end_member(levels.back());
+        return close_dictionary() ? 9 : -1;
+    case A_BEGARR:
+        push(JSONREADER_MODE_ARRAY);
+        return 2;
+    case A_ENDARR:
+        if (mode != JSONREADER_MODE_ARRAY)
+            return -1;
+        return close_array() ? 9 : -1;
+    case A_ENDSTR:
+        if (mode == JSONREADER_MODE_KEY) {
+            levels.back().key = keys.get(token);   // a key is always a symbol
+            levels.back().has_key = true;
+            return 27;
+        }
+        if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
+            return -1;
+        append(string_atom());
+        return 9;
+    case A_COMMA:
+        if (mode == JSONREADER_MODE_OBJECT) {
+            Level &l = levels.back();
+            end_member(l);
+            l.mode = JSONREADER_MODE_KEY;
+            l.key = nullptr;
+            l.has_key = false;
+            return 29;
+        }
+        return mode == JSONREADER_MODE_ARRAY ? 28 : -1;
+    case A_COLON: {
+        if (mode != JSONREADER_MODE_KEY)
+            return -1;
+        Level &l = levels.back();
+        x->r_key = l.has_key ? l.key : nullptr;
+        l.mode = JSONREADER_MODE_OBJECT;
+        l.key = x->r_key;
+        return 28;
+    }
+    default:
+        return -1;
+    }
+}
+
+// After a failure nothing that was built survives: tables closed inside
+// the document are the only blocks made so far (pending values own none).
+void Parser::free_all()
+{
+    dict_count_instances(stores);
+    stores = 0;
+    for (Level &l : levels)
+        if (l.has_value)
+            dict_release_value(&l.value);
+    levels.clear();
+    for (DictSlot &s : slots)
+        dict_release_value(&s.value);
+    slots.clear();
+    for (t_atom &a : atoms)
+        dict_release_value(&a);
+    atoms.clear();
+    for (t_atom &a : arraypool)
+        if (a.a_type == DICT_ATOM_STORE)
+            dict_release_value(&a);
+    arraypool.clear();
+    textpool.clear();
+}
+
+// Bytes a string takes as they are: everything but quotes, backslashes,
+// control bytes and 0xA0 (which may be white space).
+constexpr std::array<bool, 256> make_plain()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 256; c++)
+        t[c] = c != '"' && c != '\\' && c != 0xA0;
+    return t;
+}
+constexpr std::array<bool, 256> k_plain = make_plain();
+
+// States in which white space leads back to the same state.
+constexpr bool skips_white(int state)
+{
+    return state == 0 || state == 1 || state == 2 || state == 9 || state == 27 || state == 28 || state == 29;
+}
+
+} // namespace
+
+// ---- parsing ----
+
+// The table's loop, with short cuts for runs of plain string bytes, digits
+// and blanks, which take the same path through the table byte after byte.
+static void run(Parser &p)
+{
+    t_jsonreader *x = p.x;
+    const unsigned char *text = p.text;
+    long length = p.length;
+    long pos = 0;
+    int state = 0;
+    long character = 1;
+    for (; pos < length; pos++) {
+        unsigned char c = text[pos];
+        character++;
+        if (c == 0)
+            break;
+        int cls = k_class[c];
+        if (cls == C_IGNORED)
+            continue;
+        if (c == '\r' || c == '\n') {
+            x->r_linebreak = (int32_t)pos;
+            character = 1;
+            if (c == '\r' || pos == 0 || text[pos - 1] != '\r')
+                x->r_line++;
+        } else if (c == 0xA0 && continues_utf8(text, pos)) {
+            cls = C_ETC;
+        }
+        int next = k_table[state][cls];
+        if (is_number_state(state) && !is_number_state(next)) {
+            p.end_number(state);
+            state = next;
+        }
+        if (next < 0) {
+            int after = p.perform(next);
+            if (after < 0) {
+                x->r_result = -1;
+                break;
+            }
+            state = after;
+            continue;
+        }
+        // Hex digits are gathered as they come: skipped control bytes may
+        // stand between them in the text.
+        if (state >= 5 && state <= 8)
+            p.hex = (state == 5 ? 0 : p.hex * 16) + hex_digit(c);
+        if ((next == 3 || is_number_state(next)) && !p.token_byte(state, c)) {
+            x->r_result = -1;
+            break;
+        }
+        state = next;
+        // Short cuts: each byte of a run goes the same way through the table.
+        long from = pos + 1, to = from;
+        if (state == 3) {
+            while (to < length && k_plain[text[to]])
+                to++;
+            p.token.append((const char *)text + from, (size_t)(to - from));
+        } else if (state == 22 || state == 23 || state == 26) {
+            while (to < length && text[to] >= '0' && text[to] <= '9')
+                to++;
+            p.token.append((const char *)text + from, (size_t)(to - from));
+        } else if (skips_white(state)) {
+            while (to < length && (text[to] == ' ' || text[to] == '\t'))
+                to++;
+        }
+        character += to - from;
+        pos = to - 1;
+    }
+    x->r_state = state;
+    x->r_character = (int32_t)character;
+    x->r_position = (int32_t)pos;
+}
+
+t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *result)
+{
+    auto *x = (t_jsonreader *)ob;
+    if (!x || !text || !result)
+        return ERR_GENERIC;
+    if (length > 0 && text[length - 1] == 0)
+        length--;
+    if (length < 0)
+        length = 0;
+    x->r_text = text;
+    x->r_length = (int32_t)length;
+    x->r_result = 0;
+    x->r_position = 0;
+    x->r_line = 1;
+    x->r_character = 1;
+    x->r_linebreak = 0;
+    x->r_key = nullptr;
+    x->r_state = 0;
+    auto p = std::make_unique<Parser>();
+    p->x = x;
+    p->text = (const unsigned char *)text;
+    p->length = length;
+    // Tables and lists take somewhat more room than their text.
+    p->arena = dictarena_new((size_t)length * 3);
+    if (!p->arena) {
+        x->r_result = -1;
+        return x->r_result;
+    }
+    p->token.reserve(8192);
+    p->push(JSONREADER_MODE_DONE);
+    run(*p);
+    bool ok = x->r_result == 0 && x->r_state == 9 && p->levels.size() == 1 &&
+              p->levels[0].mode == JSONREADER_MODE_DONE;
+    if (ok && !p->levels[0].has_value) {
+        post("jsonreader_parse: done but e->s_argc != 1");
+        ok = false;
+    }
+    x->r_endmode = p->top_mode();
+    if (!ok) {
+        x->r_result = -1;
+        p->free_all();
+        dictarena_release(p->arena);
+        return x->r_result;
+    }
+    // The top level is handed out as an object: a dictionary, or an atom
+    // array with everything inside it made objects.
+    t_atom value = p->levels[0].value;
+    p->levels.clear();
+    dict_count_instances(p->stores);
+    bool made;
+    if (value.a_type == DICT_ATOM_STORE) {
+        t_dictionary *d = dictionary_wrapstore(dict_store(&value), true);
+        if (d)
+            atom_setobj(&value, d);
+        made = d != nullptr;
+    } else {
+        made = dict_materialize(&value);
+    }
+    if (!made) {
+        dict_release_value(&value);
+        x->r_result = -1;
+    } else {
+        *result = value;
+    }
+    dictarena_release(p->arena);
+    return x->r_result;
+}
+
+t_err jsonreader_parse(t_object *x, const char *text, t_atom *result)
+{
+    if (!x || !text || !result)
+        return ERR_GENERIC;
+    return jsonreader_parse_len(x, text, (long)strlen(text), result);
+}
+
+// ---- error text ----
+
+static const char *mode_word(int32_t mode)
+{
+    static const char *const k_words[] = {"unknown", "done", "dictionary", "key", "string", "dictvalue",
+                                          "value", "number", "string", "array"};
+    return (mode >= 0 && mode <= 9) ? k_words[mode] : "unknown";
+}
+
+// The text before the stop, white space runs folded to one space.
+static std::string excerpt(const t_jsonreader *x, const char *text)
+{
+    std::string out;
+    long stop = x->r_position;
+    long start = stop > 64 ? stop - 64 : 0;
+    bool in_space = false;
+    for (long i = start; i <= stop && i < x->r_length && text[i]; i++) {
+        char c = text[i];
+        bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (space && in_space)
+            continue;
+        out += space ? ' ' : c;
+        in_space = space;
+    }
+    return out;
+}
+
+static std::string state_description(const t_jsonreader *x)
+{
+    int s = x->r_state;
+    int32_t mode = x->r_endmode;
+    std::string key = x->r_key ? x->r_key->s_name : "<unknown>";
+    if (key.size() > 100)
+        key.resize(100);   // the whole description must fit the caller's buffer
+    static const char *const k_unexpected[] = {
+        "'{' character unexpected", "'}' character unexpected", "'[' character unexpected",
+        "']' character unexpected", "'\"' character unexpected", "',' character unexpected",
+        "':' character unexpected"};
+    if (s == 0)
+        return "parsing object, possible missing initial '{' character";
+    if (s == 1)
+        return "parsing object";
+    if (s == 2)
+        return "parsing array";
+    if (s == 3 || s == 4)
+        return mode == JSONREADER_MODE_KEY ? "parsing key, possible missing quote"
+                                           : "parsing string, possible missing quote";
+    if (s >= 5 && s <= 8)
+        return "parsing unicode escape";
+    if (s == 9) {
+        if (mode == JSONREADER_MODE_OBJECT)
+            return "',' or '}' character expected after value for key '" + key + "'";
+        if (mode == JSONREADER_MODE_ARRAY)
+            return "',' or ']' character expected in array";
+        return "',' or ']' or '}' character expected";
+    }
+    if (s >= 10 && s <= 16)
+        return "parsing boolean";
+    if (s >= 17 && s <= 19)
+        return "parsing null";
+    if (s >= 20 && s <= 26)
+        return "parsing number";
+    if (s == 27)
+        return (mode == JSONREADER_MODE_KEY || mode == JSONREADER_MODE_OBJECT) ? "':' character expected after key"
+                                                                              : "':' character expected";
+    if (s == 28) {
+        if (mode == JSONREADER_MODE_OBJECT)
+            return "value expected for key '" + key + "'";
+        if (mode == JSONREADER_MODE_ARRAY)
+            return "value expected in array, possible extra comma or missing ']'";
+        return "value expected, possible extra comma";
+    }
+    if (s == 29)
+        return "key expected, possible extra comma or missing '}'";
+    if (s == A_ENDEMPTY)
+        return "'}' character unexpected (empty)";
+    if (s >= A_BEGOBJ && s <= A_COLON)
+        return k_unexpected[s - A_BEGOBJ];
+    if (s == A_ERR) {
+        if (mode == JSONREADER_MODE_OBJECT)
+            return "syntax error in value for key '" + key + "'";
+        return std::string("syntax error in ") + mode_word(mode);
+    }
+    return "state=" + std::to_string(s);
+}
+
+t_err jsonreader_errorstring(t_object *ob, const char *text, char *buffer)
+{
+    auto *x = (t_jsonreader *)ob;
+    if (!x || !buffer)
+        return ERR_GENERIC;
+    if (x->r_result == 0) {
+        strncpy_zero(buffer, "error: none", 256);
+        return ERR_NONE;
+    }
+    std::string ex = text ? excerpt(x, text) : std::string();
+    snprintf_zero(buffer, 256, "%s: line=%ld, char=%ld, text='...%s'", state_description(x).c_str(),
+                  (long)x->r_line, (long)x->r_character, ex.c_str());
+    return ERR_NONE;
+}
+
+// ---- section skipping ----
+
+const char *json_skipsection(const char *text, char open, char close)
+{
+    if (!text || *text != open)
+        return nullptr;
+    long depth = 1;
+    bool in_string = false;
+    for (const char *p = text + 1; *p; p++) {
+        if (in_string) {
+            if (*p == '"')
+                in_string = false;
+            continue;
+        }
+        if (*p == '"')
+            in_string = true;
+        else if (*p == open)
+            depth++;
+        else if (*p == close && --depth == 0)
+            return p + 1;
+    }
+    return nullptr;
+}
+
+const char *json_skipobject(const char *text)
+{
+    return json_skipsection(text, '{', '}');
+}
+
+const char *json_skiparray(const char *text)
+{
+    return json_skipsection(text, '[', ']');
+}
+
+// ---- the class ----
+
+static t_class *s_jsonreader_class = nullptr;
+
+t_object *jsonreader_new(void)
+{
+    jsonreader_initclass();
+    auto *x = (t_jsonreader *)object_alloc(s_jsonreader_class);
+    if (!x)
+        return nullptr;
+    x->r_line = 1;
+    x->r_character = 1;
+    x->r_endmode = -1;
+    return (t_object *)x;
+}
+
+// The mode stack lives only during a parse, so nothing is left to free.
+void jsonreader_free(t_jsonreader *)
+{
+}
+
+void jsonreader_initclass(void)
+{
+    static bool making = false;
+    if (s_jsonreader_class || making)
+        return;
+    making = true;
+    dictionary_initclass();
+    t_class *c = class_new("jsonreader", as_method(jsonreader_new), as_method(jsonreader_free),
+                           (long)sizeof(t_jsonreader), nullptr, 0);
+    if (c) {
+        class_addmethod(c, as_method(jsonreader_parse), "parse", ATOMTYPE_CANT, 0);
+        class_addmethod(c, as_method(jsonreader_parse_len), "parse_len", ATOMTYPE_CANT, 0);
+        class_addmethod(c, as_method(jsonreader_errorstring), "errorstring", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+    }
+    s_jsonreader_class = c;
+    making = false;
+}

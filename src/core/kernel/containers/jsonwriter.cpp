@@ -1,0 +1,622 @@
+// The JSON writer: one TAB per nesting level, " : " between key and value,
+// dictionary entries in insertion order, arrays on one line. Its output is
+// read back by the JSON reader, so every value is written in a form that
+// reader turns into the same atom. Nesting is walked with a stack of its
+// own, never by recursion, and numbers never follow the process locale.
+#include "core/kernel/containers/jsonwriter.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/containers/atomarray.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_internal.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/containers/string_object.h"
+#include "core/kernel/objects/symbol.h"
+
+static t_class *s_jsonwriter_class = nullptr;
+
+static constexpr long k_max_indent = 511;
+
+namespace {
+
+// ---- appending ----
+
+// The output handle while one call writes into it. It grows to twice what
+// is needed; a failed resize marks the text as incomplete instead of
+// writing past the block. The text is zero-terminated when the call ends.
+class Out {
+public:
+    explicit Out(t_jsonwriter *x)
+        : m_x(x), m_text(*x->w_output), m_length(x->w_length), m_size(sysmem_handlesize(x->w_output))
+    {
+    }
+    ~Out()
+    {
+        m_x->w_length = (int32_t)m_length;
+        m_text[m_length] = 0;
+    }
+    Out(const Out &) = delete;
+    Out &operator=(const Out &) = delete;
+
+    void put(const char *text, long n)
+    {
+        if (m_length + n + 1 > m_size && !grow(n))
+            return;
+        memcpy(m_text + m_length, text, (size_t)n);
+        m_length += n;
+    }
+    void put(char c) { put(&c, 1); }
+    template <size_t N> void put_literal(const char (&text)[N]) { put(text, (long)N - 1); }
+    void indent(long level)
+    {
+        static char tabs[k_max_indent];
+        if (!tabs[0])
+            memset(tabs, '\t', sizeof tabs);
+        if (level < 0 || level > k_max_indent)
+            level = k_max_indent;
+        if (level)
+            put(tabs, level);
+    }
+    bool failed() const { return m_x->w_failed != 0; }
+
+private:
+    bool grow(long n)
+    {
+        if (m_x->w_failed)
+            return false;
+        long need = m_length + n + 1;
+        long size = need > INT32_MAX / 2 ? need : need * 2;
+        if (need > INT32_MAX || sysmem_resizehandle(m_x->w_output, size) != 0) {
+            m_x->w_failed = 1;
+            return false;
+        }
+        m_text = *m_x->w_output;
+        m_size = size;
+        return true;
+    }
+
+    t_jsonwriter *m_x;
+    char *m_text;
+    long m_length;
+    long m_size;
+};
+
+// ---- strings ----
+
+// The escape of each byte: 0 for none, 1 for a \u escape, else the letter
+// after the backslash. Control bytes without a letter go out as \u escapes:
+// written raw, the reader would drop them.
+constexpr std::array<char, 256> make_escapes()
+{
+    std::array<char, 256> t{};
+    for (int c = 0; c < 0x20; c++)
+        t[c] = 1;
+    t['"'] = '"', t['\\'] = '\\', t['\n'] = 'n', t['\r'] = 'r', t['\t'] = 't', t[8] = 'b', t[12] = 'f';
+    return t;
+}
+constexpr std::array<char, 256> k_escapes = make_escapes();
+
+void put_unicode_escape(Out &out, unsigned char c)
+{
+    static const char k_hex[] = "0123456789abcdef";
+    char buf[6] = {'\\', 'u', '0', '0', k_hex[c >> 4], k_hex[c & 15]};
+    out.put(buf, 6);
+}
+
+// The bytes of a text, escaped.
+void put_escaped(Out &out, const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char *run = p;
+    for (; p < end; p++) {
+        char e = k_escapes[*p];
+        if (!e)
+            continue;
+        out.put((const char *)run, p - run);
+        if (e == 1) {
+            put_unicode_escape(out, *p);
+        } else {
+            char pair[2] = {'\\', e};
+            out.put(pair, 2);
+        }
+        run = p + 1;
+    }
+    out.put((const char *)run, end - run);
+}
+
+// The text between quotes, escaped; the first byte is written as a \u
+// escape when asked (the reader then keeps the text as a string).
+void put_string(Out &out, const char *text, size_t length, bool escape_first = false)
+{
+    out.put('"');
+    const auto *p = (const unsigned char *)text;
+    const unsigned char *end = p + length;
+    if (escape_first && p < end)
+        put_unicode_escape(out, *p++);
+    put_escaped(out, p, end);
+    out.put('"');
+}
+
+// Texts the reader would turn into a separator or a dollar atom: ";", ","
+// and "$" with a digit from 1 to 9 not followed by another.
+bool reads_as_other_atom(const char *t)
+{
+    if ((t[0] == ';' || t[0] == ',') && !t[1])
+        return true;
+    return t[0] == '$' && t[1] >= '1' && t[1] <= '9' && !(t[2] >= '1' && t[2] <= '9');
+}
+
+// A string value, so that it reads back as a string with the same text.
+void put_text_value(Out &out, const char *text, size_t length)
+{
+    put_string(out, text, length, reads_as_other_atom(text));
+}
+
+void put_symbol(Out &out, t_symbol *s)
+{
+    if (!s) {
+        out.put_literal("\"\"");
+        return;
+    }
+    const char *name = s->s_name;
+    bool lone_dollar = name[0] == '$' && !name[1];
+    put_string(out, name, strlen(name), lone_dollar || reads_as_other_atom(name));
+}
+
+// ---- numbers ----
+
+bool illegalfloat(double f)
+{
+    return std::isnan(f) || std::isinf(f);
+}
+
+void put_long(Out &out, long v)
+{
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.put(buf, r.ptr - buf);
+}
+
+// Cuts trailing zeros after the point, keeping one digit after it.
+size_t trim_zeros(char *buf, size_t n)
+{
+    const char *point = (const char *)memchr(buf, '.', n);
+    if (!point)
+        return n;
+    while (n > (size_t)(point - buf) + 2 && buf[n - 1] == '0')
+        n--;
+    return n;
+}
+
+// The value rounded to a multiple of 1e-6 and scaled by 1e6 (exactly what
+// "%f" prints), when it fits 64 bits; and whether that decimal reads back
+// as the same float. Floats are m * 2^e with m below 2^24.
+bool fixed_scaled(float v, uint64_t *scaled, bool *exact)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(v);
+    int exponent = (int)((bits >> 23) & 0xff);
+    uint64_t m = bits & 0x7fffff;
+    int e = exponent ? exponent - 150 : -149;
+    if (exponent)
+        m |= 0x800000;
+    uint64_t num = m * 1000000u;
+    if (e >= 0) {
+        if (e > 19)
+            return false;
+        *scaled = num << e;
+        *exact = true;
+        return true;
+    }
+    int shift = -e;
+    if (shift >= 64) {
+        *scaled = 0;
+        *exact = m == 0;
+        return true;
+    }
+    uint64_t q = num >> shift;
+    uint64_t r = num & ((uint64_t(1) << shift) - 1);
+    uint64_t half = uint64_t(1) << (shift - 1);
+    if (r > half || (r == half && (q & 1)))
+        q++;
+    *scaled = q;
+    // The decimal reads back as v when it lies within half a step of v;
+    // below a power of two the step down is half as large.
+    __int128 diff = ((__int128)q << shift) - (__int128)num;
+    bool below = diff < 0;
+    if (below)
+        diff = -diff;
+    __int128 limit = (m == 0x800000 && exponent > 1 && below) ? 250000 : 500000;
+    *exact = diff < limit || (diff == limit && !(m & 1));
+    return true;
+}
+
+// "%f" of the float widened to double, trailing zeros cut. Values that
+// text would round (tiny ones to 0.0) get the fewest significant digits
+// that read back the same, and stay floats for the reader.
+size_t float_text(float v, char *buf, size_t size)
+{
+    uint64_t scaled = 0;
+    bool exact = false;
+    size_t n = 0;
+    if (fixed_scaled(v, &scaled, &exact)) {
+        if (std::signbit(v))
+            buf[n++] = '-';
+        auto r = std::to_chars(buf + n, buf + size, scaled / 1000000u);
+        n = (size_t)(r.ptr - buf);
+        buf[n++] = '.';
+        uint64_t frac = scaled % 1000000u;
+        for (int i = 5; i >= 0; i--, frac /= 10)
+            buf[n + (size_t)i] = (char)('0' + frac % 10);
+        n = trim_zeros(buf, n + 6);
+    } else {
+        auto r = std::to_chars(buf, buf + size, (double)v, std::chars_format::fixed, 6);
+        n = trim_zeros(buf, (size_t)(r.ptr - buf));
+        float back = 0;
+        exact = std::from_chars(buf, buf + n, back).ec == std::errc() && back == v;
+    }
+    if (exact)
+        return n;
+    for (int digits = 6; digits <= 9; digits++) {
+        auto r = std::to_chars(buf, buf + size, (double)v, std::chars_format::general, digits);
+        n = (size_t)(r.ptr - buf);
+        float back = 0;
+        if (std::from_chars(buf, buf + n, back).ec == std::errc() && back == v)
+            break;
+    }
+    if (!memchr(buf, '.', n) && !memchr(buf, 'e', n)) {
+        buf[n++] = '.';
+        buf[n++] = '0';
+    }
+    return n;
+}
+
+void put_float(Out &out, t_atom_float v)
+{
+    if (illegalfloat(v)) {
+        object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
+        out.put_literal("0.");
+        return;
+    }
+    char buf[64];
+    out.put(buf, (long)float_text(v, buf, sizeof buf));
+}
+
+// ---- the walk ----
+
+t_symbol *sym_dictionary()
+{
+    static t_symbol *const s = gensym("dictionary");
+    return s;
+}
+t_symbol *sym_atomarray()
+{
+    static t_symbol *const s = gensym("atomarray");
+    return s;
+}
+t_symbol *sym_string()
+{
+    static t_symbol *const s = gensym("string");
+    return s;
+}
+
+// One open dictionary or array.
+struct Frame {
+    enum Kind : uint8_t { DICT, LIST, OTHER_LIST } kind;
+    int32_t saved_written = 0;            // DICT: the entry-written flag outside it
+    DictStore *store = nullptr;           // DICT
+    std::recursive_mutex *lock = nullptr; // DICT of a dictionary object: held while open
+    uint32_t pos = 0;
+    const t_atom *atoms = nullptr;        // LIST
+    t_object *object = nullptr;           // OTHER_LIST: answers "getsize" and "getindex"
+    long count = 0;
+};
+
+class Walk {
+public:
+    explicit Walk(t_jsonwriter *x) : m_x(x), m_out(x) {}
+    ~Walk()
+    {
+        for (Frame &f : m_stack)
+            if (f.lock)
+                f.lock->unlock();
+    }
+
+    // Writes one value and everything inside it; -1 when the value itself
+    // is an object with no JSON form, or the output could not grow.
+    t_err run(const t_atom *a)
+    {
+        t_err err = value(a);
+        t_err done = finish();
+        return done ? done : err;
+    }
+    void open_dictionary(t_dictionary *d)
+    {
+        if (!d) {
+            open_store(nullptr, nullptr);
+            return;
+        }
+        d->d_lock->lock();
+        open_store(d->d_store, d->d_lock);
+    }
+    void open_list(t_object *array)
+    {
+        if (owned_classname(array) == sym_atomarray()) {
+            long count = 0;
+            t_atom *atoms = nullptr;
+            atomarray_getatoms((t_atomarray *)array, &count, &atoms);
+            open_atoms(atoms, count);
+            return;
+        }
+        Frame f{Frame::OTHER_LIST};
+        f.object = array;
+        f.count = (long)(t_ptr_int)object_method(array, gensym("getsize"));
+        begin_list(f);
+    }
+    t_err finish()
+    {
+        while (!m_stack.empty())
+            step();
+        return m_out.failed() ? ERR_GENERIC : ERR_NONE;
+    }
+
+private:
+    void open_store(DictStore *s, std::recursive_mutex *lock)
+    {
+        m_out.indent(m_x->w_level);
+        m_out.put_literal("{\n");
+        Frame f{Frame::DICT};
+        f.saved_written = m_x->w_entrywritten;
+        f.store = s;
+        f.lock = lock;
+        m_stack.push_back(f);
+        m_x->w_level++;
+        m_x->w_entrywritten = 0;
+    }
+    void open_atoms(const t_atom *atoms, long count)
+    {
+        Frame f{Frame::LIST};
+        f.atoms = atoms;
+        f.count = count;
+        begin_list(f);
+    }
+    void begin_list(Frame &f)
+    {
+        m_out.put_literal("[ ");
+        m_x->w_level++;
+        m_stack.push_back(f);
+    }
+
+    t_err object_value(t_object *o)
+    {
+        t_symbol *cls = owned_classname(o);   // values are held alive by their container
+        if (cls == sym_dictionary()) {
+            open_dictionary((t_dictionary *)o);
+        } else if (cls == sym_atomarray()) {
+            open_list(o);
+        } else if (cls == sym_string()) {
+            const char *text = string_getptr((t_string *)o);
+            text = text ? text : "";
+            put_text_value(m_out, text, strlen(text));
+        } else {
+            m_out.put_literal("null");
+            return ERR_GENERIC;
+        }
+        return ERR_NONE;
+    }
+
+    t_err value(const t_atom *a)
+    {
+        switch (a->a_type) {
+        case ATOMTYPE_NONE: m_out.put_literal("null"); break;
+        case ATOMTYPE_LONG: put_long(m_out, (long)a->a_w.w_long); break;
+        case ATOMTYPE_FLOAT: put_float(m_out, a->a_w.w_float); break;
+        case ATOMTYPE_SYMBOL: put_symbol(m_out, a->a_w.w_sym); break;
+        case ATOMTYPE_OBJECT: return object_value(a->a_w.w_obj);
+        case ATOMTYPE_SEMI: m_out.put_literal("\";\""); break;
+        case ATOMTYPE_COMMA: m_out.put_literal("\",\""); break;
+        case ATOMTYPE_DOLLAR:
+            m_out.put_literal("\"$");
+            put_long(m_out, (long)a->a_w.w_long);
+            m_out.put('"');
+            break;
+        case ATOMTYPE_DOLLSYM: {
+            const char *name = a->a_w.w_sym ? a->a_w.w_sym->s_name : "";
+            m_out.put_literal("\"$");
+            put_escaped(m_out, (const unsigned char *)name, (const unsigned char *)name + strlen(name));
+            m_out.put('"');
+            break;
+        }
+        case DICT_ATOM_TEXT: {
+            DictText *t = dict_text(a);
+            put_text_value(m_out, t->text, t->length);
+            break;
+        }
+        case DICT_ATOM_ARRAY: {
+            DictArray *array = dict_array(a);
+            open_atoms(array->atoms, array->count);
+            break;
+        }
+        case DICT_ATOM_STORE: open_store(dict_store(a), nullptr); break;
+        default:
+            post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
+            m_out.put_literal("null");
+            break;
+        }
+        return ERR_NONE;
+    }
+
+    // Writes the next entry or element of the innermost frame, or closes it.
+    void step()
+    {
+        Frame &f = m_stack.back();
+        if (f.kind == Frame::DICT) {
+            DictStore *s = f.store;
+            while (s && f.pos < s->used && !s->slots[f.pos].key)
+                f.pos++;
+            if (!s || f.pos >= s->used) {
+                close_dictionary();
+                return;
+            }
+            const DictSlot &slot = s->slots[f.pos++];
+            if (m_x->w_entrywritten)
+                m_out.put_literal(",\n");
+            else
+                m_x->w_entrywritten = 1;
+            m_out.indent(m_x->w_level);
+            put_string(m_out, slot.key->s_name, strlen(slot.key->s_name));
+            m_out.put_literal(" : ");
+            value(&slot.value);
+            return;
+        }
+        if ((long)f.pos >= f.count) {
+            m_x->w_level--;
+            m_out.put_literal(" ]");
+            m_stack.pop_back();
+            return;
+        }
+        long i = f.pos++;
+        if (i)
+            m_out.put_literal(", ");
+        if (f.kind == Frame::LIST) {
+            value(&f.atoms[i]);
+        } else {
+            t_atom a{};
+            object_method(f.object, gensym("getindex"), i, &a);
+            value(&a);
+        }
+    }
+
+    void close_dictionary()
+    {
+        Frame f = m_stack.back();
+        m_stack.pop_back();
+        if (f.lock)
+            f.lock->unlock();
+        m_x->w_level--;
+        m_x->w_entrywritten = f.saved_written;
+        m_out.put('\n');
+        m_out.indent(m_x->w_level);
+        m_out.put_literal("}\n");
+    }
+
+    t_jsonwriter *m_x;
+    Out m_out;
+    std::vector<Frame> m_stack;
+};
+
+} // namespace
+
+t_err jsonwriter_writeatom(t_object *ob, const t_atom *a)
+{
+    auto *x = (t_jsonwriter *)ob;
+    if (!x || !a)
+        return ERR_GENERIC;
+    if (x->w_failed)
+        return ERR_GENERIC;
+    Walk walk(x);
+    return walk.run(a);
+}
+
+t_err jsonwriter_writedictionary(t_object *ob, t_object *d)
+{
+    auto *x = (t_jsonwriter *)ob;
+    if (!x)
+        return ERR_GENERIC;
+    if (x->w_failed)
+        return ERR_GENERIC;
+    Walk walk(x);
+    walk.open_dictionary((t_dictionary *)d);
+    return walk.finish();
+}
+
+// Atom arrays are read directly; any other object answering "getsize" and
+// "getindex" is written the same way.
+t_err jsonwriter_writeatomarray(t_object *ob, t_object *array)
+{
+    auto *x = (t_jsonwriter *)ob;
+    if (!x || !array)
+        return ERR_GENERIC;
+    if (x->w_failed)
+        return ERR_GENERIC;
+    Walk walk(x);
+    walk.open_list(array);
+    return walk.finish();
+}
+
+// ---- output ----
+
+t_err jsonwriter_getoutput(t_object *ob, t_handle *out)
+{
+    auto *x = (t_jsonwriter *)ob;
+    if (!x || !out)
+        return ERR_GENERIC;
+    sysmem_resizehandle(x->w_output, (long)x->w_length + 1);   // shrinking keeps the text
+    *out = x->w_output;
+    return ERR_NONE;
+}
+
+t_err jsonwriter_detachoutput(t_object *ob, long flag)
+{
+    auto *x = (t_jsonwriter *)ob;
+    if (!x)
+        return ERR_GENERIC;
+    x->w_detached = flag ? 1 : 0;
+    return ERR_NONE;
+}
+
+// ---- the class ----
+
+t_object *jsonwriter_new(void)
+{
+    jsonwriter_initclass();
+    auto *x = (t_jsonwriter *)object_alloc(s_jsonwriter_class);
+    if (!x)
+        return nullptr;
+    x->w_output = sysmem_newhandleclear(1);
+    if (!x->w_output) {
+        object_free(x);
+        return nullptr;
+    }
+    return (t_object *)x;
+}
+
+void jsonwriter_free(t_jsonwriter *x)
+{
+    if (x && x->w_output && !x->w_detached)
+        sysmem_freehandle(x->w_output);
+    if (x)
+        x->w_output = nullptr;
+}
+
+void jsonwriter_initclass(void)
+{
+    static bool making = false;
+    if (s_jsonwriter_class || making)
+        return;
+    making = true;
+    dictionary_initclass();
+    t_class *c = class_new("jsonwriter", as_method(jsonwriter_new), as_method(jsonwriter_free),
+                           (long)sizeof(t_jsonwriter), nullptr, 0);
+    if (c) {
+        class_addmethod(c, as_method(jsonwriter_writedictionary), "writedictionary", ATOMTYPE_CANT, 0);
+        class_addmethod(c, as_method(jsonwriter_writeatomarray), "writeatomarray", ATOMTYPE_CANT, 0);
+        class_addmethod(c, as_method(jsonwriter_writeatom), "writeatom", ATOMTYPE_CANT, 0);
+        class_addmethod(c, as_method(jsonwriter_getoutput), "getoutput", ATOMTYPE_CANT, 0);
+        class_addmethod(c, as_method(jsonwriter_detachoutput), "detachoutput", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+    }
+    s_jsonwriter_class = c;
+    making = false;
+}

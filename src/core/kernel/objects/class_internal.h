@@ -1,0 +1,31 @@
+// Class-layer calls shared by the kernel's own files and not offered to
+// plug-ins.
+#pragma once
+
+#include <cstdarg>
+
+#include "core/kernel/base/types.h"
+
+// The load path recorded in classes filed while a legacy installation runs.
+extern short g_class_install_path;
+
+// A method entry for the name and function, with the 0-terminated type
+// codes that follow in the argument list (at most seven are kept).
+t_messlist messlist_entry_v(const char *name, method m, va_list ap);
+// Files a class under its name; -3 when the name is taken.
+t_err class_doregister(t_symbol *name_space, t_class *c);
+// Files a box class in "box".
+t_err box_class_register(t_class *c);
+// A name without an external's file suffix, or null when it has none.
+t_symbol *class_strip_external_suffix(t_symbol *name);
+// Makes the table of name spaces; classes can be filed once it exists.
+void class_init_namespaces(void);
+bool class_namespaces_ready(void);
+
+// The method-object class, made during start-up.
+void method_object_init(void);
+bool method_object_ready(void);
+
+// Runs the file layer's class loader for the name: 0 loaded, -1 not (also
+// when no loader is installed).
+long legacy_classload(t_symbol *classname);

@@ -1,0 +1,697 @@
+// The symbol table: every name in the system interned once, so names compare
+// by address. Look-ups of existing names take no lock; creation is serialised
+// by one mutex and publishes each record only once it is fully written. The
+// chains of dynamic names grow with the number of names.
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/symbol_internal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <vector>
+#include <mutex>
+
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/strings.h"
+#include "core/kernel/base/utils.h"
+
+t_symbol *ps_int, *ps_bang, *ps_float, *ps_list, *ps_set, *ps_in1, *ps_in2, *ps_ft1, *ps_ft2,
+    *ps_assist, *ps_anything, *ps_dblclick, *ps_click, *ps_enable, *ps_update, *ps_nothing,
+    *ps_symbol, *ps_monitor;
+
+namespace {
+
+constexpr uint32_t k_static_slots = 1973;      // open addressing, well over twice the names
+// Chain counts, primes of about twice the one before; the table starts with
+// the first and moves to the next once it holds more names than chains.
+constexpr uint32_t k_chain_counts[] = {
+    32749, 65521, 131071, 262139, 524287, 1048573, 2097143, 4194301, 8388593, 16777213,
+    33554393, 67108859, 134217689, 268435399, 536870909, 1073741789,
+};
+constexpr size_t k_records_per_block = 160;
+constexpr size_t k_text_block_size = 32768;
+constexpr size_t k_name_max_len = k_text_block_size - 1;   // longer names are cut
+constexpr size_t k_unique_pool_reuse = 10000;  // reuse pooled names beyond this many
+
+// The most used message and class names: "zun" first, the empty name last.
+constexpr const char *STATIC_NAMES[] = {
+    "zun", "bang", "int", "float", "list", "anything", "symbol", "set", "free", "assist", "new",
+    "#N", "#P", "#B", "patcher", "in1", "in2", "in3", "in4", "in5", "in6", "in7", "in8", "in9",
+    "ft1", "ft2", "ft3", "ft4", "ft5", "ft6", "ft7", "ft8", "ft9", "dblclick", "click", "enable",
+    "update", "monitor", "loadbang", "closebang", "notify", "getattr", "setattr", "attr_modified",
+    "attributes", "obex", "box", "nobox", "inletinfo", "dump", "clear", "read", "write", "open",
+    "close", "wclose", "save", "saveas", "savebox", "psave", "vis", "invis", "info", "name",
+    "size", "value", "type", "text", "getvalueof", "setvalueof", "preset", "pattr", "pattrstorage",
+    "pattrhub", "pattrmarker", "pattrforward", "autopattr", "bpatcher", "jpatcher", "jbox",
+    "jpatchline", "newobj", "newex", "message", "comment", "connect", "disconnect", "hidden",
+    "fasten", "window", "pop", "vpatcher", "user", "vpreset", "toolbox", "zunapplication",
+    "thispatcher", "patcherargs", "subpatcher", "p", "poly", "metro", "toggle", "button", "number",
+    "flonum", "inlet", "outlet", "pack", "pak", "unpack", "route", "routepass", "select", "sel",
+    "gate", "switch", "trigger", "t", "b", "i", "f", "counter", "delay", "del", "pipe", "line",
+    "print", "send", "receive", "s", "r", "forward", "v", "table", "coll", "funbuf", "uzi",
+    "random", "drunk", "accum", "+", "-", "*", "/", "%", "!-", "!/", "==", "!=", ">", "<", ">=",
+    "<=", "&&", "||", "&", "|", "<<", ">>", "abs", "clip", "scale", "expr", "if", "prepend",
+    "append", "zl", "iter", "thresh", "bucket", "buddy", "change", "speedlim", "qlim", "timer",
+    "tempo", "cpuclock", "date", "loadmess", "deferlow", "defer", "pv", "pvar", "join", "unjoin",
+    "sprintf", "tosymbol", "fromsymbol", "atoi", "itoa", "regexp", "dict", "dict.pack",
+    "dict.unpack", "dict.route", "dict.iter", "dict.view", "dict.group", "dict.join", "dict.print",
+    "array", "string", "js", "jstrigger", "ctlin", "ctlout", "notein", "noteout", "midiin",
+    "midiout", "midiparse", "midiformat", "bendin", "bendout", "pgmin", "pgmout", "touchin",
+    "touchout", "polyin", "polyout", "rtin", "sysexin", "seq", "mtr", "makenote", "stripnote",
+    "flush", "sustain", "borax", "key", "keyup", "mousestate", "modifiers", "kslider", "slider",
+    "dial", "umenu", "textedit", "live.dial", "live.toggle", "live.button", "live.numbox",
+    "live.slider", "live.menu", "live.text", "live.tab", "panel", "fpic", "ubutton", "led",
+    "matrixctrl", "multislider", "itable", "pictctrl", "pictslider", "radiogroup", "tab", "swatch",
+    "nslider", "rslider", "hslider", "gswitch", "gswitch2", "incdec", "attrui", "mouse",
+    "mousedown", "mousedrag", "mouseup", "mouseenter", "mouseleave", "mousemove", "mousewheel",
+    "keyfilter", "paint", "focusgained", "focuslost", "deselect", "readagain", "writeagain",
+    "import", "export", "front", "title", "setname", "getname", "bounds", "rect", "patching_rect",
+    "presentation_rect", "presentation", "fontname", "fontsize", "fontface", "color", "bgcolor",
+    "textcolor", "border", "rounded", "varname", "id", "maxclass", "numinlets", "numoutlets",
+    "outlettype", "parameter_enable", "annotation", "hint", "style", "ignoreclick", "background",
+    "fixwidth", "getstate", "setstate", "store", "recall", "delete", "insert", "remove", "next",
+    "prev", "goto", "start", "stop", "pause", "resume", "reset", "step", "interval", "active",
+    "min", "max", "range", "mode", "sort", "reverse", "length", "nth", "slice", "rotate", "lookup",
+    "merge", "stream", "queue", "group", "filter", "union", "sect", "swap", "sub", "thru", "wrap",
+    "exclude", "include", "setmin", "setmax", "multiplier", "inc", "dec", "up", "down", "flags",
+    "resize", "getsize", "contents", "settext", "drop", "fetch", "refer", "renumber", "subsymbol",
+    "separate", "sym", "fill", "file", "filename", "filetype", "path", "folder", "types", "prefix",
+    "listen", "dictionary", "getattributes", "setfocus", "obj", "object", "class", "classname",
+    "namespace", "getvalue", "setvalue", "attr_get", "attr_getnames", "attr_gettarget",
+    "dynlet_begin", "dynlet_end", "typedmess", "retain", "release", "getbox", "getpatcher",
+    "getfirstobject", "getnextobject", "getnamedbox", "getvarname", "patcherview", "getbgcolor",
+    "#C", "#X", "#T", "#D", "#A", "#0", "#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9",
+    "gimme", "long", "double", "char", "atom", "float32", "float64", "int32", "int64", "pointer",
+    "true", "false", "on", "off", "yes", "no", "none", "default", "auto", "all", "left", "right",
+    "top", "bottom", "center", "width", "height", "x", "y", "w", "h", "red", "green", "blue",
+    "alpha", "rgb", "rgba", "hsl", "dirty", "quit", "stderr", "stdout", "error", "warn", "post",
+    "bug", "cpost", "object_post", "symcount", "usecontext", "setcontext", "sched_start",
+    "__takeover", "##suspend##", "##_initialenable_##", "clock_setowner", "qelem_setowner",
+    "##plugsync_host##", "fileformat", "formats", "definesniffer", "definekind", "dumpkinds",
+    "oblist", "findertest", "disablecfmobjects", "showdoc", "interval_ms", "timeout", "tick",
+    "ticks", "ms", "hz", "bars", "beats", "units", "bbu", "transport", "fps", "samples", "seconds",
+    "attr_setdisabled", "attrname", "getname_attr", "label", "units_label", "unitstyle",
+    "enumvals", "enumindex", "onoff", "jboxattr", "invisible", "hidefromquickref", "category",
+    "order", "basic", "save_attr", "obj_attr_offset", "attr_offset", "get", "getter", "setter",
+    "filterget", "filterset", "readonly", "visible", "paint_attr", "patcher_attrs", "",
+
+};
+constexpr size_t k_static_count = sizeof STATIC_NAMES / sizeof STATIC_NAMES[0];
+
+// A dynamic record: the symbol, the next record of its chain and the name's
+// hash. The link is written before the record is published and changes only
+// when the chains grow.
+struct DynSym {
+    t_symbol sym;
+    std::atomic<DynSym *> next;
+    uint32_t hash;
+};
+
+// One generation of chain heads. A chain's index is the hash modulo the
+// count, taken with a precomputed reciprocal (no division on look-up).
+struct Chains {
+    uint32_t count;
+    uint64_t reciprocal;                          // UINT64_MAX / count + 1
+    std::unique_ptr<std::atomic<DynSym *>[]> heads;
+    std::unique_ptr<Chains> older;                // kept: readers may still walk them
+
+    explicit Chains(uint32_t n)
+        : count(n), reciprocal(UINT64_MAX / n + 1), heads(new (std::nothrow) std::atomic<DynSym *>[n])
+    {
+        for (uint32_t i = 0; heads && i < n; i++)
+            heads[i].store(nullptr, std::memory_order_relaxed);
+    }
+    uint32_t index(uint32_t h) const
+    {
+        return (uint32_t)(((unsigned __int128)(reciprocal * h) * count) >> 64);
+    }
+    std::atomic<DynSym *> &chain(uint32_t h) { return heads[index(h)]; }
+};
+
+struct RecordBlock {
+    RecordBlock *prev;
+    DynSym records[k_records_per_block];
+};
+
+struct TextBlock {
+    TextBlock *prev;
+    char text[k_text_block_size];
+};
+
+// What the creating side owns; only touched under g_symtab_critical.
+struct Store {
+    RecordBlock *records = nullptr;
+    size_t records_used = k_records_per_block;
+    TextBlock *texts = nullptr;
+    size_t text_used = k_text_block_size;
+    long dynamic_count = 0;
+};
+
+std::mutex g_symtab_critical;
+Store s_store;
+std::atomic<bool> s_ready{false};
+t_symbol s_statics[k_static_count];
+t_symbol *s_static_table[k_static_slots];   // read-only once s_ready is set
+// The current chains, swapped for a larger set (under the lock) as names come.
+std::atomic<Chains *> s_chains{nullptr};
+std::unique_ptr<Chains> s_chains_owner;
+
+std::atomic<bool> s_mess_context_inuse{false};
+std::atomic<int> s_mess_context{0};        // 0..999, shown as three digits
+
+std::mutex _unique_symbol_lock;
+std::deque<t_symbol *> _unique_symbol_pool;
+std::atomic<long> _object_uid{0};
+
+// A name as looked up: its bytes, already cut to the longest kept length.
+struct Name {
+    const char *text;
+    size_t len;
+};
+
+// Up to eight bytes of a name as one word, read without passing its end.
+uint64_t load_upto8(const char *p, size_t n)
+{
+    if (n >= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        return w;
+    }
+    if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, p, 4);
+        memcpy(&b, p + n - 4, 4);
+        return (uint64_t)a << 32 | b;
+    }
+    if (n == 0)
+        return 0;
+    auto byte = [p](size_t i) { return (uint64_t)(unsigned char)p[i]; };
+    return byte(0) << 16 | byte(n >> 1) << 8 | byte(n - 1);
+}
+
+// Hashes the whole name, eight bytes at a time (the last word overlaps the
+// one before), so that names differing only after a long shared prefix
+// ("parameter_1", "parameter_2") spread over the chains.
+uint32_t rawhash(Name n)
+{
+    constexpr uint64_t k = 0x9e3779b97f4a7c15ULL;
+    uint64_t h = (n.len + 1) * k;
+    const char *p = n.text;
+    size_t left = n.len;
+    for (; left > 8; p += 8, left -= 8)
+        h = (h ^ load_upto8(p, 8)) * k;
+    if (n.len >= 8)
+        h = (h ^ load_upto8(n.text + n.len - 8, 8)) * k;
+    else
+        h = (h ^ load_upto8(p, left)) * k;
+    return (uint32_t)(h >> 32) ^ (uint32_t)h;
+}
+
+// strncmp, not memcmp: a stored text shorter than the name must not be read past its end.
+bool name_equals(const char *stored, Name n)
+{
+    return strncmp(stored, n.text, n.len) == 0 && stored[n.len] == '\0';
+}
+
+t_symbol *static_lookup(Name n, uint32_t h)
+{
+    for (uint32_t i = h % k_static_slots; s_static_table[i]; i = (i + 1) % k_static_slots) {
+        if (name_equals(s_static_table[i]->s_name, n))
+            return s_static_table[i];
+    }
+    return nullptr;
+}
+
+// Walks a chain. Without the lock a walk may run while the chains grow and
+// miss a name that exists; the caller then looks again under the lock.
+DynSym *chain_lookup(DynSym *head, Name n, uint32_t h)
+{
+    for (DynSym *r = head; r; r = r->next.load(std::memory_order_acquire)) {
+        if (r->hash == h && name_equals(r->sym.s_name, n))
+            return r;
+    }
+    return nullptr;
+}
+
+t_symbol **named_variable(const char *name)
+{
+    struct Binding {
+        const char *name;
+        t_symbol **var;
+    };
+    static const Binding bindings[] = {
+        {"int", &ps_int}, {"bang", &ps_bang}, {"float", &ps_float}, {"list", &ps_list},
+        {"set", &ps_set}, {"in1", &ps_in1}, {"in2", &ps_in2}, {"ft1", &ps_ft1},
+        {"ft2", &ps_ft2}, {"assist", &ps_assist}, {"anything", &ps_anything},
+        {"dblclick", &ps_dblclick}, {"click", &ps_click}, {"enable", &ps_enable},
+        {"update", &ps_update}, {"", &ps_nothing}, {"symbol", &ps_symbol},
+        {"monitor", &ps_monitor},
+    };
+    for (const Binding &b : bindings) {
+        if (strcmp(b.name, name) == 0)
+            return b.var;
+    }
+    return nullptr;
+}
+
+// Fills the static records and points the named variables at them.
+void symbols_init()
+{
+    for (size_t i = 0; i < k_static_count; i++) {
+        s_statics[i].s_name = const_cast<char *>(STATIC_NAMES[i]);
+        s_statics[i].s_thing = nullptr;
+        if (t_symbol **var = named_variable(STATIC_NAMES[i]))
+            *var = &s_statics[i];
+    }
+}
+
+// Places each static record at the first free slot from its hash on.
+void hashstatics()
+{
+    symbols_init();
+    std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
+    for (t_symbol &s : s_statics) {
+        uint32_t i = rawhash({s.s_name, strlen(s.s_name)}) % k_static_slots;
+        while (s_static_table[i])
+            i = (i + 1) % k_static_slots;
+        s_static_table[i] = &s;
+    }
+}
+
+// Starts a new block of records or text; the rest of the old one is left.
+template <typename Block>
+bool push_block(Block *&head, size_t &used)
+{
+    auto *b = static_cast<Block *>(malloc(sizeof(Block)));
+    if (!b)
+        return false;
+    b->prev = head;
+    head = b;
+    used = 0;
+    return true;
+}
+
+template <typename Block>
+void free_blocks(Block *&b)
+{
+    while (b) {
+        Block *prev = b->prev;
+        free(b);
+        b = prev;
+    }
+}
+
+// Moves every record to a set of chains about twice as many (lock held).
+// Records are relinked in place: a reader walking an old chain meanwhile
+// only ever sees whole records and finite chains, at worst missing a name.
+void grow_chains()
+{
+    Chains *old = s_chains.load(std::memory_order_relaxed);
+    const uint32_t *next = std::upper_bound(std::begin(k_chain_counts), std::end(k_chain_counts), old->count);
+    if (next == std::end(k_chain_counts))
+        return;
+    auto grown = std::make_unique<Chains>(*next);
+    if (!grown->heads)
+        return;   // longer chains, but still a working table
+    for (uint32_t i = 0; i < old->count; i++) {
+        DynSym *r = old->heads[i].load(std::memory_order_relaxed);
+        while (r) {
+            DynSym *after = r->next.load(std::memory_order_relaxed);
+            std::atomic<DynSym *> &to = grown->chain(r->hash);
+            r->next.store(to.load(std::memory_order_relaxed), std::memory_order_release);
+            to.store(r, std::memory_order_relaxed);
+            r = after;
+        }
+    }
+    grown->older = std::move(s_chains_owner);
+    s_chains_owner = std::move(grown);
+    s_chains.store(s_chains_owner.get(), std::memory_order_release);
+}
+
+// Makes the record for a name not yet in its chain (lock held).
+t_symbol *newsym(Name n, uint32_t h)
+{
+    if ((uint64_t)s_store.dynamic_count >= s_chains.load(std::memory_order_relaxed)->count)
+        grow_chains();
+    std::atomic<DynSym *> &chain = s_chains.load(std::memory_order_relaxed)->chain(h);
+    Store &st = s_store;
+    if (st.records_used == k_records_per_block && !push_block(st.records, st.records_used)) {
+        debug_printf("no space for new symbol");
+        return nullptr;
+    }
+    if (k_text_block_size - st.text_used < n.len + 1 && !push_block(st.texts, st.text_used)) {
+        debug_printf("no space for new string");
+        return nullptr;
+    }
+    char *text = st.texts->text + st.text_used;
+    memcpy(text, n.text, n.len);
+    text[n.len] = '\0';
+    st.text_used += n.len + 1;
+    DynSym *r = &st.records->records[st.records_used++];
+    r->sym.s_name = text;
+    r->sym.s_thing = nullptr;
+    r->hash = h;
+    r->next.store(chain.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    // Readers walk chains without the lock: they may only see whole records.
+    chain.store(r, std::memory_order_release);
+    st.dynamic_count++;
+    return &r->sym;
+}
+
+bool table_ready()
+{
+    if (s_ready.load(std::memory_order_acquire))
+        return true;
+    mess_init();
+    return s_ready.load(std::memory_order_acquire);
+}
+
+// Context substitution: "---rest" becomes the three context digits + "rest".
+// The buffer is the caller's, so threads never share it.
+class ContextName {
+public:
+    explicit ContextName(const char *s) : m_text(s)
+    {
+        if (!s_mess_context_inuse.load(std::memory_order_relaxed))
+            return;
+        if (strncmp(s, "---", 3) != 0 || s[3] == '-')
+            return;
+        const char *rest = s + 3;
+        size_t len = strnlen(rest, k_name_max_len);
+        char *buf = m_small;
+        if (len + 4 > sizeof m_small)
+            buf = m_big = static_cast<char *>(malloc(len + 4));
+        if (!buf) {
+            m_text = nullptr;
+            return;
+        }
+        int digits = s_mess_context.load(std::memory_order_relaxed);
+        buf[0] = char('0' + digits / 100);
+        buf[1] = char('0' + digits / 10 % 10);
+        buf[2] = char('0' + digits % 10);
+        memcpy(buf + 3, rest, len);
+        buf[len + 3] = '\0';
+        m_text = buf;
+    }
+    ~ContextName() { free(m_big); }
+    ContextName(const ContextName &) = delete;
+    ContextName &operator=(const ContextName &) = delete;
+
+    // Null when there was no room for the substituted name.
+    const char *text() const { return m_text; }
+
+private:
+    const char *m_text;
+    char *m_big = nullptr;
+    char m_small[256];
+};
+
+void unique_pool_give_back(t_symbol *s)
+{
+    std::lock_guard<std::mutex> lock(_unique_symbol_lock);
+    try {
+        _unique_symbol_pool.push_back(s);
+    } catch (...) {
+        // Losing a pooled name only means a fresh one is made later.
+    }
+}
+
+t_symbol *unique_pool_take()
+{
+    std::lock_guard<std::mutex> lock(_unique_symbol_lock);
+    if (_unique_symbol_pool.size() <= k_unique_pool_reuse)
+        return nullptr;
+    t_symbol *s = _unique_symbol_pool.front();
+    _unique_symbol_pool.pop_front();
+    return s;
+}
+
+// The text of a unique name, "u%03ld%06ld" of the random part and the
+// counter, written without the formatting machinery: a box is registered
+// under one of these names each time one is made.
+struct UniqueText {
+    char text[40];
+};
+
+UniqueText unique_text(long random, long uid)
+{
+    UniqueText u;
+    char digits[24];
+    int n = 0;
+    unsigned long v = (unsigned long)uid;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < 6)
+        digits[n++] = '0';
+    char *p = u.text;
+    *p++ = 'u';
+    *p++ = char('0' + random / 100);
+    *p++ = char('0' + random / 10 % 10);
+    *p++ = char('0' + random % 10);
+    while (n)
+        *p++ = digits[--n];
+    *p = '\0';
+    return u;
+}
+
+long compare_texts(const t_symbol *a, const t_symbol *b)
+{
+    if (!a || !b)
+        return b == nullptr;   // null symbols sort last
+    return strcmp(a->s_name, b->s_name) <= 0;
+}
+
+} // namespace
+
+t_symbol *gensym(const char *s)
+{
+    if (!s)
+        s = "";
+    if (!table_ready())
+        return nullptr;
+    ContextName cn(s);
+    if (!cn.text()) {
+        debug_printf("no space for new string");
+        return nullptr;
+    }
+    Name n{cn.text(), strnlen(cn.text(), k_name_max_len)};
+    uint32_t h = rawhash(n);
+    if (t_symbol *st = static_lookup(n, h))
+        return st;
+    Chains *chains = s_chains.load(std::memory_order_acquire);
+    DynSym *head = chains->chain(h).load(std::memory_order_acquire);
+    if (DynSym *r = chain_lookup(head, n, h))
+        return &r->sym;
+    std::lock_guard<std::mutex> lock(g_symtab_critical);
+    // Another thread may have made it since the walk above, or the walk may
+    // have run while the chains grew; when neither the chains nor this
+    // chain's head changed, the walk stands.
+    Chains *now = s_chains.load(std::memory_order_relaxed);
+    DynSym *nowhead = now->chain(h).load(std::memory_order_relaxed);
+    if (now != chains || nowhead != head) {
+        if (DynSym *r = chain_lookup(nowhead, n, h))
+            return &r->sym;
+    }
+    return newsym(n, h);
+}
+
+void mess_init(void)
+{
+    std::lock_guard<std::mutex> lock(g_symtab_critical);
+    if (s_ready.load(std::memory_order_relaxed))
+        return;
+    if (!push_block(s_store.texts, s_store.text_used)) {
+        debug_printf("no space for symtab");
+        return;
+    }
+    if (!push_block(s_store.records, s_store.records_used)) {
+        debug_printf("no space for symtab 2");
+        return;
+    }
+    auto chains = std::make_unique<Chains>(k_chain_counts[0]);
+    if (!chains->heads) {
+        debug_printf("no space for symtab 3");
+        return;
+    }
+    s_chains_owner = std::move(chains);
+    s_chains.store(s_chains_owner.get(), std::memory_order_relaxed);
+    hashstatics();
+    s_ready.store(true, std::memory_order_release);
+}
+
+void mess_free(void)
+{
+    std::lock_guard<std::mutex> lock(g_symtab_critical);
+    s_ready.store(false, std::memory_order_release);
+    s_chains.store(nullptr, std::memory_order_relaxed);
+    s_chains_owner.reset();
+    std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
+    free_blocks(s_store.records);
+    free_blocks(s_store.texts);
+    s_store = Store{};
+}
+
+long symtab_total(void)
+{
+    long dynamic;
+    {
+        std::lock_guard<std::mutex> lock(g_symtab_critical);
+        dynamic = s_store.dynamic_count;
+    }
+    // Posted outside the lock: the console may make symbols of its own.
+    post("%ld static symbols", (long)k_static_count);
+    return (long)k_static_count + dynamic;
+}
+
+namespace {
+
+struct ChainStats {
+    int total = 0, min = 1073741824, max = 0;
+    int first = -1, last = -1;
+    int empty = 0, small = 0, medium = 0, large = 0;
+};
+
+// The length of every chain, counted under the lock so that no chain moves
+// meanwhile; the report is written afterwards.
+std::vector<int> chain_lengths()
+{
+    std::lock_guard<std::mutex> lock(g_symtab_critical);
+    const Chains &chains = *s_chains.load(std::memory_order_relaxed);
+    std::vector<int> lengths(chains.count);
+    for (uint32_t i = 0; i < chains.count; i++) {
+        for (DynSym *r = chains.heads[i].load(std::memory_order_relaxed); r;
+             r = r->next.load(std::memory_order_relaxed))
+            lengths[i]++;
+    }
+    return lengths;
+}
+
+ChainStats gather_chain_stats(const std::vector<int> &lengths, long small, long large, long verbose)
+{
+    ChainStats st;
+    for (size_t i = 0; i < lengths.size(); i++) {
+        int len = lengths[i];
+        if (verbose)
+            cpost("sym_hash[%d] len:%d\n", (int)i, len);
+        if (len == 0) {
+            st.empty++;
+            continue;
+        }
+        st.min = std::min(st.min, len);
+        st.max = std::max(st.max, len);
+        st.total += len;
+        if (st.first < 0)
+            st.first = (int)i;
+        st.last = (int)i;
+        if (len < small)
+            st.small++;
+        else if (len <= large)
+            st.medium++;
+        else
+            st.large++;
+    }
+    return st;
+}
+
+} // namespace
+
+void sym_hash_stats(long small, long large, long verbose)
+{
+    if (small == 0)
+        small = 16;
+    if (large == 0)
+        large = 256;
+    if (large < small)
+        large = small + 1;
+    if (!table_ready())
+        return;
+    cpost("____________SYS_HASH_STATS____________\n");
+    std::vector<int> lengths = chain_lengths();
+    ChainStats st = gather_chain_stats(lengths, small, large, verbose);
+    const double chains = (double)lengths.size();
+    cpost("____________SYS_HASH_STATS____________\n");
+    cpost("total symbols:%d\n", st.total);
+    cpost("min slot len:%d\n", st.min);
+    cpost("max slot len:%d\n", st.max);
+    cpost("average slot len:%f\n", st.total / chains);
+    cpost("first non-empty slot:%d\n", st.first);
+    cpost("last non-empty slot:%d\n", st.last);
+    cpost("total empty slots:%d\n", st.empty);
+    cpost("total small (<%d) slots:%d\n", (int)small, st.small);
+    cpost("total medium (>%d,<%d) slots:%d\n", (int)small, (int)large, st.medium);
+    cpost("total large (>%d) slots:%d\n", (int)large, st.large);
+    cpost("percent: empty=%f; small=%f; medium=%f; large=%f\n", st.empty / chains,
+          st.small / chains, st.medium / chains, st.large / chains);
+}
+
+long utils_usecontext(long on)
+{
+    return s_mess_context_inuse.exchange(on != 0) ? 1 : 0;
+}
+
+void utils_setcontext(long n)
+{
+    // Negative numbers wrap too, so the digits are always 000 to 999.
+    s_mess_context.store((int)(((n % 1000) + 1000) % 1000));
+}
+
+t_symbol *symbol_unique(void)
+{
+    if (t_symbol *s = unique_pool_take())
+        return s;
+    long uid = _object_uid.fetch_add(1) + 1;
+    long r = rerand() % 1000;
+    if (r < 0)
+        r += 1000;
+    return gensym(unique_text(r, uid).text);
+}
+
+long symbol_is_unique(t_symbol *s)
+{
+    if (!s || !s->s_name || s->s_name[0] != 'u')
+        return 0;
+    for (int i = 1; i <= 9; i++) {
+        if (s->s_name[i] < '0' || s->s_name[i] > '9')
+            return 0;
+    }
+    return s->s_name[10] == '\0';
+}
+
+void symbol_unique_release(t_symbol *s)
+{
+    if (symbol_is_unique(s))
+        unique_pool_give_back(s);
+}
+
+long symbolarray_sort(long count, t_symbol **syms)
+{
+    if (count <= 0)
+        return 0;
+    if (!syms)
+        return -1;
+    try {
+        std::stable_sort(syms, syms + count, [](t_symbol *a, t_symbol *b) {
+            return !compare_texts(b, a);   // a strictly before b
+        });
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+long symbol_compare(void *a, void *b)
+{
+    return compare_texts(static_cast<t_symbol *>(a), static_cast<t_symbol *>(b));
+}
+
+long quickref_symcompare(void *a, void *b)
+{
+    return symbol_compare(a, b);
+}

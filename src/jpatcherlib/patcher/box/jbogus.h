@@ -1,0 +1,29 @@
+// Placeholder classes: "juibogus" stands in for a box whose class could not
+// be made and keeps every attribute of its box dictionary, so that saving
+// writes back what was loaded; "jbogus" sits inside an object box whose text
+// names a missing class and ignores every message. A placeholder grows the
+// ports that its cords need. Main thread.
+#pragma once
+
+#include "jpatcherlib/patcher/box/jbox.h"
+
+struct dictionary;
+
+// The "juibogus" record: a box and the missing class's name.
+struct _juibogus {
+    t_jbox u_box;
+    t_symbol *u_realclass;   // attribute "realclass"
+};
+typedef struct _juibogus t_juibogus;
+
+// Makes the classes "jbogus" and "juibogus" in "box"; later calls do nothing.
+ZUN_EXTERN void jbogus_initclass(void);
+// Adds inlets (outlets) to the placeholder's object until inlet (outlet)
+// index exists; refreshes the box's ports; returns that port, or null (also
+// for an index of 4096 or more).
+ZUN_EXTERN void *jbogus_makeinlet(t_jbox *b, long index);
+ZUN_EXTERN void *jbogus_makeoutlet(t_jbox *b, long index);
+// Adds every entry of the dictionary that is not yet an attribute of the
+// object (except "arguments" and "#P") as an attribute of its own, saved and
+// marked "bogus", holding the entry's value.
+ZUN_EXTERN void object_addattrs_fromdictionary(t_object *x, struct dictionary *d);

@@ -1,0 +1,485 @@
+// The box header's life: initialising a new box from its creation flags and
+// box dictionary (jbox_new), finishing it (jbox_ready), tearing it down
+// (jbox_free), and what a box stands for. Box classes call these from their
+// constructors and free methods; the attributes are in jbox_attr.cpp.
+#include "jpatcherlib/patcher/box/jbox.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/string_object.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atombuf.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/notify.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/register.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox_internal.h"
+#include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/patcher/box/jbox_order.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+
+t_object *g_zun_newest_box = nullptr;
+
+namespace {
+
+std::atomic<long> s_jbox_instances{0};
+
+// What jbox_new reads from the box dictionary besides the attributes.
+struct BoxReading {
+    t_symbol *id = nullptr;
+    t_jbox *orderbefore = nullptr;
+    t_atom_long orderfront = 0, fixwidth = 0, linecount = 1, presentation_linecount = 1;
+};
+
+// The patcher and the box dictionary among the constructor's arguments.
+t_jpatcher *find_patcher(t_jbox *b, long argc, t_atom *argv, t_dictionary **d)
+{
+    t_class *c = object_class(b);
+    if (c->c_flags & CLASS_FLAG_NEWDICTIONARY) {
+        *d = object_dictionaryarg(argc, argv);
+        t_object *p = nullptr;
+        if (!*d || dictionary_getobject(*d, jpatcher_sym_poundp(), &p) != ERR_NONE || !jpatcher_ispatcher(p)) {
+            object_error((t_object *)b, "no patcher in box dictionary constructor");
+            return nullptr;
+        }
+        return (t_jpatcher *)p;
+    }
+    t_object *p = argc > 0 && argv ? (t_object *)atom_getobj(argv) : nullptr;
+    *d = argc > 1 ? object_dictionaryarg(1, argv + 1) : nullptr;
+    return jpatcher_ispatcher(p) ? (t_jpatcher *)p : nullptr;
+}
+
+void set_fields(t_jbox *b, t_jpatcher *p, long flags)
+{
+    t_symbol *empty = JSYM("");
+    b->b_patcher = p;
+    b->b_hidden = p && p->p_hidenewobjects ? 1 : 0;
+    b->b_varname = b->b_id = b->b_prototypename = empty;
+    b->b_canhilite = (flags & BOXFLAG_CANHILITE) || object_attr_get((t_object *)b, JSYM("nextfocus")) ? 1 : 0;
+    b->b_background = (flags & BOXFLAG_BACKGROUND) ? 1 : 0;
+    b->b_ignoreclick = (flags & BOXFLAG_IGNORECLICK) ? 1 : 0;
+    b->b_drawfirstin = (flags & BOXFLAG_DRAWFIRSTIN) ? 1 : 0;
+    b->b_drawframe = (flags & BOXFLAG_NOFRAME) ? 0 : 1;
+    b->b_growy = (flags & BOXFLAG_GROWY) ? 1 : 0;
+    b->b_growboth = (flags & BOXFLAG_GROWBOTH) ? 1 : 0;
+    b->b_nogrow = (flags & BOXFLAG_NOGROW) ? 1 : 0;
+    b->b_drawinlast = (flags & BOXFLAG_DRAWINLAST) ? 1 : 0;
+    b->b_mousedragdelta = (flags & BOXFLAG_MOUSEDRAGDELTA) ? 1 : 0;
+    b->b_lockedports = (flags & BOXFLAG_LOCKEDPORTS) ? 1 : 0;
+    b->b_drawbody = (flags & BOXFLAG_DRAWBODY) ? 1 : 0;
+    b->b_inspectbox = (flags & BOXFLAG_INSPECTBOX) ? 1 : 0;
+    b->b_color = {1, 1, 1, 1};
+    b->b_useimagebuffer = 1;
+    b->b_fontname = jpatcher_get_default_fontname(p);
+    b->b_fontsize = (double)jpatcher_get_default_fontsize(p);
+    b->b_fontface = (char)jpatcher_get_default_fontface(p);
+    b->b_boxtext = (flags & BOXFLAG_BOXTEXT) ? atombuf_new(0, nullptr) : nullptr;
+}
+
+// The box text: "text", else the "text" of the "textfield" sub-dictionary.
+const char *dictionary_text(t_dictionary *d)
+{
+    const char *text = nullptr;
+    if (dictionary_getstring(d, JSYM("text"), &text) == ERR_NONE && text)
+        return text;
+    t_object *sub = nullptr;
+    if (dictionary_getdictionary(d, ps_textfield, &sub) == ERR_NONE && sub &&
+        dictionary_getstring((t_dictionary *)sub, JSYM("text"), &text) == ERR_NONE)
+        return text;
+    return nullptr;
+}
+
+// A document's arguments are its own placeholders "#0" to "#9": replacing
+// them changes nothing, so it is not done.
+bool only_placeholders(long argc, const t_atom *argv)
+{
+    char text[4] = {'#', '0', 0, 0};
+    for (long i = 0; i < argc; i++) {
+        text[1] = (char)('0' + i);
+        if (i > 9 || atom_gettype(argv + i) != ATOMTYPE_SYMBOL || atom_getsym(argv + i) != gensym(text))
+            return false;
+    }
+    return true;
+}
+
+void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
+{
+    const char *text = dictionary_text(d);
+    if (!text || !b->b_boxtext)
+        return;
+    char *copy = sysmem_newptr((long)std::strlen(text) + 1);
+    if (!copy)
+        return;
+    std::strcpy(copy, text);
+    atombuf_text(&b->b_boxtext, &copy, (long)std::strlen(copy));
+    sysmem_freeptr(copy);
+    if (argc > 0)
+        jbox_replacetextargs(b, argc, argv);
+}
+
+// The keys of a dictionary, read once under one lock, so that the many
+// attribute keys a dictionary lacks are passed over without a locked
+// look-up each. When the keys cannot be read every key may be there.
+class KeySet {
+public:
+    explicit KeySet(t_dictionary *d) : d_(d)
+    {
+        if (d && dictionary_getkeys_ordered(d, &n_, &keys_) != ERR_NONE)
+            unknown_ = true;
+        std::sort(keys_, keys_ + n_);
+    }
+    ~KeySet() { dictionary_freekeys(d_, n_, keys_); }
+    KeySet(const KeySet &) = delete;
+    KeySet &operator=(const KeySet &) = delete;
+
+    bool may_have(t_symbol *key) const { return unknown_ || std::binary_search(keys_, keys_ + n_, key); }
+
+private:
+    t_dictionary *d_;
+    long n_ = 0;
+    t_symbol **keys_ = nullptr;
+    bool unknown_ = false;
+};
+
+// A box dictionary and the class's prototype, with their keys.
+struct Sources {
+    t_dictionary *d;
+    t_dictionary *prototype;
+    KeySet in_d{d};
+    KeySet in_prototype{prototype};
+};
+
+// Sets the attribute from the dictionary's entry, else from the class's
+// prototype (as dictionary_getattribute does, with the prototype found once
+// per box rather than once per key).
+void apply(t_jbox *b, const Sources &from, t_symbol *key)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if ((from.in_d.may_have(key) && dictionary_getatoms(from.d, key, &ac, &av) == ERR_NONE) ||
+        (from.prototype && from.in_prototype.may_have(key) &&
+         dictionary_getatoms(from.prototype, key, &ac, &av) == ERR_NONE))
+        object_attr_setvalueof((t_object *)b, key, ac, av);
+}
+
+// The box attributes in the order the dictionary is read.
+void read_attributes(t_jbox *b, t_dictionary *d, t_dictionary *prototype, BoxReading *r)
+{
+    if (!dictionary_hasentry(d, ps_patching_rect)) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(d, ps_rect, &ac, &av) == ERR_NONE ||
+            (prototype && dictionary_getatoms(prototype, ps_rect, &ac, &av) == ERR_NONE))
+            dictionary_appendatoms(d, ps_patching_rect, ac, av);
+    }
+    const Sources from{d, prototype};
+    for (t_symbol *key : {ps_patching_rect, ps_patching_position, ps_presentation})
+        apply(b, from, key);
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (from.in_d.may_have(ps_presentation_rect) &&
+        dictionary_getatoms(d, ps_presentation_rect, &ac, &av) == ERR_NONE && ac >= 4 &&
+        atom_getfloat(av + 2) > 0 && atom_getfloat(av + 3) > 0)
+        object_attr_setvalueof((t_object *)b, ps_presentation_rect, ac, av);
+    for (t_symbol *key : {ps_presentation_position, ps_hint, ps_hidden, ps_fontname, ps_fontface, ps_fontsize,
+                          ps_color, ps_varname})
+        apply(b, from, key);
+    dictionary_getsym(d, ps_id, &r->id);
+    for (t_symbol *key : {ps_background, ps_ignoreclick})
+        apply(b, from, key);
+    if (object_attr_get(jbox_getobject(b), JSYM("boxalpha")))
+        dictionary_getattribute(d, JSYM("boxalpha"), JSYM("boxalpha"), jbox_getobject(b));
+    for (t_symbol *key : {JSYM("annotation"), JSYM("hinttrack")})
+        apply(b, from, key);
+    t_symbol *s = nullptr;
+    if (from.in_d.may_have(JSYM("prototypename")) && dictionary_getsym(d, JSYM("prototypename"), &s) == ERR_NONE &&
+        s)
+        b->b_prototypename = s;
+    if (from.in_d.may_have(JSYM("orderbefore")) && dictionary_getsym(d, JSYM("orderbefore"), &s) == ERR_NONE && s)
+        r->orderbefore = jpatcher_getboxfromid(b->b_patcher, s);
+    // The readings start at their defaults, which an absent key leaves.
+    const std::pair<t_symbol *, t_atom_long *> counts[] = {{JSYM("orderfront"), &r->orderfront},
+                                                           {JSYM("fixwidth"), &r->fixwidth},
+                                                           {JSYM("linecount"), &r->linecount},
+                                                           {JSYM("presentation_linecount"), &r->presentation_linecount}};
+    for (auto [key, value] : counts)
+        if (from.in_d.may_have(key))
+            dictionary_getlong(d, key, value);
+    for (t_symbol *key : {JSYM("nextfocus"), JSYM("prevfocus")})
+        apply(b, from, key);
+}
+
+void make_textfield(t_jbox *b, t_dictionary *d)
+{
+    // The text field class is built in or absent: no file is looked for
+    // (that would search the disk once for every box).
+    if (!class_getifloaded(JSYM("nobox"), ps_textfield))
+        return;
+    b->b_textfield = (t_object *)object_new(JSYM("nobox"), ps_textfield, b);
+    if (!b->b_textfield)
+        return;
+    if (b->b_boxtext)
+        jbox_updatetextfield(b);
+    else if (const char *text = d ? dictionary_text(d) : nullptr; text && *text)
+        object_method(b->b_textfield, JSYM("settext"), text);
+    dictionary_getattribute(d, ps_textcolor, ps_textcolor, (t_object *)b);
+}
+
+void fit_text(t_jbox *b, const BoxReading &r)
+{
+    if (r.fixwidth)
+        jbox_bfixwidth(b, JSYM("fixwidth"), 0, nullptr);
+    if (b->b_growboth)
+        return;
+    if (r.linecount > 0)
+        jbox_reline(b, ps_patching_rect, r.linecount);
+    if (b->b_presentation && r.presentation_linecount > 0)
+        jbox_reline(b, ps_presentation_rect, r.presentation_linecount);
+}
+
+void give_id(t_jbox *b, t_symbol *given)
+{
+    t_jpatcher *p = b->b_patcher;
+    if (given && given != JSYM("") && !jpatcher_getboxfromid(p, given)) {
+        b->b_id = given;
+        return;
+    }
+    if (!p)
+        return;
+    b->b_id = jpatcher_newobjid(p);
+    if (given && given != JSYM(""))
+        jpatcher_appendnamechange(p, given, b->b_id);
+}
+
+} // namespace
+
+long jbox_instances(void)
+{
+    return s_jbox_instances.load();
+}
+
+long jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
+{
+    t_object *newest = g_zun_newest;
+    std::memset(&b->b_patcher, 0, sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
+    t_dictionary *d = nullptr;
+    t_jpatcher *p = find_patcher(b, argc, argv, &d);
+    t_dictionary *prototype = dictionary_prototypefromclass(object_class(b));
+    object_obex_store(b, jpatcher_sym_poundb(), (t_object *)b);
+    set_fields(b, p, flags);
+
+    BoxReading r;
+    if (d) {
+        t_atom *args = nullptr;
+        long nargs = jbox_patcherarguments(b, &args);
+        if (only_placeholders(nargs, args))
+            nargs = 0;
+        read_text(b, d, nargs, args);
+        if (nargs > 0)
+            jbox_replacedictionaryargs(b, d, nargs, args);
+        sysmem_freeptr(args);
+        read_attributes(b, d, prototype, &r);
+    }
+    give_id(b, r.id);
+    if (d) {
+        jbox_getinstanceattributes(b, d);
+        jbox_markfrozenattributes(b, d);
+        jbox_cacheattrattributes(b, d);
+    }
+    if (flags & BOXFLAG_TEXTFIELD)
+        make_textfield(b, d);
+    if (d)
+        fit_text(b, r);
+    jpatcher_linkbox(p, b);
+    if (r.orderbefore)
+        jbox_orderbefore(b, r.orderbefore);
+    else if (r.orderfront)
+        jbox_bringtofront(b);
+    g_zun_newest = newest;
+
+    t_symbol *name = object_classname(b);
+    if (name != JSYM("newobj") && name != JSYM("message") && name != JSYM("comment"))
+        object_register(JSYM("box"), symbol_unique(), b);
+    // Object boxes, message boxes and comments are not registered, so they
+    // cannot attach to themselves.
+    if ((object_class(b)->c_flags & CLASS_FLAG_NEWDICTIONARY) && object_obex_registered_get(b))
+        object_attach_byptr(b, b);
+    s_jbox_instances++;
+    return 0;
+}
+
+void jbox_ready(t_jbox *b)
+{
+    if (!b)
+        return;
+    jbox_process_frozen_pendingattrs(b);
+    jbox_getattrattributes(b);
+    jbox_io(b);
+    if (b->b_textfield)
+        object_attr_setlong(b->b_textfield, JSYM("ready"), 1);
+    object_obex_autostimulate_set(b, 1);
+    jbox_validaterects(b);
+    jbox_notifyviews(b, ps_newobject);
+    g_zun_newest_box = (t_object *)b;
+}
+
+void jbox_free(t_jbox *b)
+{
+    if (!b)
+        return;
+    jbox_notifyviews(b, ps_free);
+    jpatcher_unlinkbox(b->b_patcher, b);
+    jbox_clearfrozentext(b);
+    if (b->b_textfield)
+        object_free(b->b_textfield);
+    b->b_textfield = nullptr;
+    if (b->b_boxtext)
+        atombuf_free(b->b_boxtext);
+    b->b_boxtext = nullptr;
+    sysmem_freeptr(b->b_annotation);
+    b->b_annotation = nullptr;
+    sysmem_freeptr(b->b_hint);
+    b->b_hint = nullptr;
+    // A container box shows its object's ports in its own header: they are
+    // the object's, not the box's, to free.
+    if (b->b_heldobject != (t_object *)b) {
+        b->b_ob.o_inlet = nullptr;
+        b->b_ob.o_outlet = nullptr;
+    }
+    if (g_zun_newest_box == (t_object *)b)
+        g_zun_newest_box = nullptr;
+    s_jbox_instances--;
+}
+
+// ---- What the box stands for.
+
+t_object *jbox_getobject(t_jbox *b)
+{
+    if (!b)
+        return nullptr;
+    return b->b_heldobject ? b->b_heldobject : (t_object *)b;
+}
+
+t_object *jbox_get_object(t_jbox *b)
+{
+    return jbox_getobject(b);
+}
+
+t_class *jbox_heldclass(t_jbox *b)
+{
+    return object_class(jbox_getobject(b));
+}
+
+t_symbol *jbox_getclassname(t_jbox *b)
+{
+    return b ? object_classname(jbox_getobject(b)) : JSYM("");
+}
+
+t_symbol *jbox_getclassfilename(t_jbox *b)
+{
+    t_class *c = b ? jbox_heldclass(b) : nullptr;
+    return c && c->c_filename ? c->c_filename : JSYM("");
+}
+
+long jbox_isjbox(t_object *)
+{
+    return 1;
+}
+
+long jbox_get_bogus(t_jbox *b)
+{
+    return b ? b->b_bogus : 0;
+}
+
+void jbox_get_boguscolor(t_jbox *, t_jrgba *rgba)
+{
+    if (rgba)
+        *rgba = g_jpatcher_boguscolor;
+}
+
+void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *params)
+{
+    if (!b || !params)
+        return;
+    float reserved = params->d_reserved;
+    static const t_jboxdrawparams k_defaults = {3, 0, 3, 0, 0, 0, 1, {146 / 255.0, 146 / 255.0, 146 / 255.0, 1},
+                                                {1, 1, 1, 0}};
+    *params = b->b_patcher ? b->b_patcher->p_boxdrawdefaults : k_defaults;
+    params->d_reserved = reserved;
+    if (!b->b_drawframe)
+        params->d_borderthickness = 0;
+    if (method fn = zgetfn(jbox_getobject(b), JSYM("getdrawparams")))
+        ((void (*)(t_object *, t_object *, t_jboxdrawparams *))fn)(jbox_getobject(b), view, params);
+}
+
+void jbox_dump(t_jbox *b)
+{
+    if (b)
+        post("jbox: varname=[%s] zunclass=[%s] background=[%d]", b->b_varname->s_name,
+             jbox_getclassname(b)->s_name, (int)b->b_background);
+}
+
+void jbox_notifyviews(t_jbox *b, t_symbol *key)
+{
+    if (b && b->b_patcher)
+        jpatcher_boxnotify(b->b_patcher, b, key);
+}
+
+t_symbol *jbox_get_varname(t_jbox *b)
+{
+    return b && b->b_varname ? b->b_varname : JSYM("");
+}
+
+t_symbol *jbox_get_id(t_jbox *b)
+{
+    return b ? b->b_id : nullptr;
+}
+
+t_jpatcher *jbox_get_patcher(t_jbox *b)
+{
+    return b ? b->b_patcher : nullptr;
+}
+
+t_object *jbox_get_textfield(t_jbox *b)
+{
+    return b ? b->b_textfield : nullptr;
+}
+
+// ---- The palette.
+
+const t_jrgba &jbox_palette(long index)
+{
+    static const t_jrgba k_palette[16] = {
+        {255 / 255.0, 255 / 255.0, 255 / 255.0, 1}, {204 / 255.0, 156 / 255.0, 97 / 255.0, 1},
+        {255 / 255.0, 189 / 255.0, 156 / 255.0, 1}, {204 / 255.0, 140 / 255.0, 140 / 255.0, 1},
+        {255 / 255.0, 156 / 255.0, 156 / 255.0, 1}, {255 / 255.0, 227 / 255.0, 23 / 255.0, 1},
+        {40 / 255.0, 204 / 255.0, 140 / 255.0, 1},  {74 / 255.0, 156 / 255.0, 97 / 255.0, 1},
+        {97 / 255.0, 156 / 255.0, 156 / 255.0, 1},  {156 / 255.0, 179 / 255.0, 255 / 255.0, 1},
+        {194 / 255.0, 181 / 255.0, 207 / 255.0, 1}, {153 / 255.0, 153 / 255.0, 255 / 255.0, 1},
+        {102 / 255.0, 102 / 255.0, 204 / 255.0, 1}, {153 / 255.0, 102 / 255.0, 153 / 255.0, 1},
+        {255 / 255.0, 92 / 255.0, 174 / 255.0, 1},  {255 / 255.0, 138 / 255.0, 215 / 255.0, 1},
+    };
+    return k_palette[index >= 0 && index < 16 ? index : 0];
+}
+
+void set_jrgba_from_boxcolor_index(long index, t_jrgba *color)
+{
+    if (color)
+        *color = jbox_palette(index >= 1 && index <= 16 ? index - 1 : 0);
+}

@@ -1,0 +1,568 @@
+// Box rectangles, sizing and fonts: storing a rectangle after its
+// constraints, fitting text boxes to their text through the text field, and
+// font changes. The text field is asked by message, so a box without one
+// (or a program without the text-field class) simply keeps its rectangle:
+//   "getlayoutinfo" (1, double *width in/out, double *height in/out,
+//                    long *lines out, double *minwidth out, double *needheight out)
+//   "gettextptr" (char **text out, long *size out), "settext" (const char *text)
+#include "jpatcherlib/patcher/box/jbox_rect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/kernel/base/critical.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atombuf.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox_internal.h"
+#include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/patcher/box/jbox_order.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+
+namespace {
+
+t_rect *rect_named(t_jbox *b, t_symbol *which)
+{
+    if (which == ps_patching_rect)
+        return &b->b_patching_rect;
+    if (which == ps_presentation_rect)
+        return &b->b_presentation_rect;
+    return nullptr;
+}
+
+// What the text field answers for a proposed width.
+struct Layout {
+    double width = 0, height = 0, minwidth = 0, needheight = 0;
+    long lines = 0;
+};
+
+bool layout(t_jbox *b, double width, double height, Layout *out)
+{
+    static t_symbol *const s_getlayoutinfo = gensym("getlayoutinfo");
+    if (!b->b_textfield || !zgetfn(b->b_textfield, s_getlayoutinfo))
+        return false;
+    *out = Layout{width, height, 0, 0, 0};
+    object_method(b->b_textfield, s_getlayoutinfo, 1L, &out->width, &out->height, &out->lines, &out->minwidth,
+                  &out->needheight);
+    return true;
+}
+
+// The text field's text; an empty text for none.
+const char *field_text(t_jbox *b)
+{
+    char *text = nullptr;
+    long size = 0;
+    if (b->b_textfield && zgetfn(b->b_textfield, JSYM("gettextptr")))
+        object_method(b->b_textfield, JSYM("gettextptr"), &text, &size);
+    return text ? text : "";
+}
+
+// The "min" or "max" of the box's "patching_size" attribute (two values at least).
+bool size_bound(t_object *size_attr, t_symbol *which, double *width, double *height)
+{
+    t_atom values[8];
+    long ac = 8;
+    t_atom *av = values;
+    if (object_attr_getvalueof(size_attr, which, &ac, &av) != ERR_NONE)
+        return false;
+    bool found = ac >= 2;
+    if (found) {
+        *width = atom_getfloat(av);
+        *height = atom_getfloat(av + 1);
+    }
+    if (av != values)
+        sysmem_freeptr(av);
+    return found;
+}
+
+void size_constraints(t_jbox *b, t_rect *r)
+{
+    static t_symbol *const min = gensym("min"), *const max = gensym("max");
+    t_object *size_attr = object_attr_get((t_object *)b, ps_patching_size);
+    if (!size_attr)
+        return;
+    double width = 0, height = 0;
+    if (size_bound(size_attr, min, &width, &height)) {
+        r->width = std::max(r->width, width);
+        r->height = std::max(r->height, height);
+    }
+    if (size_bound(size_attr, max, &width, &height)) {
+        r->width = std::min(r->width, width);
+        r->height = std::min(r->height, height);
+    }
+}
+
+void text_constraints(t_jbox *b, t_rect *r)
+{
+    Layout l;
+    if (b->b_growboth || !layout(b, r->width, r->height, &l))
+        return;
+    if (l.minwidth > r->width) {
+        r->width = l.minwidth;
+        layout(b, r->width, r->height, &l);
+    }
+    r->height = std::max(l.height, l.needheight);
+}
+
+void set_fitted(t_jbox *b, t_symbol *which, double width, double height)
+{
+    t_rect r{};
+    jbox_getrect(b, which, &r);
+    jbox_setrect(b, which, r.x, r.y, width, height);
+}
+
+} // namespace
+
+void jbox_getrect(t_jbox *b, t_symbol *which, t_rect *r)
+{
+    if (!b || !r)
+        return;
+    if (const t_rect *own = rect_named(b, which))
+        *r = *own;
+}
+
+void jbox_setrect(t_jbox *b, t_symbol *which, double x, double y, double width, double height)
+{
+    t_rect *own = b ? rect_named(b, which) : nullptr;
+    if (!own)
+        return;
+    t_rect r{x, y, width, height};
+    jbox_checksize(b, which, &r);
+    if (r.x == own->x && r.y == own->y && r.width == own->width && r.height == own->height)
+        return;
+    *own = r;
+    bool patching = which == ps_patching_rect;
+    if (patching)
+        jbox_io(b);
+    jbox_notifyviews(b, which);
+    t_jpatcher *p = b->b_patcher;
+    if (!patching || !p || !p->p_box)
+        return;
+    // An inlet or outlet box inside a subpatcher orders the holding box's ports.
+    t_symbol *cls = object_classname(b);
+    void *port = nullptr;
+    if (cls == JSYM("inlet") && jinlet_get_inlet((t_object *)b, &port) == ERR_NONE)
+        jbox_moveinlet(p->p_box, port);
+    else if (cls == JSYM("outlet") && joutlet_get_outlet((t_object *)b, &port) == ERR_NONE)
+        jbox_moveoutlet(p->p_box, port);
+    else
+        return;
+    jbox_redraw(b);
+    jbox_redrawpeers(b);
+}
+
+void jbox_setrect_fromatoms(t_jbox *b, t_symbol *which, long argc, t_atom *argv)
+{
+    t_rect r{};
+    if (!b || !rect_named(b, which))
+        return;
+    jbox_getrect(b, which, &r);
+    double *v[4] = {&r.x, &r.y, &r.width, &r.height};
+    for (long i = 0; i < argc && i < 4 && argv; i++)
+        *v[i] = atom_getfloat(argv + i);
+    jbox_setrect(b, which, r.x, r.y, r.width, r.height);
+}
+
+void jbox_checksize(t_jbox *b, t_symbol *which, t_rect *r)
+{
+    if (!b || !r)
+        return;
+    // This is how the presentation rectangle is cleared.
+    if (which == ps_presentation_rect && !b->b_presentation && r->width == 0 && r->height == 0)
+        return;
+    if (method oksize = zgetfn(jbox_getobject(b), JSYM("oksize"))) {
+        if (((long (*)(t_object *, t_rect *, t_symbol *))oksize)(jbox_getobject(b), r, which) == 0)
+            return;
+    }
+    size_constraints(b, r);
+    if (b->b_textfield)
+        text_constraints(b, r);
+}
+
+void jbox_validaterects(t_jbox *b)
+{
+    if (!b)
+        return;
+    t_rect r = b->b_patching_rect;
+    jbox_setrect(b, ps_patching_rect, r.x, r.y, r.width, r.height);
+    if (b->b_presentation) {
+        r = b->b_presentation_rect;
+        jbox_setrect(b, ps_presentation_rect, r.x, r.y, r.width, r.height);
+    }
+}
+
+t_symbol *jbox_whichviewrect(t_jbox *, long argc, t_atom *argv, t_object **view)
+{
+    if (view)
+        *view = nullptr;
+    if (argc < 1 || !argv)
+        return ps_patching_rect;
+    if (argv->a_type == ATOMTYPE_SYMBOL)
+        return argv->a_w.w_sym ? argv->a_w.w_sym : ps_patching_rect;
+    if (argv->a_type == ATOMTYPE_OBJECT && argv->a_w.w_obj) {
+        if (view)
+            *view = argv->a_w.w_obj;
+        return object_attr_getlong(argv->a_w.w_obj, ps_presentation) ? ps_presentation_rect : ps_patching_rect;
+    }
+    return ps_patching_rect;
+}
+
+long jbox_intersectsrect(t_jbox *b, t_symbol *which, const t_rect *r)
+{
+    const t_rect *own = b ? rect_named(b, which) : nullptr;
+    if (!own || !r || own->width <= 0 || own->height <= 0)
+        return 0;
+    return own->x < r->x + r->width && r->x < own->x + own->width && own->y < r->y + r->height &&
+           r->y < own->y + own->height;
+}
+
+long jbox_intersectspt(t_jbox *b, t_symbol *which, const t_pt *pt)
+{
+    const t_rect *own = b ? rect_named(b, which) : nullptr;
+    if (!own || !pt)
+        return 0;
+    bool in = own->x <= pt->x && pt->x < own->x + own->width && own->y <= pt->y && pt->y < own->y + own->height;
+    return in ? -1 : 0;
+}
+
+void jbox_get_patching_rect(t_jbox *b, t_rect *r)
+{
+    jbox_getrect(b, ps_patching_rect, r);
+}
+
+void jbox_get_rect_for_view(t_jbox *b, t_object *view, t_rect *r)
+{
+    bool presentation = view && object_attr_getlong(view, ps_presentation);
+    jbox_getrect(b, presentation ? ps_presentation_rect : ps_patching_rect, r);
+}
+
+void jbox_get_rect_for_sym(t_jbox *b, t_symbol *which, t_rect *r)
+{
+    jbox_getrect(b, which, r);
+}
+
+void jbox_set_rect_for_sym(t_jbox *b, t_symbol *which, const t_rect *r)
+{
+    if (!b || !r || !rect_named(b, which))
+        return;
+    t_atom av[4];
+    atom_setfloat(av, r->x);
+    atom_setfloat(av + 1, r->y);
+    atom_setfloat(av + 2, r->width);
+    atom_setfloat(av + 3, r->height);
+    object_attr_setvalueof((t_object *)b, which, 4, av);
+}
+
+void jbox_set_size(t_jbox *b, const t_size *size)
+{
+    if (!b || !size)
+        return;
+    for (t_symbol *which : {ps_presentation_rect, ps_patching_rect}) {
+        t_rect r{};
+        jbox_getrect(b, which, &r);
+        jbox_setrect(b, which, r.x, r.y, size->width, size->height);
+    }
+}
+
+// ---- Texts.
+
+void jbox_settext(t_jbox *b, const char *text)
+{
+    if (!b || !b->b_textfield)
+        return;
+    object_method(b->b_textfield, JSYM("settext"), text ? text : "");
+    if (b->b_useimagebuffer)
+        jbox_redraw(b);
+}
+
+void jbox_updatetextfield_safe(t_jbox *b, long lock)
+{
+    if (!b || !b->b_boxtext)
+        return;
+    t_handle h = sysmem_newhandle(0);
+    if (!h)
+        return;
+    long length = 0;
+    if (lock)
+        critical_enter(0);
+    long failed = atombuf_totext(b->b_boxtext, h, &length);
+    if (lock)
+        critical_exit(0);
+    if (!failed && sysmem_resizehandle(h, length + 1) == 0) {
+        (*h)[length] = 0;
+        jbox_settext(b, *h);
+    }
+    sysmem_freehandle(h);
+}
+
+void jbox_updatetextfield(t_jbox *b)
+{
+    jbox_updatetextfield_safe(b, 0);
+}
+
+// ---- Fonts.
+
+void jbox_fontchanged(t_jbox *b)
+{
+    if (!b)
+        return;
+    jbox_validaterects(b);
+    jbox_notifyviews(b, ps_fontchanged);
+    jbox_redraw(b);
+}
+
+void jbox_measuretext(t_jbox *b, t_symbol *which, long *lines, double *ratio)
+{
+    t_rect r{};
+    Layout l;
+    jbox_getrect(b, which, &r);
+    if (!layout(b, r.width, r.height, &l) || r.width <= 0) {
+        if (lines)
+            *lines = 0;
+        if (ratio)
+            *ratio = 0;
+        return;
+    }
+    if (lines)
+        *lines = l.lines;
+    if (ratio)
+        *ratio = l.width / r.width;
+}
+
+void jbox_fontfixwidth(t_jbox *b, t_symbol *which, long lines, double ratio)
+{
+    jbox_reline(b, which, lines);
+    t_rect r{};
+    Layout l;
+    jbox_getrect(b, which, &r);
+    if (ratio == 0 || !layout(b, r.width, r.height, &l))
+        return;
+    set_fitted(b, which, std::ceil(l.width / ratio), r.height);
+}
+
+void jbox_updatefont(t_jbox *b, t_symbol *name, double size, long face)
+{
+    if (!b)
+        return;
+    bool refit = jpatcher_preference_float("fixwidthonfontchange", 1) != 0 &&
+                 zgetfn(jbox_getobject(b), JSYM("measuretext"));
+    long lines[2] = {0, 0};
+    double ratio[2] = {0, 0};
+    if (refit) {
+        jbox_measuretext(b, ps_patching_rect, lines, ratio);
+        if (b->b_presentation)
+            jbox_measuretext(b, ps_presentation_rect, lines + 1, ratio + 1);
+    }
+    b->b_fontname = name;
+    b->b_fontsize = size;
+    b->b_fontface = (char)face;
+    if (refit) {
+        jbox_fontfixwidth(b, ps_patching_rect, lines[0], ratio[0]);
+        if (b->b_presentation)
+            jbox_fontfixwidth(b, ps_presentation_rect, lines[1], ratio[1]);
+    }
+    jbox_fontchanged(b);
+}
+
+void jbox_setfontname(t_jbox *b, t_symbol *name)
+{
+    if (b && name)
+        jbox_updatefont(b, name, b->b_fontsize, b->b_fontface);
+}
+
+void jbox_setfontsize(t_jbox *b, double size)
+{
+    if (!b)
+        return;
+    if (b->b_patcher && b->b_patcher->p_fileversion == 0)
+        size = jpatcher_convertfontsize(b->b_fontname, size);
+    jbox_updatefont(b, b->b_fontname, size, b->b_fontface);
+}
+
+void jbox_setfontface(t_jbox *b, long face)
+{
+    if (b)
+        jbox_updatefont(b, b->b_fontname, b->b_fontsize, face);
+}
+
+t_symbol *jbox_get_fontname(t_jbox *b)
+{
+    return b ? b->b_fontname : nullptr;
+}
+
+double jbox_get_fontsize(t_jbox *b)
+{
+    return b ? b->b_fontsize : 0;
+}
+
+void jbox_bfont(t_jbox *b, long size, long number)
+{
+    if (!b)
+        return;
+    // Old font numbers name no font until the font registry exists: the name stays.
+    (void)number;
+    if (size > 0)
+        b->b_fontsize = (double)size;
+    object_method(b, ps_fontchanged);
+}
+
+t_err jbox_attr_set_fontname(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av || av->a_type != ATOMTYPE_SYMBOL)
+        return ERR_GENERIC;
+    jbox_setfontname((t_jbox *)x, av->a_w.w_sym);
+    return ERR_NONE;
+}
+
+t_err jbox_attr_set_fontsize(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    jbox_setfontsize((t_jbox *)x, atom_getfloat(av));
+    return ERR_NONE;
+}
+
+// A face is a number 0 to 3 or one of its names; other types are ignored.
+t_err jbox_attr_set_fontface(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    long face;
+    if (av->a_type == ATOMTYPE_LONG) {
+        face = atom_getlong(av);
+    } else if (av->a_type == ATOMTYPE_SYMBOL) {
+        t_symbol *s = av->a_w.w_sym;
+        face = s == JSYM("bold") ? 1 : s == JSYM("italic") ? 2 : s == JSYM("bold_italic") ? 3 : 0;
+    } else {
+        return ERR_NONE;
+    }
+    jbox_setfontface((t_jbox *)x, face);
+    return ERR_NONE;
+}
+
+t_err jbox_attr_set_textcolor(t_object *x, t_attr *, long ac, t_atom *av)
+{
+    auto *b = (t_jbox *)x;
+    if (ac != 4 || !av || !b->b_textfield)
+        return ERR_GENERIC;
+    return object_attr_setvalueof(b->b_textfield, ps_textcolor, ac, av);
+}
+
+t_err jbox_attr_get_textcolor(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    auto *b = (t_jbox *)x;
+    if (!b->b_textfield) {
+        *ac = 0;
+        return ERR_NONE;
+    }
+    return object_attr_getvalueof(b->b_textfield, ps_textcolor, ac, av);
+}
+
+// ---- Fitting text.
+
+void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
+{
+    t_rect r{};
+    Layout l;
+    if (!b || !rect_named(b, which))
+        return;
+    jbox_getrect(b, which, &r);
+    if (!layout(b, r.width, r.height, &l))
+        return;
+    double height = std::max(r.height, l.needheight);
+    if (l.lines == std::max(linecount, 1L) || l.lines == 0) {
+        if (l.width > r.width)
+            set_fitted(b, which, l.width, height);
+        return;
+    }
+    if (linecount == 0) {
+        if (l.lines != 2)
+            return;
+        Layout wide;
+        if (layout(b, r.width * 1.2, r.height, &wide) && wide.lines != 2)
+            set_fitted(b, which, r.width * 1.2, std::max(height, wide.needheight));
+        return;
+    }
+    // Step one unit at a time toward the requested number of lines, bounded
+    // by the text's minimum width and by 1200 units.
+    double before = r.width;
+    double width = std::max(r.width, l.minwidth);
+    double step = l.lines > linecount ? 1 : -1;
+    for (;;) {
+        width += step;
+        if (width < l.minwidth || width > 1200) {
+            set_fitted(b, which, std::max(l.minwidth, before), height);
+            break;
+        }
+        Layout trial;
+        if (!layout(b, width, r.height, &trial))
+            return;
+        if (trial.lines == linecount) {
+            set_fitted(b, which, width, trial.height);
+            break;
+        }
+    }
+    jbox_notifyviews(b, ps_textchanged);
+}
+
+void jbox_bfixwidth(t_jbox *b, t_symbol *, long argc, t_atom *argv)
+{
+    if (!b || !b->b_textfield)
+        return;
+    t_object *view = nullptr;
+    t_symbol *which = jbox_whichviewrect(b, argc, argv, &view);
+    t_rect r{};
+    jbox_getrect(b, which, &r);
+    if (which == ps_presentation_rect && !b->b_presentation && (r.width <= 0 || r.height <= 0))
+        return;
+    if (!*field_text(b))
+        return;
+    double widest = 600;
+    if (view) {
+        t_rect visible{};
+        object_method(view, JSYM("getvisiblecanvasrect"), &visible);
+        widest = std::min(widest, visible.x + visible.width - r.x - 5);
+    }
+    Layout l;
+    if (!layout(b, widest, r.height, &l))
+        return;
+    double height = std::max(r.height, l.needheight);
+    double width = std::max(l.width + 2, jbox_iowidth(b, view)) * jpatcher_preference_float("fixwidthratio", 1);
+    t_rect fitted{r.x, r.y, width, height};
+    jbox_set_rect_for_sym(b, which, &fitted);
+    jbox_notifyviews(b, ps_textchanged);
+}
+
+void jbox_set_to_defaultsize(t_jbox *b, t_symbol *, long argc, t_atom *argv)
+{
+    if (!b)
+        return;
+    t_symbol *which = jbox_whichviewrect(b, argc, argv, nullptr);
+    t_dictionary *prototype = dictionary_prototypefromclass(jbox_heldclass(b));
+    long ac = 0;
+    t_atom *av = nullptr;
+    auto usable = [&](t_symbol *key) {
+        return prototype && dictionary_getatoms(prototype, key, &ac, &av) == ERR_NONE && ac >= 4 &&
+               atom_getfloat(av + 2) != 0 && atom_getfloat(av + 3) != 0;
+    };
+    bool found = usable(which);
+    if (!found && which == ps_presentation_rect)
+        found = usable(ps_patching_rect);
+    if (!found)
+        found = usable(ps_rect);
+    if (!found)
+        return;
+    t_rect r{};
+    jbox_getrect(b, which, &r);
+    jbox_setrect(b, which, r.x, r.y, atom_getfloat(av + 2), atom_getfloat(av + 3));
+}

@@ -1,0 +1,473 @@
+// The clipboard class and its hook table: text kinds, box counts, copied
+// text, binbufs and dictionaries to and from the clipboard, and opening a
+// patcher from it. The edit controller, the patcher view, the inspector and
+// the console go through it; the platform clipboard sits behind the hooks.
+#include "jpatcherlib/patcher/data/clipboard.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/files/search/loader.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/messages/binbuf_eval.h"
+#include "core/kernel/messages/lexer.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/data/clipboard_hooks.h"
+#include "jpatcherlib/patcher/data/compression.h"
+#include "core/kernel/containers/jsonreader.h"
+#include "core/kernel/containers/jsonwriter.h"
+#include "jpatcherlib/patcher/jpatcher_file.h"
+#include "jpatcherlib/patcher/jpatcher_state.h"
+
+namespace {
+
+t_clipboard_hooks s_hooks{};
+t_class *s_clipboard_class = nullptr;
+
+// The clipboard of this process, used while no platform clipboard is hooked in.
+std::string s_local_text;
+bool s_local_has_text = false;
+
+bool get_text(std::string *text)
+{
+    if (s_hooks.gettext)
+        return s_hooks.gettext(text);
+    if (s_local_has_text)
+        *text = s_local_text;
+    return s_local_has_text;
+}
+
+void set_text(const std::string &text)
+{
+    if (s_hooks.settext) {
+        s_hooks.settext(text);
+        return;
+    }
+    s_local_text = text;
+    s_local_has_text = true;
+}
+
+bool has_picture()
+{
+    return s_hooks.getpicture && s_hooks.getpicture(nullptr, nullptr);
+}
+
+const char *skip_space(const char *t)
+{
+    while (*t && !(*t & 0x80) && isspace((unsigned char)*t))
+        t++;
+    return t;
+}
+
+bool contains(const char *text, const char *what)
+{
+    return std::strstr(text, what) != nullptr;
+}
+
+// 4 for a patcher, 16 for an attribute set, 0 for neither.
+long json_kind(const char *text)
+{
+    if (*skip_space(text) == '{') {
+        if (contains(text, "\"boxes\""))
+            return CLIPBOARD_TYPE_JSON;
+        if (contains(text, "\"attributes\""))
+            return CLIPBOARD_TYPE_JSON_ATTRIBUTES;
+    }
+    return compression_istextcompressedjson(text, (long)std::strlen(text)) ? CLIPBOARD_TYPE_JSON : 0;
+}
+
+bool is_binbuf(const char *text)
+{
+    const char *t = skip_space(text);
+    return !std::strncmp(t, "zun v2;", 7) || !std::strncmp(t, "#P", 2) || !std::strncmp(t, "#N", 2);
+}
+
+// Old-format text: the count after "window clipboard copycount", else every
+// "#P" that starts a box, at most 2.
+long count_binbuf(const std::string &text)
+{
+    static const char *const not_boxes[] = {" window setfont", " connect", " pop", " fasten", " objectname",
+                                            " window linecount"};
+    size_t at = text.find("window clipboard copycount");
+    if (at != std::string::npos) {
+        int n = 0;
+        std::sscanf(text.c_str() + at + std::strlen("window clipboard copycount"), " %d", &n);
+        return n < 0 ? 0 : n > 2 ? 2 : n;
+    }
+    long count = 0;
+    for (at = text.find("#P"); at != std::string::npos && count < 2; at = text.find("#P", at + 2)) {
+        bool box = true;
+        for (const char *m : not_boxes)
+            if (!text.compare(at + 2, std::strlen(m), m))
+                box = false;
+        count += box ? 1 : 0;
+    }
+    return count;
+}
+
+long count_json(const std::string &text)
+{
+    size_t at = text.find("\"box\"");
+    if (at == std::string::npos)
+        return 0;
+    size_t open = text.find('{', at + 5);
+    if (open == std::string::npos)
+        return 0;
+    const char *end = json_skipobject(text.c_str() + open);
+    if (!end)
+        return 0;
+    return std::strstr(end, "\"box\"") ? 2 : 1;
+}
+
+bool fill(t_handle h, const std::string &bytes)
+{
+    if (sysmem_resizehandle(h, (long)bytes.size() + 1) != 0)
+        return false;
+    std::memcpy(*h, bytes.data(), bytes.size());
+    (*h)[bytes.size()] = 0;
+    return true;
+}
+
+t_err put_dictionary(t_dictionary *d, long compress)
+{
+    if (!d)
+        return ERR_GENERIC;
+    t_object *writer = jsonwriter_new();
+    t_handle text = nullptr;
+    t_err err = writer ? jsonwriter_writedictionary(writer, (t_object *)d) : ERR_GENERIC;
+    if (err == ERR_NONE)
+        err = jsonwriter_getoutput(writer, &text);
+    std::string json = err == ERR_NONE && text ? *text : "";
+    if (writer)
+        object_free(writer);
+    if (err)
+        return err;
+    if (compress) {
+        t_handle packed = sysmem_newhandle(0);
+        if (!packed || compression_compressjson(json.data(), (long)json.size(), packed) != ERR_NONE) {
+            if (packed)
+                sysmem_freehandle(packed);
+            return ERR_GENERIC;
+        }
+        json = *packed;
+        sysmem_freehandle(packed);
+    }
+    set_text(json);
+    return ERR_NONE;
+}
+
+t_symbol *untitled()
+{
+    return s_hooks.nextuntitled ? s_hooks.nextuntitled() : gensym("Untitled");
+}
+
+void *clipboard_new_object(void)
+{
+    return object_alloc(s_clipboard_class);
+}
+
+void clipboard_free_object(t_clipboard *) {}
+
+} // namespace
+
+t_clipboard_hooks clipboard_hooks_set(const t_clipboard_hooks &hooks)
+{
+    t_clipboard_hooks old = s_hooks;
+    s_hooks = hooks;
+    return old;
+}
+
+const t_clipboard_hooks &clipboard_hooks()
+{
+    return s_hooks;
+}
+
+long clipboard_gettypeoftext(const char *text)
+{
+    if (!text)
+        return CLIPBOARD_TYPE_UNDEFINED;
+    if (long kind = json_kind(text))
+        return kind;
+    return is_binbuf(text) ? CLIPBOARD_TYPE_BINBUF : CLIPBOARD_TYPE_UNDEFINED;
+}
+
+long clipboard_hasdatatype(t_clipboard *, long type)
+{
+    if (type == CLIPBOARD_TYPE_IMAGE)
+        return has_picture() ? 1 : 0;
+    std::string text;
+    if (!get_text(&text))
+        return 0;
+    switch (type) {
+    case CLIPBOARD_TYPE_TEXT:
+        return 1;
+    case CLIPBOARD_TYPE_BINBUF:
+        return is_binbuf(text.c_str()) ? 1 : 0;
+    case CLIPBOARD_TYPE_JSON:
+    case CLIPBOARD_TYPE_JSON_ATTRIBUTES:
+        return json_kind(text.c_str()) == type ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+long clipboard_getdatasize(t_clipboard *, long type)
+{
+    std::string bytes;
+    if (type == CLIPBOARD_TYPE_IMAGE)
+        return s_hooks.getpicture && s_hooks.getpicture(&bytes, nullptr) ? (long)bytes.size() : 0;
+    if (type & ~(CLIPBOARD_TYPE_TEXT | CLIPBOARD_TYPE_BINBUF | CLIPBOARD_TYPE_JSON | CLIPBOARD_TYPE_JSON_ATTRIBUTES))
+        return 0;
+    return get_text(&bytes) ? (long)bytes.size() : 0;
+}
+
+t_err clipboard_getdata(t_clipboard *, t_handle h, long type)
+{
+    if (!h)
+        return ERR_GENERIC;
+    std::string bytes;
+    bool found = type == CLIPBOARD_TYPE_IMAGE ? s_hooks.getpicture && s_hooks.getpicture(&bytes, nullptr)
+                                              : get_text(&bytes);
+    if (!found || type == CLIPBOARD_TYPE_UNDEFINED)
+        return ERR_GENERIC;
+    return fill(h, bytes) ? ERR_NONE : ERR_GENERIC;
+}
+
+t_err clipboard_setdata(t_clipboard *, long length, long type, const char *data)
+{
+    if (type == CLIPBOARD_TYPE_IMAGE || length < 0 || (length > 0 && !data) ||
+        !(type & (CLIPBOARD_TYPE_TEXT | CLIPBOARD_TYPE_BINBUF | CLIPBOARD_TYPE_JSON | CLIPBOARD_TYPE_JSON_ATTRIBUTES)))
+        return ERR_GENERIC;
+    set_text(std::string(data ? data : "", (size_t)length));
+    return ERR_NONE;
+}
+
+t_err clipboard_clear(t_clipboard *)
+{
+    if (s_hooks.clear)
+        s_hooks.clear();
+    s_local_text.clear();
+    s_local_has_text = false;
+    return ERR_NONE;
+}
+
+long clipboard_objectcount(t_clipboard *)
+{
+    std::string text;
+    if (!get_text(&text))
+        return 0;
+    if (json_kind(text.c_str()) == CLIPBOARD_TYPE_JSON)
+        return count_json(text);
+    if (is_binbuf(text.c_str()))
+        return count_binbuf(text);
+    return 0;
+}
+
+t_err clipboard_getcopytext(t_clipboard *, t_handle h)
+{
+    std::string text;
+    if (!h || !get_text(&text) || !is_binbuf(text.c_str()))
+        return ERR_NONE;
+    size_t at = text.find("window clipboard copytext");
+    if (at == std::string::npos)
+        return ERR_NONE;
+    size_t start = text.find(' ', at + std::strlen("window clipboard copytext"));
+    size_t end = start == std::string::npos ? start : text.find("#E", start);
+    if (end == std::string::npos || end < start + 2)
+        return ERR_NONE;
+    std::string copied = text.substr(start + 1, end - 1 - (start + 1));
+    if (!copied.empty() && copied.front() == '"')
+        copied.erase(0, 1);
+    if (!copied.empty() && copied.back() == '"')
+        copied.pop_back();
+    fill(h, copied);
+    return ERR_NONE;
+}
+
+t_err clipboard_tobinbuf(t_clipboard *, t_binbuf *b, long *wrap)
+{
+    std::string text;
+    if (!b || !get_text(&text) || !is_binbuf(text.c_str()))
+        return ERR_GENERIC;
+    bool versioned = text.find("zun v2;") != std::string::npos;
+    if (!versioned && wrap && *wrap)
+        text = "zun v2;\r#N vpatcher 100 100 700 500;\r" + text + "#P pop;\r";
+    if (wrap)
+        *wrap = versioned ? 1 : 0;
+    long old = cmdlex_setoldreadatom(1);
+    char *chars = text.data();
+    long err = binbuf_text(b, &chars, (long)text.size());
+    cmdlex_setoldreadatom(old);
+    return err ? ERR_GENERIC : ERR_NONE;
+}
+
+t_err clipboard_frombinbuf(t_clipboard *, t_binbuf *b)
+{
+    t_handle h = b ? sysmem_newhandle(0) : nullptr;
+    long length = 0;
+    if (!h || binbuf_totext(b, h, &length) != 0) {
+        if (h)
+            sysmem_freehandle(h);
+        return ERR_GENERIC;
+    }
+    set_text(std::string(*h, (size_t)length));
+    sysmem_freehandle(h);
+    return ERR_NONE;
+}
+
+t_err clipboard_todictionary(t_clipboard *, t_dictionary **d)
+{
+    if (!d)
+        return ERR_GENERIC;
+    *d = nullptr;
+    std::string text;
+    if (!get_text(&text) || json_kind(text.c_str()) != CLIPBOARD_TYPE_JSON)
+        return ERR_GENERIC;
+    if (compression_istextcompressedjson(text.c_str(), (long)text.size())) {
+        t_handle h = sysmem_newhandle(0);
+        t_err err = h ? compression_decompressjson(text.c_str(), (long)text.size(), h) : ERR_GENERIC;
+        if (err == ERR_NONE)
+            text.assign(*h, (size_t)sysmem_handlesize(h) - 1);
+        if (h)
+            sysmem_freehandle(h);
+        if (err)
+            return err;
+    }
+    t_object *reader = jsonreader_new();
+    if (!reader)
+        return ERR_GENERIC;
+    t_atom result{};
+    t_err err = jsonreader_parse_len(reader, text.c_str(), (long)text.size(), &result);
+    if (err) {
+        char why[256] = "";
+        jsonreader_errorstring(reader, text.c_str(), why);
+        zun::error("clipboard JSON conversion");
+        zun::error("%s", why);
+    } else if (atomisdictionary(&result)) {
+        *d = (t_dictionary *)result.a_w.w_obj;
+    } else {
+        if (result.a_type == ATOMTYPE_OBJECT && result.a_w.w_obj)
+            object_free(result.a_w.w_obj);
+        err = ERR_GENERIC;
+    }
+    object_free(reader);
+    return err;
+}
+
+t_err clipboard_fromdictionary(t_clipboard *, t_dictionary *d)
+{
+    return put_dictionary(d, 0);
+}
+
+t_err clipboard_fromdictionary_compress(t_clipboard *, t_dictionary *d, long compress)
+{
+    return put_dictionary(d, compress);
+}
+
+t_err clipboard_getimage(t_clipboard *, t_object **surface)
+{
+    if (!surface)
+        return ERR_GENERIC;
+    *surface = nullptr;
+    if (!s_hooks.getpicture || !s_hooks.getpicture(nullptr, surface) || !*surface)
+        return ERR_GENERIC;
+    return ERR_NONE;
+}
+
+t_object *clipboard_newfrom(t_clipboard *x)
+{
+    if (s_hooks.loadbang_clear)
+        s_hooks.loadbang_clear();
+    // Pasted text makes its objects from classes already loaded: it never
+    // loads native code.
+    struct Refusal {
+        Refusal() { external_refuse(1); }
+        ~Refusal() { external_refuse(0); }
+    } refusal;
+    t_object *patcher = nullptr;
+    if (clipboard_hasdatatype(x, CLIPBOARD_TYPE_BINBUF)) {
+        t_binbuf *b = binbuf_new();
+        long wrap = 1;
+        if (b && clipboard_tobinbuf(x, b, &wrap) == ERR_NONE) {
+            t_atom args[10];
+            char digit[3] = "#0";
+            for (int i = 0; i < 10; i++) {
+                digit[1] = (char)('0' + i);
+                atom_setsym(args + i, gensym(digit));
+            }
+            patcher = (t_object *)binbuf_loadeval(b, 10, args, nullptr);
+        }
+        if (b)
+            binbuf_free(b);
+    } else if (clipboard_hasdatatype(x, CLIPBOARD_TYPE_JSON)) {
+        t_dictionary *d = nullptr;
+        if (clipboard_todictionary(x, &d) == ERR_NONE && d) {
+            t_object *inner = nullptr;
+            t_dictionary *p = dictionary_getdictionary(d, gensym("patcher"), &inner) == ERR_NONE && inner
+                                  ? (t_dictionary *)inner
+                                  : d;
+            if (!dictionary_hasentry(p, gensym("fileversion")))
+                dictionary_appendlong(p, gensym("fileversion"), 1);
+            t_atom arg;
+            atom_setobj(&arg, p);
+            patcher = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
+            object_free(d);
+        }
+    } else {
+        std::string text;
+        if (get_text(&text)) {
+            if (s_hooks.opentext)
+                s_hooks.opentext(untitled(), text);
+            else
+                zun::error("clipboard: no text window to open the text in");
+        }
+        return nullptr;
+    }
+    if (!patcher || object_classname(patcher) != gensym("jpatcher"))
+        return nullptr;
+    jpatcher_setname((t_jpatcher *)patcher, untitled());
+    object_attr_setlong(patcher, gensym("locked"), 0);
+    object_method(patcher, gensym("vis"));
+    if (s_hooks.loadbang_patcher)
+        s_hooks.loadbang_patcher((struct _jpatcher *)patcher);
+    if (s_hooks.loadbang_clear)
+        s_hooks.loadbang_clear();
+    jpatcher_dirty((t_jpatcher *)patcher);
+    return patcher;
+}
+
+void clipboard_initclass(void)
+{
+    if (s_clipboard_class)
+        return;
+    t_class *c = class_new("clipboard", (method)clipboard_new_object, (method)clipboard_free_object,
+                           sizeof(t_clipboard), nullptr, 0);
+    class_obexoffset_set(c, (long)offsetof(t_clipboard, c_obex));
+    class_addmethod(c, (method)clipboard_newfrom, "newfrom", 0);
+    class_addmethod(c, (method)clipboard_objectcount, "objectcount", 0);
+    class_addmethod(c, (method)clipboard_tobinbuf, "tobinbuf", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_frombinbuf, "frombinbuf", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_todictionary, "todictionary", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_fromdictionary, "fromdictionary", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_fromdictionary_compress, "fromdictionary_compress", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_getcopytext, "getcopytext", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_clear, "clear", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_hasdatatype, "hasdatatype", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_getdatasize, "getdatasize", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_getdata, "getdata", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_setdata, "setdata", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)clipboard_getimage, "getimage", ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), c);
+    s_clipboard_class = c;
+}

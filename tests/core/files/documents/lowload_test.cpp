@@ -1,0 +1,274 @@
+// Loading patcher files end to end: a file of object boxes and cords opens
+// by name, by drop or from memory, its objects are made from their texts,
+// the load-bang pass runs once the outermost load is over and messages
+// flow; abstractions take their arguments with "#0" numbering and padding;
+// a patcher that loads itself is refused; readers that are not there yet
+// say so on the console; collectives open their patchers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "console_capture.h"
+#include "core/files/io/filetype.h"
+#include "core/files/documents/lowload.h"
+#include "core/files/paths/fileref.h"
+#include "core/files/search/pathlist.h"
+#include "core/files/collectives/xpcoll.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/patcher.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
+#include "test_folder.h"
+
+namespace {
+
+constexpr long k_error = 1;
+
+// The file text of a patcher dictionary.
+std::string patcher_file(const std::string &patcher)
+{
+    return R"({"patcher": )" + patcher + "}";
+}
+
+// Relay lines of the log that say "bang" or "int".
+std::vector<std::string> messages()
+{
+    std::vector<std::string> out;
+    for (const std::string &line : relay_log())
+        if (line.find(" loadbang ") == std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
+class Loading : public TestFolder {
+protected:
+    void SetUp() override
+    {
+        TestFolder::SetUp();
+        relay_class();
+        relay_log().clear();
+    }
+    void TearDown() override
+    {
+        for (void *p : m_loaded)
+            object_free(p);
+        path_removepath(rootid);
+    }
+    // Writes a file into the test's folder; search() then puts the folder
+    // on the search path.
+    void write(const std::string &name, const std::string &text)
+    {
+        std::ofstream(root + "/" + name) << text;
+    }
+    void search() { path_addsearchpath(rootid, 0); }
+    // Keeps what was loaded until the test ends.
+    t_object *keep(void *x)
+    {
+        if (x)
+            m_loaded.push_back(x);
+        return (t_object *)x;
+    }
+    std::vector<void *> m_loaded;
+};
+
+// A load-bang object wired through two relays: the bang flows along cords.
+const std::string k_chain = patcher_file(patcher_json(
+    {newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay first", 10, 60),
+     newobj_json("obj-3", "zunrelay second", 10, 90)},
+    {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0)}));
+
+TEST_F(Loading, APatcherFileOpensByNameAndItsLoadBangRuns)
+{
+    write("zunchain.zunpat", k_chain);
+    search();
+    long err = -1;
+    t_object *p = keep(nameload("zunchain", 0, nullptr, 0, &err));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_TRUE(ispatcher(p));
+    EXPECT_EQ(jpatcher_getcount((t_jpatcher *)p), 3);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+    EXPECT_EQ(jpatcher_get_name((t_jpatcher *)p), gensym("zunchain"));
+}
+
+TEST_F(Loading, DropsAndMemoryLoadTheSameWay)
+{
+    write("zunchain.zunpat", k_chain);
+    search();
+    EXPECT_EQ(dropload("zunchain.zunpat", rootid), 1);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+    // The dropped patcher is a document the test program cannot close by
+    // name; the memory load is freed here.
+    relay_log().clear();
+    std::string text = k_chain;
+    keep(lowload_jpatcher_frombuffer(text.c_str(), (long)text.size()));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+}
+
+// A collective of the chain: once as an "init*" patcher that also opens at
+// load, once as the top-level patcher, and once as a file nothing opens.
+void write_collective(const std::string &name, short path)
+{
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite(name.c_str(), path, &w), 0);
+    t_handle h = sysmem_newhandle((long)k_chain.size());
+    std::copy(k_chain.begin(), k_chain.end(), *h);
+    xpcoll_addhandle(w, h, "init*chain.json", FOURCC('T', 'E', 'X', 'T'), 0, 0, XPCENTRY_FLAG_OPEN, 0);
+    xpcoll_addhandle(w, h, "zunchain.json", FOURCC('J', 'S', 'O', 'N'), 0, 0,
+                     XPCENTRY_FLAG_OPEN | XPCENTRY_FLAG_TOPLEVEL, 0);
+    xpcoll_addhandle(w, h, "spare.json", FOURCC('J', 'S', 'O', 'N'), 0, 0, 0, 0);
+    sysmem_freehandle(h);
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject(&w->c_ob);
+}
+
+TEST_F(Loading, ACollectiveOpensItsPatchersOnceWhenDroppedOrNamed)
+{
+    write_collective("zunchains.znf", rootid);
+    const std::vector<std::string> twice = {"first bang", "second bang", "first bang", "second bang"};
+    EXPECT_EQ(dropload("zunchains.znf", rootid), 1);
+    EXPECT_EQ(messages(), twice);
+    relay_log().clear();
+    search();
+    long err = -1;
+    nameload("zunchains.znf", 0, nullptr, 0, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(messages(), twice);
+}
+
+void keep_loaded(void *client, t_xpcoll *, void *patcher)
+{
+    static_cast<std::vector<void *> *>(client)->push_back(patcher);
+}
+
+TEST_F(Loading, AnAbstractionInsideACollectiveLoadsFromIt)
+{
+    std::string abs = patcher_file(patcher_json({newobj_json("obj-1", "loadbang"),
+                                                 newobj_json("obj-2", "zunrelay inside #1", 10, 60)},
+                                                {cord_json("obj-1", 0, "obj-2", 0)}));
+    std::string host = patcher_file(patcher_json({newobj_json("obj-1", "zuninnerabs 5")}));
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("zunnest.znf", rootid, &w), 0);
+    for (auto [name, text, flags] : {std::tuple{"zuninnerabs.zunpat", abs, 0L},
+                                     std::tuple{"zunouter.zunpat", host, (long)XPCENTRY_FLAG_OPEN}}) {
+        t_handle h = sysmem_newhandle((long)text.size());
+        std::copy(text.begin(), text.end(), *h);
+        xpcoll_addhandle(w, h, name, FOURCC('J', 'S', 'O', 'N'), 0, 0, flags, 0);
+        sysmem_freehandle(h);
+    }
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject(&w->c_ob);
+
+    // The abstraction is nowhere on disk: only the open collective has it.
+    t_xpcoll *x = xpcoll_open("zunnest.znf", rootid, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    xpcoll_setclientcallback(x, &m_loaded, keep_loaded);
+    xpcoll_load(x, 0, nullptr);
+    ASSERT_EQ(m_loaded.size(), 1u);
+    ASSERT_NE(m_loaded[0], nullptr);
+    EXPECT_EQ(messages(), std::vector<std::string>{"inside bang"});
+}
+
+TEST_F(Loading, MissingFilesAndBrokenTextsAreReported)
+{
+    ConsoleCapture cap;
+    long err = 0;
+    EXPECT_EQ(nameload("zunnosuchpatcher", 0, nullptr, 0, &err), nullptr);
+    EXPECT_EQ(err, -1);
+    write("zunbroken.zunpat", R"({"patcher": {"boxes": [)");
+    search();
+    EXPECT_EQ(keep(fileload("zunbroken.zunpat", rootid)), nullptr);
+    EXPECT_GE(cap.count(k_error), 1u);
+    EXPECT_TRUE(relay_log().empty());
+}
+
+TEST_F(Loading, AnAbstractionTakesItsArgumentsWithNumberingAndPadding)
+{
+    write("zunabs.zunpat", patcher_file(patcher_json(
+                             {newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay abs #1 #2 #0", 10, 60)},
+                             {cord_json("obj-1", 0, "obj-2", 0)})));
+    write("zunhost.zunpat", patcher_file(patcher_json(
+                              {newobj_json("obj-1", "zunabs 7"), newobj_json("obj-2", "zunabs 8 nine", 10, 60)})));
+    search();
+    long err = -1;
+    auto *host = (t_jpatcher *)keep(nameload("zunhost", 0, nullptr, 0, &err));
+    ASSERT_NE(host, nullptr);
+    std::vector<std::string> args;
+    for (const char *id : {"obj-1", "obj-2"}) {
+        t_jbox *b = jpatcher_getboxfromid(host, gensym(id));
+        ASSERT_TRUE(b && b->b_heldobject && ispatcher(b->b_heldobject)) << id;
+        auto *abs = (t_jpatcher *)b->b_heldobject;
+        t_jbox *relay = jpatcher_getboxfromid(abs, gensym("obj-2"));
+        ASSERT_TRUE(relay && relay->b_heldobject) << id;
+        args.push_back(relay_args(relay->b_heldobject));
+    }
+    // "#0" is a number of its own for each abstraction, from 1000 up; a
+    // missing argument is 0.
+    ASSERT_EQ(args.size(), 2u);
+    long n1 = 0, n2 = 0;
+    ASSERT_EQ(std::sscanf(args[0].c_str(), "abs 7 0 %ld", &n1), 1) << args[0];
+    ASSERT_EQ(std::sscanf(args[1].c_str(), "abs 8 nine %ld", &n2), 1) << args[1];
+    EXPECT_GE(n1, 1000);
+    EXPECT_NE(n1, n2);
+    // Both abstractions fired their load-bang objects, after the load.
+    EXPECT_EQ(messages(), (std::vector<std::string>{"abs bang", "abs bang"}));
+}
+
+TEST_F(Loading, APatcherThatLoadsItselfIsRefused)
+{
+    write("zunself.zunpat", patcher_file(patcher_json({newobj_json("obj-1", "zunself")})));
+    search();
+    ConsoleCapture cap;
+    long err = -1;
+    auto *p = (t_jpatcher *)keep(nameload("zunself", 0, nullptr, 0, &err));
+    ASSERT_NE(p, nullptr);
+    t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-1"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->b_bogus, 1);
+    EXPECT_TRUE(cap.mentions(k_error, "patcher attempting to load itself: ")) << cap.last_text();
+    EXPECT_TRUE(cap.contains(k_error, "perhaps you have mistakenly named a patcher file the same name as an object "
+                                     "it contains. this is not permitted."));
+}
+
+TEST_F(Loading, AnOldFormatPatcherRunsAsTheSamePatcherInJson)
+{
+    // The chain above in the old text format: boxes are numbered from the
+    // newest (0) back.
+    write("zunchain.zunpat", k_chain);
+    write("zunoldchain.txt", "zun v2;\n#N vpatcher 10 10 200 200;\n"
+                             "#P newex 10 10 60 196617 loadbang;\n"
+                             "#P newex 10 60 60 196617 zunrelay first;\n"
+                             "#P newex 10 90 60 196617 zunrelay second;\n"
+                             "#P connect 2 0 1 0;\n#P connect 1 0 0 0;\n#P pop;\n");
+    search();
+    long err = -1;
+    ASSERT_NE(keep(nameload("zunchain", 0, nullptr, 0, &err)), nullptr);
+    const std::vector<std::string> from_json = relay_log();
+    ASSERT_FALSE(from_json.empty());
+    relay_log().clear();
+    ConsoleCapture cap;
+    ASSERT_NE(keep(lowload_type("zunoldchain.txt", rootid, FOURCC('T', 'E', 'X', 'T'), 0, nullptr, 0)), nullptr)
+        << cap.last_text();
+    EXPECT_EQ(relay_log(), from_json);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+}
+
+TEST_F(Loading, OldFormatTextFilesOpenAsPatchers)
+{
+    write("zunold.txt", "zun v2;\n#N vpatcher 10 10 200 200;\n#P pop;\n");
+    search();
+    ConsoleCapture cap;
+    t_object *loaded = keep(lowload_type("zunold.txt", rootid, FOURCC('T', 'E', 'X', 'T'), 0, nullptr, 0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(object_classname(loaded)->s_name, "jpatcher");
+    EXPECT_FALSE(cap.mentions(k_error, "zunold.txt")) << cap.last_text();
+}
+
+} // namespace

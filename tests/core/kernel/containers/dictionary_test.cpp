@@ -1,0 +1,715 @@
+// The dictionary: ordering and replacement, ownership of values, string
+// values read as symbols, getters and defaults, blobs, copies, prototypes,
+// box descriptions and attributes.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_capture.h"
+#include "core/kernel/kernel.h"
+#include "core/kernel/containers/atomarray.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/dictionary_internal.h"
+#include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/string_object.h"
+
+namespace {
+
+class Dictionary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dictionary_initclass();
+        dictionary_initclass();   // safe twice
+        d = dictionary_new();
+        ASSERT_NE(d, nullptr);
+    }
+    void TearDown() override { object_free(d); }
+    std::vector<std::string> keys()
+    {
+        long n = 0;
+        t_symbol **kv = nullptr;
+        dictionary_getkeys_ordered(d, &n, &kv);
+        std::vector<std::string> out;
+        for (long i = 0; i < n; i++)
+            out.push_back(kv[i]->s_name);
+        dictionary_freekeys(d, n, kv);
+        return out;
+    }
+    t_dictionary *d = nullptr;
+};
+
+t_symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+TEST_F(Dictionary, AppendingAnExistingKeyMovesItLastAndFreesTheOldValue)
+{
+    long before = dictionary_instancecount();
+    dictionary_appenddictionary(d, sym("a"), (t_object *)dictionary_new());
+    dictionary_appendlong(d, sym("b"), 2);
+    EXPECT_EQ(dictionary_instancecount(), before + 1);
+    dictionary_appendlong(d, sym("a"), 3);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(dictionary_instancecount(), before);
+    EXPECT_EQ(dictionary_getentrycount(d), 2);
+}
+
+TEST_F(Dictionary, SharedValuesSurviveTheirEntriesAndChuckKeepsOwnedOnes)
+{
+    t_dictionary *shared = dictionary_new();
+    t_dictionary *owned = dictionary_new();
+    dictionary_appendobject_flags(d, sym("shared"), (t_object *)shared, DICTIONARY_ENTRY_REFERENCE);
+    dictionary_appendobject(d, sym("owned"), (t_object *)owned);
+    EXPECT_EQ(dictionary_chuckentry(d, sym("owned")), 0);
+    EXPECT_EQ(dictionary_deleteentry(d, sym("shared")), 0);
+    EXPECT_TRUE(object_isalive(shared));
+    EXPECT_TRUE(object_isalive(owned));
+    EXPECT_EQ(dictionary_deleteentry(d, sym("shared")), -1);
+    EXPECT_EQ(dictionary_chuckentry(d, sym("none")), -1);
+    object_free(shared);
+    object_free(owned);
+}
+
+// Reading a string value as an atom gives the symbol of its text, and the
+// stored value stays the whole string.
+TEST_F(Dictionary, StringValueReadsAsASymbolAndStaysAString)
+{
+    dictionary_appendstring(d, sym("s"), "hello world");
+    const char *text = nullptr;
+    ASSERT_EQ(dictionary_getstring(d, sym("s"), &text), 0);
+    EXPECT_STREQ(text, "hello world");
+    EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
+    t_object *o = nullptr;
+    EXPECT_EQ(dictionary_getobject(d, sym("s"), &o), -1);   // read as an atom, it is a symbol
+    EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
+    t_symbol *s = nullptr;
+    EXPECT_EQ(dictionary_getsym(d, sym("s"), &s), 0);
+    EXPECT_EQ(s, sym("hello world"));
+    ASSERT_EQ(dictionary_getstring(d, sym("s"), &text), 0);
+    EXPECT_STREQ(text, "hello world");
+    // Once a call has made the value a string object, it still reads as its text.
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms_ext(d, sym("s"), 0, &ac, &av), 0);
+    ASSERT_TRUE(atomisstring(av));
+    s = nullptr;
+    EXPECT_EQ(dictionary_getsym(d, sym("s"), &s), 0);
+    EXPECT_EQ(s, sym("hello world"));
+}
+
+TEST_F(Dictionary, GettersConvertAndReportWrongKinds)
+{
+    dictionary_appendsym(d, sym("n"), sym("17"));
+    dictionary_appendfloat(d, sym("f"), 2.75);
+    dictionary_appendlong(d, sym("l"), 5);
+    t_atom_long l = 0;
+    double f = 0;
+    EXPECT_EQ(dictionary_getlong(d, sym("n"), &l), 0);
+    EXPECT_EQ(l, 17);
+    EXPECT_EQ(dictionary_getlong(d, sym("f"), &l), 0);
+    EXPECT_EQ(l, 2);
+    EXPECT_EQ(dictionary_getfloat(d, sym("l"), &f), 0);
+    EXPECT_EQ(f, 5.0);
+    t_symbol *s = sym("untouched");
+    EXPECT_EQ(dictionary_getsym(d, sym("l"), &s), -1);
+    EXPECT_EQ(s, sym(""));
+    l = 99;
+    EXPECT_EQ(dictionary_getlong(d, sym("absent"), &l), -1);
+    EXPECT_EQ(l, 99);
+    EXPECT_EQ(dictionary_getdeflong(d, sym("absent"), &l, 42), -1);
+    EXPECT_EQ(l, 42);
+    t_symbol *def = nullptr;
+    EXPECT_EQ(dictionary_getdefsym(d, sym("absent"), &def, sym("dflt")), -1);
+    EXPECT_EQ(def, sym("dflt"));
+    EXPECT_EQ(dictionary_hasentry(d, sym("absent")), 0);
+    EXPECT_EQ(dictionary_hasentry(d, sym("l")), 1);
+}
+
+TEST_F(Dictionary, GetStringTextsByValueKind)
+{
+    struct Case {
+        short type;
+        t_atom_long value;
+        const char *symbol;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {ATOMTYPE_DOLLAR, 3, nullptr, "$3"}, {ATOMTYPE_DOLLAR, 12, nullptr, "$0"},
+        {ATOMTYPE_DOLLAR, -1, nullptr, "$0"}, {ATOMTYPE_DOLLSYM, 0, "1a", "$1a"},
+        {ATOMTYPE_SEMI, 0, nullptr, ";"},     {ATOMTYPE_COMMA, 0, nullptr, ","},
+        {ATOMTYPE_LONG, 4, nullptr, ""},      {ATOMTYPE_SYMBOL, 0, "x y", "x y"},
+    };
+    for (const Case &c : cases) {
+        t_atom a{};
+        a.a_type = c.type;
+        if (c.symbol)
+            a.a_w.w_sym = sym(c.symbol);
+        else
+            a.a_w.w_long = c.value;
+        dictionary_appendatom(d, sym("k"), &a);
+        const char *text = nullptr;
+        EXPECT_EQ(dictionary_getstring(d, sym("k"), &text), 0);
+        EXPECT_STREQ(text, c.expected);
+    }
+}
+
+TEST_F(Dictionary, AtomListsOwnTheirObjectsUnlessShared)
+{
+    long before = dictionary_instancecount();
+    t_atom av[3];
+    atom_setlong(av, 1);
+    atom_setobj(av + 1, dictionary_new());
+    atom_setobj(av + 2, string_new("str"));
+    dictionary_appendatoms(d, sym("owned"), 3, av);
+    t_dictionary *kept = dictionary_new();
+    t_atom shared;
+    atom_setobj(&shared, kept);
+    dictionary_appendatoms_flags(d, sym("shared"), 1, &shared, DICTIONARY_ENTRY_REFERENCE);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, sym("owned")));
+
+    long ac = 0;
+    t_atom *out = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, sym("owned"), &ac, &out), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(out[2].a_type, ATOMTYPE_SYMBOL);   // the string was read as its symbol
+    EXPECT_EQ(out[2].a_w.w_sym, sym("str"));
+
+    long cac = 0;
+    t_atom *copy = nullptr;
+    ASSERT_EQ(dictionary_copyatoms(d, sym("owned"), &cac, &copy), 0);
+    EXPECT_EQ(cac, 3);
+    EXPECT_NE(copy, out);
+    sysmem_freeptr(copy);
+
+    object_free(d);
+    d = dictionary_new();
+    EXPECT_EQ(dictionary_instancecount(), before + 1);   // the shared one outlives d
+    EXPECT_TRUE(object_isalive(kept));
+    object_free(kept);
+    EXPECT_EQ(dictionary_getatoms(d, sym("x"), nullptr, &out), -1);
+}
+
+TEST_F(Dictionary, AppendRefusesObjectsOfTheWrongClass)
+{
+    t_dictionary *other = dictionary_new();
+    EXPECT_EQ(dictionary_appendatomarray(d, sym("a"), (t_object *)other), -1);
+    EXPECT_EQ(dictionary_appendatom(d, sym("a"), nullptr), -1);
+    EXPECT_EQ(dictionary_appenddictionary(d, sym("a"), nullptr), -1);
+    EXPECT_EQ(dictionary_appenddictionary(d, sym("a"), (t_object *)other), 0);
+    EXPECT_EQ(dictionary_getentrycount(d), 1);
+    t_object *got = nullptr;
+    EXPECT_EQ(dictionary_getatomarray(d, sym("a"), &got), -1);
+    EXPECT_EQ(dictionary_getdictionary(d, sym("a"), &got), 0);
+    EXPECT_EQ(got, (t_object *)other);
+}
+
+TEST_F(Dictionary, KeysOfAnEmptyDictionaryAreNone)
+{
+    long n = 5;
+    t_symbol **kv = (t_symbol **)1;
+    EXPECT_EQ(dictionary_getkeys(d, &n, &kv), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(kv, nullptr);
+    dictionary_appendlong(d, sym("x"), 1);
+    dictionary_appendlong(d, sym("y"), 1);
+    EXPECT_EQ(dictionary_getkeys(d, &n, &kv), 0);
+    EXPECT_EQ(n, 2);
+    dictionary_freekeys(d, n, kv);
+}
+
+TEST_F(Dictionary, ClearEmptiesAndUnlocks)
+{
+    dictionary_readonly(d, 1);
+    dictionary_appendlong(d, sym("x"), 1);
+    EXPECT_EQ(dictionary_clear(d), 0);
+    EXPECT_EQ(dictionary_getentrycount(d), 0);
+    EXPECT_EQ(d->d_readonly, 0);
+}
+
+TEST_F(Dictionary, BlobRoundTripAndBadTextLeavesTheDictionaryAlone)
+{
+    dictionary_appendlong(d, sym("a"), 1);
+    dictionary_appendstring(d, sym("b"), "text");
+    t_handle h = nullptr;
+    ASSERT_EQ(dictionary_serializeblob(d, &h), 0);
+    ASSERT_NE(h, nullptr);
+    t_dictionary *back = dictionary_new();
+    dictionary_appendlong(back, sym("old"), 1);
+    EXPECT_EQ(dictionary_deserializeblob(back, sysmem_handlesize(h), *h), 0);
+    long n = 0;
+    t_symbol **kv = nullptr;
+    dictionary_getkeys_ordered(back, &n, &kv);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(kv[0], sym("a"));
+    dictionary_freekeys(back, n, kv);
+    sysmem_freehandle(h);
+
+    EXPECT_EQ(dictionary_deserializeblob(back, 7, "{\"a\" 1}"), -1);
+    EXPECT_EQ(dictionary_getentrycount(back), 2);
+    object_free(back);
+}
+
+TEST_F(Dictionary, DeserializeStaysInsideTheGivenSize)
+{
+    // A block holding exactly the text, with no terminating zero after it.
+    const char json[] = "{\"k\":[1,2]}";
+    const long size = (long)strlen(json);
+    char *block = sysmem_newptr(size);
+    memcpy(block, json, (size_t)size);
+    EXPECT_EQ(dictionary_deserializeblob(d, size, block), 0);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, sym("k")));
+    // Bytes past the size are not read, even when they would spoil the text.
+    EXPECT_EQ(dictionary_deserializeblob(d, 9, "{\"x\":12}garbage"), -1);
+    EXPECT_EQ(dictionary_deserializeblob(d, 8, "{\"x\":12}garbage"), 0);
+    EXPECT_TRUE(dictionary_hasentry(d, sym("x")));
+    sysmem_freeptr(block);
+}
+
+TEST_F(Dictionary, DumpPostsEveryEntryAndRecurses)
+{
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, sym("i"), 2);
+    dictionary_appendlong(d, sym("a"), 1);
+    dictionary_appenddictionary(d, sym("sub"), (t_object *)inner);
+    t_atom av[2];
+    atom_setsym(av, sym("%s%n"));
+    atom_setfloat(av + 1, 0.5);
+    dictionary_appendatoms(d, sym("list"), 2, av);
+    ConsoleCapture cap;
+    dictionary_dump(d, 1, 0);
+    EXPECT_TRUE(cap.contains(0, "key: a, type 1, value 1"));
+    EXPECT_TRUE(cap.contains(0, "--begin--"));
+    EXPECT_TRUE(cap.contains(0, "key: i, type 1, value 2"));
+    EXPECT_TRUE(cap.contains(0, "--end--"));
+    EXPECT_TRUE(cap.contains(0, "-> atomarray (2 items)"));
+    EXPECT_TRUE(cap.contains(0, "0: %s%n"));
+    postdictionary((t_object *)inner);
+    EXPECT_TRUE(cap.contains(0, "{\n\t\"i\" : 2\n}\n"));
+}
+
+TEST_F(Dictionary, MessagesReachTheDictionaryByName)
+{
+    object_method(d, sym("appendlong"), sym("m"), (t_atom_long)9);
+    EXPECT_EQ((long)(t_ptr_int)object_method(d, sym("getentrycount")), 1);
+    t_dictionary *by_name = (t_dictionary *)object_new(sym("nobox"), sym("dictionary"));
+    ASSERT_NE(by_name, nullptr);
+    object_free(by_name);
+}
+
+// ---- copies ----
+
+TEST_F(Dictionary, CloneIsIndependentOfItsSource)
+{
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, sym("x"), 1);
+    dictionary_appenddictionary(d, sym("inner"), (t_object *)inner);
+    dictionary_appendstring(d, sym("s"), "t");
+    t_dictionary *copy = (t_dictionary *)object_clone((t_object *)d);
+    ASSERT_NE(copy, nullptr);
+    t_object *copied_inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(copy, sym("inner"), &copied_inner), 0);
+    EXPECT_NE(copied_inner, (t_object *)inner);
+    object_free(copy);
+    t_atom_long x = 0;
+    EXPECT_EQ(dictionary_getlong(inner, sym("x"), &x), 0);
+    EXPECT_EQ(x, 1);
+    EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
+}
+
+TEST_F(Dictionary, CloneReportsObjectsThatCannotBeCloned)
+{
+    t_object *writer = jsonwriter_new();
+    dictionary_appendobject(d, sym("w"), writer);
+    dictionary_appendobject_flags(d, sym("ref"), writer, DICTIONARY_ENTRY_REFERENCE);
+    StdoutCapture out;
+    t_dictionary *copy = dictionary_clone(d);
+    EXPECT_NE(out.text().find("dictionary_clone_cb: non-clonable entity for key w; class is jsonwriter"),
+              std::string::npos);
+    t_atom a;
+    ASSERT_EQ(dictionary_getatom(copy, sym("w"), &a), 0);
+    EXPECT_EQ(a.a_type, ATOMTYPE_OBJECT);
+    EXPECT_EQ(a.a_w.w_obj, nullptr);
+    ASSERT_EQ(dictionary_getatom(copy, sym("ref"), &a), 0);
+    EXPECT_EQ(a.a_w.w_obj, writer);   // shared, not cloned
+    object_free(copy);
+    EXPECT_TRUE(object_isalive(writer));
+}
+
+TEST_F(Dictionary, CopyUniqueNeverReplacesAndCopyEntriesPicksKeys)
+{
+    dictionary_appendlong(d, sym("a"), 1);
+    t_dictionary *src = dictionary_new();
+    dictionary_appendlong(src, sym("a"), 100);
+    dictionary_appendlong(src, sym("b"), 2);
+    dictionary_appendlong(src, sym("c"), 3);
+    EXPECT_EQ(dictionary_copyunique(d, src), 0);
+    t_atom_long v = 0;
+    dictionary_getlong(d, sym("a"), &v);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"a", "b", "c"}));
+    t_dictionary *picked = dictionary_new();
+    t_symbol *wanted[] = {sym("c"), sym("zz"), nullptr};
+    dictionary_copyentries(src, picked, wanted);
+    EXPECT_EQ(dictionary_getentrycount(picked), 1);
+    EXPECT_TRUE(dictionary_hasentry(picked, sym("c")));
+    object_free(picked);
+    object_free(src);
+}
+
+t_class *prototype_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("dicttestproto", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(Dictionary, PrototypeIsMadeOnceReadOnlyAndFillsMissingKeys)
+{
+    EXPECT_EQ(dictionary_prototypefromclass(nullptr), nullptr);
+    t_dictionary *proto = dictionary_prototypefromclass(prototype_class());
+    ASSERT_NE(proto, nullptr);
+    EXPECT_EQ(dictionary_prototypefromclass(prototype_class()), proto);
+    EXPECT_NE(proto->d_readonly, 0);
+    dictionary_appendlong(proto, sym("size"), 10);
+    dictionary_appendatoms(proto, sym("list"), 0, nullptr);
+    dictionary_appendlong(d, sym("size"), 3);
+    EXPECT_EQ(dictionary_copyunique_defaults(d, prototype_class()), 0);
+    t_atom_long size = 0;
+    dictionary_getlong(d, sym("size"), &size);
+    EXPECT_EQ(size, 3);
+    t_object *list = nullptr, *proto_list = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, sym("list"), &list), 0);
+    ASSERT_EQ(dictionary_getatomarray(proto, sym("list"), &proto_list), 0);
+    EXPECT_NE(list, proto_list);   // cloned, so the prototype keeps its own
+    EXPECT_TRUE(object_isalive(proto));
+}
+
+// ---- box descriptions ----
+
+TEST_F(Dictionary, BoxTextBecomesABoxDescription)
+{
+    struct Case {
+        const char *text;
+        const char *zunclass;
+        const char *boxtext;   // null: no "text" entry
+    };
+    const Case cases[] = {
+        {"metro 100", "newobj", "metro 100"},
+        {"print \"a b\"", "newobj", "print \"a b\""},
+        {"newobj @text hi", "newobj", "hi"},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *box = dictionary_fromboxtext(c.text);
+        ASSERT_NE(box, nullptr);
+        t_symbol *s = nullptr;
+        EXPECT_EQ(dictionary_getsym(box, sym("zunclass"), &s), 0) << c.text;
+        EXPECT_EQ(s, sym(c.zunclass)) << c.text;
+        EXPECT_EQ(dictionary_getsym(box, sym("text"), &s), 0) << c.text;
+        EXPECT_STREQ(s->s_name, c.boxtext) << c.text;
+        object_free(box);
+    }
+    t_dictionary *f = dictionary_sprintf("@size %d @name %s @empty", 12, "x");
+    EXPECT_EQ(dictionary_getentrycount(f), 2);
+    object_free(f);
+    std::string huge(10000, 'q');
+    t_dictionary *cut = dictionary_fromboxtext(huge.c_str());
+    const char *text = nullptr;
+    ASSERT_EQ(dictionary_getstring(cut, sym("text"), &text), 0);
+    EXPECT_LT(strlen(text), 4096u);
+    object_free(cut);
+}
+
+TEST_F(Dictionary, ReplaceArgsSubstitutesAndHandsBackTheOldText)
+{
+    dictionary_appendsym(d, sym("k"), sym("#2"));
+    t_atom args[2];
+    atom_setlong(args, 9);
+    atom_setsym(args + 1, sym("foo"));
+    long oldac = -1;
+    t_atom *oldav = nullptr;
+    t_atom one;
+    atom_setsym(&one, sym("#1"));   // replaces the first value of k
+    dictionary_appendatom(d, sym("k"), &one);
+    EXPECT_EQ(dictionary_replaceargs(d, sym("k"), 2, args, '#', 0, &oldac, &oldav), 1);
+    t_symbol *s = nullptr;
+    dictionary_getsym(d, sym("k"), &s);
+    EXPECT_EQ(s, sym("foo"));
+    ASSERT_EQ(oldac, 1);
+    EXPECT_EQ(oldav[0].a_w.w_sym, sym("#1"));
+    sysmem_freeptr(oldav);
+    EXPECT_EQ(dictionary_replaceargs(d, sym("k"), 2, args, '#', 0, &oldac, &oldav), 0);
+    EXPECT_EQ(oldav, nullptr);
+    EXPECT_EQ(oldac, 0);
+    EXPECT_EQ(dictionary_replaceargs(d, sym("absent"), 2, args, '#', 0, &oldac, &oldav), 0);
+}
+
+// ---- attributes ----
+
+struct Probe {
+    t_object ob;
+    t_atom_long size;
+    long color_count;
+    float color[4];
+    t_atom_long list_count;
+    t_atom_long list[3];
+};
+
+t_class *probe_class()
+{
+    static t_class *c = [] {
+        attr_init();
+        t_class *k = class_new("dicttestprobe", nullptr, nullptr, sizeof(Probe), nullptr, 0);
+        class_addattr(k, (t_object *)attr_offset_new("size", sym("long"), 0, nullptr, nullptr, offsetof(Probe, size)));
+        class_addattr(k, (t_object *)attr_offset_array_new("color", sym("float32"), 4, 0, nullptr, nullptr, 0,
+                                                           offsetof(Probe, color)));
+        class_attr_addattr_parse(k, "color", "style", sym("symbol"), 0, "rgba");
+        class_addattr(k, (t_object *)attr_offset_array_new("list", sym("long"), 3, 0, nullptr, nullptr,
+                                                           offsetof(Probe, list_count), offsetof(Probe, list)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(Dictionary, AttributesGoIntoAndComeFromEntries)
+{
+    auto *x = (Probe *)object_alloc(probe_class());
+    ASSERT_NE(x, nullptr);
+    x->size = 5;
+    x->list_count = 2;
+    x->list[0] = 7;
+    x->list[1] = 8;
+    EXPECT_EQ(dictionary_appendattribute(d, sym("sz"), sym("size"), (t_object *)x), 0);
+    EXPECT_EQ(dictionary_appendattribute(d, sym("l"), sym("list"), (t_object *)x), 0);
+    EXPECT_EQ(dictionary_appendattribute(d, sym("none"), sym("nosuch"), (t_object *)x), -1);
+    t_atom_long v = 0;
+    dictionary_getlong(d, sym("sz"), &v);
+    EXPECT_EQ(v, 5);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, sym("l")));
+
+    dictionary_appendlong(d, sym("size"), 11);
+    EXPECT_EQ(dictionary_getattribute(d, sym("size"), sym("size"), (t_object *)x), 0);
+    EXPECT_EQ(x->size, 11);
+    EXPECT_EQ(dictionary_getattribute(d, sym("size"), sym("size"), nullptr), -1);
+
+    t_atom rgba[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(rgba + i, 0.25 * i);
+    t_atom toobig[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(toobig + i, 2.0);
+    t_dictionary *colors = dictionary_new();
+    dictionary_appendatoms(colors, sym("big"), 4, toobig);
+    dictionary_appendatoms(colors, sym("bgcolor"), 4, rgba);
+    EXPECT_EQ(dictionary_applyattributes(colors, (t_object *)x, sym("color")), 0);
+    EXPECT_FLOAT_EQ(x->color[3], 0.75f);
+    EXPECT_EQ(dictionary_applyattributes(colors, (t_object *)x, sym("size")), -1);
+    object_free(colors);
+    object_free(x);
+}
+
+// ---- values read from JSON ----
+
+t_dictionary *read_json(const char *text)
+{
+    t_object *reader = jsonreader_new();
+    t_atom value{};
+    EXPECT_EQ(jsonreader_parse(reader, text, &value), 0) << text;
+    object_free(reader);
+    return (t_dictionary *)value.a_w.w_obj;
+}
+
+std::string json_of(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    EXPECT_EQ(dictionary_serializeblob(d, &h), 0);
+    std::string text = h ? *h : "";
+    sysmem_freehandle(h);
+    return text;
+}
+
+// Values kept without objects are handed out as the objects they stand for
+// (entries, strings, atom arrays, dictionaries), and stay the same values.
+TEST(DictionaryFromJson, ValuesAreObjectsWhenAskedForAndStayTheSame)
+{
+    t_dictionary *d = read_json("{\"s\":\"text\",\"l\":[1,\"x\",[2]],\"d\":{\"n\":3}}");
+    std::string before = json_of(d);
+    struct Seen {
+        std::vector<std::string> keys;
+        std::vector<std::string> classes;
+    } seen;
+    dictionary_funall(
+        d,
+        [](t_dictionary_entry *e, void *arg) {
+            auto *s = (Seen *)arg;
+            auto *key = (t_symbol *)object_method(e, gensym("getkey"));
+            s->keys.push_back(key->s_name);
+            t_atom v;
+            dictionary_entry_getvalue(e, &v);
+            s->classes.push_back(v.a_type == ATOMTYPE_OBJECT ? object_classname(v.a_w.w_obj)->s_name : "?");
+        },
+        &seen);
+    EXPECT_EQ(seen.keys, (std::vector<std::string>{"s", "l", "d"}));
+    EXPECT_EQ(seen.classes, (std::vector<std::string>{"string", "atomarray", "dictionary"}));
+
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms_ext(d, gensym("l"), 0, &ac, &av), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_TRUE(atomisstring(av + 1));
+    EXPECT_TRUE(atomisatomarray(av + 2));
+    ASSERT_EQ(dictionary_getatoms(d, gensym("l"), &ac, &av), 0);
+    EXPECT_EQ(av[1].a_type, ATOMTYPE_SYMBOL);
+    t_object *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("d"), &inner), 0);
+    t_atom_long n = 0;
+    EXPECT_EQ(dictionary_getlong((t_dictionary *)inner, gensym("n"), &n), 0);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(json_of(d), before);
+    object_free(d);
+}
+
+// A nested dictionary taken out of a read document outlives the document.
+TEST(DictionaryFromJson, NestedDictionaryTakenOutOutlivesItsDocument)
+{
+    long before = dictionary_instancecount();
+    t_dictionary *d = read_json("{\"a\":{\"b\":[1,\"x\",{\"c\":\"y\"}]},\"t\":\"z\"}");
+    EXPECT_EQ(dictionary_instancecount(), before + 3);
+    t_object *a = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("a"), &a), 0);
+    ASSERT_EQ(dictionary_chuckentry(d, gensym("a")), 0);
+    object_free(d);
+    EXPECT_EQ(json_of((t_dictionary *)a), "{\n\t\"b\" : [ 1, \"x\", \t\t{\n\t\t\t\"c\" : \"y\"\n\t\t}\n ]\n}\n");
+    dictionary_appendstring((t_dictionary *)a, gensym("more"), "added");
+    object_free(a);
+    EXPECT_EQ(dictionary_instancecount(), before);
+}
+
+// ---- hostile inputs ----
+
+// Reading a string value, however long, never changes what the dictionary
+// holds: later reads and saves see the whole text.
+TEST(HostileInputs, ReadingALongStringLeavesItWhole)
+{
+    std::string big(100000, 'x');
+    big[99999] = 'y';
+    t_dictionary *d = dictionary_new();
+    dictionary_appendstring(d, gensym("s"), big.c_str());
+    t_atom a;
+    struct Read {
+        const char *name;
+        void (*read)(t_dictionary *, t_atom *);
+    };
+    const Read reads[] = {
+        {"getatom", [](t_dictionary *x, t_atom *out) { dictionary_getatom(x, gensym("s"), out); }},
+        {"getsym", [](t_dictionary *x, t_atom *) { t_symbol *s; dictionary_getsym(x, gensym("s"), &s); }},
+        {"getatoms", [](t_dictionary *x, t_atom *) {
+             long n;
+             t_atom *av;
+             dictionary_getatoms(x, gensym("s"), &n, &av);
+         }},
+        {"hasentry", [](t_dictionary *x, t_atom *) { dictionary_hasentry(x, gensym("s")); }},
+    };
+    for (const Read &r : reads) {
+        r.read(d, &a);
+        const char *text = nullptr;
+        ASSERT_EQ(dictionary_getstring(d, gensym("s"), &text), 0);
+        EXPECT_EQ(std::string(text), big) << r.name;
+        EXPECT_TRUE(dictionary_entryisstring(d, gensym("s"))) << r.name;
+    }
+    t_handle h = nullptr;
+    ASSERT_EQ(dictionary_serializeblob(d, &h), 0);
+    EXPECT_NE(std::string(*h).find(big), std::string::npos);
+    sysmem_freehandle(h);
+    object_free(d);
+}
+
+// Eight threads share two dictionaries: they read, add, replace (also with
+// nested dictionaries and lists), delete, copy and write them at once. Each
+// call is atomic and hands back nothing another thread can free meanwhile.
+TEST(HostileInputs, DictionariesSharedByEightThreads)
+{
+    t_dictionary *shared[2] = {dictionary_new(), dictionary_new()};
+    t_symbol *keys[6];
+    for (int i = 0; i < 6; i++)
+        keys[i] = gensym(("shared_" + std::to_string(i)).c_str());
+    auto work = [&](int t) {
+        for (int i = 0; i < 1500; i++) {
+            t_dictionary *d = shared[(i + t) % 2];
+            t_symbol *k = keys[(i * 7 + t) % 6];
+            switch ((i + t * 3) % 10) {
+            case 0: dictionary_appendlong(d, k, i); break;
+            case 1: dictionary_appendstring(d, k, "some text"); break;
+            case 2: {
+                t_dictionary *inner = dictionary_new();
+                dictionary_appendlong(inner, gensym("n"), i);
+                dictionary_appenddictionary(d, k, (t_object *)inner);
+                break;
+            }
+            case 3: {
+                t_atom av[2];
+                atom_setlong(av, i);
+                atom_setobj(av + 1, string_new("in a list"));
+                dictionary_appendatoms(d, k, 2, av);
+                break;
+            }
+            case 4: dictionary_deleteentry(d, k); break;
+            case 5: {
+                long n = 0;
+                t_atom *av = nullptr;
+                if (dictionary_copyatoms(d, k, &n, &av) == 0)
+                    sysmem_freeptr(av);
+                break;
+            }
+            case 6: {
+                t_atom_long v;
+                t_symbol *s;
+                dictionary_getlong(d, k, &v);
+                dictionary_getsym(d, k, &s);
+                dictionary_entryisdictionary(d, k);
+                break;
+            }
+            case 7: object_free(dictionary_clone(d)); break;
+            case 8: {
+                t_handle h = nullptr;
+                if (dictionary_serializeblob(d, &h) == 0)
+                    sysmem_freehandle(h);
+                break;
+            }
+            default: {
+                long n = 0;
+                t_symbol **kv = nullptr;
+                if (dictionary_getkeys_ordered(d, &n, &kv) == 0)
+                    dictionary_freekeys(d, n, kv);
+                dictionary_funall(d, [](t_dictionary_entry *e, void *) { dictionary_entry_getkey(e); }, nullptr);
+                break;
+            }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; t++)
+        threads.emplace_back(work, t);
+    for (std::thread &th : threads)
+        th.join();
+    for (t_dictionary *d : shared) {
+        EXPECT_LE(dictionary_getentrycount(d), 6);
+        object_free(d);
+    }
+}
+
+} // namespace

@@ -1,0 +1,474 @@
+// The JSON writer: byte-exact layout, value forms, escapes, floats that must
+// read back as written, and dictionary files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console_capture.h"
+#include "test_folder.h"
+#include "core/kernel/kernel.h"
+#include "core/kernel/containers/atomarray.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/containers/string_object.h"
+
+namespace {
+
+class JsonWriter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        jsonwriter_initclass();
+        jsonwriter_initclass();   // safe twice
+        writer = jsonwriter_new();
+        ASSERT_NE(writer, nullptr);
+    }
+    void TearDown() override
+    {
+        object_free(writer);
+        for (t_object *o : owned)
+            object_free(o);
+    }
+    std::string output()
+    {
+        t_handle h = nullptr;
+        jsonwriter_getoutput(writer, &h);
+        return h ? std::string(*h) : std::string();
+    }
+    t_dictionary *keep(t_dictionary *d)
+    {
+        owned.push_back((t_object *)d);
+        return d;
+    }
+    std::string write_dict(t_dictionary *d)
+    {
+        EXPECT_EQ(jsonwriter_writedictionary(writer, (t_object *)d), 0);
+        return output();
+    }
+    std::string write_atom(const t_atom &a)
+    {
+        jsonwriter_writeatom(writer, &a);
+        return output();
+    }
+
+    t_object *writer = nullptr;
+    std::vector<t_object *> owned;
+};
+
+t_dictionary *box(const char *cls, const char *id)
+{
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendstring(inner, gensym("zunclass"), cls);
+    dictionary_appendstring(inner, gensym("id"), id);
+    t_dictionary *outer = dictionary_new();
+    dictionary_appenddictionary(outer, gensym("box"), (t_object *)inner);
+    return outer;
+}
+
+TEST_F(JsonWriter, PatcherLayoutIsByteExact)
+{
+    t_dictionary *patcher = dictionary_new();
+    dictionary_appendlong(patcher, gensym("fileversion"), 1);
+    t_atom rect[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(rect + i, (double[]){25, 69, 640, 480}[i]);
+    dictionary_appendatoms(patcher, gensym("rect"), 4, rect);
+    t_atom boxes[2];
+    atom_setobj(boxes, box("newobj", "obj-1"));
+    atom_setobj(boxes + 1, box("toggle", "obj-2"));
+    dictionary_appendatoms(patcher, gensym("boxes"), 2, boxes);
+    dictionary_appendobject(patcher, gensym("lines"), (t_object *)atomarray_new(0, nullptr));
+    t_dictionary *top = keep(dictionary_new());
+    dictionary_appenddictionary(top, gensym("patcher"), (t_object *)patcher);
+
+    const std::string box_text = "\t\t\t\t\"box\" : \t\t\t\t{\n"
+                                 "\t\t\t\t\t\"zunclass\" : \"%s\",\n"
+                                 "\t\t\t\t\t\"id\" : \"%s\"\n"
+                                 "\t\t\t\t}\n"
+                                 "\n"
+                                 "\t\t\t}\n";
+    auto box_lines = [&](const char *cls, const char *id) {
+        char buf[512];
+        snprintf(buf, sizeof buf, box_text.c_str(), cls, id);
+        return std::string(buf);
+    };
+    std::string expected = "{\n"
+                           "\t\"patcher\" : \t{\n"
+                           "\t\t\"fileversion\" : 1,\n"
+                           "\t\t\"rect\" : [ 25.0, 69.0, 640.0, 480.0 ],\n"
+                           "\t\t\"boxes\" : [ \t\t\t{\n" +
+                           box_lines("newobj", "obj-1") + ", \t\t\t{\n" + box_lines("toggle", "obj-2") +
+                           " ],\n"
+                           "\t\t\"lines\" : [  ]\n"
+                           "\t}\n"
+                           "\n"
+                           "}\n";
+    EXPECT_EQ(write_dict(top), expected);
+    EXPECT_EQ(((t_jsonwriter *)writer)->w_level, 0);
+}
+
+TEST_F(JsonWriter, SmallDictionariesAndArrays)
+{
+    EXPECT_EQ(write_dict(keep(dictionary_new())), "{\n\n}\n");
+    object_free(writer);
+    writer = jsonwriter_new();
+    t_dictionary *d = keep(dictionary_new());
+    dictionary_appendlong(d, gensym("a"), 1);
+    EXPECT_EQ(write_dict(d), "{\n\t\"a\" : 1\n}\n");
+    object_free(writer);
+    writer = jsonwriter_new();
+    t_atom av[3];
+    atom_setlong(av, 1);
+    atom_setfloat(av + 1, 0.25);
+    atom_setsym(av + 2, gensym("x"));
+    t_atomarray *array = atomarray_new(3, av);
+    owned.push_back((t_object *)array);
+    EXPECT_EQ(jsonwriter_writeatomarray(writer, (t_object *)array), 0);
+    EXPECT_EQ(output(), "[ 1, 0.25, \"x\" ]");
+}
+
+TEST_F(JsonWriter, AtomsByType)
+{
+    struct Case {
+        t_atom atom;
+        const char *expected;
+    };
+    auto make = [](short type, long v, t_symbol *s) {
+        t_atom a{};
+        a.a_type = type;
+        if (s)
+            a.a_w.w_sym = s;
+        else
+            a.a_w.w_long = (t_atom_long)v;
+        return a;
+    };
+    const Case cases[] = {
+        {make(ATOMTYPE_NONE, 0, nullptr), "null"},
+        {make(ATOMTYPE_LONG, -42, nullptr), "-42"},
+        {make(ATOMTYPE_SYMBOL, 0, gensym(";")), "\"\\u003b\""},
+        {make(ATOMTYPE_SYMBOL, 0, gensym(",")), "\"\\u002c\""},
+        {make(ATOMTYPE_SYMBOL, 0, gensym("$")), "\"\\u0024\""},
+        {make(ATOMTYPE_SYMBOL, 0, gensym("hello world")), "\"hello world\""},
+        {make(ATOMTYPE_SEMI, 0, nullptr), "\";\""},
+        {make(ATOMTYPE_COMMA, 0, nullptr), "\",\""},
+        {make(ATOMTYPE_DOLLAR, 3, nullptr), "\"$3\""},
+        {make(ATOMTYPE_DOLLSYM, 0, gensym("1a")), "\"$1a\""},
+        {make(ATOMTYPE_DOLLSYM, 0, gensym("1a\tb\"")), "\"$1a\\tb\\\"\""},
+    };
+    for (const Case &c : cases) {
+        object_free(writer);
+        writer = jsonwriter_new();
+        EXPECT_EQ(write_atom(c.atom), c.expected);
+    }
+    t_atom nullsym{};
+    nullsym.a_type = ATOMTYPE_SYMBOL;
+    object_free(writer);
+    writer = jsonwriter_new();
+    EXPECT_EQ(write_atom(nullsym), "\"\"");
+
+    ConsoleCapture cap;
+    object_free(writer);
+    writer = jsonwriter_new();
+    EXPECT_EQ(write_atom(make(ATOMTYPE_GIMME, 0, nullptr)), "null");
+    EXPECT_TRUE(cap.contains(0, "jsonwriter_writeatom: unsupported atom type: 8"));
+
+    object_free(writer);
+    writer = jsonwriter_new();
+    t_atom other;
+    atom_setobj(&other, writer);   // a writer has no JSON form
+    EXPECT_EQ(jsonwriter_writeatom(writer, &other), -1);
+    EXPECT_EQ(output(), "null");
+}
+
+TEST_F(JsonWriter, FloatsKeepTheFixedLayoutAndReadBackExactly)
+{
+    struct Case {
+        float value;
+        const char *expected;   // null: only the read-back is checked
+    };
+    const Case cases[] = {
+        {3.0f, "3.0"},     {0.1f, "0.1"},          {1.5f, "1.5"},       {0.0f, "0.0"},
+        {-2.25f, "-2.25"}, {16777216.0f, "16777216.0"}, {1e-10f, nullptr}, {0.1234567f, nullptr},
+        {123.456789f, nullptr}, {3.4e38f, nullptr},  {-1.0e-7f, nullptr},
+    };
+    t_object *reader = jsonreader_new();
+    for (const Case &c : cases) {
+        object_free(writer);
+        writer = jsonwriter_new();
+        t_atom a;
+        atom_setfloat(&a, c.value);
+        std::string text = write_atom(a);
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected);
+        }
+        std::string doc = "[" + text + "]";
+        t_atom out{};
+        ASSERT_EQ(jsonreader_parse(reader, doc.c_str(), &out), 0) << doc;
+        long ac = 0;
+        t_atom *av = nullptr;
+        atomarray_getatoms((t_atomarray *)out.a_w.w_obj, &ac, &av);
+        ASSERT_EQ(ac, 1);
+        EXPECT_EQ(av[0].a_type, ATOMTYPE_FLOAT) << text;
+        EXPECT_EQ(av[0].a_w.w_float, c.value) << text;
+        object_free(out.a_w.w_obj);
+    }
+    object_free(reader);
+
+    ConsoleCapture cap;
+    object_free(writer);
+    writer = jsonwriter_new();
+    t_atom nan;
+    atom_setfloat(&nan, NAN);
+    EXPECT_EQ(write_atom(nan), "0.");
+    EXPECT_TRUE(cap.contains(2, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0"));
+}
+
+TEST_F(JsonWriter, StringsEscapeQuotesBackslashesAndEveryControlByte)
+{
+    t_dictionary *d = keep(dictionary_new());
+    std::string raw = "q\"b\\t\tf\fc\x01n\nr\r\x1f" "e\xC3\xA9";
+    dictionary_appendstring(d, gensym("s"), raw.c_str());
+    std::string text = write_dict(d);
+    EXPECT_EQ(text, "{\n\t\"s\" : \"q\\\"b\\\\t\\tf\\fc\\u0001n\\nr\\r\\u001fe\xC3\xA9\"\n}\n");
+    t_object *reader = jsonreader_new();
+    t_atom out{};
+    ASSERT_EQ(jsonreader_parse(reader, text.c_str(), &out), 0);
+    const char *back = nullptr;
+    dictionary_getstring((t_dictionary *)out.a_w.w_obj, gensym("s"), &back);
+    EXPECT_EQ(std::string(back), raw);
+    object_free(out.a_w.w_obj);
+    object_free(reader);
+
+    std::string longtext(10000, 'x');
+    longtext[5000] = '"';
+    object_free(writer);
+    writer = jsonwriter_new();
+    t_string *s = string_new(longtext.c_str());
+    t_atom a;
+    atom_setobj(&a, s);
+    std::string written = write_atom(a);
+    EXPECT_EQ(written.size(), longtext.size() + 3);
+    EXPECT_EQ(written.substr(5000, 4), "x\\\"x");
+    object_free(s);
+}
+
+TEST_F(JsonWriter, IndentationStopsAt511Tabs)
+{
+    ((t_jsonwriter *)writer)->w_level = 600;
+    std::string text = write_dict(keep(dictionary_new()));
+    EXPECT_EQ(text.find('{'), 511u);
+}
+
+TEST_F(JsonWriter, OutputThatCannotGrowIsReportedNotOverrun)
+{
+    t_dictionary *d = keep(dictionary_new());
+    dictionary_appendstring(d, gensym("k"), std::string(1000, 'v').c_str());
+    auto *x = (t_jsonwriter *)writer;
+    sysmem_hlock(x->w_output);   // a locked handle cannot move, so it cannot grow
+    EXPECT_EQ(jsonwriter_writedictionary(writer, (t_object *)d), -1);
+    sysmem_hunlock(x->w_output);
+    EXPECT_LT(x->w_length, sysmem_handlesize(x->w_output));
+    EXPECT_EQ((long)strlen(*x->w_output), (long)x->w_length);
+}
+
+TEST_F(JsonWriter, DetachedOutputOutlivesTheWriter)
+{
+    t_dictionary *d = keep(dictionary_new());
+    dictionary_appendlong(d, gensym("a"), 1);
+    jsonwriter_writedictionary(writer, (t_object *)d);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(writer, &h);
+    EXPECT_EQ(sysmem_handlesize(h), (long)strlen(*h) + 1);
+    jsonwriter_detachoutput(writer, 1);
+    object_free(writer);
+    writer = jsonwriter_new();
+    EXPECT_STREQ(*h, "{\n\t\"a\" : 1\n}\n");
+    sysmem_freehandle(h);
+}
+
+std::string read_then_write(const std::string &text)
+{
+    t_object *reader = jsonreader_new();
+    t_atom out{};
+    EXPECT_EQ(jsonreader_parse(reader, text.c_str(), &out), 0) << text;
+    object_free(reader);
+    t_object *w = jsonwriter_new();
+    jsonwriter_writeatom(w, &out);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    std::string written = *h;
+    object_free(w);
+    object_free(out.a_w.w_obj);
+    return written;
+}
+
+TEST_F(JsonWriter, ReadWriteReadWriteIsStable)
+{
+    const std::string source =
+        "{\"patcher\":{\"fileversion\":1,\"rect\":[25.0,69.0,640.0,480.0],\"n\":null,\"t\":true,"
+        "\"boxes\":[{\"box\":{\"zunclass\":\"newobj\",\"text\":\"metro 100\",\"id\":\"obj-1\","
+        "\"numoutlets\":1,\"args\":[\";\",\",\",\"$1\",\"$1a\",\"\\u003b\",\"x\\ty\",0.1234567,1e-10,"
+        "2147483648,{},[]]}}],\"lines\":[],\"\\u00e9\\ud83d\\ude00\":\"\\u0001\"}}";
+    std::string first = read_then_write(source);
+    std::string second = read_then_write(first);
+    EXPECT_EQ(first, second);
+}
+
+// Each test writes in a folder of its own under the program's private home.
+class DictionaryFile : public TestFolder {
+protected:
+    std::string path(const char *name) { return root + "/" + name; }
+    static void put(const std::string &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
+};
+
+TEST_F(DictionaryFile, WriteThenReadKeepsKeysOrderAndValues)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("z"), 7);
+    dictionary_appendfloat(d, gensym("f"), 0.5);
+    dictionary_appendsym(d, gensym("s"), gensym("sym"));
+    std::string p = path("out.json");
+    put(p, "old text that is longer than the new one ..........................................");
+    ASSERT_EQ(dictionary_write(d, p.c_str(), 0), 0);
+    object_free(d);
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "{\n\t\"z\" : 7,\n\t\"f\" : 0.5,\n\t\"s\" : \"sym\"\n}\n");
+
+    t_dictionary *back = nullptr;
+    ASSERT_EQ(dictionary_read(p.c_str(), 0, &back), 0);
+    ASSERT_NE(back, nullptr);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(back, &n, &keys);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(keys[0], gensym("z"));
+    EXPECT_EQ(keys[2], gensym("s"));
+    dictionary_freekeys(back, n, keys);
+    EXPECT_TRUE(dictionary_entryisstring(back, gensym("s")));
+    object_free(back);
+}
+
+TEST_F(DictionaryFile, ReadReportsParseErrorsOnConsoleAndStandardOutput)
+{
+    std::string p = path("bad.json");
+    put(p, "\xEF\xBB\xBF{\"a\" 1}");   // a byte-order mark is dropped first
+    t_dictionary *d = (t_dictionary *)1;
+    ConsoleCapture cap;
+    StdoutCapture out;
+    EXPECT_EQ(dictionary_read(p.c_str(), 0, &d), -1);
+    EXPECT_EQ(d, nullptr);
+    std::string expected = "':' character expected after key: line=1, char=7, text='...{\"a\" 1'";
+    EXPECT_TRUE(cap.contains(1, ("dictionary_read error in " + p + ": " + expected).c_str()));
+    EXPECT_NE(out.text().find("dictionary_read error in " + p + ":\n" + expected + "\n"), std::string::npos);
+}
+
+// A file holding an array is refused with an error, not read as success
+// with no dictionary.
+TEST_F(DictionaryFile, ArrayFileIsAnErrorAndMissingFileFails)
+{
+    std::string p = path("array.json");
+    put(p, "[1,2]");
+    t_dictionary *d = nullptr;
+    ConsoleCapture cap;
+    EXPECT_NE(dictionary_read(p.c_str(), 0, &d), 0);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_TRUE(cap.contains(1, ("dictionary_read error in " + p + ": the file holds no dictionary").c_str()));
+    EXPECT_NE(dictionary_read(path("none.json").c_str(), 0, &d), 0);
+    EXPECT_EQ(dictionary_read(p.c_str(), 0, nullptr), -1);
+}
+
+TEST_F(DictionaryFile, WriteFailureIsPostedAndLeavesNoTemporaryFile)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("a"), 1);
+    ConsoleCapture cap;
+    // The new text is written in full beside the target, then cannot
+    // replace it: a folder stands in its place.
+    std::string p = path("x.json");
+    ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+    EXPECT_NE(dictionary_write(d, p.c_str(), 0), 0);
+    // The code is the file layer's (the system's error number once the file
+    // type of ".json" is known).
+    ASSERT_EQ(cap.count(1), 1u);
+    EXPECT_EQ(cap.last_text().rfind("error ", 0), 0u) << cap.last_text();
+    EXPECT_TRUE(cap.mentions(1, " writing " + p)) << cap.last_text();
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(root))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"x.json"});
+    // Nothing can be begun in a folder that does not exist.
+    std::string missing = path("missing-folder/x.json");
+    EXPECT_NE(dictionary_write(d, missing.c_str(), 0), 0);
+    EXPECT_TRUE(cap.contains(1, ("error -1 writing " + missing).c_str()));
+    object_free(d);
+}
+
+// ---- hostile inputs ----
+
+// Strings that read back as separators or dollar atoms are written so that
+// they come back as the same strings.
+TEST(HostileInputs, StringsThatLookLikeOtherAtomsComeBackAsStrings)
+{
+    const char *texts[] = {";", ",", "$1", "$1a", "$9 x", "$", "$12", "a;"};
+    for (const char *text : texts) {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendstring(d, gensym("s"), text);
+        t_atom list[2];
+        atom_setobj(list, string_new(text));
+        atom_setsym(list + 1, gensym(text));
+        dictionary_appendatoms(d, gensym("l"), 2, list);
+        t_handle h = nullptr;
+        ASSERT_EQ(dictionary_serializeblob(d, &h), 0);
+        object_free(d);
+
+        t_dictionary *back = dictionary_new();
+        ASSERT_EQ(dictionary_deserializeblob(back, sysmem_handlesize(h), *h), 0) << *h;
+        EXPECT_TRUE(dictionary_entryisstring(back, gensym("s"))) << text;
+        const char *got = nullptr;
+        dictionary_getstring(back, gensym("s"), &got);
+        EXPECT_STREQ(got, text);
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms_ext(back, gensym("l"), 0, &ac, &av), 0);
+        ASSERT_EQ(ac, 2);
+        for (long i = 0; i < 2; i++) {
+            ASSERT_TRUE(atomisstring(av + i)) << text << " " << *h;
+            EXPECT_STREQ(string_getptr((t_string *)av[i].a_w.w_obj), text);
+        }
+        sysmem_freehandle(h);
+        object_free(back);
+    }
+}
+
+// A file whose top-level value is a list is an error, not a success with
+// no dictionary.
+TEST(HostileInputs, DictionaryFileHoldingAListIsAnError)
+{
+    std::string name = std::string(getenv("HOME")) + "/hostile-XXXXXX";
+    int fd = mkstemp(name.data());
+    ASSERT_GE(fd, 0);
+    const char *lists[] = {"[1,2]", "[]", "[{\"a\":1}]"};
+    for (const char *text : lists) {
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        ASSERT_EQ(pwrite(fd, text, strlen(text), 0), (ssize_t)strlen(text));
+        t_dictionary *d = (t_dictionary *)1;
+        ConsoleCapture cap;
+        EXPECT_NE(dictionary_read(name.c_str(), 0, &d), 0) << text;
+        EXPECT_EQ(d, nullptr);
+    }
+    close(fd);
+    unlink(name.c_str());
+}
+
+} // namespace

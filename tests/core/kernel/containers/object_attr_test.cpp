@@ -1,0 +1,268 @@
+// Attributes of objects: messages that name an attribute set it, "get"
+// messages answer through a real dump outlet, flags forbid access, own
+// attributes shadow the class's, and the value protocol.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "atoms.h"
+#include "console_capture.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_internal.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/notify.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/register.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
+
+namespace {
+
+struct Owner {
+    t_object ob;
+    t_outlet *dump;
+    t_atom_long level;
+    double gain;
+    t_atom_long secret;
+    t_atom_long locked;
+    t_atom_long hidden;
+};
+
+// Where the dump outlet leads: records every message it receives.
+struct Receiver {
+    t_object ob;
+};
+
+std::vector<std::string> g_received;
+
+void *receiver_anything(Receiver *, t_symbol *s, long ac, t_atom *av)
+{
+    std::string line = s->s_name;
+    for (long i = 0; i < ac; i++)
+        line += std::string(" ") + atom_string(av + i);
+    g_received.push_back(line);
+    return nullptr;
+}
+
+void *owner_dumpout(Owner *x, t_symbol *s, long ac, t_atom *av)
+{
+    outlet_anything(x->dump, s, (short)ac, av);
+    return nullptr;
+}
+
+long g_mods;
+
+void *owner_notify(Owner *, t_symbol *, t_symbol *msg, void *, void *)
+{
+    if (msg == gensym("attr_modified"))
+        g_mods++;
+    return nullptr;
+}
+
+t_class *owner_class()
+{
+    static t_class *c = [] {
+        attr_init();
+        t_class *k = class_new("objattrtest_owner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(owner_dumpout), "dumpout", ATOMTYPE_CANT, 0);
+        struct Decl {
+            const char *name;
+            const char *type;
+            long flags;
+            long offset;
+        };
+        const Decl decls[] = {
+            {"level", "long", 0, offsetof(Owner, level)},
+            {"gain", "float64", 0, offsetof(Owner, gain)},
+            {"secret", "long", ATTRFLAG_NOGET, offsetof(Owner, secret)},
+            {"locked", "long", ATTRFLAG_NOSET, offsetof(Owner, locked)},
+            {"hidden", "long", ATTRFLAG_USER_NOGET, offsetof(Owner, hidden)},
+        };
+        for (const Decl &d : decls)
+            class_addattr(k, (t_object *)attr_offset_new(d.name, gensym(d.type), d.flags, nullptr, nullptr, d.offset));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+t_class *receiver_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("objattrtest_receiver", nullptr, nullptr, sizeof(Receiver), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(receiver_anything), "anything", ATOMTYPE_GIMME, 0);
+        class_addmethod(k, fn_cast<method>(owner_notify), "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+class ObjectAttr : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_received.clear();
+        g_mods = 0;
+        x = (Owner *)object_alloc(owner_class());
+        rx = (Receiver *)object_alloc(receiver_class());
+        x->dump = outlet_new(x, nullptr);
+        ASSERT_EQ(outlet_add(x->dump, &rx->ob), 0);
+    }
+    void TearDown() override
+    {
+        object_free(x);
+        object_free(rx);
+    }
+    t_object *ob() { return &x->ob; }
+    Owner *x = nullptr;
+    Receiver *rx = nullptr;
+};
+
+TEST_F(ObjectAttr, MessageNamingAnAttributeSetsIt)
+{
+    t_atom v = L(42);
+    typedmess(ob(), gensym("level"), 1, &v);
+    EXPECT_EQ(x->level, 42);
+    t_atom f;
+    atom_setfloat(&f, 0.5);
+    typedmess(ob(), gensym("gain"), 1, &f);
+    EXPECT_EQ(x->gain, 0.5);
+}
+
+TEST_F(ObjectAttr, GetMessageAnswersThroughTheDumpOutlet)
+{
+    x->level = 7;
+    typedmess(ob(), gensym("getlevel"), 0, nullptr);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0], "level 7");
+}
+
+// Messages cannot read an attribute flagged not gettable nor write one
+// flagged not settable; the user-level flag keeps "get" from answering.
+TEST_F(ObjectAttr, MessagesRespectAccessFlags)
+{
+    x->secret = 5;
+    x->hidden = 6;
+    ConsoleCapture cap;
+    typedmess(ob(), gensym("getsecret"), 0, nullptr);
+    typedmess(ob(), gensym("gethidden"), 0, nullptr);
+    EXPECT_TRUE(g_received.empty());
+    EXPECT_TRUE(cap.contains(1, "doesn't understand \"getsecret\""));
+
+    t_atom v = L(9);
+    typedmess(ob(), gensym("locked"), 1, &v);
+    EXPECT_EQ(x->locked, 0);
+    EXPECT_TRUE(cap.contains(1, "doesn't understand \"locked\""));
+    EXPECT_EQ(object_method(ob(), gensym("locked"), 1L, &v), nullptr);
+    EXPECT_EQ(x->locked, 0);
+}
+
+TEST_F(ObjectAttr, ValueCallsRefuseForbiddenAccessAndPassResultsOn)
+{
+    t_atom v = L(3);
+    long ac = 0;
+    t_atom *av = nullptr;
+    EXPECT_EQ(object_attr_setvalueof(ob(), gensym("locked"), 1, &v), ERR_GENERIC);
+    EXPECT_EQ(x->locked, 0);
+    EXPECT_EQ(object_attr_getvalueof(ob(), gensym("secret"), &ac, &av), ERR_GENERIC);
+    EXPECT_EQ(object_attr_setvalueof(ob(), gensym("secret"), 1, &v), 0);
+    EXPECT_EQ(x->secret, 3);
+    EXPECT_EQ(object_attr_setvalueof(ob(), gensym("level"), 0, &v), ERR_INVALID_PTR);   // the setter's own answer
+    EXPECT_EQ(object_attr_getvalueof(ob(), gensym("nosuch"), &ac, &av), ERR_GENERIC);
+}
+
+TEST_F(ObjectAttr, SettingNotifiesClients)
+{
+    ASSERT_EQ(object_attach_byptr_register(rx, ob(), gensym("nobox")), 0);
+    t_atom v = L(1);
+    object_attr_setvalueof(ob(), gensym("level"), 1, &v);
+    EXPECT_EQ(g_mods, 1);
+    object_detach_byptr(rx, ob());
+    object_unregister(ob());
+}
+
+TEST_F(ObjectAttr, OwnAttributeShadowsTheClassAttribute)
+{
+    t_atom v = L(11);
+    ASSERT_EQ(object_addattr_atoms(ob(), "level", gensym("long"), 0, 1, &v), 0);
+    EXPECT_NE(object_attr_get(ob(), gensym("level")), class_attr_get(owner_class(), gensym("level")));
+    typedmess(ob(), gensym("getlevel"), 0, nullptr);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0], "level 11");
+
+    object_addattr_atoms(ob(), "extra", gensym("long"), 0, 1, &v);
+    long n = 0;
+    t_symbol **names = nullptr;
+    object_attr_getnames(ob(), &n, &names);
+    EXPECT_EQ(n, 6);   // five class attributes, "level" once, and "extra"
+    EXPECT_EQ(std::count(names, names + n, gensym("level")), 1);
+    sysmem_freeptr(names);
+
+    EXPECT_EQ(object_deleteattr(ob(), gensym("level")), 0);
+    EXPECT_EQ(object_attr_get(ob(), gensym("level")), class_attr_get(owner_class(), gensym("level")));
+}
+
+TEST_F(ObjectAttr, DumpoutWrapperReadsTheNamedAttribute)
+{
+    x->level = 4;
+    EXPECT_EQ(object_attr_dumpout(ob(), gensym("getlevel"), 0, nullptr), 0);
+    EXPECT_EQ(object_attr_dumpout(ob(), gensym("get"), 0, nullptr), ERR_GENERIC);
+    EXPECT_EQ(object_attr_dumpout(ob(), gensym("getsecret"), 0, nullptr), ERR_GENERIC);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0], "level 4");
+}
+
+void *probe_method(t_object *, t_atom_long) { return nullptr; }
+
+TEST_F(ObjectAttr, InstanceMethodsAreFoundByName)
+{
+    EXPECT_EQ(object_addmethod(ob(), fn_cast<method>(probe_method), "poke", ATOMTYPE_LONG, 0), 0);
+    t_object *mo = object_getmethod_object(ob(), gensym("poke"));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_EQ(method_object_getmethod(mo), fn_cast<method>(probe_method));
+    EXPECT_EQ(method_object_getmesslist(mo)->m_type[0], ATOMTYPE_LONG);
+    EXPECT_EQ(object_deletemethod(ob(), gensym("poke")), 0);
+    EXPECT_EQ(object_getmethod_object(ob(), gensym("poke")), nullptr);
+}
+
+TEST_F(ObjectAttr, SetvalueofWithoutAtomsSendsNothing)
+{
+    t_atom v = L(1);
+    EXPECT_EQ(object_setvalueof(ob(), 0, &v), ERR_INVALID_PTR);
+    EXPECT_EQ(object_setvalueof(ob(), 1, nullptr), ERR_INVALID_PTR);
+    long ac = 0;
+    t_atom *av = nullptr;
+    EXPECT_EQ(object_getvalueof(ob(), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_STREQ(atom_getsym(av)->s_name, "object (objattrtest_owner)");
+    sysmem_freeptr(av);
+}
+
+TEST(ObjectAttrText, ArgumentDescriptionsAndTypeNames)
+{
+    struct Case {
+        std::vector<char> types;
+        const char *text;
+    };
+    const Case cases[] = {
+        {{0}, ""},
+        {{ATOMTYPE_LONG, ATOMTYPE_DEFFLOAT, 0}, "[int, float [0.0]]"},
+        {{ATOMTYPE_GIMME, 0}, "[variable]"},
+        {{ATOMTYPE_SYMBOL, ATOMTYPE_OBJECT, ATOMTYPE_DEFLONG, 0}, "[symbol, int [0]]"},
+    };
+    for (const Case &c : cases)
+        EXPECT_STREQ(obex_messlist_argstring(c.types.data()), c.text);
+    EXPECT_EQ(attr2zuntype(gensym("char")), gensym("int"));
+    EXPECT_EQ(attr2zuntype(gensym("float32")), gensym("float"));
+    EXPECT_EQ(attr2zuntype(gensym("symbol")), gensym("symbol"));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Classes: method lists and the methods table, filing in name spaces,
+// look-up by name, aliases and freeing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/sysmem.h"
+
+namespace {
+
+struct t_thing {
+    t_object ob;
+};
+
+void *method_a(t_thing *) { return (void *)1; }
+void *method_b(t_thing *) { return (void *)2; }
+
+t_class *new_class(const char *name)
+{
+    return class_new(name, nullptr, nullptr, sizeof(t_thing), nullptr, 0);
+}
+
+} // namespace
+
+TEST(Class, NewClassListsHeaderClassnameAndTerminator)
+{
+    t_class *c = new_class("classfresh");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->c_messcount, 3);
+    EXPECT_EQ((t_class *)c->c_messlist[0].m_sym, c);
+    EXPECT_EQ(c->c_messlist[1].m_sym, gensym("classname"));
+    EXPECT_EQ(c->c_messlist[1].m_type[0], ATOMTYPE_CANT);
+    EXPECT_EQ(c->c_messlist[2].m_sym, nullptr);
+    EXPECT_EQ(class_free(c), 0);
+}
+
+TEST(Class, AddingAMethodTwiceReplacesItInPlace)
+{
+    t_class *c = new_class("classreplace");
+    EXPECT_EQ(class_addmethod(c, (method)method_a, "m", 0), 0);
+    long count = c->c_messcount;
+    EXPECT_EQ(class_addmethod(c, (method)method_b, "m", 0), 0);
+    EXPECT_EQ(c->c_messcount, count);
+    EXPECT_EQ(class_method(c, gensym("m")), (method)method_b);
+    EXPECT_EQ(class_addmethod(nullptr, (method)method_a, "m", 0), ERR_INVALID_PTR);
+    class_free(c);
+}
+
+// Instances point into their class's method list: adding methods once they
+// exist must leave them a list to point into, and the new methods reach them.
+TEST(Class, MethodsAddedAfterInstancesExistReachThem)
+{
+    t_class *c = new_class("classlate");
+    auto *early = (t_object *)object_alloc(c);
+    ASSERT_NE(early, nullptr);
+    for (int i = 0; i < 40; i++)
+        EXPECT_EQ(class_addmethod(c, (method)method_b, ("late" + std::to_string(i)).c_str(), 0), 0);
+    // Whatever memory went back is handed out again and written over.
+    std::vector<char *> reused;
+    for (long size = 8; size <= 48 * (long)sizeof(t_messlist); size += 8) {
+        for (int k = 0; k < 2; k++) {
+            char *p = sysmem_newptr(size);
+            memset(p, 0xA5, (size_t)size);
+            reused.push_back(p);
+        }
+    }
+    auto *late = (t_object *)object_alloc(c);
+    for (t_object *x : {early, late}) {
+        EXPECT_EQ(object_class(x), c);
+        EXPECT_EQ(object_classname(x), gensym("classlate"));
+        EXPECT_EQ(object_getmethod(x, gensym("late0")), (method)method_b);
+        EXPECT_EQ(object_getmethod(x, gensym("late39")), (method)method_b);
+    }
+    for (char *p : reused)
+        sysmem_freeptr(p);
+    object_free(early);
+    object_free(late);
+}
+
+TEST(Class, LargeClassesAreSearchedThroughTheirMethodsTable)
+{
+    t_class *big = new_class("classbig");
+    t_class *small = new_class("classsmall");
+    for (int i = 0; i < 20; i++)
+        class_addmethod(big, (method)method_a, ("m" + std::to_string(i)).c_str(), 0);
+    class_addmethod(small, (method)method_a, "m3", 0);
+    ASSERT_EQ(class_register(gensym("nobox"), big), 0);
+    ASSERT_EQ(class_register(gensym("nobox"), small), 0);
+    EXPECT_GT(big->c_messcount, 20);
+    ASSERT_NE(big->c_methods, nullptr);
+    for (const char *name : {"m0", "m7", "m19", "classname"}) {
+        t_messlist *fast = class_fastmess(big, gensym(name));
+        ASSERT_NE(fast, nullptr) << name;
+        EXPECT_EQ(fast->m_sym, gensym(name));
+        EXPECT_EQ(fast, method_object_getmesslist(class_getmethod_object(big, gensym(name))));
+    }
+    EXPECT_EQ(class_fastmess(big, gensym("nosuch")), nullptr);
+    EXPECT_EQ(class_fastmess(small, gensym("m3"))->m_fun, (method)method_a);
+    EXPECT_EQ(class_mess(small, gensym("free")), &g_mess_free);
+    EXPECT_EQ(class_mess(nullptr, gensym("m3")), &g_mess_nonmethod);
+}
+
+TEST(Class, FilingAndLookingUpByName)
+{
+    t_class *c = new_class("ClassLookup");
+    ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+    EXPECT_EQ(class_namespace(c), gensym("nobox"));
+    EXPECT_EQ(class_getifloaded(gensym("nobox"), gensym("ClassLookup")), c);
+    EXPECT_EQ(class_getifloaded(nullptr, gensym("ClassLookup.zno")), c);
+    EXPECT_EQ(class_getifloaded(gensym("nobox"), gensym("classlookup")), nullptr);
+    EXPECT_EQ(class_getifloaded_casefree(gensym("nobox"), gensym("classlookup")), c);
+    EXPECT_EQ(class_getifloaded_casefree(gensym("nobox"), gensym("CLASSLOOKUP.zno")), c);
+    EXPECT_EQ(class_findbyname(gensym("nobox"), gensym("ClassLookup")), c);
+    EXPECT_EQ(class_findbyname(gensym("box"), gensym("p")), nullptr);
+    EXPECT_EQ(class_findbyname(gensym("nobox"), nullptr), nullptr);
+
+    long count = 0;
+    t_symbol **names = nullptr;
+    ASSERT_EQ(class_namespace_getclassnames(nullptr, &count, &names), 0);
+    bool found = false;
+    for (long i = 0; i < count; i++)
+        found |= names[i] == gensym("ClassLookup");
+    EXPECT_TRUE(found);
+    sysmem_freeptr(names);
+}
+
+TEST(Class, TakenNamesAreReportedForBoxAndOtherClasses)
+{
+    t_class *first = new_class("classtaken");
+    t_class *second = new_class("classtaken");
+    EXPECT_EQ(class_register(gensym("nobox"), first), 0);
+    EXPECT_EQ(class_register(gensym("nobox"), second), ERR_DUPLICATE);
+    EXPECT_EQ(class_getifloaded(gensym("nobox"), gensym("classtaken")), first);
+
+    t_class *box1 = new_class("boxtaken");
+    t_class *box2 = new_class("boxtaken");
+    EXPECT_EQ(class_register(gensym("box"), box1), 0);
+    EXPECT_TRUE(class_is_box(box1));
+    EXPECT_EQ(class_register(gensym("box"), box2), ERR_DUPLICATE);
+    EXPECT_EQ(class_getifloaded(gensym("box"), gensym("boxtaken")), box1);
+    class_free(second);
+    class_free(box2);
+}
+
+TEST(Class, AliasAnswersTheSameMessagesAndFreesNothingTwice)
+{
+    t_class *c = new_class("classoriginal");
+    class_addmethod(c, (method)method_a, "m", 0);
+    ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+    ASSERT_EQ(class_alias(c, gensym("classalias")), 0);
+    t_class *alias = class_getifloaded(gensym("nobox"), gensym("classalias"));
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(class_namespace(alias), ps_nothing);
+    EXPECT_EQ(class_method(alias, gensym("m")), (method)method_a);
+
+    // A second pair, freed both ways round: each shared table goes once.
+    t_class *d = new_class("classfreed");
+    class_addmethod(d, (method)method_a, "m", 0);
+    ASSERT_EQ(class_register(gensym("nobox"), d), 0);
+    ASSERT_EQ(class_alias(d, gensym("classfreedalias")), 0);
+    t_class *dalias = class_getifloaded(gensym("nobox"), gensym("classfreedalias"));
+    EXPECT_EQ(class_free(dalias), 0);
+    EXPECT_EQ(class_free(d), 0);
+}
+
+TEST(Class, NamesOfMissingObjectsAndClasses)
+{
+    EXPECT_EQ(object_classname(nullptr), ps_nothing);
+    EXPECT_EQ(class_namespace(nullptr), ps_nothing);
+    EXPECT_EQ(class_free(nullptr), ERR_INVALID_PTR);
+    EXPECT_EQ(class_register(gensym("nobox"), nullptr), ERR_INVALID_PTR);
+}
+
+TEST(Class, ExtrasAndStickyTables)
+{
+    t_class *c = new_class("classextras");
+    EXPECT_EQ(class_extra_store(c, gensym("k"), nullptr), ERR_INVALID_PTR);
+    EXPECT_EQ(class_setpath(c, -5), 0);
+    EXPECT_EQ(class_getpath(c), -5);
+    EXPECT_TRUE(class_isexternal(c));
+    t_object *mo = method_object_new((method)method_a, "x", 0);
+    ASSERT_NE(mo, nullptr);
+    EXPECT_EQ(class_sticky(c, gensym("kind"), gensym("key"), mo), 0);
+    EXPECT_EQ(class_sticky_clear(c, gensym("kind"), gensym("key")), 0);
+    EXPECT_EQ(class_sticky_clear(c, gensym("kind"), gensym("key")), ERR_GENERIC);
+    EXPECT_EQ(class_sticky_clear(c, gensym("nokind"), nullptr), ERR_GENERIC);
+    EXPECT_EQ(class_addtypedwrapper(c, (method)method_b, "w", ATOMTYPE_LONG, 0), 0);
+    ASSERT_NE(class_typedwrapper_get(c, gensym("w")), nullptr);
+    EXPECT_EQ(class_typedwrapper_get(c, gensym("w"))->m_fun, (method)method_b);
+    class_free(c);
+}

@@ -1,0 +1,296 @@
+// The object box: its text makes its object through the creation object,
+// failed texts leave placeholders that keep the text, subpatchers come from
+// "p", cords between object boxes carry messages, and an edited text makes
+// a new object in the same box.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/messages/atombuf.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/messages/binbuf_eval.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/patcher.h"
+#include "jpatcherlib/patcher/box/jbox_internal.h"
+#include "jpatcherlib/patcher/box/jnewobj.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "console_capture.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
+
+namespace {
+
+constexpr long k_error = 1;
+
+t_jbox *box(t_jpatcher *p, const char *id)
+{
+    return jpatcher_getboxfromid(p, gensym(id));
+}
+
+std::string text_of(t_jbox *b)
+{
+    return b && b->b_boxtext ? jbox_atombuf_string(b->b_boxtext) : "";
+}
+
+void send_int(t_object *x, t_atom_long n)
+{
+    t_atom a;
+    atom_setlong(&a, n);
+    typedmess(x, gensym("int"), 1, &a);
+}
+
+class ObjectBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        relay_class();
+        relay_log().clear();
+    }
+};
+
+TEST_F(ObjectBox, TextMakesItsObjectAndCordsCarryMessages)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a 1 2.5 x"), newobj_json("obj-2", "zunrelay b", 10, 60)},
+                           {cord_json("obj-1", 0, "obj-2", 0)}));
+    t_jbox *a = box(p, "obj-1");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->b_heldobject, nullptr);
+    EXPECT_EQ(object_classname(a->b_heldobject), gensym("zunrelay"));
+    EXPECT_EQ(relay_args(a->b_heldobject), "a 1 2.500000 x");
+    EXPECT_EQ(a->b_bogus, 0);
+    EXPECT_EQ(jbox_getclassname(a), gensym("zunrelay"));
+    EXPECT_EQ(object_classname(a), gensym("newobj"));
+    EXPECT_EQ(jbox_numinlets(a), 1);
+    EXPECT_EQ(jbox_numoutlets(a), 1);
+
+    send_int(a->b_heldobject, 7);
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"a int 7", "b int 7"}));
+}
+
+TEST_F(ObjectBox, BuiltInNamesComeFromTheTable)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "closebang")}));
+    EXPECT_EQ(jbox_getclassname(box(p, "obj-1")), gensym("loadbang"));
+    EXPECT_EQ(jbox_getclassname(box(p, "obj-2")), gensym("closebang"));
+    // The close-bang object has no inlet; the load-bang object has one.
+    EXPECT_EQ(jbox_numinlets(box(p, "obj-1")), 1);
+    EXPECT_EQ(jbox_numinlets(box(p, "obj-2")), 0);
+    EXPECT_EQ(jbox_numoutlets(box(p, "obj-2")), 1);
+}
+
+TEST_F(ObjectBox, FailedTextsLeavePlaceholdersThatKeepTheText)
+{
+    struct Case {
+        const char *text;
+        const char *error;   // the console's error line
+        const char *postname;
+    } cases[] = {
+        {"zunnosuchclass 1 2", "zunnosuchclass: No such object", "zunnosuchclass"},
+        {"zunrelay a, zunrelay b", "object box has comma or semicolon", "zunrelay"},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture cap;
+        Patcher p(patcher_json({newobj_json("obj-1", c.text)}));
+        t_jbox *b = box(p, "obj-1");
+        ASSERT_NE(b, nullptr) << c.text;
+        EXPECT_EQ(b->b_bogus, 1) << c.text;
+        EXPECT_EQ(jbox_getclassname(b), gensym("jbogus")) << c.text;
+        EXPECT_EQ(text_of(b), c.text);
+        EXPECT_TRUE(cap.contains(k_error, c.error)) << c.text << ": " << cap.last_text();
+        t_symbol *name = nullptr;
+        jnewobj_postname((t_jnewobj *)b, &name);
+        EXPECT_EQ(name, gensym(c.postname));
+    }
+    EXPECT_TRUE(relay_log().empty());
+}
+
+TEST_F(ObjectBox, EmptyOrUnevaluatedTextsMakeNothingAndAreNoPlaceholders)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", ""), newobj_json("obj-2", "zunrelay a", 10, 60, R"(, "noeval": 1)")}));
+    for (const char *id : {"obj-1", "obj-2"}) {
+        t_jbox *b = box(p, id);
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->b_heldobject, nullptr) << id;
+        EXPECT_EQ(b->b_bogus, 0) << id;
+    }
+    EXPECT_EQ(text_of(box(p, "obj-2")), "zunrelay a");
+}
+
+TEST_F(ObjectBox, PMakesANamedSubpatcherWithItsContents)
+{
+    std::string inner = patcher_json({newobj_json("obj-1", "zunrelay inner")});
+    Patcher p(patcher_json({newobj_json("obj-1", "p sub"),
+                            newobj_json("obj-2", "patcher full", 10, 60, R"(, "patcher": )" + inner)}));
+    t_jbox *empty = box(p, "obj-1");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(empty->b_heldobject && ispatcher(empty->b_heldobject));
+    auto *sub = (t_jpatcher *)empty->b_heldobject;
+    EXPECT_EQ(jpatcher_get_name(sub), gensym("sub"));
+    EXPECT_EQ(jpatcher_getcount(sub), 0);
+    EXPECT_EQ(jpatcher_getparentpatcher(sub), p.get());
+
+    t_jbox *full = box(p, "obj-2");
+    ASSERT_TRUE(full && full->b_heldobject && ispatcher(full->b_heldobject));
+    auto *fullsub = (t_jpatcher *)full->b_heldobject;
+    EXPECT_EQ(jpatcher_get_name(fullsub), gensym("full"));
+    ASSERT_EQ(jpatcher_getcount(fullsub), 1);
+    EXPECT_EQ(jbox_getclassname(jpatcher_getfirstobject(fullsub)), gensym("zunrelay"));
+}
+
+TEST_F(ObjectBox, EditingTheTextMakesANewObjectAndKeepsTheCords)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a"), newobj_json("obj-2", "zunrelay b", 10, 60)},
+                           {cord_json("obj-1", 0, "obj-2", 0)}));
+    t_jbox *a = box(p, "obj-1");
+    jnewobj_settext((t_jnewobj *)box(p, "obj-2"), "zunrelay c 3");
+    t_jbox *c = box(p, "obj-2");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(relay_args(c->b_heldobject), "c 3");
+    EXPECT_EQ(text_of(c), "zunrelay c 3");
+    send_int(a->b_heldobject, 4);
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"a int 4", "c int 4"}));
+
+    // A text that fails turns the box into a placeholder, which still holds
+    // the cord's inlet; a good text brings the object back.
+    ConsoleCapture cap;
+    jnewobj_settext((t_jnewobj *)c, "zunnosuchclass");
+    EXPECT_EQ(c->b_bogus, 1);
+    jnewobj_settext((t_jnewobj *)c, "zunrelay d");
+    EXPECT_EQ(c->b_bogus, 0);
+    relay_log().clear();
+    send_int(a->b_heldobject, 5);
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"a int 5", "d int 5"}));
+}
+
+TEST_F(ObjectBox, RenamingASubpatcherKeepsItsContents)
+{
+    std::string inner = patcher_json({newobj_json("obj-1", "zunrelay inner")});
+    Patcher p(patcher_json({newobj_json("obj-1", "p one", 10, 10, R"(, "patcher": )" + inner)}));
+    t_jbox *b = box(p, "obj-1");
+    t_object *sub = b->b_heldobject;
+    jnewobj_settext((t_jnewobj *)b, "p two");
+    EXPECT_EQ(b->b_heldobject, sub);
+    EXPECT_EQ(jpatcher_get_name((t_jpatcher *)sub), gensym("two"));
+    EXPECT_EQ(jpatcher_getcount((t_jpatcher *)sub), 1);
+}
+
+TEST_F(ObjectBox, ColorPicksFromThePaletteAndOutOfRangeIsTheFirstEntry)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a")}));
+    t_jbox *b = box(p, "obj-1");
+    t_jrgba first, got;
+    set_jrgba_from_boxcolor_index(1, &first);
+    for (long n : {0L, 20L, -1L}) {
+        t_atom a;
+        atom_setlong(&a, n);
+        typedmess((t_object *)b, gensym("color"), 1, &a);
+        jbox_get_color(b, &got);
+        EXPECT_EQ(got.red, first.red) << n;
+        EXPECT_EQ(got.green, first.green) << n;
+        EXPECT_EQ(got.blue, first.blue) << n;
+    }
+    t_jrgba third;
+    set_jrgba_from_boxcolor_index(3, &third);
+    t_atom a;
+    atom_setlong(&a, 2);
+    typedmess((t_object *)b, gensym("color"), 1, &a);
+    jbox_get_color(b, &got);
+    EXPECT_EQ(got.red, third.red);
+    EXPECT_EQ(got.blue, third.blue);
+}
+
+TEST_F(ObjectBox, FreeingThePatcherFreesTheHeldObjects)
+{
+    long before = 0;
+    {
+        Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a"), newobj_json("obj-2", "zunnosuchclass")}));
+        before = jbox_instances();
+        EXPECT_GE(before, 2);
+    }
+    EXPECT_EQ(jbox_instances(), before - 2);
+}
+
+TEST_F(ObjectBox, AUserInterfaceClassNameTurnsTheBoxIntoThatBox)
+{
+    testbox_class();
+    Patcher p(patcher_json({newobj_json("obj-7", "zuntestbox", 30, 40, R"(, "varname": "mine")")}));
+    t_jbox *b = box(p, "obj-7");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_classname(b), gensym("zuntestbox"));
+    EXPECT_EQ(b->b_patching_rect.x, 30);
+    EXPECT_EQ(b->b_patching_rect.y, 40);
+    EXPECT_EQ(jbox_get_varname(b), gensym("mine"));
+    EXPECT_EQ(jpatcher_getcount(p), 1);
+
+    // Editing an object box's text to such a name does the same.
+    Patcher q(patcher_json({newobj_json("obj-3", "zunrelay a", 50, 60)}));
+    jnewobj_settext((t_jnewobj *)box(q, "obj-3"), "zuntestbox");
+    t_jbox *turned = box(q, "obj-3");
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(object_classname(turned), gensym("zuntestbox"));
+    EXPECT_EQ(turned->b_patching_rect.x, 50);
+    EXPECT_EQ(jpatcher_getcount(q), 1);
+}
+
+// "zunsaver" saves itself as the messages that make a relay tagged "saved".
+struct Saver {
+    t_object ob;
+};
+
+void saver_save(Saver *, t_binbuf *b)
+{
+    binbuf_vinsert(b, "sssl", gensym("#N"), gensym("zunrelay"), gensym("saved"), 1L);
+}
+
+t_class *saver_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("zunsaver", (method) + [](t_symbol *, long, t_atom *) -> void * {
+            return object_alloc(class_findbyname(gensym("box"), gensym("zunsaver")));
+        }, nullptr, sizeof(Saver), nullptr, ATOMTYPE_GIMME, 0);
+        class_addmethod(made, (method)saver_save, "save", ATOMTYPE_CANT, 0);
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return c;
+}
+
+TEST_F(ObjectBox, SavedMessagesMakeTheObjectInPlaceOfTheText)
+{
+    saver_class();
+    Patcher p(patcher_json({newobj_json("obj-1", "zunsaver")}));
+    t_jbox *b = box(p, "obj-1");
+    ASSERT_EQ(jbox_getclassname(b), gensym("zunsaver"));
+    t_dictionary *d = dictionary_new();
+    jnewobj_jsave((t_jnewobj *)b, d);
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("save"), &ac, &av), ERR_NONE);
+    ASSERT_GE(ac, 4);
+    EXPECT_EQ(atom_getsym(av), gensym("#N"));
+    EXPECT_EQ(atom_getsym(av + 1), gensym("zunrelay"));
+
+    // A box read back with those messages holds what they make.
+    dictionary_appendsym(d, gensym("zunclass"), gensym("newobj"));
+    dictionary_appendstring(d, gensym("text"), "zunsaver");
+    dictionary_appendsym(d, gensym("id"), gensym("obj-2"));
+    t_atom arg, result;
+    atom_setobj(&arg, d);
+    jpatcher_newobject(p, gensym("newobject"), 1, &arg, &result);
+    t_jbox *back = box(p, "obj-2");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(relay_args(back->b_heldobject), "saved 1");
+    EXPECT_EQ(text_of(back), "zunsaver");
+    object_free(d);
+
+    // A box that holds an ordinary object saves nothing of it.
+    t_dictionary *plain = dictionary_new();
+    Patcher q(patcher_json({newobj_json("obj-1", "zunrelay a")}));
+    jnewobj_jsave((t_jnewobj *)box(q, "obj-1"), plain);
+    EXPECT_EQ(dictionary_getentrycount(plain), 0);
+    object_free(plain);
+}
+
+} // namespace
