@@ -17,7 +17,7 @@ file API and fails on:
   - a symbol that a library's archive takes from a library it does not use;
   - a public header that the C test (tests/c_api/*.c) does not include, once
     that test exists. Public headers are those of src/ that are not private
-    (*_internal.h), not hook tables (*_hooks.h) and not marked "C++ only" in
+    (*_internal.h), not seams (*_seam.h, *_hooks.h) and not marked "C++ only" in
     their opening comment.
 """
 import glob
@@ -51,7 +51,7 @@ def is_private(path):
 
 
 def is_hooks(path):
-    return path.endswith('_hooks.h')
+    return path.endswith(('_hooks.h', '_seam.h'))
 
 
 def test_subject(model, test_file):
