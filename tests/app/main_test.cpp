@@ -40,7 +40,7 @@ public:
     explicit Program(const std::vector<std::string> &args)
     {
         int fds[2];
-        if (pipe(fds) != 0)
+        if (!k_program || pipe(fds) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

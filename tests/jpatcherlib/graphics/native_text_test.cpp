@@ -5,9 +5,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,10 +33,13 @@ std::vector<ShapedGlyph> hb_shape(const std::string &file, const std::string &te
     std::string command = "hb-shape --output-format=json --no-glyph-names --font-size=" +
                           std::to_string((int)(height * 64)) + " '" + file + "' '" + text + "'";
     std::string json = command_output(command);
+    // Each glyph reads "cl":N,"dx":N,"dy":N,"ax":N.
     std::vector<ShapedGlyph> out;
-    std::regex glyph(R"("cl":(\d+),"dx":-?\d+,"dy":-?\d+,"ax":(-?\d+))");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), glyph); it != std::sregex_iterator(); ++it)
-        out.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]) / 64.0});
+    for (size_t at = json.find("\"cl\":"); at != std::string::npos; at = json.find("\"cl\":", at + 1)) {
+        int cluster = 0, dx = 0, dy = 0, ax = 0;
+        if (sscanf(json.c_str() + at, "\"cl\":%d,\"dx\":%d,\"dy\":%d,\"ax\":%d", &cluster, &dx, &dy, &ax) == 4)
+            out.push_back({cluster, ax / 64.0});
+    }
     return out;
 }
 
