@@ -48,13 +48,13 @@
 #include "internals/builtins_hooks.h"
 #include "core/sched/defer.h"
 #include "internals/operators/operators.h"
-#include "internals/loadbang.h"
 #include "core/kernel/messages/proxy.h"
 #include "core/sched/schedule.h"
 #include "core/sched/itmlib/itm.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/loadbang_queue.h"
 #include "midisystem/sysmidi.h"
 
 char *g_zunapp_commandline = nullptr;
@@ -179,8 +179,10 @@ void patchers_and_loading_step(void)
 {
     jpatcher_api_init();
     loader_init();
-    loadbang_init();
     t_loader_hooks loading = loader_hooks_get();
+    loading.loadbang_clearqueue = loadbang_clearqueue;
+    loading.loadbang_dequeue = loadbang_dequeue;
+    loading.loadbang_patcher = loadbang_patcher;
     loading.patcher_path = [](t_object *p) { return ispatcher(p) ? jpatcher_get_filepath((t_jpatcher *)p) : (short)0; };
     loader_hooks_set(&loading);
     t_jpatcher_hooks patchers = jpatcher_hooks();
