@@ -3,7 +3,8 @@
 // the load-bang pass runs once the outermost load is over and messages
 // flow; abstractions take their arguments with "#0" numbering and padding;
 // a patcher that loads itself is refused; readers that are not there yet
-// say so on the console; collectives open their patchers.
+// say so on the console; collectives open their patchers; a patcher made
+// from memory takes the extension prototype it is given.
 #include <gtest/gtest.h>
 
 #include <cstdio>

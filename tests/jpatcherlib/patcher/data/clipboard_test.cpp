@@ -1,6 +1,6 @@
 // The clipboard: the kinds of text it tells apart, box counts, copied text,
 // copy and paste of boxes and cords (plain and compressed), unreadable JSON,
-// and opening a patcher or a text window from it.
+// and opening a patcher (with its load-bang pass) or a text window from it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
