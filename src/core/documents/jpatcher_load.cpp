@@ -1,8 +1,8 @@
 // The JSON patcher reader of the loader: a patcher file is read as UTF-8
 // text, parsed into its file dictionary and made into a patcher with the
-// arguments, file name and folder. Within
-// one outermost load every file is parsed once: abstractions of the same
-// file share the parsed dictionary. Main thread.
+// arguments, file name and folder. Within one outermost load every file is
+// parsed once: abstractions of the same file share the parsed dictionary.
+// Main thread.
 #include "core/documents/lowload.h"
 
 #include <cstdio>
