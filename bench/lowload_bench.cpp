@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/files/documents/lowload.h"
+#include "core/documents/lowload.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/class.h"

@@ -18,6 +18,7 @@
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
+#include "jpatcherlib/patcher/loadbang_queue.h"
 #include "jpatcherlib/patcher/jpatcher_coll.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"

@@ -1,5 +1,5 @@
 // Compiled as C11: every public header of the scheduler, the file layer, the
-// containers, the JSON reader and writer, deferred calls and start-up, with
+// documents library, the containers, the JSON reader and writer, deferred calls and start-up, with
 // the subsystems' face headers, and a few calls through them, so that a
 // plug-in written in C can use them.
 #include "core/kernel/containers/atomarray.h"
@@ -15,24 +15,27 @@
 #include "core/kernel/containers/string_object.h"
 #include "core/files/files.h"
 #include "core/files/io/asyncfile.h"
-#include "core/files/documents/dependencylist.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/filewatcher.h"
+#include "core/files/search/classproperty.h"
 #include "core/files/search/loader.h"
 #include "core/files/search/locatefile.h"
-#include "core/files/documents/lowload.h"
 #include "core/files/search/nametab.h"
 #include "core/files/io/obfile.h"
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_file.h"
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
-#include "core/files/documents/startup_load.h"
 #include "core/files/io/sysfile.h"
 #include "core/files/io/textpreferences.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/documents/documents.h"
+#include "core/documents/dependencylist.h"
+#include "core/documents/jpatcher_dependencylist.h"
+#include "core/documents/lowload.h"
+#include "core/documents/startup_load.h"
 #include "midisystem/midiobjects.h"
 #include "midisystem/sysmidi.h"
 #include "core/kernel/kernel.h"

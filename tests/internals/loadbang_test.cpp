@@ -1,16 +1,13 @@
-// Load-bang passes and the load-bang queue: the order of a patcher's pass
-// (presets, other objects and whole subpatchers, then the load-bang
-// objects), at most one pass per patcher and tick (the first always runs),
-// close-bang staying in its patcher, and the queue's order, membership and
-// unlinking.
+// The "loadbang" and "closebang" boxes in their patcher's passes: the order
+// of a patcher's load-bang pass (presets, other objects and whole
+// subpatchers, then the load-bang objects), at most one pass per patcher and
+// tick (the first always runs), and close-bang staying in its patcher.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/kernel/objects/mess.h"
-#include "internals/loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "patcher_fixtures.h"
@@ -49,14 +46,11 @@ long test_serialno(void)
     return s_tick;
 }
 
-// A patcher's "clean" is logged through a view-free stand-in: the queue's
-// order is seen in the relays' log, so each queued patcher holds a
-// load-bang object wired to a relay tagged with its name.
-std::string loadbang_patcher_json(const std::string &tag, const std::vector<std::string> &more = {})
+// A patcher holding a load-bang object wired to a relay tagged with tag.
+std::string loadbang_patcher_json(const std::string &tag)
 {
-    std::vector<std::string> boxes = {newobj_json("lb", "loadbang"), newobj_json("r", "zunrelay " + tag, 10, 60)};
-    boxes.insert(boxes.end(), more.begin(), more.end());
-    return patcher_json(boxes, {cord_json("lb", 0, "r", 0)});
+    return patcher_json({newobj_json("lb", "loadbang"), newobj_json("r", "zunrelay " + tag, 10, 60)},
+                        {cord_json("lb", 0, "r", 0)});
 }
 
 class LoadBang : public ::testing::Test {
@@ -70,12 +64,10 @@ protected:
         hooks.serialno = test_serialno;
         jpatcher_hooks_set(hooks);
         s_tick = 1;
-        loadbang_clearqueue();
         relay_log().clear();
     }
     void TearDown() override
     {
-        loadbang_clearqueue();
         t_jpatcher_hooks hooks = jpatcher_hooks();
         hooks.serialno = m_saved;
         jpatcher_hooks_set(hooks);
@@ -125,90 +117,6 @@ TEST_F(LoadBang, CloseBangStaysInItsPatcher)
     relay_log().clear();
     jpatcher_closebang(p);
     EXPECT_EQ(relay_log(), (std::vector<std::string>{"outer bang"}));
-}
-
-TEST_F(LoadBang, TheQueueSendsFirstQueuedFirstAndHoldsEachPatcherOnce)
-{
-    Patcher a(loadbang_patcher_json("a")), b(loadbang_patcher_json("b")), c(loadbang_patcher_json("c"));
-    loadbang_clearqueue();
-    relay_log().clear();
-    s_tick = 5;
-    for (t_jpatcher *p : {a.get(), b.get(), a.get(), c.get()})
-        loadbang_queueobject((t_object *)p);
-    // Queueing a patcher that is queued already leaves the queue as it was:
-    // the list never turns into a circle.
-    EXPECT_EQ(loadbang_queuesize(), 3);
-    loadbang_dequeue();
-    EXPECT_EQ(relay_log(), (std::vector<std::string>{"a loadbang 1", "a bang", "b loadbang 1", "b bang",
-                                                     "c loadbang 1", "c bang"}));
-    EXPECT_EQ(loadbang_queuesize(), 0);
-}
-
-TEST_F(LoadBang, RemovingPatchersFromTheQueue)
-{
-    Patcher a(loadbang_patcher_json("a")), b(loadbang_patcher_json("b")), c(loadbang_patcher_json("c")),
-        d(loadbang_patcher_json("d"));
-    struct Case {
-        const char *name;
-        t_jpatcher *removed;
-        std::vector<std::string> sent;
-    } cases[] = {
-        {"the head (queued last)", c, {"a bang", "b bang"}},
-        {"the middle", b, {"a bang", "c bang"}},
-        {"the first queued", a, {"b bang", "c bang"}},
-        {"one not queued", d, {"a bang", "b bang", "c bang"}},
-    };
-    for (const Case &k : cases) {
-        loadbang_clearqueue();
-        for (t_jpatcher *p : {a.get(), b.get(), c.get()})
-            loadbang_queueobject((t_object *)p);
-        loadbang_deleteobject((t_object *)k.removed);
-        relay_log().clear();
-        s_tick++;
-        loadbang_dequeue();
-        std::vector<std::string> bangs;
-        for (const std::string &line : relay_log())
-            if (line.find(" bang") != std::string::npos)
-                bangs.push_back(line);
-        EXPECT_EQ(bangs, k.sent) << k.name;
-    }
-    loadbang_deleteobject((t_object *)a.get());   // an empty queue: nothing happens
-    EXPECT_EQ(loadbang_queuesize(), 0);
-}
-
-TEST_F(LoadBang, APatcherFreedWhileQueuedLeavesTheQueue)
-{
-    Patcher a(loadbang_patcher_json("a"));
-    auto b = std::make_unique<Patcher>(loadbang_patcher_json("b"));
-    loadbang_clearqueue();
-    loadbang_queueobject((t_object *)a.get());
-    loadbang_queueobject((t_object *)b->get());
-    b.reset();
-    EXPECT_EQ(loadbang_queuesize(), 1);
-    relay_log().clear();
-    s_tick++;
-    loadbang_dequeue();
-    EXPECT_EQ(relay_log(), (std::vector<std::string>{"a loadbang 1", "a bang"}));
-}
-
-TEST_F(LoadBang, AWholeTreeGetsItsPassesSubpatchersFirst)
-{
-    std::string a1 = loadbang_patcher_json("a1");
-    std::string a = loadbang_patcher_json("a", {newobj_json("s", "p a1", 10, 90, R"(, "patcher": )" + a1)});
-    std::string b = loadbang_patcher_json("b");
-    Patcher top(loadbang_patcher_json("top", {newobj_json("sa", "p a", 10, 120, R"(, "patcher": )" + a),
-                                              newobj_json("sb", "p b", 10, 150, R"(, "patcher": )" + b)}));
-    relay_log().clear();
-    s_tick++;
-    EXPECT_EQ(loadbang_patcher((t_object *)top.get()), 0);
-    std::vector<std::string> bangs;
-    for (const std::string &line : relay_log())
-        if (line.find(" bang") != std::string::npos)
-            bangs.push_back(line);
-    // Children before their parents; siblings back-most first (the last of
-    // the file's boxes is the back-most).
-    EXPECT_EQ(bangs, (std::vector<std::string>{"b bang", "a1 bang", "a bang", "top bang"}));
-    EXPECT_EQ(loadbang_patcher(nullptr), 0);
 }
 
 } // namespace

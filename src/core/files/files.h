@@ -20,5 +20,5 @@
 #include "core/files/io/textpreferences.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/search/nametab.h"
+#include "core/files/search/classproperty.h"
 #include "core/files/collectives/xpcoll.h"
-#include "core/files/documents/dependencylist.h"

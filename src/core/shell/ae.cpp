@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "core/kernel/base/post.h"
+#include "core/documents/lowload.h"
 #include "core/files/paths/path.h"
 #include "core/shell/quit.h"
-#include "core/shell/shell_seams.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ long open_file(const t_fsref *ref)
     char name[MAX_FILENAME_CHARS] = "";
     if (pathname_fromfsref(&path, name, ref) != 0)
         return 0;
-    if (seam_dropload(name, path))
+    if (dropload(name, path))
         return 1;
     char text[512];
     snprintf(text, sizeof text, "%s: error opening file", name);

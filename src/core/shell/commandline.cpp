@@ -9,8 +9,8 @@
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/documents/lowload.h"
 #include "core/files/paths/path.h"
-#include "core/shell/shell_seams.h"
 #include "core/shell/startup.h"
 
 namespace {
@@ -65,7 +65,7 @@ long zun_opencommandline(const char *utf8)
     char name[MAX_FILENAME_CHARS] = "";
     if (!full.empty() && full.size() < MAX_PATH_CHARS && path_frompathname(full.c_str(), &path, name) == 0 &&
         *name && strlen(name) <= k_max_filename) {
-        seam_dropload(name, path);
+        dropload(name, path);
         return 1;
     }
     cpost("Zun: unable to open [%s]\n", text.c_str());

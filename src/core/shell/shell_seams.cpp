@@ -3,46 +3,15 @@
 // files call them.
 #include "core/shell/shell_seams.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
-#include <string>
-
-#include "core/kernel/base/post.h"
-#include "core/files/paths/path.h"
 
 namespace {
-
-std::atomic<t_dropload> s_dropload{nullptr};
 
 std::mutex s_grid_lock;
 double s_grid_width = 15;
 double s_grid_height = 15;
 
 } // namespace
-
-// ---- files and loading ----
-
-long seam_dropload(const char *name, short path)
-{
-    if (t_dropload load = s_dropload.load())
-        return load(name, path);
-    char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
-    if (path_topathname(path, name, full) != 0 ||
-        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
-        snprintf(native, sizeof native, "%s", name ? name : "");
-    zun::error("%s: can't open: no loader for this kind of file yet", native);
-    return 0;
-}
-
-t_dropload seam_dropload_set(t_dropload fn)
-{
-    return s_dropload.exchange(fn);
-}
-
 
 // ---- kernel and built-in objects ----
 

@@ -1,21 +1,10 @@
 // Stand-ins for services of subsystems that are not part of the program yet
-// (loader, windows, menus, graphics, built-in objects, legacy layer). Each
-// does the least the shell needs, says so, and is replaced by a call to the
-// real service when its subsystem arrives. Not offered to plug-ins; C++ only.
+// (windows, menus, graphics, built-in objects, legacy layer). Each does the
+// least the shell needs, says so, and is replaced by a call to the real
+// service when its subsystem arrives. Not offered to plug-ins; C++ only.
 #pragma once
 
 #include "core/kernel/base/types.h"
-
-// ---- files and loading ----
-
-// Opens a file as if dropped on the application (collective, external,
-// patcher or text); non-zero on success. Calls the installed loader; until
-// the loading layer installs one, posts that the file cannot be opened and
-// returns 0.
-long seam_dropload(const char *name, short path);
-typedef long (*t_dropload)(const char *name, short path);
-// Installs the loader (null: none) and returns the previous one. Main thread.
-t_dropload seam_dropload_set(t_dropload fn);
 
 // ---- kernel and built-in objects ----
 

@@ -19,12 +19,11 @@
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filedialog_hooks.h"
 #include "core/files/search/loader.h"
-#include "core/files/documents/loader_hooks.h"
-#include "core/files/documents/lowload.h"
-#include "core/files/documents/startup_load.h"
+#include "core/documents/documents.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_file.h"
+#include "core/files/search/patcherload_seam.h"
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/collectives/xpcoll.h"
@@ -48,11 +47,9 @@
 #include "internals/builtins_hooks.h"
 #include "core/sched/defer.h"
 #include "internals/operators/operators.h"
-#include "internals/loadbang.h"
 #include "core/kernel/messages/proxy.h"
 #include "core/sched/schedule.h"
 #include "core/sched/itmlib/itm.h"
-#include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "midisystem/sysmidi.h"
@@ -172,24 +169,24 @@ void path_setdefault_step(void)
     path_setdefault(path_getapppath(), 0);
 }
 
-// The patcher library, then what joins it to the loader: classes load by
-// name, patchers get their load-bang passes once per tick, files opened by
-// the shell go to the loader.
+// The file layer opens patcher files through the documents library.
+const t_patcherload_seam k_patcherload = {fileload_type, intload_type};
+
+// The patcher library, then the documents library that loads patcher files,
+// and what joins them to the layers around them: classes load by name,
+// patchers get their load-bang passes once per tick.
 void patchers_and_loading_step(void)
 {
     jpatcher_api_init();
     loader_init();
-    loadbang_init();
-    t_loader_hooks loading = loader_hooks_get();
-    loading.patcher_path = [](t_object *p) { return ispatcher(p) ? jpatcher_get_filepath((t_jpatcher *)p) : (short)0; };
-    loader_hooks_set(&loading);
+    documents_init();
+    patcherload_seam_install(&k_patcherload);
     t_jpatcher_hooks patchers = jpatcher_hooks();
     patchers.serialno = serialno;
     jpatcher_hooks_set(patchers);
     t_builtins_hooks builtins{};
     builtins.noloadbangdisable = noloadbangdisable_get;
     builtins_hooks_set(&builtins);
-    seam_dropload_set(dropload);
 }
 
 void startup_extensions_step(void)

@@ -27,6 +27,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/loadbang_queue.h"
 
 namespace {
 
@@ -218,8 +219,7 @@ void *jpatcher_pop(t_jpatcher *x, long)
     x->p_dirty = 0;
     if (x->p_oldfont)
         *x->p_oldfont = {JSYM(""), -1, 0, 0};
-    if (auto enqueue = jpatcher_hooks().loadbang_enqueue)
-        enqueue(x);
+    loadbang_queueobject((t_object *)x);
     g_zun_newest = (t_object *)x;
     return x;
 }
@@ -229,8 +229,7 @@ void jpatcher_free(t_jpatcher *x)
     if (!x->p_index)   // registration failed: nothing was made
         return;
     jpatcher_freebang(x);
-    if (auto dequeue = jpatcher_hooks().loadbang_deleteobject)
-        dequeue(x);
+    loadbang_deleteobject((t_object *)x);
     x->p_freed = 1;
     if (x->p_assoc && object_isalive(x->p_assoc))
         object_method(x->p_assoc, JSYM("pclose"), x->p_assoc, x);

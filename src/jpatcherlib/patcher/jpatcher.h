@@ -100,6 +100,9 @@ ZUN_EXTERN t_symbol *jpatcher_get_name(t_jpatcher *x);
 ZUN_EXTERN t_symbol *jpatcher_get_title(t_jpatcher *x);
 ZUN_EXTERN t_symbol *jpatcher_get_filename(t_jpatcher *x);
 ZUN_EXTERN short jpatcher_get_filepath(t_jpatcher *x);
+// The file a patcher loaded as an abstraction was read from; the empty
+// symbol for any other patcher.
+ZUN_EXTERN t_symbol *jpatcher_get_sourcefilename(t_jpatcher *x);
 // The window rectangle ("defrect").
 ZUN_EXTERN void jpatcher_get_rect(t_jpatcher *x, t_rect *r);
 // The default font of new boxes.

@@ -3,7 +3,6 @@
 // (the top patcher, obtrusive errors, the main-thread queue, the position of
 // a cord's inlet), and the shell's settings with their factory values.
 #include "jpatcherlib/patcher/jpatcher_api.h"
-#include "jpatcherlib/patcher/jpatcher_depend.h"
 
 #include <cstring>
 #include <mutex>
@@ -170,7 +169,6 @@ void jpatcher_api_init(void)
     joutlet_initclass();
     clipboard_initclass();
     install_kernel_hooks();
-    jpatcher_depend_init();
     jpatcher_registerfileformats();
 }
 

@@ -29,6 +29,8 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
+long g_jpatcher_loaddepth = 0;
+
 namespace {
 
 t_symbol *sym(const char *text)

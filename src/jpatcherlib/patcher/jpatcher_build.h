@@ -9,6 +9,11 @@
 
 #include "jpatcherlib/patcher/jpatcher.h"
 
+// The nesting depth of patcher file loads: nonzero while a patcher file is
+// being read and built. The loader raises it around each file; object boxes
+// made meanwhile come from a file rather than from typing.
+ZUN_EXTERN long g_jpatcher_loaddepth;
+
 // Restores a patcher from its dictionary (jpatcher_new calls it).
 ZUN_EXTERN void jpatcher_fromdictionary(t_jpatcher *x, struct dictionary *d);
 // Makes the parameters, boxes and cords of d (or of its "patcher" entry) in

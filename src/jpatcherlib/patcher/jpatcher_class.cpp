@@ -971,6 +971,11 @@ short jpatcher_get_filepath(t_jpatcher *x)
     return x ? (short)x->p_path : 0;
 }
 
+t_symbol *jpatcher_get_sourcefilename(t_jpatcher *x)
+{
+    return x && x->p_sourcefilename ? x->p_sourcefilename : gensym("");
+}
+
 void jpatcher_get_rect(t_jpatcher *x, t_rect *r)
 {
     if (x && r)

@@ -1,8 +1,9 @@
 // A patcher's dependencies: the files and folders (by name and
 // four-character type; 'fold' marks a folder) that a collective built from
 // the patcher must contain. They are saved in the patcher dictionary as
-// "dependencies" ([{"name", "type"}...]), changed with the "dependency"
-// message and reported on the console. Main thread.
+// "dependencies" ([{"name", "type"}...]); the documents library changes and
+// reports them with the "dependency" message, and computes the list of
+// every file the patcher tree uses, which the patcher keeps. Main thread.
 #pragma once
 
 #include "core/files/paths/path.h"
@@ -29,8 +30,15 @@ ZUN_EXTERN t_err jpatcher_adddependency(t_jpatcher *x, t_symbol *name, t_fourcc 
 // Removes the entry at the index, or the one found by name and type; 0 or -1.
 ZUN_EXTERN t_err jpatcher_removedependencyat(t_jpatcher *x, long index);
 ZUN_EXTERN t_err jpatcher_removedependency(t_jpatcher *x, t_symbol *name, t_fourcc type);
-// Frees the whole list; frees the computed dependency-list object.
+// Frees the whole list.
 ZUN_EXTERN void jpatcher_cleardependencies(t_jpatcher *x);
+// The computed dependency list the patcher keeps (see
+// jpatcher_getdependencylist), or null.
+ZUN_EXTERN t_object *jpatcher_keptdependencylist(t_jpatcher *x);
+// Keeps the computed list (null: none), freeing the one kept before; the
+// patcher frees the one it keeps when it is freed.
+ZUN_EXTERN void jpatcher_keepdependencylist(t_jpatcher *x, t_object *list);
+// Frees the computed list the patcher keeps.
 ZUN_EXTERN void jpatcher_cleardependencylist(t_jpatcher *x);
 // "updatedependencies": tells an open dependency editor.
 ZUN_EXTERN void jpatcher_updatedependencies(t_jpatcher *x);
@@ -38,12 +46,3 @@ ZUN_EXTERN void jpatcher_updatedependencies(t_jpatcher *x);
 ZUN_EXTERN t_err jpatcher_savedependencies(t_jpatcher *x, struct dictionary *d);
 // Replaces the list by the dictionary's "dependencies" (cleared without one); 0.
 ZUN_EXTERN t_err jpatcher_restoredependencies(t_jpatcher *x, struct dictionary *d);
-// The computed dependency list of the patcher tree ("getdependencylist"),
-// made on first use and refreshed after; null when it cannot be made.
-ZUN_EXTERN t_object *jpatcher_getdependencylist(t_jpatcher *x);
-// Start-up: makes the dependency-list classes and lets the file layer's
-// lists walk patchers (their boxes, file names and own entries).
-ZUN_EXTERN void jpatcher_depend_init(void);
-// The message "dependency" subcommand [argument]: add, addfolder, remove,
-// removeat, clear, dump, dumpall, cleardependencylist, build.
-ZUN_EXTERN void jpatcher_dependency(t_jpatcher *x, t_symbol *s, long argc, t_atom *argv);

@@ -1,8 +1,8 @@
 // The seams through which patchers, boxes and cords reach the layers that
 // stand above them or beside them and come later: windows and views, fonts,
-// the shell's preferences and object defaults, the load-bang queue, the
-// parameter layer, watchpoints and patcher variables. For the runtime's own
-// layers, not offered to plug-ins.
+// the shell's preferences and object defaults, the parameter layer,
+// watchpoints and patcher variables. For the runtime's own layers, not
+// offered to plug-ins.
 #pragma once
 
 #include "core/kernel/base/sysmem.h"
@@ -84,12 +84,6 @@ struct t_jpatcher_hooks {
     // The tick counter (rises once a tick, never negative). Null: no tick,
     // so every load-bang pass runs, however often it is asked for.
     long (*serialno)(void);
-
-    // ---- The load-bang queue.
-    // Queues a finished patcher for its load-bang pass. Null: no queue.
-    void (*loadbang_enqueue)(t_jpatcher *x);
-    // Takes a freed patcher off the queue. Null: no queue.
-    void (*loadbang_deleteobject)(t_jpatcher *x);
 
     // ---- The parameter layer.
     // The parameter hub of the patcher's top patcher (made when create is

@@ -19,6 +19,7 @@
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -106,6 +107,23 @@ void jpatcher_loadbang(t_jpatcher *x)
     run_pass(boxes, passes, 2);
     if (liveness_check(x, serial))
         notify_clients(x, "loadbang_end");
+}
+
+long jpatcher_doloadbang(t_object *patcher, void *)
+{
+    if (!patcher)
+        return 0;
+    if (!jpatcher_ispatcher(patcher)) {
+        object_method(patcher, gensym("loadbang"));
+        object_method(patcher, gensym("clean"));
+        return 0;
+    }
+    auto *x = (t_jpatcher *)patcher;
+    uint64_t serial = liveness_serial(x);
+    jpatcher_loadbang(x);
+    if (liveness_check(x, serial))
+        jpatcher_clean(x);
+    return 0;
 }
 
 void jpatcher_closebang(t_jpatcher *x)

@@ -13,6 +13,10 @@
 // "loadbang_pattr", "loadbang_internal", "loadbang_loadbang" and
 // "loadbang_end" around the passes.
 ZUN_EXTERN void jpatcher_loadbang(t_jpatcher *x);
+// One patcher of the load-bang queue or of a tree's pass: its load-bang pass,
+// then "clean" (when the pass left it alive); an object that is no patcher
+// is sent the two messages. Returns 0.
+ZUN_EXTERN long jpatcher_doloadbang(t_object *patcher, void *unused);
 // Message "closebang": "bang" to every "closebang" object of this patcher
 // (not of its subpatchers).
 ZUN_EXTERN void jpatcher_closebang(t_jpatcher *x);

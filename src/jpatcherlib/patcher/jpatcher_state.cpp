@@ -570,9 +570,7 @@ void jpatcher_state_addmessages(t_class *c)
     class_addmethod(c, (method)filename_message, "filename", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_updatepathids, "updatepathids", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_filechanged, "filechanged", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)jpatcher_dependency, "dependency", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_updatedependencies, "updatedependencies", 0);
-    class_addmethod(c, (method)jpatcher_getdependencylist, "getdependencylist", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_frontcoll, "frontcoll", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_classupdate, "classupdate", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_replace, "replace", ATOMTYPE_GIMME, 0);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/kernel/base/post.h"
@@ -15,19 +16,12 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/ae.h"
 #include "core/shell/quit.h"
-#include "core/shell/shell_seams.h"
 #include "console_capture.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
 #include "test_folder.h"
 
 namespace {
-
-std::vector<std::string> g_opened;
-
-long fake_dropload(const char *name, short)
-{
-    g_opened.push_back(name);
-    return std::string(name) != "b.txt";
-}
 
 long g_closeall_answer = 0;
 
@@ -41,11 +35,18 @@ protected:
     void SetUp() override
     {
         TestFolder::SetUp();
-        previous_ = seam_dropload_set(fake_dropload);
-        g_opened.clear();
-        for (const char *name : {"a.txt", "b.txt", "c.txt"}) {
+        relay_class();
+        relay_log().clear();
+        // Two patchers whose relays log their load-bang pass, and between
+        // them a file of a kind no reader takes.
+        const std::pair<const char *, std::string> files[] = {
+            {"a.zunpat", R"({"patcher": )" + patcher_json({newobj_json("obj-1", "zunrelay a")}) + "}"},
+            {"b.zunnoreader", std::string("\0\x01\xfe\xff", 4)},
+            {"c.zunpat", R"({"patcher": )" + patcher_json({newobj_json("obj-1", "zunrelay c")}) + "}"},
+        };
+        for (const auto &[name, text] : files) {
             std::string full = root + "/" + name;
-            std::ofstream(full) << "x";
+            std::ofstream(full) << text;
             t_fsref ref;
             ASSERT_EQ(fsref_frompath(&ref, full.c_str()), 0);
             files_.push_back(ref);
@@ -53,7 +54,6 @@ protected:
     }
     void TearDown() override
     {
-        seam_dropload_set(previous_);
         ae_reply_clear(&reply_);
         g_zun_quit = 0;
     }
@@ -67,16 +67,17 @@ protected:
         const t_ae_param *p = ae_reply_find(&reply_, keyword);
         return p ? std::string(*p->p_data, sysmem_handlesize(p->p_data)) : "(none)";
     }
-    t_dropload previous_ = nullptr;
     std::vector<t_fsref> files_;
     t_ae_reply reply_ = {};
 };
 
 TEST_F(AeTest, OpenDocumentsStopsAtTheFirstFileThatCannotBeOpened)
 {
+    ConsoleCapture console;
     EXPECT_EQ(dispatch(AE_OPENDOCUMENTS), -1);
-    EXPECT_EQ(g_opened, (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_EQ(text(AE_KEY_ERRORTEXT), "b.txt: error opening file");
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"a loadbang 1"}));
+    EXPECT_EQ(text(AE_KEY_ERRORTEXT), "b.zunnoreader: error opening file");
+    EXPECT_TRUE(console.contains(1, root + "/b.zunnoreader: can't open: no reader for this kind of file"));
     const t_ae_param *errn = ae_reply_find(&reply_, AE_KEY_ERRORNUMBER);
     ASSERT_NE(errn, nullptr);
     EXPECT_EQ(*(short *)*errn->p_data, -1);
@@ -88,7 +89,7 @@ TEST_F(AeTest, PrintDocumentsPostsOneInternalErrorPerFile)
     EXPECT_EQ(dispatch(AE_PRINTDOCUMENTS), 0);
     EXPECT_EQ(console.count(POST_KIND_BUG), 3u);
     EXPECT_TRUE(console.contains(POST_KIND_BUG, "ae_printfs: jpatcher has to print"));
-    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(relay_log().empty());
 }
 
 TEST_F(AeTest, ARefusedQuitIsAnsweredAsCancelled)
@@ -109,7 +110,7 @@ TEST_F(AeTest, OpenApplicationDoesNothingAndUnknownRequestsAreNotHandled)
     EXPECT_EQ(dispatch(0x77686174), AE_ERR_NOTHANDLED);   // 'what'
     t_ae_event nofiles = {AE_OPENDOCUMENTS, 0, nullptr};
     EXPECT_EQ(ae_dispatch(&nofiles, &reply_, 0), AE_ERR_NODIRECTOBJECT);
-    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(relay_log().empty());
 }
 
 } // namespace

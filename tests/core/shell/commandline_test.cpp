@@ -1,6 +1,7 @@
 // The command line: which texts name a file to open (quoted, padded,
-// relative to the working folder), the line written for those that do not,
-// and the copy kept for the remote-object server.
+// relative to the working folder) and open it as a dropped file, the line
+// written for those that do not, and the copy kept for the remote-object
+// server.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,57 +12,53 @@
 #include <vector>
 
 #include "core/shell/commandline.h"
-#include "core/shell/shell_seams.h"
 #include "core/shell/startup.h"
 #include "console_capture.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
 #include "test_folder.h"
 
 namespace {
-
-std::vector<std::string> g_opened;
-
-long fake_dropload(const char *name, short)
-{
-    g_opened.push_back(name);
-    return 1;
-}
 
 class CommandLineTest : public TestFolder {
 protected:
     void SetUp() override
     {
         TestFolder::SetUp();
-        previous_ = seam_dropload_set(fake_dropload);
-        g_opened.clear();
-        std::ofstream(root + "/my patch.zunpat") << "{}";
+        relay_class();
+        relay_log().clear();
+        std::ofstream(root + "/my patch.zunpat")
+            << R"({"patcher": )" + patcher_json({newobj_json("obj-1", "zunrelay opened")}) + "}";
         mkdir((root + "/folder").c_str(), 0755);
     }
-    void TearDown() override { seam_dropload_set(previous_); }
-    t_dropload previous_ = nullptr;
 };
+
+// What the relay of "my patch.zunpat" logs when the file opens: its
+// patcher's load-bang pass reached it.
+const std::vector<std::string> k_opened = {"opened loadbang 1"};
 
 TEST_F(CommandLineTest, TheWholeTextNamesOneExistingFile)
 {
     struct Case {
         std::string text;
-        std::string opened;   // "" when nothing opens
+        bool opens;
         std::string output;
     };
     const Case cases[] = {
-        {"/nope", "", "Zun: unable to open [/nope]\n"},
-        {"", "", "Zun: unable to open []\n"},
-        {"  \"/no such/file\"  ", "", "Zun: unable to open [/no such/file]\n"},
-        {"a b", "", "Zun: unable to open [a b]\n"},
-        {root + "/folder", "", "Zun: unable to open [" + root + "/folder]\n"},
-        {"\"" + root + "/my patch.zunpat\"", "my patch.zunpat", ""},
-        {" " + root + "/my patch.zunpat ", "my patch.zunpat", ""},
+        {"/nope", false, "Zun: unable to open [/nope]\n"},
+        {"", false, "Zun: unable to open []\n"},
+        {"  \"/no such/file\"  ", false, "Zun: unable to open [/no such/file]\n"},
+        {"a b", false, "Zun: unable to open [a b]\n"},
+        {root + "/folder", false, "Zun: unable to open [" + root + "/folder]\n"},
+        {"\"" + root + "/my patch.zunpat\"", true, ""},
+        {" " + root + "/my patch.zunpat ", true, ""},
     };
     for (const Case &c : cases) {
-        g_opened.clear();
+        relay_log().clear();
         StdoutCapture out;
-        EXPECT_EQ(zun_opencommandline(c.text.c_str()), c.opened.empty() ? 0 : 1) << c.text;
+        EXPECT_EQ(zun_opencommandline(c.text.c_str()), c.opens ? 1 : 0) << c.text;
         EXPECT_EQ(out.text(), c.output) << c.text;
-        EXPECT_EQ(g_opened, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened});
+        EXPECT_EQ(relay_log(), c.opens ? k_opened : std::vector<std::string>{}) << c.text;
     }
 }
 
@@ -72,7 +69,7 @@ TEST_F(CommandLineTest, ARelativeNameCountsFromTheWorkingFolder)
     ASSERT_EQ(chdir(root.c_str()), 0);
     EXPECT_EQ(zun_opencommandline("my patch.zunpat"), 1);
     ASSERT_EQ(chdir(saved), 0);
-    EXPECT_EQ(g_opened, std::vector<std::string>{"my patch.zunpat"});
+    EXPECT_EQ(relay_log(), k_opened);
 }
 
 TEST(CommandLine, AGivenCommandLineIsKeptAndWrittenOut)

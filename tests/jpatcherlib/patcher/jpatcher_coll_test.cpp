@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "core/kernel/containers/attr_args.h"
-#include "core/files/documents/dependencylist.h"
+#include "core/documents/dependencylist.h"
+#include "core/documents/jpatcher_dependencylist.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filedialog_hooks.h"
 #include "core/files/io/filetype.h"
-#include "core/files/documents/lowload.h"
+#include "core/documents/lowload.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/collectives/xpcoll.h"

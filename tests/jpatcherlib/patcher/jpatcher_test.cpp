@@ -20,6 +20,7 @@
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/loadbang_queue.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ public:
 private:
     t_jpatcher_hooks m_old;
 };
-
-std::vector<t_jpatcher *> &queued_patchers()
-{
-    static std::vector<t_jpatcher *> queued;
-    return queued;
-}
 
 long patcher_number(t_jpatcher *p)
 {
@@ -62,11 +57,7 @@ std::vector<std::string> ints_received()
 
 TEST(Patcher, EmptyPatcherIsLockedWithTheDefaultWindowAndQueuedForItsLoadBang)
 {
-    t_jpatcher_hooks hooks = jpatcher_hooks();
-    hooks.loadbang_enqueue = [](t_jpatcher *x) { queued_patchers().push_back(x); };
-    HookScope scope(hooks);
-    queued_patchers().clear();
-
+    loadbang_clearqueue();
     Patcher first, second;
     t_rect r{};
     jpatcher_get_rect(first, &r);
@@ -75,7 +66,7 @@ TEST(Patcher, EmptyPatcherIsLockedWithTheDefaultWindowAndQueuedForItsLoadBang)
     EXPECT_EQ(r.width, 640);
     EXPECT_EQ(r.height, 480);
     EXPECT_EQ(object_attr_getlong(first.get(), gensym("locked")), 1);
-    EXPECT_EQ(queued_patchers(), (std::vector<t_jpatcher *>{first, second}));
+    EXPECT_EQ(loadbang_queuesize(), 2);
     EXPECT_EQ(patcher_number(second), patcher_number(first) + 1);
     EXPECT_EQ(jpatcher_frompatcherid(jpatcher_get_patcherid(first)), first.get());
 

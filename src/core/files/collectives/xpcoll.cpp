@@ -16,7 +16,7 @@
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/locatefile_hooks.h"
-#include "core/files/documents/lowload.h"
+#include "core/files/search/patcherload_seam.h"
 #include "core/files/paths/path_file.h"
 #include "core/files/paths/path_internal.h"
 #include "core/files/collectives/xpcoll_internal.h"
@@ -162,7 +162,8 @@ void open_patcher(t_xpcoll *x, t_xpcentry *e)
 {
     if (!e->e_filename)
         return;
-    void *p = fileload_type(e->e_filename->s_name, x->c_volume, e->e_type);
+    auto fileload_type = patcherload_seam().fileload_type;
+    void *p = fileload_type ? fileload_type(e->e_filename->s_name, x->c_volume, e->e_type) : nullptr;
     if (x->c_client && x->c_callback) {
         x->c_callback(x->c_client, x, p);
         return;

@@ -2,7 +2,7 @@
 // bundle's Info.plist, read with expat on the first request for the bundle's
 // file name and kept for the rest of the run. The dependency list and the
 // collective builder ask for "tdlfactoryexternal". Main thread.
-#include "core/files/documents/dependencylist.h"
+#include "core/files/search/classproperty.h"
 
 #include <expat.h>
 

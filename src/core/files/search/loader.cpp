@@ -5,6 +5,7 @@
 // Also the kernel's class loader and the entry points kept for plug-ins.
 // Main thread.
 #include "core/files/search/loader.h"
+#include "core/files/search/patcherload_seam.h"
 
 #include <cstring>
 
@@ -13,7 +14,6 @@
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/locatefile.h"
-#include "core/files/documents/lowload.h"
 #include "core/files/search/nametab.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/legacy.h"
@@ -131,7 +131,8 @@ void *load_from_file(t_symbol *s, long argc, t_atom *argv, short markabstraction
         if (filekind_getname(name, path, &kind) == 0 && kind == gensym("reffile"))
             return nullptr;
     }
-    void *x = intload_type(name, path, type, s, argc, argv, 0);
+    auto intload_type = patcherload_seam().intload_type;
+    void *x = intload_type ? intload_type(name, path, type, s, argc, argv, 0) : nullptr;
     if (x && markabstraction && ispatcher((t_object *)x))
         object_method(x, gensym("setclass"));
     *done = x != nullptr;
@@ -139,6 +140,8 @@ void *load_from_file(t_symbol *s, long argc, t_atom *argv, short markabstraction
 }
 
 } // namespace
+
+ZUN_SEAM_DEFINE(patcherload, t_patcherload_seam, k_patcherload_seam_slots)
 
 void loader_init(void)
 {

@@ -17,7 +17,6 @@
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
-#include "core/files/documents/lowload.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atombuf.h"
 #include "core/kernel/messages/binbuf.h"

@@ -29,6 +29,7 @@
 #include "core/kernel/containers/jsonwriter.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_state.h"
+#include "jpatcherlib/patcher/loadbang_queue.h"
 
 namespace {
 
@@ -387,8 +388,7 @@ t_err clipboard_getimage(t_clipboard *, t_object **surface)
 
 t_object *clipboard_newfrom(t_clipboard *x)
 {
-    if (s_hooks.loadbang_clear)
-        s_hooks.loadbang_clear();
+    loadbang_clearqueue();
     // Pasted text makes its objects from classes already loaded: it never
     // loads native code.
     struct Refusal {
@@ -439,10 +439,10 @@ t_object *clipboard_newfrom(t_clipboard *x)
     jpatcher_setname((t_jpatcher *)patcher, untitled());
     object_attr_setlong(patcher, gensym("locked"), 0);
     object_method(patcher, gensym("vis"));
-    if (s_hooks.loadbang_patcher)
-        s_hooks.loadbang_patcher((struct _jpatcher *)patcher);
-    if (s_hooks.loadbang_clear)
-        s_hooks.loadbang_clear();
+    // The pasted patcher queued itself when it was built: its pass runs here,
+    // once, and nothing of it is left for a later pass of the queue.
+    loadbang_patcher(patcher);
+    loadbang_clearqueue();
     jpatcher_dirty((t_jpatcher *)patcher);
     return patcher;
 }

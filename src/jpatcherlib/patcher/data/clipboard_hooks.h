@@ -1,7 +1,7 @@
 // What the clipboard object needs of the layers above the patcher model:
-// the platform clipboard (the toolkit's, when there is a display), the
-// load-bang pass, text editor windows and untitled window names. For the
-// runtime's own layers, not offered to plug-ins. Main thread.
+// the platform clipboard (the toolkit's, when there is a display), text
+// editor windows and untitled window names. For the runtime's own layers,
+// not offered to plug-ins. Main thread.
 #pragma once
 
 #include <string>
@@ -27,11 +27,6 @@ struct t_clipboard_hooks {
     bool (*getpicture)(std::string *bytes, t_object **surface);
 
     // ---- Opening what the clipboard holds.
-    // Empties the pending load-bang queue. Null: there is no queue.
-    void (*loadbang_clear)(void);
-    // Runs the load-bang pass over a patcher opened from the clipboard. Null:
-    // no pass; the patcher's objects are not told that it loaded.
-    void (*loadbang_patcher)(struct _jpatcher *p);
     // The next untitled window name ("Untitled%d"). Null: "Untitled".
     t_symbol *(*nextuntitled)(void);
     // Opens a new text window titled with the name, holding the text. Null:

@@ -22,7 +22,7 @@
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/locatefile.h"
-#include "core/files/documents/lowload.h"
+#include "core/documents/lowload.h"
 #include "core/files/paths/path_file.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/objects/liveness.h"

@@ -1,6 +1,6 @@
 // The clipboard: the kinds of text it tells apart, box counts, copied text,
 // copy and paste of boxes and cords (plain and compressed), unreadable JSON,
-// and opening a patcher or a text window from it.
+// and opening a patcher (with its load-bang pass) or a text window from it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +8,12 @@
 
 #include "console_capture.h"
 #include "patcher_fixtures.h"
+#include "relay_class.h"
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/binbuf.h"
+#include "jpatcherlib/patcher/loadbang_queue.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/data/clipboard_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -181,8 +183,6 @@ TEST(Clipboard, NewFromOpensAPatcherOrATextWindow)
     static std::vector<std::string> events;
     events.clear();
     t_clipboard_hooks hooks = clipboard_hooks();
-    hooks.loadbang_clear = [] { events.push_back("clear"); };
-    hooks.loadbang_patcher = [](struct _jpatcher *) { events.push_back("loadbang"); };
     hooks.nextuntitled = [] { return gensym("Untitled7"); };
     hooks.opentext = [](t_symbol *title, const std::string &text) {
         events.push_back(std::string("text ") + title->s_name + " " + text);
@@ -198,13 +198,34 @@ TEST(Clipboard, NewFromOpensAPatcherOrATextWindow)
     EXPECT_EQ(p->p_fileversion, 1);
     EXPECT_EQ(p->p_name, gensym("Untitled7"));
     EXPECT_EQ(object_attr_getlong(p, gensym("dirty")), 1);
-    EXPECT_EQ(events, (std::vector<std::string>{"clear", "loadbang", "clear"}));
+    EXPECT_TRUE(events.empty());
     object_free(p);
 
     events.clear();
     clip.put("just words");
     EXPECT_EQ(clipboard_newfrom(clip), nullptr);
-    EXPECT_EQ(events, (std::vector<std::string>{"clear", "text Untitled7 just words"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"text Untitled7 just words"}));
+}
+
+// What a user pastes as a new patcher runs like one that was opened: its
+// load-bang objects bang once, and nothing of it stays queued for a later
+// pass of the load-bang queue.
+TEST(Clipboard, APastedPatcherRunsItsLoadBangOnce)
+{
+    relay_class();
+    relay_log().clear();
+    Clip clip;
+    clip.put(R"({"patcher": )" +
+             patcher_json({newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay pasted", 10, 60)},
+                          {cord_json("obj-1", 0, "obj-2", 0)}) +
+             "}");
+    t_object *p = clipboard_newfrom(clip);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"pasted loadbang 1", "pasted bang"}));
+    EXPECT_EQ(loadbang_queuesize(), 0);
+    loadbang_dequeue();
+    EXPECT_EQ(relay_log().size(), 2u);
+    object_free(p);
 }
 
 TEST(Clipboard, OldFormatTextIsWrappedInANewPatcher)

@@ -1,7 +1,7 @@
 // File usage: the "#CX" lines an object's "fileusage" method appends to the
 // message buffer it receives; a dependency list evaluates them with "#CX"
 // bound to itself. Plug-ins call these through the plug-in API. Main thread.
-#include "core/files/documents/dependencylist.h"
+#include "core/documents/dependencylist.h"
 
 #include <initializer_list>
 

@@ -2,8 +2,8 @@
 // first as its JSON text (the entry opened at load), then every dependency
 // found on disk. Called by the patcher's "dependency build" and by plug-ins
 // through the list's "buildcollective" message. Main thread.
-#include "core/files/documents/dependencylist.h"
-#include "core/files/documents/dependencylist_internal.h"
+#include "core/documents/dependencylist.h"
+#include "core/documents/dependencylist_internal.h"
 
 #include <cstdio>
 #include <initializer_list>

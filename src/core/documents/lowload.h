@@ -22,9 +22,6 @@ struct hashtab;
 
 // Set while an outermost load runs.
 ZUN_EXTERN char g_loader_inlowload;
-// The nesting depth of JSON patcher loads: nonzero while a patcher file is
-// being read and built.
-ZUN_EXTERN long g_jpatcher_loaddepth;
 // Cleared before every load.
 ZUN_EXTERN char g_zun_hidethisobject;
 

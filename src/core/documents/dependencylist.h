@@ -5,8 +5,8 @@
 // through. The patcher keeps one ("getdependencylist"); a collective is built
 // from one. Objects take part with the optional methods "makecollective" and
 // "fileusage", the latter filled with the fileusage_* calls below. Class
-// properties read from an external bundle's Info.plist say which externals
-// come with the system.
+// properties (core/files/search/classproperty.h) say which externals come
+// with the system.
 //
 // Everything here runs on the main thread: while a list refreshes, the
 // symbol "#CX" is bound to it and nothing else may evaluate "#CX" lines.
@@ -123,17 +123,6 @@ ZUN_EXTERN void fileusage_copyfolder(void *w, t_symbol *name, long flags);
 ZUN_EXTERN void fileusage_makefolder(void *w, t_symbol *name);
 // Does nothing (kept for plug-ins).
 ZUN_EXTERN void fileusage_addfiletype(void *w, long flags, t_symbol *name, short path, t_fourcc type);
-
-// ---- Class properties: the "TDLObjectProperties" dictionary of an external
-// bundle's Info.plist, read once per run and file. The property
-// "tdlfactoryexternal" with the value "yes" marks an external that comes
-// with the system.
-// The value of the property for the class file name, or null.
-ZUN_EXTERN t_symbol *classfilename_getproperty(t_symbol *filename, t_symbol *property);
-// The same for the file a class came from.
-ZUN_EXTERN t_symbol *class_getproperty(t_class *c, t_symbol *property);
-// The same for the class of an object.
-ZUN_EXTERN t_symbol *object_getproperty(t_object *x, t_symbol *property);
 
 // Makes the two classes and registers them in "nobox"; later calls do nothing.
 ZUN_EXTERN void dependencylist_initclass(void);

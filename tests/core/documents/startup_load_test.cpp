@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/files/search/pathlist.h"
-#include "core/files/documents/startup_load.h"
+#include "core/documents/startup_load.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 #include "test_folder.h"

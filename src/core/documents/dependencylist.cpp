@@ -1,11 +1,10 @@
 // The "dependency" and "dependencylist" classes: a list walks its patcher's
 // boxes, subpatchers, file-usage lines and own dependency entries, looks each
 // file up on the search path, and looks into the patchers and folders it
-// finds. The patcher keeps one; the collective builder reads one. Patchers
-// are reached through the hooks of dependencylist_hooks.h. Main thread.
-#include "core/files/documents/dependencylist.h"
-#include "core/files/documents/dependencylist_hooks.h"
-#include "core/files/documents/dependencylist_internal.h"
+// finds. The patcher keeps one; the collective builder reads one. Main
+// thread.
+#include "core/documents/dependencylist.h"
+#include "core/documents/dependencylist_internal.h"
 
 #include <cstring>
 #include <string>
@@ -21,8 +20,9 @@
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/fileref.h"
+#include "core/files/search/classproperty.h"
 #include "core/files/search/locatefile.h"
-#include "core/files/documents/lowload.h"
+#include "core/documents/lowload.h"
 #include "core/files/search/nametab.h"
 #include "core/files/search/pathlist.h"
 #include "core/kernel/messages/atom.h"
@@ -33,6 +33,10 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/patcher.h"
 #include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
 
 namespace {
 
@@ -43,7 +47,6 @@ constexpr long k_maxname = 511;
 
 t_class *s_dependency_class = nullptr;
 t_class *s_dependencylist_class = nullptr;
-t_dependencylist_hooks s_hooks{};
 
 using NameSet = std::unordered_set<t_symbol *>;
 
@@ -70,28 +73,37 @@ bool is_patcher_type(t_fourcc type)
            type == FOURCC('T', 'E', 'X', 'T');
 }
 
-// ---- the hooks' stand-ins ----
+// ---- what a list reads of patchers and boxes ----
 
-t_object *box_object(t_object *box)
+t_jpatcher *as_patcher(t_object *p)
 {
-    return s_hooks.box_object ? s_hooks.box_object(box) : box;
+    return p && ispatcher(p) ? (t_jpatcher *)p : nullptr;
 }
 
+t_symbol *or_empty(t_symbol *s)
+{
+    return s ? s : empty_symbol();
+}
+
+// The file name the patcher was read from or saved to (never its title).
 t_symbol *patcher_filename(t_object *p)
 {
-    t_symbol *s = s_hooks.patcher_filename ? s_hooks.patcher_filename(p) : object_attr_getsym(p, gensym("filename"));
-    return s ? s : empty_symbol();
+    t_jpatcher *x = as_patcher(p);
+    return or_empty(x ? jpatcher_get_filename(x) : nullptr);
 }
 
+// The file a patcher loaded as an abstraction was read from; empty for a
+// subpatcher embedded in its parent.
 t_symbol *patcher_abstractionname(t_object *p)
 {
-    t_symbol *s = s_hooks.patcher_abstractionname ? s_hooks.patcher_abstractionname(p) : nullptr;
-    return s ? s : empty_symbol();
+    t_jpatcher *x = as_patcher(p);
+    return or_empty(x ? jpatcher_get_sourcefilename(x) : nullptr);
 }
 
 short patcher_path(t_object *p)
 {
-    return s_hooks.patcher_path ? s_hooks.patcher_path(p) : 0;
+    t_jpatcher *x = as_patcher(p);
+    return x ? jpatcher_get_filepath(x) : (short)0;
 }
 
 // ---- dependencies ----
@@ -363,7 +375,7 @@ void read_fileusage(t_dependencylist *x, t_object *o, t_symbol *classname)
 long append_box(void *arg, t_object *box)
 {
     auto *x = static_cast<t_dependencylist *>(arg);
-    t_object *o = box_object(box);
+    t_object *o = jbox_get_object((t_jbox *)box);
     if (!o)
         return 0;
     t_symbol *classname = object_classname(o);
@@ -406,11 +418,12 @@ void append_patcher(t_dependencylist *x, t_object *patcher, t_symbol *source)
     }
     t_symbol *saved = x->l_cursource;
     x->l_cursource = source;
-    long own = s_hooks.patcher_numdependencies ? s_hooks.patcher_numdependencies(patcher) : 0;
-    for (long i = 0; i < own && s_hooks.patcher_dependencyat; i++) {
+    t_jpatcher *p = as_patcher(patcher);
+    long own = jpatcher_getnumdependencies(p);
+    for (long i = 0; i < own; i++) {
         t_symbol *name = nullptr;
         t_fourcc type = 0;
-        if (s_hooks.patcher_dependencyat(patcher, i, &name, &type) != 0 || !name)
+        if (jpatcher_getdependencyat(p, i, &name, &type) != 0 || !name)
             continue;
         if (!type) {
             char suffix[MAX_FILENAME_CHARS];
@@ -420,8 +433,9 @@ void append_patcher(t_dependencylist *x, t_object *patcher, t_symbol *source)
         long flags = patcher == x->l_patcher ? (long)DEPENDENCY_FLAG_EXPLICIT : 0L;
         add_dependency(x, name, 0, &type, type ? 1 : 0, flags, source, true);
     }
-    if (s_hooks.iterate_boxes)
-        s_hooks.iterate_boxes(patcher, append_box, x);
+    long result = 0;
+    if (p)
+        jpatcher_iterate(p, append_box, x, JPATCHER_ITERATE_BOXES, &result);
     x->l_cursource = saved;
     path_setdefault(defaultpath, 0);
 }
@@ -442,18 +456,6 @@ void add_long_attr(t_class *c, const char *name, long offset)
 }
 
 } // namespace
-
-t_dependencylist_hooks dependencylist_hooks_set(const t_dependencylist_hooks *hooks)
-{
-    t_dependencylist_hooks old = s_hooks;
-    s_hooks = hooks ? *hooks : t_dependencylist_hooks{};
-    return old;
-}
-
-t_dependencylist_hooks dependencylist_hooks_get(void)
-{
-    return s_hooks;
-}
 
 void dependencylist_initclass(void)
 {

@@ -3,9 +3,9 @@
 // queue emptied before, the load-bang pass after) and tells the loaded
 // patcher its file; the entry points for documents, abstractions, start-up
 // files, names, drops and memory all end here. Main thread.
-#include "core/files/documents/lowload.h"
+#include "core/documents/lowload.h"
 
-#include "core/files/documents/loader_hooks.h"
+#include "core/documents/loader_seam.h"
 
 #include <strings.h>
 
@@ -37,9 +37,12 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/patcher.h"
 #include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_file.h"
+#include "jpatcherlib/patcher/jpatcher_loadbang.h"
+#include "jpatcherlib/patcher/loadbang_queue.h"
 
 char g_loader_inlowload = 0;
-long g_jpatcher_loaddepth = 0;
 char g_zun_hidethisobject = 0;
 
 namespace {
@@ -52,7 +55,6 @@ constexpr t_fourcc k_oldcollective = FOURCC('z', 'u', 'n', 'c');
 constexpr long k_max_name = 511;
 constexpr long k_padded = 10;
 
-t_loader_hooks s_hooks{};
 long s_loader_suspendcount = 0;
 long s_loader_disablesetoldreadatom = 0;
 long s_lowload_nesting = 0;
@@ -87,9 +89,15 @@ std::string native_name(const char *name, short path)
     return native;
 }
 
+// Shows what was loaded ("vis" or "front"; a patcher shows itself the same
+// way for both).
 void send_front(void *x, const char *message)
 {
-    if (x && object_isalive((t_object *)x))
+    if (!x || !object_isalive((t_object *)x))
+        return;
+    if (ispatcher((t_object *)x))
+        jpatcher_vis((t_jpatcher *)x);
+    else
         object_method(x, gensym(message));
 }
 
@@ -150,13 +158,13 @@ bool oldformat_readable(t_binbuf *b)
 void open_in_editor(t_binbuf *b, const char *name, short path, bool binary, bool handedon)
 {
     if (binary) {
-        if (s_hooks.jed_binbuf)
-            s_hooks.jed_binbuf(b, name, path);
+        if (auto jed_binbuf = loader_seam().jed_binbuf)
+            jed_binbuf(b, name, path);
         else
             zun::error("%s: can't open: there is no text editor", native_name(name, path).c_str());
     } else if (!handedon) {
-        if (s_hooks.jed_openfile)
-            s_hooks.jed_openfile(name, path);
+        if (auto jed_openfile = loader_seam().jed_openfile)
+            jed_openfile(name, path);
         else
             zun::error("%s: can't open: there is no text editor", native_name(name, path).c_str());
     }
@@ -205,6 +213,16 @@ void *read_messages(const char *name, short path, Reader reader, long argc, t_at
     return x;
 }
 
+// Tells what was loaded its file: a patcher directly, any other object
+// that takes "filename" by message.
+void tell_filename(void *x, const char *name, short path, long kind)
+{
+    if (ispatcher((t_object *)x))
+        jpatcher_filename((t_jpatcher *)x, gensym(name), path);
+    else if (zgetfn((t_object *)x, gensym("filename")))
+        object_method(x, gensym("filename"), gensym(name), (void *)(t_ptr_int)path, (void *)(t_ptr_int)kind);
+}
+
 // What loaded is freed when memory ran short; else it learns its file.
 void *finish_load(void *x, const char *name, short path, long kind)
 {
@@ -216,8 +234,7 @@ void *finish_load(void *x, const char *name, short path, long kind)
         object_free(x);
         return nullptr;
     }
-    if (zgetfn((t_object *)x, gensym("filename")))
-        object_method(x, gensym("filename"), gensym(name), (void *)(t_ptr_int)path, (void *)(t_ptr_int)kind);
+    tell_filename(x, name, path, kind);
     return x;
 }
 
@@ -225,9 +242,9 @@ void *finish_load(void *x, const char *name, short path, long kind)
 std::string building_folder()
 {
     t_object *p = gensym("#P")->s_thing;
-    if (!p || !object_isalive(p) || !s_hooks.patcher_path)
+    if (!p || !object_isalive(p) || !ispatcher(p))
         return "";
-    short path = s_hooks.patcher_path(p);
+    short path = jpatcher_get_filepath((t_jpatcher *)p);
     char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
     if (!path || path_topathname(path, "", full) != 0 ||
         path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
@@ -262,17 +279,7 @@ void *load_document(const char *name, short path, t_fourcc type, long argc, t_at
 
 } // namespace
 
-t_loader_hooks loader_hooks_set(const t_loader_hooks *hooks)
-{
-    t_loader_hooks old = s_hooks;
-    s_hooks = hooks ? *hooks : t_loader_hooks{};
-    return old;
-}
-
-t_loader_hooks loader_hooks_get(void)
-{
-    return s_hooks;
-}
+ZUN_SEAM_DEFINE(loader, t_loader_seam, k_loader_seam_slots)
 
 // ---- the core loader ----
 
@@ -471,8 +478,8 @@ long dropload(const char *name, short path)
         t_atom placeholders[k_padded];
         crosshatch(placeholders);
         xpcoll_open(name, path, type, 1, k_padded, placeholders);
-        if (s_hooks.recent_add)
-            s_hooks.recent_add(name, path);
+        if (auto recent_add = loader_seam().recent_add)
+            recent_add(name, path);
         return 1;
     }
     if (is_external_type(type)) {
@@ -485,15 +492,15 @@ long dropload(const char *name, short path)
         void *x = fileload_type(name, path, type);
         if (x) {
             send_front(x, "vis");
-            if (s_hooks.recent_add)
-                s_hooks.recent_add(name, path);
-        } else if (s_hooks.opened_load) {
-            s_hooks.opened_load(name, path);
+            if (auto recent_add = loader_seam().recent_add)
+                recent_add(name, path);
+        } else if (auto opened_load = loader_seam().opened_load) {
+            opened_load(name, path);
         }
         return 1;
     }
-    if (s_hooks.opened_load)
-        s_hooks.opened_load(name, path);
+    if (auto opened_load = loader_seam().opened_load)
+        opened_load(name, path);
     else
         zun::error("%s: can't open: no reader for this kind of file", native_name(name, path).c_str());
     return 0;
@@ -515,8 +522,8 @@ void menuload(void)
     } else if (void *x = fileload_type(name, path, type)) {
         send_front(x, "vis");
     }
-    if (s_hooks.recent_add)
-        s_hooks.recent_add(name, path);
+    if (auto recent_add = loader_seam().recent_add)
+        recent_add(name, path);
 }
 
 // ---- patchers in memory ----
@@ -525,15 +532,13 @@ void *memload(const char *block, long size, long argc, t_atom *argv)
 {
     bool outer = !g_loader_inlowload;
     if (outer) {
-        if (s_hooks.loadbang_clearqueue)
-            s_hooks.loadbang_clearqueue();
+        loadbang_clearqueue();
         g_loader_inlowload = 1;
     }
     void *x = bf_singlefast(block, size, argc, argv);
     if (outer) {
         g_loader_inlowload = 0;
-        if (s_hooks.loadbang_dequeue)
-            s_hooks.loadbang_dequeue();
+        loadbang_dequeue();
     }
     return x;
 }
@@ -546,8 +551,7 @@ void *binbuf_binload(t_binbuf *b, const char *name, long argc, t_atom *argv)
     g_zun_memislow = 0;
     bool outer = !g_loader_inlowload;
     if (outer) {
-        if (s_hooks.loadbang_clearqueue)
-            s_hooks.loadbang_clearqueue();
+        loadbang_clearqueue();
         g_loader_inlowload = 1;
     }
     newobject_reset();
@@ -563,9 +567,10 @@ void *binbuf_binload(t_binbuf *b, const char *name, long argc, t_atom *argv)
     lockout_set(lockout);
     if (outer) {
         g_loader_inlowload = 0;
-        auto after = short_of_memory ? s_hooks.loadbang_clearqueue : s_hooks.loadbang_dequeue;
-        if (after)
-            after();
+        if (short_of_memory)
+            loadbang_clearqueue();
+        else
+            loadbang_dequeue();
     }
     return x;
 }
@@ -585,8 +590,8 @@ void *memload_type(void *memory, long size, const char *name, t_fourcc type, lon
         g_zun_hidethisobject = 0;
         x = bf_singlefast((const char *)memory, size, argc, argv);
     }
-    if (x && zgetfn((t_object *)x, gensym("filename")))
-        object_method(x, gensym("filename"), gensym(name ? name : ""), (void *)0, (void *)1);
+    if (x)
+        tell_filename(x, name ? name : "", 0, 1);
     return x;
 }
 
@@ -602,8 +607,8 @@ long lowload_preload(void)
 {
     long running = g_loader_inlowload ? 1 : 0;
     if (!running) {
-        if (!s_loader_suspendcount && s_hooks.loadbang_clearqueue)
-            s_hooks.loadbang_clearqueue();
+        if (!s_loader_suspendcount)
+            loadbang_clearqueue();
         g_loader_inlowload = 1;
     }
     g_zun_hidethisobject = 0;
@@ -617,16 +622,14 @@ void lowload_postload(void *loaded, long nested)
     g_loader_inlowload = 0;
     if (s_loader_suspendcount)
         return;
-    if (s_hooks.loadbang_patcher)
-        s_hooks.loadbang_patcher((t_object *)loaded);
-    if (s_hooks.loadbang_clearqueue)
-        s_hooks.loadbang_clearqueue();
+    loadbang_patcher((t_object *)loaded);
+    loadbang_clearqueue();
 }
 
 void loadbang_suspend(void)
 {
-    if (!s_loader_suspendcount && s_hooks.loadbang_clearqueue)
-        s_hooks.loadbang_clearqueue();
+    if (!s_loader_suspendcount)
+        loadbang_clearqueue();
     s_loader_suspendcount++;
 }
 
@@ -634,8 +637,8 @@ void loadbang_resume(void)
 {
     if (s_loader_suspendcount <= 0)
         return;
-    if (--s_loader_suspendcount == 0 && !g_loader_inlowload && s_hooks.loadbang_dequeue)
-        s_hooks.loadbang_dequeue();
+    if (--s_loader_suspendcount == 0 && !g_loader_inlowload)
+        loadbang_dequeue();
 }
 
 // A list that is always there: a chain of abstractions is caught even when

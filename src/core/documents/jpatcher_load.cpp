@@ -1,11 +1,9 @@
 // The JSON patcher reader of the loader: a patcher file is read as UTF-8
-// text, parsed into its file dictionary and handed to the patcher class
-// ("jpatcher" in "nobox") with the arguments, file name and folder. Within
-// one outermost load every file is parsed once: abstractions of the same
-// file share the parsed dictionary. Main thread.
-#include "core/files/documents/lowload.h"
-
-#include "core/files/documents/loader_hooks.h"
+// text, parsed into its file dictionary and made into a patcher with the
+// arguments, file name and folder. Within one outermost load every file is
+// parsed once: abstractions of the same file share the parsed dictionary.
+// Main thread.
+#include "core/documents/lowload.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +18,8 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/containers/jsonreader.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_build.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ void *jpatcher_load_fromdictionary(const char *name, short path, t_dictionary *d
     }
     t_atom arg;
     atom_setobj(&arg, patcher);
-    return object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
+    return jpatcher_new(gensym("jpatcher"), 1, &arg);
 }
 
 void *lowload_jpatcher_frombuffer(const char *text, long length)
@@ -153,8 +153,10 @@ void *lowload_jpatcher_frombuffer(const char *text, long length)
 
 void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long length, t_hashtab *prototype)
 {
-    t_loader_hooks hooks = loader_hooks_get();
-    if (hooks.setobexprototype)
-        hooks.setobexprototype(prototype);
-    return lowload_jpatcher_frombuffer(text, length);
+    // The first patcher made takes the prototype; text that makes none must
+    // not leave it for the next patcher made elsewhere.
+    jpatcher_setobexprototype(prototype);
+    void *x = lowload_jpatcher_frombuffer(text, length);
+    jpatcher_setobexprototype(nullptr);
+    return x;
 }

@@ -3,7 +3,8 @@
 // the load-bang pass runs once the outermost load is over and messages
 // flow; abstractions take their arguments with "#0" numbering and padding;
 // a patcher that loads itself is refused; readers that are not there yet
-// say so on the console; collectives open their patchers.
+// say so on the console; collectives open their patchers; a patcher made
+// from memory takes the extension prototype it is given.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,10 +15,12 @@
 
 #include "console_capture.h"
 #include "core/files/io/filetype.h"
-#include "core/files/documents/lowload.h"
+#include "core/documents/lowload.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/kernel/containers/hashtab.h"
+#include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/patcher.h"
 #include "jpatcherlib/patcher/box/jbox.h"
@@ -110,6 +113,40 @@ TEST_F(Loading, DropsAndMemoryLoadTheSameWay)
     std::string text = k_chain;
     keep(lowload_jpatcher_frombuffer(text.c_str(), (long)text.size()));
     EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+}
+
+// A plug-in that makes a patcher from memory with an extension prototype
+// hands every patcher of the tree the entries marked to be passed on (flag
+// 0x200), and the root also those that are not.
+TEST_F(Loading, APatcherFromMemoryTakesItsExtensionPrototype)
+{
+    constexpr long k_passedon = 0x200;
+    t_object *shared = (t_object *)hashtab_new(0);
+    t_object *rootonly = (t_object *)hashtab_new(0);
+    t_hashtab *prototype = hashtab_new(0);
+    hashtab_storeflags(prototype, gensym("zunshared"), shared, ITEMFLAG_KEEP | k_passedon);
+    hashtab_storeflags(prototype, gensym("zunrootonly"), rootonly, ITEMFLAG_KEEP);
+    std::string inner = patcher_json({newobj_json("obj-1", "zunrelay inner")});
+    std::string text = patcher_file(patcher_json({newobj_json("obj-1", "p inner", 10, 10, R"(, "patcher": )" + inner)}));
+    t_object *p = keep(lowload_jpatcher_frombuffer_withobexprototype(text.c_str(), (long)text.size(), prototype));
+    ASSERT_NE(p, nullptr);
+    t_object *sub = jbox_get_object(jpatcher_getboxfromid((t_jpatcher *)p, gensym("obj-1")));
+    ASSERT_TRUE(sub && ispatcher(sub));
+    t_object *found = nullptr;
+    EXPECT_EQ(object_obex_lookup(p, gensym("zunshared"), &found), ERR_NONE);
+    EXPECT_EQ(found, shared);
+    found = nullptr;
+    EXPECT_EQ(object_obex_lookup(p, gensym("zunrootonly"), &found), ERR_NONE);
+    EXPECT_EQ(found, rootonly);
+    found = nullptr;
+    EXPECT_EQ(object_obex_lookup(sub, gensym("zunshared"), &found), ERR_NONE);
+    EXPECT_EQ(found, shared);
+    EXPECT_NE(object_obex_lookup(sub, gensym("zunrootonly"), &found), ERR_NONE);
+    object_free(p);
+    m_loaded.clear();
+    object_free(prototype);
+    object_free(shared);
+    object_free(rootonly);
 }
 
 // A collective of the chain: once as an "init*" patcher that also opens at

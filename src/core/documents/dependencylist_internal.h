@@ -1,8 +1,8 @@
-// What the dependency list shares with the collective builder of the file
-// layer. Private to zun_files.
+// What the dependency list shares with the collective builder beside it.
+// Private to zun_documents: not offered to plug-ins; may change.
 #pragma once
 
-#include "core/files/documents/dependencylist.h"
+#include "core/documents/dependencylist.h"
 
 // True for an external ('iLaX' or 'iLaF') whose class properties say it
 // comes with the system ("tdlfactoryexternal" "yes").

@@ -3,7 +3,7 @@
 // message files that set the system up), and the program's version is read
 // into the version word that plug-ins ask for. The shell's start-up sequence
 // calls these once, on the main thread.
-#include "core/files/documents/startup_load.h"
+#include "core/documents/startup_load.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/loader.h"
-#include "core/files/documents/lowload.h"
+#include "core/documents/lowload.h"
 #include "core/files/search/nametab.h"
 #include "core/files/search/pathlist.h"
 #include "core/kernel/objects/symbol.h"

@@ -1,0 +1,115 @@
+// The load-bang queue: a list of patchers, newest first, linked through each
+// patcher's own field. A patcher stands in the queue at most once, so the
+// list can never become circular. Also the load-bang pass over a whole
+// tree. The patcher calls it when built and freed; the loader and the
+// clipboard around their loads. Main thread.
+#include "jpatcherlib/patcher/loadbang_queue.h"
+
+#include <vector>
+
+#include "core/kernel/base/kernutils.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/objects/liveness.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_loadbang.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
+
+namespace {
+
+t_jpatcher *s_patcher_loadhead = nullptr;
+char s_patcher_inloadbang = 0;
+
+t_jpatcher *as_patcher(t_object *o)
+{
+    return jpatcher_ispatcher(o) ? (t_jpatcher *)o : nullptr;
+}
+
+bool queued(const t_jpatcher *p)
+{
+    for (const t_jpatcher *q = s_patcher_loadhead; q; q = q->p_nextloadbang)
+        if (q == p)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void loadbang_queueobject(t_object *patcher)
+{
+    t_jpatcher *p = as_patcher(patcher);
+    if (!p || queued(p))
+        return;
+    p->p_nextloadbang = s_patcher_loadhead;
+    s_patcher_loadhead = p;
+}
+
+void loadbang_clearqueue(void)
+{
+    if (s_patcher_inloadbang)
+        return;
+    if (g_zun_debug)
+        post("loadbang_clearqueue");
+    s_patcher_loadhead = nullptr;
+}
+
+void loadbang_dequeue(void)
+{
+    t_jpatcher *list = s_patcher_loadhead;
+    s_patcher_loadhead = nullptr;
+    // Oldest first; each patcher's serial lets a patcher freed by an earlier
+    // one's load bang be passed over.
+    struct Queued {
+        t_jpatcher *p;
+        uint64_t serial;
+    };
+    std::vector<Queued> order;
+    for (t_jpatcher *p = list; p;) {
+        t_jpatcher *next = p->p_nextloadbang;
+        p->p_nextloadbang = nullptr;
+        order.push_back({p, liveness_serial(p)});
+        p = next;
+    }
+    char outer = s_patcher_inloadbang;
+    s_patcher_inloadbang = 1;
+    if (g_zun_debug)
+        post("loadbang_dequeue...");
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (liveness_check(it->p, it->serial))
+            jpatcher_doloadbang((t_object *)it->p, nullptr);
+    s_patcher_inloadbang = outer;
+}
+
+void loadbang_deleteobject(t_object *patcher)
+{
+    t_jpatcher *prev = nullptr;
+    for (t_jpatcher *p = s_patcher_loadhead; p; prev = p, p = p->p_nextloadbang) {
+        if ((t_object *)p != patcher)
+            continue;
+        if (!prev)
+            s_patcher_loadhead = p->p_nextloadbang;
+        else
+            prev->p_nextloadbang = p->p_nextloadbang;
+        p->p_nextloadbang = nullptr;
+        return;
+    }
+}
+
+long loadbang_queuesize(void)
+{
+    long n = 0;
+    for (t_jpatcher *p = s_patcher_loadhead; p; p = p->p_nextloadbang)
+        n++;
+    return n;
+}
+
+long loadbang_patcher(t_object *patcher)
+{
+    t_jpatcher *p = as_patcher(patcher);
+    if (!p)
+        return 0;
+    long result = 0;
+    jpatcher_traverse_flags(
+        p, [](t_jpatcher *each, void *) { return jpatcher_doloadbang((t_object *)each, nullptr); }, nullptr,
+        &result, JPATCHER_TRAVERSE_POSTORDER);
+    return 0;
+}
