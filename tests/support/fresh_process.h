@@ -20,6 +20,10 @@
 #include <cstdio>
 #include <functional>
 
+// The framework's own choice between fork and clone for starting the fresh
+// process, which its public headers do not declare.
+GTEST_DECLARE_bool_(death_test_use_fork);
+
 // Runs the checks and ends the process: status 0 when all passed, else 1
 // after each failure is written to the standard error, which the test that
 // started this process shows.
@@ -44,9 +48,11 @@
 // Runs the checks in a fresh start of the program and fails the test when
 // they fail there. The "threadsafe" style starts the program afresh (rather
 // than copying this process), so the checks see a start-up no other test
-// touched.
+// touched. It is started by fork and exec, which the sanitizers follow,
+// rather than by a clone on a two-page stack.
 inline void expect_in_fresh_process(const std::function<void()> &checks)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_use_fork, true);
     EXPECT_EXIT(fresh_process_run(checks), ::testing::ExitedWithCode(0), "") << "checked in a fresh process";
 }
