@@ -41,7 +41,8 @@ GTEST_DECLARE_bool_(death_test_use_fork);
     }
     fflush(stdout);
     fflush(stderr);
-    // No exit handlers: the start that ran the checks is left as it is.
+    // No exit handlers run: nothing of the fresh start is shut down, and its
+    // private home lies in the starting program's, which goes with that.
     _exit(failures.size() == 0 ? 0 : 1);
 }
 
