@@ -1,7 +1,7 @@
 // The MIDI tests' fixture: the loopback driver loaded from the tests' own
 // driver folder, a port pair of the test's own made through the system
-// object (deleted again at the end), and probes that record what a MIDI
-// object's outlets send.
+// object (deleted again at the end, and the settings of the ports found
+// given back), and probes that record what a MIDI object's outlets send.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -97,6 +97,15 @@ protected:
         ASSERT_EQ(sysmidi_loadfolder(path), 1);
     }
 
+    // The ports a test finds (the driver's own) get their letters, offsets
+    // and enabled flags back when it ends, whatever it set.
+    void SetUp() override
+    {
+        for (short isinput = 0; isinput < 2; isinput++)
+            for (long i = 0; t_midiportinfo *p = sysmidi_indextoport(i, isinput); i++)
+                m_found.push_back({p->p_id, isinput, p->p_abbrev, p->p_offset, p->p_enabled});
+    }
+
     void TearDown() override
     {
         for (auto &[name, isinput] : m_ports)
@@ -104,6 +113,13 @@ protected:
                 sysmidi_message(isinput ? "deleteinport" : "deleteoutport", {sym_atom(name.c_str())});
         for (t_object *x : m_objects)
             object_free(x);
+        for (const Found &f : m_found) {
+            if (t_midiportinfo *p = sysmidi_idtoport(f.id, f.isinput)) {
+                p->p_abbrev = f.abbrev;
+                p->p_offset = f.offset;
+                p->p_enabled = f.enabled;
+            }
+        }
     }
 
     // A loopback pair of that name: an input and an output port.
@@ -144,4 +160,11 @@ protected:
 
     std::vector<std::pair<std::string, short>> m_ports;
     std::vector<t_object *> m_objects;
+
+private:
+    struct Found {
+        short id, isinput, abbrev, offset;
+        char enabled;
+    };
+    std::vector<Found> m_found;
 };

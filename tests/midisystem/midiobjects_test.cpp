@@ -14,6 +14,7 @@ class MidiObjects : public MidiTest {
 protected:
     void SetUp() override
     {
+        MidiTest::SetUp();
         make_pair("near", 0, 0);
         make_pair("far", 16, 6);   // the letter f
         drain();

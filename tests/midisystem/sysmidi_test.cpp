@@ -7,6 +7,7 @@
 
 #include "console_capture.h"
 #include "core/kernel/containers/linklist.h"
+#include "fresh_process.h"
 #include "core/files/io/textpreferences.h"
 #include "midi_fixture.h"
 #include "midisystem/sysmidi_internal.h"
@@ -16,17 +17,20 @@ namespace {
 class SysMidi : public MidiTest {};
 
 // The tests' start finds no driver folder (the tests keep theirs under
-// another name): it says so once, and runs on.
+// another name): it says so once, and runs on. Drivers stay loaded, so the
+// start is looked at in a process where no test loaded one.
 TEST(SysMidiStart, WithoutADriverTheStartSaysSoOnce)
 {
-    ConsoleCapture cap(true);
-    long told = 0;
-    for (auto &l : cap.lines(1))
-        told += l.text == "No midi driver folder or default driver";
-    EXPECT_EQ(told, 1);
-    EXPECT_NE(sysmidi_getinstance(), nullptr);
-    EXPECT_EQ(sysmidi_hasdriver(), 0);
-    EXPECT_EQ(sysmidi_numinports(), 0);
+    expect_in_fresh_process([] {
+        ConsoleCapture cap(true);
+        long told = 0;
+        for (auto &l : cap.lines(1))
+            told += l.text == "No midi driver folder or default driver";
+        EXPECT_EQ(told, 1);
+        EXPECT_NE(sysmidi_getinstance(), nullptr);
+        EXPECT_EQ(sysmidi_hasdriver(), 0);
+        EXPECT_EQ(sysmidi_numinports(), 0);
+    });
 }
 
 std::string prefs_file(const char *name)
@@ -159,8 +163,6 @@ TEST_F(SysMidi, AutosetupGivesLettersAndOffsetsInListOrder)
         EXPECT_EQ(p->p_abbrev, i + 1);
         EXPECT_EQ(p->p_offset, 16 * i);
     }
-    for (long i = 0; i < 3; i++)
-        sysmidi_indextoport(i, 1)->p_abbrev = sysmidi_indextoport(i, 1)->p_offset = 0;
 }
 
 TEST_F(SysMidi, SettingsAreWrittenAtQuitAndRestoredWithPortsMadeOnRequest)

@@ -17,6 +17,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "open_collective.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -61,13 +62,14 @@ inline void drive(t_jpatcher *p, long value)
 }
 
 // Opens the collective's patchers as a load does and hands back the (last)
-// one opened, which the caller frees; null when none was.
-inline t_jpatcher *load_collective(t_xpcoll *coll)
+// one opened, which the caller frees; null when none was. The holder keeps
+// a reference of its own.
+inline t_jpatcher *load_collective(OpenCollective &coll)
 {
     t_jpatcher *loaded = nullptr;
     xpcoll_setclientcallback(coll, &loaded,
                              [](void *client, t_xpcoll *, void *p) { *(t_jpatcher **)client = (t_jpatcher *)p; });
-    xpcoll_load(coll, 0, nullptr);
+    coll.load();
     xpcoll_setclientcallback(coll, nullptr, nullptr);
     return loaded;
 }

@@ -85,9 +85,8 @@ TEST_F(CollectiveBuild, APatcherWithABundleIsListedBuiltAndRunsFromItsCollective
     for (const char *name : {"zunsysadd.zunpat", "zunsystop.zunpat"})
         ASSERT_EQ(std::remove((root + "/" + name).c_str()), 0) << name;
 
-    t_xpcoll *coll = xpcoll_open("zunsystop.znf", rootid, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    OpenCollective coll("zunsystop.znf", rootid);
     ASSERT_NE(coll, nullptr);
-    xpcoll_reference(coll);
     // The patcher, the abstraction, the bundle's stand-in and its pieces.
     std::vector<std::string> names;
     long pieces = 0;
@@ -107,7 +106,6 @@ TEST_F(CollectiveBuild, APatcherWithABundleIsListedBuiltAndRunsFromItsCollective
     drive(loaded, 3);
     EXPECT_EQ(relay_log(), fromdisk);
     object_free(loaded);
-    xpcoll_dereference(coll);
 }
 
 } // namespace

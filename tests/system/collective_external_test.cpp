@@ -16,6 +16,7 @@
 #include "core/shell/preferences.h"
 #include "system/machoglue.h"
 #include "system/machoglue_internal.h"
+#include "open_collective.h"
 #include "test_folder.h"
 
 namespace {
@@ -49,9 +50,8 @@ TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllo
     ASSERT_EQ(xpcoll_addmachoextern(w, "zunbundletest.zno", bundles, 0, 0), 0);
     ASSERT_EQ(xpcoll_endwrite(w), 0);
     freeobject((t_object *)w);
-    t_xpcoll *c = xpcoll_open("ext.znf", rootid, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    OpenCollective c("ext.znf", rootid);
     ASSERT_NE(c, nullptr);
-    xpcoll_reference(c);   // the opener's
     t_symbol *classname = gensym("zunbundletest");
     ASSERT_FALSE(loaded("zunbundletest"));
 
@@ -91,7 +91,6 @@ TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllo
     ASSERT_TRUE(loaded("zunbundletest"));
     // Rebuilt in the private folder, from where it was loaded.
     EXPECT_EQ(xpcoll_istemppath(external_vol(classname)), 1);
-    xpcoll_dereference(c);
 }
 
 } // namespace

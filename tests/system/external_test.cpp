@@ -54,15 +54,15 @@ protected:
 
 TEST_F(Externals, PastedTextNeverLoadsNativeCode)
 {
-    short bundles = 0;
-    char leaf[MAX_FILENAME_CHARS];
-    ASSERT_EQ(path_frompathname(ZUN_TEST_BUNDLES_DIR, &bundles, leaf), 0);
-    path_addsearchpath(bundles, 0);
-    ASSERT_EQ(IsExternal(gensym("zunbundletest")), 0);
+    // Bundles stay loaded: the test's own copy of the test bundle, under a
+    // name of its own, is one no other test has loaded.
+    bundle("zunpastedcode", ZUN_TEST_BUNDLES_DIR "/zunbundletest.zno/Contents/Linux/zunbundletest");
+    search();
 
     // A patcher pasted from the clipboard names a class that only a bundle on
-    // the search path has: its box stays a placeholder.
-    const std::string text = "{\"patcher\": " + patcher_json({newobj_json("obj-1", "zunbundletest")}) + "}";
+    // the search path has: its box stays a placeholder, and the bundle's
+    // code never runs.
+    const std::string text = "{\"patcher\": " + patcher_json({newobj_json("obj-1", "zunpastedcode")}) + "}";
     auto *clip = (t_clipboard *)object_new(gensym("nobox"), gensym("clipboard"));
     ASSERT_NE(clip, nullptr);
     ASSERT_EQ(clipboard_setdata(clip, (long)text.size(), CLIPBOARD_TYPE_TEXT, text.data()), 0);
@@ -72,9 +72,10 @@ TEST_F(Externals, PastedTextNeverLoadsNativeCode)
     t_jbox *b = jpatcher_getboxfromid(pasted, gensym("obj-1"));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->b_bogus, 1);
-    EXPECT_TRUE(cap.contains(k_error, "zunbundletest.zno: not loaded: native code is not loaded from pasted text"))
+    EXPECT_TRUE(cap.contains(k_error, "zunpastedcode.zno: not loaded: native code is not loaded from pasted text"))
         << cap.last_text();
-    EXPECT_EQ(IsExternal(gensym("zunbundletest")), 0);
+    EXPECT_FALSE(cap.mentions(ConsoleCapture::k_any_kind, "zunbundletest: loaded"));
+    EXPECT_EQ(IsExternal(gensym("zunpastedcode")), 0);
     object_free(pasted);
     object_free(clip);
     // The refusal ends with the paste: patchers the user opens load bundles.

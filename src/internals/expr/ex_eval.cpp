@@ -132,7 +132,8 @@ void binary(t_expr *x, int number, const t_ex_ex &a, const t_ex_ex &b, t_ex_ex *
     case k_n_bor: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p | q; });
     case k_n_bxor: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p ^ q; });
     case k_n_sl: return bitwise(a, b, r, [](uint32_t p, uint32_t q) { return p << (q & 31); });
-    default:   // k_n_sr keeps the sign
+    case k_n_sr:   // keeps the sign
+    default:
         return ex_setlong(r, ex_truncated(a) >> (ex_truncated(b) & 31));
     }
 }

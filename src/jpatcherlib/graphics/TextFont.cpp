@@ -21,7 +21,11 @@ TextFont::TextFont()
     std::string now = jfont_default_fontname();
     std::lock_guard<std::mutex> guard(lock);
     if (!made || name != now) {
-        made = std::make_unique<TextFont>(std::string(), false, false);
+        // Matched for the name read above, not read again: another thread
+        // may change the default meanwhile, and the font kept must be the
+        // face of the name it is kept for. It stays a font without a name.
+        made = std::make_unique<TextFont>(now, false, false);
+        made->face_name.clear();
         name = now;
     }
     *this = *made;

@@ -35,6 +35,7 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "console_capture.h"
+#include "open_collective.h"
 #include "jpatcherlib/patcher/jpatcher_save.h"
 #include "patcher_files.h"
 #include "test_folder.h"
@@ -350,12 +351,12 @@ std::ostream &operator<<(std::ostream &out, const Entry &e)
 std::vector<Entry> entries_of(const char *name, short path)
 {
     std::vector<Entry> out;
-    t_xpcoll *coll = xpcoll_open(name, path, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    // Opening an entry takes a reference and closing it drops one: the
+    // opener's own reference keeps the volume open meanwhile, and frees it
+    // at the end.
+    OpenCollective coll(name, path);
     if (!coll)
         return out;
-    // Opening an entry takes a reference and closing it drops one: the
-    // opener's own reference keeps the volume open meanwhile.
-    xpcoll_reference(coll);
     for (long i = 0; i < linklist_getsize(coll->c_entries); i++) {
         auto *e = (t_xpcentry *)linklist_getindex(coll->c_entries, i);
         t_filehandle f = nullptr;
@@ -369,7 +370,6 @@ std::vector<Entry> entries_of(const char *name, short path)
         }
         out.push_back(Entry{e->e_filename->s_name, (t_fourcc)e->e_type, (long)e->e_flags, bytes});
     }
-    xpcoll_dereference(coll);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "core/shell/startup.h"
 #include "core/shell/zun.h"
 #include "core/sched/timebase.h"
+#include "fresh_process.h"
 
 namespace {
 
@@ -80,16 +81,18 @@ void quit_task(void *)
     s_seen_by_quit_task.push_back(systimer_started() ? "timer running" : "timer stopped");
 }
 
-// Last in this file: the kernel is down afterwards.
+// The kernel is down afterwards: the shutdown runs in a process of its own.
 TEST(Startup, ShutdownRunsItsStepsInOrderAfterFilesAreWritten)
 {
-    systimer_start();   // the test program's start-up left it off
-    quittask_install((method)quit_task, nullptr);
-    s_keep_alive = true;
-    zun_shutdown();
-    s_keep_alive = false;
-    EXPECT_EQ(recorded("shutdown"), k_shutdown_order);
-    EXPECT_EQ(s_seen_by_quit_task, (std::vector<std::string>{"preferences written", "timer stopped"}));
+    expect_in_fresh_process([] {
+        systimer_start();   // the test program's start-up left it off
+        quittask_install((method)quit_task, nullptr);
+        s_keep_alive = true;
+        zun_shutdown();
+        s_keep_alive = false;
+        EXPECT_EQ(recorded("shutdown"), k_shutdown_order);
+        EXPECT_EQ(s_seen_by_quit_task, (std::vector<std::string>{"preferences written", "timer stopped"}));
+    });
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "core/shell/zun.h"
 #include "core/sched/timebase.h"
 #include "console_capture.h"
+#include "open_collective.h"
 
 namespace {
 
@@ -303,10 +304,8 @@ TEST_F(ZunTest, FileMessagesReachTheFileLayer)
     auto open_empty = [] {
         t_filehandle f = nullptr;
         sysfile_openptrsize((char *)empty, sizeof empty - 1, 0, &f);
-        t_xpcoll *x = xpcoll_opensysfile("traced.znf", FOURCC('z', 'n', '@', 'c'), f, 0, 0, nullptr);
+        OpenCollective x(xpcoll_opensysfile("traced.znf", FOURCC('z', 'n', '@', 'c'), f, 0, 0, nullptr));
         ASSERT_NE(x, nullptr);
-        xpcoll_reference(x);
-        xpcoll_dereference(x);
     };
     for (int on : {1, 0}) {
         send("dumpxpcolls " + std::to_string(on));

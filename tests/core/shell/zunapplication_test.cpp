@@ -32,6 +32,7 @@
 #include "core/sched/defer.h"
 #include "core/sched/timebase.h"
 #include "console_capture.h"
+#include "fresh_process.h"
 
 namespace {
 
@@ -224,18 +225,21 @@ TEST_F(AppTest, TracingTakesTheOverdriveLockAndGivesItBack)
     zun_overdrive(0);
 }
 
-// Last in this file: it ends the toolkit's loop for good.
+// The quit of the application ends the toolkit's loop for good: it is
+// asked for in a process of its own.
 TEST_F(AppTest, QuitEndsTheInnermostRunLoopOrTheApplication)
 {
-    long quits = mainloop_quitcount();
-    zunapplication_quit(app_, 0);   // no loop, no flag: nothing
-    EXPECT_EQ(mainloop_quitcount(), quits);
-    juce::MessageManager::callAsync([this] { zunapplication_quit(app_, 1); });
-    zunapplication_run(app_);       // a flag inside a loop only ends the loop
-    EXPECT_EQ(app_->runlevel, 0);
-    EXPECT_EQ(mainloop_quitcount(), quits);
-    zunapplication_quit(app_, 1);
-    EXPECT_EQ(mainloop_quitcount(), quits + 1);
+    expect_in_fresh_process([this] {
+        long quits = mainloop_quitcount();
+        zunapplication_quit(app_, 0);   // no loop, no flag: nothing
+        EXPECT_EQ(mainloop_quitcount(), quits);
+        juce::MessageManager::callAsync([this] { zunapplication_quit(app_, 1); });
+        zunapplication_run(app_);       // a flag inside a loop only ends the loop
+        EXPECT_EQ(app_->runlevel, 0);
+        EXPECT_EQ(mainloop_quitcount(), quits);
+        zunapplication_quit(app_, 1);
+        EXPECT_EQ(mainloop_quitcount(), quits + 1);
+    });
 }
 
 } // namespace

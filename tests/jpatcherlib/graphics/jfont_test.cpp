@@ -153,6 +153,32 @@ TEST(FontNames, TheDefaultNameAndSettingsMayChangeOnAnotherThread)
     jgraphics_setnativetextrenderingtotransparentimages(1);
 }
 
+// The default font is matched once per default name and then copied: what
+// is kept must be the face of the name it is kept for, also when the name
+// changed on another thread while it was matched.
+TEST(FontNames, TheKeptDefaultFontIsTheFaceOfItsName)
+{
+    const std::pair<const char *, const char *> faces[] = {{"Geneva", "DejaVu Sans"}, {"Arial", "Liberation Sans"}};
+    for (int round = 0; round < 1000; round++) {
+        std::atomic<bool> stop{false};
+        std::thread preferences([&] {
+            for (int i = 0; !stop; i++)
+                jfont_set_juce_default_fontname(faces[i % 2].first);
+        });
+        for (int i = 0; i < 20; i++)
+            TextFont();
+        stop = true;
+        preferences.join();
+        // Either name may be the one kept: the first asked for is the test.
+        for (int k = 0; k < 2; k++) {
+            auto [name, family] = faces[(round + k) % 2];
+            jfont_set_juce_default_fontname(name);
+            EXPECT_EQ(TextFont().toolkitFace().family, family) << name << ", round " << round;
+        }
+    }
+    jfont_set_juce_default_fontname(nullptr);
+}
+
 TEST(FontNames, OldFontNumbersWithoutANameUseCourier)
 {
     t_jfont *f = jfont_create_from_zunfont(4, 9);

@@ -97,9 +97,8 @@ TEST_F(PatcherCollective, APatcherBuiltIntoACollectiveRunsFromItAsFromDisk)
     for (const char *name : {"zuncolladd.zunpat", "zuncolldouble.zunpat", "zuncolltop.zunpat", "zuncollnotes.txt"})
         ASSERT_EQ(std::remove((root + "/" + name).c_str()), 0) << name;
 
-    t_xpcoll *coll = xpcoll_open("zuncolltop.znf", rootid, k_collective, 0, 0, nullptr);
+    OpenCollective coll("zuncolltop.znf", rootid);
     ASSERT_NE(coll, nullptr);
-    xpcoll_reference(coll);
     t_xpcentry *notes = xpcoll_getnamedentry(coll, gensym("zuncollnotes.txt"));
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->e_size, 5u);
@@ -111,14 +110,13 @@ TEST_F(PatcherCollective, APatcherBuiltIntoACollectiveRunsFromItAsFromDisk)
 
     // Kept by the patcher opened from it, which may no longer be edited.
     long refs = coll->c_refcount;
-    object_method(loaded, gensym("frontcoll"), coll, (void *)0);
+    object_method(loaded, gensym("frontcoll"), coll.get(), (void *)0);
     EXPECT_EQ(jpatcher_get_collective(loaded), coll);
-    EXPECT_EQ(object_attr_getobj(loaded, gensym("collective")), (t_object *)coll);
+    EXPECT_EQ(object_attr_getobj(loaded, gensym("collective")), (t_object *)coll.get());
     EXPECT_EQ(object_attr_getchar(loaded, gensym("noedit")), 1);
     EXPECT_EQ(coll->c_refcount, refs + 1);
     object_free(loaded);
     EXPECT_EQ(coll->c_refcount, refs);
-    xpcoll_dereference(coll);
 }
 
 TEST_F(PatcherCollective, ClassUpdateRebuildsTheBoxesOfTheFileUnlessThePatcherCameFromACollective)
@@ -136,9 +134,8 @@ TEST_F(PatcherCollective, ClassUpdateRebuildsTheBoxesOfTheFileUnlessThePatcherCa
     ASSERT_EQ(xpcoll_beginwrite("zuncollempty.znf", rootid, &w), 0);
     ASSERT_EQ(xpcoll_endwrite(w), 0);
     freeobject((t_object *)w);
-    t_xpcoll *coll = xpcoll_open("zuncollempty.znf", rootid, k_collective, 0, 0, nullptr);
+    OpenCollective coll("zuncollempty.znf", rootid);
     ASSERT_NE(coll, nullptr);
-    xpcoll_reference(coll);
     jpatcher_frontcoll(fromcoll, coll, 0);
 
     write("zuncolladd.zunpat", operator_abstraction("+ 5", false));
@@ -150,7 +147,6 @@ TEST_F(PatcherCollective, ClassUpdateRebuildsTheBoxesOfTheFileUnlessThePatcherCa
     EXPECT_EQ(relay_log(), (std::vector<std::string>{"in int 1", "out int 6", "in int 1", "out int 2"}));
     object_free(fromdisk);
     object_free(fromcoll);
-    xpcoll_dereference(coll);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "../midi_fixture.h"
 #include "console_capture.h"
+#include "fresh_process.h"
 #include "midisystem/drivers/hostmidi_map.h"
 
 namespace {
@@ -118,7 +119,9 @@ void testdriver_openports(TestDriver *)
 
 class HostMidiMap : public MidiTest {
 protected:
-    static void SetUpTestSuite()
+    // The driver is added once; each test has a sequencer and a map of its
+    // own, whose ports all leave again when it ends.
+    static t_mididriver *test_driver()
     {
         static t_mididriver *driver = [] {
             t_class *c = class_new("fakehost", nullptr, nullptr, sizeof(TestDriver), nullptr, 0);
@@ -133,16 +136,29 @@ protected:
             sysmidi_adddriver(d);
             return d;
         }();
-        s_seq = new FakeSeq();
-        s_map = new HostMap(&driver->d_ob);
+        return driver;
     }
 
-    static void TearDownTestSuite()
+    // In place of the loopback driver: the map's ports are the only ones.
+    static void SetUpTestSuite() { test_driver(); }
+
+    void SetUp() override
+    {
+        MidiTest::SetUp();
+        s_seq = new FakeSeq();
+        s_map = new HostMap(&test_driver()->d_ob);
+    }
+
+    void TearDown() override
     {
         s_seq->set_ports({});
         s_map->refresh(*s_seq);
+        drain();
         delete s_map;
         delete s_seq;
+        s_map = nullptr;
+        s_seq = nullptr;
+        MidiTest::TearDown();
     }
 
     t_midiportinfo *in(const char *name) { return sysmidi_nametoport(gensym(name), 1); }
@@ -249,52 +265,60 @@ TEST_F(HostMidiMap, PortsLeavingWhileInputFlowsLoseOnlyTheirOwnInput)
     EXPECT_EQ(s_map->input_of(20, 0), in("Keys"));
 }
 
+// The ports are opened once for the whole process: the first MIDI object is
+// made in a process of its own.
 TEST_F(HostMidiMap, TheFirstMidiObjectOpensTheDriversPortsOnce)
 {
-    EXPECT_EQ(s_openports, 0);
-    make("notein");
-    EXPECT_EQ(s_openports, 1);
-    make("midiout");
-    make("ctlin");
-    EXPECT_EQ(s_openports, 1);
+    expect_in_fresh_process([this] {
+        EXPECT_EQ(s_openports, 0);
+        make("notein");
+        EXPECT_EQ(s_openports, 1);
+        make("midiout");
+        make("ctlin");
+        EXPECT_EQ(s_openports, 1);
+    });
 }
 
 // The program's driver folder: without a sequencer device hostmidi says so
 // once and the loopback driver stands in; with one, hostmidi lists its ports.
+// Drivers and their ports stay loaded: the folder is loaded in a process of
+// its own, where no other test's ports are.
 TEST(HostMidiDevice, ProgramDriversRunWithOrWithoutASequencer)
 {
-    std::string folder;
-    for (auto &e : std::filesystem::directory_iterator(std::string(ZUN_FRAMEWORKS_DIR) + "/.."))
-        if (std::filesystem::exists(e.path() / "mididrivers" / "hostmidi.zno"))
-            folder = (e.path() / "mididrivers").string();
-    ASSERT_FALSE(folder.empty());
-    machoglue_setfolders(ZUN_FRAMEWORKS_DIR, "/nonexistent");
-    machoglue_init();
-    short path = 0;
-    char name[MAX_PATH_CHARS];
-    ASSERT_EQ(path_frompathname(folder.c_str(), &path, name), 0);
-    ConsoleCapture cap;
-    long added = sysmidi_loadfolder(path);
-    bool device = std::filesystem::exists("/dev/snd/seq");
-    if (device) {
-        EXPECT_EQ(added, 1);
-        sysmidi_listinfo();
-        EXPECT_TRUE(cap.contains(0, "input ports"));
-        GTEST_LOG_(INFO) << "sequencer ports listed: " << sysmidi_numinports() << " in";
-        return;
-    }
-    EXPECT_EQ(added, 1);   // the loopback driver
-    long told = 0;
-    for (auto &l : cap.lines(0))
-        told += l.text == "hostmidi: no MIDI sequencer device (/dev/snd/seq): MIDI runs without it";
-    EXPECT_EQ(told, 1);
-    EXPECT_NE(sysmidi_nametoport(gensym("loopback"), 1), nullptr);
-    // A second look at the folder does not say it again.
-    sysmidi_loadfolder(path);
-    told = 0;
-    for (auto &l : cap.lines(0))
-        told += l.text.rfind("hostmidi: no MIDI", 0) == 0;
-    EXPECT_EQ(told, 1);
+    expect_in_fresh_process([] {
+        std::string folder;
+        for (auto &e : std::filesystem::directory_iterator(std::string(ZUN_FRAMEWORKS_DIR) + "/.."))
+            if (std::filesystem::exists(e.path() / "mididrivers" / "hostmidi.zno"))
+                folder = (e.path() / "mididrivers").string();
+        ASSERT_FALSE(folder.empty());
+        machoglue_setfolders(ZUN_FRAMEWORKS_DIR, "/nonexistent");
+        machoglue_init();
+        short path = 0;
+        char name[MAX_PATH_CHARS];
+        ASSERT_EQ(path_frompathname(folder.c_str(), &path, name), 0);
+        ConsoleCapture cap;
+        long added = sysmidi_loadfolder(path);
+        bool device = std::filesystem::exists("/dev/snd/seq");
+        if (device) {
+            EXPECT_EQ(added, 1);
+            sysmidi_listinfo();
+            EXPECT_TRUE(cap.contains(0, "input ports"));
+            GTEST_LOG_(INFO) << "sequencer ports listed: " << sysmidi_numinports() << " in";
+            return;
+        }
+        EXPECT_EQ(added, 1);   // the loopback driver
+        long told = 0;
+        for (auto &l : cap.lines(0))
+            told += l.text == "hostmidi: no MIDI sequencer device (/dev/snd/seq): MIDI runs without it";
+        EXPECT_EQ(told, 1);
+        EXPECT_NE(sysmidi_nametoport(gensym("loopback"), 1), nullptr);
+        // A second look at the folder does not say it again.
+        sysmidi_loadfolder(path);
+        told = 0;
+        for (auto &l : cap.lines(0))
+            told += l.text.rfind("hostmidi: no MIDI", 0) == 0;
+        EXPECT_EQ(told, 1);
+    });
 }
 
 } // namespace

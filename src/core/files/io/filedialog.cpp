@@ -29,7 +29,6 @@ constexpr long k_max_formats = 128;
 constexpr size_t k_max_saved_name = 255;
 constexpr t_fourcc k_binary_patcher = FOURCC('z', 'u', 'n', 'b');
 constexpr t_fourcc k_text = FOURCC('T', 'E', 'X', 'T');
-constexpr t_fourcc k_json = FOURCC('J', 'S', 'O', 'N');
 
 t_filedialog_hooks s_hooks = {};
 

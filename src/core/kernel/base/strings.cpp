@@ -41,7 +41,11 @@ int vsnprintf_zero(char *buffer, size_t size, const char *format, va_list args)
 {
     if (size == 0 || !buffer)
         return 0;
-    int n = vsnprintf(buffer, size, format ? format : "", args);
+    if (!format) {
+        buffer[0] = 0;
+        return 0;
+    }
+    int n = vsnprintf(buffer, size, format, args);
     buffer[size - 1] = 0;
     return n;
 }

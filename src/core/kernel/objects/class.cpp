@@ -62,7 +62,9 @@ static void messlist_set(t_messlist *m, t_symbol *s, method fn, const char *type
         m->m_type[i] = types[i];
 }
 
-t_class *class_new(const char *name, method mnew, method mfree, long size, method mmenu, short type, ...)
+// class_new: its constructor's type codes all come as variable arguments
+// (class_internal.h says why).
+extern "C" t_class *class_new_codes(const char *name, method mnew, method mfree, long size, method mmenu, ...)
 {
     auto *c = (t_class *)sysmem_newptrclear(sizeof(t_class));
     auto *ctor = (t_messlist *)sysmem_newptrclear(sizeof(t_messlist));
@@ -82,8 +84,8 @@ t_class *class_new(const char *name, method mnew, method mfree, long size, metho
 
     char types[8] = {};
     va_list ap;
-    va_start(ap, type);
-    read_types(types, 6, type, ap);
+    va_start(ap, mmenu);
+    read_types(types, 6, (short)va_arg(ap, int), ap);
     va_end(ap);
     messlist_set(ctor, c->c_sym, mnew, types);
     c->c_newmess = ctor;
@@ -99,6 +101,7 @@ t_class *class_new(const char *name, method mnew, method mfree, long size, metho
     c->c_messcount = 3;
     return c;
 }
+ZUN_SECOND_NAME(class_new, class_new_codes);
 
 // The entry of the list (not the methods table) bound to the selector.
 static t_messlist *messlist_find(t_class *c, t_symbol *s)

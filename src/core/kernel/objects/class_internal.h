@@ -9,6 +9,21 @@
 // The load path recorded in classes filed while a legacy installation runs.
 extern short g_class_install_path;
 
+// Entry points that take type codes as their callers see them (class_new,
+// setup, addmess, c_addmess): the first code as a short parameter, the rest,
+// ending with 0, as variable arguments. A short may not start the reading
+// of variable arguments, as it is not the type a variable argument is
+// promoted to; but the caller passes it where a first variable argument
+// would go (the next integer argument: the same register or stack slot on
+// x86-64 and AArch64 alike). So each is defined as a function that reads
+// every code as a variable argument, from after the parameter before the
+// short, and the public name is made a second name of it:
+//
+//     extern "C" void addmess_codes(method f, const char *s, ...) { ... }
+//     ZUN_SECOND_NAME(addmess, addmess_codes);
+#define ZUN_SECOND_NAME(name, definition) \
+    __asm__(".globl " #name "\n\t.type " #name ", @function\n\t.set " #name ", " #definition)
+
 // A method entry for the name and function, with the 0-terminated type
 // codes that follow in the argument list (at most seven are kept).
 t_messlist messlist_entry_v(const char *name, method m, va_list ap);

@@ -319,7 +319,9 @@ void c_new(t_symbol *name, method freefun, short size, short tiny, short noinlet
     t.c_newmess = keep_newmess;
 }
 
-void setup(t_messlist **ident, method makefun, method freefun, short size, method menufun, short type, ...)
+// setup, addmess and c_addmess: their type codes all come as variable
+// arguments (class_internal.h says why).
+extern "C" void setup_codes(t_messlist **ident, method makefun, method freefun, short size, method menufun, ...)
 {
     t_install *in = install_current("setup");
     if (!in)
@@ -335,9 +337,9 @@ void setup(t_messlist **ident, method makefun, method freefun, short size, metho
         return;
     }
     va_list ap;
-    va_start(ap, type);
+    va_start(ap, menufun);
     memset(in->ctor_types, 0, sizeof in->ctor_types);
-    read_types(in->ctor_types, k_ctor_types_max, type, ap);
+    read_types(in->ctor_types, k_ctor_types_max, (short)va_arg(ap, int), ap);
     va_end(ap);
     in->ctor = makefun;
     in->newmess->m_sym = in->tmpl.c_sym;
@@ -352,6 +354,7 @@ void setup(t_messlist **ident, method makefun, method freefun, short size, metho
     in->tmpl.c_newmess = copy;
     in->ident = ident;
 }
+ZUN_SECOND_NAME(setup, setup_codes);
 
 void class_setname(const char *name, const char *filename)
 {
@@ -376,25 +379,27 @@ short install_loadingpath(void)
 
 // ---- methods ----
 
-void addmess(method f, const char *s, short type, ...)
+extern "C" void addmess_codes(method f, const char *s, ...)
 {
     char types[8] = {};
     va_list ap;
-    va_start(ap, type);
-    read_types(types, k_mess_types_max, type, ap);
+    va_start(ap, s);
+    read_types(types, k_mess_types_max, (short)va_arg(ap, int), ap);
     va_end(ap);
     add_entry("addmess", f, gensym(s ? s : ""), types);
 }
+ZUN_SECOND_NAME(addmess, addmess_codes);
 
-void c_addmess(method f, t_symbol *s, short type, ...)
+extern "C" void c_addmess_codes(method f, t_symbol *s, ...)
 {
     char types[8] = {};
     va_list ap;
-    va_start(ap, type);
-    read_types(types, k_mess_types_max, type, ap);
+    va_start(ap, s);
+    read_types(types, k_mess_types_max, (short)va_arg(ap, int), ap);
     va_end(ap);
     add_entry("c_addmess", f, s ? s : gensym(""), types);
 }
+ZUN_SECOND_NAME(c_addmess, c_addmess_codes);
 
 void addbang(method f)
 {

@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collective_file.h"
 #include "console_capture.h"
 #include "file_tree.h"
+#include "open_collective.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
@@ -58,21 +60,12 @@ short made_folder(const std::string &path)
 
 class CollectiveBundles : public TestFolder {
 protected:
-    void TearDown() override
-    {
-        for (t_xpcoll *c : opened)
-            xpcoll_dereference(c);
-    }
+    // Held until the test ends.
     t_xpcoll *open(const char *file)
     {
-        t_xpcoll *c = xpcoll_open(file, rootid, k_collective, 0, 0, nullptr);
-        if (c) {
-            xpcoll_reference(c);
-            opened.push_back(c);
-        }
-        return c;
+        return *opened.emplace_back(std::make_unique<OpenCollective>(file, rootid));
     }
-    std::vector<t_xpcoll *> opened;
+    std::vector<std::unique_ptr<OpenCollective>> opened;
 };
 
 // The code is a real shared object; its property list names it "librt.so",

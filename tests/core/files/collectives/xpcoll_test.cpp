@@ -31,6 +31,7 @@
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"
 #include "scheduler_time.h"
+#include "open_collective.h"
 #include "test_folder.h"
 
 namespace {
@@ -118,22 +119,6 @@ std::vector<t_xpcentry *> entries_of(t_xpcoll *x)
     return out;
 }
 
-// Keeps a collective open for the test: an explicit reference, dropped at
-// the end (which frees it).
-struct Held {
-    explicit Held(t_xpcoll *c) : x(c)
-    {
-        if (x)
-            xpcoll_reference(x);
-    }
-    ~Held()
-    {
-        if (x && object_isalive(x))
-            xpcoll_dereference(x);
-    }
-    t_xpcoll *x;
-};
-
 const std::vector<Entry> k_sample = {
     {"abc", "hi", k_text, 0, 0},
     {"Main.JSON", "{}", k_json, 0x11, 0x12345678},
@@ -164,9 +149,9 @@ TEST(XpcollFormat, EntriesThenDirectoryChunkByChunk)
 
 TEST(XpcollFormat, ReadsBackEntryByEntry)
 {
-    Held c(open_bytes(build(k_sample)));
-    ASSERT_NE(c.x, nullptr);
-    std::vector<t_xpcentry *> e = entries_of(c.x);
+    OpenCollective c(open_bytes(build(k_sample)));
+    ASSERT_NE(c, nullptr);
+    std::vector<t_xpcentry *> e = entries_of(c);
     ASSERT_EQ(e.size(), 2u);
     EXPECT_STREQ(e[0]->e_filename->s_name, "abc");
     EXPECT_EQ(e[0]->e_type, k_text);
@@ -176,8 +161,8 @@ TEST(XpcollFormat, ReadsBackEntryByEntry)
     EXPECT_STREQ(e[1]->e_lookupname->s_name, "main.json");
     EXPECT_EQ(e[1]->e_flags, 0x11);
     EXPECT_EQ(e[1]->e_moddate, 0x12345678u);
-    EXPECT_EQ(read_entry(c.x, e[0]), "hi");
-    EXPECT_EQ(read_entry(c.x, e[1]), "{}");
+    EXPECT_EQ(read_entry(c, e[0]), "hi");
+    EXPECT_EQ(read_entry(c, e[1]), "{}");
 }
 
 TEST(XpcollFormat, UnknownSubchunksAndOtherOrdersReadTheSame)
@@ -186,42 +171,42 @@ TEST(XpcollFormat, UnknownSubchunksAndOtherOrdersReadTheSame)
                        "fnam" + be(12) + std::string("x.t\0", 4) + value("type", FOURCC('x', 'c', 'f', 'm'));
     std::string dir = "junk" + be(8) + "dire" + be(8 + (uint32_t)dire.size()) + dire;
     std::string bytes = "zn@c" + be(16) + be(0) + be(17) + "Z" + "dlst" + be(8 + (uint32_t)dir.size()) + dir;
-    Held c(open_bytes(bytes));
-    ASSERT_NE(c.x, nullptr);
-    t_xpcentry *e = xpcoll_getnamedentry(c.x, gensym("X.T"));
+    OpenCollective c(open_bytes(bytes));
+    ASSERT_NE(c, nullptr);
+    t_xpcentry *e = xpcoll_getnamedentry(c, gensym("X.T"));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->e_type, FOURCC('i', 'L', 'a', 'F'));
     EXPECT_EQ(e->e_flags, 0x20);
-    EXPECT_EQ(read_entry(c.x, e), "Z");
+    EXPECT_EQ(read_entry(c, e), "Z");
 }
 
 // ---- look-ups -----------------------------------------------------------------------
 
 TEST(XpcollFind, NamesAreFoundInAnyCaseAndKeepTheirStoredCase)
 {
-    Held c(open_bytes(build({{"Synth.JSON", "{}", k_json, 0x11, 0}, {"readme.txt", "r", k_text, 0, 0}})));
-    ASSERT_NE(c.x, nullptr);
+    OpenCollective c(open_bytes(build({{"Synth.JSON", "{}", k_json, 0x11, 0}, {"readme.txt", "r", k_text, 0, 0}})));
+    ASSERT_NE(c, nullptr);
     for (const char *name : {"synth.json", "SYNTH.JSON", "Synth.Json"}) {
-        t_xpcentry *e = xpcoll_getnamedentry(c.x, gensym(name));
+        t_xpcentry *e = xpcoll_getnamedentry(c, gensym(name));
         ASSERT_NE(e, nullptr) << name;
         EXPECT_STREQ(e->e_filename->s_name, "Synth.JSON");
     }
-    EXPECT_EQ(xpcoll_getnamedentry(c.x, nullptr), xpcoll_getnamedentry(c.x, gensym("synth.json")));
-    EXPECT_EQ(xpcoll_hasname(c.x, gensym("README.TXT"), k_json), 0);
-    EXPECT_EQ(xpcoll_hasname(c.x, gensym("README.TXT"), k_text), 1);
+    EXPECT_EQ(xpcoll_getnamedentry(c, nullptr), xpcoll_getnamedentry(c, gensym("synth.json")));
+    EXPECT_EQ(xpcoll_hasname(c, gensym("README.TXT"), k_json), 0);
+    EXPECT_EQ(xpcoll_hasname(c, gensym("README.TXT"), k_text), 1);
 
     short vol = 0;
     t_fourcc type = 0;
     long low = 1;
     EXPECT_EQ(xpcoll_filesearch("SYNTH.json", 0, &vol, &type, nullptr, 0, &low), 0);
-    EXPECT_EQ(vol, xpcoll_getvol(c.x));
+    EXPECT_EQ(vol, xpcoll_getvol(c));
     EXPECT_EQ(type, k_json);
     EXPECT_EQ(low, 0);
     EXPECT_EQ(xpcoll_filesearch("synth.json", 0, &vol, &type, &k_text, 1, &low), -1);
 
     t_xpcentry **found = nullptr;
     long count = 0;
-    xpcoll_getmatchingentries(c.x, gensym(".t"), &found, &count);
+    xpcoll_getmatchingentries(c, gensym(".t"), &found, &count);
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(found[0]->e_filename->s_name, "readme.txt");
     sysmem_freeptr(found);
@@ -229,25 +214,25 @@ TEST(XpcollFind, NamesAreFoundInAnyCaseAndKeepTheirStoredCase)
 
 TEST(XpcollFind, HiddenCollectivesAndResourceEntriesAreNotFound)
 {
-    Held first(open_bytes(build({{"same.txt", "1", k_text, 0, 0}})));
-    Held second(open_bytes(build({{"same.txt", "2", k_text, 0, 0}})));
-    ASSERT_TRUE(first.x && second.x);
-    EXPECT_EQ(xpcoll_fromname(gensym("SAME.TXT")), first.x);
-    first.x->c_flags |= 1;
-    EXPECT_EQ(xpcoll_fromname(gensym("same.txt")), second.x);
-    first.x->c_flags &= ~1;
+    OpenCollective first(open_bytes(build({{"same.txt", "1", k_text, 0, 0}})));
+    OpenCollective second(open_bytes(build({{"same.txt", "2", k_text, 0, 0}})));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(xpcoll_fromname(gensym("SAME.TXT")), first);
+    first->c_flags |= 1;
+    EXPECT_EQ(xpcoll_fromname(gensym("same.txt")), second);
+    first->c_flags &= ~1;
 
     std::string data = build({{"res.txt", "r", k_text, XPCENTRY_FLAG_RESOURCE, 0}});
-    Held res(open_bytes(data));
-    ASSERT_NE(res.x, nullptr);
-    EXPECT_EQ(xpcoll_getnamedentry(res.x, gensym("res.txt")), nullptr);
+    OpenCollective res(open_bytes(data));
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(xpcoll_getnamedentry(res, gensym("res.txt")), nullptr);
 }
 
 TEST(XpcollFind, TheFileLayerAnswersForAVolume)
 {
-    Held c(open_bytes(build({{"Notes.txt", "twelve bytes", k_text, 0, 0x01020304}})));
-    ASSERT_NE(c.x, nullptr);
-    short vol = xpcoll_getvol(c.x);
+    OpenCollective c(open_bytes(build({{"Notes.txt", "twelve bytes", k_text, 0, 0x01020304}})));
+    ASSERT_NE(c, nullptr);
+    short vol = xpcoll_getvol(c);
     t_fileinfo info{};
     EXPECT_EQ(path_fileinfo("notes.txt", vol, &info), 0);
     EXPECT_EQ(info.type, k_text);
@@ -412,10 +397,10 @@ TEST(XpcollHostile, DamagedFilesAreRefusedWithAnError)
     std::string overlap = "zn@c" + be(16) + be(0) + be(26) + "0123456789" + "dlst" + be(8 + (uint32_t)list.size()) + list;
     EXPECT_EQ(open_bytes(overlap), nullptr);
     // The legitimate pieces of a stored bundle are names like any other.
-    Held bundle(open_bytes(entry("b/resfile/extra.rsrc", 16, 1)));
-    EXPECT_NE(bundle.x, nullptr);
-    Held exe(open_bytes(entry("b/executable", 16, 1)));
-    EXPECT_NE(exe.x, nullptr);
+    OpenCollective bundle(open_bytes(entry("b/resfile/extra.rsrc", 16, 1)));
+    EXPECT_NE(bundle, nullptr);
+    OpenCollective exe(open_bytes(entry("b/executable", 16, 1)));
+    EXPECT_NE(exe, nullptr);
 }
 
 // ---- writing to disk --------------------------------------------------------------------
@@ -456,17 +441,17 @@ TEST_F(XpcollDisk, ABuildReplacesTheTargetAndOpensAsAVolume)
     EXPECT_EQ(fileformat_filetype("out.znf", rootid, &type, nullptr, 0, 1), 1);
     EXPECT_EQ(type, k_coll);
 
-    Held c(xpcoll_open("out.znf", rootid, k_coll, 0, 0, nullptr));
-    ASSERT_NE(c.x, nullptr);
-    t_xpcentry *e = xpcoll_getnamedentry(c.x, gensym("part.txt"));
+    OpenCollective c(xpcoll_open("out.znf", rootid, k_coll, 0, 0, nullptr));
+    ASSERT_NE(c, nullptr);
+    t_xpcentry *e = xpcoll_getnamedentry(c, gensym("part.txt"));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->e_moddate, 77u);
-    EXPECT_EQ(read_entry(c.x, e), "from disk");
+    EXPECT_EQ(read_entry(c, e), "from disk");
 
     // A copy keeps the entries.
     t_xpcoll *copy = nullptr;
     ASSERT_EQ(xpcoll_beginwrite("copy.znf", rootid, &copy), 0);
-    xpcoll_duplicate(c.x, copy);
+    xpcoll_duplicate(c, copy);
     EXPECT_EQ(xpcoll_endwrite(copy), 0);
     freeobject(&copy->c_ob);
     EXPECT_EQ(slurp("copy.znf"), slurp("out.znf"));
@@ -481,7 +466,7 @@ TEST_F(XpcollDisk, ABuildReplacesTheTargetAndOpensAsAVolume)
     EXPECT_EQ(xpcoll_addfile(again, "part.txt", "Part.txt", rootid, k_text, 78, 0), 0);
     EXPECT_EQ(xpcoll_endwrite(again), 0);
     freeobject(&again->c_ob);
-    EXPECT_EQ(read_entry(c.x, e), "from disk");
+    EXPECT_EQ(read_entry(c, e), "from disk");
 }
 
 TEST_F(XpcollDisk, AFailedBuildLeavesNoPartialFileAndKeepsTheOldOne)
@@ -574,14 +559,14 @@ TEST_F(XpcollDisk, PatchersInACollectiveOpenByNameAndAtLoad)
     ASSERT_EQ(xpcoll_endwrite(w), 0);
     freeobject(&w->c_ob);
 
-    Held c(xpcoll_open("p.znf", rootid, k_coll, 0, 0, nullptr));
-    ASSERT_NE(c.x, nullptr);
+    OpenCollective c(xpcoll_open("p.znf", rootid, k_coll, 0, 0, nullptr));
+    ASSERT_NE(c, nullptr);
     // By name through the search, as an abstraction or a document would be.
     char name[MAX_PATH_CHARS] = "SUB.json";
     short path = 0;
     t_fourcc type = 0;
     ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), 0);
-    EXPECT_EQ(path, xpcoll_getvol(c.x));
+    EXPECT_EQ(path, xpcoll_getvol(c));
     auto *p = (t_jpatcher *)fileload_type(name, path, type);
     ASSERT_NE(p, nullptr);
     EXPECT_NE(jpatcher_getboxfromid(p, gensym("obj-1")), nullptr);
@@ -589,14 +574,14 @@ TEST_F(XpcollDisk, PatchersInACollectiveOpenByNameAndAtLoad)
 
     // At load the "init*" patcher opens once, then the rest flagged to open.
     Opened o;
-    xpcoll_setclientcallback(c.x, &o, record_open);
-    xpcoll_load(c.x, 0, nullptr);
+    xpcoll_setclientcallback(c, &o, record_open);
+    c.load();
     ASSERT_EQ(o.patchers.size(), 2u);
     for (void *q : o.patchers) {
         EXPECT_NE(q, nullptr);
         object_free(q);
     }
-    EXPECT_TRUE(object_isalive(c.x)); // the test's own reference keeps it
+    EXPECT_TRUE(object_isalive(c)); // the test's own reference keeps it
 }
 
 TEST(XpcollDebug, TheTraceShowsTheDirectoryAsItIsRead)
@@ -604,7 +589,7 @@ TEST(XpcollDebug, TheTraceShowsTheDirectoryAsItIsRead)
     std::string bytes = build({{"abc", "hi", k_text, 0x01, 0}});
     xpcoll_setdebug(1);
     StdoutCapture out;
-    Held c(open_bytes(bytes, "traced.znf"));
+    OpenCollective c(open_bytes(bytes, "traced.znf"));
     xpcoll_setdebug(0);
     std::string text = out.text();
     EXPECT_NE(text.find("(traced.znf) reading directory: starts at offset 18\n"), std::string::npos);

@@ -11,6 +11,7 @@
 
 #include "console_capture.h"
 #include "core/files/files.h"
+#include "fresh_process.h"
 
 namespace {
 
@@ -176,40 +177,45 @@ TEST_F(PathTest, Path_LookupEdgeCases)
     EXPECT_EQ(pathobject_equal(&a, nullptr), 0);
 }
 
+// Identifiers and the folders' open handles are never given back: the table
+// is filled in a process of its own, so that other tests keep handles for
+// the folders they make.
 TEST_F(PathTest, Path_TableGrowsBy512SlotsWhenFull)
 {
-    // Fill slots in order until the last of the first 1,024 is taken.
-    short id = 0;
-    for (int i = 0; id != -1023; i++) {
-        std::string name = "d" + std::to_string(i);
-        ASSERT_EQ(mkdir((root + "/" + name).c_str(), 0755), 0);
-        ASSERT_EQ(path_getpath(rootid, name.c_str(), &id), 0);
-        ASSERT_GE(id, -1023);
-        ASSERT_LT(i, 1100);
-    }
-    t_pathobject *found = (t_pathobject *)1;
-    EXPECT_EQ(stdout_of([&] { found = path_indexlookup(-1024); }), ""); // beyond the table: silent
-    EXPECT_EQ(found, nullptr);
+    expect_in_fresh_process([this] {
+        // Fill slots in order until the last of the first 1,024 is taken.
+        short id = 0;
+        for (int i = 0; id != -1023; i++) {
+            std::string name = "d" + std::to_string(i);
+            ASSERT_EQ(mkdir((root + "/" + name).c_str(), 0755), 0);
+            ASSERT_EQ(path_getpath(rootid, name.c_str(), &id), 0);
+            ASSERT_GE(id, -1023);
+            ASSERT_LT(i, 1100);
+        }
+        t_pathobject *found = (t_pathobject *)1;
+        EXPECT_EQ(stdout_of([&] { found = path_indexlookup(-1024); }), ""); // beyond the table: silent
+        EXPECT_EQ(found, nullptr);
 
-    mkdir((root + "/last").c_str(), 0755);
-    ASSERT_EQ(path_getpath(rootid, "last", &id), 0);
-    EXPECT_EQ(id, -1024);
-    EXPECT_EQ(syspath(-1024), root + "/last");
-    // Folders past the open-handle budget are still found after a rename.
-    ASSERT_EQ(rename((root + "/last").c_str(), (root + "/renamed").c_str()), 0);
-    EXPECT_EQ(syspath(-1024), root + "/renamed");
+        mkdir((root + "/last").c_str(), 0755);
+        ASSERT_EQ(path_getpath(rootid, "last", &id), 0);
+        EXPECT_EQ(id, -1024);
+        EXPECT_EQ(syspath(-1024), root + "/last");
+        // Folders past the open-handle budget are still found after a rename.
+        ASSERT_EQ(rename((root + "/last").c_str(), (root + "/renamed").c_str()), 0);
+        EXPECT_EQ(syspath(-1024), root + "/renamed");
 
-    t_pathobject *first = (t_pathobject *)1, *second = (t_pathobject *)1;
-    std::string out = stdout_of([&] {
-        first = path_indexlookup(-1535);
-        second = path_indexlookup(-1536);
+        t_pathobject *first = (t_pathobject *)1, *second = (t_pathobject *)1;
+        std::string out = stdout_of([&] {
+            first = path_indexlookup(-1535);
+            second = path_indexlookup(-1536);
+        });
+        EXPECT_EQ(out, "path_indexlookup: NULL pointer at 1535\n");
+        EXPECT_EQ(first, nullptr);
+        EXPECT_EQ(second, nullptr);
+
+        // The first folders still resolve after the table moved.
+        EXPECT_EQ(syspath(-1), exe_folder());
     });
-    EXPECT_EQ(out, "path_indexlookup: NULL pointer at 1535\n");
-    EXPECT_EQ(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-
-    // The first folders still resolve after the table moved.
-    EXPECT_EQ(syspath(-1), exe_folder());
 }
 
 } // namespace

@@ -41,6 +41,30 @@ TEST(Class, NewClassListsHeaderClassnameAndTerminator)
     EXPECT_EQ(class_free(c), 0);
 }
 
+// The constructor's type codes come as callers pass them: the first in the
+// short parameter, the rest as variable arguments up to the 0. Six are kept.
+TEST(Class, ConstructorTypeCodesAreReadUpToTheZeroAndCutToSix)
+{
+    struct Case {
+        t_class *c;
+        std::string codes;
+    };
+    const Case cases[] = {
+        {class_new("classcodes0", nullptr, nullptr, sizeof(t_thing), nullptr, 0), ""},
+        {class_new("classcodes1", nullptr, nullptr, sizeof(t_thing), nullptr, ATOMTYPE_GIMME, 0), "\x08"},
+        {class_new("classcodes3", nullptr, nullptr, sizeof(t_thing), nullptr, ATOMTYPE_LONG, ATOMTYPE_DEFSYM,
+                   ATOMTYPE_FLOAT, 0),
+         "\x01\x07\x02"},
+        {class_new("classcodes8", nullptr, nullptr, sizeof(t_thing), nullptr, 1, 2, 5, 6, 7, 1, 2, 5, 0),
+         "\x01\x02\x05\x06\x07\x01"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(c.c, nullptr);
+        EXPECT_EQ(std::string(c.c->c_newmess->m_type), c.codes) << c.c->c_sym->s_name;
+        class_free(c.c);
+    }
+}
+
 TEST(Class, AddingAMethodTwiceReplacesItInPlace)
 {
     t_class *c = new_class("classreplace");

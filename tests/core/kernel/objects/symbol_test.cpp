@@ -7,6 +7,7 @@
 #include <cstring>
 #include <latch>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,13 @@
 #include "core/kernel/objects/symbol_internal.h"
 
 namespace {
+
+// One line's number from the hash report, or -1.
+long report_value(const std::string &report, const std::string &label)
+{
+    size_t at = report.find(label);
+    return at == std::string::npos ? -1 : std::stol(report.substr(at + label.size()));
+}
 
 // Turns context substitution on with the given digits for one test.
 struct ContextOn {
@@ -169,8 +177,27 @@ TEST(Symbol, HashStatsReportMatchesTheTable)
 
     out = stdout_of([] { sym_hash_stats(10, 5, 1); });
     EXPECT_NE(out.find("total large (>11) slots:"), std::string::npos);
-    EXPECT_NE(out.find("sym_hash[32748] len:"), std::string::npos);
-    EXPECT_EQ(out.find("sym_hash[32749]"), std::string::npos);
+    // Every chain once, in order, from the 32,749 the table starts with to
+    // however many it has grown to: the lengths add up to the total and the
+    // chains to the four counts.
+    std::istringstream lines(out);
+    std::string line;
+    long chains = 0, names = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("sym_hash[", 0) != 0)
+            continue;
+        const std::string label = "sym_hash[" + std::to_string(chains) + "] len:";
+        ASSERT_EQ(line.rfind(label, 0), 0u) << line;
+        names += std::stol(line.substr(label.size()));
+        chains++;
+    }
+    EXPECT_GE(chains, 32749);
+    EXPECT_EQ(names, total);
+    long counted = 0;
+    for (const char *label : {"total empty slots:", "total small (<10) slots:", "total medium (>10,<11) slots:",
+                              "total large (>11) slots:"})
+        counted += report_value(out, label);
+    EXPECT_EQ(counted, chains);
 }
 
 TEST(Symbol, EightThreadsInterningTheSameNamesGetOneRecordPerText)
@@ -292,17 +319,6 @@ TEST(Symbol, SortOrdersByTextBytes)
         EXPECT_EQ(quickref_symcompare(c.a, c.b), c.expected);
     }
 }
-
-namespace {
-
-// One line's number from the hash report, or -1.
-long report_value(const std::string &report, const std::string &label)
-{
-    size_t at = report.find(label);
-    return at == std::string::npos ? -1 : std::stol(report.substr(at + label.size()));
-}
-
-} // namespace
 
 // Generated names share long prefixes: they must spread over the chains,
 // and the chains must grow once there are more names than chains.
