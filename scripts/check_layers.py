@@ -17,8 +17,9 @@ file API and fails on:
   - a symbol that a library's archive takes from a library it does not use;
   - a public header that the C test (tests/c_api/*.c) does not include, once
     that test exists. Public headers are those of src/ that are not private
-    (*_internal.h), not seams (*_seam.h, *_hooks.h) and not marked "C++ only" in
-    their opening comment.
+    (*_internal.h), not for the runtime alone (seams, *_seam.h and *_hooks.h,
+    and the runtime's calls, *_runtime.h) and not marked "C++ only" in their
+    opening comment.
 """
 import glob
 import json
@@ -50,8 +51,10 @@ def is_private(path):
     return path.endswith('_internal.h')
 
 
-def is_hooks(path):
-    return path.endswith(('_hooks.h', '_seam.h'))
+def is_runtime_only(path):
+    """Headers for the runtime's own libraries, never for plug-ins: seams
+    and the calls a family offers only to the runtime's other libraries."""
+    return path.endswith(('_hooks.h', '_seam.h', '_runtime.h'))
 
 
 def test_subject(model, test_file):
@@ -119,7 +122,7 @@ def check(model):
             problems.append(f'{lib}: calls {theirs}, which it does not use: {shown}')
     if model.c_includes is not None:
         for f, lib in sorted(model.owner.items()):
-            if (f.endswith('.h') and f.startswith('src/') and not is_private(f) and not is_hooks(f)
+            if (f.endswith('.h') and f.startswith('src/') and not is_private(f) and not is_runtime_only(f)
                     and f not in model.cpp_only and f not in model.c_includes):
                 problems.append(f'{f}: public header not included by the C test (tests/c_api/)')
     return problems

@@ -12,6 +12,7 @@
 
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/critical.h"
+#include "core/kernel/base/files_seam.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
@@ -25,6 +26,7 @@
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_file.h"
+#include "core/files/paths/path_runtime.h"
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/collectives/xpcoll.h"
@@ -119,6 +121,14 @@ void fileformat_init_step(void)
     filekind_initclass();
 }
 
+// The kernel reads and writes its files through the file layer from the
+// start of the path table's making, which reads the search-path file.
+void path_init_step(void)
+{
+    files_seam_install(path_files_answers());
+    path_init();
+}
+
 // The scheduler calls back into the kernel and the shell through services.
 void sched_init_step(void)
 {
@@ -178,7 +188,6 @@ void path_setdefault_step(void)
 void patchers_and_loading_step(void)
 {
     jpatcher_api_init();
-    loader_init();
     loadbang_init();
     t_loader_hooks loading = loader_hooks_get();
     loading.patcher_path = [](t_object *p) { return ispatcher(p) ? jpatcher_get_filepath((t_jpatcher *)p) : (short)0; };
@@ -238,7 +247,7 @@ const t_step k_startup[] = {
     {"obj2_init", obj2_init},               // built-in objects: operators
     {"sysinfo_getappname", nullptr},        // shell: application name
     {"fileformat_init", fileformat_init_step},
-    {"path_init", path_init},
+    {"path_init", path_init_step},
     {"get_zunversion", nullptr},            // files: version from the bundle
     {"xpcoll_init", xpcoll_init_step},
     {"fontinfo_init", nullptr},             // kernel: font numbers and names

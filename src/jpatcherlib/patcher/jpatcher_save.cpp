@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/file_hooks.h"
+#include "core/files/paths/path_file.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
@@ -283,7 +283,7 @@ t_err jpatcher_writeprototype(t_jpatcher *x, struct _jbox *b, t_object *surface,
         err = jsonwriter_getoutput(writer, &text);
     if (err == ERR_NONE && text) {
         std::string file = std::string(name) + ".zunproto";
-        err = (t_err)file_hooks_write(file.c_str(), path, *text, (long)std::strlen(*text), 0x4a534f4e);   // 'JSON'
+        err = (t_err)path_writefile(file.c_str(), path, *text, (long)std::strlen(*text), 0x4a534f4e);   // 'JSON'
     }
     if (writer)
         object_free(writer);
