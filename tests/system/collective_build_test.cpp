@@ -13,7 +13,7 @@
 #include "core/kernel/containers/linklist.h"
 #include "core/files/documents/dependencylist.h"
 #include "core/files/io/filedialog.h"
-#include "core/files/io/filedialog_hooks.h"
+#include "core/files/io/filedialog_seam.h"
 #include "core/files/io/filetype.h"
 #include "core/files/documents/lowload.h"
 #include "core/files/paths/path.h"

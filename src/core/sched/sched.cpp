@@ -15,6 +15,7 @@
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/sched/sched_internal.h"
 #include "core/kernel/objects/object_hooks.h"
 #include "core/sched/scheduler.h"
@@ -84,8 +85,8 @@ void empty_global_list()
 
 void ouch(const char *text)
 {
-    if (s_services.ouchstring)
-        s_services.ouchstring(text);
+    if (auto alert = shell_seam().ouchstring)
+        alert(text);
     else
         zun::error("%s", text);
 }
@@ -117,8 +118,8 @@ void sched_notifyresume(void *, t_symbol *, short, t_atom *)
 
 void call_stackouch(void *, t_symbol *, short, t_atom *)
 {
-    if (s_services.stackouch)
-        s_services.stackouch();
+    if (auto alert = shell_seam().stackouch)
+        alert();
 }
 
 void bind(const char *name, const void *thing)
@@ -130,9 +131,10 @@ bool cmdperiod_stops()
 {
     if (s_suspended.load() || s_ignorecancel.load())
         return false;
-    if (s_services.disableschedstop && s_services.disableschedstop())
+    const t_shell_seam &shell = shell_seam();
+    if (shell.disableschedstop && shell.disableschedstop())
         return false;
-    return s_services.cmdperioddown && s_services.cmdperioddown();
+    return shell.cmdperioddown && shell.cmdperioddown();
 }
 
 // Takes one packet from the MIDI ring and dispatches it; false when none.

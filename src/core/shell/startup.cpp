@@ -4,6 +4,7 @@
 // program's ZunApplication and every test program call them.
 #include "core/shell/startup.h"
 #include "core/shell/startup_hooks.h"
+#include "core/shell/startup_internal.h"
 
 #include <unistd.h>
 
@@ -13,12 +14,13 @@
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/critical.h"
 #include "core/kernel/base/files_seam.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
 #include "core/kernel/base/systhread.h"
 #include "core/files/io/filedialog.h"
-#include "core/files/io/filedialog_hooks.h"
+#include "core/files/io/filedialog_seam.h"
 #include "core/files/search/loader.h"
 #include "core/files/documents/loader_hooks.h"
 #include "core/files/documents/lowload.h"
@@ -47,6 +49,8 @@
 #include "core/shell/shell_seams.h"
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
+#include "core/shell/zun_settings_internal.h"
+#include "core/shell/filedialog_toolkit_internal.h"
 #include "internals/builtins_hooks.h"
 #include "core/sched/defer.h"
 #include "internals/operators/operators.h"
@@ -56,7 +60,6 @@
 #include "core/sched/itmlib/itm.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "midisystem/sysmidi.h"
 
 char *g_zunapp_commandline = nullptr;
@@ -115,6 +118,13 @@ void obex_init_step(void)
     obex_init();   // it reports its own failures; start-up goes on
 }
 
+// The zun object, then the libraries below read the shell's state through it.
+void m_obj_init_step(void)
+{
+    m_obj_init();
+    shell_seam_install(zun_shell_answers());
+}
+
 void fileformat_init_step(void)
 {
     fileformat_init();
@@ -138,9 +148,6 @@ void sched_init_step(void)
     services.defer_low = defer_low;
     services.schedule_free = (method)schedule_free;
     services.schedule_purgefree = (void (*)(void *))schedule_purgefree;
-    services.disableschedstop = preferences_disableschedstop;
-    services.ouchstring = ouchstring_text;
-    services.stackouch = stackouch;
     sysmidi_schedservices(&services);
     sched_setservices(&services);
     sched_init();
@@ -167,15 +174,6 @@ void sysexception_step(void)
     sysexception_set();
 }
 
-// The file dialogs read the "setdlgtofilepath" setting through the dialog
-// service's hooks; the display's dialogs join them when the program has one.
-void fileutils_init_step(void)
-{
-    t_filedialog_hooks hooks = filedialog_hooks_set(nullptr);
-    hooks.savetofilepath = zun_savedialogfilepath_get;
-    filedialog_hooks_set(&hooks);
-    fileutils_init();
-}
 
 void path_setdefault_step(void)
 {
@@ -192,9 +190,6 @@ void patchers_and_loading_step(void)
     t_loader_hooks loading = loader_hooks_get();
     loading.patcher_path = [](t_object *p) { return ispatcher(p) ? jpatcher_get_filepath((t_jpatcher *)p) : (short)0; };
     loader_hooks_set(&loading);
-    t_jpatcher_hooks patchers = jpatcher_hooks();
-    patchers.serialno = serialno;
-    jpatcher_hooks_set(patchers);
     t_builtins_hooks builtins{};
     builtins.noloadbangdisable = noloadbangdisable_get;
     builtins_hooks_set(&builtins);
@@ -242,7 +237,7 @@ const t_step k_startup[] = {
     {"mess_init", mess_init_step},
     {"utils_init", utils_init},
     {"obex_init", obex_init_step},
-    {"m_obj_init", m_obj_init},
+    {"m_obj_init", m_obj_init_step},
     {"msg_stack_init", msg_stack_init},
     {"obj2_init", obj2_init},               // built-in objects: operators
     {"sysinfo_getappname", nullptr},        // shell: application name
@@ -254,7 +249,7 @@ const t_step k_startup[] = {
     {"fontmap_init", nullptr},              // shell: font map
     {"proxy_init", proxy_init},
     {"sched_init", sched_init_step},
-    {"fileutils_init", fileutils_init_step},
+    {"fileutils_init", fileutils_init},
     {"boxcolor_init", nullptr},             // shell: legacy box colours
     {"charset_init", charset_init_step},
     {"xmltree_init", nullptr},              // documentation: XML trees
@@ -357,6 +352,11 @@ t_startup_hooks startup_hooks_set(const t_startup_hooks &hooks)
 t_zun_stepobserver zun_sequence_observe(t_zun_stepobserver fn)
 {
     return s_observer.exchange(fn);
+}
+
+void zun_startup_display(void)
+{
+    filedialog_seam_install(filedialog_toolkit_answers());
 }
 
 void zun_startup_timer(long on)

@@ -24,8 +24,10 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/shell/preferences.h"
+#include "core/shell/ouch.h"
 #include "core/shell/quit.h"
-#include "core/shell/shell_seams.h"
+#include "core/shell/tick.h"
+#include "core/shell/zunapplication.h"
 #include "core/shell/zun_settings_internal.h"
 #include "internals/qnew.h"
 
@@ -202,34 +204,58 @@ void mark_methods(t_class *c)
         hashtab_funall(methods, mark_undocumented, nullptr);
 }
 
-// The message debugger asks the shell whether a quit is on, about overdrive
-// and to give back its overdrive lock (the application object adds the way
-// out of its nested loop when it is made).
-bool seam_quitting(void)
-{
-    return g_zun_quit != 0;
-}
-
+// The message debugger asks the scheduler about overdrive.
 bool seam_overdrive(void)
 {
     return std::atomic_ref<char>(g_zun_overdrive).load() != 0;
 }
 
-void seam_unlock_overdrive(void)
+void install_outlet_seams(void)
+{
+    t_outlet_seams seams = outlet_seams();
+    seams.overdrive = seam_overdrive;
+    outlet_seams_set(seams);
+}
+
+// ---- what the shell answers the libraries below it ----
+
+bool quitting(void)
+{
+    return g_zun_quit != 0;
+}
+
+void leave_loop(long force)
+{
+    app_quit((short)force);
+}
+
+void unlock_overdrive(void)
 {
     zun_unlockoverdrive((t_zun *)zun_object(), 0);
 }
 
-void install_outlet_seams(void)
-{
-    t_outlet_seams seams = outlet_seams();
-    seams.app_quitting = seam_quitting;
-    seams.overdrive = seam_overdrive;
-    seams.unlock_overdrive = seam_unlock_overdrive;
-    outlet_seams_set(seams);
-}
-
 } // namespace
+
+const t_shell_seam *zun_shell_answers(void)
+{
+    static const t_shell_seam table = {
+        quitting,
+        leave_loop,
+        unlock_overdrive,
+        nullptr,                       // cmdperioddown: no Command-period keys yet
+        preferences_disableschedstop,
+        zun_savedialogfilepath_get,
+        nullptr,                       // preference_get
+        nullptr,                       // defaults_getinstance: no object defaults yet
+        nullptr,                       // defaults_attr_getvalueof
+        nullptr,                       // defaults_setdefaultvalue
+        nullptr,                       // defaults_comparevalue
+        serialno,
+        ouchstring_text,
+        stackouch,
+    };
+    return &table;
+}
 
 void zun_initclass(void)
 {

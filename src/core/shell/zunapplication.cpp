@@ -82,11 +82,6 @@ t_zunapplication *zunapplication_init(void)
 {
     if (s_app)
         return s_app;
-    // The message debugger leaves a nested loop this way when a quit was
-    // asked for meanwhile.
-    t_outlet_seams seams = outlet_seams();
-    seams.app_quit = [](long force) { app_quit((short)force); };
-    outlet_seams_set(seams);
     zunapplication_initclass();
     s_app = (t_zunapplication *)object_new(gensym("nobox"), gensym("zunapplication"));
     if (s_app)

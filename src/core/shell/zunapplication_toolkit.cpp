@@ -12,9 +12,9 @@
 #include "core/shell/dialog.h"
 #include "core/shell/clipboard_toolkit_internal.h"
 #include "core/shell/dialog_toolkit_internal.h"
-#include "core/shell/filedialog_toolkit_internal.h"
 #include "core/shell/mainloop_internal.h"
 #include "core/shell/startup.h"
+#include "core/shell/startup_internal.h"
 #include "core/shell/zun.h"
 #include "core/shell/zunapplication.h"
 
@@ -44,7 +44,7 @@ void ZunApplication::initialise(const juce::String &commandLine)
     }
     if (!console_headless()) {
         dialog_setbackend(dialog_toolkit_ask);
-        filedialog_toolkit_install();
+        zun_startup_display();
         clipboard_toolkit_install();
     }
     zunapplication_init();

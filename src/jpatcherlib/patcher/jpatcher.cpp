@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
@@ -141,7 +142,7 @@ void read_arguments(t_jpatcher *x, long argc, t_atom *argv, t_dictionary **made_
 void attach_defaults(t_jpatcher *x, bool attach)
 {
     t_object *defaults = nullptr;
-    if (auto instance = jpatcher_hooks().defaults_getinstance)
+    if (auto instance = shell_seam().defaults_getinstance)
         defaults = instance();
     t_object *own = nullptr;
     object_obex_lookup(x, JSYM("defaults"), &own);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/post_hooks.h"
 #include "core/kernel/messages/atom.h"
@@ -126,16 +127,19 @@ t_jpatcher_hooks jpatcher_hooks_set(const t_jpatcher_hooks &hooks)
     return old;
 }
 
-const t_jpatcher_hooks &jpatcher_hooks(void)
+t_jpatcher_hooks jpatcher_hooks(void)
 {
-    return s_hooks;
+    t_jpatcher_hooks hooks = s_hooks;
+    if (!hooks.serialno)
+        hooks.serialno = shell_seam().serialno;
+    return hooks;
 }
 
 bool jpatcher_preference(t_symbol *name, t_atom *value)
 {
     if (!name || !value)
         return false;
-    if (auto get = s_hooks.preference_get)
+    if (auto get = shell_seam().preference_get)
         return get(name, value);
     return factory_preference(name, value);
 }

@@ -60,29 +60,8 @@ struct t_jpatcher_hooks {
     // there is no such font. Null: no fonts; sizes are kept as given.
     bool (*font_heightratio)(t_symbol *name, double size, double *ratio);
 
-    // ---- The shell's settings.
-    // The value of a preference ("default_fontname", "default_fontsize",
-    // "fixwidthratio", "fixwidthonfontchange"); false when there is none.
-    // Null: the factory values (Arial, 12, 1, 1).
-    bool (*preference_get)(t_symbol *name, t_atom *value);
-    // The object-defaults object that patchers attach to. Null: none; default
-    // changes never reach patchers.
-    t_object *(*defaults_getinstance)(void);
-    // The default of an attribute for the object: 0 and atoms (freed by the
-    // caller with sysmem_freeptr when *mustfree is set), or -1 when none.
-    // Null: no defaults; colours keep their previous values.
-    t_err (*defaults_attr_getvalueof)(t_object *x, t_symbol *attrname, long *ac, t_atom **av, char *mustfree);
-    // Sets the attribute to the changed default when it holds the old one
-    // (the notification record of "defaultvaluechanged"). Null: nothing.
-    void (*defaults_setdefaultvalue)(t_object *x, void *change);
-    // Whether the atoms equal the object defaults' value of an attribute that
-    // names a default ("defaultname"). Null: the value is compared with the
-    // "defaultname" text itself.
-    bool (*defaults_comparevalue)(t_object *x, t_symbol *attrname, long ac, t_atom *av);
-
-    // ---- The main-thread tick.
-    // The tick counter (rises once a tick, never negative). Null: no tick,
-    // so every load-bang pass runs, however often it is asked for.
+    // ---- The main-thread tick, kept here for the load-bang pass until it
+    // reads the shell seam: null here reads the shell seam's serialno.
     long (*serialno)(void);
 
     // ---- The load-bang queue.
@@ -118,5 +97,6 @@ struct t_jpatcher_hooks {
 
 // Installs a full set of hooks; returns the set it replaces. Main thread.
 t_jpatcher_hooks jpatcher_hooks_set(const t_jpatcher_hooks &hooks);
-// The hooks in force.
-const t_jpatcher_hooks &jpatcher_hooks(void);
+// The hooks in force, with the slots kept here for older readers filled
+// from the seams that hold them now.
+t_jpatcher_hooks jpatcher_hooks(void);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "seam_scope.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
@@ -148,13 +150,22 @@ long cmdperioddown()
 {
     return g_cmdperiod;
 }
+
+// The shell seam with the test's Command-period keys and no alerts, so that
+// the scheduler posts what it would show.
+t_shell_seam with_cmdperiod()
+{
+    t_shell_seam shell = shell_seam();
+    shell.cmdperioddown = cmdperioddown;
+    shell.disableschedstop = nullptr;
+    shell.ouchstring = nullptr;
+    return shell;
+}
 } // namespace
 
 TEST_F(SchedTest, Sched_CommandPeriodStopsUnlessIgnoredAndIgnoringEndsASecondAfterDialogs)
 {
-    t_sched_services svc{};
-    svc.cmdperioddown = cmdperioddown;
-    sched_setservices(&svc);
+    SeamScope<t_shell_seam> keys(shell_seam_install, with_cmdperiod());
     g_cmdperiod = 1;
     g_count = 0;
     ConsoleCapture cap;
@@ -177,9 +188,7 @@ TEST_F(SchedTest, Sched_CommandPeriodStopsUnlessIgnoredAndIgnoringEndsASecondAft
 
 TEST_F(SchedTest, Sched_ReopenedDialogKeepsCommandPeriodIgnored)
 {
-    t_sched_services svc{};
-    svc.cmdperioddown = cmdperioddown;
-    sched_setservices(&svc);
+    SeamScope<t_shell_seam> keys(shell_seam_install, with_cmdperiod());
     sched_ignorecancel(1);
     poll_at(0);
     sched_ignorecancel(0);

@@ -15,6 +15,7 @@
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/systhread.h"
 
@@ -335,12 +336,12 @@ void msg_stack_traceloop(t_msg_stack *x)
     // A nested event loop that a step command ends with "quit".
     if (t_object *app = bound_object("zunapplication"))
         object_method(app, gensym("run"));
-    const t_outlet_seams &seams = outlet_seams();
-    if (seams.app_quitting && seams.app_quitting()) {
+    const t_shell_seam &shell = shell_seam();
+    if (shell.quitting && shell.quitting()) {
         s_stepping = false;
         s_abort = true;
-        if (seams.app_quit)
-            seams.app_quit(0);
+        if (shell.quit)
+            shell.quit(0);
     } else if (cord) {
         object_method(cord, gensym("pulsate"), 0L);
     }
@@ -405,8 +406,8 @@ void message_debug_pop_outlet(t_msg_stack *x, t_outlet *)
     const t_outlet_seams &seams = outlet_seams();
     if (seams.wiretap_redraw)
         seams.wiretap_redraw();
-    if (seams.unlock_overdrive)
-        seams.unlock_overdrive();
+    if (auto unlock = shell_seam().unlock_overdrive)
+        unlock();
 }
 
 void message_debug_abort_pop_check(t_msg_stack *x, t_outlet *o)

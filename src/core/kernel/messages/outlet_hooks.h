@@ -24,12 +24,8 @@ struct t_outlet_seams {
     void (*wiretap_redraw)(void);
     // The number of a watchpoint. Null: watchpoints have no numbers (0).
     long (*wiretap_get_id)(t_object *watchpoint);
-    // The application shell: quitting flag, leaving a nested event loop,
-    // the overdrive setting and giving back the tracing command's lock.
-    bool (*app_quitting)(void);
-    void (*app_quit)(long);
+    // The overdrive setting.
     bool (*overdrive)(void);
-    void (*unlock_overdrive)(void);
 };
 
 // Installs a full set of hooks; returns the set it replaces.
