@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/kernel/base/builtins_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/base/critical.h"
 #include "core/kernel/objects/liveness.h"
@@ -210,8 +211,8 @@ void clock_unset_nolock(t_clock *c)
         return;
     if (c->c_state != CLOCK_STATE_SET) {
         // Held by a setclock object, which keeps its own list.
-        if (auto hook = sched_services().setclock_unset)
-            hook((void *)c->c_state, c);
+        if (auto unset = builtins_seam().setclock_unset)
+            unset((t_object *)c->c_state, c);
         else
             c->c_state = CLOCK_STATE_UNSET;
         return;

@@ -181,8 +181,6 @@ struct _sched_services {
     void *(*defer_low)(void *ob, method fn, t_symbol *s, short ac, t_atom *av);
     method schedule_free;
     void (*schedule_purgefree)(void *record);
-    // Built-in objects: a setclock object takes back a clock it holds.
-    void (*setclock_unset)(void *setclock, struct _clock *c);
     // MIDI: start-up and quit, drivers, the packet ring, ports and chains.
     void (*sysmidi_init)(void);
     void (*sysmidi_stop)(void);

@@ -51,6 +51,7 @@
 #include "core/shell/zun.h"
 #include "core/shell/zun_settings_internal.h"
 #include "core/shell/filedialog_toolkit_internal.h"
+#include "internals/builtin_runtime.h"
 #include "internals/builtins_hooks.h"
 #include "core/sched/defer.h"
 #include "internals/operators/operators.h"
@@ -116,6 +117,13 @@ void mess_init_step(void)
 void obex_init_step(void)
 {
     obex_init();   // it reports its own failures; start-up goes on
+}
+
+// The operator boxes, then the libraries below reach the built-in objects.
+void obj2_init_step(void)
+{
+    obj2_init();
+    builtins_seam_install(builtin_builtins_answers());
 }
 
 // The zun object, then the libraries below read the shell's state through it.
@@ -239,7 +247,7 @@ const t_step k_startup[] = {
     {"obex_init", obex_init_step},
     {"m_obj_init", m_obj_init_step},
     {"msg_stack_init", msg_stack_init},
-    {"obj2_init", obj2_init},               // built-in objects: operators
+    {"obj2_init", obj2_init_step},               // built-in objects: operators
     {"sysinfo_getappname", nullptr},        // shell: application name
     {"fileformat_init", fileformat_init_step},
     {"path_init", path_init_step},

@@ -87,12 +87,6 @@ struct t_jpatcher_hooks {
     // The watchpoint's id and flags. Null: 0.
     long (*wiretap_get_id)(t_object *w);
     long (*wiretap_get_flags)(t_object *w);
-
-    // ---- Patcher variables.
-    // Tells one patcher-variable object that a box got or lost the name.
-    // Null: no patcher variables.
-    void (*pvar_connectsym)(t_object *pvar, t_symbol *name);
-    void (*pvar_disconnectsym)(t_object *pvar, t_symbol *name);
 };
 
 // Installs a full set of hooks; returns the set it replaces. Main thread.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/kernel/base/builtins_seam.h"
 #include "core/kernel/base/console.h"
 #include "core/kernel/base/post_hooks.h"
 #include "core/kernel/base/post_internal.h"
@@ -32,7 +33,6 @@ char g_zun_startupwind = 0;
 namespace {
 
 std::atomic<int32_t> s_error_count{0};
-std::atomic<t_post_errorhook> s_error_hook{nullptr};
 std::atomic<t_post_obtrusivehook> s_obtrusive_hook{nullptr};
 std::atomic<t_post_showhook> s_show_hook{nullptr};
 std::atomic<t_post_deferhook> s_defer_hook{nullptr};
@@ -81,15 +81,14 @@ void post_show_window()
 
 // ---- seams ----
 
-t_post_errorhook post_set_error_hook(t_post_errorhook fn) { return s_error_hook.exchange(fn); }
 t_post_obtrusivehook post_set_obtrusive_hook(t_post_obtrusivehook fn) { return s_obtrusive_hook.exchange(fn); }
 t_post_showhook post_set_show_hook(t_post_showhook fn) { return s_show_hook.exchange(fn); }
 t_post_deferhook post_set_defer_hook(t_post_deferhook fn) { return s_defer_hook.exchange(fn); }
 
 void error_dispatch(t_object *x, const char *text)
 {
-    if (t_post_errorhook hook = s_error_hook.load())
-        hook(x, text);
+    if (auto tell = builtins_seam().error_tell)
+        tell(x, text);
 }
 
 bool post_ismainthread(void)

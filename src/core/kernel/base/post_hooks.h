@@ -7,10 +7,6 @@
 
 // Each setter installs a hook (null: none) and returns the one it replaces.
 
-// Called with every error's object and text once objects listen for errors.
-typedef void (*t_post_errorhook)(t_object *x, const char *text);
-t_post_errorhook post_set_error_hook(t_post_errorhook fn);
-
 // Shows an error in the window of the object's patcher; returns false when
 // the object is in no patcher, and the error is then posted as usual.
 typedef bool (*t_post_obtrusivehook)(t_object *x, const char *text);

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "seam_scope.h"
+#include "core/kernel/base/builtins_seam.h"
 #include "console_capture.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/post.h"
@@ -212,13 +214,19 @@ TEST(Post, ErrorsReachListenersOnlyOnceTheyListen)
 {
     ConsoleCapture cap;
     StdoutCapture out;
-    t_post_errorhook saved = post_set_error_hook(nullptr);
-    object_error(fake_object(0), "before");
-    post_set_error_hook(hear_error);
-    object_error(fake_object(0), "bad %s", "thing");
-    zun::error("plain");
-    object_warn(fake_object(0), "only a warning");
-    post_set_error_hook(saved);
+    t_builtins_seam listening = builtins_seam();
+    listening.error_tell = nullptr;
+    {
+        SeamScope<t_builtins_seam> none(builtins_seam_install, listening);
+        object_error(fake_object(0), "before");
+    }
+    listening.error_tell = hear_error;
+    {
+        SeamScope<t_builtins_seam> heard(builtins_seam_install, listening);
+        object_error(fake_object(0), "bad %s", "thing");
+        zun::error("plain");
+        object_warn(fake_object(0), "only a warning");
+    }
     using Heard = std::vector<std::pair<t_object *, std::string>>;
     EXPECT_EQ(s_heard, (Heard{{fake_object(0), "bad thing"}, {nullptr, "plain"}}));
     s_heard.clear();
