@@ -14,6 +14,7 @@
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/objects/object.h"
 #include "core/sched/sched_internal.h"
+#include "core/sched/schedule.h"
 #include "core/sched/scheduler.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/timebase_internal.h"
@@ -294,8 +295,7 @@ void sched_purgeclocks(t_object *owner)
 {
     if (!owner || !sched_purge_get(owner))
         return;
-    const t_sched_services &svc = sched_services();
-    std::vector<void *> records;   // one-shot schedules to release after the walk
+    std::vector<t_schedule *> records;   // one-shot schedules to release after the walk
     {
         EditGuard guard(g_clock_critical);
         t_clock **link = &g_sched_clkset;
@@ -307,13 +307,12 @@ void sched_purgeclocks(t_object *owner)
             *link = c->c_next;   // the walk goes on from the predecessor
             c->c_next = nullptr;
             c->c_state = CLOCK_STATE_UNSET;
-            if (svc.schedule_free && svc.schedule_purgefree && object_isalive(c->c_owner) &&
-                ob_class(c->c_owner)->c_freefun == svc.schedule_free)
-                records.push_back(c->c_owner);
+            if (object_isalive(c->c_owner) && ob_class(c->c_owner)->c_freefun == (method)schedule_free)
+                records.push_back((t_schedule *)c->c_owner);
         }
     }
     // Freeing takes the global timer region, which is never waited for
     // while the clock region is held.
-    for (void *record : records)
-        svc.schedule_purgefree(record);
+    for (t_schedule *record : records)
+        schedule_purgefree(record);
 }

@@ -40,6 +40,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
+#include "core/sched/sched_runtime.h"
 #include "core/sched/sysqelem.h"
 #include "core/shell/ae.h"
 #include "core/shell/appevents.h"
@@ -62,6 +63,7 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "midisystem/sysmidi.h"
+#include "midisystem/sysmidi_runtime.h"
 
 char *g_zunapp_commandline = nullptr;
 char g_zunapp_nocmdline = 0;
@@ -147,18 +149,14 @@ void path_init_step(void)
     path_init();
 }
 
-// The scheduler calls back into the kernel and the shell through services.
+// The scheduler, then freed objects give up their clocks and queued calls
+// through it; the MIDI system is reached through its seam from the
+// scheduler's MIDI step on.
 void sched_init_step(void)
 {
-    t_sched_services services = {};
-    services.evnum_incr = evnum_incr;
-    services.sysqelem_initclass = sysqelem_initclass;
-    services.defer_low = defer_low;
-    services.schedule_free = (method)schedule_free;
-    services.schedule_purgefree = (void (*)(void *))schedule_purgefree;
-    sysmidi_schedservices(&services);
-    sched_setservices(&services);
     sched_init();
+    purge_seam_install(sched_purge_answers());
+    midi_seam_install(sysmidi_midi_answers());
 }
 
 void charset_init_step(void)
@@ -170,6 +168,14 @@ void sched_start_step(void)
 {
     if (s_timer_on)
         sched_start();
+}
+
+// Deferred calls, then the kernel's lines and calls of other threads reach
+// the main thread through them.
+void defer_init_step(void)
+{
+    defer_init();
+    sched_seam_install(sched_sched_answers());
 }
 
 void post_init_step(void)
@@ -273,7 +279,7 @@ const t_step k_startup[] = {
     {"defaults_startup", nullptr},          // shell: object defaults
     {"sched_midiinit", sched_midiinit},
     {"sched_start", sched_start_step},
-    {"defer_init", defer_init},
+    {"defer_init", defer_init_step},
     {"sysmenu_init", nullptr},              // shell: native menus
     {"interface_init", nullptr},            // shell: interface description
     {"prototype_init5", nullptr},           // shell: object prototypes

@@ -17,7 +17,6 @@
 #include "core/files/search/pathlist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/outlet.h"
-#include "core/kernel/messages/outlet_hooks.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/register.h"
@@ -204,19 +203,6 @@ void mark_methods(t_class *c)
         hashtab_funall(methods, mark_undocumented, nullptr);
 }
 
-// The message debugger asks the scheduler about overdrive.
-bool seam_overdrive(void)
-{
-    return std::atomic_ref<char>(g_zun_overdrive).load() != 0;
-}
-
-void install_outlet_seams(void)
-{
-    t_outlet_seams seams = outlet_seams();
-    seams.overdrive = seam_overdrive;
-    outlet_seams_set(seams);
-}
-
 // ---- what the shell answers the libraries below it ----
 
 bool quitting(void)
@@ -310,7 +296,6 @@ void m_obj_init(void)
     gensym("zun")->s_thing = (t_object *)x;
     object_register(gensym("nobox"), symbol_unique(), x);
     gensym("g_zun_newest")->s_thing = (t_object *)&g_zun_newest;
-    install_outlet_seams();
     preferences_defaults();
     dll_initclass();
 }

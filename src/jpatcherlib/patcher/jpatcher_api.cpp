@@ -7,8 +7,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <utility>
-#include <vector>
 
 #include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/post.h"
@@ -19,7 +17,6 @@
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object_call.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/jinlet.h"
@@ -34,32 +31,6 @@ namespace {
 
 std::mutex s_hooks_lock;
 t_jpatcher_hooks s_hooks{};
-
-// ---- The kernel's main-thread queue: calls of any thread run, in order, at
-// the next pass of the main-thread queue.
-std::mutex s_main_lock;
-std::vector<std::pair<void (*)(void *), void *>> s_main_calls;
-t_qelem *s_main_qelem = nullptr;
-
-void run_main_calls(void *)
-{
-    std::vector<std::pair<void (*)(void *), void *>> calls;
-    {
-        std::lock_guard<std::mutex> guard(s_main_lock);
-        calls.swap(s_main_calls);
-    }
-    for (auto &call : calls)
-        call.first(call.second);
-}
-
-void queue_main(void (*fn)(void *), void *arg)
-{
-    {
-        std::lock_guard<std::mutex> guard(s_main_lock);
-        s_main_calls.emplace_back(fn, arg);
-    }
-    qelem_set(s_main_qelem);
-}
 
 t_object *toppatcher(t_object *patcher)
 {
@@ -94,11 +65,9 @@ bool raise_obtrusive(t_object *x, const char *text)
 
 void install_kernel_hooks(void)
 {
-    s_main_qelem = qelem_new(nullptr, (method)run_main_calls);
     t_outlet_seams seams = outlet_seams();
     seams.toppatcher = toppatcher;
     seams.error_obtrusive_owner = error_obtrusive_owner;
-    seams.queue_main = queue_main;
     seams.inlet_loc = inlet_loc;
     outlet_seams_set(seams);
     post_set_obtrusive_hook(raise_obtrusive);

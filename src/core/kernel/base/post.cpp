@@ -17,6 +17,7 @@
 #include "core/kernel/base/console.h"
 #include "core/kernel/base/post_hooks.h"
 #include "core/kernel/base/post_internal.h"
+#include "core/kernel/base/sched_seam.h"
 
 #if __has_include("core/kernel/base/systhread.h")
 #include "core/kernel/base/systhread.h"
@@ -35,7 +36,6 @@ namespace {
 std::atomic<int32_t> s_error_count{0};
 std::atomic<t_post_obtrusivehook> s_obtrusive_hook{nullptr};
 std::atomic<t_post_showhook> s_show_hook{nullptr};
-std::atomic<t_post_deferhook> s_defer_hook{nullptr};
 
 #ifndef POST_HAVE_SYSTHREAD
 // Static initialisation runs on the thread that later brings the kernel up.
@@ -83,7 +83,6 @@ void post_show_window()
 
 t_post_obtrusivehook post_set_obtrusive_hook(t_post_obtrusivehook fn) { return s_obtrusive_hook.exchange(fn); }
 t_post_showhook post_set_show_hook(t_post_showhook fn) { return s_show_hook.exchange(fn); }
-t_post_deferhook post_set_defer_hook(t_post_deferhook fn) { return s_defer_hook.exchange(fn); }
 
 void error_dispatch(t_object *x, const char *text)
 {
@@ -258,9 +257,9 @@ void post_dosym(t_object *x, t_symbol *s, short argc, t_atom *argv)
     object_post(x, "%s", s && s->s_name ? s->s_name : "");
 }
 
-static void post_symbol(t_object *x, t_symbol *s, t_post_deferfn now)
+static void post_symbol(t_object *x, t_symbol *s, t_sched_deferfn now)
 {
-    t_post_deferhook defer = s_defer_hook.load();
+    auto defer = sched_seam().defer;
     if (defer && !post_ismainthread())
         defer(x, now, s, 0, nullptr);
     else

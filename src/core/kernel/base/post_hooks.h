@@ -15,9 +15,3 @@ t_post_obtrusivehook post_set_obtrusive_hook(t_post_obtrusivehook fn);
 // Opens the console window and brings it to the front.
 typedef void (*t_post_showhook)(void);
 t_post_showhook post_set_show_hook(t_post_showhook fn);
-
-// Queues a call for the main thread, in the shape of deferred calls. Until
-// one is installed, error_sym and post_sym post at once from any thread.
-typedef void (*t_post_deferfn)(t_object *x, t_symbol *s, short argc, t_atom *argv);
-typedef void (*t_post_deferhook)(t_object *x, t_post_deferfn fn, t_symbol *s, short argc, t_atom *argv);
-t_post_deferhook post_set_defer_hook(t_post_deferhook fn);

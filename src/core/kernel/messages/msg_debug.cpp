@@ -15,6 +15,7 @@
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/sched_seam.h"
 #include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/systhread.h"
@@ -171,7 +172,7 @@ bool hooks_run_here(void)
 {
     if (!msg_tracing())
         return false;
-    auto overdrive = outlet_seams().overdrive;
+    auto overdrive = sched_seam().overdrive;
     return !(overdrive && overdrive() && !systhread_ismainthread());
 }
 

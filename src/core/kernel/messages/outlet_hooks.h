@@ -15,8 +15,6 @@ struct t_outlet_seams {
     // sends owner "errordismissed" with n. Null: the text is posted as an
     // error of x and stays until "errordismissed" reaches the owner.
     void (*error_obtrusive_owner)(t_object *patcher, t_object *x, const char *text, t_object *owner, long n);
-    // Queues fn(arg) for the main thread. Null: fn runs at once.
-    void (*queue_main)(void (*fn)(void *), void *arg);
     // The patcher position of the inlet that a connection's receiver stands
     // for. Null: every inlet is at (0, 0), so sorting keeps the order.
     void (*inlet_loc)(t_object *patcher, t_object *receiver, double *x, double *y);
@@ -24,8 +22,6 @@ struct t_outlet_seams {
     void (*wiretap_redraw)(void);
     // The number of a watchpoint. Null: watchpoints have no numbers (0).
     long (*wiretap_get_id)(t_object *watchpoint);
-    // The overdrive setting.
-    bool (*overdrive)(void);
 };
 
 // Installs a full set of hooks; returns the set it replaces.

@@ -14,6 +14,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/sched_seam.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/systhread.h"
 
@@ -227,7 +228,7 @@ t_outlet_error_listener *outlet_error_listener_new(t_object *x)
     l->l_object = x;
     l->l_patcher = object_top_patcher(x);
     auto q = std::make_unique<QueuedDisplay>(QueuedDisplay{l, liveness_serial(l)});
-    if (auto queue = s_seams.queue_main)
+    if (auto queue = sched_seam().queue)
         queue(listener_display, q.release());   // the queued call owns it now
     else
         listener_display(q.release());

@@ -8,6 +8,7 @@
 
 #include "seam_scope.h"
 #include "core/kernel/base/builtins_seam.h"
+#include "core/kernel/base/sched_seam.h"
 #include "console_capture.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/post.h"
@@ -275,11 +276,18 @@ TEST(Post, ConsoleWindowShownOnRequestAndAtStartupOnlyWhenAsked)
 namespace {
 struct Deferred {
     t_object *x;
-    t_post_deferfn fn;
+    t_sched_deferfn fn;
     t_symbol *s;
 };
 std::vector<Deferred> s_deferred;
-void defer_for_main(t_object *x, t_post_deferfn fn, t_symbol *s, short, t_atom *) { s_deferred.push_back({x, fn, s}); }
+void defer_for_main(t_object *x, t_sched_deferfn fn, t_symbol *s, short, t_atom *) { s_deferred.push_back({x, fn, s}); }
+// The sched seam with the given way of deferring a line.
+t_sched_seam deferring(decltype(t_sched_seam::defer) defer)
+{
+    t_sched_seam sched = sched_seam();
+    sched.defer = defer;
+    return sched;
+}
 } // namespace
 
 TEST(Post, SymbolPostsFromOtherThreadsAreQueuedForTheMainThread)
@@ -287,16 +295,19 @@ TEST(Post, SymbolPostsFromOtherThreadsAreQueuedForTheMainThread)
     ASSERT_TRUE(post_ismainthread());
     ConsoleCapture cap;
     StdoutCapture out;
-    t_post_deferhook saved = post_set_defer_hook(nullptr);
-    std::thread([] { post_sym(fake_object(0), gensym("at once")); }).join();   // nothing to queue with yet
-    post_set_defer_hook(defer_for_main);
-    error_sym(fake_object(0), gensym("main error"));
-    std::thread([] {
-        EXPECT_FALSE(post_ismainthread());
-        error_sym(fake_object(1), gensym("queued error"));
-        post_sym(fake_object(1), gensym("queued post"));
-    }).join();
-    post_set_defer_hook(saved);
+    {
+        SeamScope<t_sched_seam> none(sched_seam_install, deferring(nullptr));
+        std::thread([] { post_sym(fake_object(0), gensym("at once")); }).join();   // nothing to queue with yet
+    }
+    {
+        SeamScope<t_sched_seam> queued(sched_seam_install, deferring(defer_for_main));
+        error_sym(fake_object(0), gensym("main error"));
+        std::thread([] {
+            EXPECT_FALSE(post_ismainthread());
+            error_sym(fake_object(1), gensym("queued error"));
+            post_sym(fake_object(1), gensym("queued post"));
+        }).join();
+    }
     EXPECT_EQ(cap.texts(), (std::vector<std::string>{"at once", "main error"}));
     ASSERT_EQ(s_deferred.size(), 2u);
     for (auto &d : s_deferred)

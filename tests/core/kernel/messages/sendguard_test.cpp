@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "seam_scope.h"
+#include "core/kernel/base/sched_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/messages/msg_debug.h"
@@ -105,6 +107,14 @@ protected:
         object_free(m_other);
         EXPECT_EQ(outlet_overflow_count(), 0);
     }
+    // Errors are shown at once, not on the main thread's next queue pass.
+    static t_sched_seam shown_at_once()
+    {
+        t_sched_seam sched = sched_seam();
+        sched.queue = nullptr;
+        return sched;
+    }
+    SeamScope<t_sched_seam> m_at_once{sched_seam_install, shown_at_once()};
     t_outlet_seams m_saved{};
     t_object *m_patcher = nullptr;   // stand-ins for two top-level patchers
     t_object *m_other = nullptr;
