@@ -62,6 +62,7 @@
 #include "core/sched/itmlib/itm.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
+#include "jpatcherlib/patcher/jpatcher_runtime.h"
 #include "midisystem/sysmidi.h"
 #include "midisystem/sysmidi_runtime.h"
 
@@ -200,6 +201,7 @@ void path_setdefault_step(void)
 void patchers_and_loading_step(void)
 {
     jpatcher_api_init();
+    patcher_seam_install(jpatcher_patcher_answers());
     loadbang_init();
     t_loader_hooks loading = loader_hooks_get();
     loading.patcher_path = [](t_object *p) { return ispatcher(p) ? jpatcher_get_filepath((t_jpatcher *)p) : (short)0; };

@@ -10,7 +10,7 @@
 #include "core/kernel/base/systhread.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/msg_debug.h"
-#include "core/kernel/messages/outlet_hooks.h"
+#include "core/kernel/messages/wiretap_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/notify.h"
@@ -201,7 +201,7 @@ void trace_enable(long on)
         return;
     }
     msg_debug_settracing(on);
-    if (const auto redraw = outlet_seams().wiretap_redraw)
+    if (const auto redraw = wiretap_seam().redraw)
         redraw();
     if (!on)
         zun_unlockoverdrive(zun, 0);

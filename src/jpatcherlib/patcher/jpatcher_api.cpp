@@ -1,7 +1,7 @@
-// The patcher library's start-up and its seams: the hook tables of the
-// layers above (jpatcher_hooks.h), the kernel's hooks that patchers fill
-// (the top patcher, obtrusive errors, the main-thread queue, the position of
-// a cord's inlet), and the shell's settings with their factory values.
+// The patcher library's start-up and its seams: the hooks kept for the
+// load-bang files (jpatcher_hooks.h), its answers to the kernel's patcher
+// seam (the top patcher, obtrusive errors, the position of a cord's inlet),
+// and the shell's preferences with their factory values.
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 
@@ -10,9 +10,7 @@
 
 #include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/post_hooks.h"
 #include "core/kernel/messages/atom.h"
-#include "core/kernel/messages/outlet_hooks.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object_call.h"
@@ -24,6 +22,7 @@
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_runtime.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
@@ -63,16 +62,6 @@ bool raise_obtrusive(t_object *x, const char *text)
     return true;
 }
 
-void install_kernel_hooks(void)
-{
-    t_outlet_seams seams = outlet_seams();
-    seams.toppatcher = toppatcher;
-    seams.error_obtrusive_owner = error_obtrusive_owner;
-    seams.inlet_loc = inlet_loc;
-    outlet_seams_set(seams);
-    post_set_obtrusive_hook(raise_obtrusive);
-}
-
 // The shell's factory values, used until it answers for itself.
 bool factory_preference(t_symbol *name, t_atom *value)
 {
@@ -87,6 +76,16 @@ bool factory_preference(t_symbol *name, t_atom *value)
 }
 
 } // namespace
+
+const t_patcher_seam *jpatcher_patcher_answers(void)
+{
+    static const t_patcher_seam table = {
+        nullptr,   // getpatcher
+        nullptr,   // getparent
+        toppatcher, inlet_loc, raise_obtrusive, error_obtrusive_owner,
+    };
+    return &table;
+}
 
 t_jpatcher_hooks jpatcher_hooks_set(const t_jpatcher_hooks &hooks)
 {
@@ -142,7 +141,6 @@ void jpatcher_api_init(void)
     jinlet_initclass();
     joutlet_initclass();
     clipboard_initclass();
-    install_kernel_hooks();
     jpatcher_depend_init();
     jpatcher_registerfileformats();
 }

@@ -74,19 +74,6 @@ struct t_jpatcher_hooks {
     // The parameter hub of the patcher's top patcher (made when create is
     // set), or null. Null: no hub; stored parameters have no effect.
     t_object *(*parameter_get_hub_for_patcher)(t_jpatcher *x, long create);
-
-    // ---- Watchpoints on cords.
-    // A watchpoint on the cord with the id (or the first free one) and flags.
-    // Null: watchpoints cannot be made (the cord keeps none).
-    t_object *(*wiretap_new)(void *outlet, t_object *src, t_object *dst, void *inlet, t_jpatcher *p,
-                             struct _jpatchline *l, long id, long flags);
-    // Removes the watchpoint's monitor from its outlet. Null: nothing to remove.
-    void (*wiretap_remove)(t_object *w);
-    // Installs the monitor again with new flags. Null: nothing.
-    void (*wiretap_setflags)(t_object *w, long flags);
-    // The watchpoint's id and flags. Null: 0.
-    long (*wiretap_get_id)(t_object *w);
-    long (*wiretap_get_flags)(t_object *w);
 };
 
 // Installs a full set of hooks; returns the set it replaces. Main thread.

@@ -17,6 +17,7 @@
 #include "core/kernel/base/console.h"
 #include "core/kernel/base/post_hooks.h"
 #include "core/kernel/base/post_internal.h"
+#include "core/kernel/objects/patcher_seam.h"
 #include "core/kernel/base/sched_seam.h"
 
 #if __has_include("core/kernel/base/systhread.h")
@@ -34,7 +35,6 @@ char g_zun_startupwind = 0;
 namespace {
 
 std::atomic<int32_t> s_error_count{0};
-std::atomic<t_post_obtrusivehook> s_obtrusive_hook{nullptr};
 std::atomic<t_post_showhook> s_show_hook{nullptr};
 
 #ifndef POST_HAVE_SYSTHREAD
@@ -81,7 +81,6 @@ void post_show_window()
 
 // ---- seams ----
 
-t_post_obtrusivehook post_set_obtrusive_hook(t_post_obtrusivehook fn) { return s_obtrusive_hook.exchange(fn); }
 t_post_showhook post_set_show_hook(t_post_showhook fn) { return s_show_hook.exchange(fn); }
 
 void error_dispatch(t_object *x, const char *text)
@@ -154,7 +153,7 @@ void object_bug(t_object *x, const char *fmt, ...)
 void object_error_obtrusive(t_object *x, const char *fmt, ...)
 {
     POST_FORMAT(p, fmt);
-    t_post_obtrusivehook shown = s_obtrusive_hook.load();
+    auto shown = patcher_seam().error_obtrusive;
     if (x && shown && shown(x, p.text))
         return;
     post_error_line(x, p.text);

@@ -7,11 +7,6 @@
 
 // Each setter installs a hook (null: none) and returns the one it replaces.
 
-// Shows an error in the window of the object's patcher; returns false when
-// the object is in no patcher, and the error is then posted as usual.
-typedef bool (*t_post_obtrusivehook)(t_object *x, const char *text);
-t_post_obtrusivehook post_set_obtrusive_hook(t_post_obtrusivehook fn);
-
 // Opens the console window and brings it to the front.
 typedef void (*t_post_showhook)(void);
 t_post_showhook post_set_show_hook(t_post_showhook fn);

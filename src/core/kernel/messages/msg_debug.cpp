@@ -19,6 +19,7 @@
 #include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/systhread.h"
+#include "core/kernel/messages/wiretap_seam.h"
 
 struct _msg_stack {
     t_object s_ob;
@@ -162,7 +163,7 @@ t_object *highlight(t_msg_stack_node *n)
 long watchpoint_number(t_dll *node)
 {
     t_object *watcher = nullptr;
-    auto get_id = outlet_seams().wiretap_get_id;
+    auto get_id = wiretap_seam().get_id;
     if (!get_id || object_obex_lookup(node, gensym("monitor"), &watcher) != ERR_NONE || !watcher)
         return 0;
     return get_id(watcher);
@@ -404,9 +405,8 @@ void message_debug_pop_outlet(t_msg_stack *x, t_outlet *)
         return;
     msg_tracing_set(false);
     s_ignore_breakpoints = false;
-    const t_outlet_seams &seams = outlet_seams();
-    if (seams.wiretap_redraw)
-        seams.wiretap_redraw();
+    if (auto redraw = wiretap_seam().redraw)
+        redraw();
     if (auto unlock = shell_seam().unlock_overdrive)
         unlock();
 }
@@ -483,3 +483,7 @@ long msg_debug_canpause(void)
 {
     return msg_tracing() && msg_stack_objectcount() > 0 ? 1 : 0;
 }
+
+// ---- the watchpoints' seam ----
+
+ZUN_SEAM_DEFINE(wiretap, t_wiretap_seam, k_wiretap_seam_slots)

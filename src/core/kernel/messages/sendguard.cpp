@@ -12,6 +12,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
+#include "core/kernel/objects/patcher_seam.h"
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sched_seam.h"
@@ -36,9 +37,6 @@ constexpr uintptr_t k_extra_reserve = 0;
 #else
 constexpr uintptr_t k_extra_reserve = 0;
 #endif
-
-std::mutex s_seams_lock;
-t_outlet_seams s_seams{};
 
 std::atomic<t_object *> s_last_overflow_owner{nullptr};
 
@@ -85,21 +83,6 @@ void patcher_enable(t_object *patcher)
 
 } // namespace
 
-// ---- seams ----
-
-t_outlet_seams outlet_seams_set(const t_outlet_seams &seams)
-{
-    std::lock_guard<std::mutex> guard(s_seams_lock);
-    t_outlet_seams old = s_seams;
-    s_seams = seams;
-    return old;
-}
-
-const t_outlet_seams &outlet_seams(void)
-{
-    return s_seams;
-}
-
 // ---- the guard's slow paths ----
 
 bool sendguard_firstsend(t_sendguard *g, uintptr_t here)
@@ -144,7 +127,7 @@ t_object *object_top_patcher(t_object *x)
     t_object *patcher = nullptr;
     if (!x || object_obex_lookup(x, gensym("#P"), &patcher) != ERR_NONE || !patcher)
         return nullptr;
-    auto top = s_seams.toppatcher;
+    auto top = patcher_seam().toppatcher;
     return top ? top(patcher) : patcher;
 }
 
@@ -239,7 +222,7 @@ void outlet_error_listener_putuperror(t_outlet_error_listener *x)
 {
     if (!x)
         return;
-    if (auto show = s_seams.error_obtrusive_owner)
+    if (auto show = patcher_seam().error_obtrusive_owner)
         show(x->l_patcher, x->l_object, OUTLET_OVERFLOW_TEXT, (t_object *)x, 0);
     else
         object_error(x->l_object, "%s", OUTLET_OVERFLOW_TEXT);

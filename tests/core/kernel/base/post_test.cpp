@@ -9,6 +9,7 @@
 #include "seam_scope.h"
 #include "core/kernel/base/builtins_seam.h"
 #include "core/kernel/base/sched_seam.h"
+#include "core/kernel/objects/patcher_seam.h"
 #include "console_capture.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/post.h"
@@ -237,12 +238,18 @@ TEST(Post, ObtrusiveErrorShowsInPatcherOrFallsBackToObjectError)
 {
     ConsoleCapture cap;
     StdoutCapture out;
-    t_post_obtrusivehook saved = post_set_obtrusive_hook(nullptr);
-    object_error_obtrusive(fake_object(1), "no patchers yet %d", 1);
-    post_set_obtrusive_hook(show_in_window);
-    object_error_obtrusive(fake_object(1), "in window %d", 2);
-    object_error_obtrusive(fake_object(2), "not in a patcher %d", 3);
-    post_set_obtrusive_hook(saved);
+    t_patcher_seam patchers = patcher_seam();
+    patchers.error_obtrusive = nullptr;
+    {
+        SeamScope<t_patcher_seam> none(patcher_seam_install, patchers);
+        object_error_obtrusive(fake_object(1), "no patchers yet %d", 1);
+    }
+    patchers.error_obtrusive = show_in_window;
+    {
+        SeamScope<t_patcher_seam> windows(patcher_seam_install, patchers);
+        object_error_obtrusive(fake_object(1), "in window %d", 2);
+        object_error_obtrusive(fake_object(2), "not in a patcher %d", 3);
+    }
     EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"no patchers yet 1", "not in a patcher 3"}));
     EXPECT_EQ(cap.lines(1)[1].object, fake_object(2));
     ASSERT_EQ(s_heard.size(), 1u);
