@@ -51,6 +51,7 @@
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
 #include "core/shell/zun_settings_internal.h"
+#include "core/shell/clipboard_toolkit_internal.h"
 #include "core/shell/filedialog_toolkit_internal.h"
 #include "internals/builtin_runtime.h"
 #include "internals/builtins_hooks.h"
@@ -287,7 +288,7 @@ const t_step k_startup[] = {
     {"prototype_init5", nullptr},           // shell: object prototypes
     {"post_init", post_init_step},
     {"bitwrap_init", nullptr},              // graphics: resampling kernels
-    {"internals_initclass", internals_initclass},
+    {"internals_initclass", nullptr},       // built-in objects: the menu-bar classes
     {"globalsymbol_initclass", nullptr},    // kernel: "globalsymbol"
     {"sysexception_set", sysexception_step},
     {"single_open", single_open},
@@ -373,6 +374,7 @@ t_zun_stepobserver zun_sequence_observe(t_zun_stepobserver fn)
 void zun_startup_display(void)
 {
     filedialog_seam_install(filedialog_toolkit_answers());
+    clipboard_seam_install(clipboard_toolkit_answers());
 }
 
 void zun_startup_timer(long on)
@@ -388,9 +390,4 @@ void kernel_init(void)
         single_checkappforfiles();
     else
         ae_init();
-}
-
-void internals_initclass(void)
-{
-    seam_menubar_initclass();
 }

@@ -2,8 +2,8 @@
 // plug-ins; it may change.
 #pragma once
 
-// Installs the seams that only a display answers (the file dialogs); the
-// toolkit application calls it after zun_startup when the program has a
-// display. Test programs never do, so nothing of theirs waits for a person.
-// Main thread.
+// Installs the seams that only a display answers (the file dialogs and the
+// platform clipboard); the toolkit application calls it after zun_startup
+// when the program has a display. Test programs never do, so nothing of
+// theirs waits for a person. Main thread.
 void zun_startup_display(void);

@@ -10,7 +10,6 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/commandline.h"
 #include "core/shell/dialog.h"
-#include "core/shell/clipboard_toolkit_internal.h"
 #include "core/shell/dialog_toolkit_internal.h"
 #include "core/shell/mainloop_internal.h"
 #include "core/shell/startup.h"
@@ -45,7 +44,6 @@ void ZunApplication::initialise(const juce::String &commandLine)
     if (!console_headless()) {
         dialog_setbackend(dialog_toolkit_ask);
         zun_startup_display();
-        clipboard_toolkit_install();
     }
     zunapplication_init();
     processCommandLine(commandLine);

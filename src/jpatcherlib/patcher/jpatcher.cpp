@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/shell_seam.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/notify.h"
@@ -198,8 +199,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     x->p_locked = 1;
     (void)locked;
     if (visible && !g_jpatcher_keepclosed) {
-        if (auto vis = jpatcher_hooks().vis)
-            vis(x);
+        if (auto vis = window_seam().patcher_vis)
+            vis((t_object *)x);
     }
     if (!x->p_fromargs)
         jpatcher_pop(x, 0);

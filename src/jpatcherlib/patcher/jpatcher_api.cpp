@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/messages/atom.h"
@@ -100,6 +101,8 @@ t_jpatcher_hooks jpatcher_hooks(void)
     t_jpatcher_hooks hooks = s_hooks;
     if (!hooks.serialno)
         hooks.serialno = shell_seam().serialno;
+    if (!hooks.vis && window_seam().patcher_vis)
+        hooks.vis = [](t_jpatcher *x) { window_seam().patcher_vis((t_object *)x); };
     return hooks;
 }
 

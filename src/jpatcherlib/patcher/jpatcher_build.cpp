@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
@@ -259,7 +260,7 @@ void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *d)
     apply_present(x, d, "title");
     apply_openrect(x);
     if (t_object *view = jpatcher_get_firstview(x)) {
-        if (auto setrect = jpatcher_hooks().view_setrect)
+        if (auto setrect = window_seam().view_setrect)
             setrect(view, &x->p_defrect);
     }
     restore_file(x, d);

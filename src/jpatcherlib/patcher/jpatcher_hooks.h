@@ -25,20 +25,10 @@ struct t_jpatcher_defaultchange {
 // Each hook may be null; the model then does the least that keeps it sound,
 // as noted per hook. Install them before the first patcher is made.
 struct t_jpatcher_hooks {
-    // ---- Windows and views.
-    // Shows the patcher in a window. Null: no windows; the patcher runs unseen.
+    // ---- Showing a patcher in a window, kept here for the load-bang file
+    // until it asks the window seam: null here calls the window seam's
+    // patcher_vis (and is null when that is).
     void (*vis)(t_jpatcher *x);
-    // Gives a view the patcher's window rectangle. Null: the view keeps its own.
-    void (*view_setrect)(t_object *view, const t_rect *r);
-    // The view that shows the patcher's obtrusive errors (visible, in a window
-    // frame, found in the patcher or an enclosing one), and the patcher that
-    // view shows. Null: no such view; the errors are posted to the console.
-    t_object *(*errorview)(t_jpatcher *x, t_jpatcher **shown);
-    // Whether the view's window is shown, and the window's rectangle (false
-    // when the view gives none); read when a patcher is saved. Null: views
-    // are never visible and give no rectangle.
-    bool (*view_isvisible)(t_object *view);
-    bool (*view_windowrect)(t_object *view, t_rect *r);
 
     // ---- Patcher services.
     // Reloads a patcher held in a box (or by an associated object) from its

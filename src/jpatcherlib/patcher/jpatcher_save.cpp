@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files/paths/path_file.h"
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
@@ -161,10 +162,10 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
     x->p_saveview = nullptr;
     bool visible = false;
     if (view) {
-        const t_jpatcher_hooks &hooks = jpatcher_hooks();
-        visible = hooks.view_isvisible && hooks.view_isvisible(view);
+        const t_window_seam &windows = window_seam();
+        visible = windows.view_isvisible && windows.view_isvisible(view);
         t_rect r{};
-        if (hooks.view_windowrect && hooks.view_windowrect(view, &r))
+        if (windows.view_windowrect && windows.view_windowrect(view, &r))
             x->p_defrect = r;
     }
     t_dictionary *p = dictionary_new();

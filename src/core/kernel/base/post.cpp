@@ -15,10 +15,10 @@
 
 #include "core/kernel/base/builtins_seam.h"
 #include "core/kernel/base/console.h"
-#include "core/kernel/base/post_hooks.h"
 #include "core/kernel/base/post_internal.h"
 #include "core/kernel/objects/patcher_seam.h"
 #include "core/kernel/base/sched_seam.h"
+#include "core/kernel/base/window_seam.h"
 
 #if __has_include("core/kernel/base/systhread.h")
 #include "core/kernel/base/systhread.h"
@@ -35,7 +35,6 @@ char g_zun_startupwind = 0;
 namespace {
 
 std::atomic<int32_t> s_error_count{0};
-std::atomic<t_post_showhook> s_show_hook{nullptr};
 
 #ifndef POST_HAVE_SYSTHREAD
 // Static initialisation runs on the thread that later brings the kernel up.
@@ -73,15 +72,13 @@ void post_error_line(t_object *x, const char *text)
 
 void post_show_window()
 {
-    if (t_post_showhook show = s_show_hook.load())
+    if (auto show = window_seam().console_show)
         show();
 }
 
 } // namespace
 
-// ---- seams ----
-
-t_post_showhook post_set_show_hook(t_post_showhook fn) { return s_show_hook.exchange(fn); }
+// ---- the error listeners ----
 
 void error_dispatch(t_object *x, const char *text)
 {

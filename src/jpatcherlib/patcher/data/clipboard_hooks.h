@@ -1,7 +1,7 @@
-// What the clipboard object needs of the layers above the patcher model:
-// the platform clipboard (the toolkit's, when there is a display), the
-// load-bang pass, text editor windows and untitled window names. For the
-// runtime's own layers, not offered to plug-ins. Main thread.
+// What the clipboard object needs of the load-bang queue above the patcher
+// model (the platform clipboard is its seam, clipboard_seam.h; text windows
+// and untitled names are the window seam's). For the runtime's own layers,
+// not offered to plug-ins. Main thread.
 #pragma once
 
 #include <string>
@@ -11,32 +11,12 @@
 struct _jpatcher;
 
 struct t_clipboard_hooks {
-    // ---- The platform clipboard. Text is UTF-8; a put replaces everything
-    // the clipboard held. Null (all three): a clipboard kept in this
-    // process, shared by every clipboard object.
-    // True with the clipboard's text; false when it holds none.
-    bool (*gettext)(std::string *text);
-    // Puts the text on the clipboard as its only content.
-    void (*settext)(const std::string &text);
-    // Empties the clipboard.
-    void (*clear)(void);
-
-    // ---- Pictures. True with the bytes of a picture on the clipboard, and
-    // the picture as a new image surface (may be null when only the size is
-    // asked). Null: the clipboard never holds a picture.
-    bool (*getpicture)(std::string *bytes, t_object **surface);
-
     // ---- Opening what the clipboard holds.
     // Empties the pending load-bang queue. Null: there is no queue.
     void (*loadbang_clear)(void);
     // Runs the load-bang pass over a patcher opened from the clipboard. Null:
     // no pass; the patcher's objects are not told that it loaded.
     void (*loadbang_patcher)(struct _jpatcher *p);
-    // The next untitled window name ("Untitled%d"). Null: "Untitled".
-    t_symbol *(*nextuntitled)(void);
-    // Opens a new text window titled with the name, holding the text. Null:
-    // no text windows; the text is not opened and the console says so.
-    void (*opentext)(t_symbol *title, const std::string &text);
 };
 
 // Installs a set of hooks (null members allowed); returns the set it replaces.

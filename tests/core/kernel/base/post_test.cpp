@@ -2,6 +2,7 @@
 // mirror, the hooks of the layers above, and the console's early posts.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "console_capture.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/post_hooks.h"
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post_internal.h"
 #include "core/kernel/objects/symbol.h"
 
@@ -259,7 +260,9 @@ TEST(Post, ObtrusiveErrorShowsInPatcherOrFallsBackToObjectError)
 
 TEST(Post, ConsoleWindowShownOnRequestAndAtStartupOnlyWhenAsked)
 {
-    t_post_showhook saved = post_set_show_hook(show_console);
+    t_window_seam windows = window_seam();
+    windows.console_show = show_console;
+    auto console = std::make_unique<SeamScope<t_window_seam>>(window_seam_install, windows);
     s_shown = 0;
     post_show();
     post_shownew();
@@ -274,10 +277,11 @@ TEST(Post, ConsoleWindowShownOnRequestAndAtStartupOnlyWhenAsked)
         post_mayshow();
         EXPECT_EQ(s_shown, 3);
     }
-    post_set_show_hook(nullptr);
+    console.reset();
+    windows.console_show = nullptr;
+    SeamScope<t_window_seam> none(window_seam_install, windows);
     post_show();   // no console window yet: nothing happens
     EXPECT_EQ(s_shown, 3);
-    post_set_show_hook(saved);
 }
 
 namespace {

@@ -14,6 +14,8 @@
 #include "core/kernel/messages/binbuf.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/data/clipboard_hooks.h"
+#include "core/kernel/base/window_seam.h"
+#include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_save.h"
@@ -183,11 +185,13 @@ TEST(Clipboard, NewFromOpensAPatcherOrATextWindow)
     t_clipboard_hooks hooks = clipboard_hooks();
     hooks.loadbang_clear = [] { events.push_back("clear"); };
     hooks.loadbang_patcher = [](struct _jpatcher *) { events.push_back("loadbang"); };
-    hooks.nextuntitled = [] { return gensym("Untitled7"); };
-    hooks.opentext = [](t_symbol *title, const std::string &text) {
+    HookScope scope(hooks);
+    t_window_seam windows = window_seam();
+    windows.nextuntitled = [] { return gensym("Untitled7"); };
+    windows.opentext = [](t_symbol *title, const std::string &text) {
         events.push_back(std::string("text ") + title->s_name + " " + text);
     };
-    HookScope scope(hooks);
+    SeamScope<t_window_seam> text_windows(window_seam_install, windows);
     testbox_class();
 
     Clip clip;
