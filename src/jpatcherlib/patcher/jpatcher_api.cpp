@@ -21,7 +21,10 @@
 #include "jpatcherlib/patcher/box/jinlet.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/patcher/document_seam.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_runtime.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -88,6 +91,10 @@ const t_patcher_seam *jpatcher_patcher_answers(void)
     return &table;
 }
 
+ZUN_SEAM_DEFINE(drawing, t_drawing_seam, k_drawing_seam_slots)
+ZUN_SEAM_DEFINE(parameter, t_parameter_seam, k_parameter_seam_slots)
+ZUN_SEAM_DEFINE(document, t_document_seam, k_document_seam_slots)
+
 t_jpatcher_hooks jpatcher_hooks_set(const t_jpatcher_hooks &hooks)
 {
     std::lock_guard<std::mutex> guard(s_hooks_lock);
@@ -124,7 +131,7 @@ double jpatcher_preference_float(const char *name, double factory)
 double jpatcher_convertfontsize(t_symbol *fontname, double size)
 {
     double ratio = 0;
-    auto heightratio = s_hooks.font_heightratio;
+    auto heightratio = drawing_seam().font_heightratio;
     if (!heightratio || !heightratio(fontname, size, &ratio) || ratio <= 0)
         return size;
     return size * 1.333333333333 / ratio;

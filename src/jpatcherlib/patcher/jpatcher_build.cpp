@@ -24,7 +24,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -115,8 +115,8 @@ void restore_parameters(t_jpatcher *x, t_dictionary *d)
         dictionary_freekeys(copy, nkeys, keys);
     }
     sysmem_freeptr(args);
-    if (auto hub_for = jpatcher_hooks().parameter_get_hub_for_patcher) {
-        if (t_object *hub = hub_for(jpatcher_gettoppatcher(x), 1))
+    if (auto hub_for = parameter_seam().hub_for_patcher) {
+        if (t_object *hub = hub_for((t_object *)jpatcher_gettoppatcher(x), 1))
             object_method(hub, JSYM("restorefromdictionary"), copy);
     }
     object_free(copy);

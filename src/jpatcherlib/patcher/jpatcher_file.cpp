@@ -19,7 +19,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/defer.h"
 #include "jpatcherlib/patcher/jpatcher_filewatch.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/document_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_save.h"
@@ -268,6 +268,6 @@ void jpatcher_filechanged(t_jpatcher *x)
 {
     if (!x || (!x->p_box && !x->p_assoc))
         return;
-    if (auto reload = jpatcher_hooks().reload)
-        reload(x);
+    if (auto reload = document_seam().reload)
+        reload((t_object *)x);
 }

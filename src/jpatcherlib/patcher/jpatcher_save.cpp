@@ -24,7 +24,8 @@
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "core/kernel/containers/jsonwriter.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_marks.h"
 #include "jpatcherlib/patcher/jpatcher_state.h"
@@ -256,8 +257,8 @@ void jpatcher_notifypreview(t_jpatcher *x, long value)
 
 t_object *jpatcher_gethub(t_jpatcher *x, long create)
 {
-    auto hub_for = jpatcher_hooks().parameter_get_hub_for_patcher;
-    return x && hub_for ? hub_for(x, create) : nullptr;
+    auto hub_for = parameter_seam().hub_for_patcher;
+    return x && hub_for ? hub_for((t_object *)x, create) : nullptr;
 }
 
 t_err jpatcher_writeprototype(t_jpatcher *x, struct _jbox *b, t_object *surface, const char *name, short path)
@@ -272,7 +273,7 @@ t_err jpatcher_writeprototype(t_jpatcher *x, struct _jbox *b, t_object *surface,
     jpatcher_appendboxestodictionary(x, d, 1, &box);
     t_handle png = nullptr;
     long length = 0;
-    auto topng = jpatcher_hooks().image_topng;
+    auto topng = drawing_seam().image_topng;
     if (surface && topng && topng(surface, &png, &length) && png && length > 0)
         binarydata_appendtodictionary(*png, length, JSYM("preview_image"), JSYM("png"), d);
     if (png)

@@ -27,7 +27,7 @@
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -74,10 +74,10 @@ std::string atoms_text(long argc, t_atom *argv)
     return out;
 }
 
-// The name of a legacy font number, as the hook knows it, else Arial.
+// The name of a legacy font number, as the drawing library knows it, else Arial.
 t_symbol *legacy_fontname(long number)
 {
-    if (auto name = jpatcher_hooks().legacyfont_name)
+    if (auto name = drawing_seam().legacyfont_name)
         if (t_symbol *s = name(number))
             return s;
     return JSYM("Arial");
