@@ -3,7 +3,7 @@
 // not built yet has no function and is only announced to the observer. The
 // program's ZunApplication and every test program call them.
 #include "core/shell/startup.h"
-#include "core/shell/startup_hooks.h"
+#include "core/shell/binding_seam.h"
 #include "core/shell/startup_internal.h"
 
 #include <unistd.h>
@@ -79,7 +79,6 @@ struct t_step {
 
 bool s_started = false;
 bool s_timer_on = true;
-t_startup_hooks s_hooks{};
 std::atomic<t_zun_stepobserver> s_observer{nullptr};
 
 void run_sequence(const char *sequence, const t_step *steps, size_t count)
@@ -97,8 +96,8 @@ void run_sequence(const char *sequence, const t_step *steps, size_t count)
 
 void machoglue_init_step(void)
 {
-    if (s_hooks.machoglue_init)
-        s_hooks.machoglue_init();
+    if (auto bind = binding_seam().machoglue_init)
+        bind();
 }
 
 void plug_options_step(void)
@@ -118,6 +117,11 @@ void mess_init_step(void)
     common_symbols_init();
 }
 
+// The object system, then the steps of the layers above that belong with
+// it; none of them is part of the program yet: the offscreen drawing
+// service's classes (graphics), the class table of reference pages
+// (documentation), the "picture" class (built-in objects) and the parameter
+// layer's tables.
 void obex_init_step(void)
 {
     obex_init();   // it reports its own failures; start-up goes on
@@ -303,13 +307,8 @@ const t_step k_startup[] = {
 
 void machoglue_close_step(void)
 {
-    if (s_hooks.machoglue_close)
-        s_hooks.machoglue_close();
-}
-
-void obex_shutdown_step(void)
-{
-    obex_shutdown();
+    if (auto unbind = binding_seam().machoglue_close)
+        unbind();
 }
 
 // The process ends here: objects and patchers still open go with it, and
@@ -321,7 +320,7 @@ void end_of_process_step(void)
 }
 
 const t_step k_shutdown[] = {
-    {"obex_shutdown", obex_shutdown_step},
+    {"obex_shutdown", nullptr},             // documentation and the parameter layer: their tables
     {"preferences_shutdown", preferences_shutdown},
     {"defaults_shutdown", nullptr},         // shell: object defaults
     {"swatches_shutdown", nullptr},         // boxes: colour swatches
@@ -359,12 +358,7 @@ void zun_shutdown(void)
     run_sequence("shutdown", k_shutdown, sizeof k_shutdown / sizeof k_shutdown[0]);
 }
 
-t_startup_hooks startup_hooks_set(const t_startup_hooks &hooks)
-{
-    t_startup_hooks old = s_hooks;
-    s_hooks = hooks;
-    return old;
-}
+ZUN_SEAM_DEFINE(binding, t_binding_seam, k_binding_seam_slots)
 
 t_zun_stepobserver zun_sequence_observe(t_zun_stepobserver fn)
 {

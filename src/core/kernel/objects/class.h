@@ -163,13 +163,10 @@ ZUN_EXTERN void method_object_setname(t_object *mo, t_symbol *s);
 ZUN_EXTERN t_messlist *method_object_getmesslist(t_object *mo);
 ZUN_EXTERN void method_object_setmesslist(t_object *mo, t_messlist *m);
 
-// ---- Kernel start-up and shutdown of the object system (main thread).
-// Makes the shared entries, the kernel classes and name spaces and runs the
-// start-up hooks of the layers above; later calls return 0 at once. 0, or
-// -1 after an error when a table cannot be made.
+// ---- Kernel start-up of the object system (main thread).
+// Makes the shared entries, the kernel classes and name spaces; later calls
+// return 0 at once. 0, or -1 after an error when a table cannot be made.
 ZUN_EXTERN long obex_init(void);
-// Lets the layers above free what obex_init made for them; classes stay.
-ZUN_EXTERN void obex_shutdown(void);
 
 #ifdef __cplusplus
 // True once obex_init has made the object system.
