@@ -10,6 +10,7 @@
 #include "core/kernel/base/types.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 // Bytes of the buffer an "assist" call writes its hint text into.
 constexpr long ASSIST_STRING_MAX = 512;

@@ -23,6 +23,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "core/sched/scheduler.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/timebase_internal.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

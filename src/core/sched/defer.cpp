@@ -18,6 +18,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "core/sched/sysqelem.h"
 #include "core/kernel/base/systhread.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/shell/tick.h"
+#include "core/shell/tick_internal.h"
 
 namespace {
 

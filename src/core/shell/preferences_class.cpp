@@ -27,6 +27,7 @@
 #include "core/sched/defer.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "core/sched/timebase.h"
+#include "core/shell/preferences_internal.h"
 
 namespace {
 

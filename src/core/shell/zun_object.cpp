@@ -29,6 +29,7 @@
 #include "core/shell/zunapplication.h"
 #include "core/shell/zun_settings_internal.h"
 #include "internals/qnew.h"
+#include "core/shell/preferences_internal.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/shell/startup_internal.h"
 #include "core/shell/zun.h"
 #include "core/shell/zunapplication.h"
+#include "core/kernel/base/console_runtime.h"
 
 namespace {
 

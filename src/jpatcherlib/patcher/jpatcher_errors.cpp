@@ -20,6 +20,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 enum JNoteKind : char { NOTE_PATCHER, NOTE_BOX, NOTE_LINE };
 

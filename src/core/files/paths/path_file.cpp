@@ -24,6 +24,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/files/io/sysfile_internal.h"
 
 namespace {
 

@@ -63,6 +63,13 @@ void post_line(t_object *x, long kind, const char *text)
     object_poststring(x, kind, POST_CODE_KERNEL, text);
 }
 
+// Hands an error's object and text to the objects that listen for errors.
+void error_dispatch(t_object *x, const char *text)
+{
+    if (auto tell = builtins_seam().error_tell)
+        tell(x, text);
+}
+
 void post_error_line(t_object *x, const char *text)
 {
     post_line(x, POST_KIND_ERROR, text);
@@ -77,14 +84,6 @@ void post_show_window()
 }
 
 } // namespace
-
-// ---- the error listeners ----
-
-void error_dispatch(t_object *x, const char *text)
-{
-    if (auto tell = builtins_seam().error_tell)
-        tell(x, text);
-}
 
 bool post_ismainthread(void)
 {

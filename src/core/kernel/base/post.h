@@ -103,8 +103,3 @@ ZUN_EXTERN void post_mayshow(void);
 // Kept for plug-ins: do nothing.
 ZUN_EXTERN void post_init(void);
 ZUN_EXTERN void SIOUXclrscr(void);
-
-#ifdef __cplusplus
-// Hands an error's object and text to the objects that listen for errors.
-void error_dispatch(t_object *x, const char *text);
-#endif

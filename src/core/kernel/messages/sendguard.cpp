@@ -18,6 +18,7 @@
 #include "core/kernel/base/sched_seam.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/systhread.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 std::atomic<uint32_t> g_send_state{0};
 

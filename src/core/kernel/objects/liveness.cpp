@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/kernel/base/slotheap.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "core/kernel/base/utils.h"
 #include "core/kernel/containers/jsonreader.h"
 #include "core/kernel/containers/jsonwriter.h"
+#include "core/kernel/objects/register_internal.h"
 
 #include <initializer_list>
 

@@ -26,6 +26,8 @@
 #include "core/kernel/objects/purge_seam.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/liveness_runtime.h"
+#include "core/kernel/objects/obex_internal.h"
 
 t_object *g_zun_newest = nullptr;
 char g_jnewobj_fresh_poundb = 0;

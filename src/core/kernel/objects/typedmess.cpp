@@ -10,6 +10,8 @@
 #include "core/kernel/objects/method_call.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/messages/atom_runtime.h"
+#include "core/kernel/objects/class_internal.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "patcher_fixtures.h"
 #include "scheduler_time.h"
 #include "test_folder.h"
+#include "core/files/io/sysfile_internal.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post_internal.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/liveness_runtime.h"
+#include "core/kernel/base/console_runtime.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/systhread.h"
 #include "console_capture.h"
+#include "core/kernel/base/systhread_internal.h"
 
 namespace {
 
