@@ -20,7 +20,7 @@
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/slotheap.h"
+#include "core/kernel/base/slotheap_internal.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/register_internal.h"
 #include "core/kernel/objects/purge_seam.h"
