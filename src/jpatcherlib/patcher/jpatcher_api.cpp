@@ -53,14 +53,32 @@ void inlet_loc(t_object *patcher, t_object *receiver, double *x, double *y)
     jbox_inlet_loc(jpatcher_ispatcher(patcher) ? (t_jpatcher *)patcher : nullptr, receiver, x, y);
 }
 
-// An object that lies in a box of a patcher raises its error there.
-bool raise_obtrusive(t_object *x, const char *text)
+// The patcher whose box holds the object (a box object is its own box), or
+// null when the object lies in no box of a patcher.
+t_jpatcher *holder_of(t_object *x)
 {
     t_object *box = nullptr;
     if (!object_isalive(x) || object_obex_lookup(x, jpatcher_sym_poundb(), &box) != ERR_NONE || !box || !object_isalive(box))
-        return false;
+        return nullptr;
     t_jpatcher *p = ((t_jbox *)box)->b_patcher;
-    if (!jpatcher_ispatcher((t_object *)p))
+    return jpatcher_ispatcher((t_object *)p) ? p : nullptr;
+}
+
+t_object *getpatcher(t_object *x)
+{
+    return (t_object *)holder_of(x);
+}
+
+t_object *getparent(t_object *patcher)
+{
+    return jpatcher_ispatcher(patcher) ? (t_object *)jpatcher_getparentpatcher((t_jpatcher *)patcher) : nullptr;
+}
+
+// An object that lies in a box of a patcher raises its error there.
+bool raise_obtrusive(t_object *x, const char *text)
+{
+    t_jpatcher *p = holder_of(x);
+    if (!p)
         return false;
     jpatcher_error_obtrusive(p, x, text);
     return true;
@@ -83,11 +101,8 @@ bool factory_preference(t_symbol *name, t_atom *value)
 
 const t_patcher_seam *jpatcher_patcher_answers(void)
 {
-    static const t_patcher_seam table = {
-        nullptr,   // getpatcher
-        nullptr,   // getparent
-        toppatcher, inlet_loc, raise_obtrusive, error_obtrusive_owner,
-    };
+    static const t_patcher_seam table = {getpatcher, getparent,       toppatcher,
+                                         inlet_loc,  raise_obtrusive, error_obtrusive_owner};
     return &table;
 }
 
