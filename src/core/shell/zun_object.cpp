@@ -12,6 +12,8 @@
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/base/sysmem.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
@@ -221,6 +223,21 @@ void unlock_overdrive(void)
     zun_unlockoverdrive((t_zun *)zun_object(), 0);
 }
 
+// A preference is an attribute of the zun object: its first atom.
+bool preference_get(t_symbol *name, t_atom *value)
+{
+    t_object *zun = zun_object();
+    if (!zun || !name || !value || !object_attr_get(zun, name))
+        return false;
+    long ac = 0;
+    t_atom *av = nullptr;
+    bool found = object_attr_getvalueof(zun, name, &ac, &av) == ERR_NONE && ac > 0 && av;
+    if (found)
+        *value = av[0];
+    sysmem_freeptr(av);
+    return found;
+}
+
 } // namespace
 
 const t_shell_seam *zun_shell_answers(void)
@@ -232,7 +249,7 @@ const t_shell_seam *zun_shell_answers(void)
         nullptr,                       // cmdperioddown: no Command-period keys yet
         preferences_disableschedstop,
         zun_savedialogfilepath_get,
-        nullptr,                       // preference_get
+        preference_get,
         nullptr,                       // defaults_getinstance: no object defaults yet
         nullptr,                       // defaults_attr_getvalueof
         nullptr,                       // defaults_setdefaultvalue

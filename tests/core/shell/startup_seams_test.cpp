@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "core/kernel/base/seam.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/itmlib/itm.h"
 #include "core/sched/patcher_default.h"
+#include "core/shell/zun.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"
 
@@ -63,6 +66,43 @@ TEST(StartupSeams, AnObjectsTransportFollowsTheClockSourceItsPatcherNames)
     EXPECT_EQ(itm_getname(transport), source);
     if (itm_getname(transport) == source)
         itm_dereference(transport);   // the one made for the request
+}
+
+// ---- The shell's preferences --------------------------------------------------
+
+// Sets one of the zun object's preferences for the length of a scope.
+class Preference {
+public:
+    Preference(const char *name, const t_atom &value) : name_(gensym(name))
+    {
+        object_attr_getvalueof(zun_object(), name_, &old_count_, &old_);
+        t_atom v = value;
+        object_attr_setvalueof(zun_object(), name_, 1, &v);
+    }
+    ~Preference()
+    {
+        object_attr_setvalueof(zun_object(), name_, old_count_, old_);
+        sysmem_freeptr(old_);
+    }
+    Preference(const Preference &) = delete;
+    Preference &operator=(const Preference &) = delete;
+
+private:
+    t_symbol *name_;
+    long old_count_ = 0;
+    t_atom *old_ = nullptr;
+};
+
+TEST(StartupSeams, NewPatchersTakeTheirFontFromTheShellsPreferences)
+{
+    t_atom font, size;
+    atom_setsym(&font, gensym("Courier"));
+    atom_setfloat(&size, 18);
+    Preference name("default_fontname", font);
+    Preference points("default_fontsize", size);
+    Patcher p;
+    EXPECT_EQ(jpatcher_get_default_fontname(p), gensym("Courier"));
+    EXPECT_EQ(jpatcher_get_default_fontsize(p), 18);
 }
 
 } // namespace
