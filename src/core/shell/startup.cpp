@@ -52,6 +52,7 @@
 #include "core/shell/zun.h"
 #include "core/shell/zun_settings_internal.h"
 #include "core/shell/clipboard_toolkit_internal.h"
+#include "core/shell/drawing_answers_internal.h"
 #include "core/shell/filedialog_toolkit_internal.h"
 #include "internals/builtin_runtime.h"
 #include "internals/builtins_hooks.h"
@@ -207,6 +208,7 @@ void patchers_and_loading_step(void)
 {
     jpatcher_api_init();
     patcher_seam_install(jpatcher_patcher_answers());
+    drawing_seam_install(drawing_graphics_answers());
     loadbang_init();
     t_loader_hooks loading = loader_hooks_get();
     loading.patcher_path = [](t_object *p) { return ispatcher(p) ? jpatcher_get_filepath((t_jpatcher *)p) : (short)0; };

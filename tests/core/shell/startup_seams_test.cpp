@@ -6,6 +6,7 @@
 // carry is tested here, through the libraries that ask.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -20,8 +21,12 @@
 #include "core/sched/itmlib/itm.h"
 #include "core/sched/patcher_default.h"
 #include "core/shell/zun.h"
+#include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "jpatcherlib/patcher/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -103,6 +108,42 @@ TEST(StartupSeams, NewPatchersTakeTheirFontFromTheShellsPreferences)
     Patcher p;
     EXPECT_EQ(jpatcher_get_default_fontname(p), gensym("Courier"));
     EXPECT_EQ(jpatcher_get_default_fontsize(p), 18);
+}
+
+// ---- Drawing, from the drawing library beside the patchers ----------------------
+
+// An old file's font sizes are converted by the font's own height ratio.
+TEST(StartupSeams, OldPatchersConvertTheirFontSizeByTheFontsHeightRatio)
+{
+    t_jfont *arial = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    double ratio = jfont_get_heighttocharheightratio(arial);
+    jfont_destroy(arial);
+    ASSERT_GT(std::abs(ratio - 1.333333333333), 0.01);   // a conversion that shows
+    Patcher old(patcher_json({}, {}, R"(, "fileversion": 0, "default_fontname": "Arial", "default_fontsize": 12)"));
+    EXPECT_NEAR(jpatcher_get_default_fontsize(old), 12 * 1.333333333333 / ratio, 1e-3);
+}
+
+class Prototype : public TestFolder {};
+
+// A prototype saved with a picture keeps it as PNG bytes.
+TEST_F(Prototype, APrototypeSavedWithAPictureHoldsItsPreview)
+{
+    Patcher p(patcher_json({testbox_json("obj-1", 0, 0)}));
+    t_jsurface *picture = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 4, 4);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(jpatcher_writeprototype(p, jpatcher_getboxfromid(p, gensym("obj-1")), (t_object *)picture, "shown",
+                                      rootid),
+              ERR_NONE);
+    jgraphics_surface_destroy(picture);
+    t_dictionary *saved = nullptr;
+    ASSERT_EQ(dictionary_read("shown.zunproto", rootid, &saved), ERR_NONE);
+    t_atom *preview = nullptr;
+    long count = 0;
+    EXPECT_EQ(dictionary_getatoms(saved, gensym("preview_image"), &count, &preview), ERR_NONE);
+    ASSERT_GE(count, 2);
+    EXPECT_GT(atom_getlong(preview), 0);                    // its byte count
+    EXPECT_EQ(atom_getsym(preview + 1), gensym("png"));
+    object_free(saved);
 }
 
 } // namespace
