@@ -38,13 +38,6 @@ t_dropload seam_dropload_set(t_dropload fn)
 }
 
 
-// ---- kernel ----
-
-t_object *seam_overflow_owner(void)
-{
-    return nullptr;
-}
-
 // ---- graphics and the legacy layer ----
 
 void seam_cursor_show(long) {}

@@ -20,12 +20,6 @@ typedef long (*t_dropload)(const char *name, short path);
 // Installs the loader (null: none) and returns the previous one. Main thread.
 t_dropload seam_dropload_set(t_dropload fn);
 
-// ---- kernel ----
-
-// The object the message dispatcher last blamed for a stack overflow: not
-// reported by the kernel yet, so none.
-t_object *seam_overflow_owner(void);
-
 // ---- graphics and the legacy layer ----
 
 // Hides (0) or shows (1) the mouse pointer; moves it to a screen position:

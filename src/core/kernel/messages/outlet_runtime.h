@@ -11,3 +11,9 @@
 // order. The box layer calls it after a cord is plugged in and when boxes
 // move.
 void outlet_sortconnections(t_outlet *x, t_object *patcher);
+
+// The owner of the outlet whose send last hit the stack limit (the object
+// the dispatcher blamed), or null: none since start-up or since
+// outlet_resume. It may have been freed since; ask object_isalive. Any
+// thread.
+t_object *outlet_lastoverflowowner(void);

@@ -14,6 +14,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/patcher_seam.h"
 #include "core/kernel/messages/outlet_internal.h"
+#include "core/kernel/messages/outlet_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sched_seam.h"
 #include "core/kernel/objects/symbol.h"
@@ -145,6 +146,11 @@ void object_patcher_disableoutlets(t_object *x)
         return;
     outlet_insideoverflow_increment();
     outlet_error_listener_new(x);
+}
+
+t_object *outlet_lastoverflowowner(void)
+{
+    return s_last_overflow_owner.load(std::memory_order_relaxed);
 }
 
 void outlet_resume(void)
