@@ -20,6 +20,8 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/itmlib/itm.h"
 #include "core/sched/patcher_default.h"
+#include "core/shell/clipboard_toolkit_internal.h"
+#include "core/shell/filedialog_toolkit_internal.h"
 #include "core/shell/zun.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_surface.h"
@@ -144,6 +146,117 @@ TEST_F(Prototype, APrototypeSavedWithAPictureHoldsItsPreview)
     EXPECT_GT(atom_getlong(preview), 0);                    // its byte count
     EXPECT_EQ(atom_getsym(preview + 1), gensym("png"));
     object_free(saved);
+}
+
+// ---- No slot silently empty -----------------------------------------------------
+
+// The slots that wait for a layer the program does not have yet, with what
+// will fill them. A slot leaves this list when its layer arrives.
+const std::map<std::string, std::string> k_waiting = {
+    {"builtins.is_setclock", "the setclock object (built-in objects)"},
+    {"builtins.setclock_fdelay", "the setclock object (built-in objects)"},
+    {"builtins.setclock_unset", "the setclock object (built-in objects)"},
+    {"builtins.pvar_connectsym", "the pvar object: patcher variables (built-in objects)"},
+    {"builtins.pvar_disconnectsym", "the pvar object: patcher variables (built-in objects)"},
+    {"clipboard.getpicture", "pictures on the display's clipboard"},
+    {"document.reload", "the patcher-document library: reloading a patcher in place from its changed file"},
+    {"parameter.hub_for_patcher", "the parameter layer: parameter hubs of device patchers"},
+    {"remote.peer_checked", "the remote-object layer"},
+    {"remote.server_url", "the remote-object layer"},
+    {"remote.remote_get", "the remote-object layer"},
+    {"remote.remote_send", "the remote-object layer"},
+    {"shell.cmdperioddown", "the keyboard's state: the key services of the drawing library"},
+    {"shell.defaults_getinstance", "object defaults (the shell's defaults object)"},
+    {"shell.defaults_attr_getvalueof", "object defaults (the shell's defaults object)"},
+    {"shell.defaults_setdefaultvalue", "object defaults (the shell's defaults object)"},
+    {"shell.defaults_comparevalue", "object defaults (the shell's defaults object)"},
+    {"window.console_show", "the console window"},
+    {"window.patcher_vis", "patcher windows: the patcher editing view in a window"},
+    {"window.view_setrect", "patcher windows: the patcher editing view in a window"},
+    {"window.errorview", "patcher windows: the window frame's message bar"},
+    {"window.view_isvisible", "patcher windows: the patcher editing view in a window"},
+    {"window.view_windowrect", "patcher windows: the patcher editing view in a window"},
+    {"window.nextuntitled", "the text editor's windows"},
+    {"window.opentext", "the text editor's windows"},
+    {"window.refreshall", "the window object and its top-level windows"},
+    {"window.setactivelock", "the window object and its top-level windows"},
+    {"window.close_temporaries", "popup menus and other temporary windows"},
+    {"window.interface_process", "the command and menu system built from the interface file"},
+    {"window.showcmdclue", "the clue window"},
+    {"window.menubar_show", "the native menu bar"},
+    {"window.fontpanel_addfavorite", "the font panel bridge"},
+    {"wiretap.wiretap_new", "watchpoints on patch cords (the Watchpoints window)"},
+    {"wiretap.remove", "watchpoints on patch cords (the Watchpoints window)"},
+    {"wiretap.setflags", "watchpoints on patch cords (the Watchpoints window)"},
+    {"wiretap.get_id", "watchpoints on patch cords (the Watchpoints window)"},
+    {"wiretap.get_flags", "watchpoints on patch cords (the Watchpoints window)"},
+    {"wiretap.redraw", "watchpoints on patch cords (the Watchpoints window)"},
+};
+
+// Slots that only the toolkit application with a display fills (through
+// zun_startup_display), never a test program; their tables are checked on
+// their own below.
+const std::set<std::string> k_display_only = {
+    "clipboard.gettext", "clipboard.settext", "clipboard.clear",
+    "filedialog.open",   "filedialog.save",   "filedialog.choosefolder",
+};
+
+// Slots that the program's entry fills with the plug-in API binding, a
+// library above the shell that test programs do not link (the program's own
+// test sees the binding load the stub library).
+const std::set<std::string> k_program_only = {"binding.machoglue_init", "binding.machoglue_close"};
+
+struct Slot {
+    std::string name;   // "seam.slot"
+    bool filled;
+};
+
+std::vector<Slot> every_slot()
+{
+    std::vector<Slot> slots;
+    seam_list_each(
+        [](const t_seam_info &info, void *arg) {
+            for (size_t i = 0; i < info.count; i++)
+                static_cast<std::vector<Slot> *>(arg)->push_back(
+                    {std::string(info.name) + "." + info.slots[i], seam_slot_filled(info, i)});
+        },
+        &slots);
+    return slots;
+}
+
+TEST(StartupSeams, EverySlotIsFilledUnlessItWaitsForALaterLayer)
+{
+    std::vector<Slot> slots = every_slot();
+    ASSERT_GT(slots.size(), 50u);
+    std::set<std::string> seen;
+    for (const Slot &slot : slots) {
+        seen.insert(slot.name);
+        auto waiting = k_waiting.find(slot.name);
+        if (waiting != k_waiting.end())
+            EXPECT_FALSE(slot.filled) << slot.name << " is filled now: take it off the list of slots waiting for "
+                                      << waiting->second;
+        else if (k_display_only.count(slot.name) || k_program_only.count(slot.name))
+            EXPECT_FALSE(slot.filled) << slot.name << " is filled in a test program";
+        else
+            EXPECT_TRUE(slot.filled) << slot.name << " is empty after start-up";
+    }
+    // The lists name real slots only.
+    for (const auto &entry : k_waiting)
+        EXPECT_TRUE(seen.count(entry.first)) << entry.first << " is no slot";
+    for (const std::set<std::string> *list : {&k_display_only, &k_program_only})
+        for (const std::string &name : *list)
+            EXPECT_TRUE(seen.count(name)) << name << " is no slot";
+}
+
+// What the display fills: every slot of the toolkit's tables, but the
+// clipboard's pictures, which wait like the others above.
+TEST(StartupSeams, TheDisplaysTablesFillTheirSeams)
+{
+    const t_filedialog_seam *dialogs = filedialog_toolkit_answers();
+    EXPECT_TRUE(dialogs->open && dialogs->save && dialogs->choosefolder);
+    const t_clipboard_seam *clipboard = clipboard_toolkit_answers();
+    EXPECT_TRUE(clipboard->gettext && clipboard->settext && clipboard->clear);
+    EXPECT_EQ(clipboard->getpicture, nullptr) << "take clipboard.getpicture off the waiting list";
 }
 
 } // namespace
