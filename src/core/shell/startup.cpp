@@ -1,7 +1,9 @@
 // The start-up and shutdown sequences: two tables of named steps run in
 // order. A subsystem joins by filling its entry; an entry whose subsystem is
-// not built yet has no function and is only announced to the observer. The
-// program's ZunApplication and every test program call them.
+// not built yet has no function and is only announced to the observer. Each
+// seam is installed here by one line, in the step where the library that
+// answers it is ready. The program's ZunApplication and every test program
+// call them.
 #include "core/shell/startup.h"
 #include "core/shell/binding_seam.h"
 #include "core/shell/startup_internal.h"
@@ -195,15 +197,16 @@ void sysexception_step(void)
     sysexception_set();
 }
 
-
 void path_setdefault_step(void)
 {
     path_setdefault(path_getapppath(), 0);
 }
 
-// The patcher library, then what joins it to the loader: classes load by
-// name, patchers get their load-bang passes once per tick, files opened by
-// the shell go to the loader.
+// The patcher library, then the seams it answers (the kernel's questions
+// about patchers; the drawing library's answers to the patchers, built by
+// the shell), then what joins it to the loader: patchers get their
+// load-bang passes once per tick, files opened by the shell go to the
+// loader.
 void patchers_and_loading_step(void)
 {
     jpatcher_api_init();
