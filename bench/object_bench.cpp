@@ -8,6 +8,7 @@
 
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/liveness_runtime.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"

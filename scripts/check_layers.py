@@ -14,11 +14,16 @@ file API and fails on:
     (a lower subsystem reaching up);
   - an include of another library's private header (*_internal.h); a test
     may include the private headers of the library whose folder it mirrors;
+  - an include, from plug-in code or the C test, of a header for the
+    runtime alone (seams, *_seam.h and *_hooks.h, and the runtime's calls,
+    *_runtime.h) or of a library's private header: plug-ins see only public
+    headers;
   - a symbol that a library's archive takes from a library it does not use;
   - a public header that the C test (tests/c_api/*.c) does not include, once
     that test exists. Public headers are those of src/ that are not private
-    (*_internal.h), not seams (*_seam.h, *_hooks.h) and not marked "C++ only" in
-    their opening comment.
+    (*_internal.h), not for the runtime alone (seams, *_seam.h and *_hooks.h,
+    and the runtime's calls, *_runtime.h) and not marked "C++ only" in their
+    opening comment.
 """
 import glob
 import json
@@ -44,14 +49,17 @@ class Model:
         self.c_includes = None # headers the C test includes, or None without one
         self.cpp_only = set()  # headers marked as C++ only
         self.folders = {}      # library -> its folder (relative to the source folder)
+        self.plugins = set()   # libraries of plug-in code (bundles, ZUN_PLUGIN)
 
 
 def is_private(path):
     return path.endswith('_internal.h')
 
 
-def is_hooks(path):
-    return path.endswith(('_hooks.h', '_seam.h'))
+def is_runtime_only(path):
+    """Headers for the runtime's own libraries, never for plug-ins: seams
+    and the calls a family offers only to the runtime's other libraries."""
+    return path.endswith(('_hooks.h', '_seam.h', '_runtime.h'))
 
 
 def test_subject(model, test_file):
@@ -104,6 +112,16 @@ def check(model):
                     problems.append(f'{f}: includes {g}, private to {theirs}')
             elif is_private(g) and theirs != subject:
                 problems.append(f'{f}: includes {g}, private to {theirs}')
+    for f, targets in sorted(model.includes.items()):
+        if model.owner.get(f) not in model.plugins:
+            continue
+        for g in targets:
+            theirs = model.owner.get(g)
+            if theirs is not None and theirs != model.owner[f] and (is_private(g) or is_runtime_only(g)):
+                problems.append(f'{f}: plug-in code includes {g}, which is not offered to plug-ins')
+    for g in sorted(model.c_includes or ()):
+        if is_private(g) or is_runtime_only(g):
+            problems.append(f'{g}: included by the C test, but not offered to plug-ins')
     defined_by = {}
     for lib, (defined, _) in model.symbols.items():
         for name in defined:
@@ -119,7 +137,7 @@ def check(model):
             problems.append(f'{lib}: calls {theirs}, which it does not use: {shown}')
     if model.c_includes is not None:
         for f, lib in sorted(model.owner.items()):
-            if (f.endswith('.h') and f.startswith('src/') and not is_private(f) and not is_hooks(f)
+            if (f.endswith('.h') and f.startswith('src/') and not is_private(f) and not is_runtime_only(f)
                     and f not in model.cpp_only and f not in model.c_includes):
                 problems.append(f'{f}: public header not included by the C test (tests/c_api/)')
     return problems
@@ -192,6 +210,7 @@ def read_build(build):
                      for g in t.get('compileGroups', []) for d in g.get('defines', []))
         if t['type'] == 'MODULE_LIBRARY' or plugin:
             model.uses[t['name']] = model.uses.get(t['name'], set()) | libraries
+            model.plugins.add(t['name'])
     for t in targets.values():
         for g in t.get('compileGroups', []):
             for d in g.get('defines', []):

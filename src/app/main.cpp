@@ -2,16 +2,12 @@
 // and shutdown sequences, then hands control to the shell's toolkit
 // application.
 #include "core/shell/zunapplication_toolkit.h"
-#include "core/shell/startup_hooks.h"
-#include "system/machoglue.h"
+#include "system/machoglue_runtime.h"
 
 namespace {
 
 // Installed before main runs, so before start-up's first step.
-[[maybe_unused]] const bool s_binding_joined = [] {
-    startup_hooks_set({machoglue_init, machoglue_close});
-    return true;
-}();
+[[maybe_unused]] const bool s_binding_joined = (binding_seam_install(machoglue_binding_answers()), true);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // What the built-in classes share: hint texts written into "assist" buffers,
 // construction errors reported as the box being made, and the console name
-// of an object.
+// of an object; what the built-in objects answer the libraries below them.
 #include "internals/builtin_internal.h"
+#include "internals/builtin_runtime.h"
 
 #include <cstdio>
 
@@ -45,4 +46,11 @@ t_symbol *builtin_postname(t_object *x)
     if (name && name->s_name[0])
         return name;
     return object_classname(x);
+}
+
+const t_builtins_seam *builtin_builtins_answers(void)
+{
+    // No setclock or patcher-variable objects yet.
+    static const t_builtins_seam table = {error_tell, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &table;
 }

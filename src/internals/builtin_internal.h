@@ -10,6 +10,7 @@
 #include "core/kernel/base/types.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 // Bytes of the buffer an "assist" call writes its hint text into.
 constexpr long ASSIST_STRING_MAX = 512;
@@ -25,6 +26,11 @@ void builtin_assist(char *s, const char *fmt, ...) __attribute__((format(printf,
 t_object *builtin_newbox(void);
 // Posts a construction error as an error of the box being made.
 void builtin_box_error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The console's errors for the objects that listen for them (the builtins
+// seam's error_tell): each subscriber is sent "error" with the text's atoms,
+// the poster's name first. Any thread.
+void error_tell(t_object *x, const char *text);
 
 // The object's name on the console: its answer to "postname" when it has
 // one that is not empty, else its class name.

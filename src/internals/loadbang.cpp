@@ -1,11 +1,10 @@
-// The "loadbang" and "closebang" box classes, and the table of the shell's
-// settings that the built-in objects read (builtins_hooks.h). The patcher's
+// The "loadbang" and "closebang" box classes; a load bang reads the keyboard
+// and the shell's option through the shell seam. The patcher's
 // load-bang pass calls a "loadbang" box; a view being hidden bangs a
 // "closebang" box. Main thread.
 #include "internals/loadbang.h"
 
-#include "internals/builtins_hooks.h"
-
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/legacy.h"
@@ -14,8 +13,6 @@
 #include "core/kernel/objects/symbol.h"
 
 namespace {
-
-t_builtins_hooks s_builtins_hooks{};
 
 struct t_loadbang {
     t_object l_ob;
@@ -27,8 +24,9 @@ t_messlist *closebang_class = nullptr;
 
 void loadbang_loadbang(t_loadbang *x)
 {
-    bool held = s_builtins_hooks.commandshift_down && s_builtins_hooks.commandshift_down();
-    bool override = s_builtins_hooks.noloadbangdisable && s_builtins_hooks.noloadbangdisable();
+    const t_shell_seam &shell = shell_seam();
+    bool held = shell.commandshift_down && shell.commandshift_down();
+    bool override = shell.noloadbangdisable && shell.noloadbangdisable();
     if (held && !override)
         return;
     outlet_bang((t_outlet *)x->l_out);
@@ -76,13 +74,6 @@ void *bang_object(t_messlist **ident, method setupfn)
 }
 
 } // namespace
-
-t_builtins_hooks builtins_hooks_set(const t_builtins_hooks *hooks)
-{
-    t_builtins_hooks old = s_builtins_hooks;
-    s_builtins_hooks = hooks ? *hooks : t_builtins_hooks{};
-    return old;
-}
 
 void *loadbang_new(void)
 {

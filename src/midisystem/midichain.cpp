@@ -1,6 +1,6 @@
 // The chains of live MIDI input objects that the packet dispatch walks, the
 // creation arguments every MIDI class shares, the deletion notices, the
-// scheduler's MIDI services and the registration of the MIDI classes.
+// answers to the scheduler's MIDI seam and the registration of the MIDI classes.
 #include <array>
 #include <cctype>
 #include <set>
@@ -17,6 +17,7 @@
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "midisystem/midiclasses_internal.h"
 #include "midisystem/midiobjects.h"
+#include "midisystem/sysmidi_runtime.h"
 
 namespace zun::midi {
 
@@ -237,14 +238,9 @@ void midiobjects_init(void)
     midiparse_classes_init();
 }
 
-void sysmidi_schedservices(t_sched_services *s)
+const t_midi_seam *sysmidi_midi_answers(void)
 {
-    s->sysmidi_init = sysmidi_init;
-    s->sysmidi_stop = sysmidi_stop;
-    s->sysmidi_usingdriver = sysmidi_usingdriver;
-    s->sysmidi_rcvpacket = rcvpacket;
-    s->midiport_parse = midiport_parse;
-    s->midichain_exists = midichain_exists;
-    s->midiin_iterate = midiin_iterate;
-    s->stdin_iterate = stdin_iterate;
+    static const t_midi_seam table = {sysmidi_init,   sysmidi_stop,      sysmidi_usingdriver, rcvpacket,
+                                      midiport_parse, midichain_exists, midiin_iterate,      stdin_iterate};
+    return &table;
 }

@@ -141,7 +141,3 @@ ZUN_CONSTANT(long, SYSMIDI_MAXRECORD, 256);
 // Hands 1 to 3 bytes to the port's driver on the caller's thread; nothing
 // without a system or a driver.
 ZUN_EXTERN void sysmidi_sendbytes(t_midiportinfo *port, short count, long b0, long b1, long b2);
-
-// The services the scheduler calls for MIDI (sysmidi_init, the ring, the
-// ports' parse states and the input chains), for the shell to install.
-ZUN_EXTERN void sysmidi_schedservices(t_sched_services *s);

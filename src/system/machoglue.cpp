@@ -3,6 +3,7 @@
 // runtime function exists; unloads it at shutdown. The program's own
 // start-up and shutdown sequences call machoglue_init and machoglue_close.
 #include "system/machoglue.h"
+#include "system/machoglue_runtime.h"
 #include "system/machoglue_internal.h"
 
 #include <dlfcn.h>
@@ -117,4 +118,10 @@ void machoglue_close(void)
     if (s_machoglue_bundle->handle)
         dlclose(s_machoglue_bundle->handle);
     s_machoglue_bundle.reset();
+}
+
+const t_binding_seam *machoglue_binding_answers(void)
+{
+    static const t_binding_seam table = {machoglue_init, machoglue_close};
+    return &table;
 }

@@ -39,7 +39,6 @@
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
-#include "core/kernel/objects/method_call.h"
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/obex_tester.h"

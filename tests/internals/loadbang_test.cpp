@@ -4,11 +4,14 @@
 // tick (the first always runs), and close-bang staying in its patcher.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
 #include "core/kernel/objects/mess.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "core/kernel/base/shell_seam.h"
+#include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
@@ -59,20 +62,17 @@ protected:
     {
         relay_class();
         preset_class();
-        t_jpatcher_hooks hooks = jpatcher_hooks();
-        m_saved = hooks.serialno;
-        hooks.serialno = test_serialno;
-        jpatcher_hooks_set(hooks);
+        t_shell_seam shell = shell_seam();
+        shell.serialno = test_serialno;
+        m_shell = std::make_unique<SeamScope<t_shell_seam>>(shell_seam_install, shell);
         s_tick = 1;
         relay_log().clear();
     }
     void TearDown() override
     {
-        t_jpatcher_hooks hooks = jpatcher_hooks();
-        hooks.serialno = m_saved;
-        jpatcher_hooks_set(hooks);
+        m_shell.reset();
     }
-    long (*m_saved)(void) = nullptr;
+    std::unique_ptr<SeamScope<t_shell_seam>> m_shell;
 };
 
 TEST_F(LoadBang, PresetsThenOthersAndSubpatchersThenLoadBangObjects)

@@ -16,7 +16,8 @@ def model():
         'src/core/kernel/objects/object.cpp': 'zun_kernel',
         'src/core/kernel/objects/object.h': 'zun_kernel',
         'src/core/kernel/objects/class_internal.h': 'zun_kernel',
-        'src/core/kernel/objects/obex_hooks.h': 'zun_kernel',
+        'src/core/kernel/objects/purge_seam.h': 'zun_kernel',
+        'src/core/kernel/objects/liveness_runtime.h': 'zun_kernel',
         'src/core/sched/clock.cpp': 'zun_sched',
         'src/core/sched/clock.h': 'zun_sched',
         'src/core/sched/sched_internal.h': 'zun_sched',
@@ -27,7 +28,8 @@ def model():
     m.includes = {
         'src/core/kernel/objects/object.cpp': ['src/core/kernel/objects/object.h', 'src/core/kernel/objects/class_internal.h'],
         'src/core/sched/clock.cpp': ['src/core/sched/clock.h', 'src/core/kernel/objects/object.h',
-                                     'src/core/kernel/objects/obex_hooks.h'],
+                                     'src/core/kernel/objects/purge_seam.h',
+                                     'src/core/kernel/objects/liveness_runtime.h'],
         'tests/core/kernel/objects/object_test.cpp': ['src/core/kernel/objects/class_internal.h', 'src/core/sched/clock.h'],
     }
     m.symbols = {'zun_kernel': ({'object_new'}, {'malloc'}),
@@ -89,6 +91,25 @@ class LayerCheck(unittest.TestCase):
         m.owner['src/core/kernel/objects/tools/more.cpp'] = 'zun_kernel'
         self.assertEqual(check_layers.check(m),
                          ['src/core/kernel/objects/tools/more.cpp: a file of zun_kernel outside its folder src/core/kernel/'])
+
+    def test_plug_in_code_and_the_c_test_see_only_public_headers(self):
+        m = model()
+        m.plugins = {'zun_drivers'}
+        m.folders['zun_drivers'] = 'src/midisystem/drivers'
+        m.owner['src/midisystem/drivers/driver.cpp'] = 'zun_drivers'
+        m.owner['src/midisystem/drivers/driver_internal.h'] = 'zun_drivers'
+        m.uses['zun_drivers'] = {'zun_kernel', 'zun_sched'}
+        m.includes['src/midisystem/drivers/driver.cpp'] = [
+            'src/midisystem/drivers/driver_internal.h', 'src/core/kernel/objects/object.h',
+            'src/core/kernel/objects/liveness_runtime.h', 'src/core/kernel/objects/purge_seam.h']
+        m.c_includes = {'src/core/kernel/objects/object.h', 'src/core/sched/clock.h',
+                        'src/core/kernel/objects/liveness_runtime.h'}
+        self.assertEqual(check_layers.check(m),
+                         ['src/midisystem/drivers/driver.cpp: plug-in code includes '
+                          'src/core/kernel/objects/liveness_runtime.h, which is not offered to plug-ins',
+                          'src/midisystem/drivers/driver.cpp: plug-in code includes '
+                          'src/core/kernel/objects/purge_seam.h, which is not offered to plug-ins',
+                          'src/core/kernel/objects/liveness_runtime.h: included by the C test, but not offered to plug-ins'])
 
     def test_every_public_header_is_compiled_as_c(self):
         m = model()

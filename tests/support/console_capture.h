@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/kernel/base/console.h"
+#include "core/kernel/base/console_runtime.h"
 
 struct CapturedLine {
     t_object *object;   // the posting object, or null

@@ -14,19 +14,21 @@
 #include <set>
 #include <string>
 
-#include "core/kernel/base/file_hooks.h"
+#include "core/kernel/base/files_seam.h"
 
 class MemoryFiles {
 public:
     MemoryFiles()
     {
         s_current = this;
-        t_file_hooks hooks{&MemoryFiles::readall, &MemoryFiles::writeall};
-        m_previous = file_hooks_set(&hooks);
+        m_table = files_seam();
+        m_table.readall = &MemoryFiles::readall;
+        m_table.writeall = &MemoryFiles::writeall;
+        m_previous = files_seam_install(&m_table);
     }
     ~MemoryFiles()
     {
-        file_hooks_set(&m_previous);
+        files_seam_install(m_previous);
         s_current = nullptr;
     }
     MemoryFiles(const MemoryFiles &) = delete;
@@ -69,5 +71,6 @@ private:
     }
 
     static inline MemoryFiles *s_current = nullptr;
-    t_file_hooks m_previous{};
+    t_files_seam m_table{};                     // the file layer's other slots kept
+    const t_files_seam *m_previous = nullptr;
 };

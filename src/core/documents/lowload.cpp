@@ -5,8 +5,6 @@
 // files, names, drops and memory all end here. Main thread.
 #include "core/documents/lowload.h"
 
-#include "core/documents/loader_seam.h"
-
 #include <strings.h>
 
 #include <cstring>
@@ -15,8 +13,10 @@
 
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/base/window_seam.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
@@ -158,12 +158,12 @@ bool oldformat_readable(t_binbuf *b)
 void open_in_editor(t_binbuf *b, const char *name, short path, bool binary, bool handedon)
 {
     if (binary) {
-        if (auto jed_binbuf = loader_seam().jed_binbuf)
+        if (auto jed_binbuf = window_seam().jed_binbuf)
             jed_binbuf(b, name, path);
         else
             zun::error("%s: can't open: there is no text editor", native_name(name, path).c_str());
     } else if (!handedon) {
-        if (auto jed_openfile = loader_seam().jed_openfile)
+        if (auto jed_openfile = window_seam().jed_openfile)
             jed_openfile(name, path);
         else
             zun::error("%s: can't open: there is no text editor", native_name(name, path).c_str());
@@ -278,8 +278,6 @@ void *load_document(const char *name, short path, t_fourcc type, long argc, t_at
 }
 
 } // namespace
-
-ZUN_SEAM_DEFINE(loader, t_loader_seam, k_loader_seam_slots)
 
 // ---- the core loader ----
 
@@ -478,7 +476,7 @@ long dropload(const char *name, short path)
         t_atom placeholders[k_padded];
         crosshatch(placeholders);
         xpcoll_open(name, path, type, 1, k_padded, placeholders);
-        if (auto recent_add = loader_seam().recent_add)
+        if (auto recent_add = shell_seam().recent_add)
             recent_add(name, path);
         return 1;
     }
@@ -492,17 +490,16 @@ long dropload(const char *name, short path)
         void *x = fileload_type(name, path, type);
         if (x) {
             send_front(x, "vis");
-            if (auto recent_add = loader_seam().recent_add)
+            if (auto recent_add = shell_seam().recent_add)
                 recent_add(name, path);
-        } else if (auto opened_load = loader_seam().opened_load) {
-            opened_load(name, path);
         }
+        // A patcher that did not load goes to the "opened" objects, which are
+        // not built yet: its reader has said why it did not load.
         return 1;
     }
-    if (auto opened_load = loader_seam().opened_load)
-        opened_load(name, path);
-    else
-        zun::error("%s: can't open: no reader for this kind of file", native_name(name, path).c_str());
+    // Files no reader takes go to the "opened" objects, which are not built
+    // yet.
+    zun::error("%s: can't open: no reader for this kind of file", native_name(name, path).c_str());
     return 0;
 }
 
@@ -522,7 +519,7 @@ void menuload(void)
     } else if (void *x = fileload_type(name, path, type)) {
         send_front(x, "vis");
     }
-    if (auto recent_add = loader_seam().recent_add)
+    if (auto recent_add = shell_seam().recent_add)
         recent_add(name, path);
 }
 

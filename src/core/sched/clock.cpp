@@ -7,15 +7,18 @@
 #include <mutex>
 #include <vector>
 
+#include "core/kernel/base/builtins_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/base/critical.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/objects/object.h"
 #include "core/sched/sched_internal.h"
+#include "core/sched/schedule.h"
 #include "core/sched/scheduler.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/timebase_internal.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 
@@ -210,8 +213,8 @@ void clock_unset_nolock(t_clock *c)
         return;
     if (c->c_state != CLOCK_STATE_SET) {
         // Held by a setclock object, which keeps its own list.
-        if (auto hook = sched_services().setclock_unset)
-            hook((void *)c->c_state, c);
+        if (auto unset = builtins_seam().setclock_unset)
+            unset((t_object *)c->c_state, c);
         else
             c->c_state = CLOCK_STATE_UNSET;
         return;
@@ -293,8 +296,7 @@ void sched_purgeclocks(t_object *owner)
 {
     if (!owner || !sched_purge_get(owner))
         return;
-    const t_sched_services &svc = sched_services();
-    std::vector<void *> records;   // one-shot schedules to release after the walk
+    std::vector<t_schedule *> records;   // one-shot schedules to release after the walk
     {
         EditGuard guard(g_clock_critical);
         t_clock **link = &g_sched_clkset;
@@ -306,13 +308,12 @@ void sched_purgeclocks(t_object *owner)
             *link = c->c_next;   // the walk goes on from the predecessor
             c->c_next = nullptr;
             c->c_state = CLOCK_STATE_UNSET;
-            if (svc.schedule_free && svc.schedule_purgefree && object_isalive(c->c_owner) &&
-                ob_class(c->c_owner)->c_freefun == svc.schedule_free)
-                records.push_back(c->c_owner);
+            if (object_isalive(c->c_owner) && ob_class(c->c_owner)->c_freefun == (method)schedule_free)
+                records.push_back((t_schedule *)c->c_owner);
         }
     }
     // Freeing takes the global timer region, which is never waited for
     // while the clock region is held.
-    for (void *record : records)
-        svc.schedule_purgefree(record);
+    for (t_schedule *record : records)
+        schedule_purgefree(record);
 }

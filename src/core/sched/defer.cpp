@@ -5,18 +5,20 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/kernel/objects/class.h"
 #include "core/kernel/base/critical.h"
 #include "core/sched/defer_internal.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/object.h"
-#include "core/kernel/base/post_hooks.h"
 #include "core/sched/qelem.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/sched/sysqelem.h"
 #include "core/kernel/base/systhread.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 
@@ -91,13 +93,38 @@ void defer_sysexec(void *record, void *)
     defer_exec((t_defer *)record);
 }
 
-// The posting family's way to the main thread for lines of other threads.
-void post_defer(t_object *x, t_post_deferfn fn, t_symbol *s, short argc, t_atom *argv)
+// ---- The kernel's main-thread queue: calls of any thread run, in order, at
+// the next pass of the main-thread queue.
+std::mutex s_main_lock;
+std::vector<std::pair<void (*)(void *), void *>> s_main_calls;
+t_qelem *s_main_qelem = nullptr;
+
+void run_main_calls(void *)
+{
+    std::vector<std::pair<void (*)(void *), void *>> calls;
+    {
+        std::lock_guard<std::mutex> guard(s_main_lock);
+        calls.swap(s_main_calls);
+    }
+    for (auto &call : calls)
+        call.first(call.second);
+}
+
+} // namespace
+
+void defer_post(t_object *x, t_sched_deferfn fn, t_symbol *s, short argc, t_atom *argv)
 {
     defer_medium(x, (method)fn, s, argc, argv);
 }
 
-} // namespace
+void defer_mainqueue(void (*fn)(void *), void *arg)
+{
+    {
+        std::lock_guard<std::mutex> guard(s_main_lock);
+        s_main_calls.emplace_back(fn, arg);
+    }
+    qelem_set(s_main_qelem);
+}
 
 bool defer_copyatoms(short *argc, const t_atom *argv, t_atom **out)
 {
@@ -200,6 +227,6 @@ void defer_init(void)
     std::call_once(once, [] {
         defer_class();
         idlepriority();
-        post_set_defer_hook(post_defer);
+        s_main_qelem = qelem_new(nullptr, (method)run_main_calls);
     });
 }

@@ -17,6 +17,7 @@
 #include "core/sched/sched_internal.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

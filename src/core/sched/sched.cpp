@@ -15,8 +15,13 @@
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/sched/sched_internal.h"
-#include "core/kernel/objects/object_hooks.h"
+#include "core/sched/defer.h"
+#include "core/sched/defer_internal.h"
+#include "core/sched/sched_runtime.h"
+#include "core/sched/midi_seam.h"
+#include "core/sched/sysqelem.h"
 #include "core/sched/scheduler.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/objects/symbol.h"
@@ -56,8 +61,6 @@ std::atomic<short> s_lastignore{0};
 long s_spare = 0;
 t_clock *s_resetcancel_clock = nullptr;
 
-t_sched_services s_services = {};
-
 bool overdrive()
 {
     return shared(g_zun_overdrive).load(std::memory_order_relaxed) != 0;
@@ -84,19 +87,16 @@ void empty_global_list()
 
 void ouch(const char *text)
 {
-    if (s_services.ouchstring)
-        s_services.ouchstring(text);
+    if (auto alert = shell_seam().ouchstring)
+        alert(text);
     else
         zun::error("%s", text);
 }
 
-// Runs fn on the main thread through the queue, or at once without one.
+// Runs fn on the main thread through the queue.
 void defer_call(void (*fn)(void *, t_symbol *, short, t_atom *))
 {
-    if (s_services.defer_low)
-        s_services.defer_low(nullptr, (method)fn, nullptr, 0, nullptr);
-    else
-        fn(nullptr, nullptr, 0, nullptr);
+    defer_low(nullptr, (method)fn, nullptr, 0, nullptr);
 }
 
 void notify_suspend_cell(t_atom_long value)
@@ -117,8 +117,8 @@ void sched_notifyresume(void *, t_symbol *, short, t_atom *)
 
 void call_stackouch(void *, t_symbol *, short, t_atom *)
 {
-    if (s_services.stackouch)
-        s_services.stackouch();
+    if (auto alert = shell_seam().stackouch)
+        alert();
 }
 
 void bind(const char *name, const void *thing)
@@ -130,15 +130,17 @@ bool cmdperiod_stops()
 {
     if (s_suspended.load() || s_ignorecancel.load())
         return false;
-    if (s_services.disableschedstop && s_services.disableschedstop())
+    const t_shell_seam &shell = shell_seam();
+    if (shell.disableschedstop && shell.disableschedstop())
         return false;
-    return s_services.cmdperioddown && s_services.cmdperioddown();
+    return shell.cmdperioddown && shell.cmdperioddown();
 }
 
 // Takes one packet from the MIDI ring and dispatches it; false when none.
 bool poll_midi(double now)
 {
-    if (!s_services.sysmidi_rcvpacket)
+    auto rcvpacket = midi_seam().rcvpacket;
+    if (!rcvpacket)
         return false;
     void *port = nullptr;
     unsigned char *data = nullptr;
@@ -147,7 +149,7 @@ bool poll_midi(double now)
     // Inside the global timer region, as clocks run: ports are freed and
     // input objects unlinked only inside it, so neither goes mid-dispatch.
     critical_enter(nullptr);
-    if (s_services.sysmidi_rcvpacket(&port, &data, &stamp, &length) != 0) {
+    if (rcvpacket(&port, &data, &stamp, &length) != 0) {
         critical_exit(nullptr);
         return false;
     }
@@ -209,22 +211,6 @@ void sched_time_set(double ms)
     shared(g_sched_over.t_time).store(ms, std::memory_order_relaxed);
 }
 
-const t_sched_services &sched_services(void)
-{
-    return s_services;
-}
-
-void sched_evnum_incr(void)
-{
-    if (s_services.evnum_incr)
-        s_services.evnum_incr();
-}
-
-void sched_setservices(const t_sched_services *s)
-{
-    s_services = s ? *s : t_sched_services{};
-}
-
 // ---- Life cycle ----
 
 void takeover_init(void)
@@ -254,12 +240,7 @@ void sched_init(void)
     bind("__takeover", &g_sched_over);
     bind("sched_midipacket_scheduler", (const void *)sched_midipacket_scheduler);
     takeover_init();
-    t_object_free_hooks hooks = {};
-    hooks.purge_clocks = sched_purgeclocks;
-    hooks.purge_qelems = sched_purgeqelems;
-    object_free_hooks_set(hooks);
-    if (s_services.sysqelem_initclass)
-        s_services.sysqelem_initclass();
+    sysqelem_initclass();
 }
 
 void sched_start(void)
@@ -269,22 +250,22 @@ void sched_start(void)
 
 void sched_midiinit(void)
 {
-    if (s_services.sysmidi_init)
-        s_services.sysmidi_init();
+    if (auto init = midi_seam().init)
+        init();
 }
 
 void sched_close(void)
 {
     systimer_stop();
-    if (s_services.sysmidi_stop)
-        s_services.sysmidi_stop();
+    if (auto stop = midi_seam().stop)
+        stop();
 }
 
 // ---- Time and polls ----
 
 void sched_settime(void)
 {
-    sched_evnum_incr();
+    evnum_incr();
     if (!overdrive())
         sched_time_set(systimer_gettimerclock());
 }
@@ -298,7 +279,7 @@ void sched_poll_at(double ms)
 {
     char inqueue = s_inqueue.exchange(0);
     sched_time_set(ms);
-    sched_evnum_incr();
+    evnum_incr();
     sched_takepoll();
     s_inqueue.store(inqueue);
 }
@@ -318,7 +299,8 @@ void sched_takepoll(void)
     long slot = overdrive() ? systhread_timerstacksetup() : -1;
     s_inpoll.store(1);
     long lockout = lockout_set(1);
-    bool midi = s_services.sysmidi_usingdriver && s_services.sysmidi_usingdriver();
+    auto usingdriver = midi_seam().usingdriver;
+    bool midi = usingdriver && usingdriver();
     double now = sched_time_get();
     long throttle = s_pollthrottle.load();
     for (long turns = 0; turns != throttle;) {
@@ -519,19 +501,22 @@ namespace {
 
 bool chain_exists(long chain)
 {
-    return s_services.midichain_exists && s_services.midichain_exists(chain);
+    auto exists = midi_seam().chain_exists;
+    return exists && exists(chain);
 }
 
 void send_raw(long chain, void *port, unsigned char *data, long length)
 {
-    if (s_services.midiin_iterate && chain_exists(chain))
-        s_services.midiin_iterate(chain, port, data, length);
+    auto iterate = midi_seam().midiin_iterate;
+    if (iterate && chain_exists(chain))
+        iterate(chain, port, data, length);
 }
 
 void send_channel(long chain, void *port, long nbytes, long b1, long b2, long channel)
 {
-    if (s_services.stdin_iterate && chain_exists(chain))
-        s_services.stdin_iterate(chain, port, nbytes, b1, b2, channel);
+    auto iterate = midi_seam().stdin_iterate;
+    if (iterate && chain_exists(chain))
+        iterate(chain, port, nbytes, b1, b2, channel);
 }
 
 // The channel message of the port's current kind, with its data bytes
@@ -570,12 +555,13 @@ void sched_midipacket(void *port, unsigned char *data, double time, long length)
 
 void sched_midipacket_scheduler(void *port, unsigned char *data, double time, long length, t_scheduler *s)
 {
-    t_sched_midiparse *p = port && s_services.midiport_parse ? s_services.midiport_parse(port) : nullptr;
+    auto parse = midi_seam().port_parse;
+    t_sched_midiparse *p = port && parse ? parse(port) : nullptr;
     if (!p)
         return;
     p->p_data = data;
     p->p_length = length;
-    sched_evnum_incr();
+    evnum_incr();
     scheduler_settime(s, time);
     if (!data || length < 1)
         return;
@@ -632,4 +618,21 @@ void sched_printthreads(void)
 
 void fsave_call(void)
 {
+}
+
+// ---- Seams: the one the scheduler asks the MIDI system through, and its
+// answers to the kernel's ----
+
+ZUN_SEAM_DEFINE(midi, t_midi_seam, k_midi_seam_slots)
+
+const t_sched_seam *sched_sched_answers(void)
+{
+    static const t_sched_seam table = {overdrive, defer_post, defer_mainqueue};
+    return &table;
+}
+
+const t_purge_seam *sched_purge_answers(void)
+{
+    static const t_purge_seam table = {sched_purgeclocks, sched_purgeqelems};
+    return &table;
 }

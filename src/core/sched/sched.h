@@ -143,9 +143,8 @@ ZUN_EXTERN void sched_ouch(void);
 ZUN_EXTERN void sched_printthreads(void);
 ZUN_EXTERN void fsave_call(void);
 
-// ---- Services of other subsystems that the scheduler calls. Until a
-// subsystem provides its entry, the scheduler does without it: no MIDI
-// packet, no Command-period, deferred notifications run at once.
+// ---- MIDI packets, which the MIDI system above hands the scheduler through
+// its seam (core/sched/midi_seam.h).
 
 // The parse state a MIDI port keeps for the packet dispatch.
 struct _sched_midiparse {
@@ -171,39 +170,3 @@ enum e_sched_midichain {
     SCHED_MIDI_SYSEXIN,
 };
 
-struct _sched_services {
-    // Kernel support: counts an event.
-    void (*evnum_incr)(void);
-    // Queue: the redraw queue's class; a deferred call at the back of the
-    // main-thread queue; the free method of one-shot schedule records and
-    // their release while clocks are purged.
-    void (*sysqelem_initclass)(void);
-    void *(*defer_low)(void *ob, method fn, t_symbol *s, short ac, t_atom *av);
-    method schedule_free;
-    void (*schedule_purgefree)(void *record);
-    // Application: the Command-period keys, the "disableschedstop"
-    // preference, alerts.
-    long (*cmdperioddown)(void);
-    long (*disableschedstop)(void);
-    void (*ouchstring)(const char *text);
-    void (*stackouch)(void);
-    // Built-in objects: a setclock object takes back a clock it holds.
-    void (*setclock_unset)(void *setclock, struct _clock *c);
-    // MIDI: start-up and quit, drivers, the packet ring, ports and chains.
-    void (*sysmidi_init)(void);
-    void (*sysmidi_stop)(void);
-    long (*sysmidi_usingdriver)(void);
-    // 0 with a packet, -1 when there is none.
-    long (*sysmidi_rcvpacket)(void **port, unsigned char **data, double *time, long *length);
-    t_sched_midiparse *(*midiport_parse)(void *port);
-    long (*midichain_exists)(long chain);
-    // Raw bytes to a chain (real-time, raw and system-exclusive input).
-    void (*midiin_iterate)(long chain, void *port, unsigned char *data, long length);
-    // Channel messages: one or two data bytes and the channel from 1.
-    void (*stdin_iterate)(long chain, void *port, long nbytes, long b1, long b2, long channel);
-};
-typedef struct _sched_services t_sched_services;
-
-// Installs the services (copied; null clears them all); null entries are
-// done without. At start-up, before the scheduler runs.
-ZUN_EXTERN void sched_setservices(const t_sched_services *s);

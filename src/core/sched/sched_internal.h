@@ -16,16 +16,11 @@ void sched_time_set(double ms);
 // the given one first: the timer thread's polls between its periods.
 void sched_poll_at(double ms);
 
-// The services other subsystems have installed.
-const t_sched_services &sched_services(void);
-// Counts an event when the kernel's counter is there.
-void sched_evnum_incr(void);
-
 // Calls the function of a clock just taken off its list, unless its owner
 // was an object that has been freed since the clock was made.
 void sched_fire(t_clockfn fn, void *owner, uint64_t ownerserial);
 
 // Cancel the clocks and the queued calls of an object being freed; the
-// kernel reaches them through its free hooks, which sched_init installs.
+// kernel reaches them through its purge seam.
 void sched_purgeclocks(t_object *owner);
 void sched_purgeqelems(t_object *owner);

@@ -15,6 +15,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/sched/scheduler.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // to a target time, the thread's current scheduler, the main thread's own
 // scheduler object, and the look-up of an object's scheduler ("#S").
 #include "core/sched/scheduler.h"
+#include "core/kernel/base/kernutils.h"
 
 #include <atomic>
 #include <mutex>
@@ -170,7 +171,7 @@ void scheduler_run(t_scheduler *x, double until)
     if (!x)
         return;
     long slot = systhread_ismainthread() ? -1 : systhread_timerstacksetup();
-    sched_evnum_incr();
+    evnum_incr();
     t_scheduler *previous = scheduler_set(x);
     for (long n = 0; n < SCHEDULER_RUN_MAX; n++)
         if (!run_head(x, until))

@@ -16,6 +16,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/messages/atom_build_runtime.h"
 
 namespace {
 

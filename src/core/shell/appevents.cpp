@@ -13,7 +13,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
-#include "core/shell/shell_seams.h"
+#include "core/kernel/base/window_seam.h"
 #include "core/shell/zun.h"
 
 namespace {
@@ -69,7 +69,8 @@ long command(const t_appevent *e)
 {
     t_object *zun = zun_object();
     t_object *front = zun ? object_attr_getobj(zun, gensym("activewindow")) : nullptr;
-    if (seam_interface_process(e->e_command, front) != 0)
+    auto process = window_seam().interface_process;
+    if (!process || process(e->e_command, front) != 0)
         return APPEVENT_NOTHANDLED;
     // Hiding is still left to the system's own handler.
     return e->e_command == APPEVENT_COMMAND_HIDE ? APPEVENT_NOTHANDLED : 0;
@@ -98,14 +99,16 @@ long app_eventhandler(void *, const t_appevent *e, void *)
         return APPEVENT_NOTHANDLED;
     case APPEVENT_DEACTIVATED:
         sched_suspend();
-        seam_jwind_close_temporaries();
+        if (auto close = window_seam().close_temporaries)
+            close();
         return APPEVENT_NOTHANDLED;
     case APPEVENT_COMMAND:
         return command(e);
     case APPEVENT_FONTSELECTION:
         return font_selection(e);
     case APPEVENT_MENUTARGET:
-        seam_jmenu_showcmdclue(e->e_command);
+        if (auto clue = window_seam().showcmdclue)
+            clue(e->e_command);
         return APPEVENT_NOTHANDLED;
     default:
         return APPEVENT_NOTHANDLED;

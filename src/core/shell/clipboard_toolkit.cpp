@@ -1,13 +1,14 @@
 // The clipboard object's text on the display's clipboard, through the
 // toolkit's system clipboard; without a display the clipboard object keeps
-// its own. Installed by ZunApplication.
+// its own. The start-up installs it for the toolkit application with a
+// display (zun_startup_display).
 #include "core/shell/clipboard_toolkit_internal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
 
-#include "jpatcherlib/patcher/data/clipboard_hooks.h"
+#include "jpatcherlib/patcher/data/clipboard_seam.h"
 
 namespace {
 
@@ -32,11 +33,9 @@ void clear_text()
 
 } // namespace
 
-void clipboard_toolkit_install(void)
+const t_clipboard_seam *clipboard_toolkit_answers(void)
 {
-    t_clipboard_hooks hooks = clipboard_hooks();
-    hooks.gettext = get_text;
-    hooks.settext = set_text;
-    hooks.clear = clear_text;
-    clipboard_hooks_set(hooks);
+    // The toolkit's clipboard holds no pictures here.
+    static const t_clipboard_seam table = {get_text, set_text, clear_text, nullptr};
+    return &table;
 }

@@ -3,6 +3,8 @@
 // change.
 #pragma once
 
-// Installs the toolkit's clipboard as the clipboard object's text hooks
-// (keeping its other hooks). Main thread, once the toolkit runs.
-void clipboard_toolkit_install(void);
+#include "jpatcherlib/patcher/data/clipboard_seam.h"
+
+// The toolkit's clipboard as the clipboard object's text (its clipboard
+// seam). Static; main thread, once the toolkit runs.
+const t_clipboard_seam *clipboard_toolkit_answers(void);

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/shell/tick.h"
+#include "core/shell/tick_internal.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The dialog service's file dialogs on a display: the open, save and
 // choose-folder questions of the file layer shown in the toolkit's modal
-// file choosers; ticks go on meanwhile. Installed by ZunApplication.
+// file choosers; ticks go on meanwhile. The start-up installs them for the
+// toolkit application with a display (zun_startup_display).
 #include "core/shell/filedialog_toolkit_internal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,10 +9,10 @@
 #include <string>
 
 #include "core/files/io/filedialog.h"
-#include "core/files/io/filedialog_hooks.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/shell/tick.h"
+#include "core/shell/tick_internal.h"
 
 namespace {
 
@@ -119,11 +120,8 @@ long show_folder(const t_filedialog_request *r, t_filedialog_answer *a)
 
 } // namespace
 
-void filedialog_toolkit_install(void)
+const t_filedialog_seam *filedialog_toolkit_answers(void)
 {
-    t_filedialog_hooks hooks = filedialog_hooks_set(nullptr);
-    hooks.open = show_open;
-    hooks.save = show_save;
-    hooks.choosefolder = show_folder;
-    filedialog_hooks_set(&hooks);
+    static const t_filedialog_seam table = {show_open, show_save, show_folder};
+    return &table;
 }

@@ -3,6 +3,8 @@
 // change.
 #pragma once
 
-// Installs the choosers as the file layer's open, save and choose-folder
-// hooks (keeping its other hooks). Main thread, once the toolkit runs.
-void filedialog_toolkit_install(void);
+#include "core/files/io/filedialog_seam.h"
+
+// The choosers as the file layer's open, save and choose-folder dialogs
+// (its filedialog seam). Static; main thread, once the toolkit runs.
+const t_filedialog_seam *filedialog_toolkit_answers(void);

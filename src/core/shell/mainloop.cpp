@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include "core/shell/tick.h"
+#include "core/shell/tick_internal.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 
 #include "core/kernel/base/systhread.h"
 #include "core/kernel/messages/outlet.h"
+#include "core/kernel/messages/outlet_runtime.h"
 #include "core/shell/advise.h"
-#include "core/shell/shell_seams.h"
+#include "core/kernel/objects/liveness.h"
 #include "core/sched/defer.h"
 
 namespace {
@@ -93,7 +94,8 @@ void warn_exec(void)
 
 void stackouch(void)
 {
-    if (t_object *owner = seam_overflow_owner()) {
+    t_object *owner = outlet_lastoverflowowner();
+    if (owner && object_isalive(owner)) {
         object_error(owner, "this object was involved in a stack overflow");
         advise_explain("Stack overflow.",
                        "Objects are probably connected in a loop. Choose Resume to restart the scheduler.", "OK",

@@ -48,8 +48,6 @@ ZUN_EXTERN t_err preferences_setatoms(const char *name, long ac, t_atom *av);
 // (not the current value): -1 when no file was read, else 0 or the error of
 // the dictionary when the key is missing.
 ZUN_EXTERN t_err preferences_getatomforkey(t_symbol *key, t_atom *a);
-// The "disableschedstop" flag, for the scheduler.
-ZUN_EXTERN long preferences_disableschedstop(void);
 
 // ---- settings files of other components, in the preferences folder ----
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
@@ -20,12 +21,13 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
-#include "core/shell/shell_seams.h"
+#include "jpatcherlib/patcher/jpatcher_state.h"
 #include "core/shell/zun.h"
 #include "core/shell/zun_settings_internal.h"
 #include "core/sched/defer.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "core/sched/timebase.h"
+#include "core/shell/preferences_internal.h"
 
 namespace {
 
@@ -46,6 +48,12 @@ struct OnOff {
     void (*notify)(long);   // called after every change
 };
 
+void windows_activelock(long on)
+{
+    if (auto lock = window_seam().setactivelock)
+        lock(on);
+}
+
 void overdrive_set(long on)
 {
     zun_overdrive_requested(on);
@@ -55,7 +63,7 @@ void overdrive_set(long on)
 const OnOff k_onoff[] = {
     {"overdrive", "Overdrive", "Scheduler", 0, false, [] { return (long)shared(g_zun_overdrive).load(); },
      overdrive_set, nullptr},
-    {"allwindowsactive", "All Windows Active", "Interface", 0, false, nullptr, nullptr, seam_jwind_setactivelock},
+    {"allwindowsactive", "All Windows Active", "Interface", 0, false, nullptr, nullptr, windows_activelock},
     {"autofixwidth", "Auto Fix Width", "Font", 1, false, nullptr, nullptr, nullptr},
     {"segpatchcords", "Segmented Patch Cords", "Patching", 0, false, nullptr, nullptr, nullptr},
     {"assistance", "Assistance Bubbles", "Assistance", 1, false, nullptr, nullptr, nullptr},
@@ -166,8 +174,10 @@ double as_float32(const t_atom *av)
 
 void zun_refreshall(void *, t_symbol *, short, t_atom *)
 {
-    seam_refreshall();
+    if (auto refresh = window_seam().refreshall)
+        refresh();
 }
+
 
 void font_name_set(std::atomic<t_symbol *> &slot, t_symbol *name, void (*toolkit)(const char *))
 {
@@ -234,7 +244,7 @@ SETTER(subpixel_set)
 GETTER(gridsize_get)
 {
     double width = 0, height = 0;
-    seam_gridsize_get(&width, &height);
+    jpatcher_getdefaultgridsize(&width, &height);
     char alloc = 0;
     if (atom_alloc_array(2, ac, av, &alloc))
         return ERR_OUT_OF_MEM;
@@ -245,7 +255,7 @@ GETTER(gridsize_get)
 SETTER(gridsize_set)
 {
     if (ac >= 2)
-        seam_gridsize_set(atom_getfloat(av), atom_getfloat(av + 1));
+        jpatcher_setdefaultgridsize(atom_getfloat(av), atom_getfloat(av + 1));
     return ERR_NONE;
 }
 

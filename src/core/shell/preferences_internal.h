@@ -10,3 +10,6 @@ bool preferences_fullname(const char *filename, short path, std::string &out);
 // The preferences folder's path identifier, the folder made when missing;
 // false when there is no such folder.
 bool preferences_folderpath(short *path);
+
+// The "disableschedstop" flag (the shell seam answers the scheduler with it).
+long preferences_disableschedstop(void);

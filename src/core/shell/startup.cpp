@@ -1,9 +1,12 @@
 // The start-up and shutdown sequences: two tables of named steps run in
 // order. A subsystem joins by filling its entry; an entry whose subsystem is
-// not built yet has no function and is only announced to the observer. The
-// program's ZunApplication and every test program call them.
+// not built yet has no function and is only announced to the observer. Each
+// seam is installed here by one line, in the step where the library that
+// answers it is ready. The program's ZunApplication and every test program
+// call them.
 #include "core/shell/startup.h"
-#include "core/shell/startup_hooks.h"
+#include "core/shell/binding_seam.h"
+#include "core/shell/startup_internal.h"
 
 #include <unistd.h>
 
@@ -12,17 +15,20 @@
 
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/critical.h"
+#include "core/kernel/base/files_seam.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
 #include "core/kernel/base/systhread.h"
 #include "core/files/io/filedialog.h"
-#include "core/files/io/filedialog_hooks.h"
+#include "core/files/io/filedialog_seam.h"
 #include "core/files/search/loader.h"
 #include "core/documents/documents.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_file.h"
+#include "core/files/paths/path_runtime.h"
 #include "core/files/search/patcherload_seam.h"
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
@@ -35,6 +41,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
+#include "core/sched/sched_runtime.h"
 #include "core/sched/sysqelem.h"
 #include "core/shell/ae.h"
 #include "core/shell/appevents.h"
@@ -44,15 +51,20 @@
 #include "core/shell/shell_seams.h"
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
-#include "internals/builtins_hooks.h"
+#include "core/shell/zun_settings_internal.h"
+#include "core/shell/clipboard_toolkit_internal.h"
+#include "core/shell/drawing_answers_internal.h"
+#include "core/shell/filedialog_toolkit_internal.h"
+#include "internals/builtin_runtime.h"
 #include "core/sched/defer.h"
 #include "internals/operators/operators.h"
 #include "core/kernel/messages/proxy.h"
 #include "core/sched/schedule.h"
 #include "core/sched/itmlib/itm.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/jpatcher_runtime.h"
 #include "midisystem/sysmidi.h"
+#include "midisystem/sysmidi_runtime.h"
 
 char *g_zunapp_commandline = nullptr;
 char g_zunapp_nocmdline = 0;
@@ -66,7 +78,6 @@ struct t_step {
 
 bool s_started = false;
 bool s_timer_on = true;
-t_startup_hooks s_hooks{};
 std::atomic<t_zun_stepobserver> s_observer{nullptr};
 
 void run_sequence(const char *sequence, const t_step *steps, size_t count)
@@ -84,8 +95,8 @@ void run_sequence(const char *sequence, const t_step *steps, size_t count)
 
 void machoglue_init_step(void)
 {
-    if (s_hooks.machoglue_init)
-        s_hooks.machoglue_init();
+    if (auto bind = binding_seam().machoglue_init)
+        bind();
 }
 
 void plug_options_step(void)
@@ -105,9 +116,28 @@ void mess_init_step(void)
     common_symbols_init();
 }
 
+// The object system, then the steps of the layers above that belong with
+// it; none of them is part of the program yet: the offscreen drawing
+// service's classes (graphics), the class table of reference pages
+// (documentation), the "picture" class (built-in objects) and the parameter
+// layer's tables.
 void obex_init_step(void)
 {
     obex_init();   // it reports its own failures; start-up goes on
+}
+
+// The operator boxes, then the libraries below reach the built-in objects.
+void obj2_init_step(void)
+{
+    obj2_init();
+    builtins_seam_install(builtin_builtins_answers());
+}
+
+// The zun object, then the libraries below read the shell's state through it.
+void m_obj_init_step(void)
+{
+    m_obj_init();
+    shell_seam_install(zun_shell_answers());
 }
 
 void fileformat_init_step(void)
@@ -116,21 +146,22 @@ void fileformat_init_step(void)
     filekind_initclass();
 }
 
-// The scheduler calls back into the kernel and the shell through services.
+// The kernel reads and writes its files through the file layer from the
+// start of the path table's making, which reads the search-path file.
+void path_init_step(void)
+{
+    files_seam_install(path_files_answers());
+    path_init();
+}
+
+// The scheduler, then freed objects give up their clocks and queued calls
+// through it; the MIDI system is reached through its seam from the
+// scheduler's MIDI step on.
 void sched_init_step(void)
 {
-    t_sched_services services = {};
-    services.evnum_incr = evnum_incr;
-    services.sysqelem_initclass = sysqelem_initclass;
-    services.defer_low = defer_low;
-    services.schedule_free = (method)schedule_free;
-    services.schedule_purgefree = (void (*)(void *))schedule_purgefree;
-    services.disableschedstop = preferences_disableschedstop;
-    services.ouchstring = ouchstring_text;
-    services.stackouch = stackouch;
-    sysmidi_schedservices(&services);
-    sched_setservices(&services);
     sched_init();
+    purge_seam_install(sched_purge_answers());
+    midi_seam_install(sysmidi_midi_answers());
 }
 
 void charset_init_step(void)
@@ -144,6 +175,14 @@ void sched_start_step(void)
         sched_start();
 }
 
+// Deferred calls, then the kernel's lines and calls of other threads reach
+// the main thread through them.
+void defer_init_step(void)
+{
+    defer_init();
+    sched_seam_install(sched_sched_answers());
+}
+
 void post_init_step(void)
 {
     post_init();
@@ -154,16 +193,6 @@ void sysexception_step(void)
     sysexception_set();
 }
 
-// The file dialogs read the "setdlgtofilepath" setting through the dialog
-// service's hooks; the display's dialogs join them when the program has one.
-void fileutils_init_step(void)
-{
-    t_filedialog_hooks hooks = filedialog_hooks_set(nullptr);
-    hooks.savetofilepath = zun_savedialogfilepath_get;
-    filedialog_hooks_set(&hooks);
-    fileutils_init();
-}
-
 void path_setdefault_step(void)
 {
     path_setdefault(path_getapppath(), 0);
@@ -172,21 +201,17 @@ void path_setdefault_step(void)
 // The file layer opens patcher files through the documents library.
 const t_patcherload_seam k_patcherload = {fileload_type, intload_type};
 
-// The patcher library, then the documents library that loads patcher files,
-// and what joins them to the layers around them: classes load by name,
-// patchers get their load-bang passes once per tick.
+// The patcher library, then the seams it answers (the kernel's questions
+// about patchers; the drawing library's answers to the patchers, built by
+// the shell), then the documents library that loads patcher files and the
+// seam through which the file layer asks it to.
 void patchers_and_loading_step(void)
 {
     jpatcher_api_init();
-    loader_init();
+    patcher_seam_install(jpatcher_patcher_answers());
+    drawing_seam_install(drawing_graphics_answers());
     documents_init();
     patcherload_seam_install(&k_patcherload);
-    t_jpatcher_hooks patchers = jpatcher_hooks();
-    patchers.serialno = serialno;
-    jpatcher_hooks_set(patchers);
-    t_builtins_hooks builtins{};
-    builtins.noloadbangdisable = noloadbangdisable_get;
-    builtins_hooks_set(&builtins);
 }
 
 void startup_extensions_step(void)
@@ -230,19 +255,19 @@ const t_step k_startup[] = {
     {"mess_init", mess_init_step},
     {"utils_init", utils_init},
     {"obex_init", obex_init_step},
-    {"m_obj_init", m_obj_init},
+    {"m_obj_init", m_obj_init_step},
     {"msg_stack_init", msg_stack_init},
-    {"obj2_init", obj2_init},               // built-in objects: operators
+    {"obj2_init", obj2_init_step},               // built-in objects: operators
     {"sysinfo_getappname", nullptr},        // shell: application name
     {"fileformat_init", fileformat_init_step},
-    {"path_init", path_init},
+    {"path_init", path_init_step},
     {"get_zunversion", nullptr},            // files: version from the bundle
     {"xpcoll_init", xpcoll_init_step},
     {"fontinfo_init", nullptr},             // kernel: font numbers and names
     {"fontmap_init", nullptr},              // shell: font map
     {"proxy_init", proxy_init},
     {"sched_init", sched_init_step},
-    {"fileutils_init", fileutils_init_step},
+    {"fileutils_init", fileutils_init},
     {"boxcolor_init", nullptr},             // shell: legacy box colours
     {"charset_init", charset_init_step},
     {"xmltree_init", nullptr},              // documentation: XML trees
@@ -258,13 +283,13 @@ const t_step k_startup[] = {
     {"defaults_startup", nullptr},          // shell: object defaults
     {"sched_midiinit", sched_midiinit},
     {"sched_start", sched_start_step},
-    {"defer_init", defer_init},
+    {"defer_init", defer_init_step},
     {"sysmenu_init", nullptr},              // shell: native menus
     {"interface_init", nullptr},            // shell: interface description
     {"prototype_init5", nullptr},           // shell: object prototypes
     {"post_init", post_init_step},
     {"bitwrap_init", nullptr},              // graphics: resampling kernels
-    {"internals_initclass", internals_initclass},
+    {"internals_initclass", nullptr},       // built-in objects: the menu-bar classes
     {"globalsymbol_initclass", nullptr},    // kernel: "globalsymbol"
     {"sysexception_set", sysexception_step},
     {"single_open", single_open},
@@ -279,13 +304,8 @@ const t_step k_startup[] = {
 
 void machoglue_close_step(void)
 {
-    if (s_hooks.machoglue_close)
-        s_hooks.machoglue_close();
-}
-
-void obex_shutdown_step(void)
-{
-    obex_shutdown();
+    if (auto unbind = binding_seam().machoglue_close)
+        unbind();
 }
 
 // The process ends here: objects and patchers still open go with it, and
@@ -297,7 +317,7 @@ void end_of_process_step(void)
 }
 
 const t_step k_shutdown[] = {
-    {"obex_shutdown", obex_shutdown_step},
+    {"obex_shutdown", nullptr},             // documentation and the parameter layer: their tables
     {"preferences_shutdown", preferences_shutdown},
     {"defaults_shutdown", nullptr},         // shell: object defaults
     {"swatches_shutdown", nullptr},         // boxes: colour swatches
@@ -335,16 +355,17 @@ void zun_shutdown(void)
     run_sequence("shutdown", k_shutdown, sizeof k_shutdown / sizeof k_shutdown[0]);
 }
 
-t_startup_hooks startup_hooks_set(const t_startup_hooks &hooks)
-{
-    t_startup_hooks old = s_hooks;
-    s_hooks = hooks;
-    return old;
-}
+ZUN_SEAM_DEFINE(binding, t_binding_seam, k_binding_seam_slots)
 
 t_zun_stepobserver zun_sequence_observe(t_zun_stepobserver fn)
 {
     return s_observer.exchange(fn);
+}
+
+void zun_startup_display(void)
+{
+    filedialog_seam_install(filedialog_toolkit_answers());
+    clipboard_seam_install(clipboard_toolkit_answers());
 }
 
 void zun_startup_timer(long on)
@@ -360,9 +381,4 @@ void kernel_init(void)
         single_checkappforfiles();
     else
         ae_init();
-}
-
-void internals_initclass(void)
-{
-    seam_menubar_initclass();
 }

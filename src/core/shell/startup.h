@@ -37,5 +37,3 @@ ZUN_EXTERN char g_zunapp_nocmdline;
 // Start-up step 50: installs the open, print and quit event handlers and, in
 // single-application mode, loads the embedded collective.
 ZUN_EXTERN void kernel_init(void);
-// Start-up step 45: the built-in menu-bar classes.
-ZUN_EXTERN void internals_initclass(void);

@@ -15,6 +15,7 @@
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
 #include "core/sched/sysqelem.h"
+#include "core/shell/tick_internal.h"
 
 namespace {
 

@@ -22,15 +22,3 @@ ZUN_EXTERN void zilf_idle(void);
 // more inside each nested loop (a "run" of the application object, a modal
 // alert). Main thread.
 ZUN_EXTERN long tick_loopdepth(void);
-
-#ifdef __cplusplus
-// Counts one nested loop while it lives; whoever runs a nested main-thread
-// loop holds one, so that ticks go on inside it.
-class TickLoopLevel {
-public:
-    TickLoopLevel();
-    ~TickLoopLevel();
-    TickLoopLevel(const TickLoopLevel &) = delete;
-    TickLoopLevel &operator=(const TickLoopLevel &) = delete;
-};
-#endif

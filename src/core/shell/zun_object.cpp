@@ -12,22 +12,26 @@
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/base/sysmem.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/outlet.h"
-#include "core/kernel/messages/outlet_hooks.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/shell/preferences.h"
+#include "core/shell/ouch.h"
 #include "core/shell/quit.h"
-#include "core/shell/shell_seams.h"
+#include "core/shell/tick.h"
+#include "core/shell/zunapplication.h"
 #include "core/shell/zun_settings_internal.h"
 #include "internals/qnew.h"
+#include "core/shell/preferences_internal.h"
 
 namespace {
 
@@ -202,34 +206,63 @@ void mark_methods(t_class *c)
         hashtab_funall(methods, mark_undocumented, nullptr);
 }
 
-// The message debugger asks the shell whether a quit is on, about overdrive
-// and to give back its overdrive lock (the application object adds the way
-// out of its nested loop when it is made).
-bool seam_quitting(void)
+// ---- what the shell answers the libraries below it ----
+
+bool quitting(void)
 {
     return g_zun_quit != 0;
 }
 
-bool seam_overdrive(void)
+void leave_loop(long force)
 {
-    return std::atomic_ref<char>(g_zun_overdrive).load() != 0;
+    app_quit((short)force);
 }
 
-void seam_unlock_overdrive(void)
+void unlock_overdrive(void)
 {
     zun_unlockoverdrive((t_zun *)zun_object(), 0);
 }
 
-void install_outlet_seams(void)
+// A preference is an attribute of the zun object: its first atom.
+bool preference_get(t_symbol *name, t_atom *value)
 {
-    t_outlet_seams seams = outlet_seams();
-    seams.app_quitting = seam_quitting;
-    seams.overdrive = seam_overdrive;
-    seams.unlock_overdrive = seam_unlock_overdrive;
-    outlet_seams_set(seams);
+    t_object *zun = zun_object();
+    if (!zun || !name || !value || !object_attr_get(zun, name))
+        return false;
+    long ac = 0;
+    t_atom *av = nullptr;
+    bool found = object_attr_getvalueof(zun, name, &ac, &av) == ERR_NONE && ac > 0 && av;
+    if (found)
+        *value = av[0];
+    sysmem_freeptr(av);
+    return found;
 }
 
 } // namespace
+
+const t_shell_seam *zun_shell_answers(void)
+{
+    static const t_shell_seam table = {
+        quitting,
+        leave_loop,
+        unlock_overdrive,
+        nullptr,                       // cmdperioddown: no Command-period keys yet
+        nullptr,                       // commandshift_down: no keyboard state yet
+        preferences_disableschedstop,
+        zun_savedialogfilepath_get,
+        noloadbangdisable_get,
+        preference_get,
+        nullptr,                       // defaults_getinstance: no object defaults yet
+        nullptr,                       // defaults_attr_getvalueof
+        nullptr,                       // defaults_setdefaultvalue
+        nullptr,                       // defaults_comparevalue
+        nullptr,                       // recent_add: no recent-files list yet
+        serialno,
+        ouchstring_text,
+        stackouch,
+    };
+    return &table;
+}
 
 void zun_initclass(void)
 {
@@ -284,7 +317,6 @@ void m_obj_init(void)
     gensym("zun")->s_thing = (t_object *)x;
     object_register(gensym("nobox"), symbol_unique(), x);
     gensym("g_zun_newest")->s_thing = (t_object *)&g_zun_newest;
-    install_outlet_seams();
     preferences_defaults();
     dll_initclass();
 }

@@ -9,6 +9,7 @@
 
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filetype.h"
@@ -629,13 +630,15 @@ long zun_pupdate(t_zun *, t_atom_long h, t_atom_long v)
 
 long zun_hidemenubar(t_zun *)
 {
-    seam_menubar_show(0);
+    if (auto show = window_seam().menubar_show)
+        show(0);
     return 0;
 }
 
 long zun_showmenubar(t_zun *)
 {
-    seam_menubar_show(1);
+    if (auto show = window_seam().menubar_show)
+        show(1);
     return 0;
 }
 
@@ -663,7 +666,8 @@ long zun_getboxcolor(t_zun *, t_atom_long index, t_symbol *r)
 
 long zun_favoritefont(t_zun *, t_symbol *font)
 {
-    seam_fontpanel_addfavorite(font);
+    if (auto add = window_seam().fontpanel_addfavorite)
+        add(font);
     return 0;
 }
 

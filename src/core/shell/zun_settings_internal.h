@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/types.h"
 
 // An atomic view of a plain global that the timer thread may write (the
@@ -13,6 +14,9 @@ template <typename T> std::atomic_ref<T> shared(T &v)
     return std::atomic_ref<T>(v);
 }
 
+// The shell's table for the shell seam: its state, settings and alerts as
+// the libraries below it read them. Static; any thread.
+const t_shell_seam *zun_shell_answers(void);
 // Binds the settings, scheduler, forwarding and option messages to the class.
 void zun_settings_addmethods(t_class *c);
 // Records the overdrive state the user asked for ("checkpreempt" reports it).

@@ -10,7 +10,7 @@
 #include "core/kernel/base/systhread.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/msg_debug.h"
-#include "core/kernel/messages/outlet_hooks.h"
+#include "core/kernel/messages/wiretap_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/notify.h"
@@ -82,11 +82,6 @@ t_zunapplication *zunapplication_init(void)
 {
     if (s_app)
         return s_app;
-    // The message debugger leaves a nested loop this way when a quit was
-    // asked for meanwhile.
-    t_outlet_seams seams = outlet_seams();
-    seams.app_quit = [](long force) { app_quit((short)force); };
-    outlet_seams_set(seams);
     zunapplication_initclass();
     s_app = (t_zunapplication *)object_new(gensym("nobox"), gensym("zunapplication"));
     if (s_app)
@@ -206,7 +201,7 @@ void trace_enable(long on)
         return;
     }
     msg_debug_settracing(on);
-    if (const auto redraw = outlet_seams().wiretap_redraw)
+    if (const auto redraw = wiretap_seam().redraw)
         redraw();
     if (!on)
         zun_unlockoverdrive(zun, 0);

@@ -10,13 +10,13 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/commandline.h"
 #include "core/shell/dialog.h"
-#include "core/shell/clipboard_toolkit_internal.h"
 #include "core/shell/dialog_toolkit_internal.h"
-#include "core/shell/filedialog_toolkit_internal.h"
 #include "core/shell/mainloop_internal.h"
 #include "core/shell/startup.h"
+#include "core/shell/startup_internal.h"
 #include "core/shell/zun.h"
 #include "core/shell/zunapplication.h"
+#include "core/kernel/base/console_runtime.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ void ZunApplication::initialise(const juce::String &commandLine)
     }
     if (!console_headless()) {
         dialog_setbackend(dialog_toolkit_ask);
-        filedialog_toolkit_install();
-        clipboard_toolkit_install();
+        zun_startup_display();
     }
     zunapplication_init();
     processCommandLine(commandLine);

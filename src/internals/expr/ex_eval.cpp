@@ -11,6 +11,7 @@
 
 #include "core/kernel/base/post.h"
 #include "internals/table.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "internals/table.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 

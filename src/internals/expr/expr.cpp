@@ -15,6 +15,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "internals/builtin_internal.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 t_messlist *g_expr_class = nullptr;
 

@@ -9,6 +9,7 @@
 
 #include "core/kernel/messages/atom.h"
 #include "internals/expr/expr.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 // ---- Operators. A code is the precedence (higher binds tighter) shifted
 // left by 16 bits, or-ed with the operator's number.

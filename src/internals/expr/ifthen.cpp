@@ -19,6 +19,7 @@
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/legacy.h"
 #include "internals/builtin_internal.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 

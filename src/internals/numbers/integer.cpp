@@ -10,6 +10,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "internals/builtin_internal.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
 #include "jpatcherlib/patcher/box/jbox.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 

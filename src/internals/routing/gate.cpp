@@ -9,6 +9,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/sysmem.h"
 #include "internals/builtin_internal.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/post_hooks.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
@@ -21,6 +20,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "internals/builtin_internal.h"
+#include "core/kernel/messages/atom_runtime.h"
 
 namespace {
 
@@ -40,8 +40,6 @@ std::vector<t_object *> g_subscribers;
 // Set on a thread while it tells subscribers, so that an error one of them
 // posts meanwhile is not handed on again.
 thread_local bool t_dispatching = false;
-
-void error_tell(t_object *x, const char *text);
 
 void error_listen(t_error *x, t_atom_long on)
 {
@@ -85,11 +83,6 @@ void error_free(t_error *x)
 
 void error_subscribe(t_object *x)
 {
-    static bool hooked = false;
-    if (!hooked) {
-        post_set_error_hook(error_tell);
-        hooked = true;
-    }
     std::lock_guard<std::mutex> guard(g_subscribers_lock);
     g_subscribers.push_back(x);
 }
@@ -102,9 +95,6 @@ void error_unsubscribe(t_object *x)
         g_subscribers.erase(std::next(it).base());
 }
 
-namespace {
-
-// The console's error hook: hands the error to every subscriber.
 void error_tell(t_object *x, const char *text)
 {
     if (t_dispatching || !text)
@@ -141,8 +131,6 @@ void error_tell(t_object *x, const char *text)
     lockout_set(saved);
     t_dispatching = false;
 }
-
-} // namespace
 
 void c_error(void *)
 {

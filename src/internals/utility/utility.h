@@ -28,11 +28,11 @@ ZUN_EXTERN void c_bag(void *ignored);
 ZUN_EXTERN void error_subscribe(t_object *x);
 // Removes the newest subscription of the object; nothing when it has none. Main thread.
 ZUN_EXTERN void error_unsubscribe(t_object *x);
-// The first subscription installs the console's error hook (error_dispatch
-// of the kernel then reaches the subscribers): each error posted by an
-// object (or none) is handed to every subscriber, newest first, under
-// scheduler lockout, on the posting thread; an error posted while the
-// subscribers are being told is not handed on again.
+// The console reaches the subscribers through the builtins seam (its
+// error_tell): each error posted by an object (or none) is handed to every
+// subscriber, newest first, under scheduler lockout, on the posting thread;
+// an error posted while the subscribers are being told is not handed on
+// again.
 
 // ---- Entries kept for old plug-ins.
 // Post "ed_new: no longer supported" (and the like for ed_vis and

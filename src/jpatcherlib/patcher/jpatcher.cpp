@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "core/kernel/base/window_seam.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
@@ -20,7 +22,6 @@
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_coll.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_marks.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -142,7 +143,7 @@ void read_arguments(t_jpatcher *x, long argc, t_atom *argv, t_dictionary **made_
 void attach_defaults(t_jpatcher *x, bool attach)
 {
     t_object *defaults = nullptr;
-    if (auto instance = jpatcher_hooks().defaults_getinstance)
+    if (auto instance = shell_seam().defaults_getinstance)
         defaults = instance();
     t_object *own = nullptr;
     object_obex_lookup(x, JSYM("defaults"), &own);
@@ -198,8 +199,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     x->p_locked = 1;
     (void)locked;
     if (visible && !g_jpatcher_keepclosed) {
-        if (auto vis = jpatcher_hooks().vis)
-            vis(x);
+        if (auto vis = window_seam().patcher_vis)
+            vis((t_object *)x);
     }
     if (!x->p_fromargs)
         jpatcher_pop(x, 0);

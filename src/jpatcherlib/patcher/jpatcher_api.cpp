@@ -1,63 +1,33 @@
-// The patcher library's start-up and its seams: the hook tables of the
-// layers above (jpatcher_hooks.h), the kernel's hooks that patchers fill
-// (the top patcher, obtrusive errors, the main-thread queue, the position of
-// a cord's inlet), and the shell's settings with their factory values.
+// The patcher library's start-up and its seams: its answers to the kernel's
+// patcher seam (the top patcher, obtrusive errors, the position of a cord's inlet),
+// and the shell's preferences with their factory values.
 #include "jpatcherlib/patcher/jpatcher_api.h"
 
 #include <cstring>
 #include <mutex>
-#include <utility>
-#include <vector>
 
+#include "core/kernel/base/window_seam.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/post_hooks.h"
 #include "core/kernel/messages/atom.h"
-#include "core/kernel/messages/outlet_hooks.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object_call.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/jinlet.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/document_seam.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_runtime.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
 namespace {
-
-std::mutex s_hooks_lock;
-t_jpatcher_hooks s_hooks{};
-
-// ---- The kernel's main-thread queue: calls of any thread run, in order, at
-// the next pass of the main-thread queue.
-std::mutex s_main_lock;
-std::vector<std::pair<void (*)(void *), void *>> s_main_calls;
-t_qelem *s_main_qelem = nullptr;
-
-void run_main_calls(void *)
-{
-    std::vector<std::pair<void (*)(void *), void *>> calls;
-    {
-        std::lock_guard<std::mutex> guard(s_main_lock);
-        calls.swap(s_main_calls);
-    }
-    for (auto &call : calls)
-        call.first(call.second);
-}
-
-void queue_main(void (*fn)(void *), void *arg)
-{
-    {
-        std::lock_guard<std::mutex> guard(s_main_lock);
-        s_main_calls.emplace_back(fn, arg);
-    }
-    qelem_set(s_main_qelem);
-}
 
 t_object *toppatcher(t_object *patcher)
 {
@@ -77,29 +47,35 @@ void inlet_loc(t_object *patcher, t_object *receiver, double *x, double *y)
     jbox_inlet_loc(jpatcher_ispatcher(patcher) ? (t_jpatcher *)patcher : nullptr, receiver, x, y);
 }
 
-// An object that lies in a box of a patcher raises its error there.
-bool raise_obtrusive(t_object *x, const char *text)
+// The patcher whose box holds the object (a box object is its own box), or
+// null when the object lies in no box of a patcher.
+t_jpatcher *holder_of(t_object *x)
 {
     t_object *box = nullptr;
     if (!object_isalive(x) || object_obex_lookup(x, jpatcher_sym_poundb(), &box) != ERR_NONE || !box || !object_isalive(box))
-        return false;
+        return nullptr;
     t_jpatcher *p = ((t_jbox *)box)->b_patcher;
-    if (!jpatcher_ispatcher((t_object *)p))
+    return jpatcher_ispatcher((t_object *)p) ? p : nullptr;
+}
+
+t_object *getpatcher(t_object *x)
+{
+    return (t_object *)holder_of(x);
+}
+
+t_object *getparent(t_object *patcher)
+{
+    return jpatcher_ispatcher(patcher) ? (t_object *)jpatcher_getparentpatcher((t_jpatcher *)patcher) : nullptr;
+}
+
+// An object that lies in a box of a patcher raises its error there.
+bool raise_obtrusive(t_object *x, const char *text)
+{
+    t_jpatcher *p = holder_of(x);
+    if (!p)
         return false;
     jpatcher_error_obtrusive(p, x, text);
     return true;
-}
-
-void install_kernel_hooks(void)
-{
-    s_main_qelem = qelem_new(nullptr, (method)run_main_calls);
-    t_outlet_seams seams = outlet_seams();
-    seams.toppatcher = toppatcher;
-    seams.error_obtrusive_owner = error_obtrusive_owner;
-    seams.queue_main = queue_main;
-    seams.inlet_loc = inlet_loc;
-    outlet_seams_set(seams);
-    post_set_obtrusive_hook(raise_obtrusive);
 }
 
 // The shell's factory values, used until it answers for itself.
@@ -117,24 +93,22 @@ bool factory_preference(t_symbol *name, t_atom *value)
 
 } // namespace
 
-t_jpatcher_hooks jpatcher_hooks_set(const t_jpatcher_hooks &hooks)
+const t_patcher_seam *jpatcher_patcher_answers(void)
 {
-    std::lock_guard<std::mutex> guard(s_hooks_lock);
-    t_jpatcher_hooks old = s_hooks;
-    s_hooks = hooks;
-    return old;
+    static const t_patcher_seam table = {getpatcher, getparent,       toppatcher,
+                                         inlet_loc,  raise_obtrusive, error_obtrusive_owner};
+    return &table;
 }
 
-const t_jpatcher_hooks &jpatcher_hooks(void)
-{
-    return s_hooks;
-}
+ZUN_SEAM_DEFINE(drawing, t_drawing_seam, k_drawing_seam_slots)
+ZUN_SEAM_DEFINE(parameter, t_parameter_seam, k_parameter_seam_slots)
+ZUN_SEAM_DEFINE(document, t_document_seam, k_document_seam_slots)
 
 bool jpatcher_preference(t_symbol *name, t_atom *value)
 {
     if (!name || !value)
         return false;
-    if (auto get = s_hooks.preference_get)
+    if (auto get = shell_seam().preference_get)
         return get(name, value);
     return factory_preference(name, value);
 }
@@ -148,7 +122,7 @@ double jpatcher_preference_float(const char *name, double factory)
 double jpatcher_convertfontsize(t_symbol *fontname, double size)
 {
     double ratio = 0;
-    auto heightratio = s_hooks.font_heightratio;
+    auto heightratio = drawing_seam().font_heightratio;
     if (!heightratio || !heightratio(fontname, size, &ratio) || ratio <= 0)
         return size;
     return size * 1.333333333333 / ratio;
@@ -168,7 +142,6 @@ void jpatcher_api_init(void)
     jinlet_initclass();
     joutlet_initclass();
     clipboard_initclass();
-    install_kernel_hooks();
     jpatcher_registerfileformats();
 }
 

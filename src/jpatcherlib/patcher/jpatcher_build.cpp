@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
@@ -23,7 +24,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -116,8 +117,8 @@ void restore_parameters(t_jpatcher *x, t_dictionary *d)
         dictionary_freekeys(copy, nkeys, keys);
     }
     sysmem_freeptr(args);
-    if (auto hub_for = jpatcher_hooks().parameter_get_hub_for_patcher) {
-        if (t_object *hub = hub_for(jpatcher_gettoppatcher(x), 1))
+    if (auto hub_for = parameter_seam().hub_for_patcher) {
+        if (t_object *hub = hub_for((t_object *)jpatcher_gettoppatcher(x), 1))
             object_method(hub, JSYM("restorefromdictionary"), copy);
     }
     object_free(copy);
@@ -261,7 +262,7 @@ void jpatcher_fromdictionary(t_jpatcher *x, t_dictionary *d)
     apply_present(x, d, "title");
     apply_openrect(x);
     if (t_object *view = jpatcher_get_firstview(x)) {
-        if (auto setrect = jpatcher_hooks().view_setrect)
+        if (auto setrect = window_seam().view_setrect)
             setrect(view, &x->p_defrect);
     }
     restore_file(x, d);

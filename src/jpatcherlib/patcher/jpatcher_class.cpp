@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr.h"
@@ -26,7 +27,6 @@
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_filewatch.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -710,7 +710,7 @@ bool jpatcher_defaultcolor(t_jpatcher *x, t_symbol *attrname, t_jrgba *color)
     t_atom *av = nullptr;
     char mustfree = 0;
     bool found = false;
-    if (auto lookup = jpatcher_hooks().defaults_attr_getvalueof) {
+    if (auto lookup = shell_seam().defaults_attr_getvalueof) {
         found = lookup((t_object *)x, attrname, &ac, &av, &mustfree) == ERR_NONE && ac > 0 && av;
         if (!found && av && mustfree)
             sysmem_freeptr(av);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/linklist.h"
@@ -16,10 +17,10 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ void jpatcher_error_obtrusive_owner(t_jpatcher *x, t_object *o, const char *text
     if (!x || !text)
         return;
     t_jpatcher *shown = nullptr;
-    auto errorview = jpatcher_hooks().errorview;
-    t_object *view = errorview ? errorview(x, &shown) : nullptr;
+    auto errorview = window_seam().errorview;
+    t_object *view = errorview ? errorview((t_object *)x, (t_object **)&shown) : nullptr;
     if (!view) {
         object_error(o, "%s", text);
         return;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/kernel/base/file_hooks.h"
+#include "core/files/paths/path_file.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/base/sysmem.h"
@@ -19,7 +19,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/defer.h"
 #include "jpatcherlib/patcher/jpatcher_filewatch.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/document_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_save.h"
@@ -140,7 +140,7 @@ t_err jpatcher_saveto(t_jpatcher *x, t_object *view, const char *name, short pat
     long length = 0;
     t_err err = jpatcher_tojsontext(x, &text, &length);
     if (err == ERR_NONE)
-        err = file_hooks_write(name, path, *text, length, k_json);
+        err = path_writefile(name, path, *text, length, k_json);
     if (text)
         sysmem_freehandle(text);
     if (err)
@@ -268,6 +268,6 @@ void jpatcher_filechanged(t_jpatcher *x)
 {
     if (!x || (!x->p_box && !x->p_assoc))
         return;
-    if (auto reload = jpatcher_hooks().reload)
-        reload(x);
+    if (auto reload = document_seam().reload)
+        reload((t_object *)x);
 }

@@ -20,11 +20,13 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/base/window_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ void jpatcher_loadbang(t_jpatcher *x)
 {
     if (!x || !x->p_boxes)
         return;
-    if (auto serialno = jpatcher_hooks().serialno) {
+    if (auto serialno = shell_seam().serialno) {
         auto serial = (int32_t)serialno();
         if (serial == x->p_loadbangserial)
             return;
@@ -164,8 +166,8 @@ void jpatcher_clearclass(t_jpatcher *x)
 
 void jpatcher_vis(t_jpatcher *x)
 {
-    if (auto vis = jpatcher_hooks().vis)
-        vis(x);
+    if (auto vis = window_seam().patcher_vis)
+        vis((t_object *)x);
 }
 
 void jpatcher_loadbang_addmethods(t_class *c)

@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 
+#include "core/kernel/base/builtins_seam.h"
 #include "core/kernel/base/systhread.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
@@ -25,10 +26,10 @@
 #include "core/sched/sysqelem.h"
 #include "core/sched/defer.h"
 #include "jpatcherlib/patcher/box/jbox.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 enum JNoteKind : char { NOTE_PATCHER, NOTE_BOX, NOTE_LINE };
 
@@ -79,8 +80,8 @@ void tell_views(t_jpatcher *x, t_symbol *message, t_symbol *key, void *object)
 void pvars_deferred(void *ob, t_symbol *name, short argc, t_atom *)
 {
     auto *x = (t_jpatcher *)ob;
-    const t_jpatcher_hooks &hooks = jpatcher_hooks();
-    auto fn = argc > 0 ? hooks.pvar_connectsym : hooks.pvar_disconnectsym;
+    const t_builtins_seam &builtins = builtins_seam();
+    auto fn = argc > 0 ? builtins.pvar_connectsym : builtins.pvar_disconnectsym;
     if (!fn || !x->p_pvars)
         return;
     for (long i = 0, n = linklist_getsize(x->p_pvars); i < n; i++)
@@ -91,8 +92,8 @@ void pvars_deferred(void *ob, t_symbol *name, short argc, t_atom *)
 // The patcher variables of the name hear of it after the naming is complete.
 void queue_pvars(t_jpatcher *x, t_symbol *name, bool connect)
 {
-    const t_jpatcher_hooks &hooks = jpatcher_hooks();
-    if (!(connect ? hooks.pvar_connectsym : hooks.pvar_disconnectsym))
+    const t_builtins_seam &builtins = builtins_seam();
+    if (!(connect ? builtins.pvar_connectsym : builtins.pvar_disconnectsym))
         return;
     t_atom marker;
     atom_setlong(&marker, 1);

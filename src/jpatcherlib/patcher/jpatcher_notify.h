@@ -13,6 +13,20 @@
 
 #include "jpatcherlib/patcher/jpatcher.h"
 
+// What the object defaults tell their listeners with "defaultvaluechanged"
+// (the notification's data); a patcher sets the attribute to the new default
+// when it holds the old one.
+typedef struct _jpatcher_defaultchange {
+    t_object *c_defaults;     // the defaults object that changed
+    long c_oldcount;          // the old default
+    t_atom *c_oldvalue;
+    t_symbol *c_attrname;     // the attribute
+    t_symbol *c_classname;    // the class whose default changed
+    long c_newcount;          // the new default
+    t_atom *c_newvalue;
+    t_symbol *c_entryname;    // the name of the default entry
+} t_jpatcher_defaultchange;
+
 // Patcher notification: "patchernotify" (key, patcher) to every view. Any thread.
 ZUN_EXTERN void jpatcher_patchernotify(t_jpatcher *x, t_symbol *key);
 // Box notification: the patcher's bookkeeping (name table, new-object log),

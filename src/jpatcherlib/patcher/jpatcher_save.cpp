@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/file_hooks.h"
+#include "core/files/paths/path_file.h"
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
@@ -23,7 +24,8 @@
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "core/kernel/containers/jsonwriter.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_marks.h"
 #include "jpatcherlib/patcher/jpatcher_state.h"
@@ -161,10 +163,10 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
     x->p_saveview = nullptr;
     bool visible = false;
     if (view) {
-        const t_jpatcher_hooks &hooks = jpatcher_hooks();
-        visible = hooks.view_isvisible && hooks.view_isvisible(view);
+        const t_window_seam &windows = window_seam();
+        visible = windows.view_isvisible && windows.view_isvisible(view);
         t_rect r{};
-        if (hooks.view_windowrect && hooks.view_windowrect(view, &r))
+        if (windows.view_windowrect && windows.view_windowrect(view, &r))
             x->p_defrect = r;
     }
     t_dictionary *p = dictionary_new();
@@ -255,8 +257,8 @@ void jpatcher_notifypreview(t_jpatcher *x, long value)
 
 t_object *jpatcher_gethub(t_jpatcher *x, long create)
 {
-    auto hub_for = jpatcher_hooks().parameter_get_hub_for_patcher;
-    return x && hub_for ? hub_for(x, create) : nullptr;
+    auto hub_for = parameter_seam().hub_for_patcher;
+    return x && hub_for ? hub_for((t_object *)x, create) : nullptr;
 }
 
 t_err jpatcher_writeprototype(t_jpatcher *x, struct _jbox *b, t_object *surface, const char *name, short path)
@@ -271,7 +273,7 @@ t_err jpatcher_writeprototype(t_jpatcher *x, struct _jbox *b, t_object *surface,
     jpatcher_appendboxestodictionary(x, d, 1, &box);
     t_handle png = nullptr;
     long length = 0;
-    auto topng = jpatcher_hooks().image_topng;
+    auto topng = drawing_seam().image_topng;
     if (surface && topng && topng(surface, &png, &length) && png && length > 0)
         binarydata_appendtodictionary(*png, length, JSYM("preview_image"), JSYM("png"), d);
     if (png)
@@ -283,7 +285,7 @@ t_err jpatcher_writeprototype(t_jpatcher *x, struct _jbox *b, t_object *surface,
         err = jsonwriter_getoutput(writer, &text);
     if (err == ERR_NONE && text) {
         std::string file = std::string(name) + ".zunproto";
-        err = (t_err)file_hooks_write(file.c_str(), path, *text, (long)std::strlen(*text), 0x4a534f4e);   // 'JSON'
+        err = (t_err)path_writefile(file.c_str(), path, *text, (long)std::strlen(*text), 0x4a534f4e);   // 'JSON'
     }
     if (writer)
         object_free(writer);

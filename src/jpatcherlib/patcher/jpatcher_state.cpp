@@ -27,7 +27,6 @@
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -74,12 +73,11 @@ std::string atoms_text(long argc, t_atom *argv)
     return out;
 }
 
-// The name of a legacy font number, as the hook knows it, else Arial.
+// The name the kernel's font table registers for a legacy font number. The
+// table is not part of the program yet: until it is, old boxes use Arial.
 t_symbol *legacy_fontname(long number)
 {
-    if (auto name = jpatcher_hooks().legacyfont_name)
-        if (t_symbol *s = name(number))
-            return s;
+    (void)number;
     return JSYM("Arial");
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
@@ -22,7 +23,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
@@ -446,7 +447,7 @@ t_err jpatcher_notify(t_jpatcher *x, t_symbol *, t_symbol *msg, void *sender, vo
         return ERR_NONE;
     if (msg == JSYM("defaultvaluechanged") && data) {
         auto *change = (t_jpatcher_defaultchange *)data;
-        auto setdefault = jpatcher_hooks().defaults_setdefaultvalue;
+        auto setdefault = shell_seam().defaults_setdefaultvalue;
         t_object *own = nullptr;
         object_obex_lookup(x, JSYM("defaults"), &own);
         if (own && sender != own && object_attr_get(own, change->c_entryname))

@@ -25,7 +25,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "core/kernel/messages/wiretap_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -254,17 +254,17 @@ t_err msg_completeconnection(t_jpatchline *l, t_object *box, long port)
 
 void msg_addwiretap(t_jpatchline *l, long id, long flags)
 {
-    const t_jpatcher_hooks &hooks = jpatcher_hooks();
+    const t_wiretap_seam &watchpoints = wiretap_seam();
     if (l->pl_wiretap) {
-        if (hooks.wiretap_setflags)
-            hooks.wiretap_setflags(l->pl_wiretap, flags);
+        if (watchpoints.setflags)
+            watchpoints.setflags(l->pl_wiretap, flags);
         jpatcher_linenotify(l->pl_patcher, l, ps_linechanged);
         return;
     }
-    if (!hooks.wiretap_new)
+    if (!watchpoints.wiretap_new)
         return;
-    l->pl_wiretap = hooks.wiretap_new(l->pl_outlet, jbox_getobject(l->pl_box1), jbox_getobject(l->pl_box2),
-                                      l->pl_inlet, l->pl_patcher, l, id, flags);
+    l->pl_wiretap = watchpoints.wiretap_new(l->pl_outlet, jbox_getobject(l->pl_box1), jbox_getobject(l->pl_box2),
+                                            l->pl_inlet, (t_object *)l->pl_patcher, (t_object *)l, id, flags);
     if (l->pl_wiretap)
         jpatcher_linenotify(l->pl_patcher, l, JSYM("addwiretap"));
 }
@@ -274,7 +274,7 @@ void msg_removewiretap(t_jpatchline *l)
     if (!l->pl_wiretap)
         return;
     jpatcher_linenotify(l->pl_patcher, l, JSYM("removewiretap"));
-    if (auto remove = jpatcher_hooks().wiretap_remove)
+    if (auto remove = wiretap_seam().remove)
         remove(l->pl_wiretap);
     object_free(l->pl_wiretap);
     l->pl_wiretap = nullptr;
@@ -284,7 +284,7 @@ void msg_disablewiretap(t_jpatchline *l)
 {
     if (!l->pl_wiretap)
         return;
-    if (auto setflags = jpatcher_hooks().wiretap_setflags)
+    if (auto setflags = wiretap_seam().setflags)
         setflags(l->pl_wiretap, 0);
     jpatcher_linenotify(l->pl_patcher, l, ps_linechanged);
 }
@@ -390,7 +390,7 @@ void jpatchline_free(t_jpatchline *l)
     l->pl_midpoints = nullptr;
     drop_path(l);
     if (l->pl_wiretap) {
-        if (auto remove = jpatcher_hooks().wiretap_remove)
+        if (auto remove = wiretap_seam().remove)
             remove(l->pl_wiretap);
         object_free(l->pl_wiretap);
         l->pl_wiretap = nullptr;
@@ -567,11 +567,11 @@ void jpatchline_appendtodictionary(t_jpatchline *l, t_dictionary *d)
         dictionary_appendattribute(d, ps_color, ps_color, (t_object *)l);
     dictionary_appendattribute(d, ps_midpoints, ps_midpoints, (t_object *)l);
     if (g_zun_savewatchpoints && l->pl_wiretap) {
-        const t_jpatcher_hooks &hooks = jpatcher_hooks();
+        const t_wiretap_seam &watchpoints = wiretap_seam();
         dictionary_appendlong(d, JSYM("watchpoint_id"),
-                              hooks.wiretap_get_id ? (t_atom_long)hooks.wiretap_get_id(l->pl_wiretap) : 0);
+                              watchpoints.get_id ? (t_atom_long)watchpoints.get_id(l->pl_wiretap) : 0);
         dictionary_appendlong(d, JSYM("watchpoint_flags"),
-                              hooks.wiretap_get_flags ? (t_atom_long)hooks.wiretap_get_flags(l->pl_wiretap) : 0);
+                              watchpoints.get_flags ? (t_atom_long)watchpoints.get_flags(l->pl_wiretap) : 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/liveness_runtime.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"

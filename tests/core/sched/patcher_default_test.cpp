@@ -6,11 +6,12 @@
 #include <map>
 #include <string>
 
+#include "seam_scope.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/patcher_default.h"
-#include "core/sched/patcher_hooks.h"
+#include "core/kernel/objects/patcher_seam.h"
 
 namespace {
 
@@ -28,12 +29,17 @@ t_object *parent_of(t_object *p)
 
 class PatcherDefaultTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_old = patcher_seams_set({nullptr, parent_of}); }
     void TearDown() override
     {
         for (t_object *p : {top, sub, subsub, other, PATCHER_DEFAULT_GLOBAL})
             patcher_removedefault(p, m_name);
-        patcher_seams_set(m_old);
+    }
+    // The test's patcher tree as the patcher layer would tell it.
+    static t_patcher_seam parents()
+    {
+        t_patcher_seam t{};
+        t.getparent = parent_of;
+        return t;
     }
     void set(t_object *p, long v)
     {
@@ -54,7 +60,7 @@ protected:
     }
 
     t_symbol *m_name = gensym("patcherdefault_test");
-    t_patcher_seams m_old{};
+    SeamScope<t_patcher_seam> m_parents{patcher_seam_install, parents()};
 };
 
 } // namespace
@@ -123,7 +129,7 @@ TEST_F(PatcherDefaultTest, GetDefaultAtoms_NeverWritesPastTheCallersArray)
 
 TEST_F(PatcherDefaultTest, WithoutThePatcherLayerOnlyOwnAndGlobalEntriesCount)
 {
-    patcher_seams_set({});
+    patcher_seam_install(nullptr);
     set(top, 1);
     EXPECT_EQ(get(sub), -1);
     set(PATCHER_DEFAULT_GLOBAL, 5);

@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "seam_scope.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
 #include "core/kernel/objects/object.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/sched/midi_seam.h"
+#include "core/sched/qelem.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
 #include "core/shell/startup.h"
@@ -28,7 +33,6 @@ protected:
     {
         systimer_stop();
         g_zun_overdrive = 0;
-        sched_setservices(nullptr);
         sched_init();
         sched_restart();
         sched_setpollthrottle(20, nullptr);
@@ -36,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        sched_setservices(nullptr);
         for (t_clock *c : m_clocks)
             clock_free(c);
     }
@@ -51,6 +54,8 @@ protected:
         sched_takepoll();
     }
     std::vector<t_clock *> m_clocks;
+    // No MIDI system while the scheduler is tested on its own.
+    SeamScope<t_midi_seam> m_nomidi{midi_seam_install, t_midi_seam{}};
 };
 
 int g_count = 0;
@@ -148,13 +153,22 @@ long cmdperioddown()
 {
     return g_cmdperiod;
 }
+
+// The shell seam with the test's Command-period keys and no alerts, so that
+// the scheduler posts what it would show.
+t_shell_seam with_cmdperiod()
+{
+    t_shell_seam shell = shell_seam();
+    shell.cmdperioddown = cmdperioddown;
+    shell.disableschedstop = nullptr;
+    shell.ouchstring = nullptr;
+    return shell;
+}
 } // namespace
 
 TEST_F(SchedTest, Sched_CommandPeriodStopsUnlessIgnoredAndIgnoringEndsASecondAfterDialogs)
 {
-    t_sched_services svc{};
-    svc.cmdperioddown = cmdperioddown;
-    sched_setservices(&svc);
+    SeamScope<t_shell_seam> keys(shell_seam_install, with_cmdperiod());
     g_cmdperiod = 1;
     g_count = 0;
     ConsoleCapture cap;
@@ -177,9 +191,7 @@ TEST_F(SchedTest, Sched_CommandPeriodStopsUnlessIgnoredAndIgnoringEndsASecondAft
 
 TEST_F(SchedTest, Sched_ReopenedDialogKeepsCommandPeriodIgnored)
 {
-    t_sched_services svc{};
-    svc.cmdperioddown = cmdperioddown;
-    sched_setservices(&svc);
+    SeamScope<t_shell_seam> keys(shell_seam_install, with_cmdperiod());
     sched_ignorecancel(1);
     poll_at(0);
     sched_ignorecancel(0);
@@ -193,20 +205,32 @@ TEST_F(SchedTest, Sched_ReopenedDialogKeepsCommandPeriodIgnored)
 }
 
 namespace {
-std::vector<std::string> g_deferred;
-void *defer_low_probe(void *, method fn, t_symbol *, short, t_atom *)
+// What the suspension outlet tells its receiver.
+std::vector<long> g_suspension;
+void cell_int(t_object *, t_atom_long n)
 {
-    g_deferred.push_back("deferred");
-    return nullptr;
+    g_suspension.push_back((long)n);
+}
+t_class *cell_class()
+{
+    static t_class *const c = [] {
+        t_class *k = class_new("schedtest_cell", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(k, (method)cell_int, "int", ATOMTYPE_LONG, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
 }
 } // namespace
 
 TEST_F(SchedTest, Sched_SuspendAndResumePostInDebugAndDeferTheirNotification)
 {
-    t_sched_services svc{};
-    svc.defer_low = defer_low_probe;
-    sched_setservices(&svc);
-    g_deferred.clear();
+    t_object *owner = (t_object *)object_alloc(cell_class());
+    t_object *cell = (t_object *)object_alloc(cell_class());
+    t_outlet *o = outlet_new(owner, nullptr);
+    outlet_add(o, cell);
+    g_sched_suspendoutlet = o;
+    g_suspension.clear();
     ConsoleCapture cap;
     char debug = g_zun_debug;
     g_zun_debug = 1;
@@ -214,7 +238,12 @@ TEST_F(SchedTest, Sched_SuspendAndResumePostInDebugAndDeferTheirNotification)
     sched_resume();
     g_zun_debug = debug;
     EXPECT_EQ(cap.texts(0), (std::vector<std::string>{"sched_suspend", "sched_resume"}));
-    EXPECT_EQ(g_deferred.size(), 2u);
+    EXPECT_TRUE(g_suspension.empty());   // told on the main thread's next queue pass
+    sched_dequeue();
+    EXPECT_EQ(g_suspension, (std::vector<long>{0, 1}));
+    g_sched_suspendoutlet = nullptr;
+    object_free(owner);
+    object_free(cell);
 }
 
 TEST_F(SchedTest, Sched_TakedumpListsTheGlobalClocks)
@@ -316,14 +345,6 @@ protected:
     void SetUp() override
     {
         SchedTest::SetUp();
-        t_sched_services svc{};
-        svc.midiport_parse = port_parse;
-        svc.midichain_exists = chain_exists;
-        svc.midiin_iterate = raw_in;
-        svc.stdin_iterate = channel_in;
-        svc.sysmidi_usingdriver = using_driver;
-        svc.sysmidi_rcvpacket = rcvpacket;
-        sched_setservices(&svc);
         g_port = {};
         g_port.p_chanoffset = 16;
         g_midi.clear();
@@ -338,6 +359,18 @@ protected:
                 out.push_back(d);
         return out;
     }
+    static t_midi_seam fake_midi()
+    {
+        t_midi_seam m{};
+        m.port_parse = port_parse;
+        m.chain_exists = chain_exists;
+        m.midiin_iterate = raw_in;
+        m.stdin_iterate = channel_in;
+        m.usingdriver = using_driver;
+        m.rcvpacket = rcvpacket;
+        return m;
+    }
+    SeamScope<t_midi_seam> m_midi{midi_seam_install, fake_midi()};
 };
 
 } // namespace

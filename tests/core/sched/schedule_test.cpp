@@ -64,21 +64,12 @@ protected:
         g_zun_overdrive = 0;
         sched_init();
         defer_init();
-        // What start-up hands the scheduler, so that its clock purge frees
-        // the records of freed receivers.
-        t_sched_services svc{};
-        svc.defer_low = defer_low;
-        svc.sysqelem_initclass = sysqelem_initclass;
-        svc.schedule_free = (method)schedule_free;
-        svc.schedule_purgefree = (void (*)(void *))schedule_purgefree;
-        sched_setservices(&svc);
         sched_restart();
         poll_at(0);
         g_calls.clear();
     }
     void TearDown() override
     {
-        sched_setservices(nullptr);
         poll_at(1e9);   // nothing left set for later tests
         for (int i = 0; i < 10; i++)
             sched_dequeue();

@@ -18,6 +18,7 @@
 #include "core/shell/zun.h"
 #include "core/sched/defer.h"
 #include "core/sched/timebase.h"
+#include "core/shell/tick_internal.h"
 
 namespace {
 

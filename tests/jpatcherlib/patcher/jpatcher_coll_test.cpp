@@ -14,7 +14,7 @@
 #include "core/documents/dependencylist.h"
 #include "core/documents/jpatcher_dependencylist.h"
 #include "core/files/io/filedialog.h"
-#include "core/files/io/filedialog_hooks.h"
+#include "core/files/io/filedialog_seam.h"
 #include "core/files/io/filetype.h"
 #include "core/documents/lowload.h"
 #include "core/files/paths/path.h"

@@ -7,7 +7,8 @@
 #include "patcher_fixtures.h"
 
 #include "core/kernel/base/post.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "core/kernel/base/window_seam.h"
+#include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 
@@ -41,24 +42,20 @@ t_class *owner_class()
 // A window view stands in for the patcher's own.
 class WindowShown {
 public:
-    explicit WindowShown(t_object *view)
+    explicit WindowShown(t_object *view) : m_scope((s_errorview = view, window_seam_install), with_errorview()) {}
+    ~WindowShown() { s_errorview = nullptr; }
+
+private:
+    static t_window_seam with_errorview()
     {
-        s_errorview = view;
-        t_jpatcher_hooks hooks = jpatcher_hooks();
-        hooks.errorview = [](t_jpatcher *x, t_jpatcher **shown) {
+        t_window_seam windows = window_seam();
+        windows.errorview = [](t_object *x, t_object **shown) {
             *shown = x;
             return s_errorview;
         };
-        m_old = jpatcher_hooks_set(hooks);
+        return windows;
     }
-    ~WindowShown()
-    {
-        jpatcher_hooks_set(m_old);
-        s_errorview = nullptr;
-    }
-
-private:
-    t_jpatcher_hooks m_old;
+    SeamScope<t_window_seam> m_scope;
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "seam_scope.h"
+#include "core/kernel/base/builtins_seam.h"
 #include "patcher_fixtures.h"
 
 #include "core/kernel/containers/attr_args.h"
@@ -14,7 +16,6 @@
 #include "core/sched/sysqelem.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -223,10 +224,10 @@ TEST(Notify, PatcherVariablesHearOfNamesAtTheNextTick)
 {
     static std::vector<std::string> heard;
     heard.clear();
-    t_jpatcher_hooks hooks = jpatcher_hooks();
-    hooks.pvar_connectsym = [](t_object *, t_symbol *name) { heard.push_back(std::string("+") + name->s_name); };
-    hooks.pvar_disconnectsym = [](t_object *, t_symbol *name) { heard.push_back(std::string("-") + name->s_name); };
-    t_jpatcher_hooks old = jpatcher_hooks_set(hooks);
+    t_builtins_seam pvars = builtins_seam();
+    pvars.pvar_connectsym = [](t_object *, t_symbol *name) { heard.push_back(std::string("+") + name->s_name); };
+    pvars.pvar_disconnectsym = [](t_object *, t_symbol *name) { heard.push_back(std::string("-") + name->s_name); };
+    SeamScope<t_builtins_seam> scope(builtins_seam_install, pvars);
     {
         Patcher p(patcher_json({testbox_json("a", 0, 0, 1, 1, R"(, "varname": "old")")}));
         RecordingView pvar(p);   // any object stands in for a patcher variable
@@ -239,7 +240,6 @@ TEST(Notify, PatcherVariablesHearOfNamesAtTheNextTick)
         EXPECT_EQ(heard, (std::vector<std::string>{"-old", "+new"}));
         object_method(p.get(), gensym("deletepvar"), pvar.object());
     }
-    jpatcher_hooks_set(old);
 }
 
 TEST(Notify, DirtyReachesEnclosingPatchersUpToTheFirstWithAFile)

@@ -26,7 +26,8 @@
 #include "core/files/paths/path.h"
 #include "jpatcherlib/patcher/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_file.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/document_seam.h"
+#include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -348,9 +349,9 @@ TEST_F(SaveFile, SavingTellsThePatchersOfTheSameFileAndOnlyThoseInBoxesReload)
 {
     static std::vector<t_jpatcher *> reloaded;
     reloaded.clear();
-    t_jpatcher_hooks hooks = jpatcher_hooks();
-    hooks.reload = [](t_jpatcher *x) { reloaded.push_back(x); };
-    t_jpatcher_hooks old = jpatcher_hooks_set(hooks);
+    t_document_seam documents{};
+    documents.reload = [](t_object *x) { reloaded.push_back((t_jpatcher *)x); };
+    SeamScope<t_document_seam> reloading(document_seam_install, documents);
 
     Patcher saver(patcher_json({testbox_json("obj-1", 0, 0)}));
     ASSERT_EQ(jpatcher_saveto(saver, nullptr, "shared.zunpat", rootid, 0), 0);
@@ -364,7 +365,6 @@ TEST_F(SaveFile, SavingTellsThePatchersOfTheSameFileAndOnlyThoseInBoxesReload)
 
     ASSERT_EQ(jpatcher_saveto(saver, nullptr, "shared.zunpat", rootid, 0), 0);
     EXPECT_EQ(reloaded, (std::vector<t_jpatcher *>{inside}));
-    jpatcher_hooks_set(old);
 }
 
 TEST(PatcherState, AccessorsAndTheirEdgeCases)

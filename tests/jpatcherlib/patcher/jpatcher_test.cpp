@@ -15,7 +15,8 @@
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "core/kernel/objects/liveness.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
+#include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
@@ -23,16 +24,6 @@
 #include "jpatcherlib/patcher/loadbang_queue.h"
 
 namespace {
-
-// Installs hooks for one test and puts the previous ones back.
-class HookScope {
-public:
-    explicit HookScope(const t_jpatcher_hooks &hooks) : m_old(jpatcher_hooks_set(hooks)) {}
-    ~HookScope() { jpatcher_hooks_set(m_old); }
-
-private:
-    t_jpatcher_hooks m_old;
-};
 
 long patcher_number(t_jpatcher *p)
 {
@@ -242,12 +233,12 @@ TEST(Patcher, PastingIntoItsOwnPatcherRemapsTheIdsAndTheCordsJoinTheCopies)
 
 TEST(Patcher, SettingsComeFromTheDictionary)
 {
-    t_jpatcher_hooks hooks = jpatcher_hooks();
-    hooks.font_heightratio = [](t_symbol *, double, double *ratio) {
+    t_drawing_seam drawing = drawing_seam();
+    drawing.font_heightratio = [](t_symbol *, double, double *ratio) {
         *ratio = 1.25;
         return true;
     };
-    HookScope scope(hooks);
+    SeamScope<t_drawing_seam> fonts(drawing_seam_install, drawing);
     struct Case {
         const char *settings;
         double fontsize;

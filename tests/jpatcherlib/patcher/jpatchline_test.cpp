@@ -7,7 +7,8 @@
 #include "patcher_fixtures.h"
 
 #include "core/kernel/base/sysmem.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "seam_scope.h"
+#include "core/kernel/messages/wiretap_seam.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"
@@ -115,26 +116,26 @@ TEST(Patchline, ACordWithoutItsOwnColourFollowsTheDefaultAndWritesNone)
 
 TEST(Patchline, WatchpointsNeedBothKeysAndAreSavedOnlyWhenAsked)
 {
-    t_jpatcher_hooks hooks = jpatcher_hooks();
-    hooks.wiretap_new = [](void *, t_object *, t_object *, void *, t_jpatcher *, t_jpatchline *, long id,
-                           long flags) -> t_object * {
+    t_wiretap_seam watchpoints{};
+    watchpoints.wiretap_new = [](void *, t_object *, t_object *, void *, t_object *, t_object *, long id,
+                                 long flags) -> t_object * {
         Watchpoints::made()++;
         t_dictionary *w = dictionary_new();
         dictionary_appendlong(w, gensym("id"), (t_atom_long)id);
         dictionary_appendlong(w, gensym("flags"), (t_atom_long)flags);
         return (t_object *)w;
     };
-    hooks.wiretap_get_id = [](t_object *w) {
+    watchpoints.get_id = [](t_object *w) {
         t_atom_long v = 0;
         dictionary_getlong((t_dictionary *)w, gensym("id"), &v);
         return (long)v;
     };
-    hooks.wiretap_get_flags = [](t_object *w) {
+    watchpoints.get_flags = [](t_object *w) {
         t_atom_long v = 0;
         dictionary_getlong((t_dictionary *)w, gensym("flags"), &v);
         return (long)v;
     };
-    t_jpatcher_hooks old = jpatcher_hooks_set(hooks);
+    SeamScope<t_wiretap_seam> scope(wiretap_seam_install, watchpoints);
     Watchpoints::made() = 0;
     {
         Patcher p(patcher_json(
@@ -157,7 +158,6 @@ TEST(Patchline, WatchpointsNeedBothKeysAndAreSavedOnlyWhenAsked)
         object_free(d);
         g_zun_savewatchpoints = 0;
     }
-    jpatcher_hooks_set(old);
 }
 
 TEST(Patchline, APendingCordConnectsWhenItsEndIsGiven)

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "core/kernel/base/shell_seam.h"
+#include "seam_scope.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
@@ -35,10 +36,9 @@ protected:
     void SetUp() override
     {
         relay_class();
-        t_jpatcher_hooks hooks = jpatcher_hooks();
-        m_saved = hooks.serialno;
-        hooks.serialno = test_serialno;
-        jpatcher_hooks_set(hooks);
+        t_shell_seam shell = shell_seam();
+        shell.serialno = test_serialno;
+        m_shell = std::make_unique<SeamScope<t_shell_seam>>(shell_seam_install, shell);
         s_tick = 1;
         loadbang_clearqueue();
         relay_log().clear();
@@ -46,11 +46,9 @@ protected:
     void TearDown() override
     {
         loadbang_clearqueue();
-        t_jpatcher_hooks hooks = jpatcher_hooks();
-        hooks.serialno = m_saved;
-        jpatcher_hooks_set(hooks);
+        m_shell.reset();
     }
-    long (*m_saved)(void) = nullptr;
+    std::unique_ptr<SeamScope<t_shell_seam>> m_shell;
 };
 
 TEST_F(LoadBangQueue, TheQueueSendsFirstQueuedFirstAndHoldsEachPatcherOnce)

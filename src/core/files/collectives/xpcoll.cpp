@@ -15,7 +15,6 @@
 #include "core/kernel/containers/linklist.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
-#include "core/files/search/locatefile_hooks.h"
 #include "core/files/search/patcherload_seam.h"
 #include "core/files/paths/path_file.h"
 #include "core/files/paths/path_internal.h"
@@ -175,13 +174,6 @@ void open_patcher(t_xpcoll *x, t_xpcentry *e)
         object_method(p, gensym("frontcoll"), x, (void *)fixed);
 }
 
-// The answer of the look-ups of the file layer: any open collective.
-long collective_filesearch(char *name, short *path, t_fourcc *type, const t_fourcc *types, long count,
-                           long *lowpriority)
-{
-    return xpcoll_filesearch(name, 0, path, type, types, count, lowpriority);
-}
-
 // The program's own file name: the single-application collective is named
 // after it.
 std::string app_filename()
@@ -309,8 +301,6 @@ long xpcoll_init(void)
     s_nextvolume = k_firstvolume;
     s_registry.clear();
     // The content test for "zn@c" is among the file formats' own.
-    t_collective_search_hooks hooks = {collective_filesearch};
-    collective_search_hooks_set(&hooks);
     // The private folder is made once per process, however often the
     // collectives start again.
     static const long s_tempfolder = xpcoll_createtempfolder();

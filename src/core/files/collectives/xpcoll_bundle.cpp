@@ -30,6 +30,7 @@
 #include "core/files/collectives/xpcoll_bundle_internal.h"
 #include "core/files/collectives/xpcoll_internal.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/files/io/sysfile_internal.h"
 
 namespace {
 

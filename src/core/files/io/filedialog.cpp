@@ -1,11 +1,11 @@
 // The open, save and choose-folder dialogs: what each shows and filters,
 // what comes back, the one-shot settings of the next dialog, and asking
-// through the dialog service's hooks (scripted answers first; with no
+// through the filedialog seam (scripted answers first; with no
 // display a console line and "cancelled"). Loaders, the shell and plug-ins
 // call these on the main thread.
 #include "core/files/io/filedialog.h"
 
-#include "core/files/io/filedialog_hooks.h"
+#include "core/files/io/filedialog_seam.h"
 
 #include <strings.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/strings.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
@@ -30,7 +31,6 @@ constexpr size_t k_max_saved_name = 255;
 constexpr t_fourcc k_binary_patcher = FOURCC('z', 'u', 'n', 'b');
 constexpr t_fourcc k_text = FOURCC('T', 'E', 'X', 'T');
 
-t_filedialog_hooks s_hooks = {};
 
 struct Scripted {
     long kind;
@@ -100,9 +100,10 @@ long ask(const t_filedialog_request &r, t_filedialog_answer &a)
         a.a_path = s.path;
         a.a_format = s.format;
     } else {
-        auto hook = r.r_kind == FILEDIALOG_OPEN ? s_hooks.open
-                    : r.r_kind == FILEDIALOG_SAVE ? s_hooks.save
-                                                  : s_hooks.choosefolder;
+        const t_filedialog_seam &display = filedialog_seam();
+        auto hook = r.r_kind == FILEDIALOG_OPEN ? display.open
+                    : r.r_kind == FILEDIALOG_SAVE ? display.save
+                                                  : display.choosefolder;
         if (hook) {
             short was = sched_ignorecancel(1);
             result = hook(&r, &a);
@@ -280,7 +281,8 @@ void opendialog_pathset(short path) { s_open_folder = path; }
 
 void saveasdialog_pathset(short path, short force)
 {
-    if (force || (s_hooks.savetofilepath && s_hooks.savetofilepath()))
+    auto setting = shell_seam().savetofilepath;
+    if (force || (setting && setting()))
         s_save_folder = path;
 }
 
@@ -291,14 +293,9 @@ const char *saveas_messageset(const char *text) { return set_text(s_save_message
 void saveas_autoextension(char on) { s_autoextension = on != 0; }
 void saveas_setselectedtype(t_fourcc type) { s_save_selected = type; }
 
-// ---- hooks and scripted answers -------------------------------------------------------------
+// ---- the display's dialogs and scripted answers ---------------------------------------------
 
-t_filedialog_hooks filedialog_hooks_set(const t_filedialog_hooks *hooks)
-{
-    t_filedialog_hooks old = s_hooks;
-    s_hooks = hooks ? *hooks : t_filedialog_hooks{};
-    return old;
-}
+ZUN_SEAM_DEFINE(filedialog, t_filedialog_seam, k_filedialog_seam_slots)
 
 void filedialog_script(long kind, const char *name, short path, long format)
 {

@@ -14,6 +14,7 @@
 #include "core/kernel/base/charset.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/files/io/sysfile_internal.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ long read_text_bytes(t_filehandle f, long limit, long flags, std::string &text)
 
 }  // namespace
 
-ZUN_EXTERN long sysfile_openfd(int fd, long flags, t_filehandle *fh)
+long sysfile_openfd(int fd, long flags, t_filehandle *fh)
 {
     if (!fh || fd < 0)
         return -1;

@@ -123,7 +123,3 @@ ZUN_EXTERN long sysfile_readtextfile(t_filehandle f, t_handle h, long maxlen, lo
 // Writes the handle's text (a final zero left out), line breaks converted to
 // the TEXT_LB_* choice, and ends the file there. 0 or -1.
 ZUN_EXTERN long sysfile_writetextfile(t_filehandle f, t_handle h, long flags);
-
-// For the file layer: a handle over an open descriptor, which it takes over
-// (closes on close unless SYSFILE_DONTCLOSE).
-ZUN_EXTERN long sysfile_openfd(int fd, long flags, t_filehandle *fh);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/file_hooks.h"
 #include "core/kernel/base/post.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/paths/path.h"
@@ -311,7 +310,7 @@ long textpreferences_close(t_binbuf *b, const char *name, short path)
     if (!text)
         return -1;
     // The file is replaced whole: a failed write leaves the old one.
-    long err = file_hooks_write(name, path, *text, length, k_text);
+    long err = path_writefile(name, path, *text, length, k_text);
     sysmem_freehandle(text);
     return err;
 }

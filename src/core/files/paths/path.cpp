@@ -17,11 +17,12 @@
 #include <string>
 
 #include "core/files/paths/path_internal.h"
+#include "core/files/paths/path_runtime.h"
+#include "core/files/paths/path_file.h"
+#include "core/files/search/loader_internal.h"
 #include "core/files/collectives/xpcoll.h"
-#include "core/files/search/loader.h"
 #include "core/files/search/nametab.h"
 #include "core/files/search/pathlist_internal.h"
-#include "core/kernel/objects/legacy_hooks.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
@@ -312,9 +313,6 @@ void path_init(void)
     if (s_path_inited)
         return;
     s_path_inited = true;
-    path_file_hooks_install();
-    legacy_set_makealiases_hook(nametab_makealiases);
-    loader_init();
     gensym("addpath");
     gensym("removepath");
     gensym("##temppath##")->s_thing = reinterpret_cast<t_object *>(&path_tempfolder);
@@ -653,4 +651,12 @@ long path_verbose(void) { return 0; }
 const t_fsref *path_appfileref()
 {
     return s_appref.path[0] ? &s_appref : nullptr;
+}
+
+// ---- the seam the file layer answers ----------------------------------------------
+
+const t_files_seam *path_files_answers(void)
+{
+    static const t_files_seam table = {path_readall, path_writefile, nametab_makealiases, loader_classload};
+    return &table;
 }

@@ -21,10 +21,10 @@
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_internal.h"
 #include "core/files/collectives/xpcoll.h"
-#include "core/kernel/base/file_hooks.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/files/io/sysfile_internal.h"
 
 namespace {
 
@@ -725,16 +725,16 @@ ZUN_EXTERN void path_deletetempfiles(void)
     linklist_chuck(list);
 }
 
-// ---- the kernel's own files ---------------------------------------------------------
-// Message buffers and dictionaries read and write whole files through these,
-// installed as the kernel's file hooks when the path layer starts.
+// ---- whole files ----------------------------------------------------------------------
+// Read and written in one call: the kernel's message buffers and dictionaries
+// through its files seam, and every file the runtime saves.
 
 namespace {
 
-// The platform path a kernel file access means: the name in the folder, or,
+// The platform path a whole-file access means: the name in the folder, or,
 // with the default folder, a full path name (of an existing file when
 // reading, of a file about to be made when writing).
-bool kernel_file_path(const char *name, short path, bool reading, std::string &full)
+bool whole_file_path(const char *name, short path, bool reading, std::string &full)
 {
     if (!name)
         return false;
@@ -764,10 +764,12 @@ bool write_all(int fd, const char *bytes, long length)
     return true;
 }
 
-long kernel_file_readall(const char *name, short path, t_handle *bytes, long *length)
+} // namespace
+
+long path_readall(const char *name, short path, t_handle *bytes, long *length)
 {
     std::string full;
-    if (!kernel_file_path(name, path, true, full))
+    if (!whole_file_path(name, path, true, full))
         return -1;
     int fd = open_fd(full, O_RDONLY);
     if (fd < 0)
@@ -808,10 +810,12 @@ long kernel_file_readall(const char *name, short path, t_handle *bytes, long *le
     return 0;
 }
 
-long kernel_file_writeall(const char *name, short path, const char *bytes, long length, uint32_t type)
+long path_writefile(const char *name, short path, const char *bytes, long length, uint32_t type)
 {
+    if (!name || (!bytes && length > 0) || length < 0)
+        return -1;
     std::string full;
-    if (!kernel_file_path(name, path, false, full) || (full = save_target(full)).empty())
+    if (!whole_file_path(name, path, false, full) || (full = save_target(full)).empty())
         return -1;
     struct stat old;
     bool existed = stat(full.c_str(), &old) == 0;
@@ -828,12 +832,4 @@ long kernel_file_writeall(const char *name, short path, const char *bytes, long 
             fileref_xattr_setcode(full.c_str(), ZUN_XATTR_CREATOR, k_creator);
     }
     return 0;
-}
-
-} // namespace
-
-void path_file_hooks_install(void)
-{
-    t_file_hooks hooks = {kernel_file_readall, kernel_file_writeall};
-    file_hooks_set(&hooks);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files/paths/path.h"
+#include "core/kernel/base/sysmem.h"
 
 // The folder's current absolute platform path; 0, or -1 when the folder is gone.
 long pathobject_syspath(const t_pathobject *po, std::string &out);
@@ -39,6 +40,7 @@ std::string path_leafof(const std::string &p);
 // (the items a folder listing reports as 'fold'); 0, or -1 when the folder
 // cannot be listed.
 long path_subfolders(short path, std::vector<std::string> &names);
-// Installs the file layer's whole-file reads and atomic writes as the
-// kernel's file hooks; the path layer's start-up calls it.
-void path_file_hooks_install(void);
+// Reads a whole file into a new handle the caller frees (sysmem_freehandle);
+// a zero follows the bytes, *length does not count it. The name is read as
+// by path_writefile. 0 or an error code; -1 for a missing file name.
+long path_readall(const char *name, short path, t_handle *bytes, long *length);

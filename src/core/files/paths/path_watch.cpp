@@ -13,7 +13,7 @@
 #include "core/files/paths/path_internal.h"
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist_internal.h"
-#include "core/files/paths/pathsync_hooks.h"
+#include "core/files/paths/remote_seam.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
@@ -109,7 +109,6 @@ struct t_pathsync {
 
 t_class *s_pathsync_class = nullptr;
 t_pathsync *s_pathsync_current = nullptr;
-t_pathsync_hooks s_hooks = {};
 
 void *pathsync_new(t_symbol *, long ac, t_atom *av)
 {
@@ -135,13 +134,14 @@ void pathsync_free(t_pathsync *x)
 
 void pathsync_send(t_pathsync *x, const char *msg, short path, long recursive)
 {
-    if (x->suppress || !s_hooks.remote_send || *x->remoteobjid->s_name == 0)
+    const t_remote_seam &remote = remote_seam();
+    if (x->suppress || !remote.remote_send || *x->remoteobjid->s_name == 0)
         return;
     if (!x->remote) {
-        t_symbol *url = s_hooks.server_url ? s_hooks.server_url() : nullptr;
-        if (!url || !s_hooks.remote_get)
+        t_symbol *url = remote.server_url ? remote.server_url() : nullptr;
+        if (!url || !remote.remote_get)
             return;
-        x->remote = s_hooks.remote_get(url, x->remoteobjid);
+        x->remote = remote.remote_get(url, x->remoteobjid);
         if (!x->remote)
             return;
     }
@@ -151,13 +151,14 @@ void pathsync_send(t_pathsync *x, const char *msg, short path, long recursive)
     t_atom av[2], rv;
     atom_setsym(av, gensym(name));
     atom_setlong(av + 1, recursive);
-    s_hooks.remote_send(x->remote, gensym(msg), 2, av, &rv);
+    remote.remote_send(x->remote, gensym(msg), 2, av, &rv);
 }
 
 // A peer's request is carried out only for a peer the remote layer checked.
 bool peer_allowed(t_pathsync *x, t_symbol *msg)
 {
-    if (s_hooks.peer_checked && s_hooks.peer_checked(&x->ob))
+    auto checked = remote_seam().peer_checked;
+    if (checked && checked(&x->ob))
         return true;
     object_error(&x->ob, "%s: refused: the remote peer is not checked", msg->s_name);
     return false;
@@ -289,9 +290,4 @@ void pathsync_notifyremoved(short path)
         object_method(s_pathsync_current, gensym("notifypathwillberemoved"), long(path));
 }
 
-t_pathsync_hooks pathsync_hooks_set(const t_pathsync_hooks *hooks)
-{
-    t_pathsync_hooks old = s_hooks;
-    s_hooks = hooks ? *hooks : t_pathsync_hooks{};
-    return old;
-}
+ZUN_SEAM_DEFINE(remote, t_remote_seam, k_remote_seam_slots)

@@ -5,6 +5,7 @@
 // Also the kernel's class loader and the entry points kept for plug-ins.
 // Main thread.
 #include "core/files/search/loader.h"
+#include "core/files/search/loader_internal.h"
 #include "core/files/search/patcherload_seam.h"
 
 #include <cstring>
@@ -17,7 +18,6 @@
 #include "core/files/search/nametab.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/legacy.h"
-#include "core/kernel/objects/legacy_hooks.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -68,9 +68,8 @@ short external_and_patcher_types(t_fourcc *types)
     return count;
 }
 
-// The kernel's class loader: the plug-in file of a class name, found
-// through the name table among the external and patcher types; a patcher
-// file is not loaded here.
+} // namespace
+
 long loader_classload(t_symbol *classname)
 {
     char name[MAX_PATH_CHARS];
@@ -87,6 +86,8 @@ long loader_classload(t_symbol *classname)
     nametab_objectname(name, &objname);
     return external_load(name, path, objname ? objname : classname) == 0 ? 0 : -1;
 }
+
+namespace {
 
 // Steps 4 to 9 of the road: the name table, the file found (or preset) and
 // what its type asks for. *done is set when the road ends here, report or
@@ -142,11 +143,6 @@ void *load_from_file(t_symbol *s, long argc, t_atom *argv, short markabstraction
 } // namespace
 
 ZUN_SEAM_DEFINE(patcherload, t_patcherload_seam, k_patcherload_seam_slots)
-
-void loader_init(void)
-{
-    legacy_set_classload_hook(loader_classload);
-}
 
 void *newload(t_symbol *s, long argc, t_atom *argv)
 {

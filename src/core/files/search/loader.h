@@ -13,10 +13,6 @@
 #include "core/files/paths/path.h"
 #include "core/kernel/base/types.h"
 
-// Installs the kernel's class loader (class_load finds and loads a class's
-// plug-in file). Start-up, main thread.
-ZUN_EXTERN void loader_init(void);
-
 // ---- Making objects by name.
 // The catch-all of the creation object "#N": newload_internal marking
 // abstractions, then the loader preset is cleared, whatever happened.

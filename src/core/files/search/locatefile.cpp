@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/kernel/base/post.h"
+#include "core/files/collectives/xpcoll.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
-#include "core/files/search/locatefile_hooks.h"
 #include "core/files/paths/path_internal.h"
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist_internal.h"
@@ -26,7 +26,6 @@ constexpr long k_max_suffixes = 64;
 
 std::atomic<long> s_exclusive{0};
 std::atomic<long> s_slowsearch{0};
-t_collective_search_hooks s_collectives = {};
 
 // What a look-up found.
 struct Hit {
@@ -62,12 +61,10 @@ void report(const Hit &hit, short *outpath, t_fourcc *outtype)
 long collective_search(char *name, Hit &hit, const t_fourcc *types, long count, long *low)
 {
     *low = 0;
-    if (!s_collectives.filesearch)
-        return 1;
     char copy[MAX_PATH_CHARS];
     path_copyname(copy, name);
     Hit h;
-    if (s_collectives.filesearch(copy, &h.path, &h.type, types, count, low) != 0)
+    if (xpcoll_filesearch(copy, 0, &h.path, &h.type, types, count, low) != 0)
         return 1;
     path_copyname(name, copy);
     hit = h;
@@ -434,7 +431,7 @@ short path_pathlistextendedsearch(t_pathlink *list, char *name, short *outpath, 
 short path_xpcollextendedsearch(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist,
                                 short numtypes, long *lowpriority)
 {
-    if (!name || !*name || !s_collectives.filesearch)
+    if (!name || !*name)
         return 1;
     Hit hit;
     long low = 0;
@@ -518,10 +515,3 @@ void locatefile_setexclusive(long on) { s_exclusive = on != 0; }
 long locatefile_getexclusive(void) { return s_exclusive; }
 void locatefile_setslowsearch(long on) { s_slowsearch = on != 0; }
 long locatefile_getslowsearch(void) { return s_slowsearch; }
-
-t_collective_search_hooks collective_search_hooks_set(const t_collective_search_hooks *hooks)
-{
-    t_collective_search_hooks old = s_collectives;
-    s_collectives = hooks ? *hooks : t_collective_search_hooks{};
-    return old;
-}

@@ -13,6 +13,8 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/post_internal.h"
+#include "core/kernel/objects/liveness_runtime.h"
+#include "core/kernel/base/console_runtime.h"
 
 namespace {
 

@@ -13,9 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/kernel/base/builtins_seam.h"
 #include "core/kernel/base/console.h"
-#include "core/kernel/base/post_hooks.h"
 #include "core/kernel/base/post_internal.h"
+#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/base/sched_seam.h"
+#include "core/kernel/base/window_seam.h"
 
 #if __has_include("core/kernel/base/systhread.h")
 #include "core/kernel/base/systhread.h"
@@ -32,10 +35,6 @@ char g_zun_startupwind = 0;
 namespace {
 
 std::atomic<int32_t> s_error_count{0};
-std::atomic<t_post_errorhook> s_error_hook{nullptr};
-std::atomic<t_post_obtrusivehook> s_obtrusive_hook{nullptr};
-std::atomic<t_post_showhook> s_show_hook{nullptr};
-std::atomic<t_post_deferhook> s_defer_hook{nullptr};
 
 #ifndef POST_HAVE_SYSTHREAD
 // Static initialisation runs on the thread that later brings the kernel up.
@@ -64,6 +63,13 @@ void post_line(t_object *x, long kind, const char *text)
     object_poststring(x, kind, POST_CODE_KERNEL, text);
 }
 
+// Hands an error's object and text to the objects that listen for errors.
+void error_dispatch(t_object *x, const char *text)
+{
+    if (auto tell = builtins_seam().error_tell)
+        tell(x, text);
+}
+
 void post_error_line(t_object *x, const char *text)
 {
     post_line(x, POST_KIND_ERROR, text);
@@ -73,24 +79,11 @@ void post_error_line(t_object *x, const char *text)
 
 void post_show_window()
 {
-    if (t_post_showhook show = s_show_hook.load())
+    if (auto show = window_seam().console_show)
         show();
 }
 
 } // namespace
-
-// ---- seams ----
-
-t_post_errorhook post_set_error_hook(t_post_errorhook fn) { return s_error_hook.exchange(fn); }
-t_post_obtrusivehook post_set_obtrusive_hook(t_post_obtrusivehook fn) { return s_obtrusive_hook.exchange(fn); }
-t_post_showhook post_set_show_hook(t_post_showhook fn) { return s_show_hook.exchange(fn); }
-t_post_deferhook post_set_defer_hook(t_post_deferhook fn) { return s_defer_hook.exchange(fn); }
-
-void error_dispatch(t_object *x, const char *text)
-{
-    if (t_post_errorhook hook = s_error_hook.load())
-        hook(x, text);
-}
 
 bool post_ismainthread(void)
 {
@@ -156,7 +149,7 @@ void object_bug(t_object *x, const char *fmt, ...)
 void object_error_obtrusive(t_object *x, const char *fmt, ...)
 {
     POST_FORMAT(p, fmt);
-    t_post_obtrusivehook shown = s_obtrusive_hook.load();
+    auto shown = patcher_seam().error_obtrusive;
     if (x && shown && shown(x, p.text))
         return;
     post_error_line(x, p.text);
@@ -259,9 +252,9 @@ void post_dosym(t_object *x, t_symbol *s, short argc, t_atom *argv)
     object_post(x, "%s", s && s->s_name ? s->s_name : "");
 }
 
-static void post_symbol(t_object *x, t_symbol *s, t_post_deferfn now)
+static void post_symbol(t_object *x, t_symbol *s, t_sched_deferfn now)
 {
-    t_post_deferhook defer = s_defer_hook.load();
+    auto defer = sched_seam().defer;
     if (defer && !post_ismainthread())
         defer(x, now, s, 0, nullptr);
     else

@@ -92,10 +92,10 @@ ZUN_EXTERN void exterror(const char *fmt, ...) ZUN_PRINTF(1, 2);
 // Posts "function not yet implemented" through exterror.
 ZUN_EXTERN void c_notyet(void);
 
-// ---- The console window, through the application shell's show hook.
+// ---- The console window, through the window seam.
 // Kept for plug-ins: posts an internal error saying it needs updating.
 ZUN_EXTERN void post_displayrecent(void);
-// Show the console window (nothing until the shell installs the hook).
+// Show the console window (nothing until a console window exists).
 ZUN_EXTERN void post_shownew(void);
 ZUN_EXTERN void post_show(void);
 // Shows the console window when g_zun_startupwind is set.
@@ -103,8 +103,3 @@ ZUN_EXTERN void post_mayshow(void);
 // Kept for plug-ins: do nothing.
 ZUN_EXTERN void post_init(void);
 ZUN_EXTERN void SIOUXclrscr(void);
-
-#ifdef __cplusplus
-// Hands an error's object and text to the objects that listen for errors.
-void error_dispatch(t_object *x, const char *text);
-#endif

@@ -3,7 +3,7 @@
 // read without any table. Each thread keeps its own lists of free slots per
 // size and trades them with the shared depot of that size in batches, so a
 // slot taken and given back costs no lock. Slabs are never given back.
-#include "core/kernel/base/slotheap.h"
+#include "core/kernel/base/slotheap_internal.h"
 
 #include <algorithm>
 #include <array>

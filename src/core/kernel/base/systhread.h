@@ -123,13 +123,6 @@ ZUN_EXTERN short systhread_stackcheck(void);
 // 0 when the caller's stack position lies within a registered extent, else 1.
 ZUN_EXTERN short systhread_stackcheckfast(void);
 
-#ifdef __cplusplus
-// The calling thread's real stack: its lowest and highest addresses as the
-// platform reports them (the main thread included). 0, or the platform's
-// error code with both left untouched.
-long systhread_getstackbounds(void **low, void **high);
-#endif
-
 // ---- Exception guard: kept for plug-ins; there are no exception frames,
 // so nothing is guarded and the handler is never called.
 // Do nothing.

@@ -12,3 +12,8 @@ long systhread_priority_fromplatform(int prio, int lo, int hi);
 
 // Records the main thread's stack extent in slot 0 of the stack table.
 void systhread_mainstacksetup(void);
+
+// The calling thread's real stack: its lowest and highest addresses as the
+// platform reports them (the main thread included). 0, or the platform's
+// error code with both left untouched.
+long systhread_getstackbounds(void **low, void **high);

@@ -21,7 +21,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/messages/binbuf.h"
-#include "core/kernel/base/file_hooks.h"
+#include "core/kernel/base/files_seam.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
@@ -805,7 +805,7 @@ t_err dictionary_read(const char *filename, short path, t_dictionary **d)
     *d = nullptr;
     t_handle text = nullptr;
     long length = 0;
-    t_err err = file_hooks_read(filename, path, &text, &length);
+    t_err err = kernel_readfile(filename, path, &text, &length);
     if (err)
         return err;
     // A leading UTF-8 byte-order mark is not part of the document.
@@ -851,7 +851,7 @@ t_err dictionary_write(t_dictionary *d, const char *filename, short path)
     t_handle text = nullptr;
     jsonwriter_getoutput(writer, &text);
     if (!err)
-        err = file_hooks_write(filename, path, *text, (long)strlen(*text), k_json_file_type);
+        err = kernel_writefile(filename, path, *text, (long)strlen(*text), k_json_file_type);
     if (err)
         object_error(nullptr, "error %d writing %s", (int)err, filename ? filename : "");
     object_free(writer);

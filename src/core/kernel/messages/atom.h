@@ -100,9 +100,3 @@ ZUN_EXTERN long atom_replacearg(t_atom *a, long argc, const t_atom *argv, char m
 // The object's method for the message, or null when the lookup only has its
 // stand-in for a missing method.
 ZUN_EXTERN method my_object_getmethod(void *x, t_symbol *s);
-
-#ifdef __cplusplus
-// A float taken as a 32-bit long: truncated toward zero, saturated at the
-// ends of the range, NaN as 0.
-t_atom_long float_to_long(double f);
-#endif

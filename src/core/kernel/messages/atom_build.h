@@ -61,10 +61,6 @@ ZUN_EXTERN t_err atom_setobjval(long *ac, t_atom **av, t_object *obj);
 //                    floats, doubles, symbols, objects, atoms or texts.
 // Other characters are skipped. 0, or -4 when the final array cannot be had.
 ZUN_EXTERN t_err atom_setformat(long *ac, t_atom **av, const char *fmt, ...);
-// atom_setformat over a va_list, for calls that forward a format and its
-// values. A word limit of 0 or less means no limit; otherwise reading stops
-// before the first letter whose arguments would pass it.
-t_err atom_setformat_va(long *ac, t_atom **av, long wordlimit, const char *fmt, va_list args);
 // Stores atoms into the variables the pointers name, with the same letters
 // (C L F D S O A Z take a count then an array to fill). Always 0.
 ZUN_EXTERN t_err atom_getformat(long ac, const t_atom *av, const char *fmt, ...);

@@ -10,7 +10,7 @@
 
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf_internal.h"
-#include "core/kernel/base/file_hooks.h"
+#include "core/kernel/base/files_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"
@@ -647,7 +647,7 @@ long readtohandle(const char *name, short path, t_handle *h, long *size)
         return 1;
     t_handle block = nullptr;
     long length = 0;
-    long err = file_hooks_read(name, path, &block, &length);
+    long err = kernel_readfile(name, path, &block, &length);
     if (err == ERR_OUT_OF_MEM) {
         zun::error("Not enough memory to open %s", name);
         return 1;
@@ -680,7 +680,7 @@ long binbuf_read(t_binbuf *b, const char *name, short path, long binary)
     g_binbuf_readformat = 0;
     t_handle bytes = nullptr;
     long length = 0;
-    long err = file_hooks_read(name, path, &bytes, &length);
+    long err = kernel_readfile(name, path, &bytes, &length);
     if (err == ERR_OUT_OF_MEM) {
         zun::error("%s: can't load, out of memory", name);
         return 1;
@@ -718,7 +718,7 @@ long binbuf_write(t_binbuf *b, const char *name, short path, long binary)
     }
     // Messages end in carriage returns; text files get the platform's line breaks.
     std::replace(*h, *h + length, '\r', '\n');
-    long err = file_hooks_write(name, path, *h, length, k_text_file_type);
+    long err = kernel_writefile(name, path, *h, length, k_text_file_type);
     sysmem_freehandle(h);
     if (err) {
         zun::error("%s: error %ld creating file", name, err);

@@ -16,6 +16,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 long g_zun_dollzerocount = 1000;
 

@@ -15,8 +15,11 @@
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/base/sched_seam.h"
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/systhread.h"
+#include "core/kernel/messages/wiretap_seam.h"
 
 struct _msg_stack {
     t_object s_ob;
@@ -160,7 +163,7 @@ t_object *highlight(t_msg_stack_node *n)
 long watchpoint_number(t_dll *node)
 {
     t_object *watcher = nullptr;
-    auto get_id = outlet_seams().wiretap_get_id;
+    auto get_id = wiretap_seam().get_id;
     if (!get_id || object_obex_lookup(node, gensym("monitor"), &watcher) != ERR_NONE || !watcher)
         return 0;
     return get_id(watcher);
@@ -170,7 +173,7 @@ bool hooks_run_here(void)
 {
     if (!msg_tracing())
         return false;
-    auto overdrive = outlet_seams().overdrive;
+    auto overdrive = sched_seam().overdrive;
     return !(overdrive && overdrive() && !systhread_ismainthread());
 }
 
@@ -335,12 +338,12 @@ void msg_stack_traceloop(t_msg_stack *x)
     // A nested event loop that a step command ends with "quit".
     if (t_object *app = bound_object("zunapplication"))
         object_method(app, gensym("run"));
-    const t_outlet_seams &seams = outlet_seams();
-    if (seams.app_quitting && seams.app_quitting()) {
+    const t_shell_seam &shell = shell_seam();
+    if (shell.quitting && shell.quitting()) {
         s_stepping = false;
         s_abort = true;
-        if (seams.app_quit)
-            seams.app_quit(0);
+        if (shell.quit)
+            shell.quit(0);
     } else if (cord) {
         object_method(cord, gensym("pulsate"), 0L);
     }
@@ -402,11 +405,10 @@ void message_debug_pop_outlet(t_msg_stack *x, t_outlet *)
         return;
     msg_tracing_set(false);
     s_ignore_breakpoints = false;
-    const t_outlet_seams &seams = outlet_seams();
-    if (seams.wiretap_redraw)
-        seams.wiretap_redraw();
-    if (seams.unlock_overdrive)
-        seams.unlock_overdrive();
+    if (auto redraw = wiretap_seam().redraw)
+        redraw();
+    if (auto unlock = shell_seam().unlock_overdrive)
+        unlock();
 }
 
 void message_debug_abort_pop_check(t_msg_stack *x, t_outlet *o)
@@ -481,3 +483,7 @@ long msg_debug_canpause(void)
 {
     return msg_tracing() && msg_stack_objectcount() > 0 ? 1 : 0;
 }
+
+// ---- the watchpoints' seam ----
+
+ZUN_SEAM_DEFINE(wiretap, t_wiretap_seam, k_wiretap_seam_slots)

@@ -13,6 +13,8 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/messages/outlet_internal.h"
+#include "core/kernel/messages/outlet_runtime.h"
+#include "core/kernel/objects/patcher_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 
@@ -445,7 +447,7 @@ void outlet_sortconnections(t_outlet *x, t_object *patcher)
     if (!x)
         return;
     TimerRegion region;
-    auto loc = outlet_seams().inlet_loc;
+    auto loc = patcher_seam().inlet_loc;
     std::vector<PlacedNode> placed;
     for (t_dll *d = x->o_dll; d; d = d->d_next) {
         PlacedNode p{d, 0, 0};

@@ -6,7 +6,6 @@
 
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/base/types.h"
-#include "core/kernel/messages/outlet_hooks.h"
 
 // ---- The send guard.
 

@@ -12,10 +12,14 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
+#include "core/kernel/objects/patcher_seam.h"
 #include "core/kernel/messages/outlet_internal.h"
+#include "core/kernel/messages/outlet_runtime.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/sched_seam.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/systhread.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 std::atomic<uint32_t> g_send_state{0};
 
@@ -35,9 +39,6 @@ constexpr uintptr_t k_extra_reserve = 0;
 #else
 constexpr uintptr_t k_extra_reserve = 0;
 #endif
-
-std::mutex s_seams_lock;
-t_outlet_seams s_seams{};
 
 std::atomic<t_object *> s_last_overflow_owner{nullptr};
 
@@ -84,21 +85,6 @@ void patcher_enable(t_object *patcher)
 
 } // namespace
 
-// ---- seams ----
-
-t_outlet_seams outlet_seams_set(const t_outlet_seams &seams)
-{
-    std::lock_guard<std::mutex> guard(s_seams_lock);
-    t_outlet_seams old = s_seams;
-    s_seams = seams;
-    return old;
-}
-
-const t_outlet_seams &outlet_seams(void)
-{
-    return s_seams;
-}
-
 // ---- the guard's slow paths ----
 
 bool sendguard_firstsend(t_sendguard *g, uintptr_t here)
@@ -143,7 +129,7 @@ t_object *object_top_patcher(t_object *x)
     t_object *patcher = nullptr;
     if (!x || object_obex_lookup(x, gensym("#P"), &patcher) != ERR_NONE || !patcher)
         return nullptr;
-    auto top = s_seams.toppatcher;
+    auto top = patcher_seam().toppatcher;
     return top ? top(patcher) : patcher;
 }
 
@@ -160,6 +146,11 @@ void object_patcher_disableoutlets(t_object *x)
         return;
     outlet_insideoverflow_increment();
     outlet_error_listener_new(x);
+}
+
+t_object *outlet_lastoverflowowner(void)
+{
+    return s_last_overflow_owner.load(std::memory_order_relaxed);
 }
 
 void outlet_resume(void)
@@ -227,7 +218,7 @@ t_outlet_error_listener *outlet_error_listener_new(t_object *x)
     l->l_object = x;
     l->l_patcher = object_top_patcher(x);
     auto q = std::make_unique<QueuedDisplay>(QueuedDisplay{l, liveness_serial(l)});
-    if (auto queue = s_seams.queue_main)
+    if (auto queue = sched_seam().queue)
         queue(listener_display, q.release());   // the queued call owns it now
     else
         listener_display(q.release());
@@ -238,7 +229,7 @@ void outlet_error_listener_putuperror(t_outlet_error_listener *x)
 {
     if (!x)
         return;
-    if (auto show = s_seams.error_obtrusive_owner)
+    if (auto show = patcher_seam().error_obtrusive_owner)
         show(x->l_patcher, x->l_object, OUTLET_OVERFLOW_TEXT, (t_object *)x, 0);
     else
         object_error(x->l_object, "%s", OUTLET_OVERFLOW_TEXT);

@@ -3,7 +3,7 @@
 // for their own files. A file is read whole when it opens and replaced whole
 // when written, through the file layer's hooks.
 #include "core/kernel/messages/toolfile.h"
-#include "core/kernel/base/file_hooks.h"
+#include "core/kernel/base/files_seam.h"
 #include "core/kernel/messages/toolfile_internal.h"
 
 #include <algorithm>
@@ -56,13 +56,13 @@ long file_read(const char *name, short path, t_handle *bytes, long *length)
 {
     *bytes = nullptr;
     *length = 0;
-    return file_hooks_read(name, path, bytes, length);
+    return kernel_readfile(name, path, bytes, length);
 }
 
 // The one way tool files write a file: replaced whole.
 long file_write(const char *name, short path, const char *bytes, long length, uint32_t type)
 {
-    return file_hooks_write(name, path, bytes, length, type);
+    return kernel_writefile(name, path, bytes, length, type);
 }
 
 void make_class()

@@ -9,16 +9,6 @@
 
 #include "core/kernel/base/types.h"
 
-#ifdef __cplusplus
-// Shared method entries that dispatch hands out: "nonmethod" (method_false),
-// "free" (object_free) and the two attribute entries substituted for
-// attribute messages. obex_init fills them.
-extern t_messlist g_mess_nonmethod;
-extern t_messlist g_mess_free;
-extern t_messlist g_mess_attr_getdump;
-extern t_messlist g_mess_attr_set;
-#endif
-
 // Methods that answer 1 and 0 (null).
 ZUN_EXTERN void *method_true(void *x);
 ZUN_EXTERN void *method_false(void *x);
@@ -163,18 +153,12 @@ ZUN_EXTERN void method_object_setname(t_object *mo, t_symbol *s);
 ZUN_EXTERN t_messlist *method_object_getmesslist(t_object *mo);
 ZUN_EXTERN void method_object_setmesslist(t_object *mo, t_messlist *m);
 
-// ---- Kernel start-up and shutdown of the object system (main thread).
-// Makes the shared entries, the kernel classes and name spaces and runs the
-// start-up hooks of the layers above; later calls return 0 at once. 0, or
-// -1 after an error when a table cannot be made.
+// ---- Kernel start-up of the object system (main thread).
+// Makes the shared entries, the kernel classes and name spaces; later calls
+// return 0 at once. 0, or -1 after an error when a table cannot be made.
 ZUN_EXTERN long obex_init(void);
-// Lets the layers above free what obex_init made for them; classes stay.
-ZUN_EXTERN void obex_shutdown(void);
 
 #ifdef __cplusplus
-// True once obex_init has made the object system.
-bool obex_ready(void);
-
 // A function of any prototype as a method-table entry; dispatch calls it
 // through the prototype its type codes describe.
 template <typename F> inline method as_method(F fn)

@@ -44,3 +44,14 @@ bool method_object_ready(void);
 // Runs the file layer's class loader for the name: 0 loaded, -1 not (also
 // when no loader is installed).
 long legacy_classload(t_symbol *classname);
+
+// Shared method entries that dispatch hands out: "nonmethod" (method_false),
+// "free" (object_free) and the two attribute entries substituted for
+// attribute messages. obex_init fills them.
+extern t_messlist g_mess_nonmethod;
+extern t_messlist g_mess_free;
+extern t_messlist g_mess_attr_getdump;
+extern t_messlist g_mess_attr_set;
+
+// True once obex_init has made the object system.
+bool obex_ready(void);

@@ -4,9 +4,6 @@
 // Installation runs on the main thread only; the record stack is unlocked.
 #include "core/kernel/objects/legacy.h"
 
-#include "core/kernel/objects/legacy_hooks.h"
-
-#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -14,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/base/files_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/class_internal.h"
 #include "core/kernel/objects/liveness.h"
@@ -24,15 +22,11 @@
 #include "core/kernel/base/strings.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 char g_zun_memislow = 0;
 
 namespace {
-
-// The name table's aliases of a file (the file layer installs it).
-std::atomic<t_legacy_makealiases> s_makealiases{nullptr};
-// The loader of a class's plug-in file (the file layer installs it).
-std::atomic<t_legacy_classload> s_classload{nullptr};
 
 constexpr size_t k_install_grow = 10;
 constexpr int k_ctor_types_max = 6;
@@ -483,26 +477,16 @@ long c_install(t_messlist **ident)
         c = class_getifloaded(gensym("box"), strip_suffix(file));
     }
     if (c) {
-        if (t_legacy_makealiases names = s_makealiases.load())
+        if (auto names = files_seam().makealiases)
             names(in->filename ? in->filename : c->c_filename);
         install_aliases(in, c);
     }
     return install_free();
 }
 
-t_legacy_makealiases legacy_set_makealiases_hook(t_legacy_makealiases fn)
-{
-    return s_makealiases.exchange(fn);
-}
-
-t_legacy_classload legacy_set_classload_hook(t_legacy_classload fn)
-{
-    return s_classload.exchange(fn);
-}
-
 long legacy_classload(t_symbol *classname)
 {
-    t_legacy_classload load = s_classload.load();
+    auto load = files_seam().classload;
     return load && classname ? load(classname) : -1;
 }
 

@@ -10,7 +10,8 @@
 #include <memory>
 #include <mutex>
 
-#include "core/kernel/base/slotheap.h"
+#include "core/kernel/base/slotheap_internal.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // are called directly through a function made for their shape; longer
 // argument lists go through libffi with a call description that is
 // prepared on first use and kept.
-#include "core/kernel/objects/method_call.h"
+#include "core/kernel/objects/method_call_internal.h"
 
 #include <ffi.h>
 

@@ -18,6 +18,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/obex_internal.h"
 
 // The record behind an extension pointer. Its check word is cleared before
 // the memory goes back, so a stale slot is told from a live extension. The

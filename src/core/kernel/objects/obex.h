@@ -45,14 +45,6 @@ typedef struct obex t_obex;
 // A new, unattached extension (reference count 1), or null; obex_free frees one.
 ZUN_EXTERN t_obex *obex_new(void);
 ZUN_EXTERN void obex_free(t_obex *x);
-#ifdef __cplusplus
-// An extension made in memory that the caller provides (obex_embedded_size
-// bytes, 8-byte aligned, inside an object): object allocation gives a class
-// with an extension offset its extension this way, at no cost of its own.
-// obex_free ends it and leaves the memory to its owner.
-size_t obex_embedded_size(void);
-t_obex *obex_embed(void *mem);
-#endif
 // The object's extension, or null when it has none.
 ZUN_EXTERN t_obex *object_obex_get(void *x);
 // Attaches an extension (null detaches); 0, or -1 when the object cannot hold
@@ -116,8 +108,3 @@ ZUN_EXTERN long object_canfree(void *x);
 // The holder that carries an extension first in the inlet chain of an
 // object that has no inlet of its own yet.
 ZUN_EXTERN struct inlet *obex_container_new(t_object *owner);
-
-#ifdef __cplusplus
-// Makes the holder's class (filed in "nobox"); later calls do nothing.
-void obex_container_init(void);
-#endif

@@ -3,7 +3,6 @@
 // kernel classes every later layer relies on, made in a fixed order.
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/class_internal.h"
-#include "core/kernel/objects/obex_hooks.h"
 
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/attr.h"
@@ -23,25 +22,11 @@
 #include "core/kernel/base/utils.h"
 #include "core/kernel/containers/jsonreader.h"
 #include "core/kernel/containers/jsonwriter.h"
+#include "core/kernel/objects/register_internal.h"
 
 #include <initializer_list>
 
 static bool s_obex_started = false;
-static t_obex_hooks s_hooks;
-
-t_obex_hooks obex_hooks_set(const t_obex_hooks &hooks)
-{
-    t_obex_hooks old = s_hooks;
-    s_hooks = hooks;
-    return old;
-}
-
-static void run(void (*step)(void))
-{
-    if (step)
-        step();
-}
-
 bool obex_ready(void)
 {
     return s_obex_started;
@@ -91,15 +76,5 @@ long obex_init(void)
     jsonreader_initclass();
     jsonwriter_initclass();
     obex_tester_init();
-    run(s_hooks.sketch_init);
-    run(s_hooks.refpage_init);
-    run(s_hooks.picture_initclass);
-    run(s_hooks.parameter_init);
     return 0;
-}
-
-void obex_shutdown(void)
-{
-    run(s_hooks.refpage_free);
-    run(s_hooks.parameter_free);
 }

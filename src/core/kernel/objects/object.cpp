@@ -20,25 +20,21 @@
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/slotheap.h"
+#include "core/kernel/base/slotheap_internal.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/register_internal.h"
-#include "core/kernel/objects/object_hooks.h"
+#include "core/kernel/objects/purge_seam.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/liveness_runtime.h"
+#include "core/kernel/objects/obex_internal.h"
 
 t_object *g_zun_newest = nullptr;
 char g_jnewobj_fresh_poundb = 0;
 
 static std::atomic<long> s_freeobject_critical{0};
-static t_object_free_hooks s_free_hooks;
 
-t_object_free_hooks object_free_hooks_set(const t_object_free_hooks &hooks)
-{
-    t_object_free_hooks old = s_free_hooks;
-    s_free_hooks = hooks;
-    return old;
-}
+ZUN_SEAM_DEFINE(purge, t_purge_seam, k_purge_seam_slots)
 
 // Names this file looks up on every creation, interned once.
 struct ObjectNames {
@@ -380,10 +376,11 @@ static void free_live(t_object *x, bool in_slot)
         object_obex_free(x);
     // Only classes with the purge mark can own clocks or queued calls.
     if (c->c_flags & CLASS_FLAG_PURGE) {
-        if (s_free_hooks.purge_clocks)
-            s_free_hooks.purge_clocks(x);
-        if (s_free_hooks.purge_qelems)
-            s_free_hooks.purge_qelems(x);
+        const t_purge_seam &purge = purge_seam();
+        if (purge.clocks)
+            purge.clocks(x);
+        if (purge.qelems)
+            purge.qelems(x);
     }
     // A freed client must never hear from the objects it was attached to.
     if (marks_of(x, in_slot) & LIVENESS_MARK_CLIENT)

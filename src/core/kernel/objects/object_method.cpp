@@ -15,6 +15,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/class_internal.h"
 
 namespace {
 

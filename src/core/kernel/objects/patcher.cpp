@@ -1,8 +1,10 @@
 // Patchers seen through the kernel: "vpatcher" of the creation object, class
 // tests of objects, subpatcher access and the walk over every open window's
 // patchers. Old-format patcher reading, the dependency lists and attribute
-// access of object boxes call these.
+// access of object boxes call these. The patcher seam, through which lower
+// libraries ask the patcher library about patchers, is defined here.
 #include "core/kernel/objects/patcher.h"
+#include "core/kernel/objects/patcher_seam.h"
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/hashtab.h"
@@ -140,4 +142,20 @@ void patcher_cleareachdo(t_object *x)
         object_method(sub, gensym("traverseclear"));
         return true;
     });
+}
+
+// ---- the patcher seam ----
+
+ZUN_SEAM_DEFINE(patcher, t_patcher_seam, k_patcher_seam_slots)
+
+t_object *patcher_of(t_object *x)
+{
+    auto getpatcher = patcher_seam().getpatcher;
+    return x && getpatcher ? getpatcher(x) : nullptr;
+}
+
+t_object *patcher_parent(t_object *patcher)
+{
+    auto getparent = patcher_seam().getparent;
+    return patcher && getparent ? getparent(patcher) : nullptr;
 }

@@ -18,6 +18,7 @@
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/symbol_internal.h"
+#include "core/kernel/objects/obex_internal.h"
 
 namespace {
 

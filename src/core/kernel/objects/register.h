@@ -32,13 +32,6 @@ struct reg_object_pmap {
 };
 typedef struct reg_object_pmap t_reg_object_pmap;
 
-#ifdef __cplusplus
-// Makes the table of registered-object name spaces and the classes
-// reg_object, reg_object_pmap and obex_container. Called once by the
-// kernel's start-up; 0, or -1 when a table cannot be made.
-long reg_object_init(void);
-#endif
-
 // Registers x under the name (null: a fresh unique name) in the name space
 // (null: "nobox"); the empty symbol unregisters x and returns it. Returns the
 // object now registered under the name: x, or the object of the same class

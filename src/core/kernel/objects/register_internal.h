@@ -16,3 +16,8 @@ struct TimerRegion {
 // The unregistration step of freeing: like object_unregister, but the free
 // has already released its reference and says whether the object may go.
 t_err object_unregister_freeing(void *x, long may_go);
+
+// Makes the table of registered-object name spaces and the classes
+// reg_object, reg_object_pmap and obex_container. Called once by the
+// kernel's start-up; 0, or -1 when a table cannot be made.
+long reg_object_init(void);

@@ -7,9 +7,11 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"
-#include "core/kernel/objects/method_call.h"
+#include "core/kernel/objects/method_call_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/messages/atom_runtime.h"
+#include "core/kernel/objects/class_internal.h"
 
 namespace {
 

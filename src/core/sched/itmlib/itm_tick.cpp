@@ -11,6 +11,7 @@
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/sched/clock.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // ticks and ms, firing the owner's action after it on the owner's transport
 // or on an ordinary clock (through a setclock object when one is named),
 // quantizing, rate limiting, and following the transport's tempo and time
-// signature. Objects with durations or positions own them; the setclock
-// seam is filled by the built-in objects.
+// signature. Objects with durations or positions own them; setclock
+// objects are reached through the builtins seam.
 #include "core/sched/itmlib/time.h"
 #include "core/sched/itmlib/itm_internal.h"
-#include "core/sched/itmlib/setclock_hooks.h"
+#include "core/kernel/base/builtins_seam.h"
 
 #include <cmath>
 #include <cstddef>
@@ -35,7 +35,6 @@ namespace {
 std::once_flag s_once;
 t_class *s_time_class = nullptr;
 t_class *s_interface_class = nullptr;
-t_setclock_seams s_setclock = {};
 
 struct Names {
     t_symbol *time = gensym("time");
@@ -125,7 +124,8 @@ void time_fire(t_time *x)
 t_object *setclock_of(t_symbol *name)
 {
     t_object *thing = name ? name->s_thing : nullptr;
-    if (!thing || !s_setclock.is_setclock || !object_isalive(thing) || !s_setclock.is_setclock(thing))
+    auto is_setclock = builtins_seam().is_setclock;
+    if (!thing || !is_setclock || !object_isalive(thing) || !is_setclock(thing))
         return nullptr;
     return thing;
 }
@@ -135,8 +135,9 @@ void ms_delay(t_time *x, double delay)
     if (!x->t_msclock)
         return;
     t_object *setclock = setclock_of(x->t_setclockname);
-    if (setclock && s_setclock.fdelay)
-        s_setclock.fdelay(setclock, x->t_msclock, delay);
+    auto fdelay = builtins_seam().setclock_fdelay;
+    if (setclock && fdelay)
+        fdelay(setclock, x->t_msclock, delay);
     else
         clock_fdelay(x->t_msclock, delay);
 }
@@ -145,8 +146,9 @@ void ms_unset(t_time *x, t_object *setclock)
 {
     if (!x->t_msclock)
         return;
-    if (setclock && s_setclock.unset)
-        s_setclock.unset(setclock, x->t_msclock);
+    auto unset = builtins_seam().setclock_unset;
+    if (setclock && unset)
+        unset(setclock, x->t_msclock);
     else
         clock_unset(x->t_msclock);
 }
@@ -193,20 +195,6 @@ void time_updatemsattr(t_time *x)
 }
 
 } // namespace
-
-// ---- the seam
-
-t_setclock_seams setclock_seams_set(const t_setclock_seams &seams)
-{
-    t_setclock_seams old = s_setclock;
-    s_setclock = seams;
-    return old;
-}
-
-const t_setclock_seams &setclock_seams(void)
-{
-    return s_setclock;
-}
 
 // ---- classes and life
 

@@ -14,7 +14,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/inlet.h"
 #include "core/kernel/messages/outlet.h"
-#include "core/kernel/messages/outlet_hooks.h"
+#include "core/kernel/messages/outlet_runtime.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/obex.h"

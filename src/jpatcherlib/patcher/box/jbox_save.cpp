@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/base/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/attr.h"
@@ -26,7 +27,6 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
@@ -313,7 +313,7 @@ void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool impri
     }
     bool at_default = false;
     if (!imprint) {
-        auto compare = jpatcher_hooks().defaults_comparevalue;
+        auto compare = shell_seam().defaults_comparevalue;
         if (plan.defaultname && compare) {
             at_default = compare(o, plan.name, ac, av);
         } else if (plan.has_default && (long)plan.value.size() == ac) {
@@ -362,7 +362,7 @@ long jbox_isdefaultattribute(t_jbox *b, t_symbol *name)
     long dc = 0;
     t_atom *dv = nullptr;
     if (object_attr_attr_get(o, name, JSYM("defaultname"))) {
-        if (auto compare = jpatcher_hooks().defaults_comparevalue)
+        if (auto compare = shell_seam().defaults_comparevalue)
             result = compare(o, name, ac, av) ? 1 : 0;
         else
             object_attr_attr_getvalueof(o, name, JSYM("defaultname"), &dc, &dv);

@@ -1,7 +1,7 @@
-// The clipboard class and its hook table: text kinds, box counts, copied
-// text, binbufs and dictionaries to and from the clipboard, and opening a
-// patcher from it. The edit controller, the patcher view, the inspector and
-// the console go through it; the platform clipboard sits behind the hooks.
+// The clipboard class and its seam: text kinds, box counts, copied text,
+// binbufs and dictionaries to and from the clipboard, and opening a patcher
+// from it. The edit controller, the patcher view, the inspector and the
+// console go through it; the platform clipboard sits behind its seam.
 #include "jpatcherlib/patcher/data/clipboard.h"
 
 #include <cctype>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
@@ -23,7 +24,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/patcher/data/clipboard_hooks.h"
+#include "jpatcherlib/patcher/data/clipboard_seam.h"
 #include "jpatcherlib/patcher/data/compression.h"
 #include "core/kernel/containers/jsonreader.h"
 #include "core/kernel/containers/jsonwriter.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-t_clipboard_hooks s_hooks{};
 t_class *s_clipboard_class = nullptr;
 
 // The clipboard of this process, used while no platform clipboard is hooked in.
@@ -42,8 +42,8 @@ bool s_local_has_text = false;
 
 bool get_text(std::string *text)
 {
-    if (s_hooks.gettext)
-        return s_hooks.gettext(text);
+    if (auto get = clipboard_seam().gettext)
+        return get(text);
     if (s_local_has_text)
         *text = s_local_text;
     return s_local_has_text;
@@ -51,8 +51,8 @@ bool get_text(std::string *text)
 
 void set_text(const std::string &text)
 {
-    if (s_hooks.settext) {
-        s_hooks.settext(text);
+    if (auto put = clipboard_seam().settext) {
+        put(text);
         return;
     }
     s_local_text = text;
@@ -61,7 +61,7 @@ void set_text(const std::string &text)
 
 bool has_picture()
 {
-    return s_hooks.getpicture && s_hooks.getpicture(nullptr, nullptr);
+    return clipboard_seam().getpicture && clipboard_seam().getpicture(nullptr, nullptr);
 }
 
 const char *skip_space(const char *t)
@@ -170,7 +170,8 @@ t_err put_dictionary(t_dictionary *d, long compress)
 
 t_symbol *untitled()
 {
-    return s_hooks.nextuntitled ? s_hooks.nextuntitled() : gensym("Untitled");
+    auto next = window_seam().nextuntitled;
+    return next ? next() : gensym("Untitled");
 }
 
 void *clipboard_new_object(void)
@@ -182,17 +183,7 @@ void clipboard_free_object(t_clipboard *) {}
 
 } // namespace
 
-t_clipboard_hooks clipboard_hooks_set(const t_clipboard_hooks &hooks)
-{
-    t_clipboard_hooks old = s_hooks;
-    s_hooks = hooks;
-    return old;
-}
-
-const t_clipboard_hooks &clipboard_hooks()
-{
-    return s_hooks;
-}
+ZUN_SEAM_DEFINE(clipboard, t_clipboard_seam, k_clipboard_seam_slots)
 
 long clipboard_gettypeoftext(const char *text)
 {
@@ -227,7 +218,7 @@ long clipboard_getdatasize(t_clipboard *, long type)
 {
     std::string bytes;
     if (type == CLIPBOARD_TYPE_IMAGE)
-        return s_hooks.getpicture && s_hooks.getpicture(&bytes, nullptr) ? (long)bytes.size() : 0;
+        return clipboard_seam().getpicture && clipboard_seam().getpicture(&bytes, nullptr) ? (long)bytes.size() : 0;
     if (type & ~(CLIPBOARD_TYPE_TEXT | CLIPBOARD_TYPE_BINBUF | CLIPBOARD_TYPE_JSON | CLIPBOARD_TYPE_JSON_ATTRIBUTES))
         return 0;
     return get_text(&bytes) ? (long)bytes.size() : 0;
@@ -238,7 +229,7 @@ t_err clipboard_getdata(t_clipboard *, t_handle h, long type)
     if (!h)
         return ERR_GENERIC;
     std::string bytes;
-    bool found = type == CLIPBOARD_TYPE_IMAGE ? s_hooks.getpicture && s_hooks.getpicture(&bytes, nullptr)
+    bool found = type == CLIPBOARD_TYPE_IMAGE ? clipboard_seam().getpicture && clipboard_seam().getpicture(&bytes, nullptr)
                                               : get_text(&bytes);
     if (!found || type == CLIPBOARD_TYPE_UNDEFINED)
         return ERR_GENERIC;
@@ -256,8 +247,8 @@ t_err clipboard_setdata(t_clipboard *, long length, long type, const char *data)
 
 t_err clipboard_clear(t_clipboard *)
 {
-    if (s_hooks.clear)
-        s_hooks.clear();
+    if (auto clear = clipboard_seam().clear)
+        clear();
     s_local_text.clear();
     s_local_has_text = false;
     return ERR_NONE;
@@ -381,7 +372,7 @@ t_err clipboard_getimage(t_clipboard *, t_object **surface)
     if (!surface)
         return ERR_GENERIC;
     *surface = nullptr;
-    if (!s_hooks.getpicture || !s_hooks.getpicture(nullptr, surface) || !*surface)
+    if (!clipboard_seam().getpicture || !clipboard_seam().getpicture(nullptr, surface) || !*surface)
         return ERR_GENERIC;
     return ERR_NONE;
 }
@@ -427,8 +418,8 @@ t_object *clipboard_newfrom(t_clipboard *x)
     } else {
         std::string text;
         if (get_text(&text)) {
-            if (s_hooks.opentext)
-                s_hooks.opentext(untitled(), text);
+            if (auto open = window_seam().opentext)
+                open(untitled(), text);
             else
                 zun::error("clipboard: no text window to open the text in");
         }

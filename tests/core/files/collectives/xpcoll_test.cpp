@@ -33,6 +33,7 @@
 #include "scheduler_time.h"
 #include "open_collective.h"
 #include "test_folder.h"
+#include "core/files/io/sysfile_internal.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "file_tree.h"
 #include "test_folder.h"
 #include "core/files/io/filedialog.h"
-#include "core/files/io/filedialog_hooks.h"
+#include "core/files/io/filedialog_seam.h"
 #include "core/files/io/filetype.h"
 #include "core/files/io/textpreferences.h"
 #include "core/kernel/objects/class.h"
@@ -59,7 +59,7 @@ protected:
     {
         TestFolder::SetUp();
         fileformat_init();
-        saved = filedialog_hooks_set(nullptr);
+        saved = filedialog_seam_install(nullptr);
         s_display = Display{};
         dialog_setkey(0);
         make_dirs(root + "/docs");
@@ -69,16 +69,16 @@ protected:
     void TearDown() override
     {
         filedialog_script_clear();
-        filedialog_hooks_set(&saved);
+        filedialog_seam_install(saved);
         dialog_setkey(0);
     }
     void with_display()
     {
-        t_filedialog_hooks hooks = {display_dialog, display_dialog, display_dialog, nullptr};
-        filedialog_hooks_set(&hooks);
+        static const t_filedialog_seam display = {display_dialog, display_dialog, display_dialog};
+        filedialog_seam_install(&display);
     }
 
-    t_filedialog_hooks saved{};
+    const t_filedialog_seam *saved = nullptr;
     short docs = 0;
 };
 

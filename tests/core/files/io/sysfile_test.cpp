@@ -11,6 +11,7 @@
 #include "core/kernel/base/byteorder.h"
 #include "core/files/io/sysfile.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/files/io/sysfile_internal.h"
 
 namespace {
 

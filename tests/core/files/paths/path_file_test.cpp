@@ -156,6 +156,33 @@ TEST_F(PathFile, OverwriteReportsReadOnlyAndMissingSource)
     EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "renaming file"));
 }
 
+TEST_F(PathFile, WriteFileReplacesTheWholeFileOrLeavesItAsItWas)
+{
+    write_file(at("w.txt"), "old contents, longer");
+    ASSERT_EQ(path_writefile("w.txt", id, "new", 3, FOURCC('T', 'E', 'X', 'T')), 0);
+    EXPECT_EQ(read_text(at("w.txt")), "new");
+    ASSERT_EQ(path_writefile("fresh.json", id, "{}", 2, FOURCC('J', 'S', 'O', 'N')), 0);
+    t_fileinfo info{};
+    ASSERT_EQ(path_fileinfo("fresh.json", id, &info), 0);
+    EXPECT_EQ(info.type, FOURCC('J', 'S', 'O', 'N'));   // a new file gets the type
+    ASSERT_EQ(path_writefile(at("full.txt").c_str(), 0, "by path name", 12, 0), 0);
+    EXPECT_EQ(read_text(at("full.txt")), "by path name");
+
+    // A folder in the way cannot be replaced: it stays, and no temporary
+    // file is left behind.
+    mkdir(at("busy").c_str(), 0700);
+    write_file(at("busy/inside.txt"), "kept");
+    EXPECT_NE(path_writefile("busy", id, "x", 1, 0), 0);
+    EXPECT_EQ(read_text(at("busy/inside.txt")), "kept");
+    for (const std::string &item : listing(dir))
+        EXPECT_EQ(item.find(".zun-save"), std::string::npos) << item;
+
+    EXPECT_EQ(path_writefile(nullptr, id, "x", 1, 0), -1);
+    EXPECT_EQ(path_writefile("n.txt", id, nullptr, 1, 0), -1);
+    EXPECT_EQ(path_writefile("n.txt", id, "x", -1, 0), -1);
+    EXPECT_FALSE(exists(at("n.txt")));
+}
+
 TEST_F(PathFile, DeleteFolderRemovesExactlyThatFolderAndNeverFollowsLinks)
 {
     std::string outside = std::string(getenv("HOME")) + "/outside-" + std::to_string(getpid());
@@ -400,6 +427,7 @@ TEST_F(HostileInputs, SavesFollowLinksAndFitTheLongestNames)
              freeobject((t_object *)b);
              return err;
          }},
+        {"whole file", [&](const char *name) { return path_writefile(name, id, "saved", 5, 0); }},
         {"overwrite", [&](const char *name) {
              write_file(at("source.tmp"), "saved");
              long err = path_overwritefile("source.tmp", id, name, FOURCC('T', 'E', 'X', 'T'));

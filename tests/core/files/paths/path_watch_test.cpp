@@ -12,7 +12,7 @@
 #include "core/kernel/containers/atomarray.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/search/pathlist_internal.h"
-#include "core/files/paths/pathsync_hooks.h"
+#include "core/files/paths/remote_seam.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -52,18 +52,19 @@ protected:
     }
     void TearDown() override
     {
-        pathsync_hooks_set(nullptr);
+        remote_seam_install(nullptr);
         object_free(sync);
         path_freealllists();
     }
     void connect()
     {
-        t_pathsync_hooks hooks = {};
-        hooks.peer_checked = [](t_object *) -> long { return s_checked; };
-        hooks.server_url = []() { return gensym("local://server"); };
-        hooks.remote_get = [](t_symbol *, t_symbol *id) { return id == gensym("peer") ? s_remote : nullptr; };
-        hooks.remote_send = record_send;
-        pathsync_hooks_set(&hooks);
+        static const t_remote_seam peer = {
+            [](t_object *) -> long { return s_checked; },
+            []() { return gensym("local://server"); },
+            [](t_symbol *, t_symbol *id) { return id == gensym("peer") ? s_remote : nullptr; },
+            record_send,
+        };
+        remote_seam_install(&peer);
     }
     long request(const char *msg, std::vector<t_atom> args)
     {
@@ -95,7 +96,7 @@ TEST_F(RemoteSync, APeersRequestsAreRefusedUntilThePeerIsChecked)
     EXPECT_TRUE(cap.mentions(1, "addpath: refused: the remote peer is not checked"));
 
     // Without the remote layer no peer is ever checked.
-    pathsync_hooks_set(nullptr);
+    remote_seam_install(nullptr);
     s_checked = 1;
     EXPECT_EQ(request("addpath", {sym(root + "/theirs")}), -1);
     EXPECT_EQ(*path_searchlist(), nullptr);

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "collective_file.h"
 #include "console_capture.h"
 #include "file_tree.h"
 #include "test_folder.h"
+#include "core/files/collectives/xpcoll.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/locatefile.h"
-#include "core/files/search/locatefile_hooks.h"
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/search/pathlist_internal.h"
@@ -52,7 +53,6 @@ protected:
     {
         locatefile_setexclusive(0);
         locatefile_setslowsearch(0);
-        collective_search_hooks_set(nullptr);
         path_freealllists();
         path_setdefault(path_getapppath(), 0);
     }
@@ -121,36 +121,22 @@ TEST_F(Locate, TheSlowCompleteSearchFindsWhatTheCacheHasNotSeenYet)
     EXPECT_EQ(path, s2);
 }
 
-namespace {
-
-// A collective that holds "coll.txt" (low priority) and "dup.txt" (low
-// priority) and "strong.txt".
-long fake_collectives(char *name, short *path, t_fourcc *type, const t_fourcc *, long, long *low)
-{
-    for (const char *held : {"coll.txt", "dup.txt", "strong.txt"})
-        if (!strcmp(name, held)) {
-            *path = 10;
-            *type = k_text;
-            *low = strcmp(name, "strong.txt") != 0;
-            return 0;
-        }
-    return 1;
-}
-
-} // namespace
-
 TEST_F(Locate, CollectivesComeFirstAndEntriesOfLowPriorityGiveWay)
 {
-    t_collective_search_hooks hooks = {fake_collectives};
-    collective_search_hooks_set(&hooks);
+    write_collective(root + "/c.znf", {{"coll.txt", k_text, "c", XPCENTRY_FLAG_LOWPRIORITY},
+                                       {"dup.txt", k_text, "d", XPCENTRY_FLAG_LOWPRIORITY},
+                                       {"strong.txt", k_text, "s"}});
+    t_xpcoll *coll = xpcoll_open("c.znf", rootid, FOURCC('z', 'n', '@', 'c'), 0, 0, nullptr);
+    ASSERT_NE(coll, nullptr);
+    short volume = xpcoll_getvol(coll);
     struct {
         const char *name;
         short folder;
         long flags;
     } cases[] = {
-        {"strong.txt", 10, 0},
+        {"strong.txt", volume, 0},
         {"dup.txt", def, 0},                 // the default folder wins over a low-priority entry
-        {"coll.txt", 10, 0},                 // which wins when nothing else has the name
+        {"coll.txt", volume, 0},             // which wins when nothing else has the name
         {"dup.txt", def, LOCATE_NOCOLLECTIVES},
     };
     for (auto &c : cases) {
@@ -161,6 +147,7 @@ TEST_F(Locate, CollectivesComeFirstAndEntriesOfLowPriorityGiveWay)
         EXPECT_EQ(locatefile_extended_flags(name, &path, &type, nullptr, 0, c.flags), 0) << c.name;
         EXPECT_EQ(path, c.folder) << c.name;
     }
+    xpcoll_dereference(coll);   // the opener's reference: the collective closes
 }
 
 TEST_F(Locate, CollectiveExclusiveModeSearchesOnlyCollectivesAndTheSupportList)

@@ -2,16 +2,23 @@
 // mirror, the hooks of the layers above, and the console's early posts.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "seam_scope.h"
+#include "core/kernel/base/builtins_seam.h"
+#include "core/kernel/base/sched_seam.h"
+#include "core/kernel/objects/patcher_seam.h"
 #include "console_capture.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/post_hooks.h"
+#include "core/kernel/base/window_seam.h"
 #include "core/kernel/base/post_internal.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/liveness_runtime.h"
+#include "core/kernel/base/console_runtime.h"
 
 namespace {
 
@@ -212,13 +219,19 @@ TEST(Post, ErrorsReachListenersOnlyOnceTheyListen)
 {
     ConsoleCapture cap;
     StdoutCapture out;
-    t_post_errorhook saved = post_set_error_hook(nullptr);
-    object_error(fake_object(0), "before");
-    post_set_error_hook(hear_error);
-    object_error(fake_object(0), "bad %s", "thing");
-    zun::error("plain");
-    object_warn(fake_object(0), "only a warning");
-    post_set_error_hook(saved);
+    t_builtins_seam listening = builtins_seam();
+    listening.error_tell = nullptr;
+    {
+        SeamScope<t_builtins_seam> none(builtins_seam_install, listening);
+        object_error(fake_object(0), "before");
+    }
+    listening.error_tell = hear_error;
+    {
+        SeamScope<t_builtins_seam> heard(builtins_seam_install, listening);
+        object_error(fake_object(0), "bad %s", "thing");
+        zun::error("plain");
+        object_warn(fake_object(0), "only a warning");
+    }
     using Heard = std::vector<std::pair<t_object *, std::string>>;
     EXPECT_EQ(s_heard, (Heard{{fake_object(0), "bad thing"}, {nullptr, "plain"}}));
     s_heard.clear();
@@ -228,12 +241,18 @@ TEST(Post, ObtrusiveErrorShowsInPatcherOrFallsBackToObjectError)
 {
     ConsoleCapture cap;
     StdoutCapture out;
-    t_post_obtrusivehook saved = post_set_obtrusive_hook(nullptr);
-    object_error_obtrusive(fake_object(1), "no patchers yet %d", 1);
-    post_set_obtrusive_hook(show_in_window);
-    object_error_obtrusive(fake_object(1), "in window %d", 2);
-    object_error_obtrusive(fake_object(2), "not in a patcher %d", 3);
-    post_set_obtrusive_hook(saved);
+    t_patcher_seam patchers = patcher_seam();
+    patchers.error_obtrusive = nullptr;
+    {
+        SeamScope<t_patcher_seam> none(patcher_seam_install, patchers);
+        object_error_obtrusive(fake_object(1), "no patchers yet %d", 1);
+    }
+    patchers.error_obtrusive = show_in_window;
+    {
+        SeamScope<t_patcher_seam> windows(patcher_seam_install, patchers);
+        object_error_obtrusive(fake_object(1), "in window %d", 2);
+        object_error_obtrusive(fake_object(2), "not in a patcher %d", 3);
+    }
     EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"no patchers yet 1", "not in a patcher 3"}));
     EXPECT_EQ(cap.lines(1)[1].object, fake_object(2));
     ASSERT_EQ(s_heard.size(), 1u);
@@ -243,7 +262,9 @@ TEST(Post, ObtrusiveErrorShowsInPatcherOrFallsBackToObjectError)
 
 TEST(Post, ConsoleWindowShownOnRequestAndAtStartupOnlyWhenAsked)
 {
-    t_post_showhook saved = post_set_show_hook(show_console);
+    t_window_seam windows = window_seam();
+    windows.console_show = show_console;
+    auto console = std::make_unique<SeamScope<t_window_seam>>(window_seam_install, windows);
     s_shown = 0;
     post_show();
     post_shownew();
@@ -258,20 +279,28 @@ TEST(Post, ConsoleWindowShownOnRequestAndAtStartupOnlyWhenAsked)
         post_mayshow();
         EXPECT_EQ(s_shown, 3);
     }
-    post_set_show_hook(nullptr);
+    console.reset();
+    windows.console_show = nullptr;
+    SeamScope<t_window_seam> none(window_seam_install, windows);
     post_show();   // no console window yet: nothing happens
     EXPECT_EQ(s_shown, 3);
-    post_set_show_hook(saved);
 }
 
 namespace {
 struct Deferred {
     t_object *x;
-    t_post_deferfn fn;
+    t_sched_deferfn fn;
     t_symbol *s;
 };
 std::vector<Deferred> s_deferred;
-void defer_for_main(t_object *x, t_post_deferfn fn, t_symbol *s, short, t_atom *) { s_deferred.push_back({x, fn, s}); }
+void defer_for_main(t_object *x, t_sched_deferfn fn, t_symbol *s, short, t_atom *) { s_deferred.push_back({x, fn, s}); }
+// The sched seam with the given way of deferring a line.
+t_sched_seam deferring(decltype(t_sched_seam::defer) defer)
+{
+    t_sched_seam sched = sched_seam();
+    sched.defer = defer;
+    return sched;
+}
 } // namespace
 
 TEST(Post, SymbolPostsFromOtherThreadsAreQueuedForTheMainThread)
@@ -279,16 +308,19 @@ TEST(Post, SymbolPostsFromOtherThreadsAreQueuedForTheMainThread)
     ASSERT_TRUE(post_ismainthread());
     ConsoleCapture cap;
     StdoutCapture out;
-    t_post_deferhook saved = post_set_defer_hook(nullptr);
-    std::thread([] { post_sym(fake_object(0), gensym("at once")); }).join();   // nothing to queue with yet
-    post_set_defer_hook(defer_for_main);
-    error_sym(fake_object(0), gensym("main error"));
-    std::thread([] {
-        EXPECT_FALSE(post_ismainthread());
-        error_sym(fake_object(1), gensym("queued error"));
-        post_sym(fake_object(1), gensym("queued post"));
-    }).join();
-    post_set_defer_hook(saved);
+    {
+        SeamScope<t_sched_seam> none(sched_seam_install, deferring(nullptr));
+        std::thread([] { post_sym(fake_object(0), gensym("at once")); }).join();   // nothing to queue with yet
+    }
+    {
+        SeamScope<t_sched_seam> queued(sched_seam_install, deferring(defer_for_main));
+        error_sym(fake_object(0), gensym("main error"));
+        std::thread([] {
+            EXPECT_FALSE(post_ismainthread());
+            error_sym(fake_object(1), gensym("queued error"));
+            post_sym(fake_object(1), gensym("queued post"));
+        }).join();
+    }
     EXPECT_EQ(cap.texts(), (std::vector<std::string>{"at once", "main error"}));
     ASSERT_EQ(s_deferred.size(), 2u);
     for (auto &d : s_deferred)

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/kernel/base/slotheap.h"
+#include "core/kernel/base/slotheap_internal.h"
 #include "core/kernel/base/sysmem.h"
 
 namespace {

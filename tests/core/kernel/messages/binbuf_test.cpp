@@ -13,11 +13,12 @@
 
 #include "atoms.h"
 #include "console_capture.h"
+#include "seam_scope.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atombuf.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/messages/binbuf_internal.h"
-#include "core/kernel/base/file_hooks.h"
+#include "core/kernel/base/files_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/messages/lexer.h"
 #include "core/kernel/objects/mess.h"
@@ -486,19 +487,27 @@ long memory_write(const char *name, short, const char *bytes, long length, uint3
     return 0;
 }
 
-// Swaps in a set of file hooks for one test.
-struct FileHooks {
-    t_file_hooks saved;
-    explicit FileHooks(t_file_hooks hooks) { saved = file_hooks_set(&hooks); }
-    ~FileHooks() { file_hooks_set(&saved); }
+// The files seam with other whole-file reads and writes, for one test.
+struct FileHooks : SeamScope<t_files_seam> {
+    FileHooks(decltype(t_files_seam::readall) read, decltype(t_files_seam::writeall) write)
+        : SeamScope(files_seam_install, with(read, write))
+    {
+    }
+    static t_files_seam with(decltype(t_files_seam::readall) read, decltype(t_files_seam::writeall) write)
+    {
+        t_files_seam t = files_seam();
+        t.readall = read;
+        t.writeall = write;
+        return t;
+    }
 };
 
-TEST(Binbuf, FilesAreReadAndWrittenThroughTheFileHooks)
+TEST(Binbuf, FilesAreReadAndWrittenThroughTheFilesSeam)
 {
     Buf b;
     read(b, "a 1;");
     {
-        FileHooks none({nullptr, nullptr});
+        FileHooks none(nullptr, nullptr);
         ConsoleCapture cap;
         EXPECT_NE(binbuf_write(b, "x.txt", 0, 0), 0);
         EXPECT_TRUE(cap.contains(k_error, "x.txt: error -1 creating file"));
@@ -506,7 +515,7 @@ TEST(Binbuf, FilesAreReadAndWrittenThroughTheFileHooks)
         EXPECT_TRUE(cap.contains(k_error, "x.txt: can't load, error -1"));
         EXPECT_EQ(binbuf_countatoms(b), 0);   // a failed read leaves the buffer empty
     }
-    FileHooks memory({memory_read, memory_write});
+    FileHooks memory(memory_read, memory_write);
 
     read(b, "hello \"big world\" 3.5;");
     ASSERT_EQ(binbuf_write(b, "saved.txt", -1, 0), 0);

@@ -13,9 +13,12 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/messages/outlet_internal.h"
+#include "core/kernel/messages/outlet_runtime.h"
+#include "core/kernel/objects/patcher_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "console_capture.h"
+#include "seam_scope.h"
 
 namespace {
 
@@ -440,9 +443,9 @@ TEST_F(OutletTest, Outlet_SortedCordsDeliverRightmostFirst)
         {"three", {{100, 0}, {300, 0}, {200, 0}}, "bca"},
         {"close x does not let y decide", {{100, 90}, {100.4, 10}, {300, 0}}, "cba"},
     };
-    t_outlet_seams seams{};
-    seams.inlet_loc = test_inlet_loc;
-    t_outlet_seams saved = outlet_seams_set(seams);
+    t_patcher_seam patchers{};
+    patchers.inlet_loc = test_inlet_loc;
+    SeamScope<t_patcher_seam> placed(patcher_seam_install, patchers);
     const char *labels[] = {"a", "b", "c"};
     for (const OrderCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,7 +465,6 @@ TEST_F(OutletTest, Outlet_SortedCordsDeliverRightmostFirst)
             order += line.substr(0, 1);
         EXPECT_EQ(order, c.expected);
     }
-    outlet_seams_set(saved);
 }
 
 TEST_F(OutletTest, Outlet_PrintsItsReceiversAndObjectPorts)

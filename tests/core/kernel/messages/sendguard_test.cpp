@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "seam_scope.h"
+#include "core/kernel/base/sched_seam.h"
+#include "core/kernel/messages/wiretap_seam.h"
+#include "core/kernel/objects/patcher_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/messages/msg_debug.h"
@@ -19,6 +23,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/systhread.h"
 #include "console_capture.h"
+#include "core/kernel/base/systhread_internal.h"
 
 namespace {
 
@@ -90,9 +95,12 @@ protected:
     void SetUp() override
     {
         g_shown.clear();
-        t_outlet_seams seams{};
-        seams.error_obtrusive_owner = show_error;
-        m_saved = outlet_seams_set(seams);
+        static const t_patcher_seam shown = [] {
+            t_patcher_seam t{};
+            t.error_obtrusive_owner = show_error;
+            return t;
+        }();
+        m_saved = patcher_seam_install(&shown);
         m_patcher = (t_object *)object_alloc(node_class());
         m_other = (t_object *)object_alloc(node_class());
     }
@@ -100,12 +108,20 @@ protected:
     {
         for (const ShownError &e : g_shown)
             object_method(e.owner, gensym("errordismissed"), 0L);
-        outlet_seams_set(m_saved);
+        patcher_seam_install(m_saved);
         object_free(m_patcher);
         object_free(m_other);
         EXPECT_EQ(outlet_overflow_count(), 0);
     }
-    t_outlet_seams m_saved{};
+    // Errors are shown at once, not on the main thread's next queue pass.
+    static t_sched_seam shown_at_once()
+    {
+        t_sched_seam sched = sched_seam();
+        sched.queue = nullptr;
+        return sched;
+    }
+    SeamScope<t_sched_seam> m_at_once{sched_seam_install, shown_at_once()};
+    const t_patcher_seam *m_saved = nullptr;
     t_object *m_patcher = nullptr;   // stand-ins for two top-level patchers
     t_object *m_other = nullptr;
 };
@@ -289,9 +305,9 @@ TEST_F(SendGuardTest, SendGuard_BreakpointHoldsDeliveryAndAbortEndsTheChain)
     t_symbol *bound = gensym("zunapplication");
     t_object *saved_app = bound->s_thing;
     bound->s_thing = app;
-    t_outlet_seams seams = outlet_seams();
-    seams.wiretap_get_id = watchpoint_id;
-    outlet_seams_set(seams);
+    t_wiretap_seam watchpoints = wiretap_seam();
+    watchpoints.get_id = watchpoint_id;
+    SeamScope<t_wiretap_seam> numbered(wiretap_seam_install, watchpoints);
 
     // a -> b -> c, with a breakpoint on the cord into c.
     Node *a = node_new(m_patcher);

@@ -13,6 +13,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/liveness_runtime.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "seam_scope.h"
+#include "core/kernel/base/builtins_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "scheduler_time.h"
 #include "core/kernel/containers/attr.h"
@@ -24,7 +26,6 @@
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
 #include "core/sched/itmlib/itm.h"
-#include "core/sched/itmlib/setclock_hooks.h"
 #include "core/sched/itmlib/time.h"
 #include "core/sched/timebase.h"
 
@@ -352,7 +353,11 @@ TEST_F(TimeTest, Setclock_FixedValuesUseTheNamedSetclock)
     t_owner *o = owner(TIME_FLAGS_USECLOCK, "40 ms");
     g_seam = {};
     g_seam.setclock = (t_object *)object_alloc(owner_class());
-    t_setclock_seams old = setclock_seams_set({fake_is_setclock, fake_fdelay, fake_unset});
+    t_builtins_seam setclocks = builtins_seam();
+    setclocks.is_setclock = fake_is_setclock;
+    setclocks.setclock_fdelay = fake_fdelay;
+    setclocks.setclock_unset = fake_unset;
+    SeamScope<t_builtins_seam> scope(builtins_seam_install, setclocks);
     t_symbol *name = gensym("timetest_setclock");
     name->s_thing = g_seam.setclock;
     time_schedule(o->delay, nullptr);        // no setclock named yet: a plain clock
@@ -360,7 +365,6 @@ TEST_F(TimeTest, Setclock_FixedValuesUseTheNamedSetclock)
     time_schedule(o->delay, nullptr);
     time_setclock(o->delay, gensym(""));     // taken back from the setclock first
     EXPECT_EQ(g_seam.calls, (std::vector<std::string>{"fdelay 40", "unset"}));
-    setclock_seams_set(old);
     name->s_thing = nullptr;
     object_free(g_seam.setclock);
 }

@@ -10,7 +10,8 @@
 
 #include "core/kernel/containers/class_attr.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
-#include "jpatcherlib/patcher/jpatcher_hooks.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
+#include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
@@ -167,12 +168,12 @@ TEST(BoxRect, AClassThatAcceptsASizeBypassesTheLimits)
 TEST(BoxRect, FontsTakeNamesAndSizesByTheirRules)
 {
     make_classes();
-    t_jpatcher_hooks hooks = jpatcher_hooks();
-    hooks.font_heightratio = [](t_symbol *, double, double *ratio) {
+    t_drawing_seam drawing = drawing_seam();
+    drawing.font_heightratio = [](t_symbol *, double, double *ratio) {
         *ratio = 1.25;
         return true;
     };
-    t_jpatcher_hooks old = jpatcher_hooks_set(hooks);
+    SeamScope<t_drawing_seam> fonts(drawing_seam_install, drawing);
     Patcher p(patcher_json({R"({"box": {"zunclass": "zuntextfieldbox", "id": "t", "text": "x"}})"}));
     t_jbox *t = box(p, "t");
     struct Case {
@@ -195,7 +196,6 @@ TEST(BoxRect, FontsTakeNamesAndSizesByTheirRules)
     object_attr_setlong(p.get(), gensym("fileversion"), 0);   // an old file's sizes are converted
     object_attr_setfloat(t, ps_fontsize, 12);
     EXPECT_NEAR(t->b_fontsize, 12 * 1.333333333333 / 1.25, 1e-4);
-    jpatcher_hooks_set(old);
 }
 
 TEST(BoxRect, ATextBoxFitsItsWidthAndLinesToItsText)

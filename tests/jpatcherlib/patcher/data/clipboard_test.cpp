@@ -15,7 +15,8 @@
 #include "core/kernel/messages/binbuf.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
-#include "jpatcherlib/patcher/data/clipboard_hooks.h"
+#include "core/kernel/base/window_seam.h"
+#include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_save.h"
@@ -35,15 +36,6 @@ public:
 
 private:
     t_clipboard *m_clip;
-};
-
-class HookScope {
-public:
-    explicit HookScope(const t_clipboard_hooks &hooks) : m_old(clipboard_hooks_set(hooks)) {}
-    ~HookScope() { clipboard_hooks_set(m_old); }
-
-private:
-    t_clipboard_hooks m_old;
 };
 
 } // namespace
@@ -182,12 +174,12 @@ TEST(Clipboard, NewFromOpensAPatcherOrATextWindow)
 {
     static std::vector<std::string> events;
     events.clear();
-    t_clipboard_hooks hooks = clipboard_hooks();
-    hooks.nextuntitled = [] { return gensym("Untitled7"); };
-    hooks.opentext = [](t_symbol *title, const std::string &text) {
+    t_window_seam windows = window_seam();
+    windows.nextuntitled = [] { return gensym("Untitled7"); };
+    windows.opentext = [](t_symbol *title, const std::string &text) {
         events.push_back(std::string("text ") + title->s_name + " " + text);
     };
-    HookScope scope(hooks);
+    SeamScope<t_window_seam> text_windows(window_seam_install, windows);
     testbox_class();
 
     Clip clip;

@@ -1,12 +1,12 @@
 // Calling a method whose argument list is only known at run time: the
 // common shapes are called directly, the rest through libffi with a call
-// description prepared once per shape. Typed dispatch is its one user; the
-// interface is C++ only (C callers send typed messages instead). Any thread.
+// description prepared once per shape. Typed dispatch is its one user (C
+// callers send typed messages instead): not offered to plug-ins; may change.
+// Any thread.
 #pragma once
 
 #include "core/kernel/base/types.h"
 
-#ifdef __cplusplus
 // The converted arguments of one typed call: at most seven, each a 32-bit
 // integer, a double or a pointer.
 struct t_method_args {
@@ -29,4 +29,3 @@ struct t_method_args {
 // Calls fn with the receiver first (unless with_receiver is false) and then
 // the arguments; returns the method's pointer-sized result.
 void *method_call(method fn, bool with_receiver, void *receiver, const t_method_args &args);
-#endif

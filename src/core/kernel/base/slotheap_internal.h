@@ -1,5 +1,5 @@
-// The object slot heap (C++ only: the kernel's own, not part of the plug-in
-// interface): memory for kernel objects. Each slot carries a serial in a
+// The object slot heap (the kernel's own: not offered to plug-ins, may
+// change): memory for kernel objects. Each slot carries a serial in a
 // header in front of it that changes when the slot is taken and when it is
 // given back, so that whether an object lives (and whether it is still the
 // object a serial was taken from) is read from the slot itself, without a

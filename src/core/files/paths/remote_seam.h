@@ -1,13 +1,14 @@
-// Hooks through which the search path's remote synchroniser reaches the
-// remote-object layer above the file layer: it tells a peer runtime of the
-// folders added to or removed from the search path, and accepts such
-// changes from a peer only when that layer has checked the peer. For the
-// runtime's own layers, not offered to plug-ins; may change.
+// What the file layer asks of the remote-object layer above it: the search
+// path's remote synchroniser tells a peer runtime of the folders added to or
+// removed from the search path, and accepts such changes from a peer only
+// when that layer has checked the peer. For the runtime's own layers, not
+// offered to plug-ins; may change. C++ only.
 #pragma once
 
+#include "core/kernel/base/seam.h"
 #include "core/kernel/base/types.h"
 
-typedef struct _pathsync_hooks {
+struct t_remote_seam {
     // Whether the peer whose request the synchroniser is handling was
     // checked by the remote layer. Null: no peer is, so every request from a
     // peer is refused.
@@ -20,8 +21,6 @@ typedef struct _pathsync_hooks {
     t_object *(*remote_get)(t_symbol *url, t_symbol *id);
     // Sends the remote object a message; its result in *rv. Null: nothing is sent.
     t_err (*remote_send)(t_object *remote, t_symbol *msg, long ac, t_atom *av, t_atom *rv);
-} t_pathsync_hooks;
-
-// Installs a full set of hooks (null members allowed); returns the set it
-// replaces. Main thread, at start-up.
-t_pathsync_hooks pathsync_hooks_set(const t_pathsync_hooks *hooks);
+};
+inline constexpr const char *k_remote_seam_slots[] = {"peer_checked", "server_url", "remote_get", "remote_send"};
+ZUN_SEAM_DECLARE(remote, t_remote_seam)

@@ -1,0 +1,11 @@
+// The file layer's calls for the runtime's other libraries: its answers to
+// the kernel's files seam, which the shell's start-up installs. Not offered
+// to plug-ins; may change. C++ only.
+#pragma once
+
+#include "core/kernel/base/files_seam.h"
+
+// The file layer's table for the kernel's files seam: whole-file reads and
+// writes by name and folder, the name table's aliases of a class's file and
+// the loader of a class's plug-in file. Static; any thread.
+const t_files_seam *path_files_answers(void);
