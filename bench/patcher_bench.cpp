@@ -20,8 +20,8 @@
 #include "core/kernel/messages/proxy.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_file.h"
-#include "jpatcherlib/patcher/jpatcher_save.h"
+#include "jpatcherlib/patcher/file/jpatcher_file.h"
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
 
 namespace {
 

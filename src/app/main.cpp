@@ -1,7 +1,7 @@
 // The program's entry: joins the plug-in API binding to the shell's start-up
 // and shutdown sequences, then hands control to the shell's toolkit
 // application.
-#include "core/shell/zunapplication_toolkit.h"
+#include "core/shell/toolkit/zunapplication_toolkit.h"
 #include "system/machoglue_runtime.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // offered to plug-ins; may change. C++ only.
 #pragma once
 
-#include "core/kernel/base/builtins_seam.h"
+#include "core/kernel/seams/builtins_seam.h"
 
 // The built-in objects' table for the builtins seam: the error objects'
 // subscription to posted errors (setclock and patcher-variable objects are

@@ -4,7 +4,7 @@
 // "closebang" box. Main thread.
 #include "internals/loadbang.h"
 
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/legacy.h"

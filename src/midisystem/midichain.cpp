@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"

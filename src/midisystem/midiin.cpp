@@ -4,7 +4,7 @@
 // that sends every byte, and tcin, whose boxes cannot be made.
 #include <cstring>
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/messages/assist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/outlet.h"

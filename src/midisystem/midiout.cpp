@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/messages/assist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/inlet.h"

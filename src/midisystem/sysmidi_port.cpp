@@ -5,7 +5,7 @@
 #include <atomic>
 #include <memory>
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "midisystem/midiobjects.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/kernel/objects/mess.h"
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "patcher_fixtures.h"

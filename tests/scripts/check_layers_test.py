@@ -16,7 +16,7 @@ def model():
         'src/core/kernel/objects/object.cpp': 'zun_kernel',
         'src/core/kernel/objects/object.h': 'zun_kernel',
         'src/core/kernel/objects/class_internal.h': 'zun_kernel',
-        'src/core/kernel/objects/purge_seam.h': 'zun_kernel',
+        'src/core/kernel/seams/purge_seam.h': 'zun_kernel',
         'src/core/kernel/objects/liveness_runtime.h': 'zun_kernel',
         'src/core/sched/clock.cpp': 'zun_sched',
         'src/core/sched/clock.h': 'zun_sched',
@@ -28,7 +28,7 @@ def model():
     m.includes = {
         'src/core/kernel/objects/object.cpp': ['src/core/kernel/objects/object.h', 'src/core/kernel/objects/class_internal.h'],
         'src/core/sched/clock.cpp': ['src/core/sched/clock.h', 'src/core/kernel/objects/object.h',
-                                     'src/core/kernel/objects/purge_seam.h',
+                                     'src/core/kernel/seams/purge_seam.h',
                                      'src/core/kernel/objects/liveness_runtime.h'],
         'tests/core/kernel/objects/object_test.cpp': ['src/core/kernel/objects/class_internal.h', 'src/core/sched/clock.h'],
     }
@@ -101,14 +101,14 @@ class LayerCheck(unittest.TestCase):
         m.uses['zun_drivers'] = {'zun_kernel', 'zun_sched'}
         m.includes['src/midisystem/drivers/driver.cpp'] = [
             'src/midisystem/drivers/driver_internal.h', 'src/core/kernel/objects/object.h',
-            'src/core/kernel/objects/liveness_runtime.h', 'src/core/kernel/objects/purge_seam.h']
+            'src/core/kernel/objects/liveness_runtime.h', 'src/core/kernel/seams/purge_seam.h']
         m.c_includes = {'src/core/kernel/objects/object.h', 'src/core/sched/clock.h',
                         'src/core/kernel/objects/liveness_runtime.h'}
         self.assertEqual(check_layers.check(m),
                          ['src/midisystem/drivers/driver.cpp: plug-in code includes '
                           'src/core/kernel/objects/liveness_runtime.h, which is not offered to plug-ins',
                           'src/midisystem/drivers/driver.cpp: plug-in code includes '
-                          'src/core/kernel/objects/purge_seam.h, which is not offered to plug-ins',
+                          'src/core/kernel/seams/purge_seam.h, which is not offered to plug-ins',
                           'src/core/kernel/objects/liveness_runtime.h: included by the C test, but not offered to plug-ins'])
 
     def test_every_public_header_is_compiled_as_c(self):

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "core/kernel/base/files_seam.h"
+#include "core/kernel/seams/files_seam.h"
 
 class MemoryFiles {
 public:

@@ -21,7 +21,7 @@
 #include "core/files/search/pathlist.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/objects/object.h"
-#include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "patcher_files.h"
 #include "system/machoglue.h"
 #include "system/machoglue_internal.h"

@@ -35,7 +35,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/patcher/jpatcher_depend.h"
-#include "jpatcherlib/patcher/jpatcher_file.h"
+#include "jpatcherlib/patcher/file/jpatcher_depend.h"
+#include "jpatcherlib/patcher/file/jpatcher_file.h"
 
 namespace {
 

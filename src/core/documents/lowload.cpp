@@ -13,10 +13,10 @@
 
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/base/sysmem.h"
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
@@ -38,7 +38,7 @@
 #include "core/kernel/objects/patcher.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_file.h"
+#include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
-#include "core/kernel/base/builtins_seam.h"
+#include "core/kernel/seams/builtins_seam.h"
 #include "core/kernel/objects/class.h"
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/objects/object.h"

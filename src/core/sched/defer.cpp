@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/kernel/objects/class.h"
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/sched/defer_internal.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/object.h"
@@ -17,7 +17,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/sched/sysqelem.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/objects/liveness_runtime.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // scheduler's answers to the kernel.
 #pragma once
 
-#include "core/kernel/base/sched_seam.h"
+#include "core/kernel/seams/sched_seam.h"
 #include "core/kernel/base/types.h"
 
 // Copies argc atoms into a new block stored at *out (null for none, also

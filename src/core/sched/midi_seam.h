@@ -6,7 +6,7 @@
 // may change. C++ only.
 #pragma once
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/sched/sched.h"
 
 struct t_midi_seam {

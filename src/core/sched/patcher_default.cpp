@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/kernel/messages/atom.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/sched/defer.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/objects/liveness.h"

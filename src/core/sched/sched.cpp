@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/kernel/objects/class.h"
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/sched/sched_internal.h"
 #include "core/sched/defer.h"
 #include "core/sched/defer_internal.h"
@@ -25,7 +25,7 @@
 #include "core/sched/scheduler.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/sched/timebase.h"
 
 t_clock *g_sched_clkset = nullptr;

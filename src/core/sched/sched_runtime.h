@@ -3,8 +3,8 @@
 // Not offered to plug-ins; may change. C++ only.
 #pragma once
 
-#include "core/kernel/base/sched_seam.h"
-#include "core/kernel/objects/purge_seam.h"
+#include "core/kernel/seams/sched_seam.h"
+#include "core/kernel/seams/purge_seam.h"
 
 // The scheduler's table for the kernel's sched seam: overdrive, console
 // lines of other threads and calls for the main thread. Install it once

@@ -8,7 +8,7 @@
 
 #include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/sched/defer.h"
 #include "core/sched/defer_internal.h"
 #include "core/kernel/objects/liveness.h"

@@ -14,7 +14,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/sched/sched_internal.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 
 namespace {
 

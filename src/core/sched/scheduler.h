@@ -7,7 +7,7 @@
 // scheduler where said.
 #pragma once
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/base/types.h"
 
 struct _clock;

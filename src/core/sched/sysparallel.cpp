@@ -12,7 +12,7 @@
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/objects/class.h"

@@ -16,11 +16,11 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/base/post.h"
 #include "core/sched/sched.h"
 #include "core/sched/sched_internal.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/sched/timebase_internal.h"
 
 double g_timer_current_time = 0.0;

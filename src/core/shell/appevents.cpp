@@ -13,7 +13,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/shell/zun.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // plug-ins; may change. C++ only.
 #pragma once
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 
 struct t_binding_seam {
     // The start-up step "machoglue_init": binds the plug-in API. Null: the

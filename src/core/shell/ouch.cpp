@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/messages/outlet_runtime.h"
 #include "core/shell/advise.h"

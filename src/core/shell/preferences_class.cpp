@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
@@ -21,7 +21,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
-#include "jpatcherlib/patcher/jpatcher_state.h"
+#include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "core/shell/zun.h"
 #include "core/shell/zun_settings_internal.h"
 #include "core/sched/defer.h"

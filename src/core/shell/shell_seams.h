@@ -3,7 +3,7 @@
 // legacy box colours). Each does the least the shell needs, says so, and is
 // replaced by a call to the real service when it arrives. What the layers
 // above will answer (windows, menus, the interface) goes through the window
-// seam (core/kernel/base/window_seam.h). Not offered to plug-ins; C++ only.
+// seam (core/kernel/seams/window_seam.h). Not offered to plug-ins; C++ only.
 #pragma once
 
 #include "core/kernel/base/types.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/kernel/base/kernutils.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sched.h"

@@ -9,7 +9,7 @@
 
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filetype.h"

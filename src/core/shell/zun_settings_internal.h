@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/types.h"
 
 // An atomic view of a plain global that the timer thread may write (the

@@ -7,16 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/msg_debug.h"
-#include "core/kernel/messages/wiretap_seam.h"
+#include "core/kernel/seams/wiretap_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/shell/mainloop_internal.h"
+#include "core/shell/toolkit/mainloop_internal.h"
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
 #include "core/sched/defer.h"

@@ -7,7 +7,7 @@
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/class.h"

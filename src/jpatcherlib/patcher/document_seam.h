@@ -3,7 +3,7 @@
 // own layers, not offered to plug-ins; may change. C++ only.
 #pragma once
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/kernel/base/types.h"
 
 struct t_document_seam {

@@ -5,7 +5,7 @@
 // plug-ins; may change. C++ only.
 #pragma once
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/types.h"
 

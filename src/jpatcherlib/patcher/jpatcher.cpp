@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "core/kernel/base/window_seam.h"
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/window_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
@@ -20,10 +20,10 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
-#include "jpatcherlib/patcher/jpatcher_coll.h"
-#include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "jpatcherlib/patcher/file/jpatcher_coll.h"
+#include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
-#include "jpatcherlib/patcher/jpatcher_marks.h"
+#include "jpatcherlib/patcher/file/jpatcher_marks.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"

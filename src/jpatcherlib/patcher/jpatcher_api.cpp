@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/kernel/base/window_seam.h"
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/window_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"

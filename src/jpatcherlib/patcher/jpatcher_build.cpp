@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
@@ -23,7 +23,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
-#include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "jpatcherlib/patcher/parameter_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr.h"
@@ -25,14 +25,14 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
-#include "jpatcherlib/patcher/jpatcher_file.h"
-#include "jpatcherlib/patcher/jpatcher_filewatch.h"
+#include "jpatcherlib/patcher/file/jpatcher_file.h"
+#include "jpatcherlib/patcher/file/jpatcher_filewatch.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
-#include "jpatcherlib/patcher/jpatcher_oldformat.h"
-#include "jpatcherlib/patcher/jpatcher_state.h"
+#include "jpatcherlib/patcher/file/jpatcher_oldformat.h"
+#include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/linklist.h"

@@ -12,8 +12,8 @@
 #include <deque>
 #include <mutex>
 
-#include "core/kernel/base/builtins_seam.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/seams/builtins_seam.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/msg_debug.h"

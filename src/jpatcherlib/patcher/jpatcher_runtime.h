@@ -4,7 +4,7 @@
 // C++ only.
 #pragma once
 
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 
 // The patcher library's table for the kernel's patcher seam: the patcher
 // holding an object, the parent and the top of a patcher, the position of a

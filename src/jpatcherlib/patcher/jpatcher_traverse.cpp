@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"

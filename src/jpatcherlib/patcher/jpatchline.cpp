@@ -25,7 +25,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
-#include "core/kernel/messages/wiretap_seam.h"
+#include "core/kernel/seams/wiretap_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"

@@ -4,7 +4,7 @@
 // change. C++ only.
 #pragma once
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/kernel/base/types.h"
 
 struct t_parameter_seam {

@@ -33,10 +33,10 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_depend.h"
+#include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "console_capture.h"
 #include "open_collective.h"
-#include "jpatcherlib/patcher/jpatcher_save.h"
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "patcher_files.h"
 #include "test_folder.h"
 

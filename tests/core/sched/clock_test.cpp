@@ -12,7 +12,7 @@
 
 #include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/objects/object.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"

@@ -21,7 +21,7 @@
 #include "core/sched/sched.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sysqelem.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/patcher_default.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "console_capture.h"
 #include "seam_scope.h"
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"

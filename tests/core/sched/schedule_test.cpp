@@ -18,7 +18,7 @@
 #include "core/sched/scheduler.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sysqelem.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/sched/timebase.h"
 
 namespace {

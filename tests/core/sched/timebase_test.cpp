@@ -10,11 +10,11 @@
 #include <future>
 #include <thread>
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/sched/clock.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/sched/timebase.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/qelem.h"
-#include "core/shell/mainloop_internal.h"
+#include "core/shell/toolkit/mainloop_internal.h"
 #include "core/shell/quit.h"
 #include "core/shell/zun.h"
 #include "core/shell/zunapplication.h"

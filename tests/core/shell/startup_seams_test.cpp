@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
@@ -20,12 +20,12 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/itmlib/itm.h"
 #include "core/sched/patcher_default.h"
-#include "core/shell/clipboard_toolkit_internal.h"
-#include "core/shell/filedialog_toolkit_internal.h"
+#include "core/shell/toolkit/clipboard_toolkit_internal.h"
+#include "core/shell/toolkit/filedialog_toolkit_internal.h"
 #include "core/shell/zun.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_surface.h"
-#include "jpatcherlib/patcher/jpatcher_save.h"
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"
 #include "test_folder.h"

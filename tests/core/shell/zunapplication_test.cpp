@@ -24,7 +24,7 @@
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
 #include "core/shell/dialog.h"
-#include "core/shell/mainloop_internal.h"
+#include "core/shell/toolkit/mainloop_internal.h"
 #include "core/shell/quit.h"
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"

@@ -7,7 +7,7 @@
 #include "patcher_fixtures.h"
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"

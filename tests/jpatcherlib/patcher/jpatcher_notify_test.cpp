@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "seam_scope.h"
-#include "core/kernel/base/builtins_seam.h"
+#include "core/kernel/seams/builtins_seam.h"
 #include "patcher_fixtures.h"
 
 #include "core/kernel/containers/attr_args.h"

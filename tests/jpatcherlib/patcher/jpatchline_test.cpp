@@ -8,7 +8,7 @@
 
 #include "core/kernel/base/sysmem.h"
 #include "seam_scope.h"
-#include "core/kernel/messages/wiretap_seam.h"
+#include "core/kernel/seams/wiretap_seam.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"

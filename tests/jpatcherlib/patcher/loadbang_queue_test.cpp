@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "seam_scope.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 #include "patcher_fixtures.h"

@@ -10,7 +10,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
 #include "core/kernel/base/sysmem.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/files/paths/path_file.h"
 
 namespace {

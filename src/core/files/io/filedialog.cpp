@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/strings.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/files/io/filedialog.h"
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/kernel/base/types.h"
 
 struct t_filedialog_seam {

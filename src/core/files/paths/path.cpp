@@ -26,7 +26,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // to plug-ins; may change. C++ only.
 #pragma once
 
-#include "core/kernel/base/files_seam.h"
+#include "core/kernel/seams/files_seam.h"
 
 // The file layer's table for the kernel's files seam: whole-file reads and
 // writes by name and folder, the name table's aliases of a class's file and

@@ -5,7 +5,7 @@
 // offered to plug-ins; may change. C++ only.
 #pragma once
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/kernel/base/types.h"
 
 struct t_remote_seam {

@@ -6,7 +6,7 @@
 // change. C++ only.
 #pragma once
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/kernel/base/types.h"
 
 // Each slot may be null; the file layer then does what is written beside it.

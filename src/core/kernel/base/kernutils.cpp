@@ -7,7 +7,7 @@
 #include "core/kernel/base/memoryheap_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 
 char g_zun_debug = 0;
 

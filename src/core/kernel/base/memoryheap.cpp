@@ -23,7 +23,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/sysmem_internal.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 
 namespace {
 struct HeapCache;

@@ -13,15 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/kernel/base/builtins_seam.h"
+#include "core/kernel/seams/builtins_seam.h"
 #include "core/kernel/base/console.h"
 #include "core/kernel/base/post_internal.h"
-#include "core/kernel/objects/patcher_seam.h"
-#include "core/kernel/base/sched_seam.h"
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
+#include "core/kernel/seams/sched_seam.h"
+#include "core/kernel/seams/window_seam.h"
 
-#if __has_include("core/kernel/base/systhread.h")
-#include "core/kernel/base/systhread.h"
+#if __has_include("core/kernel/threads/systhread.h")
+#include "core/kernel/threads/systhread.h"
 #define POST_HAVE_SYSTHREAD 1
 #endif
 #if __has_include("core/kernel/messages/atom.h")

@@ -21,7 +21,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/messages/binbuf.h"
-#include "core/kernel/base/files_seam.h"
+#include "core/kernel/seams/files_seam.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"

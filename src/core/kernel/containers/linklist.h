@@ -12,7 +12,7 @@
 // to its item follows the list's flags and the element's own (ITEMFLAG_*).
 #pragma once
 
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/base/types.h"
 
 // Ownership policy for items, shared with the hash table.

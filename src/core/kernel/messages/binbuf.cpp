@@ -10,7 +10,7 @@
 
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf_internal.h"
-#include "core/kernel/base/files_seam.h"
+#include "core/kernel/seams/files_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"

@@ -2,7 +2,7 @@
 // evaluator walks, the shared writer of message text (atom arrays of box
 // texts use it too), the settings and error indications, and the seams
 // through which buffers reach the binary file format (plain files go
-// through core/kernel/base/files_seam.h).
+// through core/kernel/seams/files_seam.h).
 #pragma once
 
 #include <string>

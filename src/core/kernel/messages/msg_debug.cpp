@@ -15,11 +15,11 @@
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sched_seam.h"
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/sched_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
-#include "core/kernel/base/systhread.h"
-#include "core/kernel/messages/wiretap_seam.h"
+#include "core/kernel/threads/systhread.h"
+#include "core/kernel/seams/wiretap_seam.h"
 
 struct _msg_stack {
     t_object s_ob;

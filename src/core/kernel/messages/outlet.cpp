@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/kernel/objects/class.h"
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/messages/inlet.h"
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/messages/outlet_runtime.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 

@@ -13,7 +13,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 
 namespace {
 

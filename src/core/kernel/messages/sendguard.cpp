@@ -12,13 +12,13 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/messages/outlet_runtime.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sched_seam.h"
+#include "core/kernel/seams/sched_seam.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "core/kernel/objects/liveness_runtime.h"
 
 std::atomic<uint32_t> g_send_state{0};

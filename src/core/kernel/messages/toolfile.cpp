@@ -3,7 +3,7 @@
 // for their own files. A file is read whole when it opens and replaced whole
 // when written, through the file layer's hooks.
 #include "core/kernel/messages/toolfile.h"
-#include "core/kernel/base/files_seam.h"
+#include "core/kernel/seams/files_seam.h"
 #include "core/kernel/messages/toolfile_internal.h"
 
 #include <algorithm>

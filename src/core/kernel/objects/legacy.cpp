@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/files_seam.h"
+#include "core/kernel/seams/files_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/class_internal.h"
 #include "core/kernel/objects/liveness.h"

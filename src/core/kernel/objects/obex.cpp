@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/kernel/objects/class.h"
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/messages/inlet.h"
 #include "core/kernel/objects/mess.h"

@@ -4,7 +4,7 @@
 // access of object boxes call these. The patcher seam, through which lower
 // libraries ask the patcher library about patchers, is defined here.
 #include "core/kernel/objects/patcher.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/hashtab.h"

@@ -3,7 +3,7 @@
 // registrations and client tables with freeing.
 #pragma once
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 
 // Holds the global timer region (recursive) for a scope.
 struct TimerRegion {

@@ -28,7 +28,7 @@
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/clock.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 #include "core/sched/scheduler.h"
 #include "core/sched/itmlib/itm_units.h"
 #include "core/sched/itmlib/time.h"

@@ -6,7 +6,7 @@
 // objects are reached through the builtins seam.
 #include "core/sched/itmlib/time.h"
 #include "core/sched/itmlib/itm_internal.h"
-#include "core/kernel/base/builtins_seam.h"
+#include "core/kernel/seams/builtins_seam.h"
 
 #include <cmath>
 #include <cstddef>

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"

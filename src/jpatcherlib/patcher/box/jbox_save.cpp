@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/shell_seam.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/attr.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
@@ -28,8 +28,8 @@
 #include "jpatcherlib/patcher/data/compression.h"
 #include "core/kernel/containers/jsonreader.h"
 #include "core/kernel/containers/jsonwriter.h"
-#include "jpatcherlib/patcher/jpatcher_file.h"
-#include "jpatcherlib/patcher/jpatcher_state.h"
+#include "jpatcherlib/patcher/file/jpatcher_file.h"
+#include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 
 namespace {

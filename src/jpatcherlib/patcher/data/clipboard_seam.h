@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/kernel/base/seam.h"
+#include "core/kernel/seams/seam.h"
 #include "core/kernel/base/types.h"
 
 struct t_clipboard_seam {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "seam_scope.h"
-#include "core/kernel/base/builtins_seam.h"
-#include "core/kernel/base/sched_seam.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/builtins_seam.h"
+#include "core/kernel/seams/sched_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 #include "console_capture.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/kernel/base/post_internal.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/liveness_runtime.h"

@@ -18,7 +18,7 @@
 #include "core/kernel/messages/atombuf.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/messages/binbuf_internal.h"
-#include "core/kernel/base/files_seam.h"
+#include "core/kernel/seams/files_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/messages/lexer.h"
 #include "core/kernel/objects/mess.h"

@@ -14,7 +14,7 @@
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/messages/outlet_runtime.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
 #include "console_capture.h"

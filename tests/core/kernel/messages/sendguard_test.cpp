@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "seam_scope.h"
-#include "core/kernel/base/sched_seam.h"
-#include "core/kernel/messages/wiretap_seam.h"
-#include "core/kernel/objects/patcher_seam.h"
+#include "core/kernel/seams/sched_seam.h"
+#include "core/kernel/seams/wiretap_seam.h"
+#include "core/kernel/seams/patcher_seam.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/messages/msg_debug.h"
@@ -21,9 +21,9 @@
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/systhread.h"
+#include "core/kernel/threads/systhread.h"
 #include "console_capture.h"
-#include "core/kernel/base/systhread_internal.h"
+#include "core/kernel/threads/systhread_internal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "console_capture.h"
 #include "core/kernel/messages/atom.h"
-#include "core/kernel/base/critical.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/objects/liveness.h"

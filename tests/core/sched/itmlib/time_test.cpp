@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "seam_scope.h"
-#include "core/kernel/base/builtins_seam.h"
+#include "core/kernel/seams/builtins_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "scheduler_time.h"
 #include "core/kernel/containers/attr.h"

@@ -15,11 +15,11 @@
 #include "core/kernel/messages/binbuf.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
-#include "core/kernel/base/window_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
-#include "jpatcherlib/patcher/jpatcher_save.h"
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
 
 namespace {
 

@@ -1,0 +1,87 @@
+// The application shell's state, settings and alerts that the libraries
+// below it read: whether a quit is on and leaving a nested event loop, the
+// tracing command's overdrive lock, the Command-period and Command-Shift
+// keys, options, preferences
+// and object defaults, the main-thread tick, and the alerts of the
+// scheduler. The shell answers once its zun object is made. For the
+// runtime's own layers, not offered to plug-ins; may change. C++ only.
+#pragma once
+
+#include "core/kernel/seams/seam.h"
+#include "core/kernel/base/types.h"
+
+struct t_shell_seam {
+    // ---- Quitting and nested event loops (the message debugger).
+    // Whether a quit is on. Null: never.
+    bool (*quitting)(void);
+    // Leaves the innermost nested event loop (force: even the outermost).
+    // Null: there is no nested loop to leave.
+    void (*quit)(long force);
+    // Gives back the overdrive lock the tracing command took. Null: nothing
+    // to give back.
+    void (*unlock_overdrive)(void);
+
+    // ---- Keys and settings.
+    // Whether the Command and period keys are down right now. Null: no
+    // keyboard, never.
+    long (*cmdperioddown)(void);
+    // Whether the Command and Shift keys are both down right now (held while
+    // a patcher loads, they keep its load-bang objects quiet). Null: no
+    // keyboard, never.
+    long (*commandshift_down)(void);
+    // The "disableschedstop" preference: Command-period does not stop the
+    // scheduler. Null: off.
+    long (*disableschedstop)(void);
+    // Whether a save dialog may start at the document's own folder (the
+    // "setdlgtofilepath" setting). Null: off.
+    long (*savetofilepath)(void);
+    // The "noloadbangdisable" option: load-bang objects bang even with Command
+    // and Shift held. Null: off.
+    long (*noloadbangdisable)(void);
+    // The value of a preference by name ("default_fontname",
+    // "default_fontsize", "fixwidthratio", "fixwidthonfontchange"); false
+    // when there is none. Null: none (the patchers take their factory values:
+    // Arial, 12, 1, 1).
+    bool (*preference_get)(t_symbol *name, t_atom *value);
+
+    // ---- Object defaults.
+    // The object-defaults object that patchers attach to. Null: none; default
+    // changes never reach patchers.
+    t_object *(*defaults_getinstance)(void);
+    // The default of an attribute for the object: 0 and atoms (freed by the
+    // caller with sysmem_freeptr when *mustfree is set), or -1 when none.
+    // Null: no defaults; the attribute's own "defaultname" value is used.
+    t_err (*defaults_attr_getvalueof)(t_object *x, t_symbol *attrname, long *ac, t_atom **av, char *mustfree);
+    // Sets the attribute to the changed default when it holds the old one
+    // (the notification record of "defaultvaluechanged"). Null: nothing.
+    void (*defaults_setdefaultvalue)(t_object *x, void *change);
+    // Whether the atoms equal the object defaults' value of an attribute that
+    // names a default ("defaultname"). Null: the value is compared with the
+    // "defaultname" text itself.
+    bool (*defaults_comparevalue)(t_object *x, t_symbol *attrname, long ac, t_atom *av);
+
+    // ---- Recent files.
+    // Adds a file opened or saved by the user to the recent files. Null: no
+    // recent-files list; nothing is recorded.
+    void (*recent_add)(const char *name, short path);
+
+    // ---- The main-thread tick.
+    // The tick counter (rises once a tick, never negative). Null: no tick,
+    // so every load-bang pass runs, however often it is asked for.
+    long (*serialno)(void);
+
+    // ---- Alerts.
+    // Shows an alert with the text. Null: the text is posted as an error.
+    void (*ouchstring)(const char *text);
+    // Reports a stack overflow (the scheduler stopped). Null: nothing is
+    // shown.
+    void (*stackouch)(void);
+};
+inline constexpr const char *k_shell_seam_slots[] = {
+    "quitting",       "quit",           "unlock_overdrive",         "cmdperioddown",
+    "commandshift_down", "disableschedstop", "savetofilepath", "noloadbangdisable", "preference_get",
+    "defaults_getinstance",
+    "defaults_attr_getvalueof", "defaults_setdefaultvalue", "defaults_comparevalue", "recent_add", "serialno",
+    "ouchstring",     "stackouch",
+};
+ZUN_SEAM_DECLARE(shell, t_shell_seam)

@@ -1,0 +1,72 @@
+// The toolkit application: start-up, the application object and the command
+// line in initialise; shutdown after the message loop ends. Without a display
+// the program runs headless (the console mirrors to standard output, alerts
+// answer with their defaults), and SIGINT or SIGTERM ask the zun object to
+// quit so that shutdown runs in order.
+#include "core/shell/toolkit/zunapplication_toolkit.h"
+
+#include "core/kernel/base/console.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/shell/commandline.h"
+#include "core/shell/dialog.h"
+#include "core/shell/toolkit/dialog_toolkit_internal.h"
+#include "core/shell/toolkit/mainloop_internal.h"
+#include "core/shell/startup.h"
+#include "core/shell/startup_internal.h"
+#include "core/shell/zun.h"
+#include "core/shell/zunapplication.h"
+#include "core/kernel/base/console_runtime.h"
+
+namespace {
+
+// Every way of quitting goes through the zun object's "quit".
+void ask_to_quit(void)
+{
+    if (t_object *zun = zun_object())
+        typedmess(zun, gensym("quit"), 0, nullptr);
+}
+
+} // namespace
+
+const juce::String ZunApplication::getApplicationVersion()
+{
+    return ZUN_VERSION_STRING;
+}
+
+void ZunApplication::initialise(const juce::String &commandLine)
+{
+    mainloop_watch_quit_signals(ask_to_quit);
+    zun_savecommandline(commandLine.toRawUTF8());
+    if (zun_startup() != 0) {
+        quit();
+        return;
+    }
+    if (!console_headless()) {
+        dialog_setbackend(dialog_toolkit_ask);
+        zun_startup_display();
+    }
+    zunapplication_init();
+    processCommandLine(commandLine);
+}
+
+void ZunApplication::shutdown()
+{
+    zunapplication_destroyeventtimer(zunapplication_get());
+    zun_shutdown();
+}
+
+void ZunApplication::anotherInstanceStarted(const juce::String &commandLine)
+{
+    processCommandLine(commandLine);
+}
+
+void ZunApplication::systemRequestedQuit()
+{
+    ask_to_quit();
+}
+
+void ZunApplication::processCommandLine(const juce::String &commandLine)
+{
+    zun_opencommandline(commandLine.toRawUTF8());
+}

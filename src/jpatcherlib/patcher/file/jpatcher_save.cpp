@@ -1,0 +1,294 @@
+// Writing a patcher into its "patcher" dictionary and the file's JSON text,
+// and the arrays of wrapped boxes and cords that saving and copying share.
+// The file save (jpatcher_file.cpp), the clipboard and the object box of a
+// subpatcher call these.
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/files/paths/path_file.h"
+#include "core/kernel/seams/window_seam.h"
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/data/binarydata.h"
+#include "jpatcherlib/patcher/box/jbox_save.h"
+#include "core/kernel/containers/jsonwriter.h"
+#include "jpatcherlib/patcher/file/jpatcher_depend.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/file/jpatcher_marks.h"
+#include "jpatcherlib/patcher/file/jpatcher_state.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
+
+namespace {
+
+// The outermost patcher of the save in progress, or null.
+t_jpatcher *s_saving = nullptr;
+
+// The settings a patcher file holds, in the order they are written.
+const char *const k_settings_before_bgcolor[] = {"fileversion", "rect"};
+const char *const k_settings_after_bgcolor[] = {
+    "bglocked",       "defrect",         "openrect",   "openinpresentation", "default_fontsize",
+    "default_fontface", "default_fontname", "gridonopen", "gridsize",           "gridsnaponopen",
+    "toolbarvisible", "boxanimatetime",  "imprint",    "enablehscroll",      "enablevscroll",
+    "devicewidth"};
+
+void append_settings(t_jpatcher *x, t_dictionary *p)
+{
+    auto *o = (t_object *)x;
+    for (const char *key : k_settings_before_bgcolor)
+        dictionary_appendattribute(p, gensym(key), gensym(key), o);
+    // The background colour only when it differs from its default.
+    if (x->p_imprint || !jpatcher_isdefaultcolor(x, ps_bgcolor))
+        dictionary_appendattribute(p, ps_bgcolor, ps_bgcolor, o);
+    for (const char *key : k_settings_after_bgcolor)
+        dictionary_appendattribute(p, gensym(key), gensym(key), o);
+    jpatcher_savedependencies(x, p);
+    for (t_symbol *key : {gensym("globalpatchername"), gensym("defaultfocusbox"), ps_title}) {
+        t_symbol *value = object_attr_getsym(o, key);
+        if (value && *value->s_name)
+            dictionary_appendsym(p, key, value);
+    }
+}
+
+// The object's "appendtodictionary": boxes and cords answer it.
+void append_object(t_object *o, t_dictionary *d)
+{
+    static t_symbol *const append = gensym("appendtodictionary");
+    if (method fn = zgetfn(o, append))
+        ((void (*)(t_object *, t_dictionary *))fn)(o, d);
+}
+
+template <typename Item, typename Pick>
+t_err append_wrapped(t_dictionary *d, t_symbol *arraykey, t_symbol *wrapkey, const std::vector<Item *> &items,
+                     Pick pick)
+{
+    std::vector<t_atom> atoms;
+    atoms.reserve(items.size());
+    for (Item *item : items) {
+        if (!pick(item))
+            continue;
+        t_dictionary *wrapped = jpatcher_wrapobject((t_object *)item, wrapkey);
+        if (!wrapped)
+            continue;
+        atoms.emplace_back();
+        atom_setobj(&atoms.back(), wrapped);
+    }
+    return dictionary_appendatoms(d, arraykey, (long)atoms.size(), atoms.data());
+}
+
+} // namespace
+
+t_dictionary *jpatcher_wrapobject(t_object *o, t_symbol *key)
+{
+    if (!o || !key)
+        return nullptr;
+    t_dictionary *outer = dictionary_new();
+    t_dictionary *inner = outer ? dictionary_new() : nullptr;
+    if (!inner) {
+        if (outer)
+            object_free(outer);
+        return nullptr;
+    }
+    dictionary_readonly(outer, 1);
+    dictionary_readonly(inner, 1);
+    dictionary_appenddictionary(outer, key, (t_object *)inner);
+    append_object(o, inner);
+    return outer;
+}
+
+t_err jpatcher_doappendboxestodictionary(t_jpatcher *x, t_dictionary *d, long onlymarked)
+{
+    if (!x || !d)
+        return ERR_GENERIC;
+    std::vector<t_jbox *> boxes = jpatcher_boxvector(x);
+    std::vector<t_jbox *> front_to_back(boxes.rbegin(), boxes.rend());
+    return append_wrapped(d, JSYM("boxes"), ps_box, front_to_back,
+                          [&](t_jbox *b) { return !onlymarked || jpatcher_box_checktemp(x, b); });
+}
+
+t_err jpatcher_doappendlinestodictionary(t_jpatcher *x, t_dictionary *d, long onlymarked)
+{
+    if (!x || !d)
+        return ERR_GENERIC;
+    // Oldest first: building links each cord it makes at the head of the
+    // list, so a file read back has the cord list it was saved from, and
+    // cords into inlets at the same place keep their order of firing.
+    std::vector<t_jpatchline *> lines = jpatcher_linevector(x);
+    std::vector<t_jpatchline *> oldest_first(lines.rbegin(), lines.rend());
+    return append_wrapped(d, JSYM("lines"), JSYM("patchline"), oldest_first,
+                          [&](t_jpatchline *l) { return !onlymarked || l->pl_tempmark; });
+}
+
+t_err jpatcher_appendboxestodictionary(t_jpatcher *x, t_dictionary *d, long argc, t_atom *argv)
+{
+    if (!x || !d)
+        return ERR_GENERIC;
+    jpatcher_box_pushtemp(x);
+    jpatcher_box_cleartemp(x);
+    jpatcher_box_marktemp(x, argc, argv);
+    t_err err = jpatcher_doappendboxestodictionary(x, d, 1);
+    jpatcher_box_poptemp(x);
+    return err;
+}
+
+t_err jpatcher_appendlinestodictionary(t_jpatcher *x, t_dictionary *d, long argc, t_atom *argv)
+{
+    if (!x || !d)
+        return ERR_GENERIC;
+    jpatcher_patchline_cleartemp(x);
+    jpatcher_patchline_marktemp(x, argc, argv);
+    return jpatcher_doappendlinestodictionary(x, d, 1);
+}
+
+t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
+{
+    if (!x || !d)
+        return ERR_GENERIC;
+    if (!s_saving)
+        s_saving = x;
+    t_object *view = x->p_saveview ? x->p_saveview : jpatcher_get_firstview(x);
+    x->p_saveview = nullptr;
+    bool visible = false;
+    if (view) {
+        const t_window_seam &windows = window_seam();
+        visible = windows.view_isvisible && windows.view_isvisible(view);
+        t_rect r{};
+        if (windows.view_windowrect && windows.view_windowrect(view, &r))
+            x->p_defrect = r;
+    }
+    t_dictionary *p = dictionary_new();
+    if (!p) {
+        if (s_saving == x)
+            s_saving = nullptr;
+        return ERR_GENERIC;
+    }
+    dictionary_appenddictionary(d, ps_patcher, (t_object *)p);
+    append_settings(x, p);
+    if (visible && x->p_box && s_saving != x && object_classname(x->p_box) != JSYM("bpatcher"))
+        dictionary_appendlong(p, ps_visible, 1);
+    if (!x->p_savingdefault) {
+        jpatcher_doappendboxestodictionary(x, p, 0);
+        jpatcher_doappendlinestodictionary(x, p, 0);
+        if (t_object *hub = jpatcher_gethub(x, 0))
+            object_method(hub, gensym("appendtodictionary"), p);
+    }
+    t_object *definer = nullptr;
+    if (object_obex_lookup(x, JSYM("##attributedefiner##"), &definer) == ERR_NONE && definer)
+        object_method(definer, JSYM("saveattributes"), x, p);
+    if (s_saving == x)
+        s_saving = nullptr;
+    return ERR_NONE;
+}
+
+t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length)
+{
+    if (text)
+        *text = nullptr;
+    if (length)
+        *length = 0;
+    if (!x || !text)
+        return ERR_GENERIC;
+    t_dictionary *d = dictionary_new();
+    t_object *writer = d ? jsonwriter_new() : nullptr;
+    t_err err = writer ? jpatcher_appendtodictionary(x, d) : ERR_GENERIC;
+    if (err == ERR_NONE)
+        err = jsonwriter_writedictionary(writer, (t_object *)d);
+    if (err == ERR_NONE && jsonwriter_getoutput(writer, text) == ERR_NONE && *text) {
+        jsonwriter_detachoutput(writer, 1);
+        if (length)
+            *length = ((t_jsonwriter *)writer)->w_length;
+    } else {
+        *text = nullptr;
+        err = ERR_GENERIC;
+    }
+    if (writer)
+        object_free(writer);
+    if (d)
+        object_free(d);
+    return err;
+}
+
+t_err jpatcher_savetohandle(t_jpatcher *x, t_handle *h)
+{
+    if (!h)
+        return ERR_GENERIC;
+    t_handle text = nullptr;
+    long length = 0;
+    if (jpatcher_tojsontext(x, &text, &length) != ERR_NONE || !text)
+        return ERR_GENERIC;
+    // The bytes of the patcher's file, without the text's final zero.
+    sysmem_resizehandle(text, length);
+    *h = text;
+    return ERR_NONE;
+}
+
+void jpatcher_dumpboxes(t_jpatcher *x)
+{
+    static t_symbol *const dump = gensym("dump");
+    for (t_jbox *b : jpatcher_boxvector(x))
+        object_method(b, dump);
+}
+
+void jpatcher_notifypreview(t_jpatcher *x, long value)
+{
+    jpatcher_iterate(
+        x,
+        [](void *arg, t_object *o) -> long {
+            static t_symbol *const notifypreview = gensym("notifypreview");
+            if (method fn = zgetfn(o, notifypreview))
+                ((void (*)(t_object *, long))fn)(o, (long)(t_ptr_int)arg);
+            return 0;
+        },
+        (void *)(t_ptr_int)value, JPATCHER_ITERATE_RECURSE | JPATCHER_ITERATE_SKIPEMPTY, nullptr);
+}
+
+t_object *jpatcher_gethub(t_jpatcher *x, long create)
+{
+    auto hub_for = parameter_seam().hub_for_patcher;
+    return x && hub_for ? hub_for((t_object *)x, create) : nullptr;
+}
+
+t_err jpatcher_writeprototype(t_jpatcher *x, struct _jbox *b, t_object *surface, const char *name, short path)
+{
+    if (!x || !b || !name || !*name)
+        return ERR_GENERIC;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return ERR_GENERIC;
+    t_atom box;
+    atom_setobj(&box, b);
+    jpatcher_appendboxestodictionary(x, d, 1, &box);
+    t_handle png = nullptr;
+    long length = 0;
+    auto topng = drawing_seam().image_topng;
+    if (surface && topng && topng(surface, &png, &length) && png && length > 0)
+        binarydata_appendtodictionary(*png, length, JSYM("preview_image"), JSYM("png"), d);
+    if (png)
+        sysmem_freehandle(png);
+    t_object *writer = jsonwriter_new();
+    t_handle text = nullptr;
+    t_err err = writer ? jsonwriter_writedictionary(writer, (t_object *)d) : ERR_GENERIC;
+    if (err == ERR_NONE)
+        err = jsonwriter_getoutput(writer, &text);
+    if (err == ERR_NONE && text) {
+        std::string file = std::string(name) + ".zunproto";
+        err = (t_err)path_writefile(file.c_str(), path, *text, (long)std::strlen(*text), 0x4a534f4e);   // 'JSON'
+    }
+    if (writer)
+        object_free(writer);
+    object_free(d);
+    return err;
+}
