@@ -39,14 +39,17 @@ class Program {
 public:
     explicit Program(const std::vector<std::string> &args)
     {
+        if (!k_program)
+            return;
+        std::string program = k_program;
         int fds[2];
-        if (!k_program || pipe(fds) != 0)
+        if (pipe(fds) != 0)
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char *> argv{const_cast<char *>(k_program)};
+        std::vector<char *> argv{program.data()};
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -59,7 +62,7 @@ public:
         for (std::string &e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, k_program, &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
