@@ -5,6 +5,7 @@
 #include "core/kernel/seams/builtins_seam.h"
 #include "internals/builtin_runtime.h"
 #include "internals/operators/operators.h"
+#include "internals/qnew.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ void obj2_init_step(void)
 }
 
 const t_zun_step k_startup[] = {
+    {"qnew_init", qnew_init},           // the creation object "#N"
     {"obj2_init", obj2_init_step},
     {"key_initclass", nullptr},         // "key"
     {"keyup_initclass", nullptr},       // "keyup"

@@ -10,6 +10,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
 #include "core/kernel/messages/msg_debug.h"
+#include "core/kernel/messages/outlet.h"
 #include "core/kernel/messages/proxy.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/common_symbols.h"
@@ -79,6 +80,7 @@ const t_zun_step k_startup[] = {
     {"mess_init", mess_init_step},
     {"utils_init", utils_init},
     {"obex_init", obex_init_step},
+    {"dll_initclass", dll_initclass},      // the cord class
     {"msg_stack_init", msg_stack_init},
     {"fontinfo_init", nullptr},            // font numbers and names
     {"proxy_init", proxy_init},

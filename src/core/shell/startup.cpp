@@ -64,6 +64,8 @@ const t_zun_startup_line k_startup[] = {
     {kernel, "utils_init"},
     {kernel, "obex_init"},
     {shell, "m_obj_init"},
+    {builtins, "qnew_init", k_within},
+    {kernel, "dll_initclass", k_within},
     {kernel, "msg_stack_init"},
     {builtins, "obj2_init"},
     {shell, "sysinfo_getappname"},
