@@ -1,6 +1,6 @@
-// The kernel started alone, as its test programs start it (by its init, with
-// no library above it): the init runs once, no library answers any of the
-// kernel's seams, and the kernel works through each seam's null behaviour
+// A library's init and free pair over its lists of steps, and the kernel
+// started alone, as its test programs start it (by its init, with no library
+// above it): the init runs once, no library answers any of the kernel's seams, and the kernel works through each seam's null behaviour
 // where it shows: files are neither read nor written with no file layer,
 // another thread's post reaches the console at once with no scheduler, an
 // object that may own clocks is freed with none to cancel, cords deliver in
@@ -36,6 +36,42 @@
 #include "relay_class.h"
 
 namespace {
+
+std::vector<std::string> s_ran;
+
+void step_a(void)
+{
+    s_ran.push_back("a");
+}
+
+void step_b(void)
+{
+    s_ran.push_back("b");
+}
+
+void step_down(void)
+{
+    s_ran.push_back("down");
+}
+
+const t_zun_step k_up[] = {{"a", step_a}, {"later", nullptr}, {"b", step_b}};
+const t_zun_step k_down[] = {{"down", step_down}};
+
+TEST(LibraryPair, InitRunsTheStepsInOrderOnceAndFreeOnlyAfterIt)
+{
+    t_zun_library lib{"zun_probe", k_up, k_down};
+    s_ran.clear();
+    zun_library_free(lib);   // not started: nothing to free
+    EXPECT_TRUE(s_ran.empty());
+    zun_library_init(lib);
+    zun_library_init(lib);
+    EXPECT_EQ(s_ran, (std::vector<std::string>{"a", "b"}));
+    zun_library_free(lib);
+    zun_library_free(lib);
+    EXPECT_EQ(s_ran, (std::vector<std::string>{"a", "b", "down"}));
+    EXPECT_EQ(zun_library_step(lib.startup, "b"), &k_up[2]);
+    EXPECT_EQ(zun_library_step(lib.startup, "down"), nullptr);
+}
 
 // The seams the kernel declares, each by its accessor, so that the program
 // holds them all.
