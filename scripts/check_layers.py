@@ -14,6 +14,9 @@ file API and fails on:
     (a lower subsystem reaching up);
   - an include of another library's private header (*_internal.h); a test
     may include the private headers of the library whose folder it mirrors;
+  - an include, from a test file or the test support headers it includes,
+    of a header whose library the test's program does not link (a test
+    program links only its library and those below it);
   - an include, from plug-in code or the C test, of a header for the
     runtime alone (seams, *_seam.h and *_hooks.h, and the runtime's calls,
     *_runtime.h) or of a library's private header: plug-ins see only public
@@ -50,6 +53,7 @@ class Model:
         self.cpp_only = set()  # headers marked as C++ only
         self.folders = {}      # library -> its folder (relative to the source folder)
         self.plugins = set()   # libraries of plug-in code (bundles, ZUN_PLUGIN)
+        self.test_programs = {} # test source file -> the libraries its program links
 
 
 def is_private(path):
@@ -87,6 +91,23 @@ def folder_of(model, path):
     return best
 
 
+def test_headers(model, test_file):
+    """The headers of src/ that a test file includes, directly or through the
+    files of tests/ it includes (support headers), each with the file of
+    tests/ that includes it."""
+    found, seen, todo = [], {test_file}, [test_file]
+    while todo:
+        f = todo.pop()
+        for g in model.includes.get(f, ()):
+            if g.startswith('tests/'):
+                if g not in seen:
+                    seen.add(g)
+                    todo.append(g)
+            elif (g, f) not in found:
+                found.append((g, f))
+    return sorted(found)
+
+
 def check(model):
     """Returns the list of problems found, one line each."""
     problems = []
@@ -112,6 +133,12 @@ def check(model):
                     problems.append(f'{f}: includes {g}, private to {theirs}')
             elif is_private(g) and theirs != subject:
                 problems.append(f'{f}: includes {g}, private to {theirs}')
+    for f, linked in sorted(model.test_programs.items()):
+        for g, via in test_headers(model, f):
+            theirs = model.owner.get(g)
+            if theirs is not None and theirs not in linked:
+                through = f' (through {via})' if via != f else ''
+                problems.append(f'{f}: includes {g} of {theirs}{through}, which its program does not link')
     for f, targets in sorted(model.includes.items()):
         if model.owner.get(f) not in model.plugins:
             continue
@@ -197,6 +224,25 @@ def nm(archive, *flags):
     return names
 
 
+def read_test_programs(targets):
+    """Each test source file of an executable (tests/...) with the runtime
+    libraries its program links, read from the program's link line."""
+    archives = {a['path']: t['name'] for t in targets.values() if t['type'] == 'STATIC_LIBRARY'
+                for a in t.get('artifacts', [])}
+    programs = {}
+    for t in targets.values():
+        if t['type'] != 'EXECUTABLE':
+            continue
+        fragments = t.get('link', {}).get('commandFragments', [])
+        linked = {archives[f['fragment']] for f in fragments
+                  if f.get('role') == 'libraries' and f['fragment'] in archives}
+        for source in t.get('sources', []):
+            path = source['path']
+            if path.startswith('tests/') and path.endswith(('.cpp', '.c')):
+                programs[path] = linked
+    return programs
+
+
 def read_build(build):
     source_dir, targets = read_codemodel(build)
     model = Model()
@@ -248,6 +294,7 @@ def read_build(build):
         model.c_includes = set()
         for c in c_files:
             model.c_includes.update(model.includes.get(os.path.relpath(c, source_dir), []))
+    model.test_programs = read_test_programs(targets)
     for name, t in runtime.items():
         if t['type'] != 'STATIC_LIBRARY':
             continue

@@ -2,12 +2,12 @@
 // and shutdown sequences, then hands control to the shell's toolkit
 // application.
 #include "core/shell/toolkit/zunapplication_toolkit.h"
-#include "system/machoglue_runtime.h"
+#include "system/system_library_runtime.h"
 
 namespace {
 
 // Installed before main runs, so before start-up's first step.
-[[maybe_unused]] const bool s_binding_joined = (binding_seam_install(machoglue_binding_answers()), true);
+[[maybe_unused]] const bool s_binding_joined = (zun_system_init(), true);
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // The built-in objects' calls for the runtime's other libraries: their
-// answers to the builtins seam, which the shell's start-up installs. Not
+// answers to the builtins seam, which the library's init installs. Not
 // offered to plug-ins; may change. C++ only.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The MIDI system's calls for the runtime's other libraries: its answers to
-// the scheduler's MIDI seam, which the shell's start-up installs. Not
+// the scheduler's MIDI seam, which the MIDI system's init installs. Not
 // offered to plug-ins; may change. C++ only.
 #pragma once
 

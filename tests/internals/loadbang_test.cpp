@@ -1,7 +1,8 @@
 // The "loadbang" and "closebang" boxes in their patcher's passes: the order
 // of a patcher's load-bang pass (presets, other objects and whole
 // subpatchers, then the load-bang objects), at most one pass per patcher and
-// tick (the first always runs), and close-bang staying in its patcher.
+// tick (the first always runs), close-bang staying in its patcher, and the
+// boxes that name them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +13,10 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "seam_scope.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 
@@ -105,6 +109,20 @@ TEST_F(LoadBang, OncePerTickAndTheFirstPassRunsBeforeAnyTick)
     s_tick = 1;
     jpatcher_loadbang(p);
     EXPECT_EQ(relay_log().size(), 4u);
+}
+
+// Object boxes name them through the creation object's table.
+TEST_F(LoadBang, BoxesOfTheBuiltInNamesHoldTheBuiltInClasses)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "closebang")}));
+    t_jbox *load = jpatcher_getboxfromid(p, gensym("obj-1"));
+    t_jbox *close = jpatcher_getboxfromid(p, gensym("obj-2"));
+    EXPECT_EQ(jbox_getclassname(load), gensym("loadbang"));
+    EXPECT_EQ(jbox_getclassname(close), gensym("closebang"));
+    // The close-bang object has no inlet; the load-bang object has one.
+    EXPECT_EQ(jbox_numinlets(load), 1);
+    EXPECT_EQ(jbox_numinlets(close), 0);
+    EXPECT_EQ(jbox_numoutlets(close), 1);
 }
 
 TEST_F(LoadBang, CloseBangStaysInItsPatcher)

@@ -30,8 +30,13 @@ def model():
         'src/core/sched/clock.cpp': ['src/core/sched/clock.h', 'src/core/kernel/objects/object.h',
                                      'src/core/kernel/seams/purge_seam.h',
                                      'src/core/kernel/objects/liveness_runtime.h'],
-        'tests/core/kernel/objects/object_test.cpp': ['src/core/kernel/objects/class_internal.h', 'src/core/sched/clock.h'],
+        'tests/core/kernel/objects/object_test.cpp': ['src/core/kernel/objects/class_internal.h',
+                                                      'tests/support/objects.h'],
+        'tests/support/objects.h': ['src/core/kernel/objects/object.h'],
+        'tests/core/sched/clock_test.cpp': ['src/core/sched/clock.h', 'tests/support/objects.h'],
     }
+    m.test_programs = {'tests/core/kernel/objects/object_test.cpp': {'zun_kernel'},
+                       'tests/core/sched/clock_test.cpp': {'zun_sched', 'zun_kernel'}}
     m.symbols = {'zun_kernel': ({'object_new'}, {'malloc'}),
                  'zun_sched': ({'clock_new'}, {'object_new', 'malloc'})}
     return m
@@ -56,10 +61,22 @@ class LayerCheck(unittest.TestCase):
 
     def test_a_test_may_open_only_its_own_librarys_private_headers(self):
         m = model()
+        m.test_programs['tests/core/kernel/objects/object_test.cpp'].add('zun_sched')
         m.includes['tests/core/kernel/objects/object_test.cpp'].append('src/core/sched/sched_internal.h')
         self.assertEqual(check_layers.check(m),
                          ['tests/core/kernel/objects/object_test.cpp: includes src/core/sched/sched_internal.h, '
                           'private to zun_sched'])
+
+    def test_a_test_includes_only_headers_of_what_its_program_links(self):
+        m = model()
+        m.owner['src/core/sched/qelem.h'] = 'zun_sched'
+        m.includes['tests/core/kernel/objects/object_test.cpp'].append('src/core/sched/clock.h')
+        m.includes['tests/support/objects.h'].append('src/core/sched/qelem.h')
+        self.assertEqual(check_layers.check(m),
+                         ['tests/core/kernel/objects/object_test.cpp: includes src/core/sched/clock.h of zun_sched, '
+                          'which its program does not link',
+                          'tests/core/kernel/objects/object_test.cpp: includes src/core/sched/qelem.h of '
+                          'zun_sched (through tests/support/objects.h), which its program does not link'])
 
     def test_an_upward_call_fails(self):
         m = model()

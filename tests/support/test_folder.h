@@ -2,24 +2,16 @@
 // program's private home folder, with its path identifier.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <string>
-
 #include "core/files/paths/path.h"
+#include "own_folder.h"
 
-class TestFolder : public ::testing::Test {
+class TestFolder : public OwnFolder {
 protected:
     void SetUp() override
     {
-        root = std::string(getenv("HOME")) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        mkdir(root.c_str(), 0755);
+        OwnFolder::SetUp();
         char name[MAX_FILENAME_CHARS];
         ASSERT_EQ(path_frompathname(root.c_str(), &rootid, name), 0);
     }
-    std::string root;
     short rootid = 0;
 };

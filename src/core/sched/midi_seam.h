@@ -1,9 +1,9 @@
 // What the scheduler asks of the MIDI system above it: starting and
 // stopping it, the packets its drivers put in the ring, and the input
 // objects' chains that the scheduler's packet dispatch feeds. The MIDI
-// system answers; the shell's start-up installs its table before the
-// scheduler starts. For the runtime's own layers, not offered to plug-ins;
-// may change. C++ only.
+// system answers; its init installs its table, which the program's
+// start-up does before the scheduler starts. For the runtime's own layers,
+// not offered to plug-ins; may change. C++ only.
 #pragma once
 
 #include "core/kernel/seams/seam.h"

@@ -1,5 +1,5 @@
 // The scheduler's calls for the runtime's other libraries: its answers to
-// the kernel's sched and purge seams, which the shell's start-up installs.
+// the kernel's sched and purge seams, which the scheduler's init installs.
 // Not offered to plug-ins; may change. C++ only.
 #pragma once
 

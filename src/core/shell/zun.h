@@ -19,9 +19,11 @@ struct _zun {
 };
 typedef struct _zun t_zun;
 
-// Start-up step 11: the creation object, the zun class and the single zun
+// The shell's part of start-up step 11: the zun class and the single zun
 // object (bound to "zun", registered in "nobox"), the binding of
-// "g_zun_newest", the preference defaults and the cord class. Main thread.
+// "g_zun_newest" and the preference defaults (the step's other parts, the
+// creation object and the cord class, are steps of the built-in objects and
+// of the kernel). Main thread.
 ZUN_EXTERN void m_obj_init(void);
 // Makes and registers the class "zun" with its messages, attributes and
 // preference attributes. Called by m_obj_init; later calls do nothing.

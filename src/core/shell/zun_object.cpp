@@ -18,7 +18,6 @@
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
 #include "core/kernel/messages/atom.h"
-#include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/register.h"
@@ -30,7 +29,6 @@
 #include "core/shell/tick.h"
 #include "core/shell/zunapplication.h"
 #include "core/shell/zun_settings_internal.h"
-#include "internals/qnew.h"
 #include "core/shell/preferences_internal.h"
 
 namespace {
@@ -307,7 +305,6 @@ t_err zun_attr_setactivewindow(t_zun *x, void *, long ac, t_atom *av)
 
 void m_obj_init(void)
 {
-    qnew_init();
     zun_initclass();
     t_zun *x = zun_new();
     if (!x) {
@@ -318,5 +315,4 @@ void m_obj_init(void)
     object_register(gensym("nobox"), symbol_unique(), x);
     gensym("g_zun_newest")->s_thing = (t_object *)&g_zun_newest;
     preferences_defaults();
-    dll_initclass();
 }

@@ -14,6 +14,7 @@
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object_call.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/files/io/filetype.h"
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/jinlet.h"
@@ -147,11 +148,5 @@ void jpatcher_api_init(void)
 
 void jpatcher_registerfileformats(void)
 {
-    t_object *zun = JSYM("zun")->s_thing;
-    if (zun && object_isalive(zun)) {
-        t_atom av[2];
-        atom_setsym(av, JSYM(".json"));
-        atom_setsym(av + 1, JSYM("JSON"));
-        object_method_typed(zun, JSYM("fileformat"), 2, av, nullptr);
-    }
+    fileformat_add(JSYM(".json"), JSYM("JSON"), 0, nullptr, nullptr);
 }

@@ -8,5 +8,5 @@
 
 // Runs the library's start-up once; later calls return at once. Main thread.
 ZUN_EXTERN void jpatcher_api_init(void);
-// Registers ".json" as a 'JSON' file with the global object, when it is bound.
+// Registers ".json" as a 'JSON' file with the file layer.
 ZUN_EXTERN void jpatcher_registerfileformats(void);

@@ -1,6 +1,6 @@
 // The patcher library's calls for the runtime's other libraries: its
 // answers to the seams through which lower libraries ask about patchers,
-// which the shell's start-up installs. Not offered to plug-ins; may change.
+// which the library's init installs. Not offered to plug-ins; may change.
 // C++ only.
 #pragma once
 

@@ -17,6 +17,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/objects/object_call.h"
 #include "core/documents/dependencylist.h"
 #include "core/files/search/classproperty.h"
 #include "core/documents/jpatcher_dependencylist.h"
@@ -34,6 +35,7 @@
 #include "core/kernel/objects/object.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/file/jpatcher_depend.h"
+#include "atoms.h"
 #include "console_capture.h"
 #include "open_collective.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
@@ -287,6 +289,29 @@ TEST_F(DependencyList, PatcherFilesAreLoadedWithoutLoadBangsAndTakenOverWhenUnch
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(jpatcher_getdependencylist(top), kept);
     EXPECT_EQ(dependencylist_getsize((t_dependencylist *)kept), 3);
+}
+
+// The patcher's "dependency" message edits the patcher's own entries (a
+// name once) and makes the patcher dirty with every change.
+TEST_F(DependencyList, TheDependencyMessageEditsThePatchersEntriesAndMakesItDirty)
+{
+    Patcher p;
+    auto dependency = [&](std::vector<t_atom> args) {
+        object_method_typed(p.get(), gensym("dependency"), (long)args.size(), args.data(), nullptr);
+    };
+    auto dirty = [&] { return object_attr_getlong(p.get(), gensym("dirty")); };
+    dependency({S("add"), S("data.txt")});
+    dependency({S("addfolder"), S("media")});
+    dependency({S("add"), S("data.txt")});   // once only
+    EXPECT_EQ(jpatcher_getnumdependencies(p), 2);
+    EXPECT_EQ(jpatcher_getdependencyindex(p, gensym("media"), k_folder), 1);
+    EXPECT_EQ(dirty(), 1);
+    for (std::vector<t_atom> change : {std::vector<t_atom>{S("remove"), S("data.txt")}, std::vector<t_atom>{S("clear")}}) {
+        object_attr_setlong(p.get(), gensym("dirty"), 0);
+        dependency(change);
+        EXPECT_EQ(dirty(), 1);
+    }
+    EXPECT_EQ(jpatcher_getnumdependencies(p), 0);
 }
 
 TEST_F(DependencyList, ClassPropertiesComeFromTheBundleInfoPlistOncePerRun)

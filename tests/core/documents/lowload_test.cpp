@@ -29,6 +29,7 @@
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 #include "test_folder.h"
+#include "tick_standin.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ protected:
             object_free(p);
         path_removepath(rootid);
     }
+    TickStandIn m_tick;
     // Writes a file into the test's folder; search() then puts the folder
     // on the search path.
     void write(const std::string &name, const std::string &text)

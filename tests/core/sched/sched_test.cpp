@@ -21,7 +21,6 @@
 #include "core/sched/qelem.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"
-#include "core/shell/startup.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/timebase.h"
 

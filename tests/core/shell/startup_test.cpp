@@ -1,17 +1,22 @@
 // Start-up and shutdown: the steps run in their fixed order (recorded as the
-// test program's own start-up runs), and shutdown writes the preferences,
-// stops the timer thread, deletes temporary files and runs quit tasks before
-// the process would end.
+// test program's own start-up runs), the tables name each step of every
+// library's own list once and in that list's order (so that a library's init
+// runs exactly its part of the program's start-up), and shutdown writes the
+// preferences, stops the timer thread, deletes temporary files and runs quit
+// tasks before the process would end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/kernel/base/quittask.h"
 #include "core/shell/startup.h"
+#include "core/shell/startup_internal.h"
 #include "core/shell/zun.h"
 #include "core/sched/timebase.h"
 #include "fresh_process.h"
@@ -68,6 +73,74 @@ TEST(Startup, LeavesTheSleepValueAtTwoAndTheZunObjectBound)
 {
     EXPECT_EQ(zun_sleep_get(), 2);
     EXPECT_NE(zun_object(), nullptr);
+}
+
+// What is wrong with a table against the libraries' own lists (startup or
+// shutdown): a step of a library that the table leaves out, names twice or
+// names out of the list's order, a line naming a step no list holds or a
+// library the program does not list, a first line that continues no step.
+std::vector<std::string> table_problems(std::span<const t_zun_startup_line> lines,
+                                        std::span<const t_zun_startup_library> libraries,
+                                        std::span<const t_zun_step> t_zun_library::*list)
+{
+    std::vector<std::string> problems;
+    if (!lines.empty() && lines.front().within)
+        problems.push_back(std::string(lines.front().step) + ": the first line continues no step");
+    for (const t_zun_startup_line &line : lines)
+        if (line.library && std::find(libraries.begin(), libraries.end(), line.library) == libraries.end())
+            problems.push_back(std::string(line.step) + ": of a library the program does not list");
+    for (t_zun_startup_library library : libraries) {
+        const t_zun_library &lib = library();
+        std::vector<std::string> own, named;
+        for (const t_zun_step &step : lib.*list)
+            own.push_back(step.name);
+        for (const t_zun_startup_line &line : lines)
+            if (line.library == library)
+                named.push_back(line.step);
+        size_t found = problems.size();
+        for (const std::string &name : own) {
+            auto times = std::count(named.begin(), named.end(), name);
+            if (times != 1)
+                problems.push_back(std::string(lib.name) + " " + name + ": named " + std::to_string(times) + " times");
+        }
+        for (const std::string &name : named)
+            if (std::find(own.begin(), own.end(), name) == own.end())
+                problems.push_back(std::string(lib.name) + " " + name + ": no step of the library");
+        if (problems.size() == found && named != own)
+            problems.push_back(std::string(lib.name) + ": its steps out of their order");
+    }
+    return problems;
+}
+
+TEST(Startup, TheTablesNameEachLibrarysStepsOnceInTheirOrder)
+{
+    EXPECT_EQ(table_problems(zun_startup_lines(), zun_startup_libraries(), &t_zun_library::startup),
+              std::vector<std::string>{});
+    EXPECT_EQ(table_problems(zun_shutdown_lines(), zun_startup_libraries(), &t_zun_library::shutdown),
+              std::vector<std::string>{});
+}
+
+// The check above finds each fault in a table made from the real one.
+TEST(Startup, ATableThatDropsRepeatsOrReordersALibrarysStepFailsItsCheck)
+{
+    const std::vector<t_zun_startup_line> table(zun_startup_lines().begin(), zun_startup_lines().end());
+    auto at = [&](const char *step) {
+        return std::find_if(table.begin(), table.end(), [&](const t_zun_startup_line &l) {
+                   return std::string(l.step) == step;
+               }) - table.begin();
+    };
+    auto problems = [&](const std::vector<t_zun_startup_line> &lines) {
+        return table_problems(lines, zun_startup_libraries(), &t_zun_library::startup);
+    };
+    std::vector<t_zun_startup_line> dropped = table, twice = table, swapped = table, unknown = table;
+    dropped.erase(dropped.begin() + at("proxy_init"));
+    twice.push_back(table[size_t(at("path_init"))]);
+    std::swap(swapped[size_t(at("mess_init"))], swapped[size_t(at("post_init"))]);
+    unknown.push_back({zun_startup_libraries().front(), "no_such_step"});
+    EXPECT_EQ(problems(dropped), std::vector<std::string>{"zun_kernel proxy_init: named 0 times"});
+    EXPECT_EQ(problems(twice), std::vector<std::string>{"zun_files path_init: named 2 times"});
+    EXPECT_EQ(problems(swapped), std::vector<std::string>{"zun_kernel: its steps out of their order"});
+    EXPECT_EQ(problems(unknown), std::vector<std::string>{"zun_kernel no_such_step: no step of the library"});
 }
 
 // What a quit task sees of the shutdown that runs it.

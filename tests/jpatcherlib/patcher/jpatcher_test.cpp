@@ -15,6 +15,7 @@
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/patcher.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
 #include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -91,6 +92,20 @@ TEST(Patcher, OldFormatArgumentsMakeTheWindowAndStayBeingBuiltUntilPopped)
     EXPECT_EQ(poundp->s_thing, before);
     EXPECT_EQ(object_attr_getlong(p, gensym("importing")), 0);
     object_free(p);
+}
+
+// The kernel's vpatcher makes a patcher of this library when none waits.
+TEST(Patcher, VpatcherMakesAPatcherWhoseHeightTakesInItsToolbar)
+{
+    auto *made = static_cast<t_object *>(vpatcher_new(10, 20, 110, 220));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ispatcher(made), 1);
+    EXPECT_EQ(isnewex(made), 0);
+    double rect[4] = {};
+    object_attr_getdouble_array(made, gensym("rect"), 4, rect);
+    double toolbar = object_attr_getfloat(made, gensym("toolbarheight"));
+    EXPECT_EQ(std::vector<double>(rect, rect + 4), (std::vector<double>{10, 20, 100, 200 + toolbar}));
+    object_free(made);
 }
 
 TEST(Patcher, BoxesLinkAtTheBackAndViewsInTheOrderMade)

@@ -11,6 +11,7 @@
 #include "core/kernel/seams/shell_seam.h"
 #include "seam_scope.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
+#include "creation_standin.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 
@@ -35,6 +36,7 @@ class LoadBangQueue : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        creation_standin();
         relay_class();
         t_shell_seam shell = shell_seam();
         shell.serialno = test_serialno;

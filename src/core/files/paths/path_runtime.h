@@ -1,6 +1,6 @@
 // The file layer's calls for the runtime's other libraries: its answers to
-// the kernel's files seam, which the shell's start-up installs. Not offered
-// to plug-ins; may change. C++ only.
+// the kernel's files seam, which the file layer's init installs. Not
+// offered to plug-ins; may change. C++ only.
 #pragma once
 
 #include "core/kernel/seams/files_seam.h"

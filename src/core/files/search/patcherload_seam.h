@@ -1,9 +1,9 @@
 // The seam through which the file layer opens patcher files, which the
 // documents library above it reads: a collective opens the patchers it
 // holds, and a class name that names a patcher file on the search path loads
-// it as an abstraction. The shell installs the documents library's loader at
-// start-up. For the runtime's own layers, not offered to plug-ins; may
-// change. C++ only.
+// it as an abstraction. The documents library's init installs its loader.
+// For the runtime's own layers, not offered to plug-ins; may change. C++
+// only.
 #pragma once
 
 #include "core/kernel/seams/seam.h"

@@ -1,9 +1,9 @@
 // The file layer's services that the kernel asks for: reading and writing
 // its own files (message buffers and dictionaries by name and folder), the
 // other names of an old-style class's file, and loading a class's plug-in
-// file by name. The file layer answers; the shell's start-up installs its
-// table once the path table is made. For the runtime's own layers, not
-// offered to plug-ins; may change. C++ only.
+// file by name. The file layer answers; its init installs its table as the
+// path table is made. For the runtime's own layers, not offered to
+// plug-ins; may change. C++ only.
 #pragma once
 
 #include "core/kernel/seams/seam.h"

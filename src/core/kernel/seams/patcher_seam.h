@@ -1,7 +1,7 @@
 // What the libraries below the patchers ask about them: which patcher holds
 // an object or a patcher, the outermost one, where a cord's inlet sits, and
-// showing an error in a patcher's window. The patcher library answers; the
-// shell's start-up installs its table once the patcher classes are made.
+// showing an error in a patcher's window. The patcher library answers; its
+// init installs its table once the patcher classes are made.
 // For the runtime's own layers, not offered to plug-ins; may change. C++ only.
 #pragma once
 

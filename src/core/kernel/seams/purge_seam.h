@@ -1,9 +1,9 @@
 // What freeing an object asks of the scheduler: to cancel the clocks and
 // the queued calls the object owns. Called when an object of a class with
 // the purge mark is freed, after the class's free method and before the
-// object's inlets and outlets go. The scheduler answers; the shell's
-// start-up installs its table once the scheduler is made. For the runtime's
-// own layers, not offered to plug-ins; may change. C++ only.
+// object's inlets and outlets go. The scheduler answers; its init installs
+// its table once the scheduler is made. For the runtime's own layers, not
+// offered to plug-ins; may change. C++ only.
 #pragma once
 
 #include "core/kernel/seams/seam.h"

@@ -1,9 +1,9 @@
 // The scheduler's services that the kernel asks for: whether it runs its
 // clocks in the timer thread (overdrive), and the main-thread queue that
 // carries the console lines of other threads and the kernel's own calls
-// for the main thread. The scheduler answers; the shell's start-up installs
-// its table once deferred calls are made. For the runtime's own layers, not
-// offered to plug-ins; may change. C++ only.
+// for the main thread. The scheduler answers; its init installs its table
+// once deferred calls are made. For the runtime's own layers, not offered
+// to plug-ins; may change. C++ only.
 #pragma once
 
 #include "core/kernel/seams/seam.h"

@@ -1,8 +1,8 @@
 // Collectives: the bytes the writer produces, reading them back entry by
 // entry, case-insensitive look-ups, volumes, reference counting and the late
 // free of collectives made from data, damaged files refused with an error,
-// the writer's failures, patchers opened from a collective, the debug trace
-// and single-application mode.
+// the writer's failures, the patchers a collective has opened, the debug
+// trace and single-application mode.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -22,16 +22,15 @@
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/locatefile.h"
-#include "core/documents/lowload.h"
+#include "core/files/search/patcherload_seam.h"
 #include "core/files/paths/path_file.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/patcher/jpatcher_names.h"
-#include "patcher_fixtures.h"
 #include "scheduler_time.h"
 #include "open_collective.h"
+#include "seam_scope.h"
 #include "test_folder.h"
 #include "core/files/io/sysfile_internal.h"
 
@@ -531,7 +530,6 @@ TEST_F(XpcollDisk, MissingAndOldFormatFilesAreNotOpened)
 namespace {
 
 struct Opened {
-    std::vector<std::string> names;
     std::vector<void *> patchers;
 };
 
@@ -541,12 +539,26 @@ void record_open(void *client, t_xpcoll *, void *loaded)
     o->patchers.push_back(loaded);
 }
 
+// What the collective asks the documents library above to open, through the
+// patcherload seam: the entries' names; each "patcher" made is the marker.
+std::vector<std::string> s_asked;
+int s_made_marker;
+
+void *record_fileload(const char *name, short, t_fourcc)
+{
+    s_asked.push_back(name);
+    return &s_made_marker;
+}
+
 } // namespace
 
-TEST_F(XpcollDisk, PatchersInACollectiveOpenByNameAndAtLoad)
+// Patchers in a collective are found by name in any case on its volume, and
+// at load the collective has the "init*" patcher opened once, then the rest
+// flagged to open, handing what each made to its client. Opening the files
+// is the documents library's (its tests load patchers from collectives).
+TEST_F(XpcollDisk, PatchersInACollectiveAreFoundByNameAndOpenedAtLoad)
 {
-    testbox_class();
-    std::string patcher = R"({"patcher": )" + patcher_json({testbox_json("obj-1", 10, 10)}) + "}";
+    std::string patcher = R"({"patcher": {"boxes": [], "lines": []}})";
     t_xpcoll *w = nullptr;
     ASSERT_EQ(xpcoll_beginwrite("p.znf", rootid, &w), 0);
     auto add = [&](const char *name, t_fourcc type, long flags) {
@@ -562,26 +574,22 @@ TEST_F(XpcollDisk, PatchersInACollectiveOpenByNameAndAtLoad)
 
     OpenCollective c(xpcoll_open("p.znf", rootid, k_coll, 0, 0, nullptr));
     ASSERT_NE(c, nullptr);
-    // By name through the search, as an abstraction or a document would be.
     char name[MAX_PATH_CHARS] = "SUB.json";
     short path = 0;
     t_fourcc type = 0;
     ASSERT_EQ(locatefile_extended(name, &path, &type, nullptr, 0), 0);
     EXPECT_EQ(path, xpcoll_getvol(c));
-    auto *p = (t_jpatcher *)fileload_type(name, path, type);
-    ASSERT_NE(p, nullptr);
-    EXPECT_NE(jpatcher_getboxfromid(p, gensym("obj-1")), nullptr);
-    object_free(p);
+    EXPECT_EQ(type, k_json);
 
-    // At load the "init*" patcher opens once, then the rest flagged to open.
+    t_patcherload_seam loader{};
+    loader.fileload_type = record_fileload;
+    SeamScope<t_patcherload_seam> documents(patcherload_seam_install, loader);
+    s_asked.clear();
     Opened o;
     xpcoll_setclientcallback(c, &o, record_open);
     c.load();
-    ASSERT_EQ(o.patchers.size(), 2u);
-    for (void *q : o.patchers) {
-        EXPECT_NE(q, nullptr);
-        object_free(q);
-    }
+    EXPECT_EQ(s_asked, (std::vector<std::string>{"init*boot.json", "Main.json"}));
+    EXPECT_EQ(o.patchers, (std::vector<void *>{&s_made_marker, &s_made_marker}));
     EXPECT_TRUE(object_isalive(c)); // the test's own reference keeps it
 }
 

@@ -5,15 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "console_capture.h"
-#include "test_folder.h"
+#include "memory_files.h"
 #include "core/kernel/kernel.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/objects/class.h"
@@ -323,11 +318,11 @@ TEST_F(JsonWriter, ReadWriteReadWriteIsStable)
     EXPECT_EQ(first, second);
 }
 
-// Each test writes in a folder of its own under the program's private home.
-class DictionaryFile : public TestFolder {
+// Dictionary files through the kernel's files seam, here files kept in
+// memory: how the file layer itself replaces a file is its own tests'.
+class DictionaryFile : public ::testing::Test {
 protected:
-    std::string path(const char *name) { return root + "/" + name; }
-    static void put(const std::string &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
+    MemoryFiles files;
 };
 
 TEST_F(DictionaryFile, WriteThenReadKeepsKeysOrderAndValues)
@@ -336,17 +331,14 @@ TEST_F(DictionaryFile, WriteThenReadKeepsKeysOrderAndValues)
     dictionary_appendlong(d, gensym("z"), 7);
     dictionary_appendfloat(d, gensym("f"), 0.5);
     dictionary_appendsym(d, gensym("s"), gensym("sym"));
-    std::string p = path("out.json");
-    put(p, "old text that is longer than the new one ..........................................");
-    ASSERT_EQ(dictionary_write(d, p.c_str(), 0), 0);
+    files.bytes["out.json"] = "old text that is longer than the new one ..........................................";
+    ASSERT_EQ(dictionary_write(d, "out.json", 0), 0);
     object_free(d);
-    std::ifstream in(p);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "{\n\t\"z\" : 7,\n\t\"f\" : 0.5,\n\t\"s\" : \"sym\"\n}\n");
+    EXPECT_EQ(files.bytes["out.json"], "{\n\t\"z\" : 7,\n\t\"f\" : 0.5,\n\t\"s\" : \"sym\"\n}\n");
+    EXPECT_EQ(files.types["out.json"], 0x4a534f4eu);   // 'JSON'
 
     t_dictionary *back = nullptr;
-    ASSERT_EQ(dictionary_read(p.c_str(), 0, &back), 0);
+    ASSERT_EQ(dictionary_read("out.json", 0, &back), 0);
     ASSERT_NE(back, nullptr);
     long n = 0;
     t_symbol **keys = nullptr;
@@ -361,56 +353,45 @@ TEST_F(DictionaryFile, WriteThenReadKeepsKeysOrderAndValues)
 
 TEST_F(DictionaryFile, ReadReportsParseErrorsOnConsoleAndStandardOutput)
 {
-    std::string p = path("bad.json");
-    put(p, "\xEF\xBB\xBF{\"a\" 1}");   // a byte-order mark is dropped first
+    files.bytes["bad.json"] = "\xEF\xBB\xBF{\"a\" 1}";   // a byte-order mark is dropped first
     t_dictionary *d = (t_dictionary *)1;
     ConsoleCapture cap;
     StdoutCapture out;
-    EXPECT_EQ(dictionary_read(p.c_str(), 0, &d), -1);
+    EXPECT_EQ(dictionary_read("bad.json", 0, &d), -1);
     EXPECT_EQ(d, nullptr);
     std::string expected = "':' character expected after key: line=1, char=7, text='...{\"a\" 1'";
-    EXPECT_TRUE(cap.contains(1, ("dictionary_read error in " + p + ": " + expected).c_str()));
-    EXPECT_NE(out.text().find("dictionary_read error in " + p + ":\n" + expected + "\n"), std::string::npos);
+    EXPECT_TRUE(cap.contains(1, ("dictionary_read error in bad.json: " + expected).c_str()));
+    EXPECT_NE(out.text().find("dictionary_read error in bad.json:\n" + expected + "\n"), std::string::npos);
 }
 
 // A file holding an array is refused with an error, not read as success
 // with no dictionary.
 TEST_F(DictionaryFile, ArrayFileIsAnErrorAndMissingFileFails)
 {
-    std::string p = path("array.json");
-    put(p, "[1,2]");
+    files.bytes["array.json"] = "[1,2]";
     t_dictionary *d = nullptr;
     ConsoleCapture cap;
-    EXPECT_NE(dictionary_read(p.c_str(), 0, &d), 0);
+    EXPECT_NE(dictionary_read("array.json", 0, &d), 0);
     EXPECT_EQ(d, nullptr);
-    EXPECT_TRUE(cap.contains(1, ("dictionary_read error in " + p + ": the file holds no dictionary").c_str()));
-    EXPECT_NE(dictionary_read(path("none.json").c_str(), 0, &d), 0);
-    EXPECT_EQ(dictionary_read(p.c_str(), 0, nullptr), -1);
+    EXPECT_TRUE(cap.contains(1, "dictionary_read error in array.json: the file holds no dictionary"));
+    EXPECT_NE(dictionary_read("none.json", 0, &d), 0);
+    EXPECT_EQ(dictionary_read("array.json", 0, nullptr), -1);
 }
 
-TEST_F(DictionaryFile, WriteFailureIsPostedAndLeavesNoTemporaryFile)
+// A write the file layer refuses is posted with its code, and the old file
+// stays as it was.
+TEST_F(DictionaryFile, WriteFailureIsPostedWithTheFileLayersCode)
 {
     t_dictionary *d = dictionary_new();
     dictionary_appendlong(d, gensym("a"), 1);
+    files.bytes["x.json"] = "old";
+    files.refuse.insert("x.json");
     ConsoleCapture cap;
-    // The new text is written in full beside the target, then cannot
-    // replace it: a folder stands in its place.
-    std::string p = path("x.json");
-    ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
-    EXPECT_NE(dictionary_write(d, p.c_str(), 0), 0);
-    // The code is the file layer's (the system's error number once the file
-    // type of ".json" is known).
-    ASSERT_EQ(cap.count(1), 1u);
-    EXPECT_EQ(cap.last_text().rfind("error ", 0), 0u) << cap.last_text();
-    EXPECT_TRUE(cap.mentions(1, " writing " + p)) << cap.last_text();
-    std::vector<std::string> left;
-    for (const auto &entry : std::filesystem::directory_iterator(root))
-        left.push_back(entry.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"x.json"});
-    // Nothing can be begun in a folder that does not exist.
-    std::string missing = path("missing-folder/x.json");
-    EXPECT_NE(dictionary_write(d, missing.c_str(), 0), 0);
-    EXPECT_TRUE(cap.contains(1, ("error -1 writing " + missing).c_str()));
+    StdoutCapture out;
+    EXPECT_NE(dictionary_write(d, "x.json", 0), 0);
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{"error -5000 writing x.json"});
+    EXPECT_EQ(files.bytes["x.json"], "old");
+    EXPECT_EQ(files.writes, 0);
     object_free(d);
 }
 
@@ -455,20 +436,16 @@ TEST(HostileInputs, StringsThatLookLikeOtherAtomsComeBackAsStrings)
 // no dictionary.
 TEST(HostileInputs, DictionaryFileHoldingAListIsAnError)
 {
-    std::string name = std::string(getenv("HOME")) + "/hostile-XXXXXX";
-    int fd = mkstemp(name.data());
-    ASSERT_GE(fd, 0);
+    MemoryFiles files;
     const char *lists[] = {"[1,2]", "[]", "[{\"a\":1}]"};
     for (const char *text : lists) {
-        ASSERT_EQ(ftruncate(fd, 0), 0);
-        ASSERT_EQ(pwrite(fd, text, strlen(text), 0), (ssize_t)strlen(text));
+        files.bytes["hostile.json"] = text;
         t_dictionary *d = (t_dictionary *)1;
         ConsoleCapture cap;
-        EXPECT_NE(dictionary_read(name.c_str(), 0, &d), 0) << text;
+        EXPECT_NE(dictionary_read("hostile.json", 0, &d), 0) << text;
         EXPECT_EQ(d, nullptr);
+        EXPECT_TRUE(cap.contains(1, "dictionary_read error in hostile.json: the file holds no dictionary")) << text;
     }
-    close(fd);
-    unlink(name.c_str());
 }
 
 } // namespace

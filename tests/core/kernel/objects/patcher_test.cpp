@@ -1,7 +1,7 @@
-// Patchers seen through the kernel: "vpatcher" (making a real patcher),
-// class tests, subpatcher access and the walk over every open window's
-// patchers, with small stand-in classes for patchers that answer the walk's
-// messages, their views and the window list.
+// Patchers seen through the kernel: "vpatcher" (taking the patcher that
+// waits for it), class tests, subpatcher access and the walk over every
+// open window's patchers, with small stand-in classes for patchers that
+// answer the walk's messages, their views and the window list.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -158,18 +158,13 @@ long count_call(t_object *patcher, void *)
 
 } // namespace
 
-TEST(Patcher, VpatcherTakesTheWaitingPatcherOrMakesOne)
+// What vpatcher makes with the patcher library is tested there; the kernel
+// alone has no patcher class to make one of.
+TEST(Patcher, VpatcherTakesTheWaitingPatcherAndMakesNoneWithoutThePatcherLibrary)
 {
     make_classes();
-    auto *made = static_cast<t_object *>(vpatcher_new(10, 20, 110, 220));
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(ispatcher(made), 1);
-    double rect[4] = {};
-    object_attr_getdouble_array(made, gensym("rect"), 4, rect);
-    // The patcher's height takes in its toolbar.
-    double toolbar = object_attr_getfloat(made, gensym("toolbarheight"));
-    EXPECT_EQ(std::vector<double>(rect, rect + 4), (std::vector<double>{10, 20, 100, 200 + toolbar}));
-    EXPECT_EQ(isnewex(made), 0);
+    EXPECT_EQ(vpatcher_new(10, 20, 110, 220), nullptr);
+    EXPECT_EQ(isnewex(nullptr), 0);
     EXPECT_EQ(isbpatcher(nullptr), 0);
 
     Patcher *waiting = new_patcher();
@@ -177,7 +172,6 @@ TEST(Patcher, VpatcherTakesTheWaitingPatcherOrMakesOne)
     EXPECT_EQ(vpatcher_new(0, 0, 1, 1), waiting);
     EXPECT_EQ(gensym("#PO")->s_thing, nullptr);
     EXPECT_EQ(ispatcher(&waiting->ob), 0);
-    object_free(made);
     object_free(waiting);
 }
 

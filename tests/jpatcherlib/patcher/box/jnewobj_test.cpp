@@ -1,7 +1,9 @@
-// The object box: its text makes its object through the creation object,
-// failed texts leave placeholders that keep the text, subpatchers come from
-// "p", cords between object boxes carry messages, and an edited text makes
-// a new object in the same box.
+// The object box: its text makes its object through the creation object (a
+// stand-in here, as the built-in objects that make the real one stand above
+// the patchers; their names are tested with them), failed texts leave
+// placeholders that keep the text, subpatchers come from "p", cords between
+// object boxes carry messages, and an edited text makes a new object in the
+// same box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +19,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "console_capture.h"
+#include "creation_standin.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 
@@ -45,6 +48,7 @@ class ObjectBox : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        creation_standin();
         relay_class();
         relay_log().clear();
     }
@@ -67,17 +71,6 @@ TEST_F(ObjectBox, TextMakesItsObjectAndCordsCarryMessages)
 
     send_int(a->b_heldobject, 7);
     EXPECT_EQ(relay_log(), (std::vector<std::string>{"a int 7", "b int 7"}));
-}
-
-TEST_F(ObjectBox, BuiltInNamesComeFromTheTable)
-{
-    Patcher p(patcher_json({newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "closebang")}));
-    EXPECT_EQ(jbox_getclassname(box(p, "obj-1")), gensym("loadbang"));
-    EXPECT_EQ(jbox_getclassname(box(p, "obj-2")), gensym("closebang"));
-    // The close-bang object has no inlet; the load-bang object has one.
-    EXPECT_EQ(jbox_numinlets(box(p, "obj-1")), 1);
-    EXPECT_EQ(jbox_numinlets(box(p, "obj-2")), 0);
-    EXPECT_EQ(jbox_numoutlets(box(p, "obj-2")), 1);
 }
 
 TEST_F(ObjectBox, FailedTextsLeavePlaceholdersThatKeepTheText)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console_capture.h"
+#include "creation_standin.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 
@@ -200,23 +201,21 @@ TEST(Clipboard, NewFromOpensAPatcherOrATextWindow)
 }
 
 // What a user pastes as a new patcher runs like one that was opened: its
-// load-bang objects bang once, and nothing of it stays queued for a later
-// pass of the load-bang queue.
+// load-bang pass reaches its objects once, and nothing of it stays queued
+// for a later pass of the load-bang queue.
 TEST(Clipboard, APastedPatcherRunsItsLoadBangOnce)
 {
+    creation_standin();
     relay_class();
     relay_log().clear();
     Clip clip;
-    clip.put(R"({"patcher": )" +
-             patcher_json({newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "zunrelay pasted", 10, 60)},
-                          {cord_json("obj-1", 0, "obj-2", 0)}) +
-             "}");
+    clip.put(R"({"patcher": )" + patcher_json({newobj_json("obj-1", "zunrelay pasted")}) + "}");
     t_object *p = clipboard_newfrom(clip);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(relay_log(), (std::vector<std::string>{"pasted loadbang 1", "pasted bang"}));
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"pasted loadbang 1"}));
     EXPECT_EQ(loadbang_queuesize(), 0);
     loadbang_dequeue();
-    EXPECT_EQ(relay_log().size(), 2u);
+    EXPECT_EQ(relay_log().size(), 1u);
     object_free(p);
 }
 

@@ -23,6 +23,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
@@ -416,25 +417,26 @@ TEST(PatcherState, AccessorsAndTheirEdgeCases)
     EXPECT_EQ(jpatcher_get_default_fontsize(bare), 18);
 }
 
-TEST(PatcherState, DependenciesAreEditedSavedAndMakeThePatcherDirty)
+// The patcher keeps its own dependency entries: each once, saved in its
+// dictionary and read back, removed and cleared. The "dependency" message
+// that edits them is the documents library's, and is tested there.
+TEST(PatcherState, DependenciesAreKeptOnceSavedAndReadBack)
 {
+    const t_fourcc text = FOURCC('T', 'E', 'X', 'T'), folder = FOURCC('f', 'o', 'l', 'd');
     Patcher p;
-    auto dependency = [&](std::vector<t_atom> args) {
-        object_method_typed(p.get(), gensym("dependency"), (long)args.size(), args.data(), nullptr);
-    };
-    dependency({S("add"), S("data.txt")});
-    dependency({S("addfolder"), S("media")});
-    dependency({S("add"), S("data.txt")});   // once only
+    EXPECT_EQ(jpatcher_adddependency(p, gensym("data.txt"), text), ERR_NONE);
+    EXPECT_EQ(jpatcher_adddependency(p, gensym("media"), folder), ERR_NONE);
+    EXPECT_NE(jpatcher_adddependency(p, gensym("data.txt"), text), ERR_NONE);   // once only
     EXPECT_EQ(jpatcher_getnumdependencies(p), 2);
-    EXPECT_EQ(object_attr_getlong(p.get(), gensym("dirty")), 1);
     std::string once = json_of(p);
     EXPECT_NE(once.find("\"media\""), std::string::npos);
 
     Loaded again(once);
     EXPECT_EQ(jpatcher_getnumdependencies(again), 2);
     EXPECT_EQ(jpatcher_getdependencyindex(again, gensym("media"), 0), 1);
-    dependency({S("remove"), S("data.txt")});
-    dependency({S("clear")});
+    EXPECT_EQ(jpatcher_removedependency(p, gensym("data.txt"), 0), ERR_NONE);
+    EXPECT_EQ(jpatcher_getnumdependencies(p), 1);
+    jpatcher_cleardependencies(p);
     EXPECT_EQ(jpatcher_getnumdependencies(p), 0);
     EXPECT_EQ(json_of(p).find("\"dependencies\""), std::string::npos);
 }

@@ -30,6 +30,7 @@
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_files.h"
 #include "test_folder.h"
+#include "tick_standin.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ protected:
     }
     void TearDown() override { path_removepath(rootid); }
     void write(const std::string &name, const std::string &text) { std::ofstream(root + "/" + name) << text; }
+    TickStandIn m_tick;
 };
 
 TEST_F(PatcherCollective, APatcherBuiltIntoACollectiveRunsFromItAsFromDisk)

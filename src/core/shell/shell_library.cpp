@@ -1,0 +1,123 @@
+// The shell's start-up and shutdown steps and its init and free pair. The
+// program's start-up and shutdown tables (startup.cpp) name these steps
+// among those of the libraries below.
+#include "core/shell/shell_library_runtime.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/seams/shell_seam.h"
+#include "core/shell/appevents.h"
+#include "core/shell/binding_seam.h"
+#include "core/shell/plug.h"
+#include "core/shell/preferences.h"
+#include "core/shell/startup.h"
+#include "core/shell/zun.h"
+#include "core/shell/zun_settings_internal.h"
+#include "core/shell/toolkit/drawing_answers_internal.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
+
+namespace {
+
+void machoglue_init_step(void)
+{
+    if (auto bind = binding_seam().machoglue_init)
+        bind();
+}
+
+void plug_options_step(void)
+{
+    plug_setoptions(1, 1, 0);
+}
+
+// The zun object, then the libraries below read the shell's state through it.
+void m_obj_init_step(void)
+{
+    m_obj_init();
+    shell_seam_install(zun_shell_answers());
+}
+
+// The drawing library's answers to the patchers, built by the shell.
+void drawing_seam_step(void)
+{
+    drawing_seam_install(drawing_graphics_answers());
+}
+
+void sleep_step(void)
+{
+    zun_sleep_set(2);
+}
+
+void cluewindow_step(void)
+{
+    if (preferences_getchar("cluewindow_startup"))
+        if (t_object *zun = zun_object())
+            object_method(zun, gensym("showclue"));
+}
+
+void machoglue_close_step(void)
+{
+    if (auto unbind = binding_seam().machoglue_close)
+        unbind();
+}
+
+// The process ends here: objects and patchers still open go with it, and
+// nothing of the toolkit's own teardown runs after this point.
+void end_of_process_step(void)
+{
+    fflush(nullptr);
+    _exit(0);
+}
+
+const t_zun_step k_startup[] = {
+    {"gestalt", nullptr},               // no system selector registry on this platform
+    {"machoglue_init", machoglue_init_step},
+    {"plug_setoptions", plug_options_step},
+    {"sysinfo_acquire", nullptr},       // system information
+    {"m_obj_init", m_obj_init_step},
+    {"sysinfo_getappname", nullptr},    // the application's name
+    {"fontmap_init", nullptr},          // the font map
+    {"boxcolor_init", nullptr},         // legacy box colours
+    {"drawing_seam", drawing_seam_step},
+    {"preferences_startup", preferences_startup},
+    {"onecopy_init", nullptr},          // "onecopy"
+    {"defaults_startup", nullptr},      // object defaults
+    {"sysmenu_init", nullptr},          // native menus
+    {"interface_init", nullptr},        // the interface description
+    {"prototype_init5", nullptr},       // object prototypes
+    {"kernel_init", kernel_init},
+    {"sleep", sleep_step},
+    {"cluewindow", cluewindow_step},
+    {"app_setup", app_setup},
+};
+
+const t_zun_step k_shutdown[] = {
+    {"preferences_shutdown", preferences_shutdown},
+    {"defaults_shutdown", nullptr},     // object defaults
+    {"recent_save", nullptr},           // nothing on this platform
+    {"sysinfo_shutdown", nullptr},      // nothing on this platform
+    {"unload scrap", nullptr},          // the toolkit keeps no local clipboard copy
+    {"machoglue_close", machoglue_close_step},
+    {"end of process", end_of_process_step},
+};
+
+} // namespace
+
+t_zun_library &zun_shell_library(void)
+{
+    static t_zun_library lib{"zun_shell", k_startup, k_shutdown};
+    return lib;
+}
+
+void zun_shell_init(void)
+{
+    zun_library_init(zun_shell_library());
+}
+
+void zun_shell_free(void)
+{
+    zun_library_free(zun_shell_library());
+}

@@ -1,0 +1,43 @@
+// The built-in objects' start-up steps and their init and free pair. The
+// program's start-up names these steps in its own table.
+#include "internals/builtins_library_runtime.h"
+
+#include "core/kernel/seams/builtins_seam.h"
+#include "internals/builtin_runtime.h"
+#include "internals/operators/operators.h"
+#include "internals/qnew.h"
+
+namespace {
+
+// The built-in classes, then the libraries below reach the built-in objects.
+void obj2_init_step(void)
+{
+    obj2_init();
+    builtins_seam_install(builtin_builtins_answers());
+}
+
+const t_zun_step k_startup[] = {
+    {"qnew_init", qnew_init},           // the creation object "#N"
+    {"obj2_init", obj2_init_step},
+    {"key_initclass", nullptr},         // "key"
+    {"keyup_initclass", nullptr},       // "keyup"
+    {"internals_initclass", nullptr},   // the menu-bar classes
+};
+
+} // namespace
+
+t_zun_library &zun_builtins_library(void)
+{
+    static t_zun_library lib{"zun_builtins", k_startup, {}};
+    return lib;
+}
+
+void zun_builtins_init(void)
+{
+    zun_library_init(zun_builtins_library());
+}
+
+void zun_builtins_free(void)
+{
+    zun_library_free(zun_builtins_library());
+}

@@ -1,0 +1,16 @@
+// The drawing library's init and free pair and its steps. Its start-up and
+// shutdown steps (the resampling kernels) are not part of the program yet;
+// the drawing library answers the patchers' drawing seam through the shell,
+// which builds that table. Not offered to plug-ins; may change. C++ only.
+#pragma once
+
+#include "core/kernel/kernel_library_runtime.h"
+
+// Brings the drawing library up after the file layer. A second call does
+// nothing. Main thread.
+void zun_graphics_init(void);
+// Runs the drawing library's shutdown steps. Main thread, before the file
+// layer is freed.
+void zun_graphics_free(void);
+// The drawing library's steps, for the program's start-up and shutdown tables.
+t_zun_library &zun_graphics_library(void);

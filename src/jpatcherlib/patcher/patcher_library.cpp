@@ -1,0 +1,43 @@
+// The patcher library's start-up and shutdown steps and its init and free
+// pair. The program's start-up names these steps in its own table.
+#include "jpatcherlib/patcher/patcher_library_runtime.h"
+
+#include "core/kernel/seams/patcher_seam.h"
+#include "jpatcherlib/patcher/jpatcher_api.h"
+#include "jpatcherlib/patcher/jpatcher_runtime.h"
+
+namespace {
+
+// The patcher library and its views, then the kernel's questions about
+// patchers are answered.
+void jpatcher_api_init_step(void)
+{
+    jpatcher_api_init();
+    patcher_seam_install(jpatcher_patcher_answers());
+}
+
+const t_zun_step k_startup[] = {
+    {"jpatcher_api_init", jpatcher_api_init_step},
+};
+
+const t_zun_step k_shutdown[] = {
+    {"swatches_shutdown", nullptr},   // colour swatches
+};
+
+} // namespace
+
+t_zun_library &zun_patcher_library(void)
+{
+    static t_zun_library lib{"zun_patcher", k_startup, k_shutdown};
+    return lib;
+}
+
+void zun_patcher_init(void)
+{
+    zun_library_init(zun_patcher_library());
+}
+
+void zun_patcher_free(void)
+{
+    zun_library_free(zun_patcher_library());
+}
