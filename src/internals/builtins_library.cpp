@@ -26,18 +26,4 @@ const t_zun_step k_startup[] = {
 
 } // namespace
 
-t_zun_library &zun_builtins_library(void)
-{
-    static t_zun_library lib{"zun_builtins", k_startup, {}};
-    return lib;
-}
-
-void zun_builtins_init(void)
-{
-    zun_library_init(zun_builtins_library());
-}
-
-void zun_builtins_free(void)
-{
-    zun_library_free(zun_builtins_library());
-}
+ZUN_LIBRARY_DEFINE(builtins, k_startup, {})

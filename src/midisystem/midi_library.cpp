@@ -22,18 +22,4 @@ const t_zun_step k_startup[] = {
 
 } // namespace
 
-t_zun_library &zun_midi_library(void)
-{
-    static t_zun_library lib{"zun_midi", k_startup, {}};
-    return lib;
-}
-
-void zun_midi_init(void)
-{
-    zun_library_init(zun_midi_library());
-}
-
-void zun_midi_free(void)
-{
-    zun_library_free(zun_midi_library());
-}
+ZUN_LIBRARY_DEFINE(midi, k_startup, {})

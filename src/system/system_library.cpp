@@ -19,18 +19,4 @@ const t_zun_step k_startup[] = {
 
 } // namespace
 
-t_zun_library &zun_system_library(void)
-{
-    static t_zun_library lib{"zun_system", k_startup, {}};
-    return lib;
-}
-
-void zun_system_init(void)
-{
-    zun_library_init(zun_system_library());
-}
-
-void zun_system_free(void)
-{
-    zun_library_free(zun_system_library());
-}
+ZUN_LIBRARY_DEFINE(system, k_startup, {})

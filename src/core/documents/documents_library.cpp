@@ -37,18 +37,4 @@ const t_zun_step k_startup[] = {
 
 } // namespace
 
-t_zun_library &zun_documents_library(void)
-{
-    static t_zun_library lib{"zun_documents", k_startup, {}};
-    return lib;
-}
-
-void zun_documents_init(void)
-{
-    zun_library_init(zun_documents_library());
-}
-
-void zun_documents_free(void)
-{
-    zun_library_free(zun_documents_library());
-}
+ZUN_LIBRARY_DEFINE(documents, k_startup, {})

@@ -59,18 +59,4 @@ const t_zun_step k_shutdown[] = {
 
 } // namespace
 
-t_zun_library &zun_files_library(void)
-{
-    static t_zun_library lib{"zun_files", k_startup, k_shutdown};
-    return lib;
-}
-
-void zun_files_init(void)
-{
-    zun_library_init(zun_files_library());
-}
-
-void zun_files_free(void)
-{
-    zun_library_free(zun_files_library());
-}
+ZUN_LIBRARY_DEFINE(files, k_startup, k_shutdown)

@@ -96,18 +96,4 @@ const t_zun_step k_shutdown[] = {
 
 } // namespace
 
-t_zun_library &zun_kernel_library(void)
-{
-    static t_zun_library lib{"zun_kernel", k_startup, k_shutdown};
-    return lib;
-}
-
-void zun_kernel_init(void)
-{
-    zun_library_init(zun_kernel_library());
-}
-
-void zun_kernel_free(void)
-{
-    zun_library_free(zun_kernel_library());
-}
+ZUN_LIBRARY_DEFINE(kernel, k_startup, k_shutdown)

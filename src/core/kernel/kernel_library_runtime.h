@@ -37,6 +37,25 @@ void zun_library_free(t_zun_library &lib);
 // The step of that name in a list, or null when it has none.
 const t_zun_step *zun_library_step(std::span<const t_zun_step> steps, const char *name);
 
+// Defines a library's record over its step lists (a shutdown list may be
+// `{}`) and its init and free pair: zun_NAME_library, zun_NAME_init and
+// zun_NAME_free, declared in the library's NAME_library_runtime.h. Used once,
+// in the library's NAME_library.cpp.
+#define ZUN_LIBRARY_DEFINE(name, startup, shutdown)                        \
+    t_zun_library &zun_##name##_library(void)                            \
+    {                                                                    \
+        static t_zun_library lib{"zun_" #name, startup, shutdown};       \
+        return lib;                                                      \
+    }                                                                    \
+    void zun_##name##_init(void)                                         \
+    {                                                                    \
+        zun_library_init(zun_##name##_library());                        \
+    }                                                                    \
+    void zun_##name##_free(void)                                         \
+    {                                                                    \
+        zun_library_free(zun_##name##_library());                        \
+    }
+
 // Brings the kernel up: threads, the global critical regions, symbols, the
 // object system, the message stack, proxies, encodings and the console. A
 // second call does nothing. Call it first, on the thread that becomes the

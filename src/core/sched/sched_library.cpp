@@ -48,21 +48,7 @@ const t_zun_step k_shutdown[] = {
 
 } // namespace
 
-t_zun_library &zun_sched_library(void)
-{
-    static t_zun_library lib{"zun_sched", k_startup, k_shutdown};
-    return lib;
-}
-
-void zun_sched_init(void)
-{
-    zun_library_init(zun_sched_library());
-}
-
-void zun_sched_free(void)
-{
-    zun_library_free(zun_sched_library());
-}
+ZUN_LIBRARY_DEFINE(sched, k_startup, k_shutdown)
 
 void zun_sched_starttimer(long on)
 {

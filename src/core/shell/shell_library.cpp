@@ -106,18 +106,4 @@ const t_zun_step k_shutdown[] = {
 
 } // namespace
 
-t_zun_library &zun_shell_library(void)
-{
-    static t_zun_library lib{"zun_shell", k_startup, k_shutdown};
-    return lib;
-}
-
-void zun_shell_init(void)
-{
-    zun_library_init(zun_shell_library());
-}
-
-void zun_shell_free(void)
-{
-    zun_library_free(zun_shell_library());
-}
+ZUN_LIBRARY_DEFINE(shell, k_startup, k_shutdown)

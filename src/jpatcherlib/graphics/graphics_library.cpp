@@ -14,18 +14,4 @@ const t_zun_step k_shutdown[] = {
 
 } // namespace
 
-t_zun_library &zun_graphics_library(void)
-{
-    static t_zun_library lib{"zun_graphics", k_startup, k_shutdown};
-    return lib;
-}
-
-void zun_graphics_init(void)
-{
-    zun_library_init(zun_graphics_library());
-}
-
-void zun_graphics_free(void)
-{
-    zun_library_free(zun_graphics_library());
-}
+ZUN_LIBRARY_DEFINE(graphics, k_startup, k_shutdown)

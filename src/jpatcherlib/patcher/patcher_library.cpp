@@ -26,18 +26,4 @@ const t_zun_step k_shutdown[] = {
 
 } // namespace
 
-t_zun_library &zun_patcher_library(void)
-{
-    static t_zun_library lib{"zun_patcher", k_startup, k_shutdown};
-    return lib;
-}
-
-void zun_patcher_init(void)
-{
-    zun_library_init(zun_patcher_library());
-}
-
-void zun_patcher_free(void)
-{
-    zun_library_free(zun_patcher_library());
-}
+ZUN_LIBRARY_DEFINE(patcher, k_startup, k_shutdown)
