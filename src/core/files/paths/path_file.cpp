@@ -681,11 +681,13 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
     short tpath = path_tempfolder();
     if (outpath)
         *outpath = tpath;
-    std::string src, folder;
-    if (!item_path(name, path, src) || !folder_path(tpath, folder) || !temp_folder_is_private(folder))
+    std::string folder;
+    if (!valid_name(name) || !folder_path(tpath, folder) || !temp_folder_is_private(folder))
         return -1;
-    int in = open_fd(src, O_RDONLY);
-    if (in < 0)
+    // Through the file handles, so that an entry of a collective's volume
+    // (a positive identifier) is copied as a file of a folder is.
+    t_filehandle in = nullptr;
+    if (path_opensysfile(name, path, &in, READ_PERM) != 0 || !in)
         return -1;
     // Exclusive creation: a name already taken is never opened, whoever made
     // it; another fresh name is tried instead.
@@ -698,15 +700,20 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
             break;
     }
     if (out < 0) {
-        close(in);
+        sysfile_close(in);
         return -1;
     }
     t_fourcc type = 0;
     if (getfiletype(name, path, &type) == 0)
         set_type(tname, tpath, type, true);
-    long err = copy_fd(in, out);
-    close(in);
-    close(out);
+    t_filehandle outfh = nullptr;
+    sysfile_openfd(out, 0, &outfh);   // the handle closes the descriptor
+    long err = outfh ? sysfile_spoolcopy(in, outfh, 0) : -1;
+    sysfile_close(in);
+    if (outfh)
+        sysfile_close(outfh);
+    else
+        close(out);
     path_appendtempfile(tpath, tname);
     if (outname)
         std::snprintf(outname, 256, "%s", tname);
