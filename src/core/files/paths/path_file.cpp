@@ -375,9 +375,13 @@ ZUN_EXTERN short pathobject_openfile(const t_pathobject *po, const char *name, t
     if (!record_item(po, name, full))
         return -1;
     int mode = perm == RW_PERM ? O_RDWR : perm == WRITE_PERM ? O_WRONLY : O_RDONLY;
-    int fd = open_fd(full, mode);
+    // Opened without waiting: a pipe with no writer (or no reader) would
+    // otherwise hold the caller until one comes, which may be never. Reads
+    // and writes then wait as usual.
+    int fd = open_fd(full, mode | O_NONBLOCK);
     if (fd < 0)
         return (short)errno_code();
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (sysfile_openfd(fd, 0, fh) != 0) {
         close(fd);
         return -1;

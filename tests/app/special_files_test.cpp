@@ -1,8 +1,10 @@
-// The preferences file as the real program meets it: a link to a real file is
-// followed (the file is updated, the link stays), a pipe, a device or an
-// over-size file is refused with a line while start-up and quit finish
-// promptly, and the temporary files of a writer that was ended during a quit
-// are removed at the next start-up.
+// Files that are not what they seem, as the real program meets them. The
+// preferences file: a link to a real file is followed (the file is updated,
+// the link stays), a pipe, a device or an over-size file is refused with a
+// line while start-up and quit finish promptly, and the temporary files of a
+// writer that was ended during a quit are removed at the next start-up. A
+// document that is a pipe or a device is refused with a line, and the
+// program keeps running.
 #include "program.h"
 
 #include <sys/stat.h>
@@ -37,7 +39,7 @@ mode_t kind_of(const std::string &file)
     return lstat(file.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
-class PreferencesFile : public ProgramTest {
+class SpecialFiles : public ProgramTest {
 protected:
     void SetUp() override
     {
@@ -55,7 +57,7 @@ protected:
     std::vector<std::string> made;   // removed after the test
 };
 
-TEST_F(PreferencesFile, ALinkToARealFileIsFollowedAndStays)
+TEST_F(SpecialFiles, APreferencesLinkToARealFileIsFollowedAndStays)
 {
     std::string real = std::string(getenv("HOME")) + "/my-preferences.json";
     std::ofstream(real) << "{}";
@@ -71,7 +73,7 @@ TEST_F(PreferencesFile, ALinkToARealFileIsFollowedAndStays)
 
 // Reading a pipe would wait for a writer forever, and a device may never
 // end: each is refused unopened, and the save at quit refuses to replace it.
-TEST_F(PreferencesFile, APipeOrADeviceIsRefusedAndStartAndQuitFinishPromptly)
+TEST_F(SpecialFiles, PreferencesThatArePipesOrDevicesAreRefusedAndStartAndQuitFinishPromptly)
 {
     struct Case {
         const char *label;
@@ -96,7 +98,7 @@ TEST_F(PreferencesFile, APipeOrADeviceIsRefusedAndStartAndQuitFinishPromptly)
     }
 }
 
-TEST_F(PreferencesFile, AnOverSizeFileIsRefusedAndReplacedAtQuit)
+TEST_F(SpecialFiles, OverSizePreferencesAreRefusedAndReplacedAtQuit)
 {
     {
         std::ofstream(preferences_file()) << "{\"preferences\": {}}";
@@ -116,7 +118,7 @@ TEST_F(PreferencesFile, AnOverSizeFileIsRefusedAndReplacedAtQuit)
 
 // The writer's temporary files carry its process number: those of a process
 // that no longer runs are stale, those of a running one and other files stay.
-TEST_F(PreferencesFile, StaleTemporaryFilesOfAnEndedWriterAreRemovedAtStartUp)
+TEST_F(SpecialFiles, StaleTemporaryFilesOfAnEndedWriterAreRemovedAtStartUp)
 {
     pid_t ended = fork();
     if (ended == 0)
@@ -142,6 +144,35 @@ TEST_F(PreferencesFile, StaleTemporaryFilesOfAnEndedWriterAreRemovedAtStartUp)
     for (const std::string &f : kept)
         EXPECT_EQ(read_all(f), "mine") << f;
     EXPECT_EQ(zun.stop(SIGTERM, seconds(20)), 0);
+}
+
+// Opening a pipe with no writer would wait for one forever.
+TEST_F(SpecialFiles, ADocumentThatIsAPipeOrADeviceIsRefusedWithALine)
+{
+    struct Case {
+        const char *file;
+        const char *line;
+    } cases[] = {
+        {"pipe.zunpat", "error parsing patcher file pipe.zunpat"},
+        {"zero.zunpat", "zero: can't load, error -1"},
+    };
+    const std::string folder = std::string(getenv("HOME")) + "/special";
+    mkdir(folder.c_str(), 0755);
+    unlink((folder + "/pipe.zunpat").c_str());
+    unlink((folder + "/zero.zunpat").c_str());
+    ASSERT_EQ(mkfifo((folder + "/pipe.zunpat").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (folder + "/zero.zunpat").c_str()), 0);
+    made.push_back(folder + "/pipe.zunpat");
+    made.push_back(folder + "/zero.zunpat");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Program zun({folder + "/" + c.file});
+        ASSERT_TRUE(zun.started());
+        ASSERT_TRUE(zun.wait_for_text(c.line, seconds(20))) << zun.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(zun.running());
+        EXPECT_EQ(zun.stop(SIGTERM, seconds(20)), 0);
+    }
 }
 
 } // namespace
