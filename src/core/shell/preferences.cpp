@@ -1,8 +1,10 @@
 // The preferences store and its files: reading the preferences file into the
 // zun object's attributes at start-up, writing the saved attributes back at
 // shutdown, the accessors by name, and the settings dictionaries of other
-// components. Files are replaced through a temporary file and a rename, the
-// previous good version kept as NAME.bak and read when the file is broken.
+// components. Files are replaced whole by the file layer's writer (which
+// follows a link to the file it names), the previous good version kept as
+// NAME.bak and read when the file is broken; only regular files of a
+// preferences file's size are read.
 #include "core/shell/preferences.h"
 
 #include <fcntl.h>
@@ -22,6 +24,8 @@
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/files/paths/path.h"
+#include "core/files/paths/path_file.h"
+#include "core/files/paths/path_runtime.h"
 #include "core/files/io/textpreferences.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
@@ -40,9 +44,9 @@ namespace {
 t_dictionary *s_root = nullptr;
 t_dictionary *s_section = nullptr;
 
-std::string backup_name(const std::string &full)
+std::string backup_name(const std::string &name)
 {
-    return full + ".bak";
+    return name + ".bak";
 }
 
 bool file_exists(const std::string &full)
@@ -51,16 +55,41 @@ bool file_exists(const std::string &full)
     return stat(full.c_str(), &st) == 0;
 }
 
-// The whole file, or false when it cannot be read.
-bool read_text(const std::string &full, std::string &out)
+// Preferences files are small: a larger one is not a preferences file.
+constexpr off_t k_max_bytes = 8 << 20;
+
+// True when the file (read through its links) may be read as a preferences
+// file: a regular file of at most k_max_bytes. A device or a pipe would
+// never end or never start, so it is refused (the refusal posted) before it
+// is opened. A missing file is quietly false.
+bool readable_file(const std::string &full, const char *filename)
 {
-    int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        object_warn(nullptr, "%s: not a regular file, not read", filename);
+        return false;
+    }
+    if (st.st_size > k_max_bytes) {
+        object_warn(nullptr, "%s: larger than %ld bytes, not read", filename, (long)k_max_bytes);
+        return false;
+    }
+    return true;
+}
+
+// The whole file, or false when it cannot be read.
+bool read_text(const std::string &full, const char *filename, std::string &out)
+{
+    if (!readable_file(full, filename))
+        return false;
+    int fd = open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     out.clear();
     char buf[8192];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
+    while ((n = read(fd, buf, sizeof buf)) > 0 && out.size() <= (size_t)k_max_bytes)
         out.append(buf, (size_t)n);
     close(fd);
     return n == 0;
@@ -86,47 +115,14 @@ bool holds_section(const std::string &text, t_symbol *key)
     return ok;
 }
 
-// Writes the bytes to a fresh file beside the target and renames it over the
-// target, so that a failure at any point leaves the target as it was. With
-// durable set the bytes reach the disk before the rename.
-long replace_file(const std::string &full, const char *text, size_t len, bool durable = true)
-{
-    std::string temp = full + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return errno;
-    long err = 0;
-    for (size_t done = 0; done < len && !err;) {
-        ssize_t n = write(fd, text + done, len - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            err = n < 0 ? errno : EIO;
-        else
-            done += (size_t)n;
-    }
-    if (!err && fchmod(fd, 0644) != 0)
-        err = errno;
-    if (!err && durable && fsync(fd) != 0)
-        err = errno;
-    if (close(fd) != 0 && !err)
-        err = errno;
-    if (!err && rename(temp.c_str(), full.c_str()) != 0)
-        err = errno;
-    if (err)
-        unlink(temp.c_str());
-    return err;
-}
-
 // Keeps the current file as the backup when it is a good one (a broken file
 // never replaces a good backup).
-void keep_backup(const std::string &full, t_symbol *key)
+void keep_backup(const std::string &full, const char *filename, short path, t_symbol *key)
 {
     std::string old;
-    if (!read_text(full, old) || !holds_section(old, key))
+    if (!read_text(full, filename, old) || !holds_section(old, key))
         return;
-    // The file itself is still there: the backup need not wait for the disk.
-    replace_file(backup_name(full), old.data(), old.size(), false);
+    path_writefile(backup_name(filename).c_str(), path, old.data(), (long)old.size(), 0);
 }
 
 // A dictionary from a JSON file; the reader posts its syntax errors.
@@ -139,9 +135,10 @@ t_dictionary *read_dictionary(const std::string &full)
 }
 
 // The root and its section from a file, or false (nothing kept).
-bool read_section(const std::string &full, t_symbol *key, t_dictionary **root, t_dictionary **section)
+bool read_section(const std::string &full, const char *filename, t_symbol *key, t_dictionary **root,
+                  t_dictionary **section)
 {
-    t_dictionary *d = read_dictionary(full);
+    t_dictionary *d = readable_file(full, filename) ? read_dictionary(full) : nullptr;
     t_object *s = nullptr;
     if (d && dictionary_getdictionary(d, key, &s) == ERR_NONE && s) {
         *root = d;
@@ -264,6 +261,8 @@ void preferences_startup(void)
     short path = 0;
     if (!preferences_folderpath(&path))
         return;
+    // A quit that was ended while writing leaves its temporary files here.
+    path_removestaletemps(path);
     if (preferences_restore(zun_object(), PREFERENCES_FILENAME, gensym(PREFERENCES_KEY), path, &s_root,
                             &s_section) != ERR_NONE)
         preferences_defaults();
@@ -293,9 +292,9 @@ t_err preferences_restore(t_object *x, const char *filename, t_symbol *key, shor
     std::string full;
     if (!x || !key || !preferences_fullname(filename, path, full) || !file_exists(full))
         return ERR_GENERIC;
-    if (!read_section(full, key, &r, &s)) {
+    if (!read_section(full, filename, key, &r, &s)) {
         std::string backup = backup_name(full);
-        if (!file_exists(backup) || !read_section(backup, key, &r, &s)) {
+        if (!file_exists(backup) || !read_section(backup, backup_name(filename).c_str(), key, &r, &s)) {
             object_warn(nullptr, "%s could not be read: the defaults are used", filename);
             return ERR_GENERIC;
         }
@@ -347,8 +346,8 @@ t_err preferences_savefile(t_object *x, t_symbol *key, const char *filename, sho
     if (!err && !text)
         err = ENOMEM;
     if (!err) {
-        keep_backup(full, key);
-        err = replace_file(full, *text, strlen(*text));
+        keep_backup(full, filename, path, key);
+        err = path_writefile(filename, path, *text, (long)strlen(*text), 0);
     }
     if (text)
         sysmem_freehandle(text);
@@ -386,7 +385,7 @@ t_err preferences_writedictionary(t_dictionary *d, const char *filename)
     if (!err)
         jsonwriter_getoutput(writer, &text);
     if (!err && text)
-        err = replace_file(full, *text, strlen(*text));
+        err = path_writefile(filename, path, *text, (long)strlen(*text), 0);
     object_free(writer);
     return err;
 }

@@ -21,7 +21,11 @@
 #include "core/files/paths/path.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/files/collectives/xpcoll.h"
+#include "core/kernel/objects/object.h"
 #include "graphics_fixture.h"
+#include "jpatcherlib/graphics/jsvg.h"
+#include "open_collective.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "test_folder.h"
 
@@ -389,6 +393,43 @@ TEST_F(ImageFiles, FilesThatCannotBeReadAreNullAndReported)
     EXPECT_EQ(jgraphics_image_surface_create_from_file("inside.png", 3), nullptr);   // a collective's file
     EXPECT_TRUE(cap.contains(POST_KIND_POST, "jgraphics_image_surface_create_from_file: unable to write temp file"));
     EXPECT_EQ(jgraphics_image_surface_create_from_file(nullptr, rootid), nullptr);
+}
+
+// A picture and a drawing stored in a collective are read from its volume,
+// as the files they were.
+TEST_F(ImageFiles, AnImageAndADrawingInsideACollectiveAreRead)
+{
+    t_jsurface *quad = quad_surface();
+    ASSERT_EQ(jgraphics_image_surface_writepng(quad, "stored.png", rootid, 72), ERR_NONE);
+    jgraphics_surface_destroy(quad);
+    write_file(root + "/stored.svg", std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" "
+                                                 "height=\"20\"><rect width=\"30\" height=\"20\"/></svg>"));
+    t_xpcoll *w = nullptr;
+    ASSERT_EQ(xpcoll_beginwrite("pictures.znf", rootid, &w), 0);
+    EXPECT_EQ(xpcoll_addfile(w, "stored.png", nullptr, rootid, FOURCC('P', 'N', 'G', ' '), 0, 0), 0);
+    EXPECT_EQ(xpcoll_addfile(w, "stored.svg", nullptr, rootid, FOURCC('s', 'v', 'g', ' '), 0, 0), 0);
+    ASSERT_EQ(xpcoll_endwrite(w), 0);
+    freeobject((t_object *)w);
+    unlink((root + "/stored.png").c_str());
+    unlink((root + "/stored.svg").c_str());
+
+    OpenCollective coll("pictures.znf", rootid);
+    ASSERT_NE(coll, nullptr);
+    const short vol = xpcoll_getvol(coll);
+    ASSERT_GT(vol, 0);
+    ConsoleCapture cap;
+    t_jsurface *image = jgraphics_image_surface_create_from_file("stored.png", vol);
+    expect_quad(image, "the stored picture");
+    if (image)
+        jgraphics_surface_destroy(image);
+    t_jsvg *svg = jsvg_create_from_file("stored.svg", vol);
+    ASSERT_NE(svg, nullptr);
+    double width = 0, height = 0;
+    jsvg_get_size(svg, &width, &height);
+    EXPECT_EQ(width, 30);
+    EXPECT_EQ(height, 20);
+    jsvg_destroy(svg);
+    EXPECT_EQ(cap.count(), 0u) << cap.last_text();
 }
 
 // Writes a one-colour 1 x 1 PNG.

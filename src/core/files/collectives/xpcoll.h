@@ -218,7 +218,8 @@ ZUN_EXTERN long xpcoll_endwrite(t_xpcoll *w);
 // "/plist", "/resource" or "/resfile" anywhere in it).
 ZUN_EXTERN long xpcentry_ismachosubfile(t_xpcentry *e);
 // Adds a bundle's entries: the 'iLaX' stand-in, its code, Info.plist and
-// resource files; 0.
+// resource files; 0. A bundle with a symbolic link among those (or their
+// folders) is refused whole, the refusal posted: -1, nothing added.
 ZUN_EXTERN long xpcoll_addmachoextern(t_xpcoll *w, const char *bundlename, short path, uint32_t date, long flags);
 // Adds each file of the bundle's "Resources" folder as stripped + "/resfile/"
 // + its name (stripped: the bundle's name without ".zno").

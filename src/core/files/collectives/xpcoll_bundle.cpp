@@ -6,6 +6,7 @@
 // folder that loading rebuilds bundles in. Main thread.
 #include "core/files/collectives/xpcoll.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,6 +267,37 @@ long write_pieces(int bundle, const std::string &t, StoredBundle &b, bool had_re
     return err;
 }
 
+// The first symbolic link among what storing the bundle (its platform path)
+// reads: the folders Contents, Contents/Linux and Contents/Resources, the
+// property list and every item of the code and resources folders, as a path
+// inside the bundle; empty when there is none. A link there would store the
+// contents of a file outside the bundle. (The bundle folder itself may be a
+// link: it is the file the user named.)
+std::string link_inside(const std::string &bundle)
+{
+    struct stat st;
+    for (const char *item : {"Contents", "Contents/Info.plist", "Contents/Linux", "Contents/Resources"})
+        if (lstat((bundle + "/" + item).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return item;
+    for (const std::string folder : {"Contents/Linux", "Contents/Resources"}) {
+        DIR *dir = opendir((bundle + "/" + folder).c_str());
+        if (!dir)
+            continue;
+        std::string found;
+        while (struct dirent *e = readdir(dir)) {
+            std::string item = folder + "/" + e->d_name;
+            if (lstat((bundle + "/" + item).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                found = item;
+                break;
+            }
+        }
+        closedir(dir);
+        if (!found.empty())
+            return found;
+    }
+    return "";
+}
+
 void remove_at_quit(void *)
 {
     xpcoll_deletetempfolder();
@@ -291,6 +323,12 @@ long xpcoll_addmachoextern(t_xpcoll *w, const char *bundlename, short path, uint
 {
     if (!w || !bundlename)
         return 0;
+    std::string where = folder_path(path);
+    std::string link = where.empty() ? "" : link_inside(where + "/" + bundlename);
+    if (!link.empty()) {
+        zun::error("%s: %s is a symbolic link: the bundle is not added", bundlename, link.c_str());
+        return -1;
+    }
     t_handle standin = sysmem_newhandleclear(4);
     if (standin) {
         xpcoll_addhandle(w, standin, bundlename, k_bundletype, 0, 0, flags, date);

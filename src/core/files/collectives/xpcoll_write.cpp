@@ -231,10 +231,13 @@ long install(t_xpcoll *w, WriterState *st)
 {
     if (st->temp.empty())
         return 0;
-    std::string from, to;
+    std::string from, to, checked;
+    errno = 0;
+    long refused = 0;
     if (path_syspath(st->folder, st->temp.c_str(), from) != 0 ||
-        path_syspath(st->folder, st->target.c_str(), to) != 0 || rename(from.c_str(), to.c_str()) != 0) {
-        long err = errno ? errno : -1;
+        path_syspath(st->folder, st->target.c_str(), to) != 0 || (refused = path_savetarget(to, checked)) != 0
+        || rename(from.c_str(), to.c_str()) != 0) {
+        long err = refused ? refused : errno ? errno : -1;
         zun::error("%s: error %ld writing file", name_of(w), err);
         path_deletefile(st->temp.c_str(), st->folder);
         st->temp.clear();
@@ -268,9 +271,13 @@ long xpcoll_beginwrite(const char *name, short path, t_xpcoll **writer)
     if ((path == 0 || path == path_getdefault()) && std::strchr(name, '/') &&
         path_frompotentialpathname(name, &folder, leaf) != 0)
         folder = path;
-    std::string temp = temp_name(leaf, folder);
+    // A device or a pipe in the target's place is refused before anything is written.
+    std::string target, checked;
+    long err = path_syspath(folder, leaf, target) == 0 ? path_savetarget(target, checked) : 0;
+    std::string temp = err ? std::string() : temp_name(leaf, folder);
     t_filehandle f = nullptr;
-    long err = temp.empty() ? -1 : path_createsysfile(temp.c_str(), folder, k_collective, &f);
+    if (!err)
+        err = temp.empty() ? -1 : path_createsysfile(temp.c_str(), folder, k_collective, &f);
     if (err) {
         zun::error("%s: can't create file error %ld", name, err);
         return -1;
@@ -365,9 +372,10 @@ long xpcoll_addfile(t_xpcoll *w, const char *filename, const char *entryname, sh
     if (!w || !filename)
         return -1;
     if (type == k_bundle) {
-        xpcoll_addmachoextern(w, filename, path, date, flags);
-        xpcoll_addwinexternformac(w, filename, flags);
-        return 0;
+        long err = xpcoll_addmachoextern(w, filename, path, date, flags);
+        if (!err)
+            xpcoll_addwinexternformac(w, filename, flags);
+        return err;
     }
     if (type == k_resource)
         return xpcoll_addresfile(w, filename, path, 0, date);

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include "core/kernel/containers/linklist.h"
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_internal.h"
+#include "core/files/paths/path_runtime.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
@@ -30,6 +33,8 @@ namespace {
 
 constexpr t_fourcc k_creator = FOURCC('z', 'u', 'n', '2');
 constexpr t_fourcc k_binary_patcher = FOURCC('z', 'u', 'n', 'b');
+// The start of the names of the whole-file writer's temporary files.
+constexpr const char *k_temp_prefix = ".zun-save-";
 
 std::mutex s_lock;                 // guards the template and the temp list
 std::string s_existing_name;
@@ -236,11 +241,27 @@ std::string save_target(std::string full)
     return {};
 }
 
-// A fresh, exclusively created file in the folder; its path in tmp. The
-// name is short, so that it fits wherever the saved file's name fits.
+// 0 when a save may put a regular file at full (read through its links):
+// nothing is there, or a regular file is. A device, a pipe, a socket or a
+// folder is never replaced nor written into: the refusal is posted and
+// PATH_ERR_NOTREGULAR returned.
+long refuse_irregular(const std::string &full)
+{
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return 0;   // missing, or unreadable: the save itself reports that
+    zun::error("%s: not a regular file, not saved", full.c_str());
+    return PATH_ERR_NOTREGULAR;
+}
+
+// A fresh, exclusively created file in the folder; its path in tmp. The name
+// carries the writer's process number, so that the temporary files of a
+// writer killed before its rename can be told from those of a running one
+// (path_removestaletemps).
 int make_temp_in(const std::string &folder, std::string &tmp)
 {
-    std::string pattern = join(folder, ".zun-save-XXXXXX");
+    std::string leaf = std::string(k_temp_prefix) + std::to_string(getpid()) + "-XXXXXX";
+    std::string pattern = join(folder, leaf.c_str());
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
     int fd = mkostemp(buf.data(), O_CLOEXEC);
@@ -274,6 +295,8 @@ long finish_save(int fd, const std::string &tmp, const std::string &full, long e
 // into place, so an existing dst is replaced whole or not at all.
 long copy_file_atomic(const std::string &src, const std::string &dst)
 {
+    if (long refused = refuse_irregular(dst))
+        return refused;
     int in = open_fd(src, O_RDONLY);
     if (in < 0)
         return errno_code();
@@ -352,9 +375,13 @@ ZUN_EXTERN short pathobject_openfile(const t_pathobject *po, const char *name, t
     if (!record_item(po, name, full))
         return -1;
     int mode = perm == RW_PERM ? O_RDWR : perm == WRITE_PERM ? O_WRONLY : O_RDONLY;
-    int fd = open_fd(full, mode);
+    // Opened without waiting: a pipe with no writer (or no reader) would
+    // otherwise hold the caller until one comes, which may be never. Reads
+    // and writes then wait as usual.
+    int fd = open_fd(full, mode | O_NONBLOCK);
     if (fd < 0)
         return (short)errno_code();
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (sysfile_openfd(fd, 0, fh) != 0) {
         close(fd);
         return -1;
@@ -382,6 +409,8 @@ ZUN_EXTERN short pathobject_createfile(const t_pathobject *po, const char *name,
         return -1;
     struct stat st;
     bool existed = lstat(full.c_str(), &st) == 0;
+    if (refuse_irregular(full))
+        return -1;
     int fd = open_fd(full, O_RDWR | O_CREAT);
     if (fd < 0)
         return is_access_error(errno) ? (short)PATH_ERR_READONLY : -1;
@@ -464,6 +493,10 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
         sysfile_close(in);
         post("%s: error %d creating file", dst, -1);
         return -1;
+    }
+    if (long refused = refuse_irregular(full)) {
+        sysfile_close(in);
+        return (short)refused;
     }
     std::string folder = path_parentof(full);
     bool locked = is_read_only(full);
@@ -652,11 +685,13 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
     short tpath = path_tempfolder();
     if (outpath)
         *outpath = tpath;
-    std::string src, folder;
-    if (!item_path(name, path, src) || !folder_path(tpath, folder) || !temp_folder_is_private(folder))
+    std::string folder;
+    if (!valid_name(name) || !folder_path(tpath, folder) || !temp_folder_is_private(folder))
         return -1;
-    int in = open_fd(src, O_RDONLY);
-    if (in < 0)
+    // Through the file handles, so that an entry of a collective's volume
+    // (a positive identifier) is copied as a file of a folder is.
+    t_filehandle in = nullptr;
+    if (path_opensysfile(name, path, &in, READ_PERM) != 0 || !in)
         return -1;
     // Exclusive creation: a name already taken is never opened, whoever made
     // it; another fresh name is tried instead.
@@ -669,15 +704,20 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
             break;
     }
     if (out < 0) {
-        close(in);
+        sysfile_close(in);
         return -1;
     }
     t_fourcc type = 0;
     if (getfiletype(name, path, &type) == 0)
         set_type(tname, tpath, type, true);
-    long err = copy_fd(in, out);
-    close(in);
-    close(out);
+    t_filehandle outfh = nullptr;
+    sysfile_openfd(out, 0, &outfh);   // the handle closes the descriptor
+    long err = outfh ? sysfile_spoolcopy(in, outfh, 0) : -1;
+    sysfile_close(in);
+    if (outfh)
+        sysfile_close(outfh);
+    else
+        close(out);
     path_appendtempfile(tpath, tname);
     if (outname)
         std::snprintf(outname, 256, "%s", tname);
@@ -771,7 +811,8 @@ long path_readall(const char *name, short path, t_handle *bytes, long *length)
     std::string full;
     if (!whole_file_path(name, path, true, full))
         return -1;
-    int fd = open_fd(full, O_RDONLY);
+    // Not blocking: opening a pipe with no writer would wait for one.
+    int fd = open_fd(full, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return errno_code();
     struct stat st;
@@ -815,8 +856,10 @@ long path_writefile(const char *name, short path, const char *bytes, long length
     if (!name || (!bytes && length > 0) || length < 0)
         return -1;
     std::string full;
-    if (!whole_file_path(name, path, false, full) || (full = save_target(full)).empty())
+    if (!whole_file_path(name, path, false, full))
         return -1;
+    if (long err = path_savetarget(full, full))
+        return err;
     struct stat old;
     bool existed = stat(full.c_str(), &old) == 0;
     std::string tmp;
@@ -832,4 +875,67 @@ long path_writefile(const char *name, short path, const char *bytes, long length
             fileref_xattr_setcode(full.c_str(), ZUN_XATTR_CREATOR, k_creator);
     }
     return 0;
+}
+
+long path_savetarget(const std::string &full, std::string &target)
+{
+    std::string resolved = save_target(full);
+    if (resolved.empty())
+        return -1;
+    if (long refused = refuse_irregular(resolved))
+        return refused;
+    target = resolved;
+    return 0;
+}
+
+namespace {
+
+// The process number in a name the whole-file writer gave its temporary
+// file (".zun-save-PID-XXXXXX"); 0 for any other name.
+pid_t temp_writer(const char *name)
+{
+    size_t n = std::strlen(k_temp_prefix);
+    if (std::strncmp(name, k_temp_prefix, n) != 0)
+        return 0;
+    char *end = nullptr;
+    long pid = std::strtol(name + n, &end, 10);
+    if (pid <= 0 || end == name + n || *end != '-' || std::strlen(end + 1) != 6)
+        return 0;
+    return (pid_t)pid;
+}
+
+bool process_runs(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+long path_removestaletemps(short path)
+{
+    std::string folder;
+    if (!folder_path(path, folder))
+        return 0;
+    int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0)
+        return 0;
+    std::vector<std::string> stale;
+    if (DIR *dir = fdopendir(dirfd)) {
+        while (struct dirent *e = readdir(dir)) {
+            pid_t writer = temp_writer(e->d_name);
+            if (writer && writer != getpid() && !process_runs(writer))
+                stale.emplace_back(e->d_name);
+        }
+        for (const std::string &name : stale) {
+            struct stat st;
+            // Only the writer's own kind of file: a regular file owned by us.
+            if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && st.st_uid == geteuid())
+                unlinkat(dirfd, name.c_str(), 0);
+        }
+        closedir(dir);
+    } else {
+        close(dirfd);
+    }
+    return (long)stale.size();
 }

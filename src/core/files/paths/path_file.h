@@ -20,6 +20,9 @@ enum ZUN_ENUM_TYPE(short) {
 
 // The error that says a file may not be written.
 ZUN_CONSTANT(long, PATH_ERR_READONLY, -5000);
+// The error that says a save was refused because what is there (read through
+// its links) is not a regular file: a device, a pipe, a socket or a folder.
+ZUN_CONSTANT(long, PATH_ERR_NOTREGULAR, -5001);
 
 // A temporary file recorded for deletion at quit.
 typedef struct _tempfile {

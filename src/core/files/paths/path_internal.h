@@ -44,3 +44,8 @@ long path_subfolders(short path, std::vector<std::string> &names);
 // a zero follows the bytes, *length does not count it. The name is read as
 // by path_writefile. 0 or an error code; -1 for a missing file name.
 long path_readall(const char *name, short path, t_handle *bytes, long *length);
+// The file a save to the absolute path full replaces: full itself or, for a
+// symbolic link, the file its links end at (the link stays). 0 with it in
+// target; -1 when the links loop or run too deep; PATH_ERR_NOTREGULAR (the
+// refusal posted) when what is there is not a regular file. Any thread.
+long path_savetarget(const std::string &full, std::string &target);

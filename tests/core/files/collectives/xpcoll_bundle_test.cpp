@@ -335,4 +335,52 @@ TEST(CollectiveTempFolder, EachMakingIsAFreshPrivateFolderInTheUsersTemporaryFol
     ASSERT_EQ(xpcoll_createtempfolder(), 0);   // as start-up left it
 }
 
+// A symbolic link among a bundle's pieces would store the contents of a file
+// outside the bundle: the bundle is refused whole with a line, and the rest
+// of the collective is built.
+TEST_F(CollectiveBundles, ABundleWithALinkAmongItsPiecesIsRefusedWhole)
+{
+    write_file(root + "/outside/secret.txt", "outside the bundle");
+    struct Case {
+        const char *label;
+        const char *link;     // inside the bundle's Contents
+        const char *target;   // absolute, or relative to the link's folder
+    } cases[] = {
+        {"a resource file", "Resources/Notes.txt", "../../../../outside/secret.txt"},
+        {"the resources folder", "Resources", "../../../outside"},
+        {"the property list", "Info.plist", "../../../outside/secret.txt"},
+        {"the code", "Linux/ZunLinked", "../../../../outside/secret.txt"},
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.label);
+        const std::string src = root + "/src" + std::to_string(n++);
+        const std::string contents = src + "/ZunLinked.zno/Contents";
+        write_file(contents + "/Linux/ZunLinked", "code");
+        write_file(contents + "/Info.plist", "<plist/>");
+        write_file(contents + "/Resources/Own.txt", "own");
+        fs::remove_all(contents + "/" + k.link);
+        make_dirs(fs::path(contents + "/" + k.link).parent_path().string());
+        ASSERT_EQ(symlink(k.target, (contents + "/" + k.link).c_str()), 0);
+        ASSERT_EQ(read_text(contents + "/" + k.link + (std::string(k.link) == "Resources" ? "/secret.txt" : "")),
+                  "outside the bundle");
+        write_file(src + "/plain.txt", "plain");
+        const short srcid = made_folder(src);
+
+        ConsoleCapture cap;
+        t_xpcoll *w = nullptr;
+        ASSERT_EQ(xpcoll_beginwrite("linked.znf", rootid, &w), 0);
+        EXPECT_NE(xpcoll_addfile(w, "ZunLinked.zno", nullptr, srcid, k_bundle, 0, 0), 0);
+        EXPECT_EQ(xpcoll_addfile(w, "plain.txt", nullptr, srcid, FOURCC('T', 'E', 'X', 'T'), 0, 0), 0);
+        ASSERT_EQ(xpcoll_endwrite(w), 0);
+        freeobject((t_object *)w);
+        EXPECT_TRUE(cap.mentions(k_error, "is a symbolic link: the bundle is not added")) << cap.last_text();
+
+        OpenCollective c("linked.znf", rootid);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(linklist_getsize(c->c_entries), 1);
+        EXPECT_STREQ(((t_xpcentry *)linklist_getindex(c->c_entries, 0))->e_filename->s_name, "plain.txt");
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "core/kernel/containers/dictionary.h"
@@ -21,6 +22,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_file.h"
+#include "core/files/collectives/xpcoll.h"
 #include "core/files/io/sysfile.h"
 #include "console_capture.h"
 #include "file_tree.h"
@@ -489,4 +491,87 @@ TEST_F(HostileInputs, CopyToTempFileTriesAnotherNameWhenOneIsTaken)
         unlink(t.c_str());
     }
     path_deletetempfiles();
+}
+
+// A save never replaces nor writes into what is not a regular file: a pipe
+// or a device, named directly or through a link, is refused with a line and
+// stays as it was, and the save leaves nothing behind.
+TEST_F(HostileInputs, SavesRefuseWhatIsNotARegularFile)
+{
+    struct Saver {
+        const char *label;
+        std::function<long(const char *name)> save;
+    };
+    const Saver savers[] = {
+        {"dictionary", [&](const char *name) {
+             t_dictionary *d = dictionary_new();
+             dictionary_appendlong(d, gensym("saved"), 1);
+             long err = dictionary_write(d, name, id);
+             object_free(d);
+             return err;
+         }},
+        {"whole file", [&](const char *name) { return path_writefile(name, id, "saved", 5, 0); }},
+        {"overwrite", [&](const char *name) {
+             write_file(at("source.tmp"), "saved");
+             long err = path_overwritefile("source.tmp", id, name, FOURCC('T', 'E', 'X', 'T'));
+             unlink(at("source.tmp").c_str());
+             return err;
+         }},
+        {"copy", [&](const char *name) {
+             write_file(at("source.tmp"), "saved");
+             long err = path_copyfile(id, "source.tmp", id, name);
+             unlink(at("source.tmp").c_str());
+             return err;
+         }},
+        {"create", [&](const char *name) {
+             t_filehandle fh = nullptr;
+             long err = path_createsysfile(name, id, FOURCC('T', 'E', 'X', 'T'), &fh);
+             if (fh)
+                 sysfile_close(fh);
+             return err;
+         }},
+        {"collective", [&](const char *name) {
+             t_xpcoll *w = nullptr;
+             long err = xpcoll_beginwrite(name, id, &w);
+             if (w) {
+                 err = xpcoll_endwrite(w);
+                 freeobject((t_object *)w);
+             }
+             return err;
+         }},
+    };
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+    // A device node of our own (the null device) where the system lets us
+    // make one; the pipe stands for every kind that is not a file otherwise.
+    bool device = mknod(at("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    ASSERT_EQ(symlink("pipe", at("pipe-link").c_str()), 0);
+    ASSERT_EQ(symlink("null", at("null-link").c_str()), 0);
+    struct Target {
+        const char *name;
+        const char *node;
+        mode_t kind;
+    };
+    std::vector<Target> targets = {{"pipe", "pipe", S_IFIFO}, {"pipe-link", "pipe", S_IFIFO}};
+    if (device) {
+        targets.push_back({"null", "null", S_IFCHR});
+        targets.push_back({"null-link", "null", S_IFCHR});
+    }
+    for (const Saver &s : savers) {
+        for (const Target &t : targets) {
+            SCOPED_TRACE(std::string(s.label) + " onto " + t.name);
+            ConsoleCapture cap;
+            EXPECT_NE(s.save(t.name), 0);
+            EXPECT_TRUE(cap.mentions(1, "not a regular file, not saved"));
+            struct stat st;
+            ASSERT_EQ(lstat(at(t.node).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, t.kind);
+            if (t.node != std::string(t.name)) {
+                ASSERT_EQ(lstat(at(t.name).c_str(), &st), 0);
+                EXPECT_TRUE(S_ISLNK(st.st_mode));
+            }
+            for (const std::string &item : listing(dir))
+                EXPECT_TRUE(item.find(".zun-save") == std::string::npos && item.find(".part") == std::string::npos)
+                    << item;
+        }
+    }
 }
