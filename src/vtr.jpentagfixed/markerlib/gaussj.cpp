@@ -4,6 +4,7 @@
 // its callers expect a result whatever the input. Only a pass that finds no
 // comparable entry at all (every candidate NaN) stops, as it has no pivot.
 #include "vtr.jpentagfixed/markerlib/nrmatrix.h"
+#include "vtr.jpentagfixed/markerlib/nrmatrix_internal.h"
 
 #include <cmath>
 #include <utility>
@@ -21,7 +22,7 @@ struct Pivot {
 
 // The pass's pivot: the largest magnitude among unused rows and columns, the
 // last of equals winning; row 0 when none compares.
-Pivot find_pivot(float **a, int n, const int32_t *ipiv)
+Pivot find_pivot(float **a, int n, const int32_t *ipiv, bool &singular)
 {
     Pivot p;
     float big = 0.0f;
@@ -36,6 +37,7 @@ Pivot find_pivot(float **a, int n, const int32_t *ipiv)
                 }
             } else if (ipiv[k] > 1) {
                 nrerror("gaussj: Singular Matrix-1");
+                singular = true;
             }
         }
     }
@@ -43,10 +45,12 @@ Pivot find_pivot(float **a, int n, const int32_t *ipiv)
 }
 
 // Divides the pivot row by the pivot and clears the pivot column elsewhere.
-void reduce(float **a, int n, float **b, int m, int col)
+void reduce(float **a, int n, float **b, int m, int col, bool &singular)
 {
-    if (a[col][col] == 0.0f)
+    if (a[col][col] == 0.0f) {
         nrerror("gaussj: Singular Matrix-2");
+        singular = true;
+    }
     float pivinv = 1.0f / a[col][col];
     a[col][col] = 1.0f;
     for (int l = 1; l <= n; l++)
@@ -66,12 +70,13 @@ void reduce(float **a, int n, float **b, int m, int col)
 }
 
 // Runs the n passes; false when a pass found no pivot.
-bool eliminate(float **a, int n, float **b, int m, int32_t *indxr, int32_t *indxc, int32_t *ipiv)
+bool eliminate(float **a, int n, float **b, int m, int32_t *indxr, int32_t *indxc, int32_t *ipiv, bool &singular)
 {
     for (int i = 1; i <= n; i++) {
-        Pivot p = find_pivot(a, n, ipiv);
+        Pivot p = find_pivot(a, n, ipiv, singular);
         if (p.row == 0) {
             nrerror("gaussj: Singular Matrix-1");
+            singular = true;
             return false;
         }
         ++ipiv[p.col];
@@ -83,22 +88,23 @@ bool eliminate(float **a, int n, float **b, int m, int32_t *indxr, int32_t *indx
         }
         indxr[i] = p.row;
         indxc[i] = p.col;
-        reduce(a, n, b, m, p.col);
+        reduce(a, n, b, m, p.col, singular);
     }
     return true;
 }
 
 } // namespace
 
-void gaussj(float **a, int n, float **b, int m)
+int gaussj_checked(float **a, int n, float **b, int m)
 {
+    bool singular = false;
     int32_t *indxc = ivector(1, n);
     int32_t *indxr = ivector(1, n);
     int32_t *ipiv = ivector(1, n);
     if (indxc && indxr && ipiv) {
         for (int j = 1; j <= n; j++)
             ipiv[j] = 0;
-        if (eliminate(a, n, b, m, indxr, indxc, ipiv)) {
+        if (eliminate(a, n, b, m, indxr, indxc, ipiv, singular)) {
             for (int l = n; l >= 1; l--) {
                 if (indxr[l] == indxc[l])
                     continue;
@@ -107,9 +113,16 @@ void gaussj(float **a, int n, float **b, int m)
             }
         }
     }
+    bool made = indxc && indxr && ipiv;
     free_ivector(ipiv, 1, n);
     free_ivector(indxr, 1, n);
     free_ivector(indxc, 1, n);
+    return made && !singular ? 0 : -1;
+}
+
+void gaussj(float **a, int n, float **b, int m)
+{
+    gaussj_checked(a, n, b, m);
 }
 
 } // namespace nmspce_ptg5

@@ -3,7 +3,7 @@
 // then a x + b y + c is the signed distance, positive on the side the normal
 // (a, b) points to. Each operation comes in double precision and as a
 // single-precision `_float` twin; a few older double operations do the same
-// jobs with their own guards. No operation keeps state.
+// jobs with their own guards. No operation keeps state. C++ only.
 #pragma once
 
 namespace nmspce_ptg5 {

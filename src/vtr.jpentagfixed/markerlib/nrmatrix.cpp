@@ -3,6 +3,7 @@
 // printing, and the bridge to the single-precision elimination. The
 // homography estimators are their only users.
 #include "vtr.jpentagfixed/markerlib/nrmatrix.h"
+#include "vtr.jpentagfixed/markerlib/nrmatrix_internal.h"
 
 #include <cstdio>
 #include <vector>
@@ -98,8 +99,9 @@ void print_matrix(const double *a, int n)
     }
 }
 
-void nrmatrix_solve(const double *a, const double *b, int n, double *ainv, double *x)
+int nrmatrix_solve_checked(const double *a, const double *b, int n, double *ainv, double *x)
 {
+    int result = -1;
     float **fa = matrix(1, n, 1, n);
     float **fb = matrix(1, n, 1, n);
     if (fa && fb) {
@@ -110,7 +112,7 @@ void nrmatrix_solve(const double *a, const double *b, int n, double *ainv, doubl
             }
             fb[i][1] = float(b[i]);
         }
-        gaussj(fa, n, fb, 1);
+        result = gaussj_checked(fa, n, fb, 1);
         for (int i = 1; i <= n; i++) {
             for (int j = 1; j <= n; j++)
                 ainv[i * n + j] = fa[i][j];
@@ -119,6 +121,12 @@ void nrmatrix_solve(const double *a, const double *b, int n, double *ainv, doubl
     }
     free_matrix(fb, 1, n, 1, n);
     free_matrix(fa, 1, n, 1, n);
+    return result;
+}
+
+void nrmatrix_solve(const double *a, const double *b, int n, double *ainv, double *x)
+{
+    nrmatrix_solve_checked(a, b, n, ainv, x);
 }
 
 } // namespace nmspce_ptg5

@@ -3,7 +3,7 @@
 // doubles with 1-based rows and columns (element (i, j) of order n at index
 // i * n + j, so an array of n * n + n + 1 doubles) that the homography
 // estimators move their systems into. Reports go to standard error through
-// nrerror; no operation keeps state.
+// nrerror; no operation keeps state. C++ only.
 #pragma once
 
 namespace nmspce_ptg5 {

@@ -3,7 +3,7 @@
 // nh - nl + 2 elements whose first element is spare; a matrix has a row
 // pointer block and one contiguous data block, each with a spare first
 // entry. Every allocation returns null when memory is exhausted, after the
-// report: callers test it. Used by the solvers and the homography estimators.
+// report: callers test it. Used by the solvers and the homography estimators. C++ only.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // 3-D vectors and the rotations built from angles (radians) that the
 // homography-from-angles and pose operations use. Vectors are passed as
 // three values or three places; no operation keeps state or guards against
-// a zero vector or axis.
+// a zero vector or axis. C++ only.
 #pragma once
 
 namespace nmspce_ptg5 {
