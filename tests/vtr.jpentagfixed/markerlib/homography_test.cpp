@@ -176,21 +176,17 @@ TEST(Homography, ClosedFormAgreesWithOpenCVOnRandomConvexQuads)
     std::istringstream lines(run_oracle("quads 1000 20261218"));
     std::string line;
     int checked = 0;
-    double worst = 0;
     while (std::getline(lines, line)) {
         std::vector<double> v = numbers(line);
         ASSERT_EQ(v.size(), 17u) << line;
         homography_s H;
         find_forward_homography(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], 1, 1, &H);
         for (int k = 0; k < 9; k++) {
-            double err = relative_error(H.h[k], v[8 + k]);
-            worst = std::max(worst, err);
-            EXPECT_LE(err, 1e-6) << "coefficient " << k << " of " << line;
+            EXPECT_LE(relative_error(H.h[k], v[8 + k]), 1e-6) << "coefficient " << k << " of " << line;
         }
         checked++;
     }
     EXPECT_EQ(checked, 1000);
-    RecordProperty("worst_relative_error", std::to_string(worst));
 }
 
 TEST(Homography, FourPointEstimatorsAgreeWithNumpy)
