@@ -18,6 +18,8 @@ packages=(
     pngcheck librsvg2-bin                   # checkers the graphics tests compare with
     xvfb xauth
     locales rapidjson-dev
+    python3-opencv python3-numpy netpbm    # the marker library's tests compare with OpenCV and numpy
+    libopencv-dev                          # OpenCV's C++ library, for the marker library's benchmark only
 )
 
 missing=()

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Reference values for the marker library's tests, from OpenCV and numpy.
+
+  quads N SEED       N seeded random convex quadrilaterals, corners in
+                     clockwise screen order, each with the homography that
+                     cv2.getPerspectiveTransform finds from the unit square
+                     onto them: a line of 8 corner values and 9 coefficients.
+  nonsquare N SEED   N sets of four random correspondences: 16 values
+                     (x, y, sx, sy four times) and the 8 unknowns of the
+                     system solved by numpy.linalg.solve.
+  lsq N M SEED       N weighted least-squares problems of M noisy points:
+                     a line "M" then M lines (x, y, sx, sy, weight), then the
+                     8 unknowns numpy.linalg.lstsq finds for the weighted rows.
+  warp SEED FOLDER   a smooth grey image (FOLDER/source.pgm), a quadrilateral
+                     inside it and a destination size (printed), and
+                     FOLDER/opencv.pgm: cv2.warpPerspective (linear) of the
+                     source through the homography from the destination
+                     rectangle onto the quadrilateral.
+"""
+import sys
+
+import cv2
+import numpy as np
+
+
+def fmt(values):
+    return ' '.join(repr(float(v)) for v in values)
+
+
+def convex_quad(rng, scale=400.0):
+    """Four corners on a turned ellipse at sorted angles: convex, and
+    clockwise on a screen whose y points down."""
+    cx, cy = rng.uniform(-scale, scale, 2)
+    rx, ry = rng.uniform(20.0, scale, 2)
+    angles = np.sort(rng.uniform(0, 2 * np.pi, 4))
+    while np.min(np.diff(np.append(angles, angles[0] + 2 * np.pi))) < 0.3:
+        angles = np.sort(rng.uniform(0, 2 * np.pi, 4))
+    turn = rng.uniform(0, 2 * np.pi)
+    pts = [(cx + rx * np.cos(a) * np.cos(turn) - ry * np.sin(a) * np.sin(turn),
+            cy + rx * np.cos(a) * np.sin(turn) + ry * np.sin(a) * np.cos(turn)) for a in angles]
+    return np.array(pts)
+
+
+def clockwise(p):
+    turns = [np.cross(p[(i + 1) % 4] - p[i], p[(i + 2) % 4] - p[(i + 1) % 4]) for i in range(4)]
+    return all(t >= 0 for t in turns)
+
+
+def quads(n, seed):
+    rng = np.random.default_rng(seed)
+    unit = np.float32([[0, 0], [1, 0], [1, 1], [0, 1]])
+    made = 0
+    while made < n:
+        p = convex_quad(rng)
+        if not clockwise(p):
+            p = p[::-1].copy()
+        if not clockwise(p):
+            continue
+        h = cv2.getPerspectiveTransform(unit, p.astype(np.float32), solveMethod=cv2.DECOMP_LU)
+        # getPerspectiveTransform takes float32 points: give the library the same corners.
+        print(fmt(p.astype(np.float32).ravel()), fmt(h.ravel()))
+        made += 1
+
+
+def system_rows(x, y, sx, sy, w=1.0):
+    return ([sx * w, sy * w, w, 0, 0, 0, -x * sx * w, -x * sy * w], x * w,
+            [0, 0, 0, sx * w, sy * w, w, -y * sx * w, -y * sy * w], y * w)
+
+
+def nonsquare(n, seed):
+    rng = np.random.default_rng(seed)
+    for _ in range(n):
+        src = np.array([[0, 0], [1, 0], [1, 1], [0, 1]]) + rng.uniform(-0.2, 0.2, (4, 2))
+        img = convex_quad(rng, 200.0)
+        a, b = [], []
+        for (x, y), (sx, sy) in zip(img, src):
+            r1, b1, r2, b2 = system_rows(x, y, sx, sy)
+            a += [r1, r2]
+            b += [b1, b2]
+        h = np.linalg.solve(np.array(a), np.array(b))
+        print(fmt([v for (x, y), (sx, sy) in zip(img, src) for v in (x, y, sx, sy)]), fmt(h))
+
+
+def lsq(n, m, seed):
+    rng = np.random.default_rng(seed)
+    for _ in range(n):
+        quad = convex_quad(rng, 20.0) + 40.0
+        unit = np.float32([[0, 0], [1, 0], [1, 1], [0, 1]])
+        h = cv2.getPerspectiveTransform(unit, quad.astype(np.float32))
+        src = rng.uniform(0, 1, (m, 2))
+        pts = cv2.perspectiveTransform(src.reshape(-1, 1, 2), h).reshape(-1, 2) + rng.normal(0, 0.05, (m, 2))
+        weights = rng.uniform(0.5, 2.0, m)
+        a, b = [], []
+        print(m)
+        for (x, y), (sx, sy), w in zip(pts, src, weights):
+            print(fmt((x, y, sx, sy, w)))
+            r1, b1, r2, b2 = system_rows(x, y, sx, sy, w)
+            a += [r1, r2]
+            b += [b1, b2]
+        print(fmt(np.linalg.lstsq(np.array(a), np.array(b), rcond=None)[0]))
+
+
+def warp(seed, folder):
+    rng = np.random.default_rng(seed)
+    sw, sh = 96, 72
+    yy, xx = np.mgrid[0:sh, 0:sw].astype(np.float64)
+    image = 128 + 60 * np.sin(xx / 9.0 + rng.uniform(0, 6)) * np.cos(yy / 11.0 + rng.uniform(0, 6))
+    image += 50 * np.sin((xx + yy) / 17.0)
+    src = np.clip(image, 0, 255).astype(np.uint8)
+    cv2.imwrite(folder + '/source.pgm', src)
+    # Integer corners at least two pixels inside, in clockwise screen order.
+    while True:
+        quad = np.round(convex_quad(rng, 30.0) * 0.8 + [sw / 2, sh / 2])
+        if (quad.min() >= 2 and quad[:, 0].max() <= sw - 3 and quad[:, 1].max() <= sh - 3
+                and clockwise(quad) and min(np.abs(np.cross(quad[(i + 1) % 4] - quad[i], quad[(i + 2) % 4] - quad[(i + 1) % 4])) for i in range(4)) > 50):
+            break
+    dw, dh = int(rng.integers(20, 60)), int(rng.integers(20, 60))
+    rect = np.float32([[0, 0], [dw, 0], [dw, dh], [0, dh]])
+    h = cv2.getPerspectiveTransform(rect, quad.astype(np.float32))
+    out = cv2.warpPerspective(src, h, (dw, dh), flags=cv2.INTER_LINEAR | cv2.WARP_INVERSE_MAP,
+                              borderMode=cv2.BORDER_CONSTANT, borderValue=128)
+    cv2.imwrite(folder + '/opencv.pgm', out)
+    print(fmt(quad.ravel()), dw, dh)
+
+
+def main(argv):
+    command = argv[1]
+    if command == 'quads':
+        quads(int(argv[2]), int(argv[3]))
+    elif command == 'nonsquare':
+        nonsquare(int(argv[2]), int(argv[3]))
+    elif command == 'lsq':
+        lsq(int(argv[2]), int(argv[3]), int(argv[4]))
+    elif command == 'warp':
+        warp(int(argv[2]), argv[3])
+    else:
+        sys.exit('unknown command ' + command)
+
+
+if __name__ == '__main__':
+    main(sys.argv)
