@@ -126,6 +126,8 @@ void HostMap::pump(HostSeq &seq, const std::atomic<bool> &running, const std::fu
         HostSeqEvent e = seq.wait(100);
         if (e.kind == HostSeqEvent::Changed) {
             changed();
+        } else if (e.kind == HostSeqEvent::Refused) {
+            m_refused++;
         } else if (e.kind == HostSeqEvent::Data && !e.bytes.empty()) {
             // The ring takes the packet under its own lock, splitting long
             // system-exclusive data into records and counting what does not
@@ -135,5 +137,17 @@ void HostMap::pump(HostSeq &seq, const std::atomic<bool> &running, const std::fu
             if (it != m_inputs.end() && it->second->p_enabled)
                 sysmidi_enqbigpacket(it->second, e.bytes.data(), 0, (long)e.bytes.size(), 1);
         }
+        report_refused();
     }
+}
+
+void HostMap::report_refused()
+{
+    long long refused = m_refused.load();
+    auto now = std::chrono::steady_clock::now();
+    if (refused == m_reported || now - m_reported_at < std::chrono::seconds(1))
+        return;
+    object_error(m_driver, "hostmidi: %lld input events refused", refused - m_reported);
+    m_reported = refused;
+    m_reported_at = now;
 }

@@ -19,8 +19,9 @@ struct HostSeqPort {
 };
 
 struct HostSeqEvent {
-    enum Kind { None, Data, Changed } kind = None;
-    int client = 0, port = 0;          // the sender of Data
+    // Refused: a MIDI event that could not be turned into bytes.
+    enum Kind { None, Data, Changed, Refused } kind = None;
+    int client = 0, port = 0;          // the sender of Data or Refused
     std::vector<unsigned char> bytes;  // one message, or system-exclusive data of any length
 };
 

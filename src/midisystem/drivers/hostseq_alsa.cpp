@@ -102,8 +102,9 @@ public:
         default:
             break;
         }
-        if (hostmidi_decode(m_decoder, ev, e.bytes) > 0) {
-            e.kind = HostSeqEvent::Data;
+        long n = hostmidi_decode(m_decoder, ev, e.bytes);
+        if (n != 0) {
+            e.kind = n > 0 ? HostSeqEvent::Data : HostSeqEvent::Refused;
             e.client = ev->source.client;
             e.port = ev->source.port;
         }

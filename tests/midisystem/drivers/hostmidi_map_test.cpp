@@ -2,9 +2,9 @@
 // appear and leave, their names and letters, input through the reader loop
 // into the ring and on to MIDI objects while ports come and go, output to
 // the sequencer; long system-exclusive messages both ways through ALSA's
-// own event coder, and what the ring cannot hold counted; and the real
-// driver's path on a machine without (or with)
-// a sequencer device.
+// own event coder, and what the ring cannot hold or the decoder refuses
+// counted; and the real driver's path on a machine without (or with) a
+// sequencer device.
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -381,6 +381,21 @@ TEST_F(HostMidiMap, SysexLongerThanTheRingHoldsIsCountedAndReported)
     EXPECT_GT(after.s_dropped, before.s_dropped);
     EXPECT_EQ((after.s_delivered - before.s_delivered) + (after.s_dropped - before.s_dropped), records);
     EXPECT_TRUE(cap.mentions(1, "input packets dropped")) << ::testing::PrintToString(cap.texts());
+}
+
+TEST_F(HostMidiMap, EventsTheDecoderRefusesAreCountedAndReported)
+{
+    s_seq->set_ports({{20, 0, "Keys", true, false}});
+    s_map->refresh(*s_seq);
+    ConsoleCapture cap;
+    HostSeqEvent refused;
+    refused.kind = HostSeqEvent::Refused;
+    refused.client = 20;
+    s_seq->push(refused);
+    s_seq->push(refused);
+    pump_all(*s_seq, *s_map);
+    EXPECT_EQ(s_map->refused(), 2);
+    EXPECT_TRUE(cap.mentions(1, "input events refused")) << ::testing::PrintToString(cap.texts());
 }
 
 TEST_F(HostMidiMap, PortsLeavingWhileInputFlowsLoseOnlyTheirOwnInput)
