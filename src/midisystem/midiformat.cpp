@@ -14,6 +14,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/messages/proxy.h"
+#include "core/kernel/base/post.h"
 
 namespace {
 
@@ -44,12 +45,14 @@ long value_of(const t_atom *a)
     return 0;
 }
 
-void *midiformat_new(t_symbol *, long ac, t_atom *av)
+// The channel argument is typed: the creation's dispatch refuses a symbol and
+// warns of atoms past it before this is called.
+void *midiformat_new(t_atom_long channel)
 {
     auto *x = (t_midiformat *)object_alloc(s_midiformat_class);
     if (!x)
         return nullptr;
-    long n = ac > 0 ? value_of(av) : 0;
+    long n = (long)channel;
     x->channel = n == 0 ? 0 : (((n - 1) % 16) + 16) % 16;
     for (long i = 6; i >= 0; i--)
         x->proxies[i] = proxy_new(x, i, &x->inlet);
@@ -98,8 +101,8 @@ void midiformat_list(t_midiformat *x, t_symbol *, long ac, t_atom *av)
     static const long status[3] = {0x90, 0xA0, 0xB0};
     long inlet = x->inlet;
     if (inlet > 2) {
-        if (ac > 0)
-            midiformat_value(x, inlet, value_of(av));
+        // The number inlets take ints and floats only, as typed inlets do.
+        object_error(&x->ob, "inlet: list: wrong message or type");
         return;
     }
     if (ac < 2)
@@ -126,7 +129,7 @@ void midiformat_inletinfo(t_midiformat *, void *, long index, char *flag)
 void midiformat_class_init()
 {
     t_class *c = class_new("midiformat", (method)midiformat_new, (method)midiformat_free, sizeof(t_midiformat),
-                           nullptr, ATOMTYPE_GIMME, 0);
+                           nullptr, ATOMTYPE_DEFLONG, 0);
     class_addmethod(c, (method)midiformat_int, "int", ATOMTYPE_LONG, 0);
     class_addmethod(c, (method)midiformat_float, "float", ATOMTYPE_FLOAT, 0);
     class_addmethod(c, (method)midiformat_list, "list", ATOMTYPE_GIMME, 0);

@@ -1,5 +1,7 @@
 // midiparse and midiformat: byte streams to values and back, running
-// status, the bend bytes, channels and short lists.
+// status, the bend bytes, channels and short lists; midiformat's checked
+// argument and its number inlets refusing lists.
+#include "console_capture.h"
 #include "core/kernel/messages/inlet.h"
 #include "midi_fixture.h"
 
@@ -75,6 +77,53 @@ TEST_F(MidiParse, FormatSendsTheBytesOfEachInlet)
     };
     for (Case &c : cases)
         EXPECT_EQ(format(x, c.inlet, c.args, heard), c.bytes) << "inlet " << c.inlet;
+}
+
+TEST_F(MidiParse, FormatChecksItsArgument)
+{
+    struct Case {
+        std::vector<t_atom> args;
+        bool made;
+        long kind;          // of the console line: 0 post, 1 error, 2 warning
+        const char *line;   // within it; null for none
+        long status;        // the note status byte sent when made
+    } cases[] = {
+        {{}, true, 0, nullptr, 0x90},
+        {{long_atom(3)}, true, 0, nullptr, 0x92},
+        {{sym_atom("foo")}, false, 1, "bad arguments for message \"midiformat\"", 0},
+        {{long_atom(3), long_atom(4)}, true, 2, "extra arguments for message \"midiformat\"", 0x92},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "no line");
+        ConsoleCapture cap;
+        t_object *x = make("midiformat", c.args);
+        EXPECT_EQ(x != nullptr, c.made);
+        if (c.line)
+            EXPECT_TRUE(cap.mentions(c.kind, c.line)) << ::testing::PrintToString(cap.texts());
+        else
+            EXPECT_TRUE(cap.lines().empty()) << ::testing::PrintToString(cap.texts());
+        if (!x)
+            continue;
+        std::vector<std::string> heard;
+        listen(x, heard);
+        EXPECT_EQ(format(x, 0, {long_atom(60), long_atom(1)}, heard),
+                  (std::vector<std::string>{"0:" + std::to_string(c.status), "0:60", "0:1"}));
+    }
+}
+
+TEST_F(MidiParse, FormatNumberInletsRefuseLists)
+{
+    t_object *x = make("midiformat");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> heard;
+    listen(x, heard);
+    for (long inlet = 3; inlet <= 6; inlet++) {
+        ConsoleCapture cap;
+        EXPECT_EQ(format(x, inlet, {long_atom(5), long_atom(6)}, heard), std::vector<std::string>{}) << inlet;
+        EXPECT_TRUE(cap.mentions(1, "inlet: list: wrong message or type")) << inlet;
+    }
+    // The channel is unchanged: notes still go out on channel 1.
+    EXPECT_EQ(format(x, 0, {long_atom(60), long_atom(1)}, heard), (std::vector<std::string>{"0:144", "0:60", "0:1"}));
 }
 
 TEST_F(MidiParse, FormattedBytesParseBack)

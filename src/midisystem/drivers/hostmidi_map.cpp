@@ -126,13 +126,28 @@ void HostMap::pump(HostSeq &seq, const std::atomic<bool> &running, const std::fu
         HostSeqEvent e = seq.wait(100);
         if (e.kind == HostSeqEvent::Changed) {
             changed();
-        } else if (e.kind == HostSeqEvent::Data && e.n > 0) {
-            // The ring takes the packet under its own lock; the map's lock
-            // keeps the port record from going meanwhile.
+        } else if (e.kind == HostSeqEvent::Refused) {
+            m_refused++;
+        } else if (e.kind == HostSeqEvent::Data && !e.bytes.empty()) {
+            // The ring takes the packet under its own lock, splitting long
+            // system-exclusive data into records and counting what does not
+            // fit; the map's lock keeps the port record from going meanwhile.
             std::lock_guard<std::mutex> guard(m_lock);
             auto it = m_inputs.find(Key{e.client, e.port});
             if (it != m_inputs.end() && it->second->p_enabled)
-                sysmidi_enqbigpacket(it->second, e.bytes, 0, e.n, 1);
+                sysmidi_enqbigpacket(it->second, e.bytes.data(), 0, (long)e.bytes.size(), 1);
         }
+        report_refused();
     }
+}
+
+void HostMap::report_refused()
+{
+    long long refused = m_refused.load();
+    auto now = std::chrono::steady_clock::now();
+    if (refused == m_reported || now - m_reported_at < std::chrono::seconds(1))
+        return;
+    object_error(m_driver, "hostmidi: %lld input events refused", refused - m_reported);
+    m_reported = refused;
+    m_reported_at = now;
 }

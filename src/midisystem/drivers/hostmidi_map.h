@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -29,8 +30,11 @@ public:
     // gathered into messages. Any thread.
     void send(HostSeq &seq, t_midiportinfo *port, long count, const long *bytes);
     // Reads input until running clears: data into the ring, a change of
-    // the port list reported through changed (called on this thread).
+    // the port list reported through changed (called on this thread), events
+    // refused counted and reported on the console at most once a second.
     void pump(HostSeq &seq, const std::atomic<bool> &running, const std::function<void()> &changed);
+    // The input events refused since the map was made. Any thread.
+    long long refused() const { return m_refused.load(); }
 
 private:
     using Key = std::pair<int, int>;
@@ -42,6 +46,11 @@ private:
     std::mutex m_lock;   // guards the two maps
     std::map<Key, t_midiportinfo *> m_inputs;
     std::map<Key, Output> m_outputs;
+    std::atomic<long long> m_refused{0};
+    long long m_reported = 0;   // reader thread only
+    std::chrono::steady_clock::time_point m_reported_at{};
+
+    void report_refused();
 
     t_midiportinfo *make_port(const HostSeqPort &p, short isinput);
 };

@@ -19,10 +19,10 @@ struct HostSeqPort {
 };
 
 struct HostSeqEvent {
-    enum Kind { None, Data, Changed } kind = None;
-    int client = 0, port = 0;   // the sender of Data
-    unsigned char bytes[SYSMIDI_MAXRECORD];
-    long n = 0;
+    // Refused: a MIDI event that could not be turned into bytes.
+    enum Kind { None, Data, Changed, Refused } kind = None;
+    int client = 0, port = 0;          // the sender of Data or Refused
+    std::vector<unsigned char> bytes;  // one message, or system-exclusive data of any length
 };
 
 class HostSeq {
@@ -32,7 +32,8 @@ public:
     virtual std::vector<HostSeqPort> ports() = 0;
     // Has the port's output delivered to us; false when refused.
     virtual bool subscribe(int client, int port) = 0;
-    // Sends one message's bytes to the port. Any thread.
+    // Sends one message's bytes to the port, or a piece of system-exclusive
+    // data that continues the last piece sent to it. Any thread.
     virtual void send(int client, int port, const unsigned char *bytes, long n) = 0;
     // Waits at most timeout_ms for input or a change of the port list. The
     // reader thread only.

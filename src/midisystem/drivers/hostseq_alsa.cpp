@@ -8,14 +8,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "midisystem/drivers/hostmidi_coder.h"
 #include "midisystem/drivers/hostseq.h"
 
 namespace {
 
 class AlsaSeq final : public HostSeq {
 public:
-    AlsaSeq(snd_seq_t *seq, int port, snd_midi_event_t *decoder, snd_midi_event_t *encoder, int wake[2])
-        : m_seq(seq), m_port(port), m_decoder(decoder), m_encoder(encoder), m_wake{wake[0], wake[1]}
+    AlsaSeq(snd_seq_t *seq, int port, snd_midi_event_t *decoder, int wake[2])
+        : m_seq(seq), m_port(port), m_decoder(decoder), m_wake{wake[0], wake[1]}
     {
         m_self = snd_seq_client_id(seq);
     }
@@ -23,7 +24,6 @@ public:
     ~AlsaSeq() override
     {
         snd_midi_event_free(m_decoder);
-        snd_midi_event_free(m_encoder);
         snd_seq_close(m_seq);
         close(m_wake[0]);
         close(m_wake[1]);
@@ -64,17 +64,12 @@ public:
     void send(int client, int port, const unsigned char *bytes, long n) override
     {
         std::lock_guard<std::mutex> guard(m_send_lock);
-        snd_midi_event_reset_encode(m_encoder);
-        for (long i = 0; i < n; i++) {
-            snd_seq_event_t ev;
-            snd_seq_ev_clear(&ev);
-            if (snd_midi_event_encode_byte(m_encoder, bytes[i], &ev) != 1)
-                continue;
-            snd_seq_ev_set_source(&ev, m_port);
-            snd_seq_ev_set_dest(&ev, client, port);
-            snd_seq_ev_set_direct(&ev);
-            snd_seq_event_output_direct(m_seq, &ev);
-        }
+        m_encoders.encode(client, port, bytes, n, [&](snd_seq_event_t *ev) {
+            snd_seq_ev_set_source(ev, m_port);
+            snd_seq_ev_set_dest(ev, client, port);
+            snd_seq_ev_set_direct(ev);
+            snd_seq_event_output_direct(m_seq, ev);
+        });
     }
 
     HostSeqEvent wait(int timeout_ms) override
@@ -107,12 +102,11 @@ public:
         default:
             break;
         }
-        long n = snd_midi_event_decode(m_decoder, e.bytes, sizeof e.bytes, ev);
-        if (n > 0) {
-            e.kind = HostSeqEvent::Data;
+        long n = hostmidi_decode(m_decoder, ev, e.bytes);
+        if (n != 0) {
+            e.kind = n > 0 ? HostSeqEvent::Data : HostSeqEvent::Refused;
             e.client = ev->source.client;
             e.port = ev->source.port;
-            e.n = n;
         }
         return e;
     }
@@ -126,9 +120,10 @@ public:
 private:
     snd_seq_t *m_seq;
     int m_port, m_self = 0;
-    snd_midi_event_t *m_decoder, *m_encoder;
+    snd_midi_event_t *m_decoder;
     int m_wake[2];
-    std::mutex m_send_lock;
+    std::mutex m_send_lock;   // guards the encoders
+    HostEncoders m_encoders;
 };
 
 } // namespace
@@ -145,18 +140,15 @@ std::unique_ptr<HostSeq> hostseq_open_alsa()
                                           SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_WRITE |
                                               SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    snd_midi_event_t *decoder = nullptr, *encoder = nullptr;
+    snd_midi_event_t *decoder = nullptr;
     int wake[2];
-    if (port < 0 || snd_midi_event_new(SYSMIDI_MAXRECORD, &decoder) < 0 ||
-        snd_midi_event_new(SYSMIDI_MAXRECORD, &encoder) < 0 || pipe(wake) != 0) {
+    if (port < 0 || snd_midi_event_new(SYSMIDI_MAXRECORD, &decoder) < 0 || pipe(wake) != 0) {
         if (decoder)
             snd_midi_event_free(decoder);
-        if (encoder)
-            snd_midi_event_free(encoder);
         snd_seq_close(seq);
         return nullptr;
     }
     snd_midi_event_no_status(decoder, 1);   // every packet starts with its status
     snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
-    return std::make_unique<AlsaSeq>(seq, port, decoder, encoder, wake);
+    return std::make_unique<AlsaSeq>(seq, port, decoder, wake);
 }

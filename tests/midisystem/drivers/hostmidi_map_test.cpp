@@ -1,8 +1,10 @@
 // The hostmidi driver's port map against a fake sequencer: ports that
 // appear and leave, their names and letters, input through the reader loop
 // into the ring and on to MIDI objects while ports come and go, output to
-// the sequencer; and the real driver's path on a machine without (or with)
-// a sequencer device.
+// the sequencer; long system-exclusive messages both ways through ALSA's
+// own event coder, and what the ring cannot hold or the decoder refuses
+// counted; and the real driver's path on a machine without (or with) a
+// sequencer device.
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "../midi_fixture.h"
 #include "console_capture.h"
 #include "fresh_process.h"
+#include "midisystem/drivers/hostmidi_coder.h"
 #include "midisystem/drivers/hostmidi_map.h"
 
 namespace {
@@ -88,9 +91,57 @@ HostSeqEvent data(int client, int port, std::vector<unsigned char> bytes)
     e.kind = HostSeqEvent::Data;
     e.client = client;
     e.port = port;
-    e.n = (long)bytes.size();
-    std::copy(bytes.begin(), bytes.end(), e.bytes);
+    e.bytes = std::move(bytes);
     return e;
+}
+
+// A sequencer whose sending and receiving go through ALSA's event coder, as
+// the real one's do: what is sent is encoded and decoded back, one entry per
+// event; what arrives is decoded from a sequencer event.
+class CodingSeq : public FakeSeq {
+public:
+    CodingSeq()
+    {
+        snd_midi_event_new(16, &m_decoder);
+        snd_midi_event_no_status(m_decoder, 1);
+    }
+    ~CodingSeq() override { snd_midi_event_free(m_decoder); }
+
+    void send(int client, int port, const unsigned char *bytes, long n) override
+    {
+        m_encoders.encode(client, port, bytes, n, [&](snd_seq_event_t *ev) {
+            std::vector<unsigned char> b;
+            hostmidi_decode(m_decoder, ev, b);
+            FakeSeq::send(client, port, b.data(), (long)b.size());
+        });
+    }
+
+    // Data from a port as the sequencer delivers it: one event of any length.
+    void arrive(int client, int port, std::vector<unsigned char> message)
+    {
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        snd_seq_ev_set_sysex(&ev, (unsigned)message.size(), message.data());
+        HostSeqEvent e;
+        e.kind = HostSeqEvent::Data;
+        e.client = client;
+        e.port = port;
+        hostmidi_decode(m_decoder, &ev, e.bytes);
+        push(e);
+    }
+
+private:
+    HostEncoders m_encoders;
+    snd_midi_event_t *m_decoder = nullptr;
+};
+
+std::vector<unsigned char> sysex(long length)
+{
+    std::vector<unsigned char> b = {0xF0};
+    for (long i = 1; i < length - 1; i++)
+        b.push_back((unsigned char)((i * 7) & 0x7F));
+    b.push_back(0xF7);
+    return b;
 }
 
 // A driver record of the test's own whose ports the map makes.
@@ -231,6 +282,120 @@ TEST_F(HostMidiMap, InputReachesObjectsAndOutputReachesTheSequencer)
     std::vector<t_atom> sysex = {long_atom(0xF0), long_atom(1), long_atom(2), long_atom(0xF7)};
     typedmess(raw, gensym("list"), (long)sysex.size(), sysex.data());
     EXPECT_EQ(s_seq->sent, (std::vector<std::vector<unsigned char>>{{24, 0, 0x91, 90, 90}, {24, 0, 0xF0, 1, 2, 0xF7}}));
+}
+
+// Runs the reader loop until every event pushed so far has gone into the ring.
+void pump_all(FakeSeq &seq, HostMap &map)
+{
+    std::atomic<bool> running{true};
+    std::atomic<int> changes{0};
+    std::thread reader([&] { map.pump(seq, running, [&] { changes++; }); });
+    HostSeqEvent changed;
+    changed.kind = HostSeqEvent::Changed;
+    seq.push(changed);
+    while (changes.load() == 0)
+        std::this_thread::yield();
+    running = false;
+    seq.wake();
+    reader.join();
+}
+
+TEST_F(HostMidiMap, LongSysexCrossesTheDriverWholeBothWays)
+{
+    auto *seq = new CodingSeq();
+    delete s_seq;
+    s_seq = seq;
+    s_seq->set_ports({{20, 0, "Keys", true, false}, {24, 0, "Synth", false, true}, {32, 1, "Pads", false, true}});
+    s_map->refresh(*s_seq);
+
+    t_object *sysexin = make("sysexin", {sym_atom("Keys")});
+    std::vector<std::string> heard, expected;
+    listen(sysexin, heard);
+    for (long length : {600L, 5000L}) {
+        std::vector<unsigned char> message = sysex(length);
+        seq->arrive(20, 0, message);
+        for (unsigned char b : message)
+            expected.push_back("0:" + std::to_string(b));
+    }
+    pump_all(*s_seq, *s_map);
+    while (sysmidi_ringpending())
+        drain();
+    EXPECT_EQ(heard, expected);
+
+    // Out: a long message in two lists with another port's note between.
+    t_object *synth = make("midiout", {sym_atom("Synth")});
+    t_object *pads = make("midiout", {sym_atom("Pads")});
+    std::vector<unsigned char> message = sysex(5000);
+    auto send = [](t_object *x, const unsigned char *b, long n) {
+        std::vector<t_atom> list;
+        for (long i = 0; i < n; i++)
+            list.push_back(long_atom(b[i]));
+        typedmess(x, gensym("list"), n, list.data());
+    };
+    const unsigned char note[3] = {0x90, 60, 100};
+    send(synth, message.data(), 600);
+    send(pads, note, 3);
+    send(synth, message.data() + 600, (long)message.size() - 600);
+    std::vector<unsigned char> to_synth;
+    long notes = 0;
+    for (const std::vector<unsigned char> &event : s_seq->sent) {
+        ASSERT_GE(event.size(), 3u);
+        EXPECT_LE((long)event.size() - 2, SYSMIDI_MAXRECORD);
+        if (event[0] == 24)
+            to_synth.insert(to_synth.end(), event.begin() + 2, event.end());
+        else
+            notes += event == std::vector<unsigned char>{32, 1, 0x90, 60, 100};
+    }
+    EXPECT_EQ(to_synth, message);
+    EXPECT_EQ(notes, 1);
+}
+
+TEST_F(HostMidiMap, SysexLongerThanTheRingHoldsIsCountedAndReported)
+{
+    auto *seq = new CodingSeq();
+    delete s_seq;
+    s_seq = seq;
+    s_seq->set_ports({{20, 0, "Keys", true, false}});
+    s_map->refresh(*s_seq);
+    make("sysexin", {sym_atom("Keys")});
+    while (sysmidi_ringpending())
+        drain();
+    t_sysmidi_ringstats before, after;
+    sysmidi_ringstats(&before);
+
+    const long length = 200000;   // more than the ring's 150,000 bytes
+    seq->arrive(20, 0, sysex(length));
+    pump_all(*s_seq, *s_map);
+    ConsoleCapture cap;
+    while (sysmidi_ringpending())
+        drain();
+    sysmidi_ringstats(&after);
+    // Losses are reported at most once a second: an earlier report may hold
+    // this one back for a while.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!cap.mentions(1, "input packets dropped") && std::chrono::steady_clock::now() < until) {
+        drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const long records = (length + SYSMIDI_MAXRECORD - 1) / SYSMIDI_MAXRECORD;
+    EXPECT_GT(after.s_dropped, before.s_dropped);
+    EXPECT_EQ((after.s_delivered - before.s_delivered) + (after.s_dropped - before.s_dropped), records);
+    EXPECT_TRUE(cap.mentions(1, "input packets dropped")) << ::testing::PrintToString(cap.texts());
+}
+
+TEST_F(HostMidiMap, EventsTheDecoderRefusesAreCountedAndReported)
+{
+    s_seq->set_ports({{20, 0, "Keys", true, false}});
+    s_map->refresh(*s_seq);
+    ConsoleCapture cap;
+    HostSeqEvent refused;
+    refused.kind = HostSeqEvent::Refused;
+    refused.client = 20;
+    s_seq->push(refused);
+    s_seq->push(refused);
+    pump_all(*s_seq, *s_map);
+    EXPECT_EQ(s_map->refused(), 2);
+    EXPECT_TRUE(cap.mentions(1, "input events refused")) << ::testing::PrintToString(cap.texts());
 }
 
 TEST_F(HostMidiMap, PortsLeavingWhileInputFlowsLoseOnlyTheirOwnInput)
