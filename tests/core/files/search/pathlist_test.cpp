@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/search/pathlist_internal.h"
+#include "core/files/search/pathlist_runtime.h"
 #include "core/files/io/textpreferences.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
@@ -222,8 +224,10 @@ protected:
         path_fillsearchnames(0);
         make_dirs(root + "/e");
     }
+    // The message as the user's own settings send it.
     void send(std::vector<t_atom> atoms, const char *selector = "setsearchpath")
     {
+        PathUserChoice user;
         path_setsearchpath(nullptr, gensym(selector), long(atoms.size()), atoms.data());
     }
     static t_atom num(long n)
@@ -287,6 +291,30 @@ TEST_F(SearchEntries, NumberingAndGrowthRules)
     t_symbol *startup = nullptr;
     path_getprefstring(PATHLIST_STARTUP, 0, &startup);
     EXPECT_STREQ(startup->s_name, "zun-startup:/");
+}
+
+// Plug-in code loads from the search folders: a document, pasted text or a
+// collective that sends these messages is refused, and only the user's own
+// settings (the saved entries read back) set them.
+TEST_F(SearchEntries, OutsideTheUsersOwnSettingsTheMessagesAreRefused)
+{
+    std::string e = root + "/e";
+    for (const char *selector : {"setsearchpath", "setsearchpath_nonrecursive"}) {
+        ConsoleCapture cap;
+        t_atom av[2] = {num(2), sym(e)};
+        EXPECT_EQ(path_setsearchpath(nullptr, gensym(selector), 2, av), -1);
+        EXPECT_TRUE(cap.contains(1, std::string(selector) +
+                                        ": refused: only the user's preferences set the search path"));
+        EXPECT_EQ(entry(2), "<none>");
+        EXPECT_FALSE(path_inlist(search(), folder_id(e)));
+    }
+    {
+        PathUserChoice user;
+        PathUserChoice nested;
+    }
+    EXPECT_FALSE(path_isuserchoice());       // stretches nest and close
+    send({num(2), sym(e)});
+    EXPECT_EQ(entry(2), e);
 }
 
 TEST_F(SearchEntries, HelpPathAndAppPathMessages)
