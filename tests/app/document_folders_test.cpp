@@ -90,6 +90,14 @@ std::string document(const std::vector<std::string> &boxes, const std::vector<st
     return R"({"patcher": )" + patcher(boxes, cords) + "}";
 }
 
+// A patcher that posts its number once it has loaded ("#1": its first
+// argument, as an abstraction).
+std::string says(const std::string &number)
+{
+    return document({box("obj-1", "loadbang"), box("obj-2", "i " + number), box("obj-3", "print")},
+                    {cord("obj-1", "obj-2"), cord("obj-2", "obj-3")});
+}
+
 class DocumentFolders : public ProgramTest {
 protected:
     void SetUp() override
@@ -187,6 +195,26 @@ TEST_F(DocumentFolders, TheUsersSavedSearchPathStillLoadsCode)
     ASSERT_TRUE(zun.wait_for_line("zunmarker: loaded", std::chrono::seconds(20))) << zun.output();
     EXPECT_TRUE(fs::exists(marker()));
     EXPECT_EQ(zun.output().find("refused"), std::string::npos) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+}
+
+// ---- finding abstractions ----
+
+TEST_F(DocumentFolders, AnAbstractionIsFoundFromAnyDepthOfTheDocument)
+{
+    fs::path own = folder("depth");
+    write(own / "zundepthabs.zunpat", says("#1"));
+    std::string wrap = patcher({box("obj-1", "zundepthabs 202")});
+    std::string deeper = patcher({box("obj-1", "zundepthabs 303")});
+    std::string outer = patcher({box("obj-1", "p deeper", "newobj", R"(, "patcher": )" + deeper)});
+    write(own / "top.zunpat", document({box("obj-1", "zundepthabs 101"),
+                                        box("obj-2", "p wrap", "newobj", R"(, "patcher": )" + wrap),
+                                        box("obj-3", "p outer", "newobj", R"(, "patcher": )" + outer)}));
+    Program zun({(own / "top.zunpat").string()});
+    ASSERT_TRUE(zun.started());
+    for (const char *number : {"101", "202", "303"})
+        EXPECT_TRUE(zun.wait_for_line(number, std::chrono::seconds(20))) << number << "\n" << zun.output();
+    EXPECT_EQ(zun.output().find("No such object"), std::string::npos) << zun.output();
     EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
 }
 
