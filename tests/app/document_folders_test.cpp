@@ -218,4 +218,28 @@ TEST_F(DocumentFolders, AnAbstractionIsFoundFromAnyDepthOfTheDocument)
     EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
 }
 
+// ".pat" names binary and text patchers alike: the contents decide, for an
+// abstraction beside the document and for one on the search path, as they
+// do for the file opened as the document.
+TEST_F(DocumentFolders, AnOldTextAbstractionNamedPatIsReadAsText)
+{
+    auto oldtext = [](const std::string &number) {
+        return "zun v2;\n#N vpatcher 10 10 200 200;\n#P newex 10 10 60 196617 loadbang;\n"
+               "#P newex 10 40 60 196617 i " + number + ";\n#P newex 10 70 60 196617 print;\n"
+               "#P connect 2 0 1 0;\n#P connect 1 0 0 0;\n#P pop;\n";
+    };
+    fs::path own = folder("oldpat");
+    fs::path searched = folder("oldpatsearched");
+    write(own / "zunbeside.pat", oldtext("11"));
+    write(searched / "zunsearched.pat", oldtext("22"));
+    write_searchpath(searched.string());
+    write(own / "top.zunpat", document({box("obj-1", "zunbeside"), box("obj-2", "zunsearched")}));
+    Program zun({(own / "top.zunpat").string()});
+    ASSERT_TRUE(zun.started());
+    for (const char *number : {"11", "22"})
+        EXPECT_TRUE(zun.wait_for_line(number, std::chrono::seconds(20))) << number << "\n" << zun.output();
+    EXPECT_EQ(zun.output().find("bad header"), std::string::npos) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+}
+
 } // namespace
