@@ -198,6 +198,36 @@ TEST_F(SearchLists, AWatchedSubfolderThatAppearsIsRenamedAndGoesIsFollowedWithin
     EXPECT_NE(pathcache_fast_locatefile(path_getcache(), name, &found, &type, nullptr, 0), 0);
 }
 
+// A folder read again after a change used to put its files after those of
+// every other folder: a name in two folders then went to the later one.
+TEST_F(SearchLists, ANameInTwoFoldersStaysWithTheEarlierFolderAfterItChanges)
+{
+    for (const char *f : {"s1", "s2"}) {
+        make_dirs(root + "/" + f);
+        write_text(root + "/" + f + "/shared.txt", "x");
+        path_addpath(folder_id(root + "/" + f), 0, 0);
+    }
+    short s1 = folder_id(root + "/s1");
+    path_buildcache();
+    auto look_up = [](const char *wanted, long ntypes) {
+        static const t_fourcc text[] = {FOURCC('T', 'E', 'X', 'T')};
+        char name[MAX_PATH_CHARS];
+        strcpy(name, wanted);
+        short found = 0;
+        t_fourcc type = 0;
+        ConsoleCapture quiet;                // the duplicate-name warning
+        return pathcache_fast_locatefile(path_getcache(), name, &found, &type, text, ntypes) == 0 ? found : 0;
+    };
+    ASSERT_EQ(look_up("shared.txt", 0), s1);
+
+    write_text(root + "/s1/added.txt", "x");
+    ASSERT_TRUE(wait_for_report(reinterpret_cast<t_filewatcher *>(path_topathlink(s1)->watcher)));
+    sched_dequeue();
+    EXPECT_EQ(look_up("shared.txt", 0), s1);
+    EXPECT_EQ(look_up("shared", 1), s1);     // by the name without its suffix too
+    EXPECT_EQ(look_up("added.txt", 0), s1);
+}
+
 TEST_F(SearchLists, AFolderAddedByNameThatGoesLeavesTheListWithItsWalk)
 {
     std::string g = root + "/gone";
