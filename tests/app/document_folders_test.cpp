@@ -98,6 +98,14 @@ std::string says(const std::string &number)
                     {cord("obj-1", "obj-2"), cord("obj-2", "obj-3")});
 }
 
+size_t count_of(const std::string &text, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        n++;
+    return n;
+}
+
 class DocumentFolders : public ProgramTest {
 protected:
     void SetUp() override
@@ -239,6 +247,24 @@ TEST_F(DocumentFolders, AnOldTextAbstractionNamedPatIsReadAsText)
     for (const char *number : {"11", "22"})
         EXPECT_TRUE(zun.wait_for_line(number, std::chrono::seconds(20))) << number << "\n" << zun.output();
     EXPECT_EQ(zun.output().find("bad header"), std::string::npos) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+}
+
+// ---- one refusal, one line ----
+
+TEST_F(DocumentFolders, ABundleBesideADocumentIsRefusedOnceForItsBox)
+{
+    fs::path own = folder("beside");
+    place_marker_bundle(own);
+    write(own / "done.zunpat", says("77"));
+    write(own / "top.zunpat", document({box("obj-1", "zunmarker"), box("obj-2", "done")}));
+    Program zun({(own / "top.zunpat").string()});
+    ASSERT_TRUE(zun.started());
+    ASSERT_TRUE(zun.wait_for_line("77", std::chrono::seconds(20))) << zun.output();
+    EXPECT_EQ(count_of(zun.output(), "zunmarker.zno: not loaded: plug-in code is only loaded from the search path"),
+              1u)
+        << zun.output();
+    EXPECT_FALSE(fs::exists(marker()));
     EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
 }
 
