@@ -101,6 +101,17 @@ void send_front(void *x, const char *message)
         object_method(x, gensym(message));
 }
 
+// A suffix that binary and text patchers share (".pat") gives the binary
+// type when nothing else is known; the file's contents decide, as they do
+// for a document opened by name, whichever way the file was found.
+t_fourcc patcher_type(const char *name, short path, t_fourcc type)
+{
+    t_fourcc sniffed = 0;
+    if (type == k_binary && path_getzunfiletype(name, path, &sniffed) == 0 && sniffed == k_text)
+        return k_text;
+    return type;
+}
+
 // The reader a file's type asks for; false for types no reader takes. A
 // ".xml" text is handed to the documentation viewer on the way.
 bool choose_reader(const char *name, short path, t_fourcc type, Reader *reader, bool *handedon)
@@ -287,6 +298,7 @@ void *lowload_type(const char *name, short path, t_fourcc type, long argc, t_ato
         return nullptr;
     Reader reader;
     bool handedon = false;
+    type = patcher_type(name, path, type);
     if (!choose_reader(name, path, type, &reader, &handedon))
         return nullptr;
     if (loader_checkrecurse(name))

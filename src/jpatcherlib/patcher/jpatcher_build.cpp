@@ -306,6 +306,37 @@ t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
     return ERR_NONE;
 }
 
+namespace {
+
+// Patchers nest far less deep than this; it only bounds the walk.
+constexpr long k_max_patcher_depth = 4096;
+
+// The patcher around this one. One being built has no box yet to tell it:
+// the patcher that was being built when it was made stands in.
+t_jpatcher *enclosing(t_jpatcher *x)
+{
+    if (t_jpatcher *parent = jpatcher_getparentpatcher(x))
+        return parent;
+    t_object *maker = x->p_parentpatcher;
+    return maker != (t_object *)x && jpatcher_ispatcher(maker) ? (t_jpatcher *)maker : nullptr;
+}
+
+// The folder a patcher's boxes look in first: the file of the patcher or of
+// the nearest patcher around it, so that a name is found the same way from
+// any depth of a document. 0 (the default folder stays) inside patchers
+// without a file; the application folder for a top-level patcher without
+// one.
+short box_folder(t_jpatcher *x)
+{
+    t_jpatcher *p = x;
+    for (long depth = 0; p && depth < k_max_patcher_depth; depth++, p = enclosing(p))
+        if (p->p_path)
+            return (short)p->p_path;
+    return enclosing(x) ? 0 : path_getapppath();
+}
+
+} // namespace
+
 t_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv)
 {
     if (!x)
@@ -314,8 +345,7 @@ t_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long argc, t_atom *argv, t_a
     t_object *saved = poundp->s_thing;
     poundp->s_thing = (t_object *)x;
     short savedpath = path_getdefault();
-    t_jpatcher *parent = jpatcher_getparentpatcher(x);
-    path_setdefault(x->p_path ? (short)x->p_path : parent ? 0 : path_getapppath(), 0);
+    path_setdefault(box_folder(x), 0);
 
     t_object *made = nullptr;
     t_err result = ERR_GENERIC;

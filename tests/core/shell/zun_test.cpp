@@ -19,6 +19,7 @@
 #include "core/files/search/nametab.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
+#include "core/files/search/pathlist_runtime.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
@@ -261,7 +262,10 @@ TEST_F(ZunTest, FileMessagesReachTheFileLayer)
 {
     std::string folder = std::string(getenv("HOME")) + "/zuntest_files";
     mkdir(folder.c_str(), 0755);
-    send("setsearchpath 3 " + folder + " mine");
+    {
+        PathUserChoice user;                 // as the user's saved entries send it
+        send("setsearchpath 3 " + folder + " mine");
+    }
     t_symbol *entry = nullptr;
     path_getprefstring(PATHLIST_SEARCH, 3, &entry);
     EXPECT_EQ(std::string(entry->s_name), folder);

@@ -105,8 +105,14 @@ long load_checked(const char *filename, short path, t_symbol *classname, bool us
 {
     if (!filename || !classname)
         return -1;
+    // One box tries a bundle up to three times on its road (the class
+    // loader, the class by file name, the file itself): a refusal goes into
+    // the failure memo so that it is said once, like any failed load.
     if (s_refused > 0) {
-        zun::error("%s: not loaded: native code is not loaded from pasted text", filename);
+        if (!external_loadfailcheck(path, filename)) {
+            zun::error("%s: not loaded: native code is not loaded from pasted text", filename);
+            external_loadfailset(path, filename);
+        }
         return -1;
     }
     // A collective's external is rebuilt and loaded only when the user allows
@@ -114,7 +120,10 @@ long load_checked(const char *filename, short path, t_symbol *classname, bool us
     if (path > 0)
         return xpcoll_extload(filename, classname, path);
     if (!userchosen && !folder_may_hold_code(path)) {
-        zun::error("%s: not loaded: plug-in code is only loaded from the search path", filename);
+        if (!external_loadfailcheck(path, filename)) {
+            zun::error("%s: not loaded: plug-in code is only loaded from the search path", filename);
+            external_loadfailset(path, filename);
+        }
         return -1;
     }
     char suffix[MAX_FILENAME_CHARS] = "";

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -67,6 +68,26 @@ std::string base_key(const char *name, const t_fourcc *types, long count)
     base[n] = 0;
     fileformat_stripsuffix(base, types, count);
     return lower_key(base);
+}
+
+// The folder's place in the search list; folders outside it come after all.
+long search_position(short path)
+{
+    long at = 0;
+    for (t_pathlink *l = *path_searchlist(); l; l = l->next, at++)
+        if (l->path == path)
+            return at;
+    return LONG_MAX;
+}
+
+// The first of the entries that a file of the folder comes before: a name
+// found in several folders is answered by the earliest in search order,
+// also when a folder is read again after a change.
+template <typename Entries> auto first_after(const Entries &entries, short path)
+{
+    long mine = search_position(path);
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const t_file_entry *other) { return search_position(other->fe_path) > mine; });
 }
 
 void erase_one(std::vector<t_file_entry *> &v, t_file_entry *e)
@@ -308,6 +329,35 @@ void warn_duplicate(const t_file_entry *e)
     post("  using this file: %s", full);
 }
 
+// The first file of a name holds it in the full-name table and carries the
+// duplicate mark; the others do not.
+void take_name(t_pathcache_fast *x, std::vector<t_file_entry *> &same)
+{
+    t_file_entry *first = same.front();
+    for (t_file_entry *other : same)
+        other->fe_flags &= ~FILEENTRY_DUPLICATE;
+    first->fe_flags |= FILEENTRY_DUPLICATE;
+    hashtab_chuckkey(x->pc_fullnames, first->fe_lowername);    // the holder's entry lives on
+    hashtab_store(x->pc_fullnames, first->fe_lowername, &first->fe_ob);
+}
+
+// Files that share a base name keep their folders' search order.
+void add_to_base(t_filename_entry *fn, t_file_entry *e)
+{
+    if (linklist_getsize(fn->fn_entries) == 0) {
+        linklist_append(fn->fn_entries, e);
+        return;
+    }
+    std::vector<t_file_entry *> entries;
+    for (t_llelem *el = fn->fn_entries->l_head; el; el = el->l_next)
+        entries.push_back(static_cast<t_file_entry *>(el->l_item));
+    auto at = first_after(entries, e->fe_path);
+    if (at == entries.end())
+        linklist_append(fn->fn_entries, e);
+    else
+        linklist_insertindex(fn->fn_entries, e, long(at - entries.begin()));
+}
+
 } // namespace
 
 // ---- the cache ------------------------------------------------------------------------
@@ -389,13 +439,14 @@ long pathcache_fast_addfile(t_pathcache_fast *x, const char *name, short path, t
         hashtab_store(x->pc_fullnames, e->fe_lowername, &e->fe_ob);
         x->pc_fullcount++;
         grow_if_full(&x->pc_fullnames, x->pc_fullcount);
+        same.push_back(e);
     } else {
-        same.front()->fe_flags |= FILEENTRY_DUPLICATE;
+        same.insert(first_after(same, path), e);
+        take_name(x, same);
     }
-    same.push_back(e);
     ix.byfolder[path].push_back(e);
     e->fe_base = fn;
-    linklist_append(fn->fn_entries, e);
+    add_to_base(fn, e);
     return 0;
 }
 

@@ -179,7 +179,9 @@ ZUN_EXTERN void path_setpermanent(void);
 
 // ---- the zun object's messages -------------------------------------------------
 // "setsearchpath" and "setsearchpath_nonrecursive": [entry] [path name
-// [label]]; see the numbering rules at path_expandsearchnames. Returns 0.
+// [label]]; see the numbering rules at path_expandsearchnames. Takes effect
+// only while the user's own settings are read (the saved entries); else
+// refused with an error. Returns 0, or -1 when refused.
 ZUN_EXTERN long path_setsearchpath(void *x, t_symbol *s, long argc, t_atom *argv);
 // "sethelppath" [path name]: adds the folder and its subfolders to the help
 // list (unless "<none>") and records the name. Returns 0.

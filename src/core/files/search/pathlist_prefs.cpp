@@ -1,8 +1,12 @@
 // The numbered search-path entries the user sets ("setsearchpath"), the help
 // and start-up path names, the zun object's search-path messages, and the
 // file that keeps the entries from one run to the next. The zun object and
-// the file preferences window call these.
+// the file preferences window call these. Plug-in code loads from the search
+// folders, so the messages that add them take effect only while the user's
+// own settings are read: a document, pasted text or a collective that sends
+// them is refused.
 #include "core/files/search/pathlist.h"
+#include "core/files/search/pathlist_runtime.h"
 
 #include <cstring>
 #include <string>
@@ -33,6 +37,7 @@ bool s_made = false;
 std::vector<Entry> s_entries;
 t_symbol *s_helppath = nullptr;
 t_symbol *s_startuppath = nullptr;
+long s_userchoice = 0;
 
 t_symbol *none()
 {
@@ -193,13 +198,36 @@ void path_saveprefpaths(void)
 
 void path_readprefpaths(void)
 {
+    PathUserChoice user;
     textpreferences_read(k_entries_file, 0, 0);
+}
+
+// ---- the user's own settings -----------------------------------------------------------
+
+long path_userchoice(long open)
+{
+    long before = s_userchoice;
+    if (open)
+        s_userchoice++;
+    else if (s_userchoice > 0)
+        s_userchoice--;
+    return before;
+}
+
+bool path_isuserchoice(void)
+{
+    return s_userchoice > 0;
 }
 
 // ---- the zun object's messages -------------------------------------------------------
 
 long path_setsearchpath(void *, t_symbol *s, long argc, t_atom *argv)
 {
+    if (!path_isuserchoice()) {
+        const char *selector = s ? s->s_name : "setsearchpath";
+        zun::error("%s: refused: only the user's preferences set the search path", selector);
+        return -1;
+    }
     long recursive = s == gensym("setsearchpath") ? 1 : 0;
     long entry = -1;
     t_symbol *pathname = none();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/search/pathlist_internal.h"
+#include "core/files/search/pathlist_runtime.h"
 #include "core/files/io/textpreferences.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
@@ -196,6 +198,36 @@ TEST_F(SearchLists, AWatchedSubfolderThatAppearsIsRenamedAndGoesIsFollowedWithin
     EXPECT_NE(pathcache_fast_locatefile(path_getcache(), name, &found, &type, nullptr, 0), 0);
 }
 
+// A folder read again after a change used to put its files after those of
+// every other folder: a name in two folders then went to the later one.
+TEST_F(SearchLists, ANameInTwoFoldersStaysWithTheEarlierFolderAfterItChanges)
+{
+    for (const char *f : {"s1", "s2"}) {
+        make_dirs(root + "/" + f);
+        write_text(root + "/" + f + "/shared.txt", "x");
+        path_addpath(folder_id(root + "/" + f), 0, 0);
+    }
+    short s1 = folder_id(root + "/s1");
+    path_buildcache();
+    auto look_up = [](const char *wanted, long ntypes) {
+        static const t_fourcc text[] = {FOURCC('T', 'E', 'X', 'T')};
+        char name[MAX_PATH_CHARS];
+        strcpy(name, wanted);
+        short found = 0;
+        t_fourcc type = 0;
+        ConsoleCapture quiet;                // the duplicate-name warning
+        return pathcache_fast_locatefile(path_getcache(), name, &found, &type, text, ntypes) == 0 ? found : 0;
+    };
+    ASSERT_EQ(look_up("shared.txt", 0), s1);
+
+    write_text(root + "/s1/added.txt", "x");
+    ASSERT_TRUE(wait_for_report(reinterpret_cast<t_filewatcher *>(path_topathlink(s1)->watcher)));
+    sched_dequeue();
+    EXPECT_EQ(look_up("shared.txt", 0), s1);
+    EXPECT_EQ(look_up("shared", 1), s1);     // by the name without its suffix too
+    EXPECT_EQ(look_up("added.txt", 0), s1);
+}
+
 TEST_F(SearchLists, AFolderAddedByNameThatGoesLeavesTheListWithItsWalk)
 {
     std::string g = root + "/gone";
@@ -222,8 +254,10 @@ protected:
         path_fillsearchnames(0);
         make_dirs(root + "/e");
     }
+    // The message as the user's own settings send it.
     void send(std::vector<t_atom> atoms, const char *selector = "setsearchpath")
     {
+        PathUserChoice user;
         path_setsearchpath(nullptr, gensym(selector), long(atoms.size()), atoms.data());
     }
     static t_atom num(long n)
@@ -287,6 +321,30 @@ TEST_F(SearchEntries, NumberingAndGrowthRules)
     t_symbol *startup = nullptr;
     path_getprefstring(PATHLIST_STARTUP, 0, &startup);
     EXPECT_STREQ(startup->s_name, "zun-startup:/");
+}
+
+// Plug-in code loads from the search folders: a document, pasted text or a
+// collective that sends these messages is refused, and only the user's own
+// settings (the saved entries read back) set them.
+TEST_F(SearchEntries, OutsideTheUsersOwnSettingsTheMessagesAreRefused)
+{
+    std::string e = root + "/e";
+    for (const char *selector : {"setsearchpath", "setsearchpath_nonrecursive"}) {
+        ConsoleCapture cap;
+        t_atom av[2] = {num(2), sym(e)};
+        EXPECT_EQ(path_setsearchpath(nullptr, gensym(selector), 2, av), -1);
+        EXPECT_TRUE(cap.contains(1, std::string(selector) +
+                                        ": refused: only the user's preferences set the search path"));
+        EXPECT_EQ(entry(2), "<none>");
+        EXPECT_FALSE(path_inlist(search(), folder_id(e)));
+    }
+    {
+        PathUserChoice user;
+        PathUserChoice nested;
+    }
+    EXPECT_FALSE(path_isuserchoice());       // stretches nest and close
+    send({num(2), sym(e)});
+    EXPECT_EQ(entry(2), e);
 }
 
 TEST_F(SearchEntries, HelpPathAndAppPathMessages)
