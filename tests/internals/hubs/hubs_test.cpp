@@ -303,10 +303,11 @@ TEST_F(HubsTest, SendsFromAnotherThreadWhileReceiversComeAndGo)
 
     constexpr long k_sends = 50000;
     std::atomic<bool> done{false};
+    t_symbol *int_sym = gensym("int");
     std::thread other([&] {
         t_atom a = L(1);
         for (long i = 0; i < k_sends; i++)
-            typedmess(sender, gensym("int"), 1, &a);
+            typedmess(sender, int_sym, 1, &a);
         done = true;
     });
     long cycles = 0;
