@@ -31,6 +31,7 @@
 #include "core/files/io/sysfile.h"
 #include "core/files/io/textpreferences.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/files/paths/zunversion.h"
 #include "core/documents/documents.h"
 #include "core/documents/dependencylist.h"
 #include "core/documents/jpatcher_dependencylist.h"

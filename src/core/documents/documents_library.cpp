@@ -20,7 +20,6 @@ void documents_init_step(void)
 
 void startup_extensions_step(void)
 {
-    get_zunversion();
     startup_load("extensions");
 }
 

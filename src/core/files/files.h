@@ -11,6 +11,7 @@
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/paths/fileref.h"
+#include "core/files/paths/zunversion.h"
 #include "core/files/io/asyncfile.h"
 #include "core/files/io/obfile.h"
 #include "core/files/search/pathlist.h"

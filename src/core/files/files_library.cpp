@@ -8,6 +8,7 @@
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_file.h"
 #include "core/files/paths/path_runtime.h"
+#include "core/files/paths/zunversion.h"
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/kernel/seams/files_seam.h"
@@ -42,7 +43,7 @@ const t_zun_step k_startup[] = {
     {"path_getappfileref", nullptr},   // the application's file reference
     {"fileformat_init", fileformat_init_step},
     {"path_init", path_init_step},
-    {"get_zunversion", nullptr},       // the version from the bundle
+    {"get_zunversion", get_zunversion},
     {"xpcoll_init", xpcoll_init_step},
     {"fileutils_init", fileutils_init},
     {"path_buildcache", path_buildcache},

@@ -8,7 +8,9 @@
 // scheduler, everything else at once on the sender's thread.
 //
 // Hubs are made, joined, left and freed on the main thread; messages may be
-// sent through them from any thread.
+// sent through them from any thread, while receivers come and go: a send
+// from another thread than the main one delivers inside the global timer
+// region, so its receivers must not wait there for the main thread.
 #pragma once
 
 #include "core/kernel/base/types.h"

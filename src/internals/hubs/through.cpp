@@ -4,9 +4,11 @@
 #include "internals/hubs/hubs.h"
 
 #include <climits>
+#include <optional>
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/threads/critical.h"
 #include "core/kernel/threads/systhread.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/outlet.h"
@@ -24,6 +26,19 @@ namespace {
 
 t_messlist *through_class = nullptr;
 t_symbol *const s_through = gensym("through");
+
+// The global timer region, left on every return. A hub's receivers and
+// peers change only inside it (outlet_add and outlet_rm take it too), and a
+// send from another thread than the main one walks them inside it, so that
+// no receiver goes while a message is on its way to it. The scheduler's
+// threads already hold it while their clocks run; the main thread, which
+// alone changes the lists, walks them without it.
+struct TimerRegion {
+    TimerRegion() { critical_enter(nullptr); }
+    ~TimerRegion() { critical_exit(nullptr); }
+    TimerRegion(const TimerRegion &) = delete;
+    TimerRegion &operator=(const TimerRegion &) = delete;
+};
 
 // Sends a message from the hub's own outlet, by kind.
 void through_sendnow(t_through *x, t_symbol *s, short argc, t_atom *argv)
@@ -176,6 +191,7 @@ t_through *through_findpeer(t_through *x, t_scheduler *sched)
 
 void through_add(t_through *x, t_scheduler *sched, t_object *receiver)
 {
+    TimerRegion region;
     if (!sched) {
         outlet_add(x->t_out, receiver);
         return;
@@ -200,6 +216,7 @@ void through_add(t_through *x, t_scheduler *sched, t_object *receiver)
 
 void through_rm(t_through *x, t_scheduler *sched, t_object *receiver)
 {
+    TimerRegion region;
     if (!sched) {
         outlet_rm(x->t_out, receiver);
         return;
@@ -233,7 +250,11 @@ void through_scheduler_sendit(t_through *x, t_scheduler *sched, t_object *watche
         return;
     if (argc > SHRT_MAX)
         argc = SHRT_MAX;   // the outlet calls carry at most this many atoms
-    const t_delivery d{systhread_ismainthread() ? nullptr : sched, flags, s, (short)argc, argv};
+    bool main = systhread_ismainthread();
+    const t_delivery d{main ? nullptr : sched, flags, s, (short)argc, argv};
+    std::optional<TimerRegion> region;
+    if (!main)
+        region.emplace();
     through_handle(x, d);
     if (x->t_peers)
         linklist_funall(x->t_peers, through_handlepeer, (void *)&d);

@@ -1,8 +1,10 @@
 // send, receive and value made from box texts: messages by name, shared
 // values, the hub's lifetime, names taken by other objects, preset capture,
-// and receivers under a scheduler of their own fed from another thread.
+// receivers under a scheduler of their own fed from another thread, and
+// sends from another thread while receivers come and go.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -246,4 +248,82 @@ TEST_F(HubsTest, ReceiversInAPatcherWithItsOwnSchedulerGetMessagesThroughIt)
     EXPECT_EQ(gensym("hubs_h")->s_thing, nullptr);
     object_free(mine);
     object_free(theirs);
+}
+
+namespace {
+
+// Counts the ints that reach it, from any thread, and those that reach it
+// while *closed is set.
+struct Tally {
+    t_object ob;
+    std::atomic<long> *count;
+    std::atomic<long> *late;
+    std::atomic<bool> *closed;
+};
+
+void tally_int(Tally *x, t_atom_long)
+{
+    x->count->fetch_add(1, std::memory_order_relaxed);
+    if (x->closed && x->closed->load())
+        x->late->fetch_add(1, std::memory_order_relaxed);
+}
+
+t_class *tally_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("hubstally", nullptr, nullptr, sizeof(Tally), nullptr, 0);
+        class_addmethod(k, (method)tally_int, "int", ATOMTYPE_LONG, 0);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+// A thread sends through a hub while the main thread makes and frees
+// receivers of its name: every message reaches the receiver that stays, and
+// none reaches a receiver once it is freed (it would be read after its
+// memory went; the sanitizer builds report that too).
+TEST_F(HubsTest, SendsFromAnotherThreadWhileReceiversComeAndGo)
+{
+    std::atomic<long> kept{0}, passing{0}, late{0};
+    std::atomic<bool> gone{false};
+    auto tally = [&](std::atomic<long> &count, std::atomic<bool> *closed) {
+        auto *t = (Tally *)object_alloc(tally_class());
+        t->count = &count;
+        t->late = &late;
+        t->closed = closed;
+        m_made.push_back(&t->ob);
+        return &t->ob;
+    };
+    t_object *keeper = tally(kept, nullptr);
+    t_object *comer = tally(passing, &gone);
+    t_object *sender = make("s hubs_i");
+    connect(make("r hubs_i"), 0, keeper, 0);
+
+    constexpr long k_sends = 50000;
+    std::atomic<bool> done{false};
+    t_symbol *int_sym = gensym("int");
+    std::thread other([&] {
+        t_atom a = L(1);
+        for (long i = 0; i < k_sends; i++)
+            typedmess(sender, int_sym, 1, &a);
+        done = true;
+    });
+    long cycles = 0;
+    while (!done || cycles < 10) {
+        t_object *r = make("r hubs_i");
+        connect(r, 0, comer, 0);
+        object_free(r);
+        m_made.pop_back();
+        gone = true;
+        std::this_thread::yield();
+        gone = false;
+        cycles++;
+    }
+    other.join();
+    EXPECT_EQ(kept.load(), k_sends);
+    EXPECT_LE(passing.load(), k_sends);
+    EXPECT_EQ(late.load(), 0) << "messages reached a freed receiver";
+    EXPECT_EQ(hub_of("hubs_i")->t_usecount, 2) << "the send and the receive that stayed";
 }

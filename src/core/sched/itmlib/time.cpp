@@ -87,12 +87,14 @@ t_itm_interface *interface_of(t_object *owner)
     return (t_itm_interface *)v;
 }
 
-// The owner's interface, made on first use with the named transport.
+// The owner's interface, made on first use with the named transport; the
+// owner's extension is made then too when it has none yet. Null for an
+// owner that cannot hold an extension.
 t_itm_interface *interface_make(t_object *owner, t_symbol *transport)
 {
     if (t_itm_interface *x = interface_of(owner))
         return x;
-    if (!s_interface_class || !object_obex_get(owner))
+    if (!s_interface_class || !object_obex_enforce(owner))
         return nullptr;
     auto *x = (t_itm_interface *)object_alloc(s_interface_class);
     if (!x)

@@ -81,8 +81,10 @@ typedef struct _itm_interface t_itm_interface;
 
 // Makes the classes "time" and "itm_interface"; called by itm_initclass.
 ZUN_EXTERN void time_initclass(void);
-// A time value of the owner (which must have an extension), filed under the
-// name; null when it cannot be made. The owner frees it (object_free).
+// A time value of the owner, filed under the name in the owner's time
+// interface, which is made on first use (with the owner's extension when it
+// has none yet); null when it cannot be made, as for an owner that cannot
+// hold an extension. The owner frees it (object_free).
 ZUN_EXTERN t_time *time_new(t_object *owner, t_symbol *name, t_time_action action, long flags);
 // The class's free method.
 ZUN_EXTERN void time_free(t_time *x);

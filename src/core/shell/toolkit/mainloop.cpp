@@ -5,6 +5,7 @@
 #include "core/shell/toolkit/mainloop_internal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -137,9 +138,8 @@ bool mainloop_run_nested(const std::function<bool()> &keep_going)
 namespace {
 
 int s_signal_pipe[2] = {-1, -1};
+bool s_signal_watched = false;
 void (*s_on_signal)(void) = nullptr;
-
-void arm_signal(int sig);
 
 void signal_caught(int sig)
 {
@@ -172,17 +172,44 @@ void signal_ready(int fd)
     }
 }
 
+// Takes the signal back from whoever installed a handler of their own since
+// (the toolkit catches SIGINT when its loop is made). A signal already
+// caught left its default, which stays for a second one.
+void rearm_taken_signal(int sig)
+{
+    struct sigaction now = {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != signal_caught && now.sa_handler != SIG_DFL)
+        arm_signal(sig);
+}
+
 } // namespace
+
+void mainloop_catch_quit_signals(void)
+{
+    if (s_signal_pipe[0] < 0 && pipe2(s_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        return;
+    arm_signal(SIGINT);
+    arm_signal(SIGTERM);
+    // A parent may have started the program with these blocked; they would
+    // then never reach it.
+    sigset_t quits;
+    sigemptyset(&quits);
+    sigaddset(&quits, SIGINT);
+    sigaddset(&quits, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &quits, nullptr);
+}
 
 void mainloop_watch_quit_signals(void (*fn)(void))
 {
     s_on_signal = fn;
-    if (s_signal_pipe[0] < 0) {
-        if (pipe2(s_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-            return;
-        if (message_manager())
-            juce::LinuxEventLoop::registerFdCallback(s_signal_pipe[0], signal_ready);
-    }
-    arm_signal(SIGINT);
-    arm_signal(SIGTERM);
+    if (s_signal_pipe[0] < 0)
+        mainloop_catch_quit_signals();
+    rearm_taken_signal(SIGINT);
+    rearm_taken_signal(SIGTERM);
+    if (s_signal_pipe[0] < 0 || s_signal_watched || !message_manager())
+        return;
+    // Signals caught before now wait in the pipe and are handled at the
+    // loop's first turn.
+    juce::LinuxEventLoop::registerFdCallback(s_signal_pipe[0], signal_ready);
+    s_signal_watched = true;
 }

@@ -2,7 +2,7 @@
 // line in initialise; shutdown after the message loop ends. Without a display
 // the program runs headless (the console mirrors to standard output, alerts
 // answer with their defaults), and SIGINT or SIGTERM ask the zun object to
-// quit so that shutdown runs in order.
+// quit so that shutdown runs in order, even when they come during start-up.
 #include "core/shell/toolkit/zunapplication_toolkit.h"
 
 #include "core/kernel/base/console.h"
@@ -34,9 +34,13 @@ const juce::String ZunApplication::getApplicationVersion()
     return ZUN_VERSION_STRING;
 }
 
+void ZunApplication::catchQuitSignals()
+{
+    mainloop_catch_quit_signals();
+}
+
 void ZunApplication::initialise(const juce::String &commandLine)
 {
-    mainloop_watch_quit_signals(ask_to_quit);
     zun_savecommandline(commandLine.toRawUTF8());
     if (zun_startup() != 0) {
         quit();
@@ -48,6 +52,9 @@ void ZunApplication::initialise(const juce::String &commandLine)
     }
     zunapplication_init();
     processCommandLine(commandLine);
+    // Only now: a quit asked for during start-up (the signal was kept since
+    // the program began) goes through the zun object once it is all there.
+    mainloop_watch_quit_signals(ask_to_quit);
 }
 
 void ZunApplication::shutdown()

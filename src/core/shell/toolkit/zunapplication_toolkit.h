@@ -15,6 +15,10 @@ public:
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override { return true; }
 
+    // Catches SIGINT and SIGTERM from now on, keeping them until start-up
+    // has ended; the program's entry calls it before anything else.
+    static void catchQuitSignals();
+
     void initialise(const juce::String &commandLine) override;
     void shutdown() override;
     // A second launch: opens the file its command line names.

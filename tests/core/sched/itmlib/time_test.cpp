@@ -20,6 +20,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/clock.h"
@@ -152,16 +153,44 @@ protected:
 
 } // namespace
 
-TEST_F(TimeTest, TimeNew_NeedsAnOwnerWithAnExtension)
+TEST_F(TimeTest, TimeNew_FilesTheValueInTheOwnersInterface)
 {
     t_owner *o = owner(TIME_FLAGS_USECLOCK, "4n");
     ASSERT_NE(o->delay, nullptr);
     EXPECT_EQ(time_getnamed((t_object *)o, gensym("delay")), o->delay);
     EXPECT_EQ(time_getitm(o->delay), m_master);
     EXPECT_EQ(time_getnamed((t_object *)o, gensym("other")), nullptr);
+}
+
+// An owner without an extension gets one with its interface; an object
+// that cannot hold one (a clock) gets no time value.
+TEST_F(TimeTest, TimeNew_MakesTheOwnersExtensionOnFirstUse)
+{
     t_object *plain = (t_object *)object_alloc(class_getifloaded(gensym("nobox"), gensym("quickmap")));
-    EXPECT_EQ(time_new(plain, gensym("t"), action, 0), nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(object_obex_get(plain), nullptr);
+    t_time *t = time_new(plain, gensym("t"), action, TIME_FLAGS_USECLOCK);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(object_obex_get(plain), nullptr);
+    EXPECT_EQ(time_getnamed(plain, gensym("t")), t);
+    EXPECT_EQ(time_getitm(t), m_master);
+    t_time *second = time_new(plain, gensym("u"), action, 0);
+    EXPECT_EQ(time_getnamed(plain, gensym("u")), second);
+    EXPECT_EQ(time_getnamed(plain, gensym("t")), t);
+
+    // The value still fires its owner's action.
+    set_text(t, "10 ms");
+    time_schedule(t, nullptr);
+    run_scheduler(0, 20);
+    ASSERT_EQ(g_fired.size(), 1u);
+    EXPECT_EQ((t_object *)g_fired[0].owner, plain);
+    object_free(second);
+    object_free(t);
     object_free(plain);
+
+    t_clock *tiny = clock_new(nullptr, nullptr);
+    EXPECT_EQ(time_new((t_object *)tiny, gensym("t"), action, 0), nullptr);
+    clock_free(tiny);
 }
 
 TEST_F(TimeTest, Schedule_TickUnitsOnTheTransportFixedUnitsOnAClock)
