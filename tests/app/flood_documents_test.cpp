@@ -44,7 +44,7 @@ void write_flood_patcher(const std::string &file, const std::vector<std::string>
 
 } // namespace
 
-// Under the fixed hash this load took over half a minute; it now takes a
+// Under the fixed hash this load took from 20 to 40 seconds; it now takes a
 // moment, well inside the wait.
 TEST_F(ProgramTest, APatcherOfKeysChosenToCollideLoadsPromptly)
 {
@@ -57,7 +57,7 @@ TEST_F(ProgramTest, APatcherOfKeysChosenToCollideLoadsPromptly)
 
     Program zun({file});
     ASSERT_TRUE(zun.started());
-    ASSERT_TRUE(zun.wait_for_line("bang", std::chrono::seconds(20))) << zun.output();
+    ASSERT_TRUE(zun.wait_for_line("bang", std::chrono::seconds(10))) << zun.output();
     EXPECT_TRUE(zun.running()) << zun.output();
     EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(30)), 0) << zun.output();
 }
