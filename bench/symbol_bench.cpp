@@ -1,10 +1,12 @@
 // Cost of interning names that already exist: the path every parsed message
-// name takes.
+// name takes; and of new names, generated or chosen to collide.
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "colliding_names.h"
 #include "core/kernel/objects/symbol.h"
 
 static void BM_GensymExistingDynamic(benchmark::State &state)
@@ -50,3 +52,41 @@ static void BM_GensymSharedPrefix(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_GensymSharedPrefix)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Interning names a document chose to share one chain under a fixed hash,
+// beside as many random names of the same shape: under the keyed hash both
+// cost the same. Each run takes names no earlier run made.
+static std::vector<std::string> fresh_names(bool crafted, long count)
+{
+    static uint32_t run = 0;
+    run++;
+    if (crafted)
+        return zun_test::names_sharing_one_unkeyed_hash((size_t)count, 0xf100d000u + run);
+    std::mt19937_64 random(run);
+    std::vector<std::string> names((size_t)count);
+    for (std::string &name : names) {
+        name.resize(8);
+        for (char &c : name)
+            c = (char)('!' + random() % 94);
+    }
+    return names;
+}
+
+static void BM_GensymNamesSharingOneFixedHash(benchmark::State &state)
+{
+    const bool crafted = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> names = fresh_names(crafted, state.range(0));
+        state.ResumeTiming();
+        for (const std::string &name : names)
+            benchmark::DoNotOptimize(gensym(name.c_str()));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GensymNamesSharingOneFixedHash)
+    ->ArgNames({"names", "crafted"})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

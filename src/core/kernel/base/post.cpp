@@ -15,6 +15,7 @@
 
 #include "core/kernel/seams/builtins_seam.h"
 #include "core/kernel/base/console.h"
+#include "core/kernel/base/numberlocale_internal.h"
 #include "core/kernel/base/post_internal.h"
 #include "core/kernel/seams/patcher_seam.h"
 #include "core/kernel/seams/sched_seam.h"
@@ -48,6 +49,7 @@ struct PostText {
     PostText(const char *fmt, va_list ap)
     {
         text[0] = 0;
+        NumberLocale numbers;   // a number's text never follows the process locale
         if (fmt && vsnprintf(text, sizeof text, fmt, ap) < 0)
             text[0] = 0;   // an encoding error leaves the buffer undefined
     }

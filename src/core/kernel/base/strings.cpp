@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/kernel/base/numberlocale_internal.h"
 #include "core/kernel/base/sysmem.h"
 
 // ---- Bounded copies and formats
@@ -45,6 +46,7 @@ int vsnprintf_zero(char *buffer, size_t size, const char *format, va_list args)
         buffer[0] = 0;
         return 0;
     }
+    NumberLocale numbers;
     int n = vsnprintf(buffer, size, format, args);
     buffer[size - 1] = 0;
     return n;

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "core/kernel/base/keyedhash_internal.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/atomarray_internal.h"
@@ -28,10 +29,11 @@ std::atomic<long> s_instances{0};
 // Lookups scan the slots up to this many; past it they build an index.
 constexpr uint32_t k_scan_limit = 8;
 
+// Keys are symbols, hashed by address under the process's key, so that no
+// order of names in a document gathers its keys in one run of the index.
 uint32_t key_hash(const t_symbol *key)
 {
-    auto v = (uint64_t)(uintptr_t)key;
-    return (uint32_t)((v * 0x9E3779B97F4A7C15ull) >> 32);
+    return (uint32_t)hash_pointer(key);
 }
 
 bool slots_embedded(const DictStore *s)

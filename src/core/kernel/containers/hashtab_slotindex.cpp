@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 
+#include "core/kernel/base/keyedhash_internal.h"
 #include "core/kernel/containers/hashtab.h"
 
 namespace {
@@ -26,11 +27,10 @@ struct HashtabSlotIndex {
 
 namespace {
 
-// Keys are symbols, spread by their address (the low bits are alignment).
+// Keys are symbols, spread by their address under the process's key.
 size_t home(const HashtabSlotIndex *x, const t_symbol *key)
 {
-    uint64_t h = ((uint64_t)(uintptr_t)key >> 3) * 0x9e3779b97f4a7c15ULL;
-    return (size_t)(h >> 32) & x->mask;
+    return (size_t)hash_pointer(key) & x->mask;
 }
 
 void put(HashtabSlotIndex *x, const t_symbol *key, t_llelem *e)

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/kernel/base/numberlocale_internal.h"
+
 // The application's string lists. Bound weakly: without them every list is
 // missing and texts come out empty.
 extern "C" __attribute__((weak)) long sysres_getstring(long listid, long item, char *text);
@@ -27,6 +29,7 @@ long assist_string(long listid, long kind, long index, long firstinlet, long fir
     if (sysres_getstring)
         sysres_getstring(listid, item, format);
     format[sizeof format - 1] = 0;
+    NumberLocale numbers;
     va_list args;
     va_start(args, buffer);
 #pragma GCC diagnostic push

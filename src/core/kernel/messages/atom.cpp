@@ -13,6 +13,7 @@
 
 #include "core/kernel/objects/class.h"
 #include "core/kernel/messages/lexer.h"
+#include "core/kernel/base/numberlocale_internal.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -55,7 +56,7 @@ t_atom_float parse_float(const t_symbol *s)
 {
     const char *text = s && s->s_name ? s->s_name : "";
     char *end = nullptr;
-    float v = strtof(text, &end);
+    float v = numberlocale_strtof(text, &end);
     if (end == text) {
         zun::warn("%s: bad number", text);
         return 0;
@@ -92,6 +93,7 @@ t_atom *new_atoms(long n)
 std::string format_text(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format_text(const char *fmt, ...)
 {
+    NumberLocale numbers;
     char buf[512];
     va_list args;
     va_start(args, fmt);
@@ -482,7 +484,11 @@ void atomprint(const t_atom *a, char *buf)
     switch (a->a_type) {
     case ATOMTYPE_NONE: strcpy(buf, "None"); break;
     case ATOMTYPE_LONG: sprintf(buf, "%ld", (long)a->a_w.w_long); break;
-    case ATOMTYPE_FLOAT: sprintf(buf, "%f", (double)a->a_w.w_float); break;
+    case ATOMTYPE_FLOAT: {
+        NumberLocale numbers;
+        sprintf(buf, "%f", (double)a->a_w.w_float);
+        break;
+    }
     case ATOMTYPE_SYMBOL: strcpy(buf, a->a_w.w_sym ? a->a_w.w_sym->s_name : ""); break;
     default: break;
     }

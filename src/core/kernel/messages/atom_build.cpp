@@ -19,6 +19,7 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/messages/lexer.h"
 #include "core/kernel/messages/lexer_internal.h"
+#include "core/kernel/base/numberlocale_internal.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/containers/object_attr.h"
@@ -546,6 +547,7 @@ void precise_float(char *buf, size_t size, float f)
 {
     auto [end, ec] = std::to_chars(buf, buf + size - 2, f, std::chars_format::fixed);
     if (ec != std::errc()) {
+        NumberLocale numbers;
         snprintf(buf, size, "%f", (double)f);
         return;
     }
@@ -560,6 +562,7 @@ void append_float(std::string &out, float f, long flags)
     if (flags & ATOMTEXT_PRECISE) {
         precise_float(buf, sizeof buf, f);
     } else {
+        NumberLocale numbers;   // "0.25", never "0,25"
         snprintf(buf, sizeof buf, (flags & ATOMTEXT_TWODECIMALS) ? "%.2f" : "%f", (double)f);
         if (!(flags & ATOMTEXT_KEEPZEROS) && strchr(buf, '.'))
             truncate_zeros(buf);

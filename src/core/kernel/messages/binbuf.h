@@ -113,6 +113,14 @@ ZUN_EXTERN long requote(char *text, long size);
 ZUN_EXTERN long binbuf_read(t_binbuf *b, const char *name, short path, long binary);
 // Writes the contents to the file: 0, or nonzero after posting an error.
 ZUN_EXTERN long binbuf_write(t_binbuf *b, const char *name, short path, long binary);
+// Appends the atoms of a binary-format image: the first length bytes of h
+// (the caller's; never more than it holds). 0, or 1 after posting
+// "%s: error reading file" with the name when the header is refused, a
+// symbol number names no symbol or memory runs out; the buffer is then empty.
+ZUN_EXTERN long binbuf_newread(t_binbuf *b, const char *name, t_handle h, long length);
+// Replaces the contents of h (the caller's) with the binary-format image of
+// the buffer: 0, or the writer's error (ERR_OUT_OF_MEM when h cannot grow).
+ZUN_EXTERN long binbuf_writetohandle(t_binbuf *b, t_handle h);
 // 0 and the whole file in a new handle (free it with read_dispose) and its
 // size, or 1 after posting an error.
 ZUN_EXTERN long readtohandle(const char *name, short path, t_handle *h, long *size);

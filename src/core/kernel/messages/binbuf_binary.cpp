@@ -1,7 +1,8 @@
 // The binary message format: the encoder and decoder of its records, the
 // process-wide writer and reader that plug-ins and old code drive atom by
-// atom, the binary branch of binbuf_read and binbuf_write, and the fast
-// loaders that the patcher loader evaluates files and images with.
+// atom, the binary branch of binbuf_read and binbuf_write, buffers read from
+// and written to images in memory, and the fast loaders that the patcher
+// loader evaluates files and images with.
 #include "core/kernel/messages/binbuf_binary.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atombuf.h"
 #include "core/kernel/messages/binbuf.h"
@@ -638,13 +640,12 @@ long binbuf_binary_read(t_binbuf *b, const char *name, short path)
     return 1;
 }
 
-long binbuf_binary_write(t_binbuf *b, const char *name, short path)
+namespace {
+
+// The header and every atom of the buffer into t, which is then freed; the
+// tool file's error (0 when all was written).
+long write_buffer(t_binbuf *b, t_toolfile *t)
 {
-    t_toolfile *t = toolfile_newreplacing(name, path, k_type_binary);
-    if (!t) {
-        zun::error("%s: error %ld creating file", name, (long)ERR_OUT_OF_MEM);
-        return 1;
-    }
     Encoder e;
     e.start(t);
     e.header();
@@ -654,11 +655,55 @@ long binbuf_binary_write(t_binbuf *b, const char *name, short path)
     toolfile_flush(t);
     long err = toolfile_error(t);
     freeobject((t_object *)t);
+    return err;
+}
+
+} // namespace
+
+long binbuf_binary_write(t_binbuf *b, const char *name, short path)
+{
+    t_toolfile *t = toolfile_newreplacing(name, path, k_type_binary);
+    if (!t) {
+        zun::error("%s: error %ld creating file", name, (long)ERR_OUT_OF_MEM);
+        return 1;
+    }
+    long err = write_buffer(b, t);
     if (err) {
         zun::error("%s: error %ld writing file", name, err);
         return 1;
     }
     return 0;
+}
+
+long binbuf_newread(t_binbuf *b, const char *name, t_handle h, long length)
+{
+    const char *who = name ? name : "";
+    if (!b)
+        return 1;
+    length = h && *h ? std::min(std::max(length, 0L), sysmem_handlesize(h)) : 0;
+    const auto *image = h ? (const unsigned char *)*h : nullptr;
+    MemoryBytes bytes{image, image + length};
+    std::vector<t_atom> atoms;
+    bool out_of_memory = false;
+    // A refused header, a bad symbol number or no memory: nothing is kept.
+    if (toolfile_check(nullptr, header_version(bytes)) != 0 ||
+        !read_atoms(bytes, who, false, atoms, out_of_memory) ||
+        binbuf_insq(b, (long)atoms.size(), atoms.data(), 1, 1) != 0) {
+        binbuf_clear(b);
+        zun::error("%s: error reading file", who);
+        return 1;
+    }
+    return 0;
+}
+
+long binbuf_writetohandle(t_binbuf *b, t_handle h)
+{
+    if (!b || !h)
+        return ERR_GENERIC;
+    t_toolfile *t = toolfile_tohandle(h);
+    if (!t)
+        return ERR_OUT_OF_MEM;
+    return write_buffer(b, t);
 }
 
 // ---- Fast loaders

@@ -12,6 +12,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf_internal.h"
 #include "core/kernel/base/lockout.h"
+#include "core/kernel/base/numberlocale_internal.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/liveness.h"
@@ -57,9 +58,11 @@ std::string argument_text(const t_atom &a)
     case ATOMTYPE_LONG:
         snprintf(buf, sizeof buf, "%ld", (long)a.a_w.w_long);
         return buf;
-    case ATOMTYPE_FLOAT:
+    case ATOMTYPE_FLOAT: {
+        NumberLocale numbers;
         snprintf(buf, sizeof buf, "%g", (double)a.a_w.w_float);
         return buf;
+    }
     default:
         return attostr(a.a_type, &a.a_w);
     }

@@ -10,8 +10,10 @@
 
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
+#include "core/kernel/objects/register.h"
 #include "core/kernel/seams/patcher_seam.h"
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/messages/outlet_runtime.h"
@@ -184,12 +186,32 @@ struct _outlet_error_listener {
 
 namespace {
 
+// The silenced patcher is freed before anyone dismissed its error (no
+// window showed it, or the window went first): the listener goes with it,
+// so the overflow count falls back and nothing is left behind.
+void *listener_notify(t_outlet_error_listener *x, t_symbol *, t_symbol *msg, void *sender, void *)
+{
+    if (msg == gensym("free") && sender == x->l_patcher)
+        object_free(x);
+    return nullptr;
+}
+
+// Hears of the patcher's end when it is registered (every patcher the
+// patcher layer makes is); an unregistered one can only be dismissed.
+void listener_attach(t_outlet_error_listener *x)
+{
+    t_symbol *name_space = nullptr, *name = nullptr;
+    if (x->l_patcher && object_findregisteredbyptr(&name_space, &name, x->l_patcher) == ERR_NONE)
+        object_attach_byptr(x, x->l_patcher);
+}
+
 t_class *listener_class(void)
 {
     static t_class *const made = [] {
         t_class *c = class_new("outlet_error_listener", nullptr, (method)outlet_error_listener_free,
                                sizeof(t_outlet_error_listener), nullptr, 0);
         class_addmethod(c, (method)outlet_error_listener_errordismissed, "errordismissed", ATOMTYPE_LONG, 0);
+        class_addmethod(c, (method)listener_notify, "notify", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), c);
         return c;
     }();
@@ -217,6 +239,7 @@ t_outlet_error_listener *outlet_error_listener_new(t_object *x)
         return nullptr;
     l->l_object = x;
     l->l_patcher = object_top_patcher(x);
+    listener_attach(l);
     auto q = std::make_unique<QueuedDisplay>(QueuedDisplay{l, liveness_serial(l)});
     if (auto queue = sched_seam().queue)
         queue(listener_display, q.release());   // the queued call owns it now

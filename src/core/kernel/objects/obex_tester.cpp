@@ -16,6 +16,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/strings.h"
 #include "core/kernel/objects/symbol.h"
 
 namespace {
@@ -73,7 +74,7 @@ void tester_int(t_obex_tester *, t_atom_long n)
 void tester_float(t_obex_tester *, double f)
 {
     char text[64];
-    snprintf(text, sizeof(text), "obex tester float %f", f);
+    snprintf_zero(text, sizeof(text), "obex tester float %f", f);
     both(text);
 }
 

@@ -1,7 +1,8 @@
 // The symbol table: every name in the system interned once, so names compare
 // by address. Look-ups of existing names take no lock; creation is serialised
 // by one mutex and publishes each record only once it is fully written. The
-// chains of dynamic names grow with the number of names.
+// chains of dynamic names grow with the number of names; names are hashed
+// under a key drawn per process.
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/symbol_internal.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 #include <mutex>
 
+#include "core/kernel/base/keyedhash_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/base/utils.h"
@@ -174,42 +176,12 @@ struct Name {
     size_t len;
 };
 
-// Up to eight bytes of a name as one word, read without passing its end.
-uint64_t load_upto8(const char *p, size_t n)
-{
-    if (n >= 8) {
-        uint64_t w;
-        memcpy(&w, p, 8);
-        return w;
-    }
-    if (n >= 4) {
-        uint32_t a, b;
-        memcpy(&a, p, 4);
-        memcpy(&b, p + n - 4, 4);
-        return (uint64_t)a << 32 | b;
-    }
-    if (n == 0)
-        return 0;
-    auto byte = [p](size_t i) { return (uint64_t)(unsigned char)p[i]; };
-    return byte(0) << 16 | byte(n >> 1) << 8 | byte(n - 1);
-}
-
-// Hashes the whole name, eight bytes at a time (the last word overlaps the
-// one before), so that names differing only after a long shared prefix
-// ("parameter_1", "parameter_2") spread over the chains.
+// The whole name under the process's key: a document cannot choose names
+// that share a chain, and names differing only after a long shared prefix
+// ("parameter_1", "parameter_2") spread over the chains all the same.
 uint32_t rawhash(Name n)
 {
-    constexpr uint64_t k = 0x9e3779b97f4a7c15ULL;
-    uint64_t h = (n.len + 1) * k;
-    const char *p = n.text;
-    size_t left = n.len;
-    for (; left > 8; p += 8, left -= 8)
-        h = (h ^ load_upto8(p, 8)) * k;
-    if (n.len >= 8)
-        h = (h ^ load_upto8(n.text + n.len - 8, 8)) * k;
-    else
-        h = (h ^ load_upto8(p, left)) * k;
-    return (uint32_t)(h >> 32) ^ (uint32_t)h;
+    return (uint32_t)hash_bytes(n.text, n.len);
 }
 
 // strncmp, not memcmp: a stored text shorter than the name must not be read past its end.

@@ -4,12 +4,14 @@
 // writer and reader, and the fast loaders that evaluate files and images.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "atoms.h"
 #include "console_capture.h"
 #include "memory_files.h"
+#include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/messages/binbuf_binary.h"
@@ -125,6 +127,76 @@ TEST(BinaryFormat, BuffersWriteAsTheFormatsBytesAndReadBack)
         EXPECT_TRUE(same(atoms_of(back), c.atoms));
         EXPECT_EQ(g_binbuf_readformat, 2);
     }
+}
+
+// The bytes of a handle, whole.
+std::string handle_bytes(t_handle h)
+{
+    return std::string(*h, (size_t)sysmem_handlesize(h));
+}
+
+// A handle holding the bytes.
+t_handle handle_of(const std::string &data)
+{
+    t_handle h = sysmem_newhandle((long)data.size());
+    memcpy(*h, data.data(), data.size());
+    return h;
+}
+
+TEST(BinaryFormat, ImagesInMemoryHoldTheFilesBytesAndReadBack)
+{
+    const std::vector<t_atom> atoms = {L(5), L(300), L(-1), L(70000), F(1.5f), S("foo"), S("foo"), k_comma,
+                                       DS("$1-x"), T(ATOMTYPE_DOLLAR, 2), k_semi};
+    MemoryFiles files;
+    Buf b(atoms);
+    ASSERT_EQ(binbuf_write(b, "out.bin", 0, 1), 0);
+    t_handle h = sysmem_newhandle(7);   // emptied first
+    ASSERT_EQ(binbuf_writetohandle(b, h), 0);
+    EXPECT_EQ(handle_bytes(h), files.bytes["out.bin"]);
+    EXPECT_EQ(handle_bytes(h).substr(0, 13), file(bytes({0x55, 0x12, 0x2C, 0x01, 0x12, 0xFF, 0xFF, 0x14, 0x70})));
+
+    // Read after what the buffer holds; a length past the block reads the block.
+    Buf back({S("before")});
+    ConsoleCapture cap;
+    ASSERT_EQ(binbuf_newread(back, "img", h, sysmem_handlesize(h) + 100), 0);
+    std::vector<t_atom> expected = {S("before")};
+    expected.insert(expected.end(), atoms.begin(), atoms.end());
+    EXPECT_TRUE(same(atoms_of(back), expected));
+    EXPECT_EQ(cap.count(), 0u);
+    sysmem_freehandle(h);
+
+    Buf empty;
+    h = sysmem_newhandle(1);
+    ASSERT_EQ(binbuf_writetohandle(empty, h), 0);
+    EXPECT_EQ(handle_bytes(h), file(""));
+    sysmem_freehandle(h);
+}
+
+TEST(BinaryFormat, RefusedImagesLeaveTheBufferEmptyWithAnError)
+{
+    struct Case {
+        const char *what;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"version 4", bytes({4, 0, 0, 0, 0x55})},
+        {"old format", bytes({0, 0, 0, 1, 0x55})},
+        {"shorter than a header", bytes({2, 0})},
+        {"bad symbol number", file(bytes({0x55, 0x71}))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        t_handle h = handle_of(c.data);
+        Buf b({L(9)});
+        ConsoleCapture cap;
+        EXPECT_EQ(binbuf_newread(b, "img", h, (long)c.data.size()), 1);
+        EXPECT_EQ(binbuf_countatoms(b), 0);
+        EXPECT_TRUE(cap.contains(k_error, "img: error reading file")) << cap.last_text();
+        sysmem_freehandle(h);
+    }
+    Buf b;
+    EXPECT_EQ(binbuf_newread(b, "img", nullptr, 10), 1);
+    EXPECT_NE(binbuf_writetohandle(b, nullptr), 0);
 }
 
 TEST(BinaryFormat, AtomsTheFormatCannotHoldAreReportedAndLeftOut)

@@ -13,6 +13,7 @@
 #include "core/kernel/seams/wiretap_seam.h"
 #include "core/kernel/seams/patcher_seam.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/kernel/objects/obex.h"
@@ -20,6 +21,7 @@
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/messages/outlet_internal.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/threads/systhread.h"
 #include "console_capture.h"
@@ -178,6 +180,27 @@ TEST_F(SendGuardTest, SendGuard_FeedbackLoopSilencesItsPatcherUntilDismissed)
 
     for (Node *n : {elsewhere, listener, inside, beyond})
         object_free(n);
+}
+
+// No one may ever dismiss the error (a patcher run without a window only
+// posts it): when the silenced patcher is freed, its listener goes too and
+// the overflow count falls back, rather than both lasting for good.
+TEST_F(SendGuardTest, SendGuard_ErrorListenerEndsWithItsPatcher)
+{
+    auto *patcher = (t_object *)object_alloc(node_class());
+    ASSERT_NE(object_register(gensym("nobox"), symbol_unique(), patcher), nullptr);
+    Node *x = node_new(patcher);
+    object_patcher_disableoutlets(&x->ob);   // as an overflow in the patcher does
+    ASSERT_EQ(g_shown.size(), 1u);
+    t_object *listener = g_shown[0].owner;
+    g_shown.clear();   // shown, never dismissed
+    EXPECT_EQ(object_patcher_outletsdisabled(&x->ob), 1);
+    EXPECT_EQ(outlet_overflow_count(), 1);
+
+    object_free(x);
+    object_free(patcher);
+    EXPECT_FALSE(object_isalive(listener));
+    EXPECT_EQ(outlet_overflow_count(), 0);
 }
 
 TEST_F(SendGuardTest, SendGuard_ObjectOutsidePatcherSendsAgainOnceUnwound)

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "colliding_names.h"
 #include "console_capture.h"
 #include "core/kernel/base/console.h"
 #include "core/kernel/objects/symbol.h"
@@ -337,6 +338,23 @@ TEST(HostileInputs, NamesSharingALongPrefixSpreadOverGrowingChains)
     EXPECT_LE(report_value(report, "max slot len:"), 16);
     // More names than the 32,749 starting chains: the report covers the grown set.
     EXPECT_NE(report.find("sym_hash[32749] len:"), std::string::npos);
+    EXPECT_EQ(report_value(report, "total large (>256) slots:"), 0);
+}
+
+// Names crafted so that a fixed hash puts them all in one chain (a document
+// can hold thousands): the hash takes a key per process, so they spread over
+// the chains like any names, and the report shows no long chain.
+TEST(HostileInputs, NamesCraftedToShareOneChainUnderAFixedHashSpread)
+{
+    std::vector<std::string> names = zun_test::names_sharing_one_unkeyed_hash(30000, 0x00c0ffee);
+    ASSERT_EQ(names.size(), 30000u);
+    ASSERT_EQ(zun_test::unkeyed_name_hash(names.front()), zun_test::unkeyed_name_hash(names.back()));
+    for (const std::string &name : names)
+        ASSERT_STREQ(gensym(name.c_str())->s_name, name.c_str());
+
+    std::string report = stdout_of([] { sym_hash_stats(0, 0, 0); });
+    EXPECT_GE(report_value(report, "total symbols:"), 30000);
+    EXPECT_LE(report_value(report, "max slot len:"), 16);
     EXPECT_EQ(report_value(report, "total large (>256) slots:"), 0);
 }
 
