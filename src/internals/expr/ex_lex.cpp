@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/strings.h"
 #include "core/kernel/objects/symbol.h"
 
 namespace {
@@ -318,7 +319,7 @@ void argstostr(long argc, const t_atom *argv, char *buf, long size)
             text = number;
             break;
         case ATOMTYPE_FLOAT:
-            snprintf(number, sizeof number, "%f", (double)a->a_w.w_float);
+            snprintf_zero(number, sizeof number, "%f", (double)a->a_w.w_float);
             text = number;
             break;
         case ATOMTYPE_SYMBOL: text = a->a_w.w_sym ? a->a_w.w_sym->s_name : ""; break;

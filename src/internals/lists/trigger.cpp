@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/kernel/base/strings.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/legacy.h"
@@ -158,7 +159,7 @@ void trigger_assist(t_trigger *x, void *, long kind, long index, char *s)
     char what[256];
     switch (e.t_kind) {
     case TRIG_CINT: snprintf(what, sizeof what, "%ld", (long)e.t_value.w_long); break;
-    case TRIG_CFLOAT: snprintf(what, sizeof what, "%f", e.t_value.w_float); break;
+    case TRIG_CFLOAT: snprintf_zero(what, sizeof what, "%f", e.t_value.w_float); break;
     case TRIG_CSYM: snprintf(what, sizeof what, "%s", e.t_value.w_sym->s_name); break;
     case TRIG_INT: snprintf(what, sizeof what, "int"); break;
     case TRIG_FLOAT: snprintf(what, sizeof what, "float"); break;

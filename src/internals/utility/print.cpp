@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/kernel/base/post.h"
+#include "core/kernel/base/strings.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
@@ -78,7 +79,7 @@ void print_postname(t_print *x, t_symbol **name)
         return;
     }
     if (a.a_type == ATOMTYPE_FLOAT)
-        snprintf(text, sizeof text, "%.2f", (double)a.a_w.w_float);
+        snprintf_zero(text, sizeof text, "%.2f", (double)a.a_w.w_float);
     else
         snprintf(text, sizeof text, "%ld", (long)a.a_w.w_long);
     *name = gensym(text);

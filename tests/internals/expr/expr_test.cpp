@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -689,3 +692,26 @@ TEST(Expr, InletStoresConvertOrReport)
     EXPECT_EQ(cap.texts(POST_KIND_ERROR), want);
     EXPECT_EQ(x->exp_var[2].ex_cont.v_sym, gensym("none"));
 }
+
+namespace {
+
+// A float argument of an expression box is written into the expression's
+// text with a point whatever the process's locale: under one whose decimal
+// mark is a comma, "1.5" must not become "1,5" (two tokens and a comma).
+TEST(Expr, FloatArgumentsIgnoreADecimalCommaLocale)
+{
+    char *saved = strdup(setlocale(LC_ALL, nullptr));
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/install-deps.sh installs de_DE.UTF-8";
+    t_atom args[] = {F(1.5f), S("+"), L(1)};
+    void *x = expr_new(3, args, nullptr);
+    t_atom result{};
+    bool evaluated = x && expr_eval((t_expr *)x, 0, nullptr, &result) == 1;
+    setlocale(LC_ALL, saved);
+    free(saved);
+    ASSERT_TRUE(evaluated);
+    ASSERT_EQ(result.a_type, ATOMTYPE_FLOAT);
+    EXPECT_FLOAT_EQ(atom_getfloat(&result), 2.5f);
+    object_free(x);
+}
+
+} // namespace
