@@ -306,6 +306,7 @@ TEST(PatchlineGeometry, HitTestsAnswerTheFirstSegmentMet)
     const Case cases[] = {
         {{}, {F(185), F(155), F(10), F(10)}, 0},              // the straight line, end to end
         {{}, {F(300), F(150), F(20), F(10)}, -1},
+        {{}, {F(50), F(50), F(400), F(400)}, -1},             // holds the whole cord, touching no edge
         {{102, 150, 300, 152}, {F(95), F(130), F(10), F(5)}, 0},    // from the outlet down
         {{102, 150, 300, 152}, {F(180), F(145), F(10), F(10)}, 1},  // across
         {{102, 150, 300, 152}, {F(275), F(180), F(10), F(5)}, 2},   // down into the inlet
