@@ -140,6 +140,14 @@ TEST(PatchlineGeometry, MidpointsSnapToTheirLegsAndTheEndsStayStraight)
     EXPECT_EQ(midpoints(c.l), (std::vector<double>{100, 150, 280, 150}));
     EXPECT_EQ(c.l->pl_straightstart, 1);
     EXPECT_EQ(c.l->pl_straightend, 1);
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof((t_object *)c.l, gensym("allpoints"), &ac, &av), ERR_NONE);
+    std::vector<double> all;
+    for (long i = 0; i < ac; i++)
+        all.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    EXPECT_EQ(all, (std::vector<double>{100, 119, 100, 150, 280, 150, 280, 200}));
 
     // Straight ends follow their boxes.
     t_rect r{};
