@@ -32,6 +32,8 @@
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/jpatcher_geometry.h"
 
 #include "core/kernel/kernel.h"
 

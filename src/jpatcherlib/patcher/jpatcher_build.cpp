@@ -25,6 +25,7 @@
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "jpatcherlib/patcher/parameter_seam.h"
+#include "jpatcherlib/patcher/jpatcher_geometry.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -141,13 +142,8 @@ std::vector<t_dictionary *> dictionaries_of(t_dictionary *d, t_symbol *key)
 // Moves a new box by the paste offset.
 void offset_object(t_jpatcher *x, t_object *o)
 {
-    if (!o || (x->p_pasteoffset.x == 0 && x->p_pasteoffset.y == 0))
-        return;
-    t_jbox *b = jpatcher_getjboxfromobj(x, o);
-    if (!b)
-        return;
-    t_rect r = b->b_patching_rect;
-    jbox_setrect(b, ps_patching_rect, r.x + x->p_pasteoffset.x, r.y + x->p_pasteoffset.y, r.width, r.height);
+    if (t_jbox *b = o ? jpatcher_getjboxfromobj(x, o) : nullptr)
+        jpatcher_offsetobject(x, b);
 }
 
 // The box's entries whose placeholders its construction replaced get their

@@ -688,6 +688,7 @@ void jpatcher_initclass(void)
     add_attributes(c);
     add_messages(c);
     jpatcher_state_addmessages(c);
+    jpatcher_geometry_addmessages(c);
     jpatcher_registerinternals(c);
     s_globalnames = hashtab_new(0);
     hashtab_flags(s_globalnames, ITEMFLAG_KEEP);

@@ -248,8 +248,16 @@ bool jpatcher_ispatcher(t_object *o);
 std::vector<t_jbox *> jpatcher_boxvector(t_jpatcher *x);
 // The cord list as a vector (newest first).
 std::vector<t_jpatchline *> jpatcher_linevector(t_jpatcher *x);
-// The midpoints of a cord, replaced from x y pairs (jpatchline.cpp).
-void jpatchline_setmidpoints(t_jpatchline *l, long count, const double *xy);
+// ---- Cord geometry (jpatchline_trail.cpp, jpatchline_path.cpp).
+// A new empty midpoint trail with room for that many points, or null.
+t_midpoints *jpatchline_newtrail(long room);
+// Frees the cached path (the next paint or bounds query rebuilds it).
+void jpatchline_droppath(t_jpatchline *l);
+// Adds the geometry's attributes and messages to the cord class.
+void jpatchline_geometry_addto(t_class *c);
+// Adds the moving, sizing and restacking messages to the patcher class
+// (jpatcher_geometry.cpp).
+void jpatcher_geometry_addmessages(t_class *c);
 // The factory value of a preference, or the shell's.
 bool jpatcher_preference(t_symbol *name, t_atom *value);
 double jpatcher_preference_float(const char *name, double factory);

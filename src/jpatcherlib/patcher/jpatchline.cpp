@@ -30,6 +30,7 @@
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatchline_geometry.h"
 
 long g_zun_savewatchpoints = 0;
 
@@ -76,17 +77,9 @@ bool end_alive(t_jbox *b)
     return b && object_isalive(b);
 }
 
-t_midpoints *new_trail(long room)
-{
-    auto *m = (t_midpoints *)sysmem_newptrclear((long)(sizeof(t_midpoints) + (room - 1) * sizeof(t_pt)));
-    if (m)
-        m->m_room = (int32_t)room;
-    return m;
-}
-
 void drop_path(t_jpatchline *l)
 {
-    l->pl_path = nullptr;
+    jpatchline_droppath(l);
 }
 
 // Moves the cord in its patcher's index around a change of its boxes.
@@ -105,7 +98,7 @@ void *cord_new(t_jpatcher *p, t_jbox *src, long outletnum, t_jbox *dst, long inl
     auto *l = (t_jpatchline *)object_alloc(s_jpatchline_class);
     if (!l)
         return nullptr;
-    l->pl_midpoints = new_trail(k_midpoint_room);
+    l->pl_midpoints = jpatchline_newtrail(k_midpoint_room);
     l->pl_patcher = p;
     l->pl_box1 = src;
     l->pl_outletnum = (int32_t)outletnum;
@@ -181,13 +174,7 @@ t_err get_midpoints(t_object *x, t_attr *, long *ac, t_atom **av)
 
 t_err set_midpoints(t_object *x, t_attr *, long ac, t_atom *av)
 {
-    long n = std::min(ac, 1024L);
-    double *xy = n > 0 ? (double *)sysmem_newptr(n * (long)sizeof(double)) : nullptr;
-    for (long i = 0; xy && i < n; i++)
-        xy[i] = atom_getfloat(av + i);
-    jpatchline_setmidpoints(L(x), xy ? n : 0, xy);
-    sysmem_freeptr(xy);
-    return ERR_NONE;
+    return jpatchline_settrail(L(x), ac, av);
 }
 
 t_err get_color(t_object *x, t_attr *, long *ac, t_atom **av)
@@ -289,13 +276,6 @@ void msg_disablewiretap(t_jpatchline *l)
     jpatcher_linenotify(l->pl_patcher, l, ps_linechanged);
 }
 
-// The cord's shape follows its ends once cords have a geometry; until then
-// there is nothing to straighten.
-t_err msg_straighten(t_jpatchline *, t_symbol *, long, t_atom *, t_atom *)
-{
-    return ERR_NONE;
-}
-
 void add_messages(t_class *c)
 {
     class_addmethod(c, (method)msg_completeconnection, "completeconnection", ATOMTYPE_OBJECT, ATOMTYPE_LONG, 0);
@@ -303,7 +283,6 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)msg_addwiretap, "addwiretap", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)msg_removewiretap, "removewiretap", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)msg_disablewiretap, "disablewiretap", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)msg_straighten, "straighten", ATOMTYPE_GIMMEBACK, 0);
 }
 
 } // namespace
@@ -321,6 +300,7 @@ void jpatchline_initclass(void)
                            nullptr, ATOMTYPE_GIMME, 0);
     add_attributes(c);
     add_messages(c);
+    jpatchline_geometry_addto(c);
     class_register(JSYM("nobox"), c);
     s_jpatchline_class = c;
 }
@@ -457,6 +437,7 @@ t_err jpatchline_plugin(t_jpatchline *l)
     l->pl_outlet = outlet;
     l->pl_inlet = inlet;
     jbox_sort_outlet(src, outlet);
+    jpatchline_straightenends(l);
     jpatchline_notifychanged(l);
     jpatchline_patchlineupdate(l, 1);
     return ERR_NONE;
@@ -547,7 +528,8 @@ void jpatchline_updateforbox(t_jpatchline *l, t_jbox *, bool resort)
         jpatchline_patchlineupdate(l, 2);
     }
     static t_symbol *const straighten = gensym("straighten");
-    object_method_typed(l, straighten, 0, nullptr, nullptr);
+    t_atom result;   // the message answers through a result atom
+    object_method_typed(l, straighten, 0, nullptr, &result);
     jpatchline_notifychanged(l);
 }
 
@@ -573,23 +555,6 @@ void jpatchline_appendtodictionary(t_jpatchline *l, t_dictionary *d)
         dictionary_appendlong(d, JSYM("watchpoint_flags"),
                               watchpoints.get_flags ? (t_atom_long)watchpoints.get_flags(l->pl_wiretap) : 0);
     }
-}
-
-void jpatchline_setmidpoints(t_jpatchline *l, long count, const double *xy)
-{
-    long pairs = count / 2;
-    t_midpoints *m = l->pl_midpoints;
-    if (!m || m->m_room < pairs) {
-        t_midpoints *grown = new_trail(std::max(pairs, k_midpoint_room));
-        if (!grown)
-            return;
-        sysmem_freeptr(m);
-        l->pl_midpoints = m = grown;
-    }
-    for (long i = 0; i < pairs; i++)
-        m->m_points[i] = {xy[2 * i], xy[2 * i + 1]};
-    m->m_count = (int32_t)pairs;
-    drop_path(l);
 }
 
 // ---- Accessors.

@@ -340,7 +340,8 @@ TEST(Patcher, FastenGivesTheCordItsMidpointsDroppingAnOddLastNumber)
 {
     Patcher p(patcher_json({testbox_json("a", 0, 0), testbox_json("b", 0, 50)}));
     t_atom av[7];
-    long values[] = {0, 0, 1, 0, 10, 20, 30};
+    // A bend far from both ends keeps the values given.
+    long values[] = {0, 0, 1, 0, 60, 20, 30};
     for (int i = 0; i < 7; i++)
         atom_setlong(av + i, (t_atom_long)values[i]);
     object_method_typed(p.get(), gensym("fasten"), 7, av, nullptr);
@@ -348,7 +349,7 @@ TEST(Patcher, FastenGivesTheCordItsMidpointsDroppingAnOddLastNumber)
     ASSERT_NE(l, nullptr);
     t_pt pts[4];
     ASSERT_EQ(jpatchline_get_midpoints(l, pts, 4), 1);
-    EXPECT_EQ(pts[0].x, 10);
+    EXPECT_EQ(pts[0].x, 60);
     EXPECT_EQ(pts[0].y, 20);
 }
 

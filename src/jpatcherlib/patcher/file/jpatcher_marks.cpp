@@ -87,3 +87,27 @@ void jpatcher_patchline_cleartemp(t_jpatcher *x)
     for (t_jpatchline *l : jpatcher_linevector(x))
         l->pl_tempmark = 0;
 }
+
+void jbox_cleartemp(t_jbox *b, void *)
+{
+    if (b && b->b_patcher)
+        b->b_tempmarks &= ~b->b_patcher->p_tempmarks;
+}
+
+void jbox_counttemp(t_jbox *b, long *count)
+{
+    if (b && b->b_patcher && count && (b->b_tempmarks & b->b_patcher->p_tempmarks))
+        (*count)++;
+}
+
+void jpatchline_cleartemp(t_jpatchline *l, void *)
+{
+    if (l)
+        l->pl_tempmark = 0;
+}
+
+void jpatchline_counttemp(t_jpatchline *l, long *count)
+{
+    if (l && count && l->pl_tempmark)
+        (*count)++;
+}

@@ -28,3 +28,14 @@ ZUN_EXTERN long jpatcher_box_checktemp(t_jpatcher *x, struct _jbox *b);
 ZUN_EXTERN void jpatcher_patchline_marktemp(t_jpatcher *x, long argc, t_atom *argv);
 // Clears the mark flag of every cord.
 ZUN_EXTERN void jpatcher_patchline_cleartemp(t_jpatcher *x);
+
+// List callbacks over one box or cord, for walks of the box or cord list
+// (linklist_funall): each uses the current mark bit of the box's patcher.
+// Clears the box's current mark bit.
+ZUN_EXTERN void jbox_cleartemp(struct _jbox *b, void *unused);
+// Adds 1 to *count when the box carries the current mark bit.
+ZUN_EXTERN void jbox_counttemp(struct _jbox *b, long *count);
+// Clears the cord's mark flag.
+ZUN_EXTERN void jpatchline_cleartemp(struct _jpatchline *l, void *unused);
+// Adds 1 to *count when the cord's mark flag is set.
+ZUN_EXTERN void jpatchline_counttemp(struct _jpatchline *l, long *count);

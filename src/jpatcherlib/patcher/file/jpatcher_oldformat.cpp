@@ -17,6 +17,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
+#include "jpatcherlib/patcher/jpatcher_geometry.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
@@ -146,10 +147,7 @@ t_object *jpatcher_newinstance(t_jpatcher *x, t_symbol *s, long argc, t_atom *ar
     if (!made)
         return nullptr;
     if (t_jbox *b = jpatcher_getjboxfromobj(x, made)) {
-        if (x->p_pasteoffset.x != 0 || x->p_pasteoffset.y != 0) {
-            t_rect r = b->b_patching_rect;
-            jbox_setrect(b, ps_patching_rect, r.x + x->p_pasteoffset.x, r.y + x->p_pasteoffset.y, r.width, r.height);
-        }
+        jpatcher_offsetobject(x, b);
         x->p_lastnewobject = made;
         if (x->p_newobjects)
             jpatcher_appendnewobject(x, b);
