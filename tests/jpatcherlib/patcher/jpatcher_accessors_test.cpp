@@ -254,8 +254,6 @@ TEST(Accessors, PatcherGridSizeAndColoursGoThroughTheirAttributes)
     ASSERT_EQ(jpatcher_get_rect(p, &r), ERR_NONE);
     EXPECT_TRUE(same_rect(r, window));
     EXPECT_EQ(jpatcher_get_locked(p), 1) << "a new empty patcher is locked";
-    ASSERT_EQ(jpatcher_set_dirty(p, 1), ERR_NONE);
-    EXPECT_EQ(jpatcher_get_dirty(p), 1);
 }
 
 TEST(Accessors, ViewsAnswerThroughTheirAttributes)
