@@ -16,8 +16,10 @@
 
 namespace {
 
-// The longest message text the query builds, as the one it replaces.
-constexpr size_t k_query_max = 1024;
+// The query text is cut where the message text it stands for, @default_query
+// "TEXT" with its quotes and ending zero, would pass 1,024 characters.
+constexpr size_t k_message_max = 1024;
+constexpr size_t k_query_max = k_message_max - 1 - (sizeof("@default_query \"\"") - 1);
 
 // The help name of a class name: the registered one, else the name of the
 // loaded box class of that name, else the name itself.

@@ -217,6 +217,9 @@ TEST(Accessors, PatcherBoxAndCordAccessorsReadTheirAttributes)
     EXPECT_EQ(jbox_get_zunclass(first), gensym("zuntestbox"));
     EXPECT_EQ(jbox_get_presentation(first), 1);
     EXPECT_EQ(jbox_get_presentation(second), 0);
+    EXPECT_NE(jbox_get_understanding(first, gensym("int")), 0);
+    EXPECT_EQ(jbox_get_understanding(first, gensym("nosuchmessage")), 0);
+    EXPECT_EQ(jbox_get_prototypename(first), gensym(""));
     t_jpatchline *l = jpatcher_get_firstline(p);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(jpatchline_get_box1(l), first);

@@ -79,7 +79,8 @@ TEST(Help, QueryTextIsBoundedAndNeedsTheZunObject)
     std::string longname(3000, 'x');
     std::vector<std::string> heard = heard_by_zun(classname_openquery, longname.c_str());
     ASSERT_EQ(heard.size(), 3u);
-    EXPECT_EQ(heard[2].size(), 1024u);
+    // @default_query "TEXT" and its ending zero fill 1,024 characters at most.
+    EXPECT_EQ(heard[2].size(), 1024u - 1 - std::string("@default_query \"\"").size());
     BoundSymbol none("zun", nullptr);
     classname_openquery("metro");   // nothing to send to: no crash
     EXPECT_TRUE(heard_by_zun(classname_openhelp, "metro").empty());

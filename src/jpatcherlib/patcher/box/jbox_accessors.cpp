@@ -236,7 +236,13 @@ long jbox_get_understanding(t_jbox *b, t_symbol *msg)
 {
     if (!b || !msg)
         return 0;
-    return (long)(t_ptr_int)object_method(b, gensym("understands"), msg);
+    // A typed message with an answer: the result comes back in an atom.
+    t_atom arg, answer;
+    atom_setsym(&arg, msg);
+    atom_setlong(&answer, 0);
+    if (object_method_typed(b, gensym("understands"), 1, &arg, &answer))
+        return 0;
+    return (long)atom_getlong(&answer);
 }
 
 t_object *jbox_get_autocompletion(t_jbox *b)
