@@ -41,7 +41,7 @@ size_t c_api_cxx_sizeof(const char *record);
 #define C_API_KERNEL_RECORDS(X)                                                                           \
     X(t_symbol) X(t_atom) X(t_messlist) X(t_object) X(t_class) X(t_charset_converter) X(t_undo)            \
     X(t_common_symbols_table) X(t_notify_args) X(t_mobex) X(t_reg_object) X(t_reg_object_pmap) X(t_inlet)  \
-    X(t_outlet) X(t_dll) X(t_binbuf) X(t_atombuf) X(t_connection) X(t_msg_stack_node)
+    X(t_outlet) X(t_dll) X(t_binbuf) X(t_atombuf) X(t_connection) X(t_msg_stack_node) X(RGBColor) X(Rect)
 
 #ifdef __cplusplus
 }

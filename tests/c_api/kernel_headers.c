@@ -12,6 +12,7 @@
 #include "core/kernel/base/console.h"
 #include "core/kernel/threads/critical.h"
 #include "core/kernel/base/kernutils.h"
+#include "core/kernel/base/legacycolor.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/memoryheap.h"
 #include "core/kernel/base/post.h"

@@ -9,6 +9,7 @@
 #include "subsystem_records.h"
 
 #include "core/kernel/base/charset.h"
+#include "core/kernel/base/legacycolor.h"
 #include "core/kernel/base/types.h"
 #include "core/kernel/base/utils.h"
 #include "core/files/files.h"

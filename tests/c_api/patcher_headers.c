@@ -6,6 +6,7 @@
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/box/jinlet.h"
@@ -16,6 +17,9 @@
 #include "jpatcherlib/patcher/geometry.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/jpatcher_help.h"
+#include "jpatcherlib/patcher/jpatcher_values.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
@@ -64,9 +68,20 @@ static void empty_patcher(void)
     C_API_CHECK(jpatcher_newobjid(p) == gensym("obj-1"));
     C_API_CHECK(jpatcher_getnamedbox(p, gensym("nothing")) == NULL);
     t_rect r;
-    jpatcher_get_rect(p, &r);
+    C_API_CHECK(jpatcher_get_rect(p, &r) == 0);
     C_API_CHECK(r.width == 640 && r.height == 480);
+    C_API_CHECK(jpatcher_get_count(p) == 0 && jpatcher_is_patcher((t_object *)p) == 1);
     object_free(p);
+}
+
+// The colour converters with the old 16-bit colour record.
+static void colour_values(void)
+{
+    t_jrgba grey = {0xAAAA / 65535.0, 0xAAAA / 65535.0, 0xAAAA / 65535.0, 1};
+    C_API_CHECK(get_boxcolor_index_from_jrgba(&grey) == 0);
+    RGBColor c = {0xFFFF, 0x8000, 0};
+    t_atom av[4];
+    C_API_CHECK(rgbtoatoms(&c, av, 0) == 3 && atom_getlong(av + 1) == 0x80);
 }
 
 int c_api_patchers(void)
@@ -76,5 +91,6 @@ int c_api_patchers(void)
     C_API_CHECK(ps_varname == gensym("varname"));
     C_API_CHECK(ps__set == gensym("set"));
     empty_patcher();
+    colour_values();
     return c_api_failures() - before;
 }

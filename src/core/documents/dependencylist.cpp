@@ -103,7 +103,7 @@ t_symbol *patcher_abstractionname(t_object *p)
 short patcher_path(t_object *p)
 {
     t_jpatcher *x = as_patcher(p);
-    return x ? jpatcher_get_filepath(x) : (short)0;
+    return x ? jpatcher_get_path(x) : (short)0;
 }
 
 // ---- dependencies ----

@@ -255,7 +255,7 @@ std::string building_folder()
     t_object *p = gensym("#P")->s_thing;
     if (!p || !object_isalive(p) || !ispatcher(p))
         return "";
-    short path = jpatcher_get_filepath((t_jpatcher *)p);
+    short path = jpatcher_get_path((t_jpatcher *)p);
     char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
     if (!path || path_topathname(path, "", full) != 0 ||
         path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)

@@ -14,6 +14,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/console.h"
 #include "core/kernel/base/lockout.h"
+#include "core/kernel/base/legacycolor.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/base/utils.h"
 #include "core/kernel/objects/class.h"

@@ -14,7 +14,8 @@
 // no cursor service yet.
 void seam_cursor_show(long on);
 void seam_cursor_move(long h, long v);
-// The legacy box colour table (indexes 1 to 15, channels 0 to 65535): not
-// built yet; the getter answers 0 (no colour).
+// The legacy box colour table (indexes 1 to 15 set, 0 to 15 read, channels
+// 0 to 65535), kept by the kernel; the setter's save flag waits for the box
+// colour preferences file. The getter answers 1 with the colour, else 0.
 void seam_boxcolor_setcolor(long index, long red, long green, long blue, long flag);
 long seam_boxcolor_getcolor(long index, long rgb[3]);

@@ -99,12 +99,12 @@ ZUN_EXTERN t_object *jpatcher_get_controller(t_jpatcher *x);
 ZUN_EXTERN t_symbol *jpatcher_get_name(t_jpatcher *x);
 ZUN_EXTERN t_symbol *jpatcher_get_title(t_jpatcher *x);
 ZUN_EXTERN t_symbol *jpatcher_get_filename(t_jpatcher *x);
-ZUN_EXTERN short jpatcher_get_filepath(t_jpatcher *x);
+ZUN_EXTERN short jpatcher_get_path(t_jpatcher *x);
 // The file a patcher loaded as an abstraction was read from; the empty
 // symbol for any other patcher.
 ZUN_EXTERN t_symbol *jpatcher_get_sourcefilename(t_jpatcher *x);
-// The window rectangle ("defrect").
-ZUN_EXTERN void jpatcher_get_rect(t_jpatcher *x, t_rect *r);
+// The attribute "rect" (the window rectangle); 0, or -1 unless four values.
+ZUN_EXTERN t_err jpatcher_get_rect(t_jpatcher *x, t_rect *r);
 // The default font of new boxes.
 ZUN_EXTERN t_symbol *jpatcher_get_default_fontname(t_jpatcher *x);
 ZUN_EXTERN float jpatcher_get_default_fontsize(t_jpatcher *x);

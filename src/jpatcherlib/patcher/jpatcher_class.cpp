@@ -967,7 +967,7 @@ t_symbol *jpatcher_get_filename(t_jpatcher *x)
     return x ? x->p_filename : nullptr;
 }
 
-short jpatcher_get_filepath(t_jpatcher *x)
+short jpatcher_get_path(t_jpatcher *x)
 {
     return x ? (short)x->p_path : 0;
 }
@@ -975,12 +975,6 @@ short jpatcher_get_filepath(t_jpatcher *x)
 t_symbol *jpatcher_get_sourcefilename(t_jpatcher *x)
 {
     return x && x->p_sourcefilename ? x->p_sourcefilename : gensym("");
-}
-
-void jpatcher_get_rect(t_jpatcher *x, t_rect *r)
-{
-    if (x && r)
-        *r = x->p_defrect;
 }
 
 t_symbol *jpatcher_get_default_fontname(t_jpatcher *x)

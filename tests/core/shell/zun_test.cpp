@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/kernel/base/legacycolor.h"
+#include "core/kernel/base/legacycolor_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
@@ -180,6 +182,23 @@ TEST_F(ZunTest, SettersKeepTheirRangesAndGettersAnswerTheBoundThing)
     send("selecttextonclick_presentation 0");
     // The preference shares the save-dialog flag with its message.
     EXPECT_EQ(object_attr_getchar(zun_object(), gensym("savedialogshowsfilelocation")), 0);
+}
+
+TEST_F(ZunTest, BoxColoursSetEntriesOneToFifteenOfTheTableAsHighBytes)
+{
+    struct Guard {
+        ~Guard() { boxcolor_reset(); }
+    } guard;
+    EXPECT_EQ(ask("getboxcolor 0"), "list 170 170 170");
+    send("boxcolor 3 255 0 0 0");
+    const RGBColor red{0xFF00, 0, 0};
+    EXPECT_EQ(boxcolor_rgb2index(&red), 3);
+    EXPECT_EQ(ask("getboxcolor 3"), "list 255 0 0");
+    send("boxcolor 0 255 0 0 0");
+    send("boxcolor 16 0 255 0 0");
+    EXPECT_EQ(ask("getboxcolor 0"), "list 170 170 170");
+    const RGBColor green{0, 0xFF00, 0};
+    EXPECT_EQ(boxcolor_rgb2index(&green), -1);
 }
 
 TEST_F(ZunTest, AGetterWithNothingBoundToItsNameDoesNothing)

@@ -7,6 +7,8 @@
 //   "gettextptr" (char **text out, long *size out), "settext" (const char *text)
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -235,43 +237,32 @@ long jbox_intersectspt(t_jbox *b, t_symbol *which, const t_pt *pt)
     return in ? -1 : 0;
 }
 
-void jbox_get_patching_rect(t_jbox *b, t_rect *r)
+t_err jbox_get_patching_rect(t_jbox *b, t_rect *r)
 {
-    jbox_getrect(b, ps_patching_rect, r);
+    return object_attr_get_rect(b, ps_patching_rect, r);
 }
 
-void jbox_get_rect_for_view(t_jbox *b, t_object *view, t_rect *r)
+t_err jbox_get_rect_for_view(t_jbox *b, t_object *view, t_rect *r)
 {
     bool presentation = view && object_attr_getlong(view, ps_presentation);
-    jbox_getrect(b, presentation ? ps_presentation_rect : ps_patching_rect, r);
+    return object_attr_get_rect(b, presentation ? ps_presentation_rect : ps_patching_rect, r);
 }
 
-void jbox_get_rect_for_sym(t_jbox *b, t_symbol *which, t_rect *r)
+t_err jbox_get_rect_for_sym(t_jbox *b, t_symbol *which, t_rect *r)
 {
-    jbox_getrect(b, which, r);
+    return object_attr_get_rect(b, which, r);
 }
 
-void jbox_set_rect_for_sym(t_jbox *b, t_symbol *which, const t_rect *r)
+t_err jbox_set_rect_for_sym(t_jbox *b, t_symbol *which, const t_rect *r)
 {
-    if (!b || !r || !rect_named(b, which))
-        return;
-    t_atom av[4];
-    atom_setfloat(av, r->x);
-    atom_setfloat(av + 1, r->y);
-    atom_setfloat(av + 2, r->width);
-    atom_setfloat(av + 3, r->height);
-    object_attr_setvalueof((t_object *)b, which, 4, av);
+    return object_attr_set_rect(b, which, r);
 }
 
-void jbox_set_size(t_jbox *b, const t_size *size)
+t_err jbox_set_size(t_jbox *b, const t_size *size)
 {
-    if (!b || !size)
-        return;
-    for (t_symbol *which : {ps_presentation_rect, ps_patching_rect}) {
-        t_rect r{};
-        jbox_getrect(b, which, &r);
-        jbox_setrect(b, which, r.x, r.y, size->width, size->height);
-    }
+    if (t_err err = object_attr_setsize(b, JSYM("presentation_size"), size))
+        return err;
+    return object_attr_setsize(b, JSYM("patching_size"), size);
 }
 
 // ---- Texts.

@@ -29,15 +29,19 @@ ZUN_EXTERN t_symbol *jbox_whichviewrect(t_jbox *b, long argc, t_atom *argv, t_ob
 ZUN_EXTERN long jbox_intersectsrect(t_jbox *b, t_symbol *which, const t_rect *r);
 // -1 when the point lies in the named rectangle (left and top edges in), else 0.
 ZUN_EXTERN long jbox_intersectspt(t_jbox *b, t_symbol *which, const t_pt *pt);
-// The patching rectangle; the rectangle a view uses (presentation or patching).
-ZUN_EXTERN void jbox_get_patching_rect(t_jbox *b, t_rect *r);
-ZUN_EXTERN void jbox_get_rect_for_view(t_jbox *b, t_object *view, t_rect *r);
-// The rectangle of that name, through its attribute; setting goes through
-// the attribute's setter. Other names do nothing.
-ZUN_EXTERN void jbox_get_rect_for_sym(t_jbox *b, t_symbol *which, t_rect *r);
-ZUN_EXTERN void jbox_set_rect_for_sym(t_jbox *b, t_symbol *which, const t_rect *r);
-// Sets the presentation size, then the patching size.
-ZUN_EXTERN void jbox_set_size(t_jbox *b, const t_size *size);
+// The patching rectangle; the rectangle a view uses ("presentation_rect"
+// when the view is in presentation mode, else "patching_rect", also for a
+// null view). 0, or -1 (r untouched) unless the attribute gives four values.
+ZUN_EXTERN t_err jbox_get_patching_rect(t_jbox *b, t_rect *r);
+ZUN_EXTERN t_err jbox_get_rect_for_view(t_jbox *b, t_object *view, t_rect *r);
+// The rectangle attribute of that name, read or written through the
+// attribute as four float atoms; 0, -1 for a missing argument or value
+// count, else the attribute's error.
+ZUN_EXTERN t_err jbox_get_rect_for_sym(t_jbox *b, t_symbol *which, t_rect *r);
+ZUN_EXTERN t_err jbox_set_rect_for_sym(t_jbox *b, t_symbol *which, const t_rect *r);
+// Sets "presentation_size", then "patching_size"; the first error stops and
+// is returned.
+ZUN_EXTERN t_err jbox_set_size(t_jbox *b, const t_size *size);
 
 // ---- Texts and fonts (a box without a text field ignores the text calls).
 // Sends the text to the text field and asks for a full redraw.
