@@ -16,6 +16,10 @@
                      FOLDER/opencv.pgm: cv2.warpPerspective (linear) of the
                      source through the homography from the destination
                      rectangle onto the quadrilateral.
+  sobel SEED FOLDER  a noisy grey image with blobs (FOLDER/source.pgm) and
+                     OpenCV's 3 x 3 Sobel gradients in x and y as bytes,
+                     (gradient >> 3) + 128 modulo 256 (FOLDER/sobelx.pgm,
+                     FOLDER/sobely.pgm); prints the width and height.
 """
 import sys
 
@@ -123,6 +127,19 @@ def warp(seed, folder):
     print(fmt(quad.ravel()), dw, dh)
 
 
+def sobel(seed, folder):
+    rng = np.random.default_rng(seed)
+    image = rng.integers(0, 256, (61, 83)).astype(np.uint8)
+    for _ in range(6):
+        centre = tuple(int(v) for v in rng.integers(0, 80, 2))
+        cv2.circle(image, centre, int(rng.integers(4, 20)), int(rng.integers(0, 256)), -1)
+    cv2.imwrite(folder + '/source.pgm', image)
+    for name, dx, dy in (('sobelx', 1, 0), ('sobely', 0, 1)):
+        gradient = cv2.Sobel(image, cv2.CV_16S, dx, dy, ksize=3)
+        cv2.imwrite(folder + '/' + name + '.pgm', (((gradient >> 3) + 128) % 256).astype(np.uint8))
+    print(image.shape[1], image.shape[0])
+
+
 def main(argv):
     command = argv[1]
     if command == 'quads':
@@ -133,6 +150,8 @@ def main(argv):
         lsq(int(argv[2]), int(argv[3]), int(argv[4]))
     elif command == 'warp':
         warp(int(argv[2]), argv[3])
+    elif command == 'sobel':
+        sobel(int(argv[2]), argv[3])
     else:
         sys.exit('unknown command ' + command)
 
