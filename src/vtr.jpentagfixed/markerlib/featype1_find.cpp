@@ -257,17 +257,6 @@ void search_from(const QuadContext &ctx, int i)
     }
 }
 
-void draw_debug(const QuadContext &ctx, int n, unsigned char *debug_image, int debug_code)
-{
-    if (debug_code != 0)
-        return;
-    for (int i = 0; i < n; ++i) {
-        const line_s &l = ctx.lines[i];
-        mg_draw_arrow(debug_image, int(l.x0), int(l.y0), int(l.x1), int(l.y1), 5, 1, 0,
-                      static_cast<unsigned char>(i % 255));
-    }
-}
-
 } // namespace
 
 void set_fea1_find_params(int width, int height)
@@ -303,6 +292,8 @@ void close_featype1_find() { g_finder = FinderBuffers{}; }
 void featype1_find(line_s *lines, int count, unsigned char *debug_image, int debug_code, quad_s *quads,
                    int *quad_count)
 {
+    // The debug codes' arrows and outlines go through drawing entries that draw nothing,
+    // so the checkerboard is all a debug image shows.
     if (debug_code != -1 && debug_image)
         checkerboard(debug_image, fea1_find_image_width, fea1_find_image_height);
     if (!lines || !quads || !quad_count || g_finder.max_lines == 0)
@@ -316,8 +307,6 @@ void featype1_find(line_s *lines, int count, unsigned char *debug_image, int deb
     long long pixels = (long long)float(fea1_find_image_width * fea1_find_image_height);
     QuadContext ctx{prepared, g_finder.dirs.data(), fea1_find_image_width, fea1_find_image_height, pixels, quads,
                     quad_count};
-    if (debug_image)
-        draw_debug(ctx, n, debug_image, debug_code);
     for (int i = 0; i < n; ++i)
         search_from(ctx, i);
 }

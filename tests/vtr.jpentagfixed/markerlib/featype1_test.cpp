@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,4 +252,46 @@ TEST_F(QuadStages, AFrameOfOver1000SquaresStopsAt1000)
     EXPECT_EQ(count, 1000);
     EXPECT_GT(dropped, 100u);
     EXPECT_LT(dropped, closed);
+}
+
+TEST_F(QuadStages, HostileFramesKeepEveryCap)
+{
+    // Noise, fine checkerboards and degenerate sizes through the three stages, with the
+    // segment array's room cut short: nothing is written past either array.
+    std::mt19937 rng(7);
+    struct Case {
+        const char *name;
+        int width, height, line_room;
+        std::function<int(int, int)> pixel;
+    } cases[] = {
+        {"noise", 320, 240, 30000, [&](int, int) { return int(rng() % 256); }},
+        {"noise, little room", 320, 240, 40, [&](int, int) { return int(rng() % 256); }},
+        {"checkerboard of 3", 320, 240, 30000, [](int x, int y) { return ((x / 3 + y / 3) % 2) * 255; }},
+        {"checkerboard of 9", 320, 240, 100, [](int x, int y) { return ((x / 9 + y / 9) % 2) * 255; }},
+        {"one pixel", 1, 1, 10, [](int, int) { return 255; }},
+        {"five by five", 5, 5, 10, [](int x, int) { return x > 2 ? 255 : 0; }},
+        {"two columns", 2, 240, 10, [](int x, int) { return x * 255; }},
+        {"two rows", 320, 2, 10, [](int, int y) { return y * 255; }},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grey frame{c.width, c.height, std::vector<unsigned char>(size_t(c.width * c.height))};
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                frame.pixels[size_t(y * c.width + x)] = (unsigned char)c.pixel(x, y);
+        std::vector<line_s> lines(size_t(c.line_room) + 1, line_s{7, 7, 7, 7, 7, 7, 7});
+        int n = featype0_find(frame.pixels.data(), c.width, c.height, nullptr, -1, lines.data(), 0, c.line_room);
+        ASSERT_LE(n, c.line_room);
+        if (c.line_room < 1000 && c.width > 100 && c.height > 100) {
+            EXPECT_EQ(n, c.line_room) << "the frame fills the room it is given";
+        }
+        EXPECT_EQ(lines[size_t(c.line_room)].a, 7.0);
+        std::vector<quad_s> quads(QUAD_MAX_COUNT + 1, quad_s{});
+        int count = 0;
+        set_fea0_process_params(c.width, c.height, 10, k_lines);
+        set_fea1_find_params(c.width, c.height);
+        stdout_of([&] { featype1_find(lines.data(), n, nullptr, -1, quads.data(), &count); });
+        EXPECT_LE(count, QUAD_MAX_COUNT);
+        EXPECT_EQ(quads[QUAD_MAX_COUNT].valid, 0);
+    }
 }
