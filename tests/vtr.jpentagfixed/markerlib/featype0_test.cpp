@@ -1,6 +1,7 @@
 // The edge stage: a table of synthetic images (steps, short and broken
 // contours, close edges, a bend) with the segments they give, the
-// gradient debug images against OpenCV's Sobel, the fitter's trace, and
+// gradient debug images against OpenCV's Sobel, the point and contour
+// debug images, the progress lines, the fitter's trace, and
 // the stage's limits: refused sizes, larger images, the caller's capacity
 // and the closing line.
 #include "vtr.jpentagfixed/markerlib/featype0.h"
@@ -184,6 +185,60 @@ TEST_F(EdgeStage, GradientDebugModesMatchOpenCVsSobel)
                 wrong += debug[size_t(y * src.width + x)] != expected.pixels[size_t(y * src.width + x)];
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST_F(EdgeStage, PointAndContourDebugModesPaintThePoints)
+{
+    auto rising = paint(W, H, [](int x, int) { return x < 12 ? 0 : 255; });
+    auto falling = paint(W, H, [](int x, int) { return x < 12 ? 255 : 0; });
+    auto dark_above = paint(W, H, [](int, int y) { return y < 10 ? 0 : 255; });
+    struct Case {
+        const char *name;
+        const Grey *image;
+        int mode;
+        int background, point;   // the point's value at (12, 5) or (5, 10)
+        int last_row;   // the point modes leave the last row as it was (9)
+    } cases[] = {
+        {"x points, rising", &rising, 1, 128, 255, 9},
+        {"x points, falling", &falling, 1, 128, 0, 9},
+        {"y points of a vertical edge", &rising, 3, 128, 128, 9},
+        // Chain 0 of each polarity: (0 - 56) and (0 - 106) modulo 256 when rising, 0 when falling.
+        {"x contours, rising", &rising, 10, 128, 200, 128},
+        {"x contours, falling", &falling, 10, 128, 0, 128},
+        {"y contours, rising", &dark_above, 30, 128, 150, 128},
+        {"the fitter's painting of x contour 0", &rising, 1000, 0, 255, 0},
+        {"no y contour 0 to paint", &rising, 3000, 9, 9, 9},
+    };
+    std::vector<line_s> lines(16);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> debug(size_t(W * H), 9);
+        featype0_find(c.image->pixels.data(), W, H, debug.data(), c.mode, lines.data(), 0, 16);
+        bool vertical_edge = c.image != &dark_above;
+        EXPECT_EQ(debug[size_t(vertical_edge ? 5 * W + 12 : 10 * W + 5)], c.point);
+        EXPECT_EQ(debug[size_t(3 * W + 30)], c.background);
+        EXPECT_EQ(debug[size_t((H - 1) * W + 3)], c.last_row);
+    }
+}
+
+TEST_F(EdgeStage, TheProgressSwitchReportsEachSweep)
+{
+    auto rising = paint(W, H, [](int x, int) { return x < 12 ? 0 : 255; });
+    std::vector<line_s> lines(16);
+    fea0_find_debug_on = 1;
+    std::string progress = stdout_of([&] { featype0_find(rising.pixels.data(), W, H, nullptr, -1, lines.data(), 0, 16); });
+    fea0_find_debug_on = 0;
+    std::string trace = stdout_of([&] { featype0_find(rising.pixels.data(), W, H, nullptr, 2000, lines.data(), 0, 16); });
+    EXPECT_EQ(trace, "") << "the fitter's trace needs a debug image";
+    std::vector<unsigned char> debug(size_t(W * H));
+    trace = stdout_of([&] { featype0_find(rising.pixels.data(), W, H, debug.data(), 2000, lines.data(), 0, 16); });
+    EXPECT_EQ(trace.substr(0, 26), "-------------num_points=28");
+    EXPECT_EQ(progress, "Generated sobelx image\n"
+                        "Extracted 1 black-to-white and 0 white-to-black vertical contours\n"
+                        "1 black-to-white lines   0 white-to-black lines = total 1 vertical lines\n"
+                        "Generated sobely image\n"
+                        "0 black-to-white lines   0 white-to-black lines = total 0 horizontal lines\n"
+                        "1 lines found\n");
 }
 
 TEST_F(EdgeStage, TheFitterTracesItsChoices)
