@@ -48,7 +48,6 @@ Fit refit(const FitSums &s)
 // The fitter's working state over one contour.
 struct Fitter {
     const point_s *p;
-    int n;
     bool fit_y_on_x;
     bool trace;
     FitSums sums;
@@ -121,7 +120,6 @@ const point_s *contour_in_order(const point_s *points, int start, int count, std
 
 void paint_contour(const point_s *p, int n, unsigned char *debug_image, int width, int height)
 {
-    memset(debug_image, 0, size_t(width) * size_t(height));
     for (int i = 0; i < n; ++i)
         if (p[i].x >= 0 && p[i].x < width && p[i].y >= 0 && p[i].y < height)
             debug_image[p[i].y * width + p[i].x] = 255;
@@ -145,7 +143,7 @@ int chain2lines_thesis96_fast_float(const point_s *points, int start, int count,
         return 0;
     std::vector<point_s> spare;
     const point_s *p = contour_in_order(points, start, count, spare);
-    Fitter f{p, count, fit_y_on_x == 1, debug_mode == 1, {}, 0};
+    Fitter f{p, fit_y_on_x == 1, debug_mode == 1, {}, 0};
     if (debug_image && (debug_mode == 0 || debug_mode == 1)) {
         memset(debug_image, 0, size_t(width) * size_t(height));
         if (debug_mode == 0)
