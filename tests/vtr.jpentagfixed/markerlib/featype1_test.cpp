@@ -295,3 +295,54 @@ TEST_F(QuadStages, HostileFramesKeepEveryCap)
         EXPECT_EQ(quads[QUAD_MAX_COUNT].valid, 0);
     }
 }
+
+TEST_F(QuadStages, SegmentEndsFarFromTheirCornersCostPoints)
+{
+    // A 60-pixel square at (40, 40); its sides top, left, bottom, right. Moving the end of
+    // one side 15 pixels from a corner, with the next side starting 10 from it, costs one point.
+    quad_find_mode_broken_side_on = 0;
+    quad_find_mode_missing_corner_on = 0;
+    auto end_at = [](line_s &l, double x, double y) { l.x1 = x, l.y1 = y; };
+    auto start_at = [](line_s &l, double x, double y) { l.x0 = x, l.y0 = y; };
+    struct Case {
+        const char *name;
+        std::function<void(std::vector<line_s> &)> change;
+        int quads, qual;
+    } cases[] = {
+        {"ends at the corners", [](std::vector<line_s> &) {}, 1, 0},
+        {"one end 15 pixels off",
+         [&](std::vector<line_s> &s) { end_at(s[3], 100, 54.9), start_at(s[0], 100, 50); }, 1, 2},
+        {"one end 31 pixels off",
+         [&](std::vector<line_s> &s) { end_at(s[3], 100, 71), start_at(s[0], 100, 70); }, 0, 0},
+        {"two ends 15 pixels off",
+         [&](std::vector<line_s> &s) {
+             end_at(s[3], 100, 54.9), start_at(s[0], 100, 50);
+             end_at(s[1], 40, 85.1), start_at(s[2], 40, 90);
+         },
+         1, 2},
+        {"three ends 15 pixels off",
+         [&](std::vector<line_s> &s) {
+             end_at(s[3], 100, 54.9), start_at(s[0], 100, 50);
+             end_at(s[0], 54.9, 40), start_at(s[1], 50, 40);
+             end_at(s[1], 40, 85.1), start_at(s[2], 40, 90);
+         },
+         0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<line_s> lines = dark_square(40, 40, 60);
+        c.change(lines);
+        lines.resize(k_lines);
+        std::vector<quad_s> quads(3000);
+        int count = 0;
+        find_quads(lines, 4, quads, &count);
+        ASSERT_EQ(count, c.quads);
+        if (count == 1) {
+            EXPECT_EQ(quads[0].qual, c.qual);
+            EXPECT_NEAR(quads[0].x[0], 100, 1e-3);
+            EXPECT_NEAR(quads[0].y[0], 40, 1e-3);
+        }
+    }
+    quad_find_mode_broken_side_on = 1;
+    quad_find_mode_missing_corner_on = 1;
+}
