@@ -16,6 +16,12 @@
                      FOLDER/opencv.pgm: cv2.warpPerspective (linear) of the
                      source through the homography from the destination
                      rectangle onto the quadrilateral.
+  sobel SEED FOLDER  a noisy grey image with blobs (FOLDER/source.pgm) and
+                     OpenCV's 3 x 3 Sobel gradients in x and y as bytes,
+                     (gradient >> 3) + 128 modulo 256 (FOLDER/sobelx.pgm,
+                     FOLDER/sobely.pgm); prints the width and height.
+  scene NAME FOLDER  a frame drawn with OpenCV for the quad finder's tests
+                     (FOLDER/NAME.pgm; see SCENES); prints its size.
 """
 import sys
 
@@ -123,6 +129,61 @@ def warp(seed, folder):
     print(fmt(quad.ravel()), dw, dh)
 
 
+def sobel(seed, folder):
+    rng = np.random.default_rng(seed)
+    image = rng.integers(0, 256, (61, 83)).astype(np.uint8)
+    for _ in range(6):
+        centre = tuple(int(v) for v in rng.integers(0, 80, 2))
+        cv2.circle(image, centre, int(rng.integers(4, 20)), int(rng.integers(0, 256)), -1)
+    cv2.imwrite(folder + '/source.pgm', image)
+    for name, dx, dy in (('sobelx', 1, 0), ('sobely', 0, 1)):
+        gradient = cv2.Sobel(image, cv2.CV_16S, dx, dy, ksize=3)
+        cv2.imwrite(folder + '/' + name + '.pgm', (((gradient >> 3) + 128) % 256).astype(np.uint8))
+    print(image.shape[1], image.shape[0])
+
+
+def square_scene(background, fill, corners, size=(320, 240), covers=()):
+    image = np.full((size[1], size[0]), background, np.uint8)
+    cv2.fillPoly(image, [np.int32(corners)], fill)
+    for cover in covers:
+        cv2.fillConvexPoly(image, np.int32(cover), background)
+    return image
+
+
+def tiled_scene():
+    image = np.full((1080, 1920), 210, np.uint8)
+    for row in range(30):
+        for col in range(40):
+            x, y = 20 + 47 * col, 20 + 35 * row
+            cv2.rectangle(image, (x, y), (x + 19, y + 19), 30, -1)
+    return image
+
+
+# Each scene: a light or dark square, turned a little so that no side lies
+# along the pixel grid, with the feature its test is about.
+SCENES = {
+    'dark': lambda: square_scene(200, 30, [(120, 62), (208, 72), (198, 160), (110, 150)]),
+    'light': lambda: square_scene(40, 210, [(120, 62), (208, 72), (198, 160), (110, 150)]),
+    # The top-left corner 6 pixels from the left border.
+    'corner6': lambda: square_scene(200, 30, [(6, 60), (90, 66), (84, 150), (12, 144)]),
+    # The top side broken by a step of six pixels: too far apart to merge.
+    'split': lambda: square_scene(200, 30, [(110, 60), (160, 60), (172, 66), (230, 66), (230, 170), (110, 170)]),
+    # The top-left corner covered: the top and left sides are 70 of 100 pixels long.
+    'covered': lambda: square_scene(200, 30, [(100, 60), (200, 60), (200, 160), (100, 160)],
+                                    covers=[[(90, 50), (130, 50), (130, 90), (90, 90)]]),
+    # A square 100 pixels wide whose left 30 lie past the left border.
+    'cut': lambda: square_scene(200, 30, [(-30, 70), (70, 70), (70, 170), (-30, 170)]),
+    # 1,200 small dark squares on a full-HD frame.
+    'tiled': tiled_scene,
+}
+
+
+def scene(name, folder):
+    image = SCENES[name]()
+    cv2.imwrite(folder + '/' + name + '.pgm', image)
+    print(image.shape[1], image.shape[0])
+
+
 def main(argv):
     command = argv[1]
     if command == 'quads':
@@ -133,6 +194,10 @@ def main(argv):
         lsq(int(argv[2]), int(argv[3]), int(argv[4]))
     elif command == 'warp':
         warp(int(argv[2]), argv[3])
+    elif command == 'sobel':
+        sobel(int(argv[2]), argv[3])
+    elif command == 'scene':
+        scene(argv[2], argv[3])
     else:
         sys.exit('unknown command ' + command)
 
