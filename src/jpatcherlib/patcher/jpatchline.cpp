@@ -30,6 +30,7 @@
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatchline_route_internal.h"
 
 long g_zun_savewatchpoints = 0;
 
@@ -304,6 +305,7 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)msg_removewiretap, "removewiretap", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)msg_disablewiretap, "disablewiretap", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)msg_straighten, "straighten", ATOMTYPE_GIMMEBACK, 0);
+    jpatchline_route_addmessages(c);
 }
 
 } // namespace

@@ -1,0 +1,283 @@
+// Cord routing: the grid search between the ends of a cord over cells of 3
+// pixels, whose steps cost more on and near boxes and at turns, and the
+// simple right-angled line-up that routing falls back on. The route's
+// corners become the cord's midpoints through its "midpoints" attribute.
+#include "jpatcherlib/patcher/jpatchline_route.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/jpatchline_route_internal.h"
+#include "jpatcherlib/patcher/jpatchline_route_runtime.h"
+
+namespace {
+
+constexpr long k_cell = 3;          // pixels per grid cell
+constexpr long k_grow = 10;         // the near zone around a box
+constexpr long k_default_budget = 1500;
+constexpr double k_margin = 7;      // bounds margin of a cord drawn without a paint entry
+
+long s_budget = k_default_budget;
+
+struct IRect {
+    long x, y, w, h;
+};
+
+// While "route" runs: the obstacle boxes and the same grown by k_grow.
+struct RouteData {
+    std::vector<IRect> boxes;
+    std::vector<IRect> grown;
+};
+
+bool overlaps(const IRect &r, long x, long y, long w, long h)
+{
+    return x < r.x + r.w && r.x < x + w && y < r.y + r.h && r.y < y + h;
+}
+
+bool contains(const t_rect &outer, const t_rect &inner)
+{
+    return outer.x <= inner.x && outer.x + outer.width >= inner.x + inner.width && outer.y <= inner.y &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
+IRect integer_rect(const t_rect &r)
+{
+    return {(long)r.x, (long)r.y, (long)r.width, (long)r.height};
+}
+
+// The boxes of the patcher that the route keeps clear of: all but those
+// that enclose an end box (a panel behind it).
+RouteData *route_init(t_jpatchline *l)
+{
+    auto *data = new RouteData();
+    t_rect src = l->pl_box1 ? l->pl_box1->b_patching_rect : t_rect{};
+    t_rect dst = l->pl_box2 ? l->pl_box2->b_patching_rect : t_rect{};
+    for (t_jbox *b : jpatcher_boxvector(l->pl_patcher)) {
+        const t_rect &r = b->b_patching_rect;
+        if ((l->pl_box1 && b != l->pl_box1 && contains(r, src)) || (l->pl_box2 && b != l->pl_box2 && contains(r, dst)))
+            continue;
+        IRect ir = integer_rect(r);
+        data->boxes.push_back(ir);
+        data->grown.push_back({ir.x - k_grow, ir.y - k_grow, ir.w + 2 * k_grow, ir.h + 2 * k_grow});
+    }
+    return data;
+}
+
+void route_free(t_jpatchline *l)
+{
+    delete (RouteData *)l->pl_routedata;
+    l->pl_routedata = nullptr;
+}
+
+long set_midpoints(t_jpatchline *l, const std::vector<t_pt> &points)
+{
+    std::vector<t_atom> av(points.size() * 2);
+    for (size_t i = 0; i < points.size(); i++) {
+        atom_setfloat(&av[2 * i], points[i].x);
+        atom_setfloat(&av[2 * i + 1], points[i].y);
+    }
+    object_attr_setvalueof((t_object *)l, ps_midpoints, (long)av.size(), av.data());
+    return 0;
+}
+
+// The search's path as the points where it turns, each cell's corner in
+// pixels.
+std::vector<t_pt> turning_points(const int32_t *xy, long n)
+{
+    std::vector<t_pt> points;
+    auto at = [&](long i) { return t_pt{(double)(k_cell * xy[2 * i]), (double)(k_cell * xy[2 * i + 1])}; };
+    points.push_back(at(0));
+    for (long i = 1; i + 1 < n; i++) {
+        bool same = xy[2 * i] - xy[2 * i - 2] == xy[2 * i + 2] - xy[2 * i] &&
+                    xy[2 * i + 1] - xy[2 * i - 1] == xy[2 * i + 3] - xy[2 * i + 1];
+        if (!same)
+            points.push_back(at(i));
+    }
+    points.push_back(at(n - 1));
+    return points;
+}
+
+// Leaves the first leg from the outlet and the last into the inlet vertical.
+void tidy_ends(std::vector<t_pt> &points, double sx, double ex)
+{
+    if (points.size() == 2) {
+        points[1].y = points[0].y;
+    } else if (points.size() > 2) {
+        if (points[points.size() - 1].x == points[points.size() - 2].x)
+            points.pop_back();
+        if (points.size() > 1 && points[0].x == points[1].x)
+            points.erase(points.begin());
+    }
+    points.front().x = sx;
+    points.back().x = ex;
+}
+
+t_err msg_lineup(t_jpatchline *l, t_symbol *, long, t_atom *, t_atom *rv)
+{
+    atom_setlong(rv, jpatchline_lineup(l));
+    return ERR_NONE;
+}
+
+t_err msg_route(t_jpatchline *l, t_symbol *, long, t_atom *, t_atom *rv)
+{
+    atom_setlong(rv, jpatchline_route(l));
+    return ERR_NONE;
+}
+
+}  // namespace
+
+long jpatchline_route_setbudget(long ms)
+{
+    long old = s_budget;
+    s_budget = ms;
+    return old;
+}
+
+long jpatchline_route_startpoint(t_jpatchline *l, double *x, double *y)
+{
+    *x = *y = 0;
+    if (l->pl_box1) {
+        t_rect io{};
+        if (jbox_ioplacement(l->pl_box1, nullptr, l->pl_outletnum, &io, nullptr, 1) != ERR_NONE)
+            return -1;
+        *x = l->pl_box1->b_patching_rect.x + io.x + 0.5 * io.width;
+        *y = l->pl_box1->b_patching_rect.y + io.y + io.height - 1;
+        return 0;
+    }
+    if (jpatchline_get_nummidpoints(l) < 1)
+        return -1;
+    *x = l->pl_midpoints->m_points[0].x;
+    *y = l->pl_midpoints->m_points[0].y;
+    return 0;
+}
+
+long jpatchline_route_endpoint(t_jpatchline *l, double *x, double *y)
+{
+    *x = *y = 0;
+    if (l->pl_box2) {
+        t_rect io{};
+        if (jbox_ioplacement(l->pl_box2, nullptr, l->pl_inletnum, &io, nullptr, 0) != ERR_NONE)
+            return -1;
+        *x = l->pl_box2->b_patching_rect.x + io.x + 0.5 * io.width;
+        *y = l->pl_box2->b_patching_rect.y + io.y;
+        return 0;
+    }
+    long n = jpatchline_get_nummidpoints(l);
+    if (n < 1)
+        return -1;
+    *x = l->pl_midpoints->m_points[n - 1].x;
+    *y = l->pl_midpoints->m_points[n - 1].y;
+    return 0;
+}
+
+void jpatchline_route_bounds(t_jpatchline *l, t_rect *r)
+{
+    *r = {0, 0, 0, 0};
+    std::vector<t_pt> points;
+    double x, y;
+    if (jpatchline_route_startpoint(l, &x, &y) != ERR_NONE)
+        return;
+    points.push_back({x, y});
+    for (long i = 0; i < jpatchline_get_nummidpoints(l); i++)
+        points.push_back(l->pl_midpoints->m_points[i]);
+    if (l->pl_box2 && jpatchline_route_endpoint(l, &x, &y) == ERR_NONE)
+        points.push_back({x, y});
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (const t_pt &p : points) {
+        double px = (long)p.x + 0.5, py = (long)p.y + 0.5;   // lines fall on pixel centres
+        left = std::min(left, px);
+        top = std::min(top, py);
+        right = std::max(right, px);
+        bottom = std::max(bottom, py);
+    }
+    *r = {left - k_margin, top - k_margin, right - left + 2 * k_margin, bottom - top + 2 * k_margin};
+}
+
+long jpatchline_lineup(t_jpatchline *l)
+{
+    if (!l)
+        return -1;
+    double sx, sy, ex, ey;
+    jpatchline_route_startpoint(l, &sx, &sy);
+    jpatchline_route_endpoint(l, &ex, &ey);
+    if (sy < ey) {
+        double m = (sy + ey) / 2;
+        return set_midpoints(l, {{sx, m}, {ex, m}});
+    }
+    double mx = (sx + ex) / 2;
+    return set_midpoints(l, {{sx, sy + 10}, {mx, sy + 10}, {mx, ey - 10}, {ex, ey - 10}});
+}
+
+long jpatchline_movementcost(t_jpatchline *l, t_astar *a, t_astarnode *n, long x, long y, long direction)
+{
+    long cost = astar_movementcost(a, n, x, y, direction);
+    if (direction != n->n_direction)
+        cost *= 2;
+    long cx = k_cell * x, cy = k_cell * y;
+    if (cx < 0 || cy < 0)
+        return cost * 10;
+    auto *data = l ? (RouteData *)l->pl_routedata : nullptr;
+    if (!data)
+        return cost;
+    auto hit = [&](const std::vector<IRect> &rects) {
+        return std::any_of(rects.begin(), rects.end(),
+                           [&](const IRect &r) { return overlaps(r, cx, cy, k_cell, k_cell); });
+    };
+    if (hit(data->boxes))
+        return cost * 50;
+    if (hit(data->grown))
+        return cost * 2;
+    return cost;
+}
+
+long jpatchline_route(t_jpatchline *l)
+{
+    if (!l)
+        return -1;
+    double sx, sy, ex, ey;
+    jpatchline_route_startpoint(l, &sx, &sy);
+    jpatchline_route_endpoint(l, &ex, &ey);
+    long startx = (long)sx / k_cell, starty = (long)sy / k_cell + 1;
+    long goalx = (long)ex / k_cell, goaly = (long)ey / k_cell - 1;
+    route_free(l);
+    l->pl_routedata = route_init(l);
+    t_astar *a = astar_new((t_object *)l, s_budget);
+    if (!a || astar_process(a, startx, starty, goalx, goaly) != 0) {
+        jpatchline_lineup(l);
+        route_free(l);
+        astar_free(a);
+        return -1;
+    }
+    long n = 0;
+    int32_t *xy = nullptr;
+    astar_getpath(a, &n, &xy);
+    std::vector<t_pt> points;
+    if (n == 1)
+        points = {{(double)(k_cell * xy[0]), (double)(k_cell * xy[1])}, {(double)(k_cell * xy[0]), (double)(k_cell * xy[1])}};
+    else if (n > 1)
+        points = turning_points(xy, n);
+    sysmem_freeptr(xy);
+    route_free(l);
+    astar_free(a);
+    if (points.empty()) {
+        jpatchline_lineup(l);
+        return -1;
+    }
+    tidy_ends(points, sx, ex);
+    return set_midpoints(l, points);
+}
+
+void jpatchline_route_addmessages(t_class *c)
+{
+    class_addmethod(c, (method)msg_lineup, "lineup", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(c, (method)msg_route, "route", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(c, (method)jpatchline_movementcost, "movementcost", ATOMTYPE_CANT, 0);
+}
