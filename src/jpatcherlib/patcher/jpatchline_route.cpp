@@ -250,6 +250,8 @@ long jpatchline_route(t_jpatchline *l)
     route_free(l);
     l->pl_routedata = route_init(l);
     t_astar *a = astar_new((t_object *)l, s_budget);
+    if (a)
+        a->a_orthogonal = 1;
     if (!a || astar_process(a, startx, starty, goalx, goaly) != 0) {
         jpatchline_lineup(l);
         route_free(l);
