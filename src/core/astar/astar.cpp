@@ -6,9 +6,9 @@
 #include "core/astar/astar.h"
 
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <queue>
-#include <unordered_map>
 #include <vector>
 
 #include "core/kernel/base/sysmem.h"
@@ -21,9 +21,6 @@ namespace {
 
 t_class *s_astar_class;
 t_class *s_astarnode_class;
-
-// Both tables start with this many slots.
-constexpr size_t k_table_slots = 997;
 
 struct OpenEntry {
     int32_t f;
@@ -39,19 +36,84 @@ struct OpenOrder {
     }
 };
 
-// The open set: a heap of entries and, by node id, the node with the entry
-// that is current for it (older entries of a reused node are stale).
-struct OpenSet {
-    std::priority_queue<OpenEntry, std::vector<OpenEntry>, OpenOrder> heap;
-    std::unordered_map<long, std::pair<t_astarnode *, uint64_t>> byid;
-    uint64_t next = 0;
-    OpenSet() { byid.reserve(k_table_slots); }
+// What the search knows of a cell: its node, whether it is closed, and the
+// insertion number of its current open entry (older entries of a node that
+// was reopened are stale).
+struct Cell {
+    t_astarnode *node;
+    uint64_t seq;
+    bool closed;
 };
 
-using ClosedTable = std::unordered_map<long, t_astarnode *>;
+// Cells by node id: open addressing over one block, grown at half full, so
+// that the thousands of cells of one search cost no allocation each.
+class CellTable {
+public:
+    CellTable() { resize(1024); }
 
-OpenSet &open_of(t_astar *a) { return *static_cast<OpenSet *>(a->a_open); }
-ClosedTable &closed_of(t_astar *a) { return *static_cast<ClosedTable *>(a->a_closed); }
+    // The cell of the id, or null.
+    Cell *find(long id)
+    {
+        for (size_t i = slot(id);; i = (i + 1) & m_mask) {
+            if (!m_used[i])
+                return nullptr;
+            if (m_keys[i] == id)
+                return &m_cells[i];
+        }
+    }
+    // The cell of the id, made empty when it was not there; valid until the
+    // next call of get.
+    Cell &get(long id)
+    {
+        if (2 * (m_count + 1) > m_keys.size())
+            resize(2 * m_keys.size());
+        size_t i = slot(id);
+        for (; m_used[i]; i = (i + 1) & m_mask)
+            if (m_keys[i] == id)
+                return m_cells[i];
+        m_used[i] = 1;
+        m_keys[i] = id;
+        m_cells[i] = Cell{nullptr, 0, false};
+        m_count++;
+        return m_cells[i];
+    }
+
+private:
+    size_t slot(long id) const { return (size_t)(((uint64_t)id * 0x9E3779B97F4A7C15ull) >> 20) & m_mask; }
+
+    void resize(size_t size)
+    {
+        std::vector<long> keys(size);
+        std::vector<Cell> cells(size);
+        std::vector<uint8_t> used(size);
+        std::swap(keys, m_keys);
+        std::swap(cells, m_cells);
+        std::swap(used, m_used);
+        m_mask = size - 1;
+        m_count = 0;
+        for (size_t i = 0; i < used.size(); i++)
+            if (used[i])
+                get(keys[i]) = cells[i];
+    }
+
+    std::vector<long> m_keys;
+    std::vector<Cell> m_cells;
+    std::vector<uint8_t> m_used;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
+// The open set (a heap of entries) and, by node id, both tables in one.
+// Nodes live in blocks that the search owns; they are plain records with
+// the node layout, made by the thousand in one search.
+struct Tables {
+    std::priority_queue<OpenEntry, std::vector<OpenEntry>, OpenOrder> heap;
+    CellTable cells;
+    std::deque<t_astarnode> nodes;
+    uint64_t next = 0;
+};
+
+Tables &tables_of(t_astar *a) { return *static_cast<Tables *>(a->a_tables); }
 
 long now_ms()
 {
@@ -59,44 +121,30 @@ long now_ms()
     return (long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void open_insert(t_astar *a, t_astarnode *n)
+void open_insert(Tables &t, t_astarnode *n, Cell &cell)
 {
-    OpenSet &open = open_of(a);
-    uint64_t seq = open.next++;
-    open.heap.push({n->n_f, seq, n});
-    open.byid[astar_getnodeid(n->n_x, n->n_y)] = {n, seq};
+    cell = {n, t.next++, false};
+    t.heap.push({n->n_f, cell.seq, n});
 }
 
-// The cheapest open node, taken out of the open set; null when none is left.
-t_astarnode *open_pop(t_astar *a)
+// The cheapest open node, now closed; null when none is left.
+t_astarnode *open_pop(Tables &t)
 {
-    OpenSet &open = open_of(a);
-    while (!open.heap.empty()) {
-        OpenEntry e = open.heap.top();
-        open.heap.pop();
-        auto it = open.byid.find(astar_getnodeid(e.node->n_x, e.node->n_y));
-        if (it == open.byid.end() || it->second.second != e.seq)
+    while (!t.heap.empty()) {
+        OpenEntry e = t.heap.top();
+        t.heap.pop();
+        Cell *cell = t.cells.find(astar_getnodeid(e.node->n_x, e.node->n_y));
+        if (!cell || cell->closed || cell->seq != e.seq)
             continue;
-        open.byid.erase(it);
+        cell->closed = true;
         return e.node;
     }
     return nullptr;
 }
 
-t_astarnode *astarnode_new()
+t_astarnode *node_new(Tables &t)
 {
-    astar_initclass();
-    return (t_astarnode *)object_alloc(s_astarnode_class);
-}
-
-void free_nodes(t_astar *a)
-{
-    for (auto &[id, entry] : open_of(a).byid)
-        object_free(entry.first);
-    for (auto &[id, node] : closed_of(a))
-        object_free(node);
-    open_of(a) = OpenSet();
-    closed_of(a).clear();
+    return &t.nodes.emplace_back(t_astarnode{});
 }
 
 // The cost functions of one search: the owner's, else the defaults.
@@ -126,26 +174,20 @@ Costs costs_of(t_astar *a)
 }
 
 // Opens or improves the neighbour of n in one direction.
-void expand(t_astar *a, const Costs &costs, t_astarnode *n, long direction)
+void expand(t_astar *a, Tables &t, const Costs &costs, t_astarnode *n, long direction)
 {
     long x, y;
     astarnode_neighborcoords(n->n_x, n->n_y, direction, &x, &y);
-    long id = astar_getnodeid(x, y);
-    if (closed_of(a).count(id))
+    Cell &cell = t.cells.get(astar_getnodeid(x, y));
+    if (cell.closed)
         return;
     bool goal = x == a->a_goalx && y == a->a_goaly;
     long g = goal ? n->n_g : n->n_g + costs.step(a, n, x, y, direction);
-    OpenSet &open = open_of(a);
-    t_astarnode *m;
-    auto it = open.byid.find(id);
-    if (it != open.byid.end()) {
-        if (g >= it->second.first->n_g)
-            return;
-        m = it->second.first;
-        open.byid.erase(it);   // its heap entry is stale from now on
-    } else if (!(m = astarnode_new())) {
+    t_astarnode *m = cell.node;
+    if (m && g >= m->n_g)
         return;
-    }
+    if (!m)
+        m = node_new(t);
     m->n_g = (int32_t)g;
     m->n_h = (int32_t)costs.estimate(a, x, y);
     m->n_parent = n;
@@ -153,14 +195,12 @@ void expand(t_astar *a, const Costs &costs, t_astarnode *n, long direction)
     m->n_f = m->n_g + m->n_h;
     m->n_x = (int32_t)x;
     m->n_y = (int32_t)y;
-    open_insert(a, m);
+    open_insert(t, m, cell);
 }
 
 void astar_class_free(t_astar *a)
 {
-    free_nodes(a);
-    delete &open_of(a);
-    delete &closed_of(a);
+    delete &tables_of(a);
 }
 
 }  // namespace
@@ -193,8 +233,7 @@ t_astar *astar_new(t_object *owner, long timebudget)
     if (!a)
         return nullptr;
     a->a_owner = owner;
-    a->a_open = new OpenSet();
-    a->a_closed = new ClosedTable(k_table_slots);
+    a->a_tables = new Tables();
     a->a_orthogonal = 0;
     a->a_timebudget = (int32_t)timebudget;
     return a;
@@ -237,27 +276,25 @@ long astar_process(t_astar *a, long startx, long starty, long goalx, long goaly)
         return -1;
     long started = now_ms();
     Costs costs = costs_of(a);
-    free_nodes(a);
+    Tables &t = tables_of(a);
+    t = Tables();
     a->a_startx = (int32_t)startx;
     a->a_starty = (int32_t)starty;
     a->a_goalx = (int32_t)goalx;
     a->a_goaly = (int32_t)goaly;
-    t_astarnode *start = astarnode_new();
-    if (!start)
-        return -1;
+    t_astarnode *start = node_new(t);
     start->n_x = (int32_t)startx;
     start->n_y = (int32_t)starty;
-    open_insert(a, start);
-    while (t_astarnode *n = open_pop(a)) {
+    open_insert(t, start, t.cells.get(astar_getnodeid(startx, starty)));
+    while (t_astarnode *n = open_pop(t)) {
         if (now_ms() > started + a->a_timebudget) {
-            object_free(n);
+            t.cells = CellTable();   // no path: the goal is not closed
             return -1;
         }
-        closed_of(a)[astar_getnodeid(n->n_x, n->n_y)] = n;
         if (n->n_x == a->a_goalx && n->n_y == a->a_goaly)
             return 0;
         for (long d = a->a_orthogonal ? 1 : 0; d < 8; d += a->a_orthogonal ? 2 : 1)
-            expand(a, costs, n, d);
+            expand(a, t, costs, n, d);
     }
     return -1;
 }
@@ -270,17 +307,18 @@ void astar_getpath(t_astar *a, long *count, int32_t **points)
         *points = nullptr;
     if (!a || !count || !points)
         return;
-    auto it = closed_of(a).find(astar_getnodeid(a->a_goalx, a->a_goaly));
-    if (it == closed_of(a).end())
+    Tables &t = tables_of(a);
+    Cell *goal = t.cells.find(astar_getnodeid(a->a_goalx, a->a_goaly));
+    if (!goal || !goal->closed)
         return;
     long n = 0;
-    for (t_astarnode *node = it->second; node; node = node->n_parent)
+    for (t_astarnode *node = goal->node; node; node = node->n_parent)
         n++;
     auto *xy = (int32_t *)sysmem_newptr((long)(n * 2 * sizeof(int32_t)));
     if (!xy)
         return;
     long i = n;
-    for (t_astarnode *node = it->second; node; node = node->n_parent) {
+    for (t_astarnode *node = goal->node; node; node = node->n_parent) {
         --i;
         xy[2 * i] = node->n_x;
         xy[2 * i + 1] = node->n_y;

@@ -20,12 +20,12 @@ struct _astarnode {
 };
 typedef struct _astarnode t_astarnode;
 
-// The search. It owns its open set, its closed table and every node in them.
+// The search. It owns its open set, its closed table and every node in them;
+// nodes are records of the node layout kept in blocks by the search.
 struct _astar {
     t_object a_ob;
     t_object *a_owner;            // the client asked for costs; may be null
-    void *a_open;                 // the open set (private to the search)
-    void *a_closed;               // the closed table (private to the search)
+    void *a_tables;               // open set, closed table and nodes (private to the search)
     int32_t a_startx;
     int32_t a_starty;
     int32_t a_goalx;

@@ -5,6 +5,7 @@
 #include "jpatcherlib/patcher/jpatchline_route.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/kernel/base/sysmem.h"
@@ -31,15 +32,84 @@ struct IRect {
     long x, y, w, h;
 };
 
-// While "route" runs: the obstacle boxes and the same grown by k_grow.
+// While "route" runs: the obstacle boxes and the same grown by k_grow, and
+// the step factor of every cell near them laid out as a grid (so that a
+// step does not test every box), unless that grid would be too large.
 struct RouteData {
     std::vector<IRect> boxes;
     std::vector<IRect> grown;
+    long left = 0, top = 0, columns = 0, rows = 0;   // the grid, in cells
+    std::vector<uint8_t> factor;                     // 1, 2 near a box, 50 on one
 };
+
+constexpr long k_max_grid_cells = 16 * 1024 * 1024;
 
 bool overlaps(const IRect &r, long x, long y, long w, long h)
 {
     return x < r.x + r.w && r.x < x + w && y < r.y + r.h && r.y < y + h;
+}
+
+long floor_div(long a, long b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// Raises the factor of every grid cell that the rectangle overlaps.
+void paint(RouteData &d, const IRect &r, uint8_t factor)
+{
+    long x0 = std::max(floor_div(r.x - k_cell, k_cell) + 1, d.left);
+    long x1 = std::min(floor_div(r.x + r.w - 1, k_cell), d.left + d.columns - 1);
+    long y0 = std::max(floor_div(r.y - k_cell, k_cell) + 1, d.top);
+    long y1 = std::min(floor_div(r.y + r.h - 1, k_cell), d.top + d.rows - 1);
+    for (long y = y0; y <= y1; y++)
+        for (long x = x0; x <= x1; x++) {
+            uint8_t &f = d.factor[(size_t)((y - d.top) * d.columns + (x - d.left))];
+            f = std::max(f, factor);
+        }
+}
+
+void lay_grid(RouteData &d)
+{
+    if (d.grown.empty())
+        return;
+    long minx = d.grown[0].x, miny = d.grown[0].y, maxx = minx, maxy = miny;
+    std::vector<IRect> all = d.grown;
+    all.insert(all.end(), d.boxes.begin(), d.boxes.end());
+    for (const IRect &r : all) {
+        minx = std::min(minx, r.x);
+        miny = std::min(miny, r.y);
+        maxx = std::max(maxx, r.x + std::max(r.w, 0L));
+        maxy = std::max(maxy, r.y + std::max(r.h, 0L));
+    }
+    d.left = floor_div(minx, k_cell) - 1;
+    d.top = floor_div(miny, k_cell) - 1;
+    d.columns = floor_div(maxx, k_cell) + 2 - d.left;
+    d.rows = floor_div(maxy, k_cell) + 2 - d.top;
+    if (d.columns <= 0 || d.rows <= 0 || d.columns > k_max_grid_cells / std::max(d.rows, 1L)) {
+        d.columns = d.rows = 0;
+        return;
+    }
+    d.factor.assign((size_t)(d.columns * d.rows), 1);
+    for (const IRect &r : d.grown)
+        paint(d, r, 2);
+    for (const IRect &r : d.boxes)
+        paint(d, r, 50);
+}
+
+// The step factor of the cell at (x, y): 50 on a box, 2 near one, else 1.
+long cell_factor(const RouteData &d, long x, long y)
+{
+    if (!d.factor.empty()) {
+        if (x < d.left || y < d.top || x >= d.left + d.columns || y >= d.top + d.rows)
+            return 1;
+        return d.factor[(size_t)((y - d.top) * d.columns + (x - d.left))];
+    }
+    long cx = k_cell * x, cy = k_cell * y;
+    auto hit = [&](const std::vector<IRect> &rects) {
+        return std::any_of(rects.begin(), rects.end(),
+                           [&](const IRect &r) { return overlaps(r, cx, cy, k_cell, k_cell); });
+    };
+    return hit(d.boxes) ? 50 : hit(d.grown) ? 2 : 1;
 }
 
 bool contains(const t_rect &outer, const t_rect &inner)
@@ -68,6 +138,7 @@ RouteData *route_init(t_jpatchline *l)
         data->boxes.push_back(ir);
         data->grown.push_back({ir.x - k_grow, ir.y - k_grow, ir.w + 2 * k_grow, ir.h + 2 * k_grow});
     }
+    lay_grid(*data);
     return data;
 }
 
@@ -225,17 +296,7 @@ long jpatchline_movementcost(t_jpatchline *l, t_astar *a, t_astarnode *n, long x
     if (cx < 0 || cy < 0)
         return cost * 10;
     auto *data = l ? (RouteData *)l->pl_routedata : nullptr;
-    if (!data)
-        return cost;
-    auto hit = [&](const std::vector<IRect> &rects) {
-        return std::any_of(rects.begin(), rects.end(),
-                           [&](const IRect &r) { return overlaps(r, cx, cy, k_cell, k_cell); });
-    };
-    if (hit(data->boxes))
-        return cost * 50;
-    if (hit(data->grown))
-        return cost * 2;
-    return cost;
+    return data ? cost * cell_factor(*data, x, y) : cost;
 }
 
 long jpatchline_route(t_jpatchline *l)
