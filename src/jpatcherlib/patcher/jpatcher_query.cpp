@@ -95,13 +95,6 @@ void widen(t_rect &span, const t_rect &r)   // span as left, top, right, bottom
     span.height = std::max(span.height, r.y + r.height);
 }
 
-long keep_where(t_jpatcher *p, long *count, t_atom *candidates, t_atom_long equal, t_symbol *attr)
-{
-    t_atom value;
-    atom_setlong(&value, equal);
-    return jpatcher_queryattr(p, attr, 0, 0, 1, &value, count, candidates);
-}
-
 }  // namespace
 
 // ---- Filters.
@@ -331,6 +324,62 @@ long jpatcher_nearestbox(t_jpatcher *p, t_object *view, double x, double y, long
 
 // ---- Hit test and span.
 
+namespace {
+
+// Whether a click may land on the box: it is not hidden, does not ignore
+// clicks and, while the background is locked, is not in the background
+// (each an equality test of the attribute with the long 0).
+bool clickable(t_jpatcher *p, t_jbox *b)
+{
+    t_atom zero;
+    atom_setlong(&zero, 0);
+    t_jpatcher_queryattr_data q{ps_hidden, 0, 0, 1, &zero};
+    if (!jpatcher_queryattr_selector(p, b, &q))
+        return false;
+    q.attrname = ps_ignoreclick;
+    if (!jpatcher_queryattr_selector(p, b, &q))
+        return false;
+    q.attrname = ps_background;
+    return !p->p_bglocked || jpatcher_queryattr_selector(p, b, &q);
+}
+
+// The box a click finds: what filtering all boxes by clickable() and then
+// asking jpatcher_nearestbox gives, but testing the attributes only of the
+// boxes that could win, front to back among those under the point, else
+// from the smallest gap up (ties: earlier in the box list).
+t_jbox *clickable_box_at(t_jpatcher *p, t_object *view, double x, double y)
+{
+    bool presentation = object_attr_getlong(view, ps_presentation);
+    std::vector<t_jbox *> all = jpatcher_boxvector(p);
+    auto rect_of = [&](t_jbox *b) -> const t_rect & {
+        return presentation ? b->b_presentation_rect : b->b_patching_rect;
+    };
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (rect_contains(rect_of(*it), x, y) && clickable(p, *it))
+            return *it;
+    std::vector<std::pair<double, size_t>> gaps;
+    gaps.reserve(all.size());
+    for (size_t i = 0; i < all.size(); i++) {
+        const t_rect &r = rect_of(all[i]);
+        double gx = gap(x, r.x, r.x + r.width), gy = gap(y, r.y, r.y + r.height);
+        if (gx * gx + gy * gy < k_far)
+            gaps.push_back({gx * gx + gy * gy, i});
+    }
+    // Usually the nearest box is clickable: find it first, sort only when not.
+    auto nearest = std::min_element(gaps.begin(), gaps.end());
+    if (nearest == gaps.end())
+        return nullptr;
+    if (clickable(p, all[nearest->second]))
+        return all[nearest->second];
+    std::sort(gaps.begin(), gaps.end());
+    for (const auto &[d, i] : gaps)
+        if (clickable(p, all[i]))
+            return all[i];
+    return nullptr;
+}
+
+}  // namespace
+
 long jpatcher_hittest(t_jpatcher *p, t_object *view, double x, double y, long *code, t_jbox **box, long *index)
 {
     if (code)
@@ -341,17 +390,7 @@ long jpatcher_hittest(t_jpatcher *p, t_object *view, double x, double y, long *c
         *index = -1;
     if (!p || !view)
         return -1;
-    long count = 0;
-    t_atom *boxes = nullptr;
-    jpatcher_getboxes(p, &count, &boxes);
-    keep_where(p, &count, boxes, 0, ps_hidden);
-    keep_where(p, &count, boxes, 0, ps_ignoreclick);
-    if (p->p_bglocked)
-        keep_where(p, &count, boxes, 0, ps_background);
-    t_jbox *hit = nullptr;
-    if (count > 0)
-        jpatcher_nearestbox(p, view, x, y, count, boxes, &hit);
-    sysmem_freeptr(boxes);
+    t_jbox *hit = clickable_box_at(p, view, x, y);
     if (!hit)
         return 0;
     if (box)

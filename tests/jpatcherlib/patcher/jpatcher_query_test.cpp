@@ -233,10 +233,27 @@ TEST(JpatcherQuery, HitTestFindsTheFrontBoxElseTheNearestByGap)
     jpatcher_hittest(p, view, 180, 10, &code, &hit, &index);
     EXPECT_EQ(box_id(hit), "far");
     EXPECT_EQ(code, JBOX_HITNOTHING);
-    // A hidden front box leaves the click to the one behind.
+    // The same answers from the nearest box of all candidates.
+    std::vector<t_atom> boxes = all_boxes(p);
+    jpatcher_nearestbox(p, view, 75, 10, (long)boxes.size(), boxes.data(), &hit);
+    EXPECT_EQ(box_id(hit), "front");
+    jpatcher_nearestbox(p, view, 180, 10, (long)boxes.size(), boxes.data(), &hit);
+    EXPECT_EQ(box_id(hit), "far");
+    // A box that is hidden or ignores clicks leaves the click to the next one
+    // (behind it, or farther away); so does a background box while the
+    // background is locked.
     set_long(p, "front", ps_hidden, 1);
     jpatcher_hittest(p, view, 75, 10, &code, &hit, &index);
     EXPECT_EQ(box_id(hit), "back");
+    set_long(p, "far", ps_ignoreclick, 1);
+    jpatcher_hittest(p, view, 180, 10, &code, &hit, &index);
+    EXPECT_EQ(box_id(hit), "back");
+    set_long(p, "back", ps_background, 1);
+    jpatcher_hittest(p, view, 75, 10, &code, &hit, &index);
+    EXPECT_EQ(box_id(hit), "back");
+    object_attr_setlong(p, ps_bglocked, 1);
+    jpatcher_hittest(p, view, 75, 10, &code, &hit, &index);
+    EXPECT_EQ(hit, nullptr);
     EXPECT_EQ(jpatcher_hittest(p, nullptr, 75, 10, &code, &hit, &index), -1);
     EXPECT_EQ(hit, nullptr);
 }
