@@ -29,6 +29,40 @@ protected:
     }
 };
 
+// A box class whose own body test takes only the left half of the box.
+struct HalfBox {
+    t_jbox box;
+};
+
+long halfbox_hittest(HalfBox *x, t_object *, t_pt pt)
+{
+    return pt.x < x->box.b_patching_rect.width / 2;
+}
+
+t_class *halfbox_class();
+
+void *halfbox_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = (HalfBox *)object_alloc(halfbox_class());
+    jbox_new(&x->box, 0, argc, argv);
+    x->box.b_heldobject = (t_object *)x;
+    jbox_ready(&x->box);
+    return x;
+}
+
+t_class *halfbox_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("zunhalfbox", (method)halfbox_new, (method)jbox_free, sizeof(HalfBox), nullptr,
+                                  ATOMTYPE_GIMME, 0);
+        jbox_initclass(made, 0);
+        class_addmethod(made, (method)halfbox_hittest, "hittest", ATOMTYPE_CANT, 0);
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return c;
+}
+
 }  // namespace
 
 TEST_F(BoxHit, UnlockedPatchingViewFindsPorts)
@@ -77,4 +111,23 @@ TEST_F(BoxHit, PresentationViewUsesThePresentationRectangleWithoutPorts)
     view.set_presentation(1);
     EXPECT_EQ(hit(15, 11, view), std::make_pair(long(JBOX_HITBODY), -1L));
     EXPECT_EQ(hit(109.5, 101, view), std::make_pair(long(JBOX_HITNOTHING), -1L));
+}
+
+TEST(BoxHitClass, LockedViewAsksTheClassForTheBody)
+{
+    halfbox_class();
+    Patcher patcher(patcher_json(
+        {R"({"box": {"zunclass": "zunhalfbox", "id": "h", "patching_rect": [0, 0, 100, 20]}})"}));
+    t_jbox *box = jpatcher_getboxfromid(patcher, gensym("h"));
+    ASSERT_NE(box, nullptr);
+    QueryView view;
+    long code = -7, index = -7;
+    view.set_locked(1);
+    jbox_hittest(box, view, 20, 10, &code, &index);
+    EXPECT_EQ(code, JBOX_HITBODY);
+    jbox_hittest(box, view, 70, 10, &code, &index);
+    EXPECT_EQ(code, JBOX_HITNOTHING);
+    view.set_locked(0);   // unlocked, the whole rectangle is the body
+    jbox_hittest(box, view, 70, 10, &code, &index);
+    EXPECT_EQ(code, JBOX_HITBODY);
 }
