@@ -103,11 +103,64 @@ private:
     size_t m_count = 0;
 };
 
-// The open set (a heap of entries) and, by node id, both tables in one.
+// The open entries in the order they are taken: cheapest total first, and
+// among equal totals the one put in last. Totals near the cheapest go into
+// one bucket per total (a stack, so the newest comes first); totals far
+// from it, which only unusual step costs make, into a heap.
+class OpenQueue {
+public:
+    bool empty() const { return m_size == 0; }
+
+    void push(const OpenEntry &e)
+    {
+        m_size++;
+        if (m_buckets.empty())
+            m_base = e.f;
+        int64_t offset = (int64_t)e.f - m_base;
+        if (offset < -k_span || offset >= k_span) {
+            m_far.push(e);
+            return;
+        }
+        for (; offset < 0; offset++, m_base--)
+            m_buckets.emplace_front();
+        if ((size_t)offset >= m_buckets.size())
+            m_buckets.resize((size_t)offset + 1);
+        m_buckets[(size_t)offset].push_back(e);
+    }
+
+    // Takes the first entry; the queue must not be empty.
+    OpenEntry pop()
+    {
+        m_size--;
+        while (!m_buckets.empty() && m_buckets.front().empty()) {
+            m_buckets.pop_front();
+            m_base++;
+        }
+        bool near = !m_buckets.empty();
+        if (!m_far.empty() && (!near || OpenOrder()(m_buckets.front().back(), m_far.top()))) {
+            OpenEntry e = m_far.top();
+            m_far.pop();
+            return e;
+        }
+        OpenEntry e = m_buckets.front().back();
+        m_buckets.front().pop_back();
+        return e;
+    }
+
+private:
+    static constexpr int64_t k_span = 1 << 16;   // buckets kept around the cheapest total
+
+    std::deque<std::vector<OpenEntry>> m_buckets;   // m_buckets[i] holds total m_base + i
+    int64_t m_base = 0;
+    std::priority_queue<OpenEntry, std::vector<OpenEntry>, OpenOrder> m_far;
+    size_t m_size = 0;
+};
+
+// The open set and, by node id, both tables in one.
 // Nodes live in blocks that the search owns; they are plain records with
 // the node layout, made by the thousand in one search.
 struct Tables {
-    std::priority_queue<OpenEntry, std::vector<OpenEntry>, OpenOrder> heap;
+    OpenQueue open;
     CellTable cells;
     std::deque<t_astarnode> nodes;
     uint64_t next = 0;
@@ -124,15 +177,14 @@ long now_ms()
 void open_insert(Tables &t, t_astarnode *n, Cell &cell)
 {
     cell = {n, t.next++, false};
-    t.heap.push({n->n_f, cell.seq, n});
+    t.open.push({n->n_f, cell.seq, n});
 }
 
 // The cheapest open node, now closed; null when none is left.
 t_astarnode *open_pop(Tables &t)
 {
-    while (!t.heap.empty()) {
-        OpenEntry e = t.heap.top();
-        t.heap.pop();
+    while (!t.open.empty()) {
+        OpenEntry e = t.open.pop();
         Cell *cell = t.cells.find(astar_getnodeid(e.node->n_x, e.node->n_y));
         if (!cell || cell->closed || cell->seq != e.seq)
             continue;

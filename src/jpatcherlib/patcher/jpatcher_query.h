@@ -89,13 +89,16 @@ ZUN_EXTERN long jpatcher_nearestbox(t_jpatcher *p, t_object *view, double x, dou
 // The box under (x, y) among the shown, clickable boxes (not background ones
 // while the background is locked) and the part hit (jbox_hittest's code and
 // port index). A box is found whenever one is left, however far; its code
-// says whether anything was hit. -1 for a null patcher or view.
+// says whether anything was hit. -1 for a null patcher or view. The
+// patcher's message "hittest" takes (view, t_pt *point, long *code,
+// t_jbox **box, long *index), the point by address.
 ZUN_EXTERN long jpatcher_hittest(t_jpatcher *p, t_object *view, double x, double y, long *code,
                                  struct _jbox **box, long *index);
 // The bounding rectangle (x, y, width, height) of the boxes (all when count
 // is 0) as the view shows them, widened by the cords joining them unless the
 // view shows the presentation layout (hidden cords skipped in a locked
 // view); 0, 0, 0, 0 without boxes. -1 for a null patcher or rectangle.
+// Also the patcher's message "boxspan" (view, count, boxes, t_rect *out).
 ZUN_EXTERN long jpatcher_boxspan(t_jpatcher *p, t_object *view, long count, t_atom *boxes, t_rect *r);
 
 // ---- Orderings.
