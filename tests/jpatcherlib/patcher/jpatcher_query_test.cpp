@@ -233,6 +233,15 @@ TEST(JpatcherQuery, HitTestFindsTheFrontBoxElseTheNearestByGap)
     jpatcher_hittest(p, view, 180, 10, &code, &hit, &index);
     EXPECT_EQ(box_id(hit), "far");
     EXPECT_EQ(code, JBOX_HITNOTHING);
+    // The same through the patcher's message, and its span message.
+    t_pt pt{180, 10};
+    hit = nullptr;
+    object_method(p.get(), gensym("hittest"), (t_object *)view, &pt, &code, &hit, &index);
+    EXPECT_EQ(box_id(hit), "far");
+    t_rect span{};
+    object_method(p.get(), gensym("boxspan"), (t_object *)view, (void *)0, nullptr, &span);
+    EXPECT_EQ(span.x + span.width, 290);
+    EXPECT_EQ(span.y, -30);
     // The same answers from the nearest box of all candidates.
     std::vector<t_atom> boxes = all_boxes(p);
     jpatcher_nearestbox(p, view, 75, 10, (long)boxes.size(), boxes.data(), &hit);
