@@ -3,6 +3,7 @@
 // empty patcher, a box id, a symbol variable and the box header's layout.
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_hittest.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
@@ -30,6 +31,7 @@
 #include "jpatcherlib/patcher/file/jpatcher_marks.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_query.h"
 #include "jpatcherlib/patcher/file/jpatcher_oldformat.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
@@ -38,6 +40,8 @@
 #include "jpatcherlib/patcher/jpatchline.h"
 #include "jpatcherlib/patcher/jpatchline_geometry.h"
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
+#include "jpatcherlib/patcher/jpatchline_route.h"
+#include "core/astar/astar.h"
 
 #include "core/kernel/kernel.h"
 

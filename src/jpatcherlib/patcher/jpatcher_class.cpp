@@ -31,6 +31,7 @@
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_query_internal.h"
 #include "jpatcherlib/patcher/file/jpatcher_oldformat.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
@@ -630,6 +631,7 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)patcher_inspector_customize, "inspector_customize", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)patcher_inspector_fontattr, "inspector_fontattr", ATOMTYPE_CANT, 0);
     jpatcher_loadbang_addmethods(c);
+    jpatcher_query_addmethods(c);
 }
 
 } // namespace

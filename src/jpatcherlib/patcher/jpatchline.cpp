@@ -31,6 +31,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/jpatchline_route_internal.h"
 
 long g_zun_savewatchpoints = 0;
 
@@ -283,6 +284,7 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)msg_addwiretap, "addwiretap", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)msg_removewiretap, "removewiretap", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)msg_disablewiretap, "disablewiretap", ATOMTYPE_CANT, 0);
+    jpatchline_route_addmessages(c);
 }
 
 } // namespace
