@@ -28,7 +28,8 @@ bool is_layout_rect(t_symbol *which)
     return which == ps_patching_rect || which == ps_presentation_rect;
 }
 
-// Reads the named rectangle, lets change adjust it and sets it back.
+// Reads the named rectangle, lets change adjust it and sets it back; the
+// setter's result.
 template <typename F> t_err change_rect(t_jbox *b, t_symbol *which, F change)
 {
     if (!b || !is_layout_rect(which))
@@ -36,8 +37,7 @@ template <typename F> t_err change_rect(t_jbox *b, t_symbol *which, F change)
     t_rect r{};
     jbox_get_rect_for_sym(b, which, &r);
     change(r);
-    jbox_set_rect_for_sym(b, which, &r);
-    return ERR_NONE;
+    return jbox_set_rect_for_sym(b, which, &r);
 }
 
 t_jbox *box_of(t_jpatcher *x, const t_atom *a)
