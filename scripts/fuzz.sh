@@ -45,7 +45,10 @@ run_one() {
     rm -rf "$home" "$out/${name}_fuzz.status"
     mkdir -p "$corpus" "$home/.config" "$home/.local/share" "$home/.cache" "$home/tmp"
     mkdir -m 0700 "$home/run"
-    local run=("$out/${name}_fuzz" -artifact_prefix="$out/${name}-" -rss_limit_mb="$rss_mb")
+    # The target's standard output is closed (-close_fd_mask=1): without a
+    # display the console mirrors every line there, and a minute of documents
+    # posts hundreds of megabytes. The fuzzer reports on standard error.
+    local run=("$out/${name}_fuzz" -artifact_prefix="$out/${name}-" -rss_limit_mb="$rss_mb" -close_fd_mask=1)
     # A target's own options, on its first line: "// fuzz: -max_len=65536".
     local own own_options
     own=$(sed -n '1s|^// fuzz: ||p' "tests/fuzz/${name}_fuzz.cpp")

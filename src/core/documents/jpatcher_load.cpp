@@ -15,6 +15,7 @@
 #include "core/files/paths/path_file.h"
 #include "core/files/io/sysfile.h"
 #include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/containers/jsonreader.h"
@@ -123,8 +124,11 @@ void *jpatcher_load_fromdictionary(const char *name, short path, t_dictionary *d
 {
     if (!d)
         return nullptr;
+    // A file's top level may be any JSON value the reader accepts (an array
+    // too): only a dictionary can hold a patcher.
     t_object *sub = nullptr;
-    if (dictionary_getdictionary(d, gensym("patcher"), &sub) != ERR_NONE || !sub) {
+    if (object_classname(d) != gensym("dictionary") ||
+        dictionary_getdictionary(d, gensym("patcher"), &sub) != ERR_NONE || !sub) {
         zun::error("patcher file %s missing patcher!", name ? name : "");
         return nullptr;
     }

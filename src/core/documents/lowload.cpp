@@ -63,6 +63,15 @@ std::vector<t_symbol *> s_loader_recurselist;
 
 enum class Reader { json, text, binary };
 
+// What an old-format patcher's messages made: the answer of the last message
+// sent, which in a whole file is the patcher ("#P pop"). A file that ends
+// otherwise may leave a number a method returned ("#P connect" answers -1):
+// only a live object counts as loaded.
+void *made_object(void *answer)
+{
+    return answer && object_isalive((t_object *)answer) ? answer : nullptr;
+}
+
 bool is_patcher_type(t_fourcc type)
 {
     return type == k_json || type == k_text || type == k_binary;
@@ -194,7 +203,7 @@ void *read_messages(const char *name, short path, Reader reader, long argc, t_at
             *lockout = lockout_set(1);
             *locked = true;
             *kind = 2;
-            return bf_fastload(name, path, 1, argc, argv);
+            return made_object(bf_fastload(name, path, 1, argc, argv));
         }
     }
     t_binbuf *b = binbuf_new();
@@ -216,7 +225,7 @@ void *read_messages(const char *name, short path, Reader reader, long argc, t_at
             zun::error("%s: can't open: old-format patchers can't be read yet", native_name(name, path).c_str());
         } else {
             g_zun_memislow = 0;
-            x = binbuf_loadeval(b, argc, argv, nullptr);
+            x = made_object(binbuf_loadeval(b, argc, argv, nullptr));
             *kind = binary ? 1 : 0;
         }
     }
@@ -544,7 +553,7 @@ void *memload(const char *block, long size, long argc, t_atom *argv)
         loadbang_clearqueue();
         g_loader_inlowload = 1;
     }
-    void *x = bf_singlefast(block, size, argc, argv);
+    void *x = made_object(bf_singlefast(block, size, argc, argv));
     if (outer) {
         g_loader_inlowload = 0;
         loadbang_dequeue();
@@ -564,7 +573,7 @@ void *binbuf_binload(t_binbuf *b, const char *name, long argc, t_atom *argv)
         g_loader_inlowload = 1;
     }
     newobject_reset();
-    void *x = oldformat_readable(b) ? binbuf_loadeval(b, argc, argv, nullptr) : nullptr;
+    void *x = oldformat_readable(b) ? made_object(binbuf_loadeval(b, argc, argv, nullptr)) : nullptr;
     bool short_of_memory = g_zun_memislow != 0;
     if (x && short_of_memory) {
         if (g_zun_memislow == 1)
@@ -597,7 +606,7 @@ void *memload_type(void *memory, long size, const char *name, t_fourcc type, lon
         x = binbuf_binload(b, name, argc, argv);
     } else if (type == k_binary) {
         g_zun_hidethisobject = 0;
-        x = bf_singlefast((const char *)memory, size, argc, argv);
+        x = made_object(bf_singlefast((const char *)memory, size, argc, argv));
     }
     if (x)
         tell_filename(x, name ? name : "", 0, 1);

@@ -82,6 +82,8 @@ ZUN_EXTERN void *jpatcher_load_frombuffer(const char *name, short path, const ch
                                           t_atom *argv);
 // Builds the patcher from a parsed file dictionary (its "patcher" entry gets
 // the arguments, the file name and folder); the dictionary stays the caller's.
+// Null, after the report, when d is no dictionary or holds no "patcher"
+// dictionary.
 ZUN_EXTERN void *jpatcher_load_fromdictionary(const char *name, short path, struct dictionary *d, long argc,
                                               t_atom *argv);
 // The key "%s+%d" of a file in the load's cache of parsed files.

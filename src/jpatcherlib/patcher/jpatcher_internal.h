@@ -26,6 +26,12 @@
 struct JPatcherIndex;
 struct JNoteQueue;
 
+// The most inlets or outlets a cord may name. A placeholder box grows the
+// ports its cords name up to this and no further, and a cord naming a port
+// beyond it is refused: a port number read from a file must neither build
+// millions of ports nor reach the limits of its integer type.
+constexpr long k_jbox_most_ports = 4096;
+
 // The small record of the default box font an old-format file sets.
 struct t_oldfont {
     t_symbol *f_name;        // font name; the empty symbol when unset

@@ -73,6 +73,16 @@ bool read_end(t_jpatcher *p, long ac, t_atom *av, t_jbox **box, long *port)
     return true;
 }
 
+// Whether a box could have a port of that number; when it never could, the
+// refusal is posted as an error of the box.
+bool port_possible(t_jbox *b, long port)
+{
+    if (!b || port < k_jbox_most_ports)
+        return true;
+    object_error((t_object *)b, "jpatchline_new: index out of range");
+    return false;
+}
+
 bool end_alive(t_jbox *b)
 {
     return b && object_isalive(b);
@@ -328,6 +338,8 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     } else {
         named = read_end(p, argc - 1, argv + 1, &src, &outletnum);
     }
+    if (!port_possible(src, outletnum))
+        return nullptr;
     if (src && !src->b_bogus && jbox_numoutlets(src) < outletnum + 1)
         object_error((t_object *)src, "jpatchline_new: index out of range");
     if (d) {
@@ -336,7 +348,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     } else {
         named = read_end(p, argc - 3, argv + 3, &dst, &inletnum) && named;
     }
-    if (!named)
+    if (!named || !port_possible(dst, inletnum))
         return nullptr;
     bool acceptable = src ? outletnum >= 0 && (!dst || inletnum >= 0) : dst && inletnum >= 0;
     if (!acceptable)
@@ -420,19 +432,19 @@ t_err jpatchline_plugin(t_jpatchline *l)
     if (!outlet && src->b_bogus)
         outlet = jbogus_makeoutlet(src, l->pl_outletnum);
     if (!outlet) {
-        zun::error("jpatchline_plugin: box missing outlet number %d", (int)l->pl_outletnum + 1);
+        zun::error("jpatchline_plugin: box missing outlet number %ld", (long)l->pl_outletnum + 1);
         return ERR_GENERIC;
     }
     void *inlet = jbox_getinlet(dst, l->pl_inletnum);
     if (!inlet && dst->b_bogus)
         inlet = jbogus_makeinlet(dst, l->pl_inletnum);
     if (!inlet) {
-        zun::error("jpatchline_plugin: box missing inlet number %d", (int)l->pl_inletnum + 1);
+        zun::error("jpatchline_plugin: box missing inlet number %ld", (long)l->pl_inletnum + 1);
         return ERR_GENERIC;
     }
     if (outlet_add((t_outlet *)outlet, (t_object *)inlet) != 0) {
-        object_error(jbox_getobject(src), "error connecting outlet %d to %s inlet %d", (int)l->pl_outletnum + 1,
-                     jbox_getclassname(dst)->s_name, (int)l->pl_inletnum + 1);
+        object_error(jbox_getobject(src), "error connecting outlet %ld to %s inlet %ld", (long)l->pl_outletnum + 1,
+                     jbox_getclassname(dst)->s_name, (long)l->pl_inletnum + 1);
         return ERR_GENERIC;
     }
     l->pl_connected = 1;

@@ -224,7 +224,7 @@ TEST(Patcher, APlaceholderDoesNotGrowBeyondAnyReasonablePortCount)
     ASSERT_NE(b, nullptr);
     EXPECT_LT(jbox_numinlets(b), 10);
     EXPECT_EQ(jpatcher_getfirstline(p), nullptr);
-    EXPECT_TRUE(cap.contains(1, "jpatchline_plugin: box missing inlet number 2000000001"));
+    EXPECT_TRUE(cap.contains(1, "jpatchline_new: index out of range"));
 }
 
 TEST(Patcher, PastingIntoItsOwnPatcherRemapsTheIdsAndTheCordsJoinTheCopies)

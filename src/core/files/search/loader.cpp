@@ -60,6 +60,16 @@ t_object *box_being_made()
     return b && object_isalive(b) ? b : nullptr;
 }
 
+// The class when its objects can be made by its name. An old-style class
+// that a built-in makes on its first use ("loadbang" made by the creation
+// object's own "loadbang") has no constructor of its own: a name that only
+// matches it without regard to case ("LOADBANG") must find no class, as it
+// does before that first use, and end in "No such object".
+t_class *made_by_name(t_class *c)
+{
+    return c && c->c_newmess && c->c_newmess->m_fun ? c : nullptr;
+}
+
 // The types a class file may have: externals, then patchers.
 short external_and_patcher_types(t_fourcc *types)
 {
@@ -180,7 +190,7 @@ void *auxtable_search(long *found, t_symbol *s, long argc, t_atom *argv)
         *found = 1;
         return nullptr;
     }
-    t_class *c = class_getifloaded_casefree(gensym("box"), s);
+    t_class *c = made_by_name(class_getifloaded_casefree(gensym("box"), s));
     *found = c ? 1 : 0;
     return c ? object_new_typed(gensym("box"), c->c_sym, argc, argv) : nullptr;
 }
@@ -189,7 +199,7 @@ void *auxtable_checkname(const char *filename, long argc, t_atom *argv)
 {
     if (!filename)
         return nullptr;
-    t_class *c = class_findbyname_casefree(gensym("box"), gensym(filename));
+    t_class *c = made_by_name(class_findbyname_casefree(gensym("box"), gensym(filename)));
     return c ? object_new_typed(gensym("box"), c->c_sym, argc, argv) : nullptr;
 }
 

@@ -27,19 +27,21 @@ enum : short {
 // holds it and goes with that one; it is never freed by itself.
 constexpr uint32_t DICT_BLOCK_EMBEDDED = 1;
 
-// A text value, zero-terminated.
+// A text value, zero-terminated. The block is allocated with room for the
+// text after the header (offsetof(DictText, text) + length + 1 bytes).
 struct DictText {
     uint32_t length;
     uint32_t flags;
-    char text[8];
+    char text[];   // length bytes and a zero
 };
 
 // A list value. Inline values among its atoms, and the objects they hold,
-// belong to it.
+// belong to it. The block is allocated with room for its atoms
+// (offsetof(DictArray, atoms) + count atoms).
 struct DictArray {
     uint32_t count;
     uint32_t flags;
-    t_atom atoms[1];
+    t_atom atoms[];   // count atoms
 };
 
 // One entry. A removed entry keeps its place with a null key until the

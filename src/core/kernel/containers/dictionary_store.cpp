@@ -375,7 +375,7 @@ DictText *dicttext_new(const char *text, size_t length)
 {
     if (length > UINT32_MAX - 8)
         return nullptr;
-    auto *t = (DictText *)malloc(std::max(sizeof(DictText), offsetof(DictText, text) + length + 1));
+    auto *t = (DictText *)malloc(offsetof(DictText, text) + length + 1);
     if (!t)
         return nullptr;
     t->length = (uint32_t)length;

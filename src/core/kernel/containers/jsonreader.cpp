@@ -330,7 +330,7 @@ constexpr size_t align8(size_t n)
 
 size_t text_block_size(uint32_t length)
 {
-    return align8(std::max(sizeof(DictText), offsetof(DictText, text) + length + 1));
+    return align8(offsetof(DictText, text) + length + 1);
 }
 
 size_t array_block_size(size_t count)

@@ -209,7 +209,8 @@ void *object_new_typed(t_symbol *name_space, t_symbol *classname, long ac, t_ato
 void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac, t_atom *av, long flags)
 {
     t_class *c = class_findbyname(name_space, classname);
-    if (!c || !c->c_newmess)
+    // An old-style class made on its first use has no constructor by name.
+    if (!c || !c->c_newmess || !c->c_newmess->m_fun)
         return nullptr;
     t_messlist *ctor = c->c_newmess;
     if (ctor->m_type[0] == ATOMTYPE_CANT) {

@@ -20,15 +20,12 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/strings.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
 
 namespace {
 
 t_class *s_juibogus_class = nullptr;
 t_class *s_jbogus_class = nullptr;
-
-// A placeholder grows the ports its cords name, but no further than this:
-// a port number read from a file must not make it build millions of ports.
-constexpr long k_most_ports = 4096;
 
 void *ignore(t_object *)
 {
@@ -113,7 +110,7 @@ void jbogus_initclass(void)
 void *jbogus_makeinlet(t_jbox *b, long index)
 {
     t_object *o = b ? jbox_getobject(b) : nullptr;
-    if (!o || index < 0 || index >= k_most_ports)
+    if (!o || index < 0 || index >= k_jbox_most_ports)
         return nullptr;
     while (jbox_numinlets(b) <= index) {
         if (!inlet_append(o, nullptr, nullptr, nullptr))
@@ -126,7 +123,7 @@ void *jbogus_makeinlet(t_jbox *b, long index)
 void *jbogus_makeoutlet(t_jbox *b, long index)
 {
     t_object *o = b ? jbox_getobject(b) : nullptr;
-    if (!o || index < 0 || index >= k_most_ports)
+    if (!o || index < 0 || index >= k_jbox_most_ports)
         return nullptr;
     while (jbox_numoutlets(b) <= index) {
         if (!outlet_append(o, nullptr, nullptr))

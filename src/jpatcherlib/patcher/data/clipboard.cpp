@@ -21,6 +21,7 @@
 #include "core/kernel/messages/binbuf_eval.h"
 #include "core/kernel/messages/lexer.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
@@ -425,7 +426,9 @@ t_object *clipboard_newfrom(t_clipboard *x)
         }
         return nullptr;
     }
-    if (!patcher || object_classname(patcher) != gensym("jpatcher"))
+    // Old-format text answers with its last message's result, which may be
+    // a number rather than the patcher.
+    if (!patcher || !object_isalive(patcher) || object_classname(patcher) != gensym("jpatcher"))
         return nullptr;
     jpatcher_setname((t_jpatcher *)patcher, untitled());
     object_attr_setlong(patcher, gensym("locked"), 0);

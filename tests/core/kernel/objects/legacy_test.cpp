@@ -340,3 +340,23 @@ TEST(Legacy, ClassNoinletMarksTheClass)
     class_noinlet(&c);
     EXPECT_EQ(c->c_noinlet, 1);
 }
+
+namespace {
+t_messlist *g_firstuse = nullptr;
+void firstuse_setup(void *)
+{
+    c_new(gensym("legacy_firstuse"), nullptr, sizeof(t_old), 0, 0);
+    addint(as_method(old_int));
+}
+} // namespace
+
+TEST(Legacy, ClassMadeOnFirstUseCannotBeMadeByName)
+{
+    // Its objects come from its maker only: by name, even a name that finds
+    // the class without regard to case, nothing is made and nothing is called.
+    auto *x = (t_object *)box_obj_new(&g_firstuse, as_method(firstuse_setup));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(class_getifloaded_casefree(gensym("box"), gensym("LEGACY_FIRSTUSE")), ob_class(x));
+    EXPECT_EQ(object_new_typed(gensym("box"), gensym("legacy_firstuse"), 0, nullptr), nullptr);
+    freeobject(x);
+}
