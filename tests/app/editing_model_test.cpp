@@ -23,10 +23,9 @@ using namespace zun_test;
 // box list runs the other way: probe, sink, blocker, source): "source" [i]
 // above, "blocker" [print] right across the way down, "sink" [print]
 // below, and the probe far off to the right-bottom, where it stays out of
-// every answer. Box
-// edges are chosen off the 3-pixel routing grid (left and top 2 mod 3,
-// right and bottom 1 mod 3), so that no grid cell merely touches a box or
-// its 10-pixel near zone. The cord's file midpoints bend out to x 20, left
+// every answer. Box edges are chosen off the 3-pixel routing grid (left
+// and top 2 mod 3, right and bottom 1 mod 3), so that no grid cell merely
+// touches a box or its 10-pixel near zone. The cord's file midpoints bend out to x 20, left
 // of every box.
 const char *const k_fixture = R"({"patcher": {"boxes": [
   {"box": {"zunclass": "newobj", "id": "obj-1", "text": "i", "varname": "source",
@@ -57,8 +56,8 @@ const char *const k_fixture = R"({"patcher": {"boxes": [
 //   below its outlet's rectangle, inside the 2 units an outlet is given:
 //   code 3, outlet 0.
 // - (30, 140) lies in no box; squared gaps: "blocker" 32² + 28² = 1808,
-//   "sink" 71² = 5041, so "blocker" is found, and the point lies outside
-//   it: code 0.
+//   "sink" 71² + 21² = 5482, "source" further, so "blocker" is found, and
+//   the point lies outside it: code 0.
 // - (110.5, 162) again in a locked view: ports do not count, the body does:
 //   code 1.
 //
