@@ -20,6 +20,7 @@ packages=(
     locales rapidjson-dev
     python3-opencv python3-numpy netpbm    # the marker library's tests compare with OpenCV and numpy
     libopencv-dev                          # OpenCV's C++ library, for the marker library's benchmark only
+    jq                                     # reads the files the program's tests have it write
 )
 
 missing=()
