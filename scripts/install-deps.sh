@@ -20,6 +20,8 @@ packages=(
     locales rapidjson-dev
     python3-opencv python3-numpy netpbm    # the marker library's tests compare with OpenCV and numpy
     libopencv-dev                          # OpenCV's C++ library, for the marker library's benchmark only
+    libapriltag-dev                        # AprilTag, beside OpenCV in the marker benchmark only
+    imagemagick                            # identify, which the image file tests check with
 )
 
 missing=()
