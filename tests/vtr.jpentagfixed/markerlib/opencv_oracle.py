@@ -34,6 +34,11 @@
   clutter SEED FOLDER
                      100 marker-free frames of 320 x 240 (FOLDER/clutter_I.pgm):
                      noise, checkerboards, filled rectangles and text.
+  ppmframe FOLDER    a 320 x 240 colour frame (FOLDER/frame.ppm, binary P6)
+                     with marker 0 (txid 123) upright at 40, 40, cells of
+                     16 pixels, and marker 3 (txid 56) turned a quarter
+                     clockwise at 180, 60, cells of 15 pixels, their codes
+                     computed here from the two polynomials.
   tiled N FOLDER     a 1200 x 900 frame (FOLDER/tiled.pgm) of 300 markers
                      42 pixels wide, the images FOLDER/tile_K.pgm (70 x 70,
                      K = I % N) in turn.
@@ -286,6 +291,41 @@ def tiled_markers(n, folder):
     print(1200, 900)
 
 
+def gf2_product(a, b):
+    out = []
+    for i in range(len(a) + len(b) - 1):
+        odd = 0
+        for j in range(len(b)):
+            k = i - (len(b) - 1) + j
+            if 0 <= k < len(a) and a[k] == '1' and b[j] == '1':
+                odd ^= 1
+        out.append('1' if odd else '0')
+    return ''.join(out)
+
+
+def marker_code(txid):
+    return gf2_product(gf2_product(format(txid ^ 5, '08b'), '1101010001011'), '101001')
+
+
+def draw_code(frame, code, x, y, cell, turns):
+    grid = np.zeros((7, 7), np.uint8)
+    for k, c in enumerate(code):
+        grid[1 + k // 5, 1 + k % 5] = 255 if c == '1' else 0
+    grid = np.rot90(grid, -turns)
+    big = np.kron(grid, np.ones((cell, cell), np.uint8))
+    frame[y:y + 7 * cell, x:x + 7 * cell] = big[:, :, None]
+
+
+def ppmframe(folder):
+    frame = np.zeros((240, 320, 3), np.uint8)
+    frame[:] = (230, 210, 190)
+    draw_code(frame, marker_code(123), 40, 40, 16, 0)
+    draw_code(frame, marker_code(56), 180, 60, 15, 1)
+    with open(folder + '/frame.ppm', 'wb') as f:
+        f.write(b'P6\n320 240\n255\n' + frame.tobytes())
+    print(320, 240)
+
+
 def main(argv):
     command = argv[1]
     if command == 'quads':
@@ -304,6 +344,8 @@ def main(argv):
         markers(int(argv[2]), int(argv[3]), argv[4])
     elif command == 'clutter':
         clutter(int(argv[2]), argv[3])
+    elif command == 'ppmframe':
+        ppmframe(argv[2])
     elif command == 'tiled':
         tiled_markers(int(argv[2]), argv[3])
     else:
