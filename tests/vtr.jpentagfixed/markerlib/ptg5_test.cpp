@@ -1,8 +1,8 @@
 // The detector pipeline and the code sampling: grey and colour frames,
 // switch 10, sizes that are not multiples of 4, one result for a marker
 // seen at several resolutions, the homography table, a code that decodes
-// in two turns, the point fetch, the turns of a code, the debug image and
-// a detector whose set-up failed.
+// in two turns, the point fetch, the turns of a code, the two thresholds,
+// the debug image and a detector whose set-up failed.
 #include "vtr.jpentagfixed/markerlib/ptg5.h"
 
 #include <gtest/gtest.h>
@@ -264,4 +264,61 @@ TEST(Ptg5Detector, FailedSetUpFindsNothingAndTouchesNoArray)
     EXPECT_TRUE(detect(f.pixels.data(), 0, &count).empty());   // after close
     EXPECT_EQ(count, 0);
     EXPECT_EQ(pentag_get_id(), 0);
+}
+
+namespace {
+
+// A 70 x 70 marker whose data cells take value_of(code character, cell index).
+template <typename F> std::vector<unsigned char> valued_cells(F value_of)
+{
+    std::vector<unsigned char> image(70 * 70, 0);
+    for (int y = 10; y < 60; ++y)
+        for (int x = 10; x < 60; ++x)
+            image[size_t(y * 70 + x)] = static_cast<unsigned char>(value_of((y / 10 - 1) * 5 + x / 10 - 1));
+    return image;
+}
+
+std::string code_of(int marker)
+{
+    char code[32];
+    EXPECT_EQ(ptg5_encode(marker, code), 0);
+    return code;
+}
+
+} // namespace
+
+TEST(Ptg5Sampling, ThresholdsComeFromTheBorderAndTheBackground)
+{
+    // Background 120 and a black border: T1 = (2 x 480) / (3 x 8) = 40, T2 = 480 / 8 = 60.
+    DetectorHolder holder(320, 240);
+    struct Case {
+        const char *name;
+        std::vector<unsigned char> marker;
+        std::vector<int> ids;
+    };
+    const std::string zero = code_of(0), four = code_of(4), nineteen = code_of(19);
+    const Case cases[] = {
+        // Cells of 41 and 40: a cell equal to the threshold reads "0", so T1 reads marker 0;
+        // T2 would read all "0".
+        {"equal reads 0", valued_cells([&](int k) { return zero[size_t(k)] == '1' ? 41 : 40; }), {0}},
+        // Marker 4's white cells that marker 19 shares at 200, the rest at 50: T1 reads 4, and
+        // T2, which would read 19 (one cell corrected), is never tried.
+        {"T1 first",
+         valued_cells([&](int k) { return four[size_t(k)] == '1' ? (nineteen[size_t(k)] == '1' ? 200 : 50) : 0; }),
+         {4}},
+        // The same cells at 70: above T2 too, so T1 reads 4 again.
+        {"T2 not needed",
+         valued_cells([&](int k) { return four[size_t(k)] == '1' ? (nineteen[size_t(k)] == '1' ? 200 : 70) : 0; }),
+         {4}},
+        // White cells at 30, below both thresholds: all "0" twice, nothing.
+        {"below both", valued_cells([&](int k) { return zero[size_t(k)] == '1' ? 30 : 0; }), {}},
+    };
+    for (const Case &c : cases) {
+        Frame f(320, 240, 120);
+        paste(f, c.marker, 60, 40, 2);
+        std::vector<int> ids;
+        for (const Found &r : detect(f))
+            ids.push_back(r.id);
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
 }
