@@ -145,7 +145,6 @@ TEST(Ptg5Detector, ACodeDecodingInTwoTurnsGivesTwoResults)
     // a code one character from each reads as both once 171 is admitted.
     DetectorHolder holder(320, 240);
     ptg5_set_codebook_size(3);
-    pentag_coding_txid2markernum[171] = 254;
     char bits[16], masked[16], checked[32], a[32];
     ptglfsr_decimal_to_binary_string(171, 8, bits);
     ptglfsr_add(bits, "00000101", masked);
@@ -168,8 +167,9 @@ TEST(Ptg5Detector, ACodeDecodingInTwoTurnsGivesTwoResults)
     ASSERT_EQ(ptglfsr_hamming_dist(code.c_str(), u1), 1);
     Frame f(320, 240);
     paste(f, code_image(code), 50, 40, 2);
+    pentag_coding_txid2markernum[171] = 254;
     std::vector<Found> found = detect(f);
-    init_ptg5_coding(0);
+    init_ptg5_coding(0);   // txid 171 out again
     ASSERT_EQ(found.size(), 2u);   // one quad, two turns, in the order of the turns
     const bool upright_first = found[0].id == 254;
     const Found &upright = found[upright_first ? 0 : 1], &turned = found[upright_first ? 1 : 0];
@@ -223,8 +223,11 @@ TEST(Ptg5Sampling, RotateCode5TurnsTheGrid)
 TEST(Ptg5Detector, DebugImageIsOffUntilAskedAndHoldsTheGreyFrame)
 {
     ScratchFolder folder;
-    const std::string old = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
+    struct InFolder {   // back to the old working folder however the test ends
+        std::filesystem::path old = std::filesystem::current_path();
+        explicit InFolder(const std::string &path) { std::filesystem::current_path(path); }
+        ~InFolder() { std::filesystem::current_path(old); }
+    } in_folder(folder.path());
     {
         DetectorHolder holder(64, 48);
         Frame f(64, 48, 90);
@@ -246,7 +249,6 @@ TEST(Ptg5Detector, DebugImageIsOffUntilAskedAndHoldsTheGreyFrame)
         EXPECT_FALSE(std::filesystem::exists("ptg5_debug_image.pgm"));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 0);
     }
-    std::filesystem::current_path(old);
 }
 
 TEST(Ptg5Detector, FailedSetUpFindsNothingAndTouchesNoArray)
