@@ -173,6 +173,7 @@ void BM_Ptg5ThreeResolutions(benchmark::State &state)
     std::vector<double> a(9 * 1024);
     int matched = 0, runs = 0;
     double error_sum = 0;
+    scenes();   // drawn before the clock runs
     for (auto _ : state) {
         for (const Scene &s : scenes()) {
             int count = 0;
@@ -202,6 +203,7 @@ void BM_ArucoDetectMarkers(benchmark::State &state)
     auto parameters = cv::aruco::DetectorParameters::create();
     int matched = 0, runs = 0;
     double error_sum = 0;
+    scenes();   // drawn before the clock runs
     for (auto _ : state) {
         for (const Scene &s : scenes()) {
             std::vector<int> ids;
@@ -232,6 +234,7 @@ void BM_AprilTag25h9(benchmark::State &state)
     td->quad_decimate = 1.0f;
     int matched = 0, runs = 0;
     double error_sum = 0;
+    scenes();   // drawn before the clock runs
     for (auto _ : state) {
         for (const Scene &s : scenes()) {
             image_u8_t im{s.frame.cols, s.frame.rows, int(s.frame.step), s.frame.data};
