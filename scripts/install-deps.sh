@@ -21,6 +21,8 @@ packages=(
     python3-opencv python3-numpy netpbm    # the marker library's tests compare with OpenCV and numpy
     libopencv-dev                          # OpenCV's C++ library, for the marker library's benchmark only
     jq                                     # reads the files the program's tests have it write
+    libapriltag-dev                        # AprilTag, beside OpenCV in the marker benchmark only
+    imagemagick                            # identify, which the image file tests check with
 )
 
 missing=()

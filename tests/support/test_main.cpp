@@ -1,13 +1,14 @@
 // Entry point of the test programs, compiled once per library: a define
 // names the library whose tests the program runs (ZUN_TEST_LIBRARY_KERNEL,
 // ..._SCHED, ..._FILES, ..._GRAPHICS, ..._PATCHER, ..._BUILTINS,
-// ..._DOCUMENTS, ..._MIDI, ..._MARKERLIB), and the entry point starts that library and
+// ..._DOCUMENTS, ..._MIDI, ..._MARKERLIB, ..._PENTAG), and the entry point starts that library and
 // those below it by their init pairs, in dependency order, then frees them
 // in reverse order after the tests: the layers above stay unstarted, so the
 // tests see the seams they ask through as null. ZUN_TEST_LIBRARY_PROGRAM
 // runs the program's whole start-up instead (the shell's, the program's and
 // the plug-in binding's tests). The marker library stands on no runtime
-// library and starts nothing. Each gives the program a private home
+// library and starts nothing, nor do the
+// plug-in's records over it. Each gives the program a private home
 // (private_home.h) and leaves the scheduler's timer thread unstarted.
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@
 
 #if defined(ZUN_TEST_LIBRARY_PROGRAM)
 #include "core/shell/startup.h"
-#elif !defined(ZUN_STARTS_KERNEL) && !defined(ZUN_TEST_LIBRARY_MARKERLIB)
+#elif !defined(ZUN_STARTS_KERNEL) && !defined(ZUN_TEST_LIBRARY_MARKERLIB) && !defined(ZUN_TEST_LIBRARY_PENTAG)
 #error "test_main.cpp: define ZUN_TEST_LIBRARY_<library> for the library whose tests the program runs"
 #endif
 #if defined(ZUN_STARTS_KERNEL)
@@ -73,7 +74,7 @@
 
 namespace {
 
-#if defined(ZUN_TEST_LIBRARY_MARKERLIB)
+#if defined(ZUN_TEST_LIBRARY_MARKERLIB) || defined(ZUN_TEST_LIBRARY_PENTAG)
 
 int run_tests()
 {

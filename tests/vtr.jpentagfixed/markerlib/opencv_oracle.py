@@ -22,6 +22,26 @@
                      FOLDER/sobely.pgm); prints the width and height.
   scene NAME FOLDER  a frame drawn with OpenCV for the quad finder's tests
                      (FOLDER/NAME.pgm; see SCENES); prints its size.
+  markers N SEED FOLDER
+                     N frames of 320 x 240 (FOLDER/frame_I.pgm), each with
+                     one marker read from FOLDER/marker_M.pgm (70 x 70,
+                     M = I % 48) in a white margin, turned by a quarter
+                     turn (I // 48 % 4) and a little more, 30 to 200 pixels
+                     wide, warped in perspective, blurred, noisy and saved
+                     as JPEG at quality 50; a line per frame: M and its
+                     corners 0 to 3 (the marker's own top-left first), in
+                     pixels whose corner is 0, 0.
+  clutter SEED FOLDER
+                     100 marker-free frames of 320 x 240 (FOLDER/clutter_I.pgm):
+                     noise, checkerboards, filled rectangles and text.
+  ppmframe FOLDER    a 320 x 240 colour frame (FOLDER/frame.ppm, binary P6)
+                     with marker 0 (txid 123) upright at 40, 40, cells of
+                     16 pixels, and marker 3 (txid 56) turned a quarter
+                     clockwise at 180, 60, cells of 15 pixels, their codes
+                     computed here from the two polynomials.
+  tiled N FOLDER     a 1200 x 900 frame (FOLDER/tiled.pgm) of 300 markers
+                     42 pixels wide, the images FOLDER/tile_K.pgm (70 x 70,
+                     K = I % N) in turn.
 """
 import sys
 
@@ -184,6 +204,128 @@ def scene(name, folder):
     print(image.shape[1], image.shape[0])
 
 
+def marker_frame(rng, marker, turn):
+    """One frame with a warped marker and where its corners land."""
+    frame = np.full((240, 320), rng.uniform(150, 235), np.float32)
+    frame += np.linspace(-15, 15, 320, dtype=np.float32)[None, :] * rng.uniform(-1, 1)
+    padded = cv2.copyMakeBorder(marker, 10, 10, 10, 10, cv2.BORDER_CONSTANT, value=255)
+    side = rng.uniform(30, 200)
+    half = side * 45.0 / 35.0 / 2.0   # the margin's half width
+    angle = np.pi / 2 * turn + rng.uniform(-0.3, 0.3)
+    reach = half * np.sqrt(2) * 1.15
+    cx = rng.uniform(reach, 320 - reach) if reach < 160 else 160
+    cy = rng.uniform(reach, 240 - reach) if reach < 120 else 120
+    square = np.array([(-1, -1), (1, -1), (1, 1), (-1, 1)], np.float64) * half
+    square += rng.uniform(-0.08, 0.08, (4, 2)) * side
+    rot = np.array([[np.cos(angle), -np.sin(angle)], [np.sin(angle), np.cos(angle)]])
+    dst = square @ rot.T + (cx, cy)
+    src = np.array([(-0.5, -0.5), (89.5, -0.5), (89.5, 89.5), (-0.5, 89.5)], np.float32)
+    m = cv2.getPerspectiveTransform(src, np.float32(dst))
+    warped = cv2.warpPerspective(padded.astype(np.float32), m, (320, 240), flags=cv2.INTER_LINEAR,
+                                 borderMode=cv2.BORDER_CONSTANT, borderValue=-1)
+    mask = cv2.warpPerspective(np.ones_like(padded, np.float32), m, (320, 240), flags=cv2.INTER_LINEAR)
+    frame = frame * (1 - mask) + np.maximum(warped, 0) * mask
+    frame = cv2.GaussianBlur(frame, (0, 0), rng.uniform(0.3, 1.0))
+    frame += rng.normal(0, rng.uniform(0, 5), frame.shape)
+    frame = np.clip(frame + 0.5, 0, 255).astype(np.uint8)
+    ok, jpeg = cv2.imencode('.jpg', frame, [cv2.IMWRITE_JPEG_QUALITY, 50])
+    frame = cv2.imdecode(jpeg, cv2.IMREAD_GRAYSCALE)
+    own = np.array([(9.5, 9.5), (79.5, 9.5), (79.5, 79.5), (9.5, 79.5)], np.float32)
+    corners = cv2.perspectiveTransform(own[None], m)[0] + 0.5
+    return frame, corners
+
+
+def markers(n, seed, folder):
+    rng = np.random.default_rng(seed)
+    images = {}
+    for i in range(n):
+        marker = i % 48
+        if marker not in images:
+            images[marker] = cv2.imread(folder + '/marker_%d.pgm' % marker, cv2.IMREAD_GRAYSCALE)
+        frame, corners = marker_frame(rng, images[marker], i // 48 % 4)
+        cv2.imwrite(folder + '/frame_%d.pgm' % i, frame)
+        print(marker, fmt(corners.reshape(-1)))
+
+
+def clutter_frame(rng, kind):
+    frame = np.full((240, 320), rng.uniform(60, 200), np.float32)
+    if kind == 0:
+        frame = rng.uniform(0, 255, (240, 320)).astype(np.float32)
+        frame = cv2.GaussianBlur(frame, (0, 0), rng.uniform(0.5, 3))
+    elif kind == 1:
+        cell = int(rng.integers(6, 40))
+        ys, xs = np.mgrid[0:240, 0:320]
+        a = rng.uniform(0, np.pi / 2)
+        u, v = (xs * np.cos(a) + ys * np.sin(a)) // cell, (-xs * np.sin(a) + ys * np.cos(a)) // cell
+        frame = np.where((u + v) % 2 == 0, 30, 220).astype(np.float32)
+    elif kind == 2:
+        for _ in range(int(rng.integers(1, 8))):
+            c = rng.uniform(30, 290), rng.uniform(30, 210)
+            box = ((c[0], c[1]), (rng.uniform(15, 150), rng.uniform(15, 150)), rng.uniform(0, 90))
+            cv2.fillPoly(frame, [np.int32(cv2.boxPoints(box))], float(rng.uniform(0, 255)))
+    else:
+        frame[:] = 235
+        for _ in range(int(rng.integers(2, 7))):
+            text = ''.join(chr(int(c)) for c in rng.integers(33, 126, int(rng.integers(3, 12))))
+            cv2.putText(frame, text, (int(rng.integers(0, 200)), int(rng.integers(20, 230))),
+                        int(rng.integers(0, 8)), rng.uniform(0.5, 2.5), 20.0, int(rng.integers(1, 4)))
+    frame += rng.normal(0, 3, frame.shape)
+    return np.clip(frame, 0, 255).astype(np.uint8)
+
+
+def clutter(seed, folder):
+    rng = np.random.default_rng(seed)
+    for i in range(100):
+        cv2.imwrite(folder + '/clutter_%d.pgm' % i, clutter_frame(rng, i % 4))
+    print(100)
+
+
+def tiled_markers(n, folder):
+    frame = np.full((900, 1200), 255, np.uint8)
+    for i in range(300):
+        marker = cv2.imread(folder + '/tile_%d.pgm' % (i % n), cv2.IMREAD_GRAYSCALE)
+        small = cv2.resize(marker, (42, 42), interpolation=cv2.INTER_AREA)
+        x, y = 9 + 60 * (i % 20), 9 + 60 * (i // 20)
+        frame[y:y + 42, x:x + 42] = small
+    cv2.imwrite(folder + '/tiled.pgm', frame)
+    print(1200, 900)
+
+
+def gf2_product(a, b):
+    out = []
+    for i in range(len(a) + len(b) - 1):
+        odd = 0
+        for j in range(len(b)):
+            k = i - (len(b) - 1) + j
+            if 0 <= k < len(a) and a[k] == '1' and b[j] == '1':
+                odd ^= 1
+        out.append('1' if odd else '0')
+    return ''.join(out)
+
+
+def marker_code(txid):
+    return gf2_product(gf2_product(format(txid ^ 5, '08b'), '1101010001011'), '101001')
+
+
+def draw_code(frame, code, x, y, cell, turns):
+    grid = np.zeros((7, 7), np.uint8)
+    for k, c in enumerate(code):
+        grid[1 + k // 5, 1 + k % 5] = 255 if c == '1' else 0
+    grid = np.rot90(grid, -turns)
+    big = np.kron(grid, np.ones((cell, cell), np.uint8))
+    frame[y:y + 7 * cell, x:x + 7 * cell] = big[:, :, None]
+
+
+def ppmframe(folder):
+    frame = np.zeros((240, 320, 3), np.uint8)
+    frame[:] = (230, 210, 190)
+    draw_code(frame, marker_code(123), 40, 40, 16, 0)
+    draw_code(frame, marker_code(56), 180, 60, 15, 1)
+    with open(folder + '/frame.ppm', 'wb') as f:
+        f.write(b'P6\n320 240\n255\n' + frame.tobytes())
+    print(320, 240)
+
+
 def main(argv):
     command = argv[1]
     if command == 'quads':
@@ -198,6 +340,14 @@ def main(argv):
         sobel(int(argv[2]), argv[3])
     elif command == 'scene':
         scene(argv[2], argv[3])
+    elif command == 'markers':
+        markers(int(argv[2]), int(argv[3]), argv[4])
+    elif command == 'clutter':
+        clutter(int(argv[2]), argv[3])
+    elif command == 'ppmframe':
+        ppmframe(argv[2])
+    elif command == 'tiled':
+        tiled_markers(int(argv[2]), argv[3])
     else:
         sys.exit('unknown command ' + command)
 
