@@ -248,6 +248,9 @@ bool jpatcher_ispatcher(t_object *o);
 std::vector<t_jbox *> jpatcher_boxvector(t_jpatcher *x);
 // The cord list as a vector (newest first).
 std::vector<t_jpatchline *> jpatcher_linevector(t_jpatcher *x);
+// Marks this one patcher as saved (not its subpatchers) and tells its views;
+// for passes that clean every patcher of a tree once (file/jpatcher_file.cpp).
+void jpatcher_cleanone(t_jpatcher *x);
 // The midpoints of a cord, replaced from x y pairs (jpatchline.cpp).
 void jpatchline_setmidpoints(t_jpatchline *l, long count, const double *xy);
 // The factory value of a preference, or the shell's.

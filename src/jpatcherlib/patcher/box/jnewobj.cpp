@@ -243,6 +243,19 @@ void copy_position(t_dictionary *to, t_dictionary *from, const char *position, c
     dictionary_appendatoms(to, key, ac, av);
 }
 
+// True when o is the box's own patcher or one that patcher is being built
+// in: an old-format "newobj" right after its patcher's "#N" would wrap it,
+// and a patcher holding itself has no end to walk or free.
+bool holds_own_patcher(t_jbox *b, t_object *o)
+{
+    if (!o || !jpatcher_ispatcher(o))
+        return false;
+    for (t_object *p = (t_object *)b->b_patcher; p && jpatcher_ispatcher(p); p = ((t_jpatcher *)p)->p_parentpatcher)
+        if (p == o)
+            return true;
+    return false;
+}
+
 // The box of the user-interface class that the text names, made in place of
 // the object box x (which is freed).
 void *become_ui_box(t_jnewobj *x, t_dictionary *d, t_jpatcher *p, t_symbol *classname)
@@ -305,6 +318,10 @@ t_class *make_object(t_jnewobj *x, t_dictionary *d, long donewobj, long noeval, 
         }
     }
     t_object *o = g_zun_newest;
+    if (donewobj && holds_own_patcher(b, o)) {
+        object_error((t_object *)b, "newobj: a box cannot hold the patcher it is in");
+        o = nullptr;
+    }
     if (!o) {
         if (t_object *n = creator())
             o = (t_object *)typedmess(n, JSYM("jbogus"), 0, nullptr);
