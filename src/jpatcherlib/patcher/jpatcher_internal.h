@@ -110,6 +110,8 @@ struct _jpatcher {
     char p_fromargs;                   // made from old-format creation arguments
     char p_savingdefault;
     char p_visited;
+    int32_t p_nesting;                 // patchers it was made in: 0 at the top
+    char p_nestingrefused;             // 1 once a subpatcher too deep was refused in it
     double p_inletinset;
     t_jrgba p_default_sigplcolor;
     t_jrgba p_default_matrixplcolor;
@@ -227,6 +229,10 @@ void jpatcher_notes_free(t_jpatcher *x);
         static t_symbol *const interned = gensym(text); \
         return interned;                             \
     }())
+// The deepest nesting of subpatchers that is made: building a subpatcher
+// takes call frames on the main thread's stack, and a hostile document may
+// nest without end. A thousand levels take about two of its eight megabytes.
+constexpr long k_jpatcher_maxnesting = 1000;
 // The patcher class record (jpatcher_class.cpp).
 extern t_class *g_jpatcher_class;
 // Live patchers, cords and boxes (for tests and statistics).
