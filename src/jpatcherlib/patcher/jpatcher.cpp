@@ -170,9 +170,19 @@ long jpatcher_instances(void)
 
 void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
 {
+    t_object *maker = jpatcher_sym_poundp()->s_thing;
+    long nesting = jpatcher_ispatcher(maker) ? ((t_jpatcher *)maker)->p_nesting + 1 : 0;
+    if (nesting > k_jpatcher_maxnesting) {
+        // Said once per patcher: an old-format file goes on asking for each level.
+        if (!((t_jpatcher *)maker)->p_nestingrefused)
+            zun::error("patcher: subpatchers nested more than %ld deep are not made", k_jpatcher_maxnesting);
+        ((t_jpatcher *)maker)->p_nestingrefused = 1;
+        return nullptr;
+    }
     auto *x = (t_jpatcher *)object_alloc(g_jpatcher_class);
     if (!x)
         return nullptr;
+    x->p_nesting = (int32_t)nesting;
     if (!object_register(JSYM("nobox"), symbol_unique(), x)) {
         object_free(x);
         return nullptr;

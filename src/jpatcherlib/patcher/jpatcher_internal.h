@@ -116,6 +116,8 @@ struct _jpatcher {
     char p_fromargs;                   // made from old-format creation arguments
     char p_savingdefault;
     char p_visited;
+    int32_t p_nesting;                 // patchers it was made in: 0 at the top
+    char p_nestingrefused;             // 1 once a subpatcher too deep was refused in it
     double p_inletinset;
     t_jrgba p_default_sigplcolor;
     t_jrgba p_default_matrixplcolor;
@@ -233,6 +235,10 @@ void jpatcher_notes_free(t_jpatcher *x);
         static t_symbol *const interned = gensym(text); \
         return interned;                             \
     }())
+// The deepest nesting of subpatchers that is made: building a subpatcher
+// takes call frames on the main thread's stack, and a hostile document may
+// nest without end. A thousand levels take about two of its eight megabytes.
+constexpr long k_jpatcher_maxnesting = 1000;
 // The patcher class record (jpatcher_class.cpp).
 extern t_class *g_jpatcher_class;
 // Live patchers, cords and boxes (for tests and statistics).
@@ -264,6 +270,9 @@ void jpatchline_geometry_addto(t_class *c);
 // Adds the moving, sizing and restacking messages to the patcher class
 // (jpatcher_geometry.cpp).
 void jpatcher_geometry_addmessages(t_class *c);
+// Marks this one patcher as saved (not its subpatchers) and tells its views;
+// for passes that clean every patcher of a tree once (file/jpatcher_file.cpp).
+void jpatcher_cleanone(t_jpatcher *x);
 // The factory value of a preference, or the shell's.
 bool jpatcher_preference(t_symbol *name, t_atom *value);
 double jpatcher_preference_float(const char *name, double factory);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "core/kernel/seams/shell_seam.h"
@@ -42,15 +43,23 @@ std::vector<t_jpatcher *> subpatchers_of(t_object *o)
     return out;
 }
 
+// A walk over a tree, without recursion: the patchers being walked stand on
+// an explicit stack, so a deep tree costs heap, not call frames. A patcher
+// is visited once per walk even when a box holds a patcher above it (a
+// hostile file can make a patcher hold itself); a table, when given, also
+// remembers the patchers visited across walks.
 struct Walk {
     t_jpatcher_traversefn fn;
     void *arg;
     t_hashtab *table;
     long flags;
+    std::unordered_set<t_jpatcher *> visited;
 };
 
-bool seen(const Walk &w, t_jpatcher *p)
+bool seen(Walk &w, t_jpatcher *p)
 {
+    if (!w.visited.insert(p).second)
+        return true;
     if (!w.table)
         return false;
     t_object *held = nullptr;
@@ -60,23 +69,55 @@ bool seen(const Walk &w, t_jpatcher *p)
     return false;
 }
 
-// The walk below one patcher: boxes in list order, subpatchers by index.
-long subtraverse(t_jpatcher *x, const Walk &w)
+// One patcher on the walk's stack: where its walk stands among its boxes
+// and their subpatchers.
+struct Level {
+    explicit Level(t_jpatcher *p) : patcher(p), boxes(jpatcher_boxvector(p)) {}
+    t_jpatcher *patcher;
+    std::vector<t_jbox *> boxes;
+    size_t box = 0;
+    std::vector<t_jpatcher *> subs;
+    size_t sub = 0;
+};
+
+// The next subpatcher of the level to walk into, or null when its boxes are
+// done.
+t_jpatcher *next_subpatcher(Level &level)
 {
-    for (t_jbox *b : jpatcher_boxvector(x)) {
-        for (t_jpatcher *sub : subpatchers_of(jbox_getobject(b))) {
-            if ((w.flags & JPATCHER_TRAVERSE_SKIPFILES) && sub->p_path)
-                continue;
-            if (seen(w, sub))
-                continue;
+    for (;;) {
+        if (level.sub < level.subs.size())
+            return level.subs[level.sub++];
+        if (level.box >= level.boxes.size())
+            return nullptr;
+        level.subs = subpatchers_of(jbox_getobject(level.boxes[level.box++]));
+        level.sub = 0;
+    }
+}
+
+// The walk below one patcher: boxes in list order, subpatchers by index,
+// each subpatcher's own boxes walked before its patcher's next box.
+long subtraverse(t_jpatcher *x, Walk &w)
+{
+    std::vector<Level> stack;
+    stack.emplace_back(x);
+    while (!stack.empty()) {
+        t_jpatcher *sub = next_subpatcher(stack.back());
+        if (!sub) {
+            t_jpatcher *done = stack.back().patcher;
+            stack.pop_back();
             long r = 0;
-            if (!(w.flags & JPATCHER_TRAVERSE_POSTORDER) && (r = w.fn(sub, w.arg)))
+            if (!stack.empty() && (w.flags & JPATCHER_TRAVERSE_POSTORDER) && (r = w.fn(done, w.arg)))
                 return r;
-            if ((r = subtraverse(sub, w)))
-                return r;
-            if ((w.flags & JPATCHER_TRAVERSE_POSTORDER) && (r = w.fn(sub, w.arg)))
-                return r;
+            continue;
         }
+        if ((w.flags & JPATCHER_TRAVERSE_SKIPFILES) && sub->p_path)
+            continue;
+        if (seen(w, sub))
+            continue;
+        long r = 0;
+        if (!(w.flags & JPATCHER_TRAVERSE_POSTORDER) && (r = w.fn(sub, w.arg)))
+            return r;
+        stack.emplace_back(sub);
     }
     return 0;
 }
@@ -162,7 +203,7 @@ void jpatcher_traverse_flags(t_jpatcher *x, t_jpatcher_traversefn fn, void *arg,
 {
     long r = 0;
     if (x && fn) {
-        Walk w{fn, arg, nullptr, flags};
+        Walk w{fn, arg, nullptr, flags, {x}};
         if (!(flags & JPATCHER_TRAVERSE_POSTORDER))
             r = fn(x, arg);
         if (!r)
@@ -178,7 +219,7 @@ void jpatcher_traverseunique(t_jpatcher *x, t_jpatcher_traversefn fn, void *arg,
 {
     long r = 0;
     if (x && fn && table) {
-        Walk w{fn, arg, table, 0};
+        Walk w{fn, arg, table, 0, {}};
         if (!seen(w, x) && !(r = fn(x, arg)))
             r = subtraverse(x, w);
     }

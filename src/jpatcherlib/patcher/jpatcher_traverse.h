@@ -24,7 +24,8 @@ typedef long (*t_jpatcher_traversefn)(t_jpatcher *p, void *arg);
 typedef long (*t_jpatcher_iteratefn)(void *arg, t_object *item);
 
 // Calls fn on the patcher and every subpatcher, pre-order (post-order with
-// flag 2); the first nonzero result ends the walk and comes back in *result.
+// flag 2), each patcher once however deep or looped the tree; the first
+// nonzero result ends the walk and comes back in *result.
 ZUN_EXTERN void jpatcher_traverse(t_jpatcher *x, t_jpatcher_traversefn fn, void *arg, long *result);
 ZUN_EXTERN void jpatcher_traverse_flags(t_jpatcher *x, t_jpatcher_traversefn fn, void *arg, long *result,
                                        long flags);

@@ -11,6 +11,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/liveness_runtime.h"
+#include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
@@ -108,9 +109,31 @@ long loadbang_patcher(t_object *patcher)
     t_jpatcher *p = as_patcher(patcher);
     if (!p)
         return 0;
-    long result = 0;
+    // The tree is listed first, children before their patcher and each
+    // patcher once; a patcher freed by an earlier one's load bang is then
+    // passed over. Each patcher is cleaned once, after every load bang:
+    // cleaning each with its subtree as it comes would take time growing
+    // with the square of the depth. The given patcher is cleaned last, with
+    // its views and the patchers around it told.
+    struct Listed {
+        t_jpatcher *p;
+        uint64_t serial;
+    };
+    std::vector<Listed> order;
     jpatcher_traverse_flags(
-        p, [](t_jpatcher *each, void *) { return jpatcher_doloadbang((t_object *)each, nullptr); }, nullptr,
-        &result, JPATCHER_TRAVERSE_POSTORDER);
+        p,
+        [](t_jpatcher *each, void *list) {
+            static_cast<std::vector<Listed> *>(list)->push_back({each, liveness_serial(each)});
+            return 0L;
+        },
+        &order, nullptr, JPATCHER_TRAVERSE_POSTORDER);
+    for (const Listed &l : order)
+        if (liveness_check(l.p, l.serial))
+            jpatcher_loadbang(l.p);
+    for (const Listed &l : order)
+        if (l.p != p && liveness_check(l.p, l.serial))
+            jpatcher_cleanone(l.p);
+    if (liveness_check(p, order.back().serial))
+        jpatcher_clean(p);
     return 0;
 }

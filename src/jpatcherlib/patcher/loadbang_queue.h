@@ -27,7 +27,7 @@ ZUN_EXTERN void loadbang_deleteobject(t_object *patcher);
 ZUN_EXTERN long loadbang_queuesize(void);
 
 // ---- The pass over a tree.
-// Sends "loadbang" and then "clean" to the patcher and every patcher below
-// it, subpatchers before the patcher that holds them; null, or an object
-// that is no patcher, does nothing. Returns 0.
+// Sends "loadbang" to the patcher and every patcher below it (each once),
+// subpatchers before the patcher that holds them, then cleans them all;
+// null, or an object that is no patcher, does nothing. Returns 0.
 ZUN_EXTERN long loadbang_patcher(t_object *patcher);

@@ -1,6 +1,6 @@
 // Walks over patcher trees and what rests on them: visiting orders and their
-// flags, edit permission over a tree, scaling, the free-bang pass and the
-// query of box dictionaries.
+// flags, each patcher once even where the tree loops, edit permission over a
+// tree, scaling, the free-bang pass and the query of box dictionaries.
 #include <gtest/gtest.h>
 
 #include "patcher_fixtures.h"
@@ -12,6 +12,7 @@
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/loadbang_queue.h"
 
 namespace {
 
@@ -79,6 +80,30 @@ TEST(Traverse, VisitsPreOrderOrPostOrderAndSkipsPatchersWithFiles)
     EXPECT_EQ(once.names.size(), 4u);
     EXPECT_TRUE(twice.names.empty());
     object_free(seen);
+}
+
+TEST(Traverse, APatcherHeldBelowItselfIsVisitedOnceAndItsLoadBangPassEnds)
+{
+    // A holds C in a "poly~" box, which answers each of its patchers; that
+    // box also answers the top patcher: a loop in the tree.
+    std::string c = R"({"name": "C", "boxes": [)" + testbox_json("c1", 0, 0) + "]}";
+    std::string a = R"({"name": "A", "boxes": [)" + subbox_json("poly~", "c", "c", c) + "]}";
+    std::string b = R"({"name": "B", "boxes": [)" + testbox_json("b1", 0, 0) + "]}";
+    Patcher p(R"({"name": "top", "boxes": [)" + subbox_json("zuntestsub", "b", "b", b) + ", " +
+              subbox_json("zuntestsub", "a", "a", a) + "]}");
+    auto *holder = (SubBox *)jpatcher_getnamedbox(named(p, "a"), gensym("c"));
+    ASSERT_TRUE(holder && holder->count == 1);
+    holder->patchers[holder->count++] = p;
+    for (long flags : {0L, (long)JPATCHER_TRAVERSE_POSTORDER}) {
+        Visit v;
+        jpatcher_traverse_flags(p, record, &v, nullptr, flags);
+        EXPECT_EQ(v.names.size(), 4u) << flags;
+    }
+    Visit inner;
+    jpatcher_traverse(named(p, "a"), record, &inner, nullptr);
+    EXPECT_EQ(inner.names, (std::vector<std::string>{"A", "C", "top", "B"}));
+    EXPECT_EQ(loadbang_patcher((t_object *)p.get()), 0);
+    holder->count--;
 }
 
 TEST(Traverse, EditPermissionCoversTheTreeAndOnlyPleaseLiftsIt)

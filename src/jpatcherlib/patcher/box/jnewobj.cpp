@@ -5,6 +5,7 @@
 // rebuilds it. Main thread.
 #include "jpatcherlib/patcher/box/jnewobj.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -243,6 +244,19 @@ void copy_position(t_dictionary *to, t_dictionary *from, const char *position, c
     dictionary_appendatoms(to, key, ac, av);
 }
 
+// True when o is the box's own patcher or one that patcher is being built
+// in: an old-format "newobj" right after its patcher's "#N" would wrap it,
+// and a patcher holding itself has no end to walk or free.
+bool holds_own_patcher(t_jbox *b, t_object *o)
+{
+    if (!o || !jpatcher_ispatcher(o))
+        return false;
+    for (t_object *p = (t_object *)b->b_patcher; p && jpatcher_ispatcher(p); p = ((t_jpatcher *)p)->p_parentpatcher)
+        if (p == o)
+            return true;
+    return false;
+}
+
 // The box of the user-interface class that the text names, made in place of
 // the object box x (which is freed).
 void *become_ui_box(t_jnewobj *x, t_dictionary *d, t_jpatcher *p, t_symbol *classname)
@@ -305,6 +319,10 @@ t_class *make_object(t_jnewobj *x, t_dictionary *d, long donewobj, long noeval, 
         }
     }
     t_object *o = g_zun_newest;
+    if (donewobj && holds_own_patcher(b, o)) {
+        object_error((t_object *)b, "newobj: a box cannot hold the patcher it is in");
+        o = nullptr;
+    }
     if (!o) {
         if (t_object *n = creator())
             o = (t_object *)typedmess(n, JSYM("jbogus"), 0, nullptr);
@@ -424,31 +442,42 @@ void jnewobj_drag_newobj_message(t_jnewobj *x, t_symbol *msg, const char *text)
     }
 }
 
-// Stores the attributes of the object whose attribute-attribute mark is set
-// under key; nothing when none is.
-void append_object_attributes(t_object *o, t_dictionary *d, t_symbol *key, t_symbol *mark, bool frozen)
+// The object's attribute names in alphabetical order: the attribute tables
+// are hashed on symbol addresses, which differ from run to run, so a saved
+// file must not take their order.
+std::vector<t_symbol *> sorted_attribute_names(t_object *o)
 {
     long n = 0;
     t_symbol **names = nullptr;
     object_attr_getnames(o, &n, &names);
+    std::vector<t_symbol *> out(names, names + (names ? n : 0));
+    sysmem_freeptr(names);
+    std::sort(out.begin(), out.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    return out;
+}
+
+// Stores the attributes of the object whose attribute-attribute mark is set
+// under key, by name; nothing when none is.
+void append_object_attributes(t_object *o, t_dictionary *d, t_symbol *key, t_symbol *mark, bool frozen)
+{
     t_dictionary *attrs = nullptr;
-    for (long i = 0; i < n; i++) {
-        t_object *attr = object_attr_get(o, names[i]);
+    for (t_symbol *name : sorted_attribute_names(o)) {
+        t_object *attr = object_attr_get(o, name);
         if (!attr || !object_attr_getlong(attr, mark))
             continue;
         long ac = 0;
         t_atom *av = nullptr;
-        t_err err = frozen ? object_attr_getvalueof_frozen(o, names[i], 1, &ac, &av)
-                           : object_attr_getvalueof(o, names[i], &ac, &av);
+        t_err err = frozen ? object_attr_getvalueof_frozen(o, name, 1, &ac, &av)
+                           : object_attr_getvalueof(o, name, &ac, &av);
         if (err == ERR_NONE && ac > 0) {
             if (!attrs)
                 attrs = dictionary_new();
             if (attrs)
-                dictionary_appendatoms(attrs, names[i], ac, av);
+                dictionary_appendatoms(attrs, name, ac, av);
         }
         sysmem_freeptr(av);
     }
-    sysmem_freeptr(names);
     if (attrs)
         dictionary_appenddictionary(d, key, (t_object *)attrs);
 }

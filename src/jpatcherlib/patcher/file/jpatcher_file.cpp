@@ -201,6 +201,14 @@ void jpatcher_clean(t_jpatcher *x)
         set_clean(x);
 }
 
+void jpatcher_cleanone(t_jpatcher *x)
+{
+    if (!x)
+        return;
+    mark_clean(x, nullptr);
+    jpatcher_patchernotify(x, ps_dirty);
+}
+
 void jpatcher_resolvepath(t_jpatcher *x, short oldpath)
 {
     if (!x || !x->p_filename || !*x->p_filename->s_name)
