@@ -1,0 +1,275 @@
+// The row order map of table models: an array of entries in position order
+// and a look-up table of 1,021 slots from row pointer to entry. The table
+// model keeps its rows here; sorting reorders the array, never the rows.
+#include "jpatcherlib/patcher/dataview/indexmap.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+
+namespace {
+
+constexpr long k_growth = 100;
+constexpr size_t k_slots = 1021;
+
+t_class *s_indexmap_class = nullptr;
+
+} // namespace
+
+// Chained slots: a row's entry lies in the slot its pointer hashes to.
+struct indexmap_lookup {
+    std::array<std::vector<t_indexmap_entry *>, k_slots> slots;
+
+    static size_t slot_of(const void *data)
+    {
+        uint64_t h = (uint64_t)(uintptr_t)data;
+        h ^= h >> 17;
+        h *= 0x9E3779B97F4A7C15ull;
+        return (size_t)((h >> 32) % k_slots);
+    }
+    t_indexmap_entry *find(const void *data) const
+    {
+        for (t_indexmap_entry *e : slots[slot_of(data)])
+            if (e->data == data)
+                return e;
+        return nullptr;
+    }
+    void add(t_indexmap_entry *e) { slots[slot_of(e->data)].push_back(e); }
+    void remove(t_indexmap_entry *e)
+    {
+        auto &chain = slots[slot_of(e->data)];
+        auto it = std::find(chain.begin(), chain.end(), e);
+        if (it == chain.end())
+            return;
+        *it = chain.back();
+        chain.pop_back();
+    }
+    void clear()
+    {
+        for (auto &chain : slots)
+            chain.clear();
+    }
+};
+
+namespace {
+
+// Holds the map's mutex for a scope.
+class MapLock {
+public:
+    explicit MapLock(t_indexmap *x) : m_x(x) { systhread_mutex_lock(x->lock); }
+    ~MapLock() { systhread_mutex_unlock(m_x->lock); }
+    MapLock(const MapLock &) = delete;
+    MapLock &operator=(const MapLock &) = delete;
+
+private:
+    t_indexmap *m_x;
+};
+
+// Frees every entry and gives the map a fresh array of 100 cleared slots.
+void indexmap_reset(t_indexmap *x)
+{
+    for (long i = 0; i < x->count; i++)
+        sysmem_freeptr(x->byindex[i]);
+    x->bydata->clear();
+    sysmem_freeptr(x->byindex);
+    x->byindex = (t_indexmap_entry **)sysmem_newptrclear(k_growth * sizeof(t_indexmap_entry *));
+    x->capacity = k_growth;
+    x->count = 0;
+}
+
+// Gives each entry from `from` to the end its position.
+void indexmap_renumber(t_indexmap *x, long from)
+{
+    for (long i = from; i < x->count; i++)
+        x->byindex[i]->index = i;
+}
+
+// Takes the entry out of the array, closing the gap behind it.
+void indexmap_unlink(t_indexmap *x, t_indexmap_entry *e)
+{
+    long at = e->index;
+    std::copy(x->byindex + at + 1, x->byindex + x->count, x->byindex + at);
+    x->count--;
+    x->byindex[x->count] = nullptr;
+    indexmap_renumber(x, at);
+}
+
+// Removes the marked entries in one sweep, keeping the others' order.
+void indexmap_sweep(t_indexmap *x)
+{
+    long kept = 0;
+    for (long i = 0; i < x->count; i++) {
+        t_indexmap_entry *e = x->byindex[i];
+        if (e->mark) {
+            x->bydata->remove(e);
+            sysmem_freeptr(e);
+            continue;
+        }
+        e->index = kept;
+        x->byindex[kept++] = e;
+    }
+    std::fill(x->byindex + kept, x->byindex + x->count, nullptr);
+    x->count = kept;
+}
+
+void *indexmap_new_object(void)
+{
+    t_indexmap *x = (t_indexmap *)object_alloc(s_indexmap_class);
+    if (!x)
+        return nullptr;
+    x->bydata = new indexmap_lookup;
+    x->byindex = (t_indexmap_entry **)sysmem_newptrclear(k_growth * sizeof(t_indexmap_entry *));
+    x->capacity = k_growth;
+    x->count = 0;
+    systhread_mutex_new(&x->lock, 0);
+    return x;
+}
+
+} // namespace
+
+void indexmap_initclass(void)
+{
+    if (s_indexmap_class)
+        return;
+    s_indexmap_class = class_new("indexmap", (method)indexmap_new_object, (method)indexmap_free,
+                                 sizeof(t_indexmap), nullptr, 0);
+}
+
+t_indexmap *indexmap_new(void)
+{
+    indexmap_initclass();
+    return (t_indexmap *)indexmap_new_object();
+}
+
+void indexmap_free(t_indexmap *x)
+{
+    for (long i = 0; i < x->count; i++)
+        sysmem_freeptr(x->byindex[i]);
+    delete x->bydata;
+    x->bydata = nullptr;
+    sysmem_freeptr(x->byindex);
+    x->byindex = nullptr;
+    x->count = 0;
+    systhread_mutex_free(x->lock);
+}
+
+void indexmap_clear(t_indexmap *x)
+{
+    MapLock lock(x);
+    indexmap_reset(x);
+}
+
+void indexmap_append(t_indexmap *x, void *data)
+{
+    if (!data)
+        return;
+    MapLock lock(x);
+    if (x->bydata->find(data))
+        return;   // a row stands in the map once: a second entry would outlive its look-up
+    if (x->count == x->capacity) {
+        x->byindex = (t_indexmap_entry **)sysmem_resizeptrclear(
+            x->byindex, (x->capacity + k_growth) * sizeof(t_indexmap_entry *));
+        x->capacity += k_growth;
+    }
+    auto *e = (t_indexmap_entry *)sysmem_newptrclear(sizeof(t_indexmap_entry));
+    e->index = x->count;
+    e->data = data;
+    x->bydata->add(e);
+    x->byindex[x->count++] = e;
+}
+
+t_err indexmap_delete(t_indexmap *x, void *data)
+{
+    MapLock lock(x);
+    t_indexmap_entry *e = x->bydata->find(data);
+    if (!e)
+        return ERR_GENERIC;
+    x->bydata->remove(e);
+    indexmap_unlink(x, e);
+    sysmem_freeptr(e);
+    return ERR_NONE;
+}
+
+t_err indexmap_delete_index(t_indexmap *x, long index)
+{
+    void *data = indexmap_datafromindex(x, index);
+    return data ? indexmap_delete(x, data) : ERR_GENERIC;
+}
+
+t_err indexmap_delete_multi(t_indexmap *x, long count, void **data)
+{
+    MapLock lock(x);
+    for (long i = 0; i < count; i++)
+        if (t_indexmap_entry *e = x->bydata->find(data[i]))
+            e->mark = 1;
+    indexmap_sweep(x);
+    return ERR_NONE;
+}
+
+t_err indexmap_delete_index_multi(t_indexmap *x, long count, long *indices)
+{
+    MapLock lock(x);
+    for (long i = 0; i < count; i++)
+        if (indices[i] >= 0 && indices[i] < x->count)
+            x->byindex[indices[i]]->mark = 1;
+    indexmap_sweep(x);
+    return ERR_NONE;
+}
+
+t_err indexmap_move(t_indexmap *x, void *data, long newindex)
+{
+    t_indexmap_entry *e = x->bydata->find(data);
+    if (!e)
+        return ERR_GENERIC;
+    indexmap_unlink(x, e);
+    long at = std::clamp(newindex, 0L, x->count);
+    std::copy_backward(x->byindex + at, x->byindex + x->count, x->byindex + x->count + 1);
+    x->byindex[at] = e;
+    x->count++;
+    indexmap_renumber(x, at);
+    return ERR_NONE;
+}
+
+void *indexmap_datafromindex(t_indexmap *x, long index)
+{
+    if (index < 0 || index >= x->count)
+        return nullptr;
+    return x->byindex[index]->data;
+}
+
+t_err indexmap_indexfromdata(t_indexmap *x, void *data, long *index)
+{
+    t_indexmap_entry *e = x->bydata->find(data);
+    if (!e)
+        return ERR_GENERIC;
+    *index = e->index;
+    return ERR_NONE;
+}
+
+long indexmap_getsize(t_indexmap *x)
+{
+    return x->count;
+}
+
+void indexmap_sort(t_indexmap *x, t_lltest cmp)
+{
+    MapLock lock(x);
+    t_linklist *order = linklist_new();
+    linklist_flags(order, ITEMFLAG_DATA);
+    for (long i = 0; i < x->count; i++)
+        linklist_append(order, x->byindex[i]->data);
+    linklist_sort(order, cmp);
+    long j = 0;
+    for (t_llelem *el = order->l_head; el; el = el->l_next, j++) {
+        t_indexmap_entry *e = x->bydata->find(el->l_item);
+        e->index = j;
+        x->byindex[j] = e;
+    }
+    object_free(order);
+}
