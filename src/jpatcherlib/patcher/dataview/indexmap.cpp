@@ -2,9 +2,11 @@
 // and a look-up table of 1,021 slots from row pointer to entry. The table
 // model keeps its rows here; sorting reorders the array, never the rows.
 #include "jpatcherlib/patcher/dataview/indexmap.h"
+#include "jpatcherlib/patcher/dataview/indexmap_internal.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -22,9 +24,14 @@ t_class *s_indexmap_class = nullptr;
 
 } // namespace
 
-// Chained slots: a row's entry lies in the slot its pointer hashes to.
+// Chained slots: a row's entry lies in the slot its pointer hashes to. Each
+// link keeps the row beside its entry, so a search reads one array.
 struct indexmap_lookup {
-    std::array<std::vector<t_indexmap_entry *>, k_slots> slots;
+    struct t_link {
+        const void *data;
+        t_indexmap_entry *entry;
+    };
+    std::array<std::vector<t_link>, k_slots> slots;
 
     static size_t slot_of(const void *data)
     {
@@ -35,16 +42,16 @@ struct indexmap_lookup {
     }
     t_indexmap_entry *find(const void *data) const
     {
-        for (t_indexmap_entry *e : slots[slot_of(data)])
-            if (e->data == data)
-                return e;
+        for (const t_link &l : slots[slot_of(data)])
+            if (l.data == data)
+                return l.entry;
         return nullptr;
     }
-    void add(t_indexmap_entry *e) { slots[slot_of(e->data)].push_back(e); }
+    void add(t_indexmap_entry *e) { slots[slot_of(e->data)].push_back({e->data, e}); }
     void remove(t_indexmap_entry *e)
     {
         auto &chain = slots[slot_of(e->data)];
-        auto it = std::find(chain.begin(), chain.end(), e);
+        auto it = std::find_if(chain.begin(), chain.end(), [e](const t_link &l) { return l.entry == e; });
         if (it == chain.end())
             return;
         *it = chain.back();
@@ -272,4 +279,87 @@ void indexmap_sort(t_indexmap *x, t_lltest cmp)
         x->byindex[j] = e;
     }
     object_free(order);
+}
+
+namespace {
+
+// One pass of the kernel's list sort over an array: runs of runlen merged
+// pairwise from the start, the earlier run's item taken while cmp says so.
+// Returns the number of merges.
+template <typename T, typename Cmp> long merge_pass(const std::vector<T> &from, std::vector<T> &to, long runlen, Cmp cmp)
+{
+    long n = (long)from.size(), merges = 0, out = 0;
+    for (long start = 0; start < n; start += 2 * runlen) {
+        merges++;
+        long p = start, pend = std::min(start + runlen, n);
+        long q = pend, qend = std::min(pend + runlen, n);
+        while (p < pend || q < qend) {
+            bool from_p = q == qend || (p < pend && cmp(from[p], from[q]));
+            to[out++] = from_p ? from[p++] : from[q++];
+        }
+    }
+    return merges;
+}
+
+} // namespace
+
+namespace {
+
+// Sorts the entries by their keys with the merge passes of the kernel's list sort.
+template <typename K, typename Cmp> void indexmap_sort_pairs(t_indexmap *x, const K *keys, Cmp cmp)
+{
+    MapLock lock(x);
+    using t_keyed = std::pair<K, t_indexmap_entry *>;
+    std::vector<t_keyed> a((size_t)x->count), b((size_t)x->count);
+    for (long i = 0; i < x->count; i++)
+        a[(size_t)i] = {keys[i], x->byindex[i]};
+    auto by_key = [cmp](const t_keyed &p, const t_keyed &q) { return cmp(p.first, q.first); };
+    for (long runlen = 1; x->count > 0; runlen *= 2) {
+        long merges = merge_pass(a, b, runlen, by_key);
+        a.swap(b);
+        if (merges <= 1)
+            break;
+    }
+    for (long j = 0; j < x->count; j++) {
+        x->byindex[j] = a[(size_t)j].second;
+        x->byindex[j]->index = j;
+    }
+}
+
+} // namespace
+
+void indexmap_sort_keyed(t_indexmap *x, void **keys, t_lltest cmp)
+{
+    indexmap_sort_pairs(x, keys, [cmp](void *a, void *b) { return cmp(a, b) != 0; });
+}
+
+void indexmap_sort_floats(t_indexmap *x, const float *keys, long fwd)
+{
+    bool ordered = std::none_of(keys, keys + x->count, [](float k) { return std::isnan(k); });
+    if (!ordered) {
+        // Not-a-number compares false both ways: only the passes themselves give the order.
+        if (fwd)
+            indexmap_sort_pairs(x, keys, [](float a, float b) { return b > a; });
+        else
+            indexmap_sort_pairs(x, keys, [](float a, float b) { return !(b > a); });
+        return;
+    }
+    // Among ordered keys the passes' result is the one stable order in which
+    // ties stay in place (descending) or are reversed (ascending, where the
+    // later row of two equal ones is taken first).
+    MapLock lock(x);
+    using t_keyed = std::pair<float, t_indexmap_entry *>;
+    std::vector<t_keyed> a((size_t)x->count);
+    for (long i = 0; i < x->count; i++)
+        a[(size_t)i] = {keys[i], x->byindex[i]};
+    if (fwd) {
+        std::reverse(a.begin(), a.end());
+        std::stable_sort(a.begin(), a.end(), [](const t_keyed &p, const t_keyed &q) { return p.first < q.first; });
+    } else {
+        std::stable_sort(a.begin(), a.end(), [](const t_keyed &p, const t_keyed &q) { return p.first > q.first; });
+    }
+    for (long j = 0; j < x->count; j++) {
+        x->byindex[j] = a[(size_t)j].second;
+        x->byindex[j]->index = j;
+    }
 }

@@ -2,10 +2,14 @@
 // in single precision, or texts) and the type-ahead search over a sorted
 // cache of the search column's texts. Main thread; sorts never nest.
 #include "jpatcherlib/patcher/dataview/jdataview_internal.h"
+#include "jpatcherlib/patcher/dataview/indexmap_internal.h"
 
 #include <cctype>
 #include <cstring>
 #include <strings.h>
+
+#include <string>
+#include <vector>
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/linklist.h"
@@ -24,30 +28,56 @@ struct t_ncentry {
     void *row;
 };
 
-float cellfloat(void *row)
+// The rows' keys, each asked of the client once, in position order: the
+// comparisons then read keys, as they would read the same answers anew.
+using t_getvaluefn = void *(*)(t_object *, t_symbol *, void *, long *, t_atom *);
+using t_gettextfn = void *(*)(t_object *, t_symbol *, void *, char *, long);
+
+std::vector<float> numeric_keys(t_jdataview *dv, t_symbol *colname)
 {
-    t_atom a;
-    atom_setfloat(&a, 0.0);
-    long count = 1;
-    jdataview_getcellvalue(s_sortrec.p_view, s_sortrec.p_col->name, row, &count, &a);
-    return (float)atom_getfloat(&a);
+    long n = indexmap_getsize(dv->rows);
+    std::vector<float> keys((size_t)n, 0.0f);
+    auto fn = dv->client ? (t_getvaluefn)zgetfn(dv->client, jdv_syms().getcellvalue) : nullptr;
+    for (long i = 0; fn && i < n; i++) {
+        t_atom a;
+        atom_setfloat(&a, 0.0);
+        long count = 1;
+        fn(dv->client, colname, indexmap_datafromindex(dv->rows, i), &count, &a);
+        keys[(size_t)i] = (float)atom_getfloat(&a);
+    }
+    return keys;
 }
 
-long compare_numeric(void *a, void *b)
+std::vector<std::string> text_keys(t_jdataview *dv, t_symbol *colname)
 {
-    float va = cellfloat(a);
-    float vb = cellfloat(b);
-    return s_sortrec.p_fwd ? vb > va : !(vb > va);
+    long n = indexmap_getsize(dv->rows);
+    std::vector<std::string> keys((size_t)n);
+    auto fn = dv->client ? (t_gettextfn)zgetfn(dv->client, jdv_syms().getcelltext) : nullptr;
+    char text[512];
+    for (long i = 0; fn && i < n; i++) {
+        text[0] = 0;
+        fn(dv->client, colname, indexmap_datafromindex(dv->rows, i), text, sizeof text);
+        text[sizeof text - 1] = 0;
+        keys[(size_t)i] = text;
+    }
+    return keys;
 }
 
+// Equal texts keep their order in both directions.
 long compare_text(void *a, void *b)
 {
-    char ta[512];
-    char tb[512];
-    jdataview_getcelltext(s_sortrec.p_view, s_sortrec.p_col->name, a, ta, sizeof ta);
-    jdataview_getcelltext(s_sortrec.p_view, s_sortrec.p_col->name, b, tb, sizeof tb);
+    const char *ta = ((std::string *)a)->c_str();
+    const char *tb = ((std::string *)b)->c_str();
     int r = s_sortrec.p_col->casesensitive ? strcmp(ta, tb) : strcasecmp(ta, tb);
     return s_sortrec.p_fwd ? r <= 0 : r >= 0;
+}
+
+template <typename T> void sort_by_keys(t_jdataview *dv, std::vector<T> keys, t_lltest cmp)
+{
+    std::vector<void *> pointers(keys.size());
+    for (size_t i = 0; i < keys.size(); i++)
+        pointers[i] = &keys[i];
+    indexmap_sort_keyed(dv->rows, pointers.data(), cmp);
 }
 
 long compare_cache(void *a, void *b)
@@ -71,7 +101,10 @@ void jdataview_sort(t_jdataview *dv, t_symbol *colname, long fwd)
                 indexmap_sort(dv->rows, cmp);
         }
     } else {
-        indexmap_sort(dv->rows, c->numeric ? compare_numeric : compare_text);
+        if (c->numeric)
+            indexmap_sort_floats(dv->rows, numeric_keys(dv, colname).data(), fwd);
+        else
+            sort_by_keys(dv, text_keys(dv, colname), compare_text);
     }
     c->sortdirection = fwd ? 1 : 0;
 }

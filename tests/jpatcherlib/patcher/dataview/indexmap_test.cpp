@@ -10,6 +10,10 @@
 
 #include "core/kernel/objects/object.h"
 #include "jpatcherlib/patcher/dataview/indexmap.h"
+#include "jpatcherlib/patcher/dataview/indexmap_internal.h"
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -163,6 +167,45 @@ TEST(IndexMap, SortIsStableWhenTheComparisonAnswersNonZeroForEquals)
     // Answering 0 for equals puts the later one first: equal rows reverse.
     indexmap_sort(m, [](void *, void *) -> long { return 0; });
     expect_map(m, {row(5), row(3), row(1), row(4), row(2), row(0)});
+}
+
+// The sort over keys asked once gives the order of the sort over rows, for
+// comparisons that are no order at all (not-a-number) as for ties.
+TEST(IndexMap, KeyedSortMatchesTheRowSortPassForPass)
+{
+    static std::map<void *, float> key_of;
+    static bool up;
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; round++) {
+        SCOPED_TRACE(round);
+        int n = (int)(rng() % 300);
+        up = round % 2;
+        Map by_rows, by_keys, by_floats;
+        std::vector<float> keys;
+        key_of.clear();
+        for (int i = 0; i < n; i++) {
+            // Half the rounds have keys that are not numbers.
+            float k = (round % 4 < 2 && rng() % 9 == 0) ? NAN : (float)(rng() % 20);
+            key_of[row(i)] = k;
+            keys.push_back(k);
+            indexmap_append(by_rows, row(i));
+            indexmap_append(by_keys, row(i));
+            indexmap_append(by_floats, row(i));
+        }
+        indexmap_sort(by_rows, [](void *a, void *b) -> long {
+            return up ? key_of[b] > key_of[a] : !(key_of[b] > key_of[a]);
+        });
+        std::vector<void *> pointers;
+        for (float &k : keys)
+            pointers.push_back(&k);
+        indexmap_sort_keyed(by_keys, pointers.data(), [](void *a, void *b) -> long {
+            float ka = *(float *)a, kb = *(float *)b;
+            return up ? kb > ka : !(kb > ka);
+        });
+        expect_map(by_keys, rows_of(by_rows));
+        indexmap_sort_floats(by_floats, keys.data(), up);
+        expect_map(by_floats, rows_of(by_rows));
+    }
 }
 
 // Every operation of the map, at random, against a plain vector.
