@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/kernel/base/sysmem.h"
@@ -78,14 +79,21 @@ private:
     t_indexmap *m_x;
 };
 
+// A fresh array of 100 cleared slots. The array lives in the C library's
+// memory so that growing it in place (realloc) saves copying long tables.
+t_indexmap_entry **slots_new(void)
+{
+    return (t_indexmap_entry **)std::calloc(k_growth, sizeof(t_indexmap_entry *));
+}
+
 // Frees every entry and gives the map a fresh array of 100 cleared slots.
 void indexmap_reset(t_indexmap *x)
 {
     for (long i = 0; i < x->count; i++)
         sysmem_freeptr(x->byindex[i]);
     x->bydata->clear();
-    sysmem_freeptr(x->byindex);
-    x->byindex = (t_indexmap_entry **)sysmem_newptrclear(k_growth * sizeof(t_indexmap_entry *));
+    std::free(x->byindex);
+    x->byindex = slots_new();
     x->capacity = k_growth;
     x->count = 0;
 }
@@ -131,7 +139,7 @@ void *indexmap_new_object(void)
     if (!x)
         return nullptr;
     x->bydata = new indexmap_lookup;
-    x->byindex = (t_indexmap_entry **)sysmem_newptrclear(k_growth * sizeof(t_indexmap_entry *));
+    x->byindex = slots_new();
     x->capacity = k_growth;
     x->count = 0;
     systhread_mutex_new(&x->lock, 0);
@@ -160,7 +168,7 @@ void indexmap_free(t_indexmap *x)
         sysmem_freeptr(x->byindex[i]);
     delete x->bydata;
     x->bydata = nullptr;
-    sysmem_freeptr(x->byindex);
+    std::free(x->byindex);
     x->byindex = nullptr;
     x->count = 0;
     systhread_mutex_free(x->lock);
@@ -180,8 +188,12 @@ void indexmap_append(t_indexmap *x, void *data)
     if (x->bydata->find(data))
         return;   // a row stands in the map once: a second entry would outlive its look-up
     if (x->count == x->capacity) {
-        x->byindex = (t_indexmap_entry **)sysmem_resizeptrclear(
-            x->byindex, (x->capacity + k_growth) * sizeof(t_indexmap_entry *));
+        auto *grown = (t_indexmap_entry **)std::realloc(x->byindex,
+                                                        (x->capacity + k_growth) * sizeof(t_indexmap_entry *));
+        if (!grown)
+            return;
+        std::fill(grown + x->capacity, grown + x->capacity + k_growth, nullptr);
+        x->byindex = grown;
         x->capacity += k_growth;
     }
     auto *e = (t_indexmap_entry *)sysmem_newptrclear(sizeof(t_indexmap_entry));
