@@ -26,6 +26,7 @@
 #include "core/sched/scheduling.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/patcher/patcher.h"
+#include "jpatcherlib/patcher/dataview/jdataview.h"
 #include "internals/builtin_table.h"
 #include "internals/expr/expr.h"
 #include "internals/hubs/hubs.h"

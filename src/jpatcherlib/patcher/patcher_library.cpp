@@ -3,16 +3,18 @@
 #include "jpatcherlib/patcher/patcher_library_runtime.h"
 
 #include "core/kernel/seams/patcher_seam.h"
+#include "jpatcherlib/patcher/dataview/jdataview.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_runtime.h"
 
 namespace {
 
-// The patcher library and its views, then the kernel's questions about
-// patchers are answered.
+// The patcher library, its views and its table models, then the kernel's
+// questions about patchers are answered.
 void jpatcher_api_init_step(void)
 {
     jpatcher_api_init();
+    jdataview_initclass();
     patcher_seam_install(jpatcher_patcher_answers());
 }
 
