@@ -29,6 +29,8 @@
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/io/sysfile.h"
+#include "core/xml/xmltree.h"
+#include "core/xml/xmltree_io.h"
 #include "core/files/io/textpreferences.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/files/paths/zunversion.h"

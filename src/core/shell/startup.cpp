@@ -23,6 +23,7 @@
 #include "core/shell/shell_library_runtime.h"
 #include "core/shell/toolkit/clipboard_toolkit_internal.h"
 #include "core/shell/toolkit/filedialog_toolkit_internal.h"
+#include "core/xml/xml_library_runtime.h"
 #include "internals/builtins_library_runtime.h"
 #include "jpatcherlib/graphics/graphics_library_runtime.h"
 #include "jpatcherlib/patcher/data/clipboard_seam.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr t_zun_startup_library kernel = zun_kernel_library;
 constexpr t_zun_startup_library sched = zun_sched_library;
 constexpr t_zun_startup_library files = zun_files_library;
+constexpr t_zun_startup_library xml = zun_xml_library;
 constexpr t_zun_startup_library graphics = zun_graphics_library;
 constexpr t_zun_startup_library patcher = zun_patcher_library;
 constexpr t_zun_startup_library builtins = zun_builtins_library;
@@ -47,7 +49,7 @@ constexpr t_zun_startup_library shell = zun_shell_library;
 constexpr t_zun_startup_library later = nullptr;
 
 // Every library whose steps the tables name, lowest first.
-const t_zun_startup_library k_libraries[] = {kernel, sched, files, graphics, patcher,
+const t_zun_startup_library k_libraries[] = {kernel, sched, files, xml, graphics, patcher,
                                              builtins, documents, midi, shell};
 
 // The start-up, in its fixed order. A line marked k_within runs as part of
@@ -81,7 +83,7 @@ const t_zun_startup_line k_startup[] = {
     {files, "fileutils_init"},
     {shell, "boxcolor_init"},
     {kernel, "charset_init"},
-    {later, "xmltree_init"},         // documentation: XML trees
+    {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
