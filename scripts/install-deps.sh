@@ -20,6 +20,8 @@ packages=(
     locales rapidjson-dev
     python3-opencv python3-numpy netpbm    # the marker library's tests compare with OpenCV and numpy
     libopencv-dev                          # OpenCV's C++ library, for the marker library's benchmark only
+    libxml2-utils                          # xmllint, which the XML tests check written files with
+    libxml2-dev                            # libxml2, for the XML benchmark only
 )
 
 missing=()

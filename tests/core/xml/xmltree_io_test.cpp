@@ -3,12 +3,16 @@
 // (no entity expansion, well-formed comments and CDATA, names checked).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "../../support/console_capture.h"
 #include "../../support/own_folder.h"
+#include "../../support/seam_scope.h"
+#include "../../support/test_folder.h"
+#include "core/files/io/filedialog_seam.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
@@ -19,7 +23,7 @@
 
 namespace {
 
-class XmltreeIo : public OwnFolder {
+class XmltreeIo : public TestFolder {
 protected:
     void TearDown() override { object_free(doc); }
 
@@ -29,10 +33,16 @@ protected:
         t_atom a;
         atom_setsym(&a, gensym(path.c_str()));
         xmltree_document_write(d, nullptr, 1, &a);
+        EXPECT_TRUE(xmllint_accepts(path)) << path;
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // Every file the writer makes must be well-formed for any XML tool.
+    static bool xmllint_accepts(const std::string &path)
+    {
+        return system(("xmllint --noout --huge '" + path + "' 2>/dev/null").c_str()) == 0;
     }
     long read_buffer(t_xmltree_document *d, const std::string &text)
     {
@@ -215,6 +225,65 @@ TEST_F(XmltreeIo, DeepDocumentsReadWriteAndPrintWithoutRecursion)
         }
         object_free(d);
     }
+}
+
+TEST_F(XmltreeIo, DocumentsXmllintAcceptsAreWrittenSoItAcceptsThemAgain)
+{
+    const std::string utf16 = std::string("\xFF\xFE") + std::string("<\0e\0>\0\xE9\0<\0/\0e\0>\0", 16);
+    struct Case {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"entities", "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&lt;&#233;\">&e;&amp;&#x20AC;</r>"},
+        {"cdata", "<r><![CDATA[a <b> ]] & c]]></r>"},
+        {"comments", "<!-- top --><r><!-- in - side --></r>"},
+        {"pi", "<?xml version=\"1.0\"?><?style href=\"a.css\"?><r><?inner data?></r>"},
+        {"utf-16", utf16},
+        {"mixed", "<r>\n  text <b x='1' y=\"2\">bold</b> tail\n</r>"},
+    };
+    for (const Case &k : cases) {
+        std::string in = root + "/in.xml";
+        std::ofstream(in, std::ios::binary) << k.text;
+        ASSERT_TRUE(xmllint_accepts(in)) << k.what;
+        t_xmltree_document *d = xmltree_document_new();
+        EXPECT_EQ(0, read_buffer(d, k.text)) << k.what;
+        write(d, (std::string(k.what) + ".xml").c_str());
+        object_free(d);
+    }
+}
+
+std::string s_proposed;
+
+long record_save(const t_filedialog_request *r, t_filedialog_answer *a)
+{
+    s_proposed = r->r_name ? r->r_name : "";
+    return FILEDIALOG_CANCELLED;
+}
+
+TEST_F(XmltreeIo, WriteWithoutANameProposesUntitledAndACancelWritesNothing)
+{
+    t_filedialog_seam dialogs = {};
+    dialogs.save = record_save;
+    SeamScope<t_filedialog_seam> scope(filedialog_seam_install, dialogs);
+    xmltree_node_appendchild(&doc->node, &xmltree_document_createelement(doc, gensym("e"))->node);
+    s_proposed.clear();
+    EXPECT_EQ(0, xmltree_document_write(doc, nullptr, 0, nullptr));
+    EXPECT_EQ("untitled.xml", s_proposed);
+    EXPECT_EQ(gensym(""), doc->filename);
+
+    filedialog_script(FILEDIALOG_SAVE, "chosen.xml", rootid, -1);
+    EXPECT_EQ(0, xmltree_document_write(doc, nullptr, 0, nullptr));
+    EXPECT_TRUE(xmllint_accepts(root + "/chosen.xml"));
+    EXPECT_EQ(gensym("chosen.xml"), doc->filename);
+    EXPECT_EQ(rootid, doc->path);
+
+    filedialog_script(FILEDIALOG_OPEN, "chosen.xml", rootid, -1);
+    t_xmltree_document *back = xmltree_document_new();
+    EXPECT_EQ(0, xmltree_document_read(back, nullptr, 0, nullptr));
+    EXPECT_EQ(gensym("e"), top(back)->name);
+    filedialog_script(FILEDIALOG_OPEN, nullptr, 0, -1);
+    EXPECT_EQ(-1, xmltree_document_read(back, nullptr, 0, nullptr));
+    object_free(back);
 }
 
 TEST(XmltreeEntities, ConvertAndUnconvert)
