@@ -31,6 +31,7 @@
 #include "core/files/io/sysfile.h"
 #include "core/xml/xmltree.h"
 #include "core/xml/xmltree_io.h"
+#include "jpatcherlib/web/jweb_history.h"
 #include "core/files/io/textpreferences.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/files/paths/zunversion.h"
