@@ -83,16 +83,109 @@ bool is_xml_name(const char *s)
     return true;
 }
 
+// Decodes one UTF-8 character at p; its code point, or -1 for a bad sequence
+// (one byte is then skipped).
+long decode(const unsigned char *p, const unsigned char *end, size_t &n)
+{
+    unsigned char c = *p;
+    n = 1;
+    if (c < 0x80)
+        return c;
+    size_t len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (!len || p + len > end)
+        return -1;
+    long cp = c & (0x3F >> (len - 1));
+    for (size_t i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80)
+            return -1;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    static const long k_min[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < k_min[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return -1;
+    n = len;
+    return cp;
+}
+
+// Calls each(code point, bytes, length) for every character of the UTF-8
+// text; a bad sequence gives -1 for one byte.
+template <typename Each>
+void each_char(const std::string &text, Each each)
+{
+    const auto *p = (const unsigned char *)text.data(), *end = p + text.size();
+    while (p < end) {
+        size_t n;
+        long cp = decode(p, end, n);
+        each(cp, (const char *)p, n);
+        p += n;
+    }
+}
+
+long encoding_limit(t_symbol *encoding)
+{
+    const XmltreeSymbols &s = xmltree_symbols();
+    return encoding == s.latin1 ? 0xFF : encoding == s.ascii ? 0x7F : 0x10FFFF;
+}
+
+bool xml_char(long cp)
+{
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD)
+           || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
 // Composes the XML text of nodes; remembers the first name that is not an XML name.
 struct Composer {
     std::string out;
     const char *badname = nullptr;
+    long limit = 0x10FFFF;   // the highest character the encoding holds
+    long dropped = 0;        // characters XML cannot carry, left out
+
+    // The text without the characters XML cannot carry (and bad UTF-8).
+    std::string clean(const std::string &text)
+    {
+        std::string r;
+        each_char(text, [&](long cp, const char *p, size_t n) {
+            if (cp >= 0 && xml_char(cp))
+                r.append(p, n);
+            else
+                dropped++;
+        });
+        return r;
+    }
 
     void indent(long depth) { out.append((size_t)depth, '\t'); }
 
+    bool fits(const std::string &text) const
+    {
+        bool ok = true;
+        each_char(text, [&](long cp, const char *, size_t) { ok = ok && cp <= limit; });
+        return ok;
+    }
+
+    // Characters the encoding cannot hold as replace(cp) gives them.
+    template <typename Replace>
+    std::string held(const std::string &text, Replace replace) const
+    {
+        if (limit == 0x10FFFF)
+            return text;
+        std::string r;
+        each_char(text, [&](long cp, const char *p, size_t n) {
+            if (cp > limit)
+                r += replace(cp);
+            else
+                r.append(p, n);
+        });
+        return r;
+    }
+
+    std::string referenced(const std::string &text) const
+    {
+        return held(text, [](long cp) { return "&#" + std::to_string(cp) + ";"; });
+    }
+
     void name(t_symbol *s)
     {
-        if (!badname && !is_xml_name(s->s_name))
+        if (!badname && (!is_xml_name(s->s_name) || !fits(s->s_name)))
             badname = s->s_name;
         out += s->s_name;
     }
@@ -109,7 +202,8 @@ struct Composer {
                 q++;
             if (q > p) {
                 indent(depth);
-                out += escaped(p, (size_t)(q - p));
+                std::string line = clean(std::string(p, (size_t)(q - p)));
+                out += referenced(escaped(line.data(), line.size()));
                 out += '\n';
             }
             p = q;
@@ -122,6 +216,7 @@ struct Composer {
         indent(depth);
         out += "<!--";
         std::string d = x->data ? std::string(x->data, (size_t)x->length) : std::string();
+        d = held(clean(d), [](long) { return std::string("?"); });
         for (size_t i = 0; i < d.size(); i++) {
             out += d[i];
             if (d[i] == '-' && (i + 1 == d.size() || d[i + 1] == '-'))
@@ -135,10 +230,11 @@ struct Composer {
     {
         indent(depth);
         out += "<![CDATA[";
-        std::string d = x->data ? std::string(x->data, (size_t)x->length) : std::string();
+        std::string d = clean(x->data ? std::string(x->data, (size_t)x->length) : std::string());
         for (size_t at; (at = d.find("]]>")) != std::string::npos; d.erase(0, at + 2))
             out += d.substr(0, at + 2) + "]]><![CDATA[";
-        out += d + "]]>\n";
+        // A character the encoding cannot hold leaves the section as a reference.
+        out += held(d, [](long cp) { return "]]>&#" + std::to_string(cp) + ";<![CDATA["; }) + "]]>\n";
     }
 
     void start_tag(t_xmltree_node *x, long depth, bool children)
@@ -153,8 +249,8 @@ struct Composer {
             char *v = nullptr;
             long size = 0;
             xmltree_node_getnodevalasstring(a, &size, &v);
-            if (v)
-                out += escaped(v, strlen(v));
+            std::string value = clean(v ? v : "");
+            out += referenced(escaped(value.data(), value.size()));
             sysmem_freeptr(v);
             out += '"';
         }
@@ -192,36 +288,6 @@ struct Composer {
     }
 };
 
-// Decodes one UTF-8 character at p; its code point, or -1 for a bad sequence
-// (one byte is then skipped).
-long decode(const unsigned char *p, const unsigned char *end, size_t &n)
-{
-    unsigned char c = *p;
-    n = 1;
-    if (c < 0x80)
-        return c;
-    size_t len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (!len || p + len > end)
-        return -1;
-    long cp = c & (0x3F >> (len - 1));
-    for (size_t i = 1; i < len; i++) {
-        if ((p[i] & 0xC0) != 0x80)
-            return -1;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    static const long k_min[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < k_min[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return -1;
-    n = len;
-    return cp;
-}
-
-bool xml_char(long cp)
-{
-    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD)
-           || (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
 void put_utf16(std::string &out, long cp)
 {
     auto unit = [&out](unsigned u) {
@@ -241,9 +307,8 @@ void put_utf16(std::string &out, long cp)
 // left out. A character that the encoding cannot hold becomes a reference.
 std::string encode(const std::string &text, t_symbol *encoding, long *dropped)
 {
-    const XmltreeSymbols &s = xmltree_symbols();
-    long limit = encoding == s.latin1 ? 0xFF : encoding == s.ascii ? 0x7F : 0x10FFFF;
-    bool utf16 = encoding == s.utf16;
+    long limit = encoding_limit(encoding);
+    bool utf16 = encoding == xmltree_symbols().utf16;
     std::string out;
     if (utf16)
         out += "\xFF\xFE";
@@ -269,6 +334,7 @@ std::string encode(const std::string &text, t_symbol *encoding, long *dropped)
 
 std::string compose_document(t_xmltree_document *x, Composer &c)
 {
+    c.limit = encoding_limit(x->encoding);
     if (x->header) {
         c.out += "<?xml version=\"1.0\" encoding=\"";
         c.out += x->encoding->s_name;
@@ -276,9 +342,12 @@ std::string compose_document(t_xmltree_document *x, Composer &c)
     }
     if (x->pi) {
         c.out += "<?";
-        c.out += x->pitarget->s_name;
+        c.name(x->pitarget);
         c.out += ' ';
-        c.out += x->pidata->s_name;
+        std::string data = c.held(c.clean(x->pidata->s_name), [](long) { return std::string("?"); });
+        for (size_t at; (at = data.find("?>")) != std::string::npos;)
+            data.replace(at, 2, "? >");   // the instruction would end there
+        c.out += data;
         c.out += "?>\n\n";
     }
     for (t_xmltree_node *n : xmltree_list_items(x->node.childnodes))
@@ -316,7 +385,7 @@ long xmltree_document_write(t_xmltree_document *x, t_symbol *s, long ac, t_atom 
         zun::error("xmltree_document_write: %s is not an XML name, so %s was not written", c.badname, name);
         return 0;
     }
-    long dropped = 0;
+    long dropped = c.dropped;
     std::string bytes = encode(c.out, x->encoding, &dropped);
     if (path_writefile(name, path, bytes.data(), (long)bytes.size(), k_text_type) != 0) {
         zun::error("xmltree_document_write: could not open file %s", name);
@@ -333,10 +402,11 @@ long xmltree_node_write(t_xmltree_node *x, t_filehandle f, long depth)
 {
     if (!x || !f)
         return -1;
-    Composer c;
-    c.node(x, depth);
-    long dropped = 0;
     t_symbol *encoding = x->ownerdocument ? x->ownerdocument->encoding : xmltree_symbols().utf8;
+    Composer c;
+    c.limit = encoding_limit(encoding);
+    c.node(x, depth);
+    long dropped = c.dropped;
     std::string bytes = encode(c.out, encoding, &dropped);
     long count = (long)bytes.size();
     return sysfile_write(f, &count, bytes.data()) == 0 && count == (long)bytes.size() ? 0 : -1;

@@ -175,6 +175,23 @@ TEST_F(XmltreeIo, CommentsAndCdataStayWellFormed)
     object_free(back);
 }
 
+TEST_F(XmltreeIo, CharactersTheEncodingCannotHoldKeepTheFileWellFormed)
+{
+    ASSERT_EQ(0, read_buffer(doc, "<e a=\"\xC3\xA9\"><!--\xC3\xA9--><![CDATA[x\xC3\xA9y]]>\xC3\xA9</e>"));
+    xmltree_document_createheader(doc, gensym("us-ascii"));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"us-ascii\" standalone=\"yes\"?>\n\n"
+              "<e a=\"&#233;\">\n\t<!--?-->\n\t<![CDATA[x]]>&#233;<![CDATA[y]]>\n\t&#233;\n</e>\n",
+              write(doc));
+    xmltree_node_appendchild(&doc->node, &xmltree_document_createelement(doc, gensym("\xC3\xA9"))->node);
+    ConsoleCapture console;
+    std::string path = root + "/ascii-name.xml";
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    xmltree_document_write(doc, nullptr, 1, &a);
+    EXPECT_EQ(1u, console.texts(1).size());   // a name cannot be a reference
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
 TEST_F(XmltreeIo, ABadNameFailsTheWriteAndKeepsTheOldFile)
 {
     xmltree_node_appendchild(&doc->node, &xmltree_document_createelement(doc, gensym("ok"))->node);
