@@ -133,6 +133,24 @@ bool xml_char(long cp)
            || (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
+// Tabs and line breaks in an attribute's value as references, which a
+// reader keeps (it turns the characters themselves into blanks).
+std::string attribute_text(const std::string &value)
+{
+    std::string r;
+    for (char c : value) {
+        if (c == '\t')
+            r += "&#9;";
+        else if (c == '\n')
+            r += "&#10;";
+        else if (c == '\r')
+            r += "&#13;";
+        else
+            r += c;
+    }
+    return r;
+}
+
 // Composes the XML text of nodes; remembers the first name that is not an XML name.
 struct Composer {
     std::string out;
@@ -250,7 +268,7 @@ struct Composer {
             long size = 0;
             xmltree_node_getnodevalasstring(a, &size, &v);
             std::string value = clean(v ? v : "");
-            out += referenced(escaped(value.data(), value.size()));
+            out += attribute_text(referenced(escaped(value.data(), value.size())));
             sysmem_freeptr(v);
             out += '"';
         }

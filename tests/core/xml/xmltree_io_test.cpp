@@ -303,6 +303,28 @@ TEST_F(XmltreeIo, WriteWithoutANameProposesUntitledAndACancelWritesNothing)
     object_free(back);
 }
 
+// The fuzz target's property over its seeds: whatever a text reads into is
+// written well-formed, and writing what that reads gives the same bytes.
+TEST_F(XmltreeIo, FuzzSeedsWriteFilesThatReadAgainToTheSameLayout)
+{
+    for (const char *seed : {"utf8", "latin1", "ascii", "utf16", "cdata", "comments", "doctype", "truncated",
+                             "invalid_utf8"}) {
+        std::ifstream in(std::string(ZUN_SOURCE_DIR) + "/tests/fuzz/corpus/xmltree/" + seed, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << seed;
+        t_xmltree_document *first = xmltree_document_new();
+        ConsoleCapture quiet;   // the truncated and invalid seeds report their parse errors
+        read_buffer(first, text.str());
+        std::string once = write(first, "once.xml");
+        t_xmltree_document *second = xmltree_document_new();
+        EXPECT_EQ(0, read_buffer(second, once)) << seed;
+        EXPECT_EQ(once, write(second, "twice.xml")) << seed;
+        object_free(second);
+        object_free(first);
+    }
+}
+
 TEST(XmltreeEntities, ConvertAndUnconvert)
 {
     long n = 9;
