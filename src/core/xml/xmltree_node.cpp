@@ -74,7 +74,8 @@ void free_descendants(t_xmltree_node *x)
     while (!pending.empty()) {
         t_xmltree_node *n = pending.back();
         pending.pop_back();
-        for (t_xmltree_node *c : xmltree_list_items(n->childnodes)) {
+        // The sibling links mirror the child list, and cost no copy of it.
+        for (t_xmltree_node *c = n->firstchild; c; c = c->nextsibling) {
             all.push_back(c);
             pending.push_back(c);
         }

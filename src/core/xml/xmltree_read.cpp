@@ -23,6 +23,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/threads/critical.h"
 
 namespace {
 
@@ -42,16 +43,91 @@ void append_node(t_xmltree_document *x, t_xmltree_node *n)
         xmltree_node_appendchild(x->currentnode, n);
 }
 
+// One parse: the document, and the character data the parser has handed
+// over since the last other event. The parser splits a text run at line
+// breaks and references; the run reaches the tree in one piece.
+struct ParseContext {
+    t_xmltree_document *doc;
+    std::string pending;
+
+    t_xmltree_document *flush()
+    {
+        if (!pending.empty()) {
+            xmltree_document_xmlparse_characterdata(doc, pending.data(), (int)pending.size());
+            pending.clear();
+        }
+        return doc;
+    }
+};
+
+t_xmltree_document *flushed(void *user)
+{
+    return static_cast<ParseContext *>(user)->flush();
+}
+
+void on_characterdata(void *user, const XML_Char *s, int len)
+{
+    static_cast<ParseContext *>(user)->pending.append(s, (size_t)len);
+}
+
+void on_element_start(void *user, const XML_Char *name, const XML_Char **attrs)
+{
+    xmltree_document_xmlparse_element_start(flushed(user), name, attrs);
+}
+
+void on_element_end(void *user, const XML_Char *name)
+{
+    xmltree_document_xmlparse_element_end(flushed(user), name);
+}
+
+void on_cdata_start(void *user)
+{
+    xmltree_document_xmlparse_cdata_start(flushed(user));
+}
+
+void on_cdata_end(void *user)
+{
+    xmltree_document_xmlparse_cdata_end(flushed(user));
+}
+
+void on_comment(void *user, const XML_Char *data)
+{
+    xmltree_document_xmlparse_comment(flushed(user), data);
+}
+
+void on_default(void *user, const XML_Char *s, int len)
+{
+    xmltree_document_xmlparse_default(static_cast<ParseContext *>(user)->doc, s, len);
+}
+
+void on_doctype_start(void *user, const XML_Char *name, const XML_Char *sysid, const XML_Char *pubid, int subset)
+{
+    xmltree_document_xmlparse_doctype_start(flushed(user), name, sysid, pubid, subset);
+}
+
+void on_doctype_end(void *user)
+{
+    xmltree_document_xmlparse_doctype_end(flushed(user));
+}
+
 void xmldecl(void *user, const XML_Char *version, const XML_Char *encoding, int standalone)
 {
-    auto *x = (t_xmltree_document *)user;
-    xmltree_document_createheader(x, encoding ? gensym(encoding) : xmltree_symbols().empty);
+    xmltree_document_createheader(flushed(user), encoding ? gensym(encoding) : xmltree_symbols().empty);
 }
 
 void processinginstruction(void *user, const XML_Char *target, const XML_Char *data)
 {
-    xmltree_document_createprocessinginstruction((t_xmltree_document *)user, gensym(target), gensym(data ? data : ""));
+    xmltree_document_createprocessinginstruction(flushed(user), gensym(target), gensym(data ? data : ""));
 }
+
+// Holds the global critical region for a whole parse, so that the tree's
+// edits take it once rather than once a node.
+struct ParseRegion {
+    ParseRegion() { critical_enter(0); }
+    ~ParseRegion() { critical_exit(0); }
+    ParseRegion(const ParseRegion &) = delete;
+    ParseRegion &operator=(const ParseRegion &) = delete;
+};
 
 void post_parse_error(XML_Parser p, const char *text, long length, const char *filename)
 {
@@ -166,22 +242,27 @@ long xmltree_document_parse(t_xmltree_document *x, const char *text, long length
         return -4;
     }
     XML_Parser p = parser.p;
-    XML_SetUserData(p, x);
+    ParseContext context{x, {}};
+    XML_SetUserData(p, &context);
     XML_SetXmlDeclHandler(p, xmldecl);
-    XML_SetElementHandler(p, (XML_StartElementHandler)xmltree_document_xmlparse_element_start,
-                          (XML_EndElementHandler)xmltree_document_xmlparse_element_end);
-    XML_SetDefaultHandler(p, (XML_DefaultHandler)xmltree_document_xmlparse_default);
-    XML_SetCharacterDataHandler(p, (XML_CharacterDataHandler)xmltree_document_xmlparse_characterdata);
-    XML_SetCommentHandler(p, (XML_CommentHandler)xmltree_document_xmlparse_comment);
-    XML_SetDoctypeDeclHandler(p, (XML_StartDoctypeDeclHandler)xmltree_document_xmlparse_doctype_start,
-                              (XML_EndDoctypeDeclHandler)xmltree_document_xmlparse_doctype_end);
-    XML_SetCdataSectionHandler(p, (XML_StartCdataSectionHandler)xmltree_document_xmlparse_cdata_start,
-                               (XML_EndCdataSectionHandler)xmltree_document_xmlparse_cdata_end);
+    XML_SetElementHandler(p, on_element_start, on_element_end);
+    // The default handler, not its expanding form: references to entities the
+    // document declares reach it and are dropped.
+    XML_SetDefaultHandler(p, on_default);
+    XML_SetCharacterDataHandler(p, on_characterdata);
+    XML_SetCommentHandler(p, on_comment);
+    XML_SetDoctypeDeclHandler(p, on_doctype_start, on_doctype_end);
+    XML_SetCdataSectionHandler(p, on_cdata_start, on_cdata_end);
     XML_SetProcessingInstructionHandler(p, processinginstruction);
     long result = 0;
-    if (XML_Parse(p, text ? text : "", (int)length, 1) == XML_STATUS_ERROR) {
-        post_parse_error(p, text ? text : "", length, filename);
-        result = -1;
+    {
+        ParseRegion region;
+        bool failed = XML_Parse(p, text ? text : "", (int)length, 1) == XML_STATUS_ERROR;
+        context.flush();
+        if (failed) {
+            post_parse_error(p, text ? text : "", length, filename);
+            result = -1;
+        }
     }
     x->currentnode = nullptr;
     return result;
