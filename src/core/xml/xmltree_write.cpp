@@ -323,13 +323,13 @@ void put_utf16(std::string &out, long cp)
 
 // The composed UTF-8 text in the encoding; *dropped counts the characters
 // left out. A character that the encoding cannot hold becomes a reference.
-std::string encode(const std::string &text, t_symbol *encoding, long *dropped)
+std::string encode(const std::string &text, t_symbol *encoding, long *dropped, bool whole_file)
 {
     long limit = encoding_limit(encoding);
     bool utf16 = encoding == xmltree_symbols().utf16;
     std::string out;
-    if (utf16)
-        out += "\xFF\xFE";
+    if (utf16 && whole_file)
+        out += "\xFF\xFE";   // one byte-order mark, at the start of the file
     const auto *p = (const unsigned char *)text.data(), *end = p + text.size();
     while (p < end) {
         size_t n;
@@ -404,7 +404,7 @@ long xmltree_document_write(t_xmltree_document *x, t_symbol *s, long ac, t_atom 
         return 0;
     }
     long dropped = c.dropped;
-    std::string bytes = encode(c.out, x->encoding, &dropped);
+    std::string bytes = encode(c.out, x->encoding, &dropped, true);
     if (path_writefile(name, path, bytes.data(), (long)bytes.size(), k_text_type) != 0) {
         zun::error("xmltree_document_write: could not open file %s", name);
         return 0;
@@ -425,7 +425,7 @@ long xmltree_node_write(t_xmltree_node *x, t_filehandle f, long depth)
     c.limit = encoding_limit(encoding);
     c.node(x, depth);
     long dropped = c.dropped;
-    std::string bytes = encode(c.out, encoding, &dropped);
+    std::string bytes = encode(c.out, encoding, &dropped, false);
     long count = (long)bytes.size();
     return sysfile_write(f, &count, bytes.data()) == 0 && count == (long)bytes.size() ? 0 : -1;
 }
