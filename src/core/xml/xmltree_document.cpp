@@ -61,12 +61,13 @@ t_xmltree_charnode *new_charnode(t_class *c, t_symbol *type)
 
 void *make_node(t_symbol *classname)
 {
-    return object_new(gensym("nobox"), classname);
+    static t_symbol *const nobox = gensym("nobox");
+    return object_new(nobox, classname);
 }
 
-t_xmltree_charnode *create_charnode(t_xmltree_document *x, const char *classname, const char *data)
+t_xmltree_charnode *create_charnode(t_xmltree_document *x, t_symbol *classname, const char *data)
 {
-    auto *n = (t_xmltree_charnode *)make_node(gensym(classname));
+    auto *n = (t_xmltree_charnode *)make_node(classname);
     if (!n)
         return nullptr;
     n->node.ownerdocument = x;
@@ -297,7 +298,8 @@ void xmltree_cdata_free(t_xmltree_cdata *x)
 
 t_xmltree_element *xmltree_document_createelement(t_xmltree_document *x, t_symbol *tagname)
 {
-    auto *e = (t_xmltree_element *)make_node(gensym("xmltree_element"));
+    static t_symbol *const classname = gensym("xmltree_element");
+    auto *e = (t_xmltree_element *)make_node(classname);
     if (e) {
         e->node.name = tagname ? tagname : xmltree_symbols().empty;
         e->node.ownerdocument = x;
@@ -307,7 +309,8 @@ t_xmltree_element *xmltree_document_createelement(t_xmltree_document *x, t_symbo
 
 t_xmltree_attribute *xmltree_document_createattribute(t_xmltree_document *x, t_symbol *name)
 {
-    auto *a = (t_xmltree_attribute *)make_node(gensym("xmltree_attribute"));
+    static t_symbol *const classname = gensym("xmltree_attribute");
+    auto *a = (t_xmltree_attribute *)make_node(classname);
     if (a) {
         a->node.name = name ? name : xmltree_symbols().empty;
         a->node.ownerdocument = x;
@@ -317,17 +320,20 @@ t_xmltree_attribute *xmltree_document_createattribute(t_xmltree_document *x, t_s
 
 t_xmltree_text *xmltree_document_createtextnode(t_xmltree_document *x, const char *data)
 {
-    return create_charnode(x, "xmltree_text", data);
+    static t_symbol *const classname = gensym("xmltree_text");
+    return create_charnode(x, classname, data);
 }
 
 t_xmltree_comment *xmltree_document_createcomment(t_xmltree_document *x, const char *data)
 {
-    return create_charnode(x, "xmltree_comment", data);
+    static t_symbol *const classname = gensym("xmltree_comment");
+    return create_charnode(x, classname, data);
 }
 
 t_xmltree_cdata *xmltree_document_createcdatasection(t_xmltree_document *x, const char *data)
 {
-    return create_charnode(x, "xmltree_cdata", data);
+    static t_symbol *const classname = gensym("xmltree_cdata");
+    return create_charnode(x, classname, data);
 }
 
 void xmltree_document_createheader(t_xmltree_document *x, t_symbol *encoding)
