@@ -23,6 +23,8 @@ packages=(
     jq                                     # reads the files the program's tests have it write
     libapriltag-dev                        # AprilTag, beside OpenCV in the marker benchmark only
     imagemagick                            # identify, which the image file tests check with
+    libxml2-utils                          # xmllint, which the XML tests check written files with
+    libxml2-dev                            # libxml2, for the XML benchmark only
 )
 
 missing=()

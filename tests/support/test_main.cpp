@@ -1,7 +1,7 @@
 // Entry point of the test programs, compiled once per library: a define
 // names the library whose tests the program runs (ZUN_TEST_LIBRARY_KERNEL,
 // ..._SCHED, ..._FILES, ..._GRAPHICS, ..._PATCHER, ..._BUILTINS,
-// ..._DOCUMENTS, ..._MIDI, ..._MARKERLIB, ..._PENTAG), and the entry point starts that library and
+// ..._DOCUMENTS, ..._MIDI, ..._XML, ..._WEB, ..._MARKERLIB, ..._PENTAG), and the entry point starts that library and
 // those below it by their init pairs, in dependency order, then frees them
 // in reverse order after the tests: the layers above stay unstarted, so the
 // tests see the seams they ask through as null. ZUN_TEST_LIBRARY_PROGRAM
@@ -32,7 +32,13 @@
 #if defined(ZUN_TEST_LIBRARY_GRAPHICS) || defined(ZUN_STARTS_PATCHER)
 #define ZUN_STARTS_GRAPHICS 1
 #endif
-#if defined(ZUN_TEST_LIBRARY_FILES) || defined(ZUN_STARTS_PATCHER) || defined(ZUN_STARTS_GRAPHICS)
+#if defined(ZUN_TEST_LIBRARY_WEB)
+#define ZUN_STARTS_WEB 1
+#endif
+#if defined(ZUN_TEST_LIBRARY_XML) || defined(ZUN_STARTS_WEB)
+#define ZUN_STARTS_XML 1
+#endif
+#if defined(ZUN_TEST_LIBRARY_FILES) || defined(ZUN_STARTS_XML) || defined(ZUN_STARTS_PATCHER) || defined(ZUN_STARTS_GRAPHICS)
 #define ZUN_STARTS_FILES 1
 #endif
 #if defined(ZUN_TEST_LIBRARY_SCHED) || defined(ZUN_STARTS_FILES)
@@ -55,6 +61,12 @@
 #endif
 #if defined(ZUN_STARTS_FILES)
 #include "core/files/files_library_runtime.h"
+#endif
+#if defined(ZUN_STARTS_XML)
+#include "core/xml/xml_library_runtime.h"
+#endif
+#if defined(ZUN_STARTS_WEB)
+#include "jpatcherlib/web/web_library_runtime.h"
 #endif
 #if defined(ZUN_STARTS_GRAPHICS)
 #include "jpatcherlib/graphics/graphics_library_runtime.h"
@@ -98,6 +110,12 @@ const LibraryPair k_started[] = {
 #endif
 #if defined(ZUN_STARTS_FILES)
     {zun_files_init, zun_files_free},
+#endif
+#if defined(ZUN_STARTS_XML)
+    {zun_xml_init, zun_xml_free},
+#endif
+#if defined(ZUN_STARTS_WEB)
+    {zun_web_init, zun_web_free},
 #endif
 #if defined(ZUN_STARTS_GRAPHICS)
     {zun_graphics_init, zun_graphics_free},

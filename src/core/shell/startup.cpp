@@ -23,10 +23,12 @@
 #include "core/shell/shell_library_runtime.h"
 #include "core/shell/toolkit/clipboard_toolkit_internal.h"
 #include "core/shell/toolkit/filedialog_toolkit_internal.h"
+#include "core/xml/xml_library_runtime.h"
 #include "internals/builtins_library_runtime.h"
 #include "jpatcherlib/graphics/graphics_library_runtime.h"
 #include "jpatcherlib/patcher/data/clipboard_seam.h"
 #include "jpatcherlib/patcher/patcher_library_runtime.h"
+#include "jpatcherlib/web/web_library_runtime.h"
 #include "midisystem/midi_library_runtime.h"
 
 char *g_zunapp_commandline = nullptr;
@@ -37,6 +39,8 @@ namespace {
 constexpr t_zun_startup_library kernel = zun_kernel_library;
 constexpr t_zun_startup_library sched = zun_sched_library;
 constexpr t_zun_startup_library files = zun_files_library;
+constexpr t_zun_startup_library xml = zun_xml_library;
+constexpr t_zun_startup_library web = zun_web_library;
 constexpr t_zun_startup_library graphics = zun_graphics_library;
 constexpr t_zun_startup_library patcher = zun_patcher_library;
 constexpr t_zun_startup_library builtins = zun_builtins_library;
@@ -47,7 +51,7 @@ constexpr t_zun_startup_library shell = zun_shell_library;
 constexpr t_zun_startup_library later = nullptr;
 
 // Every library whose steps the tables name, lowest first.
-const t_zun_startup_library k_libraries[] = {kernel, sched, files, graphics, patcher,
+const t_zun_startup_library k_libraries[] = {kernel, sched, files, xml, web, graphics, patcher,
                                              builtins, documents, midi, shell};
 
 // The start-up, in its fixed order. A line marked k_within runs as part of
@@ -81,10 +85,11 @@ const t_zun_startup_line k_startup[] = {
     {files, "fileutils_init"},
     {shell, "boxcolor_init"},
     {kernel, "charset_init"},
-    {later, "xmltree_init"},         // documentation: XML trees
+    {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
+    {web, "jweb_history_init", k_within},  // the web classes: the history entry
     {shell, "preferences_startup"},
     {shell, "onecopy_init"},
     {builtins, "key_initclass"},

@@ -1,0 +1,345 @@
+// Reading and writing XML text: the writer's exact layout, the reader's
+// tree, round trips in each encoding, parse errors, and the safety rules
+// (no entity expansion, well-formed comments and CDATA, names checked).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../../support/console_capture.h"
+#include "../../support/own_folder.h"
+#include "../../support/seam_scope.h"
+#include "../../support/test_folder.h"
+#include "core/files/io/filedialog_seam.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/xml/xmltree.h"
+#include "core/xml/xmltree_io.h"
+
+namespace {
+
+class XmltreeIo : public TestFolder {
+protected:
+    void TearDown() override { object_free(doc); }
+
+    std::string write(t_xmltree_document *d, const char *name = "out.xml")
+    {
+        std::string path = root + "/" + name;
+        t_atom a;
+        atom_setsym(&a, gensym(path.c_str()));
+        xmltree_document_write(d, nullptr, 1, &a);
+        EXPECT_TRUE(xmllint_accepts(path)) << path;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Every file the writer makes must be well-formed for any XML tool.
+    static bool xmllint_accepts(const std::string &path)
+    {
+        return system(("xmllint --noout --huge '" + path + "' 2>/dev/null").c_str()) == 0;
+    }
+    long read_buffer(t_xmltree_document *d, const std::string &text)
+    {
+        return xmltree_document_read_frombuffer(d, text.data(), (long)text.size());
+    }
+    static t_xmltree_node *top(t_xmltree_document *d) { return d->node.firstchild; }
+    static std::string data(t_xmltree_node *n)
+    {
+        auto *c = (t_xmltree_charnode *)n;
+        return c->data ? std::string(c->data, (size_t)c->length) : "";
+    }
+
+    t_xmltree_document *doc = xmltree_document_new();
+};
+
+TEST_F(XmltreeIo, WritesTheLayoutByteForByte)
+{
+    t_xmltree_element *a = xmltree_document_createelement(doc, gensym("a"));
+    t_xmltree_attribute *b = xmltree_document_createattribute(doc, gensym("b"));
+    xmltree_node_setnodevalasstring(&b->node, "x&y");
+    xmltree_element_setattributenode(a, b);
+    xmltree_node_appendchild(&doc->node, &a->node);
+    EXPECT_EQ("<a b=\"x&amp;y\" />\n", write(doc));
+
+    xmltree_document_createheader(doc, gensym("utf-8"));
+    xmltree_node_appendchild(&a->node, &xmltree_document_createtextnode(doc, "one\n   two  \n\n")->node);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n"
+              "<a b=\"x&amp;y\">\n\tone\n\ttwo  \n</a>\n",
+              write(doc));
+}
+
+TEST_F(XmltreeIo, ReadsCdataBetweenTextRunsAsThreeChildren)
+{
+    ASSERT_EQ(0, read_buffer(doc, "<e>one<![CDATA[<two>]]>three</e>"));
+    t_xmltree_node *e = top(doc);
+    ASSERT_EQ(3, linklist_getsize(e->childnodes));
+    EXPECT_EQ("one", data(e->firstchild));
+    EXPECT_EQ("<two>", data(e->firstchild->nextsibling));
+    EXPECT_EQ("three", data(e->lastchild));
+}
+
+TEST_F(XmltreeIo, EscapedAmpersandRoundTrips)
+{
+    ASSERT_EQ(0, read_buffer(doc, "<e>a &amp; b</e>"));
+    EXPECT_EQ("a & b", data(top(doc)->firstchild));
+    EXPECT_EQ("<e>\n\ta &amp; b\n</e>\n", write(doc));
+}
+
+TEST_F(XmltreeIo, UpperCaseEncodingNameSwitchesTheDeclarationOff)
+{
+    ASSERT_EQ(0, read_buffer(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><e/>"));
+    EXPECT_EQ(0, doc->header);
+    EXPECT_EQ("<e />\n", write(doc));
+}
+
+TEST_F(XmltreeIo, ReadBufferAppendsAndReadReplaces)
+{
+    read_buffer(doc, "<one/>");
+    read_buffer(doc, "<two/>");
+    EXPECT_EQ(2, linklist_getsize(doc->node.childnodes));
+    std::string path = root + "/three.xml";
+    std::ofstream(path) << "<three/>";
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    ASSERT_EQ(0, xmltree_document_read(doc, nullptr, 1, &a));
+    ASSERT_EQ(1, linklist_getsize(doc->node.childnodes));
+    EXPECT_EQ(gensym("three"), top(doc)->name);
+}
+
+TEST_F(XmltreeIo, ParseErrorNamesTheLineAndAnExcerpt)
+{
+    ConsoleCapture console;
+    std::string bad = "<a>\n<b/>\n<c>" + std::string(400, 'x') + "</a>";
+    EXPECT_EQ(-1, read_buffer(doc, bad));
+    auto errors = console.texts(1);
+    ASSERT_EQ(2u, errors.size());
+    EXPECT_EQ(0u, errors[0].find("xmltree_document: error reading buffer at byte offset"));
+    EXPECT_EQ(0u, errors[1].find("line (3): "));
+    EXPECT_LE(errors[1].size(), std::string("line (3): ").size() + 255);
+    EXPECT_EQ(gensym("a"), top(doc)->name);   // the partial tree stays
+}
+
+TEST_F(XmltreeIo, LongCharacterDataIsKeptWhole)
+{
+    std::string text(10000, 'y');
+    ASSERT_EQ(0, read_buffer(doc, "<e>" + text + "</e>"));
+    EXPECT_EQ(text, data(top(doc)->firstchild));
+}
+
+TEST_F(XmltreeIo, EachEncodingRoundTripsNonAsciiText)
+{
+    for (const char *enc : {"utf-8", "utf-16", "iso-8859-1", "us-ascii"}) {
+        t_xmltree_document *d = xmltree_document_new();
+        ASSERT_EQ(0, read_buffer(d, "<e a=\"\xC3\xA9\">caf\xC3\xA9 \xE2\x82\xAC</e>"));
+        xmltree_document_createheader(d, gensym(enc));
+        std::string bytes = write(d, (std::string(enc) + ".xml").c_str());
+        if (std::string(enc) == "utf-16") {
+            EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+        }
+        t_xmltree_document *back = xmltree_document_new();
+        ASSERT_EQ(0, read_buffer(back, bytes)) << enc;
+        EXPECT_EQ(gensym(enc), back->encoding);
+        // The writer's layout puts the text on a line of its own, one tab in.
+        EXPECT_EQ("\n\tcaf\xC3\xA9 \xE2\x82\xAC\n", data(top(back)->firstchild)) << enc;
+        EXPECT_EQ(gensym("\xC3\xA9"), xmltree_element_getattribute_sym((t_xmltree_element *)top(back), gensym("a")));
+        // Reading again into a document of that encoding keeps the text.
+        read_buffer(back, bytes);
+        EXPECT_EQ("\n\tcaf\xC3\xA9 \xE2\x82\xAC\n", data(top(back)->nextsibling->firstchild)) << enc;
+        object_free(back);
+        object_free(d);
+    }
+}
+
+TEST_F(XmltreeIo, DeclaredEntitiesAreNotExpanded)
+{
+    ASSERT_EQ(0, read_buffer(doc, "<!DOCTYPE e [<!ENTITY a \"AAAA\"><!ENTITY b \"&a;&a;&a;\">]><e>[&b;]</e>"));
+    EXPECT_EQ("[]", data(top(doc)->firstchild));
+}
+
+TEST_F(XmltreeIo, CommentsAndCdataStayWellFormed)
+{
+    t_xmltree_element *e = xmltree_document_createelement(doc, gensym("e"));
+    xmltree_node_appendchild(&doc->node, &e->node);
+    xmltree_node_appendchild(&e->node, &xmltree_document_createcomment(doc, "a--b-")->node);
+    xmltree_node_appendchild(&e->node, &xmltree_document_createcdatasection(doc, "x]]>y")->node);
+    std::string out = write(doc);
+    EXPECT_EQ("<e>\n\t<!--a- -b- -->\n\t<![CDATA[x]]]]><![CDATA[>y]]>\n</e>\n", out);
+    t_xmltree_document *back = xmltree_document_new();
+    ASSERT_EQ(0, read_buffer(back, out));
+    object_free(back);
+}
+
+TEST_F(XmltreeIo, CharactersTheEncodingCannotHoldKeepTheFileWellFormed)
+{
+    ASSERT_EQ(0, read_buffer(doc, "<e a=\"\xC3\xA9\"><!--\xC3\xA9--><![CDATA[x\xC3\xA9y]]>\xC3\xA9</e>"));
+    xmltree_document_createheader(doc, gensym("us-ascii"));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"us-ascii\" standalone=\"yes\"?>\n\n"
+              "<e a=\"&#233;\">\n\t<!--?-->\n\t<![CDATA[x]]>&#233;<![CDATA[y]]>\n\t&#233;\n</e>\n",
+              write(doc));
+    xmltree_node_appendchild(&doc->node, &xmltree_document_createelement(doc, gensym("\xC3\xA9"))->node);
+    ConsoleCapture console;
+    std::string path = root + "/ascii-name.xml";
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    xmltree_document_write(doc, nullptr, 1, &a);
+    EXPECT_EQ(1u, console.texts(1).size());   // a name cannot be a reference
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST_F(XmltreeIo, ABadNameFailsTheWriteAndKeepsTheOldFile)
+{
+    xmltree_node_appendchild(&doc->node, &xmltree_document_createelement(doc, gensym("ok"))->node);
+    EXPECT_EQ("<ok />\n", write(doc));
+    xmltree_node_appendchild(&doc->node, &xmltree_document_createelement(doc, gensym("1 bad"))->node);
+    ConsoleCapture console;
+    EXPECT_EQ("<ok />\n", write(doc));
+    ASSERT_EQ(1u, console.texts(1).size());
+    EXPECT_NE(std::string::npos, console.texts(1)[0].find("1 bad"));
+}
+
+TEST_F(XmltreeIo, ControlCharactersAreLeftOutAndTold)
+{
+    t_xmltree_element *e = xmltree_document_createelement(doc, gensym("e"));
+    xmltree_node_appendchild(&doc->node, &e->node);
+    xmltree_node_appendchild(&e->node, &xmltree_document_createtextnode(doc, "a\x01" "b")->node);
+    ConsoleCapture console;
+    EXPECT_EQ("<e>\n\tab\n</e>\n", write(doc));
+    EXPECT_EQ(1u, console.texts(2).size());
+}
+
+TEST_F(XmltreeIo, PrintShowsTextNodesAsEmptyElements)
+{
+    ASSERT_EQ(0, read_buffer(doc, "<e a=\"1\">hello</e>"));
+    ConsoleCapture console;
+    xmltree_document_print(doc);
+    EXPECT_EQ((std::vector<std::string>{"<e a=\"1\">", "    <text />", "</e>"}), console.texts(0));
+}
+
+TEST_F(XmltreeIo, DeepDocumentsReadWriteAndPrintWithoutRecursion)
+{
+    // Written text grows with the square of the depth (one tab per level),
+    // so the write and print run on a shallower tree than the read and free.
+    for (int depth : {100000, 2000}) {
+        std::string text;
+        for (int i = 0; i < depth; i++)
+            text += "<d>";
+        for (int i = 0; i < depth; i++)
+            text += "</d>";
+        t_xmltree_document *d = xmltree_document_new();
+        ASSERT_EQ(0, read_buffer(d, text));
+        if (depth == 2000) {
+            std::string out = write(d);
+            EXPECT_EQ(std::string(depth - 1, '\t') + "<d />\n", out.substr(out.find("<d />") - (depth - 1), depth + 5));
+            ConsoleCapture console;
+            xmltree_document_print(d);
+            EXPECT_EQ(size_t(2 * depth - 1), console.texts(0).size());
+        }
+        object_free(d);
+    }
+}
+
+TEST_F(XmltreeIo, DocumentsXmllintAcceptsAreWrittenSoItAcceptsThemAgain)
+{
+    const std::string utf16 = std::string("\xFF\xFE") + std::string("<\0e\0>\0\xE9\0<\0/\0e\0>\0", 16);
+    struct Case {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"entities", "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&lt;&#233;\">&e;&amp;&#x20AC;</r>"},
+        {"cdata", "<r><![CDATA[a <b> ]] & c]]></r>"},
+        {"comments", "<!-- top --><r><!-- in - side --></r>"},
+        {"pi", "<?xml version=\"1.0\"?><?style href=\"a.css\"?><r><?inner data?></r>"},
+        {"utf-16", utf16},
+        {"mixed", "<r>\n  text <b x='1' y=\"2\">bold</b> tail\n</r>"},
+    };
+    for (const Case &k : cases) {
+        std::string in = root + "/in.xml";
+        std::ofstream(in, std::ios::binary) << k.text;
+        ASSERT_TRUE(xmllint_accepts(in)) << k.what;
+        t_xmltree_document *d = xmltree_document_new();
+        EXPECT_EQ(0, read_buffer(d, k.text)) << k.what;
+        write(d, (std::string(k.what) + ".xml").c_str());
+        object_free(d);
+    }
+}
+
+std::string s_proposed;
+
+long record_save(const t_filedialog_request *r, t_filedialog_answer *a)
+{
+    s_proposed = r->r_name ? r->r_name : "";
+    return FILEDIALOG_CANCELLED;
+}
+
+TEST_F(XmltreeIo, WriteWithoutANameProposesUntitledAndACancelWritesNothing)
+{
+    t_filedialog_seam dialogs = {};
+    dialogs.save = record_save;
+    SeamScope<t_filedialog_seam> scope(filedialog_seam_install, dialogs);
+    xmltree_node_appendchild(&doc->node, &xmltree_document_createelement(doc, gensym("e"))->node);
+    s_proposed.clear();
+    EXPECT_EQ(0, xmltree_document_write(doc, nullptr, 0, nullptr));
+    EXPECT_EQ("untitled.xml", s_proposed);
+    EXPECT_EQ(gensym(""), doc->filename);
+
+    filedialog_script(FILEDIALOG_SAVE, "chosen.xml", rootid, -1);
+    EXPECT_EQ(0, xmltree_document_write(doc, nullptr, 0, nullptr));
+    EXPECT_TRUE(xmllint_accepts(root + "/chosen.xml"));
+    EXPECT_EQ(gensym("chosen.xml"), doc->filename);
+    EXPECT_EQ(rootid, doc->path);
+
+    filedialog_script(FILEDIALOG_OPEN, "chosen.xml", rootid, -1);
+    t_xmltree_document *back = xmltree_document_new();
+    EXPECT_EQ(0, xmltree_document_read(back, nullptr, 0, nullptr));
+    EXPECT_EQ(gensym("e"), top(back)->name);
+    filedialog_script(FILEDIALOG_OPEN, nullptr, 0, -1);
+    EXPECT_EQ(-1, xmltree_document_read(back, nullptr, 0, nullptr));
+    object_free(back);
+}
+
+// The fuzz target's property over its seeds: whatever a text reads into is
+// written well-formed, and writing what that reads gives the same bytes.
+TEST_F(XmltreeIo, FuzzSeedsWriteFilesThatReadAgainToTheSameLayout)
+{
+    for (const char *seed : {"utf8", "latin1", "ascii", "utf16", "cdata", "comments", "doctype", "truncated",
+                             "invalid_utf8"}) {
+        std::ifstream in(std::string(ZUN_SOURCE_DIR) + "/tests/fuzz/corpus/xmltree/" + seed, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << seed;
+        t_xmltree_document *first = xmltree_document_new();
+        ConsoleCapture quiet;   // the truncated and invalid seeds report their parse errors
+        read_buffer(first, text.str());
+        std::string once = write(first, "once.xml");
+        t_xmltree_document *second = xmltree_document_new();
+        EXPECT_EQ(0, read_buffer(second, once)) << seed;
+        EXPECT_EQ(once, write(second, "twice.xml")) << seed;
+        object_free(second);
+        object_free(first);
+    }
+}
+
+TEST(XmltreeEntities, ConvertAndUnconvert)
+{
+    long n = 9;
+    char *e = xmltree_convert_entities("a\"&<>'b c", &n);
+    EXPECT_STREQ("a&quot;&amp;&lt;&gt;'b c", e);
+    EXPECT_EQ(24, n);
+    long m = n;
+    char *u = xmltree_unconvert_entities(e, &m);
+    EXPECT_STREQ("a\"&<>'b c", u);
+    EXPECT_EQ(9, m);
+    sysmem_freeptr(e);
+    sysmem_freeptr(u);
+    long k = 3;
+    EXPECT_EQ(nullptr, xmltree_convert_entities("abc", &k));
+    EXPECT_EQ(nullptr, xmltree_unconvert_entities("&apos;", &k));
+}
+
+} // namespace
