@@ -524,7 +524,10 @@ void *c_newobject(t_messlist *ml)
     if (!ml || !ml[0].m_sym)
         return nullptr;
     auto *c = (t_class *)ml[0].m_sym;
-    c->c_messlist = ml;
+    // Written once: other threads read it while they send to the class's
+    // objects, so making one more object must not write it again.
+    if (c->c_messlist != ml)
+        c->c_messlist = ml;
     return object_alloc(c);
 }
 
