@@ -225,7 +225,7 @@ TEST(Sysparallel, PrivatePool_ThreadsEndWhenTheTaskIsFreed)
     StdoutCapture out;
     object_free(x);
     EXPECT_NE(out.text().find("sysparallel_thread_pool_free_resources(leaving): pool="), std::string::npos);
-    EXPECT_EQ(thread_count(), running - 4);   // its four pool threads have ended
+    EXPECT_EQ(thread_count_settled(running - 4), running - 4);   // its four pool threads have ended
 }
 
 TEST(Sysparallel, HighPriority_RunsWithTheCallersPolicy)

@@ -283,7 +283,7 @@ TEST_F(AsyncfileTest, Terminate_FinishesQueuedRequestsRefusesNewOnesAndEndsTheTh
     EXPECT_EQ(g_done.size(), 20u + taken.size());
     for (int i = 0; i < 20; i++)
         EXPECT_EQ(g_done[i].order, i);
-    EXPECT_EQ(thread_count(), before - 1);   // the worker is gone
+    EXPECT_EQ(thread_count_settled(before - 1), before - 1);   // the worker is gone
     for (t_asyncfile_params *p : queued)
         asyncfile_params_free(p);
     for (t_asyncfile_params *p : taken)
