@@ -13,6 +13,7 @@
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/messages/proxy.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/globalsymbol.h"
 #include "core/kernel/objects/common_symbols.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/threads/critical.h"
@@ -86,7 +87,7 @@ const t_zun_step k_startup[] = {
     {"proxy_init", proxy_init},
     {"charset_init", charset_init_step},
     {"post_init", post_init},
-    {"globalsymbol_initclass", nullptr},   // "globalsymbol"
+    {"globalsymbol_initclass", globalsymbol_initclass},
     {"sysexception_set", sysexception_set},
 };
 
