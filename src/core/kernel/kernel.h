@@ -16,6 +16,7 @@
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/legacycolor.h"
 #include "core/kernel/base/ieee80.h"
+#include "core/kernel/base/fontinfo.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/base/utils.h"
 #include "core/kernel/objects/class.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/kernel/base/charset.h"
+#include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
@@ -83,7 +84,7 @@ const t_zun_step k_startup[] = {
     {"obex_init", obex_init_step},
     {"dll_initclass", dll_initclass},      // the cord class
     {"msg_stack_init", msg_stack_init},
-    {"fontinfo_init", nullptr},            // font numbers and names
+    {"fontinfo_init", fontinfo_init},
     {"proxy_init", proxy_init},
     {"charset_init", charset_init_step},
     {"post_init", post_init},
