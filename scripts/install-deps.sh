@@ -23,6 +23,7 @@ packages=(
     jq                                     # reads the files the program's tests have it write
     libapriltag-dev                        # AprilTag, beside OpenCV in the marker benchmark only
     imagemagick                            # identify, which the image file tests check with
+    sox sndfile-programs                   # soxi and sndfile-info, which the sound-file header tests compare with
 )
 
 missing=()

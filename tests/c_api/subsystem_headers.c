@@ -33,6 +33,7 @@
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/io/sysfile.h"
+#include "core/files/io/sndfile.h"
 #include "core/files/io/textpreferences.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/files/paths/zunversion.h"
