@@ -9,6 +9,7 @@
 
 #include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/kernutils.h"
+#include "core/shell/fontmap.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/seams/window_seam.h"
 #include "core/kernel/containers/attr_args.h"
@@ -853,6 +854,11 @@ void zun_settings_addmethods(t_class *c)
         {"fontinfo", as_method(zun_fontinfo), {L, S}},
         {"fontinfomake", as_method(fontinfo_makefile), {}},
         {"fontinfomakecode", as_method(fontinfo_makecode), {}},
+        {"fontmap", as_method(fontmap_add), {S, S}},
+        {"genericfontmap", as_method(fontmap_addgeneric), {S, S}},
+        {"savefontmap", as_method(fontmap_addsave), {S, S}},
+        {"genericsavefontmap", as_method(fontmap_addsavegeneric), {S, S}},
+        {"shortcut", as_method(shortcut_addentry), {G}},
         {"setdefaultpatcherwidth", as_method(zun_setdefaultpatcherwidth), {L}},
         {"setdefaultpatcherheight", as_method(zun_setdefaultpatcherheight), {L}},
         {"getdefaultpatcherwidth", as_method(zun_getdefaultpatcherwidth), {S}},
