@@ -24,6 +24,7 @@ packages=(
     libapriltag-dev                        # AprilTag, beside OpenCV in the marker benchmark only
     imagemagick                            # identify, which the image file tests check with
     sox sndfile-programs                   # soxi and sndfile-info, which the sound-file header tests compare with
+    libsndfile1-dev                        # libsndfile, beside the sound-file header reader in its benchmark only
 )
 
 missing=()
