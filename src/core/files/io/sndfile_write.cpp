@@ -64,10 +64,10 @@ uint16_t wave_format(t_fourcc comp)
 long sf_aiff_writeheader(t_filehandle f, long databytes, long chans, long sampsize, long rate, t_fourcc comptype)
 {
     bool aifc = comptype != k_none;
-    long framebytes = chans * sampsize;
+    long framebytes = (long)((uint64_t)chans * (uint64_t)sampsize);
     Header h;
     h.text("FORM");
-    h.be32((uint32_t)(databytes + (aifc ? 64 : 46)));
+    h.be32((uint32_t)((uint64_t)databytes + (aifc ? 64 : 46)));
     h.text(aifc ? "AIFC" : "AIFF");
     if (aifc) {
         h.text("FVER");
@@ -78,7 +78,7 @@ long sf_aiff_writeheader(t_filehandle f, long databytes, long chans, long sampsi
     h.be32(aifc ? 24 : 18);
     h.be16((uint16_t)chans);
     h.be32((uint32_t)(framebytes > 0 ? databytes / framebytes : 0));
-    h.be16((uint16_t)(aifc ? 16 : sampsize * 8));
+    h.be16((uint16_t)(aifc ? 16 : (uint64_t)sampsize * 8));
     unsigned char rate80[10];
     double_to_ieee_80((double)rate, rate80);
     h.bytes.insert(h.bytes.end(), rate80, rate80 + 10);
@@ -87,7 +87,7 @@ long sf_aiff_writeheader(t_filehandle f, long databytes, long chans, long sampsi
         h.be16(0);   // an empty counted name and its pad byte
     }
     h.text("SSND");
-    h.be32((uint32_t)(databytes + 8));
+    h.be32((uint32_t)((uint64_t)databytes + 8));
     h.be32(0);
     h.be32(0);
     return h.write(f);
@@ -124,22 +124,23 @@ long sf_wave_writeheader(t_filehandle f, long databytes, long chans, long sampsi
     uint16_t tag = wave_format(comptype);
     Header h;
     h.text("RIFF");
-    h.le32((uint32_t)(databytes + (extensible ? 60 : 40)));
+    h.le32((uint32_t)((uint64_t)databytes + (extensible ? 60 : 40)));
     h.text("WAVE");
     h.text("fmt ");
     h.le32(extensible ? 40 : 20);
     h.le16(extensible ? 0xFFFE : tag);
     h.le16((uint16_t)chans);
     h.le32((uint32_t)rate);
-    h.le32((uint32_t)(rate * chans * sampsize));
-    h.le16((uint16_t)(chans * sampsize));
-    h.le16((uint16_t)(sampsize * 8));
+    // Unsigned products: a caller's oversized values wrap as the 32-bit fields do.
+    h.le32((uint32_t)((uint64_t)rate * (uint64_t)chans * (uint64_t)sampsize));
+    h.le16((uint16_t)((uint64_t)chans * (uint64_t)sampsize));
+    h.le16((uint16_t)((uint64_t)sampsize * 8));
     if (!extensible) {
         h.le16(0);   // no extra bytes
         h.le16(0);
     } else {
         h.le16(22);
-        h.le16((uint16_t)(sampsize * 8));
+        h.le16((uint16_t)((uint64_t)sampsize * 8));
         h.le32(chans >= 32 ? 0xFFFFFFFFu : (1u << chans) - 1);
         // The sub-format identifier: the tag, then the common tail.
         static const unsigned char tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
