@@ -332,6 +332,8 @@ long aiff_parse(t_filehandle f, t_sndfileinfo *info, char **inst, char **marker)
         } else if (c.id == FOURCC('S', 'S', 'N', 'D')) {
             if (c.size < 8)
                 return -1;
+            if (c.body + 8 > in.size)
+                break;   // cut off before its samples: the chunk fails
             info->offset = (int32_t)(c.body + 8 < INT32_MAX ? c.body + 8 : INT32_MAX);
             int64_t length = data_within(in, c.body + 8, c.size - 8);
             if (!fits(c.body + 8) || !fits(length))

@@ -16,6 +16,7 @@
 #include "core/files/io/sndfile.h"
 #include "core/files/io/sysfile.h"
 #include "core/files/paths/path_file.h"
+#include "core/kernel/base/sysmem.h"
 #include "console_capture.h"
 #include "test_folder.h"
 
@@ -305,4 +306,59 @@ TEST_F(SndFile, WrittenHeadersHaveTheirSizesAndReadBackInOtherTools)
         EXPECT_EQ(sndfile_info_field("Frames", path), frames);
     }
     EXPECT_EQ(sndfile_writeheader(nullptr, FOURCC('M', 'P', '3', ' '), 0, 1, 2, 44100, 0), -1);
+}
+
+TEST_F(SndFile, DamagedHeadersNeverReachOutsideTheFile)
+{
+    // Each written header, cut at every length and with every header byte
+    // set to 0x00 and 0xFF, reads as refused or as samples inside the file.
+    struct Case {
+        t_fourcc type;
+        long chans;
+        t_fourcc comp;
+    };
+    const Case cases[] = {
+        {k_aiff, 2, FOURCC('N', 'O', 'N', 'E')},
+        {k_aiff, 1, FOURCC('U', 'L', 'A', 'W')},
+        {k_ulaw, 1, FOURCC('U', 'L', 'A', 'W')},
+        {k_wave, 6, FOURCC('F', 'L', '3', '2')},
+    };
+    long checked = 0;
+    for (const Case &c : cases) {
+        t_filehandle f = nullptr;
+        ASSERT_EQ(path_createsysfile("damaged", rootid, c.type, &f), 0);
+        ASSERT_EQ(sndfile_writeheader(f, c.type, 48, c.chans, 2, 44100, c.comp), 0);
+        std::vector<char> data(48, 7);
+        long count = 48;
+        sysfile_write(f, &count, data.data());
+        sysfile_close(f);
+        const Bytes whole = read_bytes(file("damaged"));
+        auto try_bytes = [&](Bytes b) {
+            t_filehandle m = nullptr;
+            ASSERT_EQ(sysfile_openptrsize((char *)b.data(), (long)b.size(), 0, &m), 0);
+            t_sndfileinfo i;
+            char *inst = nullptr, *marker = nullptr;
+            long results[3] = {aiff_parse(m, &i, &inst, &marker), 0, 0};
+            bool inside = results[0] != 0 || (size_t)i.offset + (size_t)i.length <= b.size();
+            results[1] = au_parse(m, &i);
+            inside = inside && (results[1] != 0 || (size_t)i.offset + (size_t)i.length <= b.size());
+            results[2] = wave_parse(m, &i);
+            inside = inside && (results[2] != 0 || (size_t)i.offset + (size_t)i.length <= b.size());
+            EXPECT_TRUE(inside) << "size " << b.size();
+            sysmem_freeptr(inst);
+            sysmem_freeptr(marker);
+            sysfile_close(m);
+            checked++;
+        };
+        for (size_t n = 1; n < whole.size(); n++)
+            try_bytes(Bytes(whole.begin(), whole.begin() + (long)n));
+        for (size_t at = 0; at < whole.size() - 48; at++) {
+            for (unsigned char v : {0x00, 0xFF}) {
+                Bytes b = whole;
+                b[at] = v;
+                try_bytes(b);
+            }
+        }
+    }
+    EXPECT_GT(checked, 400);
 }
