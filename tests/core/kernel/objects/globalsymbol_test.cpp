@@ -13,6 +13,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
+#include "console_capture.h"
 
 namespace {
 
@@ -168,6 +169,22 @@ TEST_F(GlobalSymbolTest, UnboundWithoutClientsTheBindingGoes)
     EXPECT_TRUE(object_isalive(binding));   // still bound
     globalsymbol_unbind(server, "gs_d");
     EXPECT_FALSE(object_isalive(binding));
+}
+
+TEST_F(GlobalSymbolTest, AKeyTakenByAnotherClassIsRefusedWithAnError)
+{
+    // "n" of class "gstest_a_gstesty" and "n_gstest_a" of class "gstesty"
+    // make the same key.
+    static t_class *long_class = party_class("gstest_a_gstesty");
+    static t_class *short_class = party_class("gstesty");
+    t_object *first = make((t_object *)object_alloc(long_class));
+    t_object *second = make((t_object *)object_alloc(short_class));
+    EXPECT_EQ(globalsymbol_bind(first, "n"), 0);
+    ConsoleCapture console;
+    EXPECT_EQ(globalsymbol_bind(second, "n_gstest_a"), -1);
+    EXPECT_TRUE(console.contains(1, "n_gstest_a: already bound to a gstest_a_gstesty"));
+    globalsymbol_unbind(second, "n_gstest_a");   // not its binding: nothing
+    globalsymbol_unbind(first, "n");
 }
 
 TEST_F(GlobalSymbolTest, EmptyNamesAreRefused)
