@@ -25,6 +25,8 @@ packages=(
     imagemagick                            # identify, which the image file tests check with
     libxml2-utils                          # xmllint, which the XML tests check written files with
     libxml2-dev                            # libxml2, for the XML benchmark only
+    sox sndfile-programs                   # soxi and sndfile-info, which the sound-file header tests compare with
+    libsndfile1-dev                        # libsndfile, beside the sound-file header reader in its benchmark only
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "core/kernel/objects/patcher.h"
 #include "core/kernel/objects/symbol.h"
 #include "internals/builtin_table.h"
+#include "internals/freebang.h"
 #include "internals/loadbang.h"
 
 namespace {
@@ -43,6 +44,7 @@ const t_qnew_row k_rows[] = {
      {ATOMTYPE_LONG, ATOMTYPE_LONG, ATOMTYPE_LONG, ATOMTYPE_LONG, ATOMTYPE_DEFLONG}},
     {"loadbang", as_method(loadbang_new), {}},
     {"closebang", as_method(closebang_new), {}},
+    {"freebang", as_method(freebang_new), {}},
     {"vtable", as_method(vtable_new), {ATOMTYPE_GIMME}},
 };
 

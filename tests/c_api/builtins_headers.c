@@ -8,6 +8,7 @@
 #include "internals/numbers/numbers.h"
 #include "internals/operators/operators.h"
 #include "internals/routing/routing.h"
+#include "internals/freebang.h"
 #include "internals/loadbang.h"
 #include "internals/qnew.h"
 #include "internals/table.h"

@@ -10,6 +10,7 @@
 #include "core/kernel/base/byteorder.h"
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/console.h"
+#include "core/kernel/base/fontinfo.h"
 #include "core/kernel/threads/critical.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/legacycolor.h"

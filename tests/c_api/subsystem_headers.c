@@ -12,6 +12,10 @@
 #include "core/kernel/containers/multigraph.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/containers/quickmap.h"
+#include "core/kernel/containers/dict.h"
+#include "core/kernel/objects/globalsymbol.h"
+#include "core/kernel/base/ieee80.h"
+#include "core/sched/sysdateformat.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/files/files.h"
 #include "core/files/io/asyncfile.h"
@@ -32,6 +36,7 @@
 #include "core/xml/xmltree.h"
 #include "core/xml/xmltree_io.h"
 #include "jpatcherlib/web/jweb_history.h"
+#include "core/files/io/sndfile.h"
 #include "core/files/io/textpreferences.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/files/paths/zunversion.h"
@@ -54,6 +59,8 @@
 #include "core/sched/zundebug.h"
 #include "core/sched/scheduling.h"
 #include "core/shell/startup.h"
+#include "core/shell/fontmap.h"
+#include "core/shell/onecopy.h"
 #include "core/sched/defer.h"
 #include "core/kernel/messages/proxy.h"
 #include "core/sched/schedule.h"
@@ -235,6 +242,28 @@ static void quickmap_both_ways(void)
     object_free((t_object *)m);
 }
 
+// A keyed list and a keyed array made, filled and read from C, and an AIFF
+// rate converted.
+static void keyed_containers(void)
+{
+    t_atom array;
+    t_atom_long v = 0;
+    long count = 0;
+    unsigned char rate[10];
+    struct linklist *x = dict_new(NULL);
+    C_API_CHECK(x != NULL);
+    dict_appendlong(x, "n", 5);
+    C_API_CHECK(dict_getlong(x, "n", &v) == 0 && v == 5);
+    C_API_CHECK(dictarray_new(1, NULL, &array) != NULL);
+    dictarray_setlong(&array, 2, 7);
+    C_API_CHECK(dictarray_getlength(&array, &count) == 0 && count == 3);
+    dict_appendatom(x, "a", &array);
+    C_API_CHECK(dict_entryisarray(x, gensym("a")) == 1);
+    object_free((t_object *)x);
+    double_to_ieee_80(44100.0, rate);
+    C_API_CHECK(rate[0] == 0x40 && rate[1] == 0x0E && ieee_80_to_double(rate) == 44100.0);
+}
+
 int c_api_subsystems(void)
 {
     int before = c_api_failures();
@@ -246,5 +275,6 @@ int c_api_subsystems(void)
     dictionary_through_json();
     deferred_call_queued();
     quickmap_both_ways();
+    keyed_containers();
     return c_api_failures() - before;
 }

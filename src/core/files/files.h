@@ -7,6 +7,7 @@
 #include "core/kernel/kernel.h"
 #include "core/sched/scheduling.h"
 #include "core/files/io/sysfile.h"
+#include "core/files/io/sndfile.h"
 #include "core/files/paths/path_file.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/kernel/base/charset.h"
+#include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
@@ -13,6 +14,7 @@
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/messages/proxy.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/globalsymbol.h"
 #include "core/kernel/objects/common_symbols.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/threads/critical.h"
@@ -82,11 +84,11 @@ const t_zun_step k_startup[] = {
     {"obex_init", obex_init_step},
     {"dll_initclass", dll_initclass},      // the cord class
     {"msg_stack_init", msg_stack_init},
-    {"fontinfo_init", nullptr},            // font numbers and names
+    {"fontinfo_init", fontinfo_init},
     {"proxy_init", proxy_init},
     {"charset_init", charset_init_step},
     {"post_init", post_init},
-    {"globalsymbol_initclass", nullptr},   // "globalsymbol"
+    {"globalsymbol_initclass", globalsymbol_initclass},
     {"sysexception_set", sysexception_set},
 };
 

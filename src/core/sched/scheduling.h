@@ -5,6 +5,7 @@
 
 #include "core/kernel/kernel.h"
 #include "core/sched/timebase.h"
+#include "core/sched/sysdateformat.h"
 #include "core/sched/clock.h"
 #include "core/sched/sched.h"
 #include "core/sched/scheduler.h"

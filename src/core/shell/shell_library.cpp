@@ -11,6 +11,8 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "core/shell/appevents.h"
+#include "core/shell/fontmap.h"
+#include "core/shell/onecopy.h"
 #include "core/shell/binding_seam.h"
 #include "core/shell/plug.h"
 #include "core/shell/preferences.h"
@@ -79,11 +81,11 @@ const t_zun_step k_startup[] = {
     {"sysinfo_acquire", nullptr},       // system information
     {"m_obj_init", m_obj_init_step},
     {"sysinfo_getappname", nullptr},    // the application's name
-    {"fontmap_init", nullptr},          // the font map
+    {"fontmap_init", fontmap_init},
     {"boxcolor_init", nullptr},         // legacy box colours
     {"drawing_seam", drawing_seam_step},
     {"preferences_startup", preferences_startup},
-    {"onecopy_init", nullptr},          // "onecopy"
+    {"onecopy_init", onecopy_init},
     {"defaults_startup", nullptr},      // object defaults
     {"sysmenu_init", nullptr},          // native menus
     {"interface_init", nullptr},        // the interface description

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/kernutils.h"
+#include "core/shell/fontmap.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/seams/window_seam.h"
 #include "core/kernel/containers/attr_args.h"
@@ -773,6 +775,12 @@ long menu_setoption(t_zun *x, t_symbol *, long ac, t_atom *av)
 
 // ---- messages accepted that do nothing ----
 
+// "fontinfo" NUMBER NAME: adds a legacy font number and its name.
+long zun_fontinfo(t_zun *x, t_atom_long number, t_symbol *name)
+{
+    return fontinfo_add(x, number, name);
+}
+
 long zun_nothing(t_zun *, t_symbol *, long, t_atom *)
 {
     return 0;
@@ -843,6 +851,14 @@ void zun_settings_addmethods(t_class *c)
         {"fixwidthratio", as_method(zun_fixwidthratio), {F}},
         {"getfixwidthratio", as_method(zun_getfixwidthratio), {S}},
         {"getimportfontscale", as_method(zun_getimportfontscale), {S}},
+        {"fontinfo", as_method(zun_fontinfo), {L, S}},
+        {"fontinfomake", as_method(fontinfo_makefile), {}},
+        {"fontinfomakecode", as_method(fontinfo_makecode), {}},
+        {"fontmap", as_method(fontmap_add), {S, S}},
+        {"genericfontmap", as_method(fontmap_addgeneric), {S, S}},
+        {"savefontmap", as_method(fontmap_addsave), {S, S}},
+        {"genericsavefontmap", as_method(fontmap_addsavegeneric), {S, S}},
+        {"shortcut", as_method(shortcut_addentry), {G}},
         {"setdefaultpatcherwidth", as_method(zun_setdefaultpatcherwidth), {L}},
         {"setdefaultpatcherheight", as_method(zun_setdefaultpatcherheight), {L}},
         {"getdefaultpatcherwidth", as_method(zun_getdefaultpatcherwidth), {S}},

@@ -137,7 +137,7 @@ void dict_touch(DictStore *s);
 // A text block holding a copy of length bytes, zero-terminated.
 DictText *dicttext_new(const char *text, size_t length);
 // A list block of count atoms (contents left to the caller).
-DictArray *dictarray_new(uint32_t count);
+DictArray *dictlist_new(uint32_t count);
 // Sets an atom to hold an inline block.
 void dict_setinline(t_atom *a, short type, void *block);
 

@@ -385,7 +385,7 @@ DictText *dicttext_new(const char *text, size_t length)
     return t;
 }
 
-DictArray *dictarray_new(uint32_t count)
+DictArray *dictlist_new(uint32_t count)
 {
     if (count > (UINT32_MAX - 16) / sizeof(t_atom))
         return nullptr;
@@ -694,7 +694,7 @@ t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const
         }
         case DICT_ATOM_ARRAY: {
             DictArray *src = dict_array(from);
-            DictArray *copy = dictarray_new(src->count);
+            DictArray *copy = dictlist_new(src->count);
             if (!copy) {
                 *to = t_atom{};
                 break;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
@@ -71,21 +72,6 @@ std::string atoms_text(long argc, t_atom *argv)
     if (out.size() > 511)
         out.resize(511);
     return out;
-}
-
-// The name the kernel's font table registers for a legacy font number. The
-// table is not part of the program yet: until it is, old boxes use Arial.
-t_symbol *legacy_fontname(long number)
-{
-    (void)number;
-    return JSYM("Arial");
-}
-
-// A legacy point size as this system sizes it: the import scale of old
-// files is 1 here.
-double legacy_fontsize(double size)
-{
-    return size;
 }
 
 void dodispose(t_jpatcher *x, t_symbol *, short, t_atom *)
@@ -460,16 +446,16 @@ void jpatcher_getboxfont(t_jpatcher *x, long fontnumber, double *size, t_symbol 
     t_oldfont *f = x ? x->p_oldfont : nullptr;
     if (!f || f->f_number == -1) {
         if (name)
-            *name = legacy_fontname(fontnumber);
+            *name = fontinfo_getname(fontnumber);
         return;
     }
     if (size)
-        *size = legacy_fontsize(f->f_size);
+        *size = fontinfo_getsize((long)f->f_size);
     if (!name)
         return;
     *name = f->f_name;
     if (f->f_number == -100 || f->f_number == 0) {
-        t_symbol *registered = legacy_fontname(fontnumber);
+        t_symbol *registered = fontinfo_getname(fontnumber);
         *name = has_text(registered) ? registered : f->f_name;
     }
 }

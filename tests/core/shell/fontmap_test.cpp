@@ -1,0 +1,105 @@
+// The shell's small tables through the zun object's messages: the load font
+// map replaced per font, the save map appended to, shortcuts found by their
+// key (numbers as floats); and the "onecopy" class and its file opening.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atom_build.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/shell/fontmap.h"
+#include "core/shell/onecopy.h"
+#include "core/shell/zun.h"
+#include "test_folder.h"
+
+namespace {
+
+// Sends the zun object a message written as text.
+void send(const std::string &text)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(atom_setparse(&ac, &av, text.c_str()), ERR_NONE);
+    ASSERT_GT(ac, 0);
+    typedmess(zun_object(), atom_getsym(av), ac - 1, av + 1);
+    sysmem_freeptr(av);
+}
+
+} // namespace
+
+TEST(FontMap, ALaterFontmapReplacesTheFontsEntryWhileSaveEntriesAccumulate)
+{
+    long mapped = -1;
+    EXPECT_EQ(fontmap_getmapping(gensym("FontmapTestUnmapped"), &mapped), gensym("FontmapTestUnmapped"));
+    EXPECT_EQ(mapped, 0);
+
+    send("fontmap FontmapTestGeneva Arial");
+    send("fontmap FontmapTestGeneva Helvetica");
+    EXPECT_EQ(fontmap_getmapping(gensym("FontmapTestGeneva"), &mapped), gensym("Helvetica"));
+    EXPECT_EQ(mapped, 1);
+    send("genericfontmap FontmapTestSerif Times");
+    EXPECT_EQ(fontmap_getmapping(gensym("FontmapTestSerif"), nullptr), gensym("Times"));
+
+    send("savefontmap FontmapTestMonaco Courier");
+    send("savefontmap FontmapTestMonaco Menlo");
+    EXPECT_EQ(fontmap_getsavemapping(gensym("FontmapTestMonaco")), gensym("Courier"));   // the first answers
+    send("genericsavefontmap FontmapTestSans Arial");
+    EXPECT_EQ(fontmap_getsavemapping(gensym("FontmapTestSans")), gensym("Arial"));
+    EXPECT_EQ(fontmap_getsavemapping(gensym("FontmapTestGeneva")), gensym("FontmapTestGeneva"));
+}
+
+TEST(Shortcut, KeysAreFoundByTheTextsFirstAtom)
+{
+    t_symbol *found = nullptr;
+    send("shortcut 98765");   // a key alone does nothing
+    EXPECT_EQ(shortcut_interrogate("98765", &found), 0);
+
+    send("shortcut 5 open foo");
+    send("shortcut 5 second entry");
+    send("shortcut shortcuttest_key close");
+    struct Case {
+        const char *text;
+        long result;
+        const char *found;
+    };
+    const Case cases[] = {
+        {"5", 1, "open foo"},
+        {"5.0 and more", 1, "open foo"},
+        {"shortcuttest_key", 1, "close"},
+        {"6", 0, nullptr},
+        {"", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        found = nullptr;
+        EXPECT_EQ(shortcut_interrogate(c.text, &found), c.result);
+        if (c.found) {
+            EXPECT_EQ(found, gensym(c.found));
+        }
+    }
+}
+
+class OneCopy : public TestFolder {};
+
+// Which patcher is open in a window is asked of the loader, and patchers
+// have no windows yet: a second onecopy_fileload opens the file again.
+TEST_F(OneCopy, TheClassIsFiledAndAFileOpensAsADocument)
+{
+    EXPECT_NE(class_findbyname(gensym("box"), gensym("onecopy")), nullptr);
+    t_object *o = onecopy_new();
+    ASSERT_NE(o, nullptr);
+    object_free(o);
+
+    std::ofstream(root + "/onecopytest.zunpat") << R"({"patcher": {"rect": [10, 10, 200, 200], "boxes": [], "lines": []}})";
+    void *first = onecopy_fileload("onecopytest.zunpat", rootid);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(object_classname(first), gensym("jpatcher"));
+    object_free(first);
+    EXPECT_EQ(onecopy_fileload("nosuchfile.zunpat", rootid), nullptr);
+}
