@@ -32,6 +32,8 @@
 #include "core/files/io/textpreferences.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/files/paths/zunversion.h"
+#include "core/files/services/sysprocess.h"
+#include "core/files/services/sysshmem.h"
 #include "core/documents/documents.h"
 #include "core/documents/dependencylist.h"
 #include "core/documents/jpatcher_dependencylist.h"
