@@ -3,10 +3,12 @@
 #include "zunremote/zunremote_library_runtime.h"
 
 #include "zunremote/connection_internal.h"
+#include "zunremote/zunserver_internal.h"
 
 void zunremote_init(void)
 {
     tcpconnection_initclass();
+    zunserver_initclass();
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // exchange between two running instances.
 #include "zunremote/zunremote_trace_internal.h"
 
+#include "zunremote/zunserver_runtime.h"
+
 #include <sys/time.h>
 
 #include <atomic>

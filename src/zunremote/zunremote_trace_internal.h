@@ -3,8 +3,6 @@
 // is on.
 #pragma once
 
-// Turns the trace on (non-zero) or off. Any thread.
-void zunremote_settrace(long on);
 // 1 while the trace is on.
 long zunremote_tracing(void);
 // Writes "ZUN (seconds.micros): " and the line (at most 2,048 characters)
