@@ -4,18 +4,24 @@
 // strict about sizes, since the bytes come from another process.
 #include "zunremote/zunremote_runtime.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/threads/systhread.h"
 #include "zunremote/connection_internal.h"
 #include "zunremote/zunremote_trace_internal.h"
+#include "zunremote/zunserver_internal.h"
+#include "zunremote/zunserver_runtime.h"
 
 namespace {
 
@@ -179,8 +185,47 @@ t_err zunremote_doreadmessage(t_object *connection, t_symbol **name, long *ac, t
     return 0;
 }
 
+// On the main thread the reply is read on a second thread while this one
+// serves the peer's requests (those with flag bit 0 wait), sleeping on the
+// server's condition, or on the reader's own without a server.
 t_err zunremote_readmessage(t_object *connection, t_symbol **name, long *ac, t_atom **av, long *flags,
                             long *contentlength, char **content)
 {
-    return zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
+    if (!systhread_ismainthread())
+        return zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
+    struct Read {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        t_err result = 0;
+    } read;
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            t_err r = zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
+            zunserver_replyarrived([&] {
+                std::lock_guard<std::mutex> g(read.lock);
+                read.result = r;
+                read.done = true;
+                read.finished.notify_all();
+            });
+        });
+    } catch (const std::system_error &) {
+        if (name)
+            *name = nullptr;
+        return 0;   // nothing read: the caller finds no reply
+    }
+    auto done = [&] {
+        std::lock_guard<std::mutex> g(read.lock);
+        return read.done;
+    };
+    while (!done()) {
+        zunserver_serviceconnections(1);
+        if (!zunserver_waitforwork(done)) {
+            std::unique_lock<std::mutex> g(read.lock);
+            read.finished.wait(g, [&] { return read.done; });
+        }
+    }
+    reader.join();
+    return read.result;
 }

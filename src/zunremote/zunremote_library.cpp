@@ -3,12 +3,16 @@
 #include "zunremote/zunremote_library_runtime.h"
 
 #include "zunremote/connection_internal.h"
+#include "zunremote/remoteobject_internal.h"
+#include "zunremote/zunremote_seam_internal.h"
 #include "zunremote/zunserver_internal.h"
 
 void zunremote_init(void)
 {
     tcpconnection_initclass();
     zunserver_initclass();
+    remoteobject_initclass();
+    remote_seam_install(zunremote_remote_answers());
 }
 
 namespace {

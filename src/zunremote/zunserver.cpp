@@ -3,6 +3,7 @@
 // there against objects known by id, and writing each reply back.
 #include "zunremote/zunserver_runtime.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -77,7 +78,7 @@ struct _zunserver {
 namespace {
 
 t_class *s_server_class = nullptr;
-t_zunserver *s_instance = nullptr;
+std::atomic<t_zunserver *> s_instance{nullptr};   // read by reply readers too
 Context *s_current = nullptr;
 
 ServerState &state_of(t_zunserver *x)
@@ -425,7 +426,8 @@ void zunserver_free(t_zunserver *x)
 
 t_symbol *zunserver_getremoteurl_ofserver(void)
 {
-    return s_instance ? s_instance->remoteurl : nullptr;
+    t_zunserver *x = s_instance;
+    return x ? x->remoteurl : nullptr;
 }
 
 long zunserver_serviceconnections(long fromread)
@@ -510,4 +512,36 @@ t_err zunserver_getcontent(long *length, char **content)
 t_symbol *zunserver_getremoteurl(void)
 {
     return zunserver_getremoteurl_ofserver();
+}
+
+void zunserver_replyarrived(const std::function<void()> &complete)
+{
+    std::shared_ptr<Core> core = s_instance ? state_of(s_instance).core : nullptr;
+    if (!core)
+        return complete();
+    std::lock_guard<std::mutex> g(core->lock);
+    complete();
+    core->wake.notify_all();
+}
+
+bool zunserver_waitforwork(const std::function<bool()> &done)
+{
+    if (!s_instance)
+        return false;
+    std::shared_ptr<Core> core = state_of(s_instance).core;
+    std::unique_lock<std::mutex> g(core->lock);
+    // A pending request that must wait (flag bit 0) does not count as work.
+    auto work = [&] {
+        for (auto &c : core->pending)
+            if (!(c->flags & 1))
+                return true;
+        return false;
+    };
+    core->wake.wait(g, [&] { return done() || work(); });
+    return true;
+}
+
+long zunserver_requestrunning(void)
+{
+    return s_current != nullptr;
 }

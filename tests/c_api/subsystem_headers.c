@@ -34,6 +34,7 @@
 #include "core/files/paths/zunversion.h"
 #include "core/files/services/sysprocess.h"
 #include "core/files/services/sysshmem.h"
+#include "zunremote/remoteobject.h"
 #include "zunremote/zunserver.h"
 #include "core/documents/documents.h"
 #include "core/documents/dependencylist.h"
