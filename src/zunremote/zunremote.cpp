@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <cstring>
 #include <string>
@@ -193,39 +194,41 @@ t_err zunremote_readmessage(t_object *connection, t_symbol **name, long *ac, t_a
 {
     if (!systhread_ismainthread())
         return zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
+    // The reader is detached: waiting for its thread to end would cost the
+    // caller more than the exchange itself, so it shares its record instead.
     struct Read {
         std::mutex lock;
         std::condition_variable finished;
         bool done = false;
         t_err result = 0;
-    } read;
-    std::thread reader;
+    };
+    auto read = std::make_shared<Read>();
     try {
-        reader = std::thread([&] {
+        std::thread([=] {
             t_err r = zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
             zunserver_replyarrived([&] {
-                std::lock_guard<std::mutex> g(read.lock);
-                read.result = r;
-                read.done = true;
-                read.finished.notify_all();
+                std::lock_guard<std::mutex> g(read->lock);
+                read->result = r;
+                read->done = true;
+                read->finished.notify_all();
             });
-        });
+        }).detach();
     } catch (const std::system_error &) {
         if (name)
             *name = nullptr;
         return 0;   // nothing read: the caller finds no reply
     }
     auto done = [&] {
-        std::lock_guard<std::mutex> g(read.lock);
-        return read.done;
+        std::lock_guard<std::mutex> g(read->lock);
+        return read->done;
     };
     while (!done()) {
         zunserver_serviceconnections(1);
         if (!zunserver_waitforwork(done)) {
-            std::unique_lock<std::mutex> g(read.lock);
-            read.finished.wait(g, [&] { return read.done; });
+            std::unique_lock<std::mutex> g(read->lock);
+            read->finished.wait(g, [&] { return read->done; });
         }
     }
-    reader.join();
-    return read.result;
+    std::lock_guard<std::mutex> g(read->lock);
+    return read->result;
 }

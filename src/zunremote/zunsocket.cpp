@@ -4,6 +4,9 @@
 #include "zunremote/zunsocket_internal.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -74,21 +77,52 @@ bool folder_is_private(const std::string &path)
            (st.st_mode & 0777) == 0700;
 }
 
-// The uid the kernel records for the TCP socket whose local end is the
-// peer's address and whose remote end is ours (/proc/net/tcp, IPv4 loopback).
-long tcp_peeruid(int fd)
+// The uid the kernel records for the peer's TCP socket, asked of sock_diag
+// for exactly that socket (its local end is the peer's address, its remote
+// end ours); -1 when the kernel does not answer.
+long diag_peeruid(const sockaddr_in &mine, const sockaddr_in &peer)
 {
-    sockaddr_in mine{}, peer{};
-    socklen_t ml = sizeof mine, pl = sizeof peer;
-    if (getsockname(fd, reinterpret_cast<sockaddr *>(&mine), &ml) != 0 ||
-        getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &pl) != 0 || peer.sin_family != AF_INET)
+    int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (nl < 0)
         return -1;
+    struct {
+        nlmsghdr h;
+        inet_diag_req_v2 r;
+    } req{};
+    req.h.nlmsg_len = sizeof req;
+    req.h.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    req.h.nlmsg_flags = NLM_F_REQUEST;
+    req.r.sdiag_family = AF_INET;
+    req.r.sdiag_protocol = IPPROTO_TCP;
+    req.r.idiag_states = ~0u;
+    req.r.id.idiag_sport = peer.sin_port;
+    req.r.id.idiag_dport = mine.sin_port;
+    req.r.id.idiag_src[0] = peer.sin_addr.s_addr;
+    req.r.id.idiag_dst[0] = mine.sin_addr.s_addr;
+    req.r.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    req.r.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    long uid = -1;
+    alignas(nlmsghdr) char buf[8192];
+    if (::send(nl, &req, sizeof req, 0) == ssize_t(sizeof req)) {
+        ssize_t n = ::recv(nl, buf, sizeof buf, 0);
+        auto *h = reinterpret_cast<nlmsghdr *>(buf);
+        if (n > 0 && NLMSG_OK(h, size_t(n)) && h->nlmsg_type == SOCK_DIAG_BY_FAMILY)
+            uid = long(static_cast<inet_diag_msg *>(NLMSG_DATA(h))->idiag_uid);
+    }
+    ::close(nl);
+    return uid;
+}
+
+// The same from /proc/net/tcp, where sock_diag is not offered.
+long table_peeruid(const sockaddr_in &mine, const sockaddr_in &peer)
+{
     FILE *f = fopen("/proc/net/tcp", "re");
     if (!f)
         return -1;
     char line[512];
     long uid = -1;
-    fgets(line, sizeof line, f);   // the heading
+    if (!fgets(line, sizeof line, f))   // the heading
+        line[0] = 0;
     while (uid < 0 && fgets(line, sizeof line, f)) {
         unsigned la, lp, ra, rp, st;
         long u;
@@ -101,6 +135,17 @@ long tcp_peeruid(int fd)
     }
     fclose(f);
     return uid;
+}
+
+long tcp_peeruid(int fd)
+{
+    sockaddr_in mine{}, peer{};
+    socklen_t ml = sizeof mine, pl = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr *>(&mine), &ml) != 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &pl) != 0 || peer.sin_family != AF_INET)
+        return -1;
+    long uid = diag_peeruid(mine, peer);
+    return uid >= 0 ? uid : table_peeruid(mine, peer);
 }
 
 } // namespace
