@@ -11,11 +11,13 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <cstring>
 
 #include "core/kernel/base/quittask.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atom_build.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -80,6 +82,8 @@ namespace {
 t_class *s_server_class = nullptr;
 std::atomic<t_zunserver *> s_instance{nullptr};   // read by reply readers too
 Context *s_current = nullptr;
+char *const *s_commandline = nullptr;
+const char *s_nocmdline = nullptr;
 
 ServerState &state_of(t_zunserver *x)
 {
@@ -509,8 +513,37 @@ t_err zunserver_getcontent(long *length, char **content)
     return 0;
 }
 
+void zunserver_setcommandline(char *const *text, const char *nocmdline)
+{
+    s_commandline = text;
+    s_nocmdline = nocmdline;
+}
+
+// Without a server, the command line's "/szs ARG" (or "zfl" where no command
+// line is kept) starts one through the zun object, as "startzunserver ARG".
 t_symbol *zunserver_getremoteurl(void)
 {
+    if (s_instance || !s_commandline)
+        return zunserver_getremoteurl_ofserver();
+    const char *text = *s_commandline;
+    std::string arg;
+    if (text) {
+        const char *at = strstr(text, "/szs ");
+        if (!at)
+            return nullptr;
+        arg = at + 5;
+    } else if (s_nocmdline && *s_nocmdline) {
+        arg = "zfl";
+    } else {
+        return nullptr;
+    }
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, arg.c_str());
+    t_object *zun = gensym("zun")->s_thing;
+    if (ac > 0 && zun)
+        typedmess(zun, gensym("startzunserver"), 1, av);
+    sysmem_freeptr(reinterpret_cast<char *>(av));
     return zunserver_getremoteurl_ofserver();
 }
 

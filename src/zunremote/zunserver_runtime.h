@@ -24,6 +24,10 @@ long zunserver_stop(t_zunserver *x);
 void zunserver_free(t_zunserver *x);
 // The peer's server address that "start" recorded, or null without a server.
 t_symbol *zunserver_getremoteurl_ofserver(void);
+// Where zunserver_getremoteurl finds the program's command line (the text
+// holding "/szs ARG", null when none is kept) and whether none is kept by
+// design. The shell sets it at start-up; unset, no server starts on demand.
+void zunserver_setcommandline(char *const *text, const char *nocmdline);
 // Runs the pending requests (with fromread, those with flag bit 0 wait);
 // the number left pending. Main thread.
 long zunserver_serviceconnections(long fromread);

@@ -6,6 +6,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
+#include "core/shell/startup.h"
 #include "core/shell/zun_settings_internal.h"
 #include "zunremote/zunserver_runtime.h"
 
@@ -35,4 +36,5 @@ void zun_server_addmethods(t_class *c)
 {
     class_addmethod(c, as_method(zun_startzunserver), "startzunserver", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_stopzunserver), "stopzunserver", 0);
+    zunserver_setcommandline(&g_zunapp_commandline, &g_zunapp_nocmdline);
 }

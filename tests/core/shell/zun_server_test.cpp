@@ -5,7 +5,10 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/shell/startup.h"
 #include "core/shell/zun.h"
+
+#include <string>
 #include "zunremote/zunserver.h"
 #include "zunremote/zunserver_runtime.h"
 
@@ -41,6 +44,36 @@ TEST(ZunServer, StartsOneServerAndStopsIt)
     }
     send_zun("startzunserver");   // without an argument: nothing
     EXPECT_EQ(zunserver_getinstance(), nullptr);
+}
+
+TEST(ZunServer, TheCommandLineStartsTheServerOnDemand)
+{
+    struct Case {
+        const char *commandline;
+        char nocmdline;
+        const char *url;   // null: no server
+    } cases[] = {
+        {"zun /szs 7500", 0, "zunremote://127.0.0.1:7501"},
+        {"zun /szs peer", 0, "peer_LS"},
+        {"zun file.zunpat", 0, nullptr},
+        {nullptr, 1, "zfl_LS"},
+        {nullptr, 0, nullptr},
+    };
+    char *saved = g_zunapp_commandline;
+    char saved_flag = g_zunapp_nocmdline;
+    for (const Case &c : cases) {
+        std::string text = c.commandline ? c.commandline : "";
+        g_zunapp_commandline = c.commandline ? text.data() : nullptr;
+        g_zunapp_nocmdline = c.nocmdline;
+        t_symbol *url = zunserver_getremoteurl();
+        if (c.url)
+            EXPECT_STREQ(url ? url->s_name : "", c.url);
+        else
+            EXPECT_EQ(url, nullptr);
+        send_zun("stopzunserver");
+    }
+    g_zunapp_commandline = saved;
+    g_zunapp_nocmdline = saved_flag;
 }
 
 } // namespace
