@@ -1,7 +1,7 @@
 // Entry point of the test programs, compiled once per library: a define
 // names the library whose tests the program runs (ZUN_TEST_LIBRARY_KERNEL,
 // ..._SCHED, ..._FILES, ..._GRAPHICS, ..._PATCHER, ..._BUILTINS,
-// ..._DOCUMENTS, ..._MIDI, ..._XML, ..._WEB, ..._MARKERLIB, ..._PENTAG), and the entry point starts that library and
+// ..._DOCUMENTS, ..._MIDI, ..._XML, ..._WEB, ..._REMOTE, ..._MARKERLIB, ..._PENTAG), and the entry point starts that library and
 // those below it by their init pairs, in dependency order, then frees them
 // in reverse order after the tests: the layers above stay unstarted, so the
 // tests see the seams they ask through as null. ZUN_TEST_LIBRARY_PROGRAM
@@ -38,7 +38,11 @@
 #if defined(ZUN_TEST_LIBRARY_XML) || defined(ZUN_STARTS_WEB)
 #define ZUN_STARTS_XML 1
 #endif
-#if defined(ZUN_TEST_LIBRARY_FILES) || defined(ZUN_STARTS_XML) || defined(ZUN_STARTS_PATCHER) || defined(ZUN_STARTS_GRAPHICS)
+#if defined(ZUN_TEST_LIBRARY_REMOTE)
+#define ZUN_STARTS_REMOTE 1
+#endif
+#if defined(ZUN_TEST_LIBRARY_FILES) || defined(ZUN_STARTS_XML) || defined(ZUN_STARTS_PATCHER) || \
+    defined(ZUN_STARTS_GRAPHICS) || defined(ZUN_STARTS_REMOTE)
 #define ZUN_STARTS_FILES 1
 #endif
 #if defined(ZUN_TEST_LIBRARY_SCHED) || defined(ZUN_STARTS_FILES)
@@ -82,6 +86,9 @@
 #endif
 #if defined(ZUN_STARTS_MIDI)
 #include "midisystem/midi_library_runtime.h"
+#endif
+#if defined(ZUN_STARTS_REMOTE)
+#include "zunremote/zunremote_library_runtime.h"
 #endif
 
 namespace {
@@ -131,6 +138,9 @@ const LibraryPair k_started[] = {
 #endif
 #if defined(ZUN_STARTS_MIDI)
     {zun_midi_init, zun_midi_free},
+#endif
+#if defined(ZUN_STARTS_REMOTE)
+    {zun_remote_init, zun_remote_free},
 #endif
 };
 

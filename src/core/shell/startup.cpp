@@ -30,6 +30,7 @@
 #include "jpatcherlib/patcher/patcher_library_runtime.h"
 #include "jpatcherlib/web/web_library_runtime.h"
 #include "midisystem/midi_library_runtime.h"
+#include "zunremote/zunremote_library_runtime.h"
 
 char *g_zunapp_commandline = nullptr;
 char g_zunapp_nocmdline = 0;
@@ -46,13 +47,14 @@ constexpr t_zun_startup_library patcher = zun_patcher_library;
 constexpr t_zun_startup_library builtins = zun_builtins_library;
 constexpr t_zun_startup_library documents = zun_documents_library;
 constexpr t_zun_startup_library midi = zun_midi_library;
+constexpr t_zun_startup_library remote = zun_remote_library;
 constexpr t_zun_startup_library shell = zun_shell_library;
 // A library not part of the program yet: its line is only announced.
 constexpr t_zun_startup_library later = nullptr;
 
 // Every library whose steps the tables name, lowest first.
 const t_zun_startup_library k_libraries[] = {kernel, sched, files, xml, web, graphics, patcher,
-                                             builtins, documents, midi, shell};
+                                             builtins, documents, midi, remote, shell};
 
 // The start-up, in its fixed order. A line marked k_within runs as part of
 // the named step above it and is not announced on its own.
@@ -108,6 +110,7 @@ const t_zun_startup_line k_startup[] = {
     {kernel, "post_init"},
     {graphics, "bitwrap_init"},
     {builtins, "internals_initclass"},
+    {remote, "zunremote_init", k_within},   // the remote-object classes
     {kernel, "globalsymbol_initclass"},
     {kernel, "sysexception_set"},
     {files, "single_open"},

@@ -152,6 +152,7 @@ long zun_dumpkinds(t_zun *)
 void add_messages(t_class *c)
 {
     zun_settings_addmethods(c);
+    zun_server_addmethods(c);
     class_addmethod(c, as_method(zun_quit), "quit", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_doquit), "quitnow", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_clean), "clean", 0);

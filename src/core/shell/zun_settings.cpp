@@ -3,6 +3,7 @@
 // messages, options and the overdrive lock. Handlers may run on the timer
 // thread when overdrive is on, so every setting is stored atomically.
 #include "core/shell/zun_settings_internal.h"
+#include "zunremote/zunserver_runtime.h"
 
 #include <atomic>
 #include <cstring>
@@ -559,6 +560,7 @@ long zun_disablecfmobjects(t_zun *, t_atom_long v)
 long zun_debugipc_set(t_zun *, t_atom_long v)
 {
     settings().debugipc = (char)v;
+    zunremote_settrace(v);
     return 0;
 }
 

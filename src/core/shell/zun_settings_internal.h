@@ -19,6 +19,8 @@ template <typename T> std::atomic_ref<T> shared(T &v)
 const t_shell_seam *zun_shell_answers(void);
 // Binds the settings, scheduler, forwarding and option messages to the class.
 void zun_settings_addmethods(t_class *c);
+// Binds "startzunserver" and "stopzunserver" to the class.
+void zun_server_addmethods(t_class *c);
 // Records the overdrive state the user asked for ("checkpreempt" reports it).
 void zun_overdrive_requested(long on);
 // A getter's answer: sends msg with the atoms to the thing bound to the

@@ -1,0 +1,35 @@
+// Not offered to plug-ins, and may change: the connection classes of the
+// remote-object layer ("tcpconnection", "namedpipeconnection") as the
+// server, the client and their tests reach them beyond their messages.
+#pragma once
+
+#include <chrono>
+
+#include "core/kernel/base/types.h"
+
+// The most connection threads that run at once; a client past them is closed.
+constexpr long k_zunremote_maxthreads = 64;
+// The longest request line; a longer one closes the connection.
+constexpr long k_zunremote_maxline = 1L << 20;
+// The most content bytes a message may announce; more closes the connection.
+constexpr long k_zunremote_maxcontent = 64L << 20;
+// How long a client has to bring its whole request.
+constexpr std::chrono::seconds k_zunremote_requesttime{10};
+
+// Registers "tcpconnection" in "nobox" once. Main thread, at start-up.
+void tcpconnection_initclass(void);
+// A new unconnected "tcpconnection", or null; freed with object_free.
+t_object *tcpconnection_new(void);
+// A new "tcpconnection" over a stream it takes over (a socket pair's end,
+// for tests and benchmarks), or null; freed with object_free.
+t_object *tcpconnection_newfromfd(int fd);
+// 1 while the connection listens ("startlistening" answers through typed
+// dispatch, which drops its result).
+long tcpconnection_islistening(t_object *x);
+// The TCP port a listener listens on (0 for local sockets or none).
+long tcpconnection_listenport(t_object *x);
+// Bounds the connection's reads from now on by the time (a zero duration
+// lifts the bound). Any thread that owns the connection.
+void tcpconnection_setreadtime(t_object *x, std::chrono::milliseconds within);
+// Connection threads running now (for the limit's tests).
+long tcpconnection_threadcount(void);
