@@ -22,7 +22,8 @@ packages=(
     libopencv-dev                          # OpenCV's C++ library, for the marker library's benchmark only
     jq                                     # reads the files the program's tests have it write
     libapriltag-dev                        # AprilTag, beside OpenCV in the marker benchmark only
-    imagemagick                            # identify, which the image file tests check with
+    imagemagick                            # identify, which the image file tests check with; import and compare for window tests
+    openbox xdotool x11-utils wmctrl       # the window tests' window manager, input, and window queries
 )
 
 missing=()

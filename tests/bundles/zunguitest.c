@@ -1,0 +1,66 @@
+/* A plug-in class for the window tests, built as the external bundle
+   zunguitest.zno against the API stub library only. Its box "zunguitest"
+   answers "bang" by starting a clock; when the clock fires (outside the
+   load, with the program's loop running) it shows the standard alert
+   "Zun window test" with the buttons OK, Cancel and Other, and writes
+   "chose N" (the button's number, 0 for none) to standard output, where a
+   test with a display reads it (the console only mirrors there headless).
+   Its entry writes "zunguitest: loaded". */
+#include <stdio.h>
+
+#include "core/kernel/kernel.h"
+#include "core/sched/clock.h"
+#include "core/shell/advise.h"
+
+typedef struct {
+    t_object ob;
+    void *clock;
+} t_zunguitest;
+
+static t_class *s_zunguitest_class;
+
+static void zunguitest_say(const char *text, long n)
+{
+    printf("%s %ld\n", text, n);
+    fflush(stdout);
+}
+
+static void zunguitest_tick(t_zunguitest *x)
+{
+    (void)x;
+    zunguitest_say("chose", advise_explain("Zun window test", "Pick a button.", "OK", "Cancel", "Other"));
+}
+
+static void *zunguitest_new(t_symbol *s, long ac, t_atom *av)
+{
+    (void)s;
+    (void)ac;
+    (void)av;
+    t_zunguitest *x = (t_zunguitest *)object_alloc(s_zunguitest_class);
+    if (x)
+        x->clock = clock_new(x, (method)zunguitest_tick);
+    return x;
+}
+
+static void zunguitest_free(t_zunguitest *x)
+{
+    if (x->clock)
+        object_free(x->clock);
+}
+
+static void zunguitest_bang(t_zunguitest *x)
+{
+    clock_delay(x->clock, 0);
+}
+
+int main(void)
+{
+    t_class *c = class_new("zunguitest", (method)zunguitest_new, (method)zunguitest_free, sizeof(t_zunguitest),
+                           NULL, ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)zunguitest_bang, "bang", 0);
+    class_register(gensym("box"), c);
+    s_zunguitest_class = c;
+    printf("zunguitest: loaded\n");
+    fflush(stdout);
+    return 0;
+}
