@@ -1,7 +1,8 @@
 // The program with a display, through the window tests' harness: a plug-in's
 // standard alert becomes a real window of the toolkit on the test's own X
 // server, it looks as its reviewed reference does, and keys answer it
-// (Return the default button, Escape the cancel button).
+// (Return the default button, Escape the cancel button); and the display
+// rectangles a plug-in reads on a server with two monitors.
 #include "gui_session.h"
 
 #include <sys/stat.h>
@@ -30,8 +31,8 @@ protected:
         unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
     }
 
-    // A patcher whose load-bang bangs one box of the given class.
-    static std::string patcher_banging(const std::string &cls)
+    // A patcher whose load-bang bangs one box of the given text.
+    static std::string patcher_banging(const std::string &cls, const std::string &args = "")
     {
         std::string folder = std::string(getenv("HOME")) + "/windows";
         mkdir(folder.c_str(), 0755);
@@ -41,7 +42,7 @@ protected:
         std::ofstream(file) << R"({"patcher": {"boxes": [)"
                             << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
                             << R"( "patching_rect": [10, 10, 60, 22]}},)"
-                            << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": ")" << cls << R"(",)"
+                            << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": ")" << cls << args << R"(",)"
                             << R"( "patching_rect": [10, 60, 60, 22]}}],)"
                             << R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
         return file;
@@ -74,6 +75,22 @@ TEST_F(WindowTest, APlugInsAlertIsAWindowThatLooksAsReviewedAndKeysAnswer)
         EXPECT_TRUE(zun->wait_for_line(c.answer, 20s)) << zun->output();
         EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
     }
+}
+
+TEST_F(WindowTest, APlugInReadsTheRectanglesOfTwoMonitors)
+{
+    XServer x(true);
+    ASSERT_TRUE(x.started());
+    auto zun = start_program(x, {patcher_banging("zunguitest", " displays")});
+    ASSERT_TRUE(zun->started());
+    ASSERT_TRUE(zun->wait_for_text("forpoint", 30s)) << zun->output();
+    ASSERT_TRUE(zun->wait_for_line("forpoint 0 0 1280 1024", 5s)) << zun->output();
+    // Xvfb lays both screens at the origin, and the toolkit then gives the
+    // second, covered by the first, no area of its own: only its count and
+    // the first screen's rectangle can be checked here.
+    for (const char *line : {"displays 2", "display 0 0 0 1280 1024", "all 0 0 1280 1024"})
+        EXPECT_NE(zun->output().find(std::string(line) + "\n"), std::string::npos) << line << "\n" << zun->output();
+    EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
 }
 
 } // namespace

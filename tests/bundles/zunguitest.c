@@ -5,16 +5,21 @@
    "Zun window test" with the buttons OK, Cancel and Other, and writes
    "chose N" (the button's number, 0 for none) to standard output, where a
    test with a display reads it (the console only mirrors there headless).
+   Made as "zunguitest displays", its clock writes the display rectangles
+   instead: "displays N", "display I X Y W H" for each, "all X Y W H" and
+   "forpoint X Y W H" for the point (900, 700).
    Its entry writes "zunguitest: loaded". */
 #include <stdio.h>
 
 #include "core/kernel/kernel.h"
 #include "core/sched/clock.h"
 #include "core/shell/advise.h"
+#include "jpatcherlib/views/jmouse.h"
 
 typedef struct {
     t_object ob;
     void *clock;
+    long displays;   /* writes the display rectangles rather than alerting */
 } t_zunguitest;
 
 static t_class *s_zunguitest_class;
@@ -25,20 +30,47 @@ static void zunguitest_say(const char *text, long n)
     fflush(stdout);
 }
 
+static void zunguitest_rect(const char *what, const t_rect *r)
+{
+    printf("%s %ld %ld %ld %ld\n", what, (long)r->x, (long)r->y, (long)r->width, (long)r->height);
+}
+
+static void zunguitest_displays(void)
+{
+    long n = jmonitor_getnumdisplays();
+    t_rect r;
+    t_pt p = {900.5, 700.5};
+    char what[32];
+    zunguitest_say("displays", n);
+    for (long i = 0; i < n; i++) {
+        jmonitor_getdisplayrect(0, i, &r);
+        snprintf(what, sizeof what, "display %ld", i);
+        zunguitest_rect(what, &r);
+    }
+    jmonitor_getdisplayrect_foralldisplays(0, &r);
+    zunguitest_rect("all", &r);
+    jmonitor_getdisplayrect_forpoint(0, p, &r);
+    zunguitest_rect("forpoint", &r);
+    fflush(stdout);
+}
+
 static void zunguitest_tick(t_zunguitest *x)
 {
-    (void)x;
+    if (x->displays) {
+        zunguitest_displays();
+        return;
+    }
     zunguitest_say("chose", advise_explain("Zun window test", "Pick a button.", "OK", "Cancel", "Other"));
 }
 
 static void *zunguitest_new(t_symbol *s, long ac, t_atom *av)
 {
     (void)s;
-    (void)ac;
-    (void)av;
     t_zunguitest *x = (t_zunguitest *)object_alloc(s_zunguitest_class);
-    if (x)
-        x->clock = clock_new(x, (method)zunguitest_tick);
+    if (!x)
+        return NULL;
+    x->clock = clock_new(x, (method)zunguitest_tick);
+    x->displays = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("displays");
     return x;
 }
 

@@ -168,8 +168,9 @@ inline bool wait_until(const std::function<bool()> &condition, std::chrono::mill
 // itself (-displayfd); ended when the holder goes.
 class XServer {
 public:
-    // One screen of 1280x1024x24; with two_screens, two of them side by
-    // side joined by Xinerama (the toolkit reads the monitors from it).
+    // One screen of 1280x1024x24; with two_screens, a second of 800x600x24
+    // joined to it by Xinerama, which the toolkit reads the monitors from
+    // when no window manager is running (Xvfb puts both at the origin).
     explicit XServer(bool two_screens = false)
     {
         int fds[2];
@@ -177,7 +178,7 @@ public:
             return;
         std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
         if (two_screens)
-            argv.insert(argv.end(), {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "1280x1024x24"});
+            argv.insert(argv.end(), {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
         else
             argv.insert(argv.end(), {"-screen", "0", "1280x1024x24"});
         pid_ = spawn_with(argv, environment_with_display(""), -1, {fds[0]});
