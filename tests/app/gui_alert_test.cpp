@@ -2,7 +2,8 @@
 // standard alert becomes a real window of the toolkit on the test's own X
 // server, it looks as its reviewed reference does, and keys answer it
 // (Return the default button, Escape the cancel button); and the display
-// rectangles a plug-in reads on a server with two monitors.
+// rectangles a plug-in reads on a server with two monitors; and a plug-in's
+// popup menu, which looks as reviewed and answers the keys.
 #include "gui_session.h"
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,34 @@ TEST_F(WindowTest, APlugInReadsTheRectanglesOfTwoMonitors)
     for (const char *line : {"displays 2", "display 0 0 0 1280 1024", "all 0 0 1280 1024"})
         EXPECT_NE(zun->output().find(std::string(line) + "\n"), std::string::npos) << line << "\n" << zun->output();
     EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
+}
+
+TEST_F(WindowTest, APlugInsPopupMenuLooksAsReviewedAndReturnsTheItemChosen)
+{
+    struct Case {
+        std::vector<std::string> keys;
+        const char *answer;
+    };
+    // The third item is the fourth line: a separator lies between the second and the third.
+    for (const Case &c : {Case{{"Down", "Down", "Down", "Return"}, "chose 3"}, Case{{"Escape"}, "chose 0"}}) {
+        SCOPED_TRACE(c.answer);
+        XServer x;
+        ASSERT_TRUE(x.started());
+        auto zun = start_program(x, {patcher_banging("zunguitest", " menu")});
+        ASSERT_TRUE(zun->started());
+        std::string why;
+        std::string id = wait_for_window(x, "^menu$", 30s, &why);
+        ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
+        if (c.keys.size() > 1) {
+            ASSERT_FALSE(capture_window(x, id, "popup_menu", &why).empty()) << why;
+            EXPECT_TRUE(matches_reference("popup_menu"));
+        }
+        ASSERT_TRUE(wait_for_focus(x, id, 10s, &why)) << why;
+        for (const std::string &key : c.keys)
+            run_tool({"xdotool", "key", "--clearmodifiers", key}, x.display());
+        EXPECT_TRUE(zun->wait_for_line(c.answer, 20s)) << zun->output();
+        EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
+    }
 }
 
 } // namespace

@@ -8,6 +8,9 @@
    Made as "zunguitest displays", its clock writes the display rectangles
    instead: "displays N", "display I X Y W H" for each, "all X Y W H" and
    "forpoint X Y W H" for the point (900, 700).
+   Made as "zunguitest menu", its clock shows a popup menu at (200, 150)
+   with the items "First" to "Fourth" (ids 1 to 4; a separator after the
+   second, "Third" ticked) and writes "chose N" for the id chosen.
    Its entry writes "zunguitest: loaded". */
 #include <stdio.h>
 
@@ -15,11 +18,13 @@
 #include "core/sched/clock.h"
 #include "core/shell/advise.h"
 #include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/jpopupmenu.h"
 
 typedef struct {
     t_object ob;
     void *clock;
     long displays;   /* writes the display rectangles rather than alerting */
+    long menu;       /* shows a popup menu rather than alerting */
 } t_zunguitest;
 
 static t_class *s_zunguitest_class;
@@ -54,8 +59,26 @@ static void zunguitest_displays(void)
     fflush(stdout);
 }
 
+static long zunguitest_menu(void)
+{
+    t_jpopupmenu *menu = jpopupmenu_create();
+    t_pt at = {200, 150};
+    jpopupmenu_additem(menu, 1, "First", NULL, 0, 0, NULL);
+    jpopupmenu_additem(menu, 2, "Second", NULL, 0, 0, NULL);
+    jpopupmenu_addseperator(menu);
+    jpopupmenu_additem(menu, 3, "Third", NULL, 1, 0, NULL);
+    jpopupmenu_additem(menu, 4, "Fourth", NULL, 0, 0, NULL);
+    long chosen = jpopupmenu_popup(menu, at, 0);
+    jpopupmenu_destroy(menu);
+    return chosen;
+}
+
 static void zunguitest_tick(t_zunguitest *x)
 {
+    if (x->menu) {
+        zunguitest_say("chose", zunguitest_menu());
+        return;
+    }
     if (x->displays) {
         zunguitest_displays();
         return;
@@ -71,6 +94,7 @@ static void *zunguitest_new(t_symbol *s, long ac, t_atom *av)
         return NULL;
     x->clock = clock_new(x, (method)zunguitest_tick);
     x->displays = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("displays");
+    x->menu = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("menu");
     return x;
 }
 

@@ -36,6 +36,17 @@ JPopupMenuListener &the_listener()
     return listener;
 }
 
+// Gives the keyboard focus to the newest window on the desktop: the menu
+// just shown.
+void focus_menu_window()
+{
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    if (desktop.getNumComponents() > 0)
+        if (juce::Component *c = desktop.getComponent(desktop.getNumComponents() - 1))
+            if (juce::ComponentPeer *peer = c->getPeer())
+                peer->grabFocus();
+}
+
 juce::String text_of(const char *utf8)
 {
     return juce::String::fromUTF8(utf8 ? utf8 : "");
@@ -165,6 +176,11 @@ int jpopupmenu_popup(t_jpopupmenu *x, t_pt screen, int defitemid)
     // how the hover reports reach the listeners.
     jpopupmenu_lookandfeel(x);
     juce::Rectangle<int> at((int)screen.x, (int)screen.y, 1, 1);
+    // The toolkit closes a menu at once while none of the program's windows
+    // has the focus (a plug-in's clock may show one with no window open):
+    // then the menu's own window takes the focus as soon as it is up.
+    if (!juce::Process::isForegroundProcess())
+        juce::MessageManager::callAsync(focus_menu_window);
     return x->menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(at).withItemThatMustBeVisible(defitemid));
 }
 
