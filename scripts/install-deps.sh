@@ -22,11 +22,12 @@ packages=(
     libopencv-dev                          # OpenCV's C++ library, for the marker library's benchmark only
     jq                                     # reads the files the program's tests have it write
     libapriltag-dev                        # AprilTag, beside OpenCV in the marker benchmark only
-    imagemagick                            # identify, which the image file tests check with
+    imagemagick                            # identify, which the image file tests check with; import and compare for window tests
     libxml2-utils                          # xmllint, which the XML tests check written files with
     libxml2-dev                            # libxml2, for the XML benchmark only
     sox sndfile-programs                   # soxi and sndfile-info, which the sound-file header tests compare with
     libsndfile1-dev                        # libsndfile, beside the sound-file header reader in its benchmark only
+    openbox xdotool x11-utils wmctrl       # the window tests' window manager, input, and window queries
 )
 
 missing=()

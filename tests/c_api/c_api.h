@@ -31,6 +31,8 @@ int c_api_graphics(void) __attribute__((weak));
 int c_api_patchers(void) __attribute__((weak));
 // The built-in objects' headers, when their file is part of the program.
 int c_api_builtins(void) __attribute__((weak));
+// The box views' headers, when their file is part of the program.
+int c_api_views(void) __attribute__((weak));
 
 // The size of a kernel record as C++ compiles it (0 for an unknown name), so
 // that the C checks can compare layouts: a record that differs between the

@@ -75,6 +75,8 @@ int main(void)
         failures += c_api_patchers();
     if (c_api_builtins)
         failures += c_api_builtins();
+    if (c_api_views)
+        failures += c_api_views();
     nftw(home, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     if (failures)
         fprintf(stderr, "c_api: %d checks failed\n", failures);

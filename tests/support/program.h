@@ -33,10 +33,12 @@ constexpr const char *k_program = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
-// A running program with its standard output on a pipe.
+// A running program with its standard output on a pipe. Headless unless
+// extra_env names a DISPLAY; extra_env's NAME=VALUE entries are added to the
+// test's environment.
 class Program {
 public:
-    explicit Program(const std::vector<std::string> &args)
+    explicit Program(const std::vector<std::string> &args, const std::vector<std::string> &extra_env = {})
     {
         if (!k_program)
             return;
@@ -52,11 +54,12 @@ public:
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        // Headless: no display, whatever the test's own environment has.
+        // No display, whatever the test's own environment has, unless asked.
         std::vector<std::string> env;
         for (char **e = environ; *e; e++)
             if (std::string(*e).rfind("DISPLAY=", 0) != 0)
                 env.push_back(*e);
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
         std::vector<char *> envp;
         for (std::string &e : env)
             envp.push_back(e.data());

@@ -23,6 +23,11 @@ juce::Graphics *jgraphics_surface_graphics(t_jsurface *s)
     return s->graphics;
 }
 
+juce::Image jgraphics_image_surface_get_juce_image(t_jsurface *s)
+{
+    return s ? s->image : juce::Image();
+}
+
 t_jsurface *jgraphics_image_surface_create_from_juce_image(const juce::Image &image)
 {
     return image.isValid() ? jgraphics_surface_new(image) : nullptr;

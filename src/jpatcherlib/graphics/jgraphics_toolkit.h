@@ -59,6 +59,9 @@ void jgraphics_position_one_rect_near_another_rect_but_keep_inside_a_third_rect(
 juce::Image::PixelFormat jgraphics_format_to_juce_pixelformat(t_jgraphics_format format);
 // A surface (one reference) over the image; null for a null image.
 t_jsurface *jgraphics_image_surface_create_from_juce_image(const juce::Image &image);
+// The image a surface holds (shared, not copied); a null image for a null
+// surface or a component's target.
+juce::Image jgraphics_image_surface_get_juce_image(t_jsurface *s);
 // jgraphics_image_surface_create_for_data after premultiplying ARGB pixels in place.
 t_jsurface *jgraphics_image_surface_create_for_data_premult(unsigned char *data, t_jgraphics_format format,
                                                             long width, long height, long rowbytes,

@@ -1,0 +1,98 @@
+// The mouse pointer, display rectangles and current modifiers over the
+// toolkit's desktop. Every query first checks that the program has a
+// display, so that a headless run never opens one.
+#include "jpatcherlib/views/jmouse.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "core/kernel/base/console_runtime.h"
+#include "jpatcherlib/views/jkeys_toolkit.h"
+
+namespace {
+
+bool has_display()
+{
+    return !console_headless() && juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+}
+
+void write_rect(t_rect *rect, juce::Rectangle<int> r)
+{
+    if (!rect)
+        return;
+    rect->x = r.getX();
+    rect->y = r.getY();
+    rect->width = r.getWidth();
+    rect->height = r.getHeight();
+}
+
+juce::Rectangle<int> area_of(const juce::Displays::Display &d, long workarea)
+{
+    return workarea ? d.userArea : d.totalArea;
+}
+
+} // namespace
+
+void jmouse_getposition_global(int *x, int *y)
+{
+    juce::Point<int> p;
+    if (has_display())
+        p = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    if (x)
+        *x = p.x;
+    if (y)
+        *y = p.y;
+}
+
+void jmouse_setposition_global(int x, int y)
+{
+    if (has_display())
+        juce::Desktop::setMousePosition(juce::Point<int>(x, y));
+}
+
+long jmonitor_getnumdisplays(void)
+{
+    return has_display() ? juce::Desktop::getInstance().getDisplays().displays.size() : 0;
+}
+
+void jmonitor_getdisplayrect(long workarea, long displayindex, t_rect *rect)
+{
+    juce::Rectangle<int> r;
+    if (has_display()) {
+        const auto &list = juce::Desktop::getInstance().getDisplays().displays;
+        if (displayindex >= 0 && displayindex < list.size())
+            r = area_of(list.getReference((int)displayindex), workarea);
+    }
+    write_rect(rect, r);
+}
+
+void jmonitor_getdisplayrect_foralldisplays(long workarea, t_rect *rect)
+{
+    juce::Rectangle<int> r;
+    if (has_display())
+        for (const auto &d : juce::Desktop::getInstance().getDisplays().displays)
+            r = r.isEmpty() ? area_of(d, workarea) : r.getUnion(area_of(d, workarea));
+    write_rect(rect, r);
+}
+
+void jmonitor_getdisplayrect_forpoint(long workarea, t_pt pt, t_rect *rect)
+{
+    juce::Rectangle<int> r;
+    if (has_display()) {
+        // The desktop hands out its display list read-only, yet reading it
+        // again is what its own change notices do.
+        const_cast<juce::Displays &>(juce::Desktop::getInstance().getDisplays()).refresh();
+        const juce::Point<int> p((int)pt.x, (int)pt.y);
+        if (const auto *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(p))
+            r = area_of(*d, workarea);
+    }
+    write_rect(rect, r);
+}
+
+long jkeyboard_getcurrentmodifiers(void)
+{
+    // Control (Super) and Caps Lock come from the X11 state of events; the
+    // toolkit's own state holds the rest.
+    ToolkitModifiers m;
+    m.keys = juce::ModifierKeys::currentModifiers;
+    return zun_modifiers_from_juce_modifier_keys(m, 0);
+}

@@ -1,0 +1,190 @@
+// Popup menus over the toolkit's: the menu record with its own look-and-feel
+// for colours and font, the one hover listener all menus share, and showing
+// a menu modally at a screen point.
+#include "jpatcherlib/views/jpopupmenu.h"
+#include "jpatcherlib/views/jpopupmenu_toolkit.h"
+
+#include "core/kernel/base/console_runtime.h"
+#include "jpatcherlib/graphics/jgraphics_toolkit.h"
+
+namespace {
+
+// Passes the highlighted item on to the shared callback.
+class JPopupMenuListener : public PopupMenuListener {
+public:
+    void mouseOverMenuItem(const juce::PopupMenu &, const juce::String &text, int id, bool active, bool ticked,
+                           bool separator) override
+    {
+        if (hover_callback)
+            hover_callback(hover_data, text.toRawUTF8(), id, active, ticked, separator);
+    }
+    void setCallback(t_jpopupmenu_itemcallback fn, void *data)
+    {
+        hover_callback = fn;
+        hover_data = data;
+    }
+
+private:
+    t_jpopupmenu_itemcallback hover_callback = nullptr;
+    void *hover_data = nullptr;
+};
+
+// The listener of every menu, for the whole run.
+JPopupMenuListener &the_listener()
+{
+    static JPopupMenuListener listener;
+    return listener;
+}
+
+// Gives the keyboard focus to the newest window on the desktop: the menu
+// just shown.
+void focus_menu_window()
+{
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    if (desktop.getNumComponents() > 0)
+        if (juce::Component *c = desktop.getComponent(desktop.getNumComponents() - 1))
+            if (juce::ComponentPeer *peer = c->getPeer())
+                peer->grabFocus();
+}
+
+juce::String text_of(const char *utf8)
+{
+    return juce::String::fromUTF8(utf8 ? utf8 : "");
+}
+
+} // namespace
+
+JPopupMenuLookAndFeel::JPopupMenuLookAndFeel(const juce::PopupMenu *menu_, const PopupMenuListeners *listeners_)
+    : font(juce::LookAndFeel_V4::getPopupMenuFont()), menu(menu_), listeners(listeners_)
+{
+}
+
+void JPopupMenuLookAndFeel::drawPopupMenuItemWithOptions(juce::Graphics &g, const juce::Rectangle<int> &area,
+                                                         bool highlighted, const juce::PopupMenu::Item &item,
+                                                         const juce::PopupMenu::Options &options)
+{
+    if (highlighted && item.itemID != reported && menu && listeners) {
+        reported = item.itemID;
+        listeners->highlightedItemChanged(*menu, item.itemID, item.text, item.isEnabled, item.isTicked,
+                                          item.isSeparator);
+    }
+    juce::LookAndFeel_V4::drawPopupMenuItemWithOptions(g, area, highlighted, item, options);
+}
+
+JPopupMenuLookAndFeel &jpopupmenu_lookandfeel(t_jpopupmenu *x)
+{
+    if (!x->menu_look_and_feel) {
+        x->menu_look_and_feel = std::make_unique<JPopupMenuLookAndFeel>(&x->menu, &x->listeners);
+        x->menu.setLookAndFeel(x->menu_look_and_feel.get());
+    }
+    return *x->menu_look_and_feel;
+}
+
+t_jpopupmenu *jpopupmenu_create(void)
+{
+    auto x = std::make_unique<t_jpopupmenu>();
+    x->listeners.addPopupMenuListener(&the_listener());
+    return x.release();   // the caller's, until jpopupmenu_destroy
+}
+
+long jpopupmenu_destroy(t_jpopupmenu *x)
+{
+    if (!x)
+        return 0;
+    x->listeners.removePopupMenuListener(&the_listener());
+    x->menu.setLookAndFeel(nullptr);
+    std::unique_ptr<t_jpopupmenu> owned(x);
+    return 0;
+}
+
+void jpopupmenu_clear(t_jpopupmenu *x)
+{
+    if (x)
+        x->menu.clear();
+}
+
+void jpopupmenu_setitemcallback(t_jpopupmenu_itemcallback fn, void *data)
+{
+    the_listener().setCallback(fn, data);
+}
+
+void jpopupmenu_setcolors(t_jpopupmenu *x, t_jrgba text, t_jrgba background, t_jrgba highlightedtext,
+                          t_jrgba highlightedbackground)
+{
+    if (!x)
+        return;
+    JPopupMenuLookAndFeel &laf = jpopupmenu_lookandfeel(x);
+    laf.setColour(juce::PopupMenu::textColourId, juce_color_from_jrgba(&text));
+    laf.setColour(juce::PopupMenu::backgroundColourId, juce_color_from_jrgba(&background));
+    laf.setColour(juce::PopupMenu::highlightedTextColourId, juce_color_from_jrgba(&highlightedtext));
+    laf.setColour(juce::PopupMenu::highlightedBackgroundColourId, juce_color_from_jrgba(&highlightedbackground));
+}
+
+void jpopupmenu_setheadercolor(t_jpopupmenu *x, t_jrgba *color)
+{
+    if (x && color)
+        jpopupmenu_lookandfeel(x).setColour(juce::PopupMenu::headerTextColourId, juce_color_from_jrgba(color));
+}
+
+void jpopupmenu_setfont(t_jpopupmenu *x, t_jfont *font)
+{
+    const juce::Font *f = jfont_get_juce_font(font);
+    if (x && f)
+        jpopupmenu_lookandfeel(x).setPopupMenuFont(*f);
+}
+
+void jpopupmenu_additem(t_jpopupmenu *x, int itemid, const char *text, t_jrgba *textcolor, int checked,
+                        int disabled, t_jsurface *icon)
+{
+    if (!x)
+        return;
+    juce::Image image = jgraphics_image_surface_get_juce_image(icon);
+    if (textcolor)
+        x->menu.addColouredItem(itemid, text_of(text), juce_color_from_jrgba(textcolor), !disabled, checked != 0,
+                                image);
+    else
+        x->menu.addItem(itemid, text_of(text), !disabled, checked != 0, image);
+}
+
+void jpopupmenu_addsubmenu(t_jpopupmenu *x, const char *name, t_jpopupmenu *submenu, int disabled)
+{
+    if (x && submenu)
+        x->menu.addSubMenu(text_of(name), submenu->menu, !disabled);
+}
+
+void jpopupmenu_addseperator(t_jpopupmenu *x)
+{
+    if (x)
+        x->menu.addSeparator();
+}
+
+void jpopupmenu_addheader(t_jpopupmenu *x, const char *text)
+{
+    if (x)
+        x->menu.addSectionHeader(text_of(text));
+}
+
+void jpopupmenu_addownerdrawitem(t_jpopupmenu *, int, t_object *)
+{
+}
+
+int jpopupmenu_popup(t_jpopupmenu *x, t_pt screen, int defitemid)
+{
+    if (!x || console_headless() || !juce::MessageManager::getInstanceWithoutCreating())
+        return 0;
+    // Every shown menu draws through a look-and-feel of its own, which is
+    // how the hover reports reach the listeners.
+    jpopupmenu_lookandfeel(x);
+    juce::Rectangle<int> at((int)screen.x, (int)screen.y, 1, 1);
+    // The toolkit closes a menu at once while none of the program's windows
+    // has the focus (a plug-in's clock may show one with no window open):
+    // then the menu's own window takes the focus as soon as it is up.
+    if (!juce::Process::isForegroundProcess())
+        juce::MessageManager::callAsync(focus_menu_window);
+    return x->menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(at).withItemThatMustBeVisible(defitemid));
+}
+
+void jpopupmenu_closeall(void)
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+}

@@ -1,0 +1,39 @@
+// The popup menu record and its look-and-feel (C++ only, for the program's
+// own menus and their tests; not in the plug-in table). The look-and-feel
+// gives a menu its colours and font, and reports the item it draws
+// highlighted to the menu's listeners, as the toolkit tells no one else.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+#include "jpatcherlib/graphics/jgraphics_desktop.h"
+#include "jpatcherlib/views/jpopupmenu.h"
+
+// A menu's look-and-feel: the toolkit's, with a font of its own and hover reports.
+class JPopupMenuLookAndFeel : public juce::LookAndFeel_V4 {
+public:
+    // Reports highlighted items of menu to its listeners (neither owned).
+    JPopupMenuLookAndFeel(const juce::PopupMenu *menu, const PopupMenuListeners *listeners);
+    juce::Font getPopupMenuFont() override { return font; }
+    void setPopupMenuFont(const juce::Font &f) { font = f; }
+    void drawPopupMenuItemWithOptions(juce::Graphics &g, const juce::Rectangle<int> &area, bool highlighted,
+                                      const juce::PopupMenu::Item &item,
+                                      const juce::PopupMenu::Options &options) override;
+
+private:
+    juce::Font font;
+    const juce::PopupMenu *menu;
+    const PopupMenuListeners *listeners;
+    int reported = 0;   // the id last reported, so each change is told once
+};
+
+struct _jpopupmenu {
+    std::unique_ptr<JPopupMenuLookAndFeel> menu_look_and_feel;   // null until colours or a font are set
+    juce::PopupMenu menu;                                        // destroyed before its look-and-feel
+    PopupMenuListeners listeners;
+};
+
+// The menu's look-and-feel, made (and given to the menu) on first use.
+JPopupMenuLookAndFeel &jpopupmenu_lookandfeel(t_jpopupmenu *menu);

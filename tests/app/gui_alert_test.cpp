@@ -1,0 +1,126 @@
+// The program with a display, through the window tests' harness: a plug-in's
+// standard alert becomes a real window of the toolkit on the test's own X
+// server, it looks as its reviewed reference does, and keys answer it
+// (Return the default button, Escape the cancel button); and the display
+// rectangles a plug-in reads on a server with two monitors; and a plug-in's
+// popup menu, which looks as reviewed and answers the keys.
+#include "gui_session.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zun_test;
+using namespace std::chrono_literals;
+
+class WindowTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        ZUN_REQUIRE_GUI_TOOLS();
+        write_searchpath(ZUN_TEST_BUNDLES_DIR);
+    }
+    void TearDown() override
+    {
+        unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+    }
+
+    // A patcher whose load-bang bangs one box of the given text.
+    static std::string patcher_banging(const std::string &cls, const std::string &args = "")
+    {
+        std::string folder = std::string(getenv("HOME")) + "/windows";
+        mkdir(folder.c_str(), 0755);
+        // Not named after the class: the patcher's own folder is searched
+        // first, and a file of that name would be taken for the class.
+        std::string file = folder + "/banging_" + cls + ".json";
+        std::ofstream(file) << R"({"patcher": {"boxes": [)"
+                            << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
+                            << R"( "patching_rect": [10, 10, 60, 22]}},)"
+                            << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": ")" << cls << args << R"(",)"
+                            << R"( "patching_rect": [10, 60, 60, 22]}}],)"
+                            << R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
+        return file;
+    }
+};
+
+TEST_F(WindowTest, APlugInsAlertIsAWindowThatLooksAsReviewedAndKeysAnswer)
+{
+    struct Case {
+        const char *key;
+        const char *answer;
+    };
+    for (const Case &c : {Case{"Return", "chose 1"}, Case{"Escape", "chose 2"}}) {
+        SCOPED_TRACE(c.key);
+        XServer x;
+        ASSERT_TRUE(x.started());
+        auto zun = start_program(x, {patcher_banging("zunguitest")});
+        ASSERT_TRUE(zun->started());
+        std::string why;
+        std::string id = wait_for_window(x, "^Zun window test$", 30s, &why);
+        ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
+        WindowGeometry g = window_geometry(x, id);
+        EXPECT_GT(g.width, 0);
+        if (c.answer == std::string("chose 1")) {
+            ASSERT_FALSE(capture_window(x, id, "alert_window", &why).empty()) << why;
+            EXPECT_TRUE(matches_reference("alert_window"));
+        }
+        run_tool({"xdotool", "mousemove", "--window", id, "5", "5"}, x.display());
+        run_tool({"xdotool", "key", "--clearmodifiers", c.key}, x.display());
+        EXPECT_TRUE(zun->wait_for_line(c.answer, 20s)) << zun->output();
+        EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
+    }
+}
+
+TEST_F(WindowTest, APlugInReadsTheRectanglesOfTwoMonitors)
+{
+    XServer x(true);
+    ASSERT_TRUE(x.started());
+    auto zun = start_program(x, {patcher_banging("zunguitest", " displays")});
+    ASSERT_TRUE(zun->started());
+    ASSERT_TRUE(zun->wait_for_text("forpoint", 30s)) << zun->output();
+    ASSERT_TRUE(zun->wait_for_line("forpoint 0 0 1280 1024", 5s)) << zun->output();
+    // Xvfb lays both screens at the origin, and the toolkit then gives the
+    // second, covered by the first, no area of its own: only its count and
+    // the first screen's rectangle can be checked here.
+    for (const char *line : {"displays 2", "display 0 0 0 1280 1024", "all 0 0 1280 1024"})
+        EXPECT_NE(zun->output().find(std::string(line) + "\n"), std::string::npos) << line << "\n" << zun->output();
+    EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
+}
+
+TEST_F(WindowTest, APlugInsPopupMenuLooksAsReviewedAndReturnsTheItemChosen)
+{
+    struct Case {
+        std::vector<std::string> keys;
+        const char *answer;
+    };
+    // The third item is the fourth line: a separator lies between the second and the third.
+    for (const Case &c : {Case{{"Down", "Down", "Down", "Return"}, "chose 3"}, Case{{"Escape"}, "chose 0"}}) {
+        SCOPED_TRACE(c.answer);
+        XServer x;
+        ASSERT_TRUE(x.started());
+        auto zun = start_program(x, {patcher_banging("zunguitest", " menu")});
+        ASSERT_TRUE(zun->started());
+        std::string why;
+        std::string id = wait_for_window(x, "^menu$", 30s, &why);
+        ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
+        if (c.keys.size() > 1) {
+            ASSERT_FALSE(capture_window(x, id, "popup_menu", &why).empty()) << why;
+            EXPECT_TRUE(matches_reference("popup_menu"));
+        }
+        ASSERT_TRUE(wait_for_focus(x, id, 10s, &why)) << why;
+        for (const std::string &key : c.keys)
+            run_tool({"xdotool", "key", "--clearmodifiers", key}, x.display());
+        EXPECT_TRUE(zun->wait_for_line(c.answer, 20s)) << zun->output();
+        EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+// Compiled as C11: every public header of the box views' library, with the
+// calls a plug-in written in C makes through them. The C test runs without a
+// display: no pointer, no display, no modifiers held, no menu shown.
+#include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/jpopupmenu.h"
+
+#include "c_api.h"
+
+int c_api_views(void)
+{
+    int before = c_api_failures();
+    int x = 7, y = 7;
+    jmouse_getposition_global(&x, &y);
+    C_API_CHECK(x == 0 && y == 0);
+    jmouse_getposition_global(NULL, NULL);
+    C_API_CHECK(jmonitor_getnumdisplays() == 0);
+    t_rect r = {1, 1, 1, 1};
+    t_pt p = {10.7, 3.2};
+    jmonitor_getdisplayrect_forpoint(1, p, &r);
+    C_API_CHECK(r.x == 0 && r.width == 0);
+    C_API_CHECK(jkeyboard_getcurrentmodifiers() == 0);
+    t_jpopupmenu *menu = jpopupmenu_create();
+    C_API_CHECK(menu != NULL);
+    t_jrgba red = {1, 0, 0, 1};
+    jpopupmenu_additem(menu, 1, "One", &red, 1, 0, NULL);
+    jpopupmenu_addseperator(menu);
+    t_pt at = {20, 20};
+    C_API_CHECK(jpopupmenu_popup(menu, at, 1) == 0);   // no display: nothing chosen
+    C_API_CHECK(jpopupmenu_destroy(menu) == 0);
+    return c_api_failures() - before;
+}

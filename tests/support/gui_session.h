@@ -1,0 +1,449 @@
+// The window tests' harness: a private X server (Xvfb on a free display,
+// one screen of 1280x1024x24, or two side by side under Xinerama), an
+// optional window manager (openbox with the configuration kept beside this
+// file), the real program run on that display with only the project's
+// fonts, waits on conditions with time-outs that report what was seen, the
+// X tools that drive it (xdotool) and capture it (import), and the
+// comparison of a capture with a reviewed reference picture (compare).
+// Each test owns its server, so tests run side by side; everything started
+// here is ended by its holder's destructor, even when the test fails.
+// References are made by scripts/gui_reference.sh alone, never by a test.
+#pragma once
+
+#include "program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace zun_test {
+
+// The harness's own files: the window manager's configuration and the fonts.
+constexpr const char *k_gui_support_dir = ZUN_SOURCE_DIR "/tests/support/gui";
+// The reviewed reference pictures, one PNG per picture name.
+constexpr const char *k_gui_reference_dir = ZUN_SOURCE_DIR "/tests/references";
+// The only font folders the program sees.
+constexpr const char *k_gui_font_dirs = "/usr/share/fonts/truetype/dejavu;/usr/share/fonts/truetype/liberation2";
+
+// The environment of the test with DISPLAY replaced.
+inline std::vector<std::string> environment_with_display(const std::string &display)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            env.push_back(*e);
+    env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+// Starts argv (looked up on PATH) with env; its standard output and error go
+// to out_fd (or /dev/null when -1); the process id, or -1.
+inline pid_t spawn_with(const std::vector<std::string> &argv, const std::vector<std::string> &env, int out_fd,
+                        const std::vector<int> &close_fds = {})
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    for (int fd : close_fds)
+        posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<std::string> a = argv, e = env;
+    std::vector<char *> av, ev;
+    for (std::string &s : a)
+        av.push_back(s.data());
+    av.push_back(nullptr);
+    for (std::string &s : e)
+        ev.push_back(s.data());
+    ev.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), ev.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Ends a process started here: SIGTERM, then SIGKILL after a grace period.
+inline void end_process(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    auto end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// What a tool printed (standard output and error together) and its exit
+// status; status -1 when it could not start or did not end in time.
+struct ToolResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs an X tool on display and waits for it, at most timeout.
+inline ToolResult run_tool(const std::vector<std::string> &argv, const std::string &display,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    ToolResult r;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return r;
+    pid_t pid = spawn_with(argv, environment_with_display(display), fds[1], {fds[0]});
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        r.out = "cannot start " + argv[0];
+        return r;
+    }
+    auto end = Clock::now() + timeout;
+    for (;;) {
+        pollfd p = {fds[0], POLLIN, 0};
+        if (Clock::now() >= end)
+            break;
+        if (poll(&p, 1, 50) > 0) {
+            char buf[4096];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            r.out.append(buf, (size_t)n);
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (Clock::now() < end && waitpid(pid, &status, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (Clock::now() >= end && waitpid(pid, &status, WNOHANG) == 0) {
+        end_process(pid);
+        r.out += "\n(" + argv[0] + " did not end in time)";
+        return r;
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Polls condition until it holds or timeout passes; false then, with what
+// describe says about the last state seen added to why.
+inline bool wait_until(const std::function<bool()> &condition, std::chrono::milliseconds timeout,
+                       const std::function<std::string()> &describe, std::string *why)
+{
+    auto end = Clock::now() + timeout;
+    do {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    } while (Clock::now() < end);
+    if (condition())
+        return true;
+    if (why)
+        *why = describe();
+    return false;
+}
+
+// A private X server on a display no one else uses, found by the server
+// itself (-displayfd); ended when the holder goes.
+class XServer {
+public:
+    // One screen of 1280x1024x24; with two_screens, a second of 800x600x24
+    // joined to it by Xinerama, which the toolkit reads the monitors from
+    // when no window manager is running (Xvfb puts both at the origin).
+    explicit XServer(bool two_screens = false)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
+        if (two_screens)
+            argv.insert(argv.end(), {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+        else
+            argv.insert(argv.end(), {"-screen", "0", "1280x1024x24"});
+        pid_ = spawn_with(argv, environment_with_display(""), -1, {fds[0]});
+        close(fds[1]);
+        std::string number;
+        auto end = Clock::now() + std::chrono::seconds(20);
+        while (pid_ > 0 && Clock::now() < end && number.find('\n') == std::string::npos) {
+            pollfd p = {fds[0], POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                char buf[32];
+                ssize_t n = read(fds[0], buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                number.append(buf, (size_t)n);
+            }
+        }
+        close(fds[0]);
+        if (number.find('\n') != std::string::npos)
+            display_ = ":" + number.substr(0, number.find('\n'));
+    }
+    ~XServer() { end_process(pid_); }
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    bool started() const { return !display_.empty(); }
+    // ":N", or empty when the server did not start.
+    const std::string &display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// openbox on a server, with the configuration kept in the repository;
+// started() once it manages the screen.
+class WindowManager {
+public:
+    explicit WindowManager(const XServer &x) : display_(x.display())
+    {
+        std::string config = std::string(k_gui_support_dir) + "/openbox.xml";
+        pid_ = spawn_with({"openbox", "--config-file", config}, environment_with_display(display_), -1);
+        if (pid_ > 0)
+            managing_ = wait_until([&] { return run_tool({"wmctrl", "-m"}, display_).status == 0; },
+                                   std::chrono::seconds(20), [] { return std::string(); }, nullptr);
+    }
+    ~WindowManager() { end_process(pid_); }
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    bool started() const { return managing_; }
+
+private:
+    std::string display_;
+    pid_t pid_ = -1;
+    bool managing_ = false;
+};
+
+// The environment the program gets on a test server: the display, and the
+// project's own fontconfig file and font folders, so that only those fonts exist.
+inline std::vector<std::string> gui_environment(const XServer &x)
+{
+    return {"DISPLAY=" + x.display(), std::string("FONTCONFIG_FILE=") + k_gui_support_dir + "/fonts.conf",
+            std::string("JUCE_FONT_PATH=") + k_gui_font_dirs};
+}
+
+// The real program on a test server, in the test program's private home.
+inline std::unique_ptr<Program> start_program(const XServer &x, const std::vector<std::string> &args)
+{
+    return std::make_unique<Program>(args, gui_environment(x));
+}
+
+// Trims the ends of text.
+inline std::string trimmed(const std::string &text)
+{
+    size_t a = text.find_first_not_of(" \t\r\n"), b = text.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
+// The identifier of the first window on display whose name matches title
+// (an extended regular expression) and that is mapped; empty after timeout,
+// with the display's visible windows in why.
+inline std::string wait_for_window(const XServer &x, const std::string &title, std::chrono::milliseconds timeout,
+                                   std::string *why)
+{
+    std::string id;
+    auto found = [&] {
+        ToolResult r = run_tool({"xdotool", "search", "--onlyvisible", "--name", title}, x.display());
+        id = r.status == 0 ? trimmed(r.out.substr(0, r.out.find('\n'))) : "";
+        return !id.empty();
+    };
+    auto seen = [&] {
+        ToolResult r = run_tool({"xdotool", "search", "--onlyvisible", "--name", ".*", "getwindowname", "%@"},
+                                x.display());
+        return "no visible window named /" + title + "/; visible windows: [" + r.out + "]";
+    };
+    return wait_until(found, timeout, seen, why) ? id : std::string();
+}
+
+// True once the window (by identifier) has the keyboard focus, so that keys
+// sent reach it; false after timeout, with the focused window in why.
+inline bool wait_for_focus(const XServer &x, const std::string &id, std::chrono::milliseconds timeout,
+                           std::string *why)
+{
+    std::string focused;
+    auto has = [&] {
+        focused = trimmed(run_tool({"xdotool", "getwindowfocus"}, x.display()).out);
+        return focused == id;
+    };
+    return wait_until(has, timeout, [&] { return "the focus is on " + focused + ", not " + id; }, why);
+}
+
+// A window's place and size on its screen, as xdotool reports them.
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline WindowGeometry window_geometry(const XServer &x, const std::string &id)
+{
+    WindowGeometry g;
+    ToolResult r = run_tool({"xdotool", "getwindowgeometry", "--shell", id}, x.display());
+    for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) {
+        std::string line = r.out.substr(at, nl - at);
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq);
+        int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X")
+            g.x = value;
+        else if (key == "Y")
+            g.y = value;
+        else if (key == "WIDTH")
+            g.width = value;
+        else if (key == "HEIGHT")
+            g.height = value;
+    }
+    return g;
+}
+
+// Where a test works on its pictures: a folder in its private home, so that
+// runs of one test side by side (whole and shuffled) never share a file.
+inline std::string gui_work_dir(const std::string &name)
+{
+    std::string dir = std::string(getenv("HOME")) + "/gui-" + name;
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+// Where a test leaves its pictures (actual and difference) for review,
+// outside its private home so that they outlive the run: the build's
+// gui-output/NAME folder.
+inline std::string gui_output_dir(const std::string &name)
+{
+    std::string dir = std::string(ZUN_GUI_OUTPUT_DIR);
+    mkdir(dir.c_str(), 0755);
+    dir += "/" + name;
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+// Copies a picture of the work folder to the output folder whole (through a
+// file of its own and a rename), so that runs side by side leave whole files.
+inline void publish_picture(const std::string &name, const std::string &file)
+{
+    std::string from = gui_work_dir(name) + "/" + file, to = gui_output_dir(name) + "/" + file;
+    std::string part = to + "." + std::to_string(getpid());
+    if (run_tool({"cp", from, part}, "").status == 0)
+        rename(part.c_str(), to.c_str());
+}
+
+// Captures a window (by identifier) into the picture name's actual.png once
+// it has settled (two captures in a row alike, within timeout, so that a
+// window still painting is not taken); the file's path, or empty with the
+// tools' words in why.
+inline std::string capture_window(const XServer &x, const std::string &id, const std::string &name,
+                                  std::string *why, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    std::string dir = gui_work_dir(name), file = dir + "/actual.png", before = dir + "/previous.png";
+    unlink(file.c_str());
+    std::string last;
+    auto settled = [&] {
+        rename(file.c_str(), before.c_str());
+        ToolResult r = run_tool({"import", "-window", id, "png:" + file}, x.display());
+        if (r.status != 0) {
+            last = "import failed: " + r.out;
+            return false;
+        }
+        ToolResult c = run_tool({"compare", "-metric", "AE", file, before, "null:"}, "");
+        last = "the window kept changing: " + c.out;
+        return c.status == 0 && std::atof(trimmed(c.out).c_str()) == 0;
+    };
+    bool ok = wait_until(settled, timeout, [&] { return last; }, why);
+    unlink(before.c_str());
+    if (!ok)
+        return std::string();
+    publish_picture(name, "actual.png");
+    return file;
+}
+
+// The outcome of comparing a capture with its reference.
+struct PictureMatch {
+    bool compared = false;      // both pictures read and of one size
+    double differing = 0;       // pixels differing by more than the fuzz
+    double total = 0;           // pixels in the picture
+    std::string report;         // what a failing test shows
+};
+
+// The size "WxH" of a picture, by identify.
+inline std::string picture_size(const std::string &file)
+{
+    return trimmed(run_tool({"identify", "-format", "%wx%h", file}, "").out);
+}
+
+// Compares the picture name's actual.png with its reviewed reference,
+// counting pixels that differ by more than 3 % (the difference picture is
+// kept beside the actual one).
+inline PictureMatch compare_with_reference(const std::string &name)
+{
+    PictureMatch m;
+    std::string dir = gui_work_dir(name), actual = dir + "/actual.png", diff = dir + "/difference.png";
+    std::string reference = std::string(k_gui_reference_dir) + "/" + name + ".png";
+    std::string kept = gui_output_dir(name);
+    std::string hint = "; actual picture " + kept + "/actual.png; after review, scripts/gui_reference.sh " +
+                       name + " makes it the reference";
+    if (access(reference.c_str(), R_OK) != 0) {
+        m.report = "no reference " + reference + hint;
+        return m;
+    }
+    std::string ref_size = picture_size(reference), act_size = picture_size(actual);
+    if (ref_size != act_size || ref_size.empty()) {
+        m.report = "size " + act_size + " where the reference has " + ref_size + hint;
+        return m;
+    }
+    ToolResult r = run_tool({"compare", "-metric", "AE", "-fuzz", "3%", actual, reference, diff}, "");
+    if (r.status != 0 && r.status != 1) {
+        m.report = "compare failed: " + r.out + hint;
+        return m;
+    }
+    size_t x = ref_size.find('x');
+    m.total = std::atof(ref_size.c_str()) * std::atof(ref_size.c_str() + x + 1);
+    m.differing = std::atof(trimmed(r.out).c_str());
+    m.compared = true;
+    publish_picture(name, "difference.png");
+    m.report = std::to_string((long)m.differing) + " of " + std::to_string((long)m.total) +
+               " pixels differ; difference picture " + kept + "/difference.png" + hint;
+    return m;
+}
+
+// True when at most bound (a share of the pixels; 0.5 % unless a test says)
+// of the capture differs from its reference; the report otherwise.
+inline ::testing::AssertionResult matches_reference(const std::string &name, double bound = 0.005)
+{
+    PictureMatch m = compare_with_reference(name);
+    if (m.compared && m.differing <= bound * m.total)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": " << m.report;
+}
+
+// Skips a window test on a machine without the X tools (the install script
+// brings them).
+#define ZUN_REQUIRE_GUI_TOOLS()                                                                            \
+    do {                                                                                                   \
+        for (const char *tool : {"Xvfb", "xdotool", "import", "compare", "openbox", "wmctrl"})             \
+            if (::zun_test::run_tool({"sh", "-c", std::string("command -v ") + tool}, "").status != 0)     \
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)";        \
+    } while (0)
+
+} // namespace zun_test
