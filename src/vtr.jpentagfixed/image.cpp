@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The pixel buffer's size, or 0 when the sizes are not positive or no int holds it.
@@ -146,6 +148,16 @@ int write_pgm(const image *im, const char *path)
     });
 }
 
+// True when at least count bytes follow the file's current position.
+static bool holds_bytes(FILE *f, size_t count)
+{
+    struct stat st;
+    long at = ftell(f);
+    if (at < 0 || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < at)
+        return false;
+    return size_t(st.st_size - at) >= count;
+}
+
 image *read_ppm(const char *path)
 {
     FILE *f = path ? fopen(path, "rb") : nullptr;
@@ -153,7 +165,9 @@ image *read_ppm(const char *path)
         return nullptr;
     int width = 0, height = 0;
     image *im = nullptr;
-    if (read_header(f, &width, &height)) {
+    // A header naming more pixels than the file holds is refused before
+    // anything is allocated for them.
+    if (read_header(f, &width, &height) && holds_bytes(f, size_t(width) * size_t(height) * 3)) {
         im = static_cast<image *>(calloc(1, sizeof(image)));
         if (im)
             image_create_blank(im, width, height, 4);
@@ -167,7 +181,7 @@ image *read_ppm(const char *path)
     }
     bool whole = im != nullptr;
     const size_t pixels = whole ? size_t(width) * size_t(height) : 0;
-    std::vector<unsigned char> row(size_t(width > 0 ? width : 0) * 3);
+    std::vector<unsigned char> row(whole ? size_t(width) * 3 : 0);
     for (size_t done = 0; whole && done < pixels; done += size_t(width)) {
         whole = fread(row.data(), 1, row.size(), f) == row.size();
         for (size_t x = 0; whole && x < size_t(width); ++x) {
