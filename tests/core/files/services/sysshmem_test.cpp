@@ -88,8 +88,15 @@ TEST(Sysshmem, ASecondProcessSeesTheBytesReadOnlyAndCannotWrite)
     }
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_TRUE(WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGBUS);
+    // The fault ends the child by its signal; under the sanitizers their own
+    // fault handler reports it and exits with a status of its own, or aborts
+    // (abort_on_error), instead.
+    if (WIFSIGNALED(status))
+        EXPECT_TRUE(WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT);
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2 &&
+                    WEXITSTATUS(status) != 3)
+            << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(bytes[0], 0);
     EXPECT_EQ(sysshmem_close(h), 0);
     shm_unlink(("/" + name).c_str());
