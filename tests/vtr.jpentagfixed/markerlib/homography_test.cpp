@@ -1,5 +1,5 @@
 // Homographies: mapping, corner ordering and the bow-tie repair, the
-// closed form against the Part's corners and against OpenCV on random
+// closed form against the unit square's corners and against OpenCV on random
 // quads, the four-point and least-squares estimators against numpy with
 // their failures, products and inverses, the camera matrix, angles and pose.
 #include "vtr.jpentagfixed/markerlib/homography.h"

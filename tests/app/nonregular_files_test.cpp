@@ -39,7 +39,7 @@ mode_t kind_of(const std::string &file)
     return lstat(file.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
-class SpecialFiles : public ProgramTest {
+class NonRegularFiles : public ProgramTest {
 protected:
     void SetUp() override
     {
@@ -57,7 +57,7 @@ protected:
     std::vector<std::string> made;   // removed after the test
 };
 
-TEST_F(SpecialFiles, APreferencesLinkToARealFileIsFollowedAndStays)
+TEST_F(NonRegularFiles, APreferencesLinkToARealFileIsFollowedAndStays)
 {
     std::string real = std::string(getenv("HOME")) + "/my-preferences.json";
     std::ofstream(real) << "{}";
@@ -73,7 +73,7 @@ TEST_F(SpecialFiles, APreferencesLinkToARealFileIsFollowedAndStays)
 
 // Reading a pipe would wait for a writer forever, and a device may never
 // end: each is refused unopened, and the save at quit refuses to replace it.
-TEST_F(SpecialFiles, PreferencesThatArePipesOrDevicesAreRefusedAndStartAndQuitFinishPromptly)
+TEST_F(NonRegularFiles, PreferencesThatArePipesOrDevicesAreRefusedAndStartAndQuitFinishPromptly)
 {
     struct Case {
         const char *label;
@@ -98,7 +98,7 @@ TEST_F(SpecialFiles, PreferencesThatArePipesOrDevicesAreRefusedAndStartAndQuitFi
     }
 }
 
-TEST_F(SpecialFiles, OverSizePreferencesAreRefusedAndReplacedAtQuit)
+TEST_F(NonRegularFiles, OverSizePreferencesAreRefusedAndReplacedAtQuit)
 {
     {
         std::ofstream(preferences_file()) << "{\"preferences\": {}}";
@@ -118,7 +118,7 @@ TEST_F(SpecialFiles, OverSizePreferencesAreRefusedAndReplacedAtQuit)
 
 // The writer's temporary files carry its process number: those of a process
 // that no longer runs are stale, those of a running one and other files stay.
-TEST_F(SpecialFiles, StaleTemporaryFilesOfAnEndedWriterAreRemovedAtStartUp)
+TEST_F(NonRegularFiles, StaleTemporaryFilesOfAnEndedWriterAreRemovedAtStartUp)
 {
     pid_t ended = fork();
     if (ended == 0)
@@ -147,7 +147,7 @@ TEST_F(SpecialFiles, StaleTemporaryFilesOfAnEndedWriterAreRemovedAtStartUp)
 }
 
 // Opening a pipe with no writer would wait for one forever.
-TEST_F(SpecialFiles, ADocumentThatIsAPipeOrADeviceIsRefusedWithALine)
+TEST_F(NonRegularFiles, ADocumentThatIsAPipeOrADeviceIsRefusedWithALine)
 {
     struct Case {
         const char *file;
@@ -156,7 +156,7 @@ TEST_F(SpecialFiles, ADocumentThatIsAPipeOrADeviceIsRefusedWithALine)
         {"pipe.zunpat", "error parsing patcher file pipe.zunpat"},
         {"zero.zunpat", "zero: can't load, error -1"},
     };
-    const std::string folder = std::string(getenv("HOME")) + "/special";
+    const std::string folder = std::string(getenv("HOME")) + "/nonregular";
     mkdir(folder.c_str(), 0755);
     unlink((folder + "/pipe.zunpat").c_str());
     unlink((folder + "/zero.zunpat").c_str());
