@@ -632,6 +632,7 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)patcher_inspector_fontattr, "inspector_fontattr", ATOMTYPE_CANT, 0);
     jpatcher_loadbang_addmethods(c);
     jpatcher_query_addmethods(c);
+    jpatcher_script_addmessages(c);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
+#include "jpatcherlib/patcher/jpatcher_script.h"
 #include "jpatcherlib/patcher/jpatcher_query.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
