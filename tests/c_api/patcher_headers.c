@@ -27,6 +27,8 @@
 #include "jpatcherlib/patcher/jpatcher_values.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
+#include "jpatcherlib/patcher/jpatcher_script.h"
+#include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 #include "jpatcherlib/patcher/file/jpatcher_coll.h"
 #include "jpatcherlib/patcher/file/jpatcher_depend.h"

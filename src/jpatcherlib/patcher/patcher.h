@@ -15,6 +15,7 @@
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
 #include "jpatcherlib/patcher/jpatcher_script.h"
+#include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/jpatcher_query.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
