@@ -217,12 +217,14 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     return x;
 }
 
-void *jpatcher_pop(t_jpatcher *x, long)
+void *jpatcher_pop(t_jpatcher *x, long show)
 {
     if (!x)
         return nullptr;
     jpatcher_sym_poundp()->s_thing = x->p_parentpatcher;
     jpatcher_sym_poundb()->s_thing = x->p_parentbox;
+    if (show && !g_jpatcher_keepclosed)
+        jpatcher_vis(x);
     x->p_importing = 0;
     // A patcher just built holds what its file holds: nothing to save yet.
     x->p_dirty = 0;

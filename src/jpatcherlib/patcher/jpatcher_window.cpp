@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/files/io/filetype.h"
+#include "core/files/paths/path.h"
 #include "core/files/search/patcherload_seam.h"
 #include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/post.h"
@@ -138,6 +138,11 @@ void frontnocheck_deferred(t_jpatcher *x, t_symbol *, short, t_atom *)
     jpatcher_dofrontnocheck(x);
 }
 
+void select_deferred(t_jpatcher *x, t_symbol *, short, t_atom *)
+{
+    jpatcher_doselect(x);
+}
+
 } // namespace
 
 // ---- Views.
@@ -196,6 +201,20 @@ void jpatcher_frontnocheck(t_jpatcher *x)
 {
     if (x)
         defer_low(x, (method)frontnocheck_deferred, nullptr, 0, nullptr);
+}
+
+void jpatcher_select(t_jpatcher *x)
+{
+    if (x)
+        defer_low(x, (method)select_deferred, nullptr, 0, nullptr);
+}
+
+void jpatcher_doselect(t_jpatcher *x)
+{
+    auto top = window_seam().topwindow_object;
+    t_object *front = top ? top() : nullptr;
+    if (front && x && x->p_views && linklist_objptr2index(x->p_views, front) >= 0)
+        object_method(front, JSYM("select"));
 }
 
 void jpatcher_ownervis(t_jpatcher *x, t_object *owner)
@@ -507,6 +526,7 @@ void jpatcher_window_addmessages(t_class *c)
     class_addmethod(c, (method)jpatcher_vis, "mousedoubleclick", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_front, "front", 0);
     class_addmethod(c, (method)jpatcher_frontnocheck, "frontnocheck", 0);
+    class_addmethod(c, (method)jpatcher_select, "select", 0);
     class_addmethod(c, (method)jpatcher_ownervis, "ownervis", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_makeview, "makeview", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_wclose, "wclose", 0);

@@ -40,6 +40,10 @@ ZUN_EXTERN void jpatcher_front(t_jpatcher *x);
 ZUN_EXTERN void jpatcher_frontnocheck(t_jpatcher *x);
 ZUN_EXTERN void jpatcher_dofront(t_jpatcher *x);
 ZUN_EXTERN void jpatcher_dofrontnocheck(t_jpatcher *x);
+// Message "select": queues the do-form, which sends "select" to the front
+// window's view when that window is active and shows this patcher.
+ZUN_EXTERN void jpatcher_select(t_jpatcher *x);
+ZUN_EXTERN void jpatcher_doselect(t_jpatcher *x);
 // Message "ownervis": the first view gets the owner, or a view is made with
 // it; then the patcher is shown.
 ZUN_EXTERN void jpatcher_ownervis(t_jpatcher *x, t_object *owner);

@@ -175,6 +175,7 @@ const std::map<std::string, std::string> k_waiting = {
     {"shell.recent_add", "the shell's recent-files list"},
     {"shell.fontmap_getmapping", "the font map of the periphery: font substitution for old patchers"},
     {"window.console_show", "the console window"},
+    {"window.topwindow_object", "the window object and its top-level windows"},
     {"window.view_setrect", "patcher windows: the patcher editing view in a window"},
     {"window.errorview", "patcher windows: the window frame's message bar"},
     {"window.view_isvisible", "patcher windows: the patcher editing view in a window"},

@@ -20,7 +20,10 @@
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/objects/object_call.h"
+#include "core/files/paths/path.h"
+#include "core/files/search/patcherload_seam.h"
 #include "core/kernel/seams/shell_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
@@ -82,6 +85,11 @@ void fakeview_moveifoffdisplay(FakeView *x)
     x->log->push_back("moveifoffdisplay");
 }
 
+void fakeview_select(FakeView *x)
+{
+    x->log->push_back("select");
+}
+
 void *fakeview_tinge(FakeView *x, long count, t_atom *, long keep)
 {
     x->log->push_back("tinge " + std::to_string(count) + " keep " + std::to_string(keep));
@@ -138,6 +146,7 @@ t_class *fakeview_class()
         for (const char *name : {"patchernotify", "boxnotify", "linenotify"})
             class_addmethod(made, (method)fakeview_patchernotify, name, ATOMTYPE_GIMME, 0);
         class_addmethod(made, (method)fakeview_moveifoffdisplay, "moveifoffdisplay", 0);
+        class_addmethod(made, (method)fakeview_select, "select", 0);
         class_addmethod(made, (method)fakeview_tinge, "tinge", ATOMTYPE_CANT, 0);
         class_addmethod(made, (method)fakeview_fadetinge, "fadetinge", ATOMTYPE_CANT, 0);
         class_addmethod(made, (method)fakeview_getframecomponent, "getframecomponent", ATOMTYPE_CANT, 0);
@@ -249,6 +258,14 @@ TEST_F(Windows, RequestsBeforeAnyViewReachTheFirstViewInOrder)
     send("window", {S("size"), L(1), L(2), L(3), L(4)});
     EXPECT_EQ(log(0).back(), "window size 1 2 3 4");
     EXPECT_EQ(p.get()->p_vismessages, nullptr);
+}
+
+TEST_F(Windows, PopShowsThePatcherOnlyWhenAsked)
+{
+    jpatcher_pop(p, 0);
+    EXPECT_EQ(jpatcher_getnumviews(p), 0);
+    jpatcher_pop(p, 1);
+    EXPECT_EQ(jpatcher_getnumviews(p), 1);
 }
 
 TEST_F(Windows, ShowingWithoutAViewKeepsTheRequestsForLater)
@@ -468,5 +485,51 @@ TEST_F(Windows, NewDefaultPatchersAreUntitledAndShown)
     EXPECT_EQ(jpatcher_getnumviews(made), 1);
     object_free(made);
 
+}
+
+TEST_F(Windows, SelectGoesToTheFrontViewOnlyWhenItShowsThisPatcher)
+{
+    static t_object *s_front = nullptr;
+    jpatcher_makeview(p, nullptr);
+    Patcher other;
+    t_object *elsewhere = jpatcher_makeview(other, nullptr);
+    t_window_seam windows = window_seam();
+    windows.topwindow_object = [] { return s_front; };
+    SeamScope<t_window_seam> scope(window_seam_install, windows);
+    s_front = elsewhere;
+    send("select", {});
+    sched_dequeue();
+    s_front = jpatcher_getfirstview(p);
+    send("select", {});
+    EXPECT_TRUE(log(0).empty());   // only when the queue runs
+    sched_dequeue();
+    EXPECT_EQ(log(0), (std::vector<std::string>{"select"}));
+    EXPECT_TRUE(((FakeView *)elsewhere)->log->empty());
+}
+
+TEST_F(Windows, OpenoriginalOpensTheFileOrElseTheSourceFileAndShowsIt)
+{
+    static std::vector<std::string> s_opened;
+    static std::vector<t_object *> s_made;
+    s_opened.clear();
+    s_made.clear();
+    t_patcherload_seam load = patcherload_seam();
+    load.fileload_type = [](const char *name, short path, t_fourcc) -> void * {
+        s_opened.push_back(std::string(name) + " in " + std::to_string(path));
+        s_made.push_back((t_object *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+        return s_made.back();
+    };
+    SeamScope<t_patcherload_seam> scope(patcherload_seam_install, load);
+
     EXPECT_EQ(jpatcher_openoriginal(p), -1);   // neither a file nor a source file
+    p.get()->p_sourcefilename = gensym("source.zunpat");
+    p.get()->p_path = -5;
+    EXPECT_EQ(object_method(p, gensym("openoriginal")), nullptr);
+    p.get()->p_filename = gensym("own.zunpat");
+    EXPECT_EQ(jpatcher_openoriginal(p), 0);
+    EXPECT_EQ(s_opened, (std::vector<std::string>{"source.zunpat in -5", "own.zunpat in -5"}));
+    for (t_object *made : s_made) {
+        EXPECT_EQ(jpatcher_getnumviews((t_jpatcher *)made), 1);
+        object_free(made);
+    }
 }
