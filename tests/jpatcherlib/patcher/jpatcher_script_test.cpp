@@ -306,6 +306,21 @@ TEST_F(Script, BoxFlagsOrderAndDeletion)
 
 TEST_F(Script, ClassAndNthNameBoxesOfThisPatcherOnly)
 {
+    // The only "zunrelay" lies in a subpatcher, which the search leaves out.
+    std::string inner = patcher_json({newobj_json("obj-1", "zunrelay b")});
+    Patcher outer(patcher_json({subbox_json("zuntestsub", "obj-9", "sub", inner)}));
+    t_object *sub = jbox_getobject(jpatcher_getfirstobject(outer));
+    ASSERT_EQ(object_classname(sub), gensym("jpatcher"));
+    for (const char *command : {"nth", "class"}) {
+        t_atom av[] = {S(command), S("inner"), S("zunrelay"), command[0] == 'n' ? L(1) : S("b")};
+        object_method_typed(outer, gensym("script"), 4, av, nullptr);
+    }
+    EXPECT_EQ(jpatcher_getnamedbox(outer, gensym("inner")), nullptr);
+    EXPECT_EQ(jpatcher_getnamedbox((t_jpatcher *)sub, gensym("inner")), nullptr);
+}
+
+TEST_F(Script, ClassAndNthNameBoxesInBoxListOrder)
+{
     make("one", {S("zunrelay"), S("a"), L(1)});
     make("two", {S("zunrelay"), S("b")});
     t_jbox *three = make("three", {S("zunrelay"), S("a"), F(1)});
