@@ -11,11 +11,17 @@
 #include "creation_standin.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
+#include "seam_scope.h"
+#include "test_folder.h"
+
+#include <fstream>
 
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/messages/msg_debug.h"
+#include "core/files/paths/path.h"
 #include "core/kernel/objects/mess.h"
+#include "jpatcherlib/patcher/edit/edit_seam.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
@@ -265,5 +271,56 @@ TEST(CreateRetype, RetypingAnObjectBoxIsUndoneAndRedone)
     EXPECT_EQ(cords(p), 1);
     jpatchercontroller_redo(c);
     EXPECT_EQ(text_of(box(p, "obj-1")), "zunrelay b");
+    EXPECT_EQ(cords(p), 1);
+}
+
+namespace {
+
+struct PasteFile : TestFolder {
+    Patcher p{patcher_json({testbox_json("obj-1", 10, 50)})};
+    t_jpatchercontroller *c = controller(p);
+    short saved = path_getdefault();
+    void TearDown() override
+    {
+        path_setdefault(saved, 0);
+        TestFolder::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(PasteFile, AFileIsPastedWithItsCornerAtThePointAndAMissingOneAnswersMinusOne)
+{
+    std::ofstream(root + "/dropped.json") << "{\"patcher\": " << patcher_json({testbox_json("obj-1", 0, 0)}) << "}";
+    path_setdefault(rootid, 0);
+    EXPECT_EQ(jpatchercontroller_pastefileat(c, gensym("nosuchfile.json"), 0, 0), -1);
+    EXPECT_EQ(jpatchercontroller_canundo(c), 0);
+    EXPECT_EQ(jpatchercontroller_pastefileat(c, gensym("dropped.json"), 200, 100), 0);
+    ASSERT_EQ(boxes(p).size(), 2u);
+    t_rect r = rect_of(boxes(p).back());
+    EXPECT_EQ(r.x, 200);
+    EXPECT_EQ(r.y, 100);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(boxes(p).size(), 1u);
+}
+
+TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZero)
+{
+    t_edit_seam t = edit_seam();
+    t.prototype_getdictionary = [](t_symbol *, t_symbol *name) -> t_dictionary * {
+        if (name != gensym("wide"))
+            return nullptr;
+        return dictionary_from_json(R"({"boxes": [{"box": {"zunclass": "zuntestbox", "patching_rect": [0, 0, 300, 22],
+                                                            "numinlets": 1, "numoutlets": 1}}]})");
+    };
+    SeamScope<t_edit_seam> scope(edit_seam_install, t);
+    EXPECT_EQ(jpatchercontroller_applyboxprototype(c, box(p, "obj-2"), gensym("none"), 0), -1);
+    EXPECT_EQ(jpatchercontroller_applyboxprototype(c, box(p, "obj-2"), gensym("wide"), 0), 0);
+    ASSERT_NE(box(p, "obj-2"), nullptr);
+    EXPECT_EQ(rect_of(box(p, "obj-2")).width, 300);
+    EXPECT_EQ(cords(p), 1);
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "applyprototype (wide)");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(rect_of(box(p, "obj-2")).width, 100);
     EXPECT_EQ(cords(p), 1);
 }
