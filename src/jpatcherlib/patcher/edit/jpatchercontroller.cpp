@@ -273,7 +273,13 @@ std::vector<t_jpatchline *> jpc_cords(t_jpatchercontroller *x, long argc, const 
 t_atom jpc_moniker_atom(t_jpatchercontroller *x, t_object *o)
 {
     t_atom a{};
-    atom_setobj(&a, jpatchercontroller_monikerforobject(x, o));
+    // A box is named by its id, which it keeps when undo makes it again: a
+    // symbol costs nothing to record, where a moniker is a dictionary.
+    t_jbox *b = o && !jpc_iscord(o) && x ? jpatcher_getjboxfromobj(x->c_patcher, o) : nullptr;
+    if (b && b->b_id && b->b_id != jpc_syms().empty)
+        atom_setsym(&a, b->b_id);
+    else
+        atom_setobj(&a, jpatchercontroller_monikerforobject(x, o));
     return a;
 }
 

@@ -63,7 +63,8 @@ std::vector<t_object *> jpc_resolve(t_jpatchercontroller *x, long argc, const t_
 std::vector<struct _jbox *> jpc_boxes(t_jpatchercontroller *x, long argc, const t_atom *argv);
 std::vector<struct _jpatchline *> jpc_cords(t_jpatchercontroller *x, long argc, const t_atom *argv);
 bool jpc_iscord(t_object *o);
-// An object atom holding a new moniker of the box or cord (null object when it lies in no patcher).
+// The atom a recorded command names the box or cord by: a box's id, else an
+// object atom holding a new moniker (a null object when it lies in no patcher).
 t_atom jpc_moniker_atom(t_jpatchercontroller *x, t_object *o);
 // Object atoms of the items.
 template <typename T> std::vector<t_atom> jpc_atoms(const std::vector<T *> &items)
