@@ -17,6 +17,7 @@
 #include "jpatcherlib/patcher/dataview/indexmap.h"
 #include "jpatcherlib/patcher/dataview/jcolumn.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"
+#include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
 #include "jpatcherlib/patcher/patcher.h"
 #include "jpatcherlib/patcher/geometry.h"

@@ -29,3 +29,4 @@
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
+#include "jpatcherlib/patcher/edit/jpatchercontroller.h"
