@@ -40,6 +40,7 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
+#include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 
 char g_loader_inlowload = 0;

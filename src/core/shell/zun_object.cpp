@@ -259,6 +259,7 @@ const t_shell_seam *zun_shell_answers(void)
         serialno,
         ouchstring_text,
         stackouch,
+        nullptr,                       // fontmap_getmapping: the periphery's font map
     };
     return &table;
 }

@@ -7,7 +7,6 @@
 
 #include <atomic>
 
-#include "core/kernel/seams/window_seam.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/notify.h"
@@ -28,6 +27,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 
 namespace {
@@ -208,10 +208,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     // The patcher's own lock stays 1 whatever the value: each view has its own.
     x->p_locked = 1;
     (void)locked;
-    if (visible && !g_jpatcher_keepclosed) {
-        if (auto vis = window_seam().patcher_vis)
-            vis((t_object *)x);
-    }
+    if (visible && !g_jpatcher_keepclosed)
+        jpatcher_vis(x);
     if (!x->p_fromargs)
         jpatcher_pop(x, 0);
     attach_defaults(x, true);
@@ -219,12 +217,14 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     return x;
 }
 
-void *jpatcher_pop(t_jpatcher *x, long)
+void *jpatcher_pop(t_jpatcher *x, long show)
 {
     if (!x)
         return nullptr;
     jpatcher_sym_poundp()->s_thing = x->p_parentpatcher;
     jpatcher_sym_poundb()->s_thing = x->p_parentbox;
+    if (show && !g_jpatcher_keepclosed)
+        jpatcher_vis(x);
     x->p_importing = 0;
     // A patcher just built holds what its file holds: nothing to save yet.
     x->p_dirty = 0;
@@ -293,6 +293,9 @@ void jpatcher_free(t_jpatcher *x)
     if (x->p_vismessages)
         object_free(x->p_vismessages);
     x->p_vismessages = nullptr;
+    if (x->p_tinge)
+        linklist_chuck((t_linklist *)x->p_tinge);
+    x->p_tinge = nullptr;
     jpatcher_clearall_obtrusiveerrors(x);
     jpatcher_endlognewobjects(x);
     jpatcher_endlognamechanges(x);

@@ -36,8 +36,9 @@ ZUN_EXTERN void *jpatcher_new(t_symbol *s, long argc, t_atom *argv);
 // once) before boxes, then the rest of what the patcher owns.
 ZUN_EXTERN void jpatcher_free(t_jpatcher *x);
 // Finishes the patcher being built: "#P" and "#B" go back to what they held
-// when it was made, it is queued for its load-bang pass and becomes the
-// kernel's newest object. Returns the patcher, so that evaluating an
+// when it was made, it is shown when flag is nonzero (unless patchers in
+// boxes are being kept closed), it is queued for its load-bang pass and
+// becomes the kernel's newest object. Returns the patcher, so that evaluating an
 // old-format file, whose last message is "pop", gives the patcher it made.
 ZUN_EXTERN void *jpatcher_pop(t_jpatcher *x, long flag);
 // Places the patcher inside a box (message "imbed"): its boxes hear "imbed"

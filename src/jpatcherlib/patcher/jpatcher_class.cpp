@@ -35,6 +35,7 @@
 #include "jpatcherlib/patcher/file/jpatcher_oldformat.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 
 t_class *g_jpatcher_class = nullptr;
@@ -415,7 +416,7 @@ void add_state(t_class *c)
 
 void add_window(t_class *c)
 {
-    add_array(c, "rect", 4, 0, nullptr, (method)set_plain, OFF(p_defrect), k_hidden);
+    add_array(c, "rect", 4, 0, (method)jpatcher_attrgetrect, (method)jpatcher_attrsetrect, OFF(p_defrect), k_hidden);
     add_array(c, "defrect", 4, 0, nullptr, (method)set_plain, OFF(p_defrect), k_hidden);
     add_array(c, "openrect", 4, 0, nullptr, (method)set_openrect, OFF(p_openrect),
               {{"category", "View"}, {"style", "rect"}, {"label", "\"Fixed Initial Window Location\""}});
@@ -498,7 +499,8 @@ void add_toolbar_and_rest(t_class *c)
              {{"invisible", "1"}, {"label", "\"Toolbar ID\""}, {"category", "View"}});
     add_attr(c, "importing", "char", 0, nullptr, nullptr, OFF(p_importing), k_hidden);
     add_attr(c, "save_frozen_text", "char", 0, nullptr, nullptr, OFF(p_save_frozen_text), k_hidden);
-    add_attr(c, "zoomfactor", "float64", 0, nullptr, nullptr, OFF(p_zoomfactor), k_hidden);
+    add_attr(c, "zoomfactor", "float64", 0, (method)jpatcher_attrgetzoomfactor, (method)jpatcher_attrsetzoomfactor,
+             OFF(p_zoomfactor), k_hidden);
     add_attr(c, "inlettargetwidth", "float64", 0, nullptr, nullptr, OFF(p_inlettargetwidth),
              {{"invisible", "1"}, {"paint", "1"}, {"label", "\"Inlet/Outlet Width\""}});
     add_attr(c, "inletscaleratio", "float64", 0, nullptr, nullptr, OFF(p_inletscaleratio),
@@ -632,6 +634,8 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)patcher_inspector_fontattr, "inspector_fontattr", ATOMTYPE_CANT, 0);
     jpatcher_loadbang_addmethods(c);
     jpatcher_query_addmethods(c);
+    jpatcher_script_addmessages(c);
+    jpatcher_window_addmessages(c);
 }
 
 } // namespace

@@ -270,6 +270,10 @@ void jpatchline_geometry_addto(t_class *c);
 // Adds the moving, sizing and restacking messages to the patcher class
 // (jpatcher_geometry.cpp).
 void jpatcher_geometry_addmessages(t_class *c);
+// Adds "script", "hidden" and "disconnect" (jpatcher_script.cpp).
+void jpatcher_script_addmessages(t_class *c);
+// Adds the showing, window and view messages (jpatcher_window.cpp).
+void jpatcher_window_addmessages(t_class *c);
 // Marks this one patcher as saved (not its subpatchers) and tells its views;
 // for passes that clean every patcher of a tree once (file/jpatcher_file.cpp).
 void jpatcher_cleanone(t_jpatcher *x);

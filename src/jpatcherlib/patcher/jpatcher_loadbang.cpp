@@ -21,7 +21,6 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "core/kernel/seams/shell_seam.h"
-#include "core/kernel/seams/window_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
@@ -164,12 +163,6 @@ void jpatcher_clearclass(t_jpatcher *x)
     jpatcher_setabstraction(x, 0);
 }
 
-void jpatcher_vis(t_jpatcher *x)
-{
-    if (auto vis = window_seam().patcher_vis)
-        vis((t_object *)x);
-}
-
 void jpatcher_loadbang_addmethods(t_class *c)
 {
     class_addmethod(c, (method)jpatcher_loadbang, "loadbang", 0);
@@ -178,6 +171,4 @@ void jpatcher_loadbang_addmethods(t_class *c)
     class_addmethod(c, (method)jpatcher_setnextloadbang, "setnextloadbang", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_setclass, "setclass", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_clearclass, "clearclass", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)jpatcher_vis, "vis", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)jpatcher_vis, "front", 0);
 }

@@ -27,8 +27,5 @@ ZUN_EXTERN void jpatcher_setnextloadbang(t_jpatcher *x, t_object *next);
 // Messages "setclass" and "clearclass": the abstraction mark of the tree.
 ZUN_EXTERN void jpatcher_setclass(t_jpatcher *x);
 ZUN_EXTERN void jpatcher_clearclass(t_jpatcher *x);
-// Messages "vis" and "front": shows the patcher in a window (none without
-// windows).
-ZUN_EXTERN void jpatcher_vis(t_jpatcher *x);
 // Adds the messages of this header (and "dirty", "clean") to the class.
 ZUN_EXTERN void jpatcher_loadbang_addmethods(t_class *c);

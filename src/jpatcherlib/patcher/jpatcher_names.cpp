@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
@@ -367,8 +368,12 @@ t_err jpatcher_getnewobjects(t_jpatcher *x, long *count, t_atom **boxes)
     long n = linklist_getsize(x->p_newobjects);
     if (n <= 0 || !(*boxes = (t_atom *)sysmem_newptr(n * (long)sizeof(t_atom))))
         return ERR_GENERIC;
+    // One walk over the log, not one per index: the log of a large paste
+    // holds thousands of boxes.
+    std::vector<void *> items((size_t)n);
+    n = linklist_makearray(x->p_newobjects, items.data(), n);
     for (long i = 0; i < n; i++)
-        atom_setobj(*boxes + i, linklist_getindex(x->p_newobjects, i));
+        atom_setobj(*boxes + i, items[(size_t)i]);
     *count = n;
     return ERR_NONE;
 }

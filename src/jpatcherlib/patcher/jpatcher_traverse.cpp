@@ -11,6 +11,7 @@
 
 #include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
@@ -27,6 +28,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatcher_window.h"
 
 namespace {
 
@@ -508,10 +510,23 @@ t_err jpatcher_notify(t_jpatcher *x, t_symbol *, t_symbol *msg, void *sender, vo
     if (!sender || !x->p_views || linklist_getsize(x->p_views) < 2 ||
         linklist_objptr2index(x->p_views, sender) < 0)
         return ERR_NONE;
-    if (msg == JSYM("startdrag"))
+    // Boxes selected in one view are tinged in the others: kept while they
+    // move, faded when the move ends.
+    long count = linklist_getsize(x->p_views), index = linklist_objptr2index(x->p_views, sender);
+    auto *view = (t_object *)sender;
+    if (msg == JSYM("startdrag")) {
         x->p_boxdrag = 1;
-    else if (msg == JSYM("enddrag"))
+        jpatcher_fadetinges((t_linklist *)x->p_tinge);
+        x->p_tinge = (t_object *)jpatcher_checktinge(x, view, count, index, 1);
+    } else if (msg == JSYM("enddrag")) {
         x->p_boxdrag = 0;
+        jpatcher_fadetinges((t_linklist *)x->p_tinge);
+        x->p_tinge = nullptr;
+        jpatcher_checktinge(x, view, count, index, 0);
+    } else if (msg == JSYM("attr_modified") && data && !x->p_boxdrag &&
+               ((t_attr *)data)->name == JSYM("selectedboxes")) {
+        jpatcher_checktinge(x, view, count, index, 0);
+    }
     return ERR_NONE;
 }
 

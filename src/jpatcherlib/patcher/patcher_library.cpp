@@ -4,17 +4,21 @@
 
 #include "core/kernel/seams/patcher_seam.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"
+#include "jpatcherlib/patcher/edit/jpatchercontroller.h"
+#include "jpatcherlib/patcher/edit/jundo.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_runtime.h"
 
 namespace {
 
-// The patcher library, its views and its table models, then the kernel's
+// The patcher library, its views, its table models, the undo classes and the edit controller, then the kernel's
 // questions about patchers are answered.
 void jpatcher_api_init_step(void)
 {
     jpatcher_api_init();
     jdataview_initclass();
+    jundo_initclass();
+    jpatchercontroller_initclass();
     patcher_seam_install(jpatcher_patcher_answers());
 }
 

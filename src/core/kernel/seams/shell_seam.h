@@ -76,12 +76,18 @@ struct t_shell_seam {
     // Reports a stack overflow (the scheduler stopped). Null: nothing is
     // shown.
     void (*stackouch)(void);
+
+    // ---- Fonts.
+    // The replacement of a font in the font substitution list (*mapped 1),
+    // or the font itself (*mapped 0). Null: no substitution list; every
+    // name stands for itself.
+    t_symbol *(*fontmap_getmapping)(t_symbol *font, long *mapped);
 };
 inline constexpr const char *k_shell_seam_slots[] = {
     "quitting",       "quit",           "unlock_overdrive",         "cmdperioddown",
     "commandshift_down", "disableschedstop", "savetofilepath", "noloadbangdisable", "preference_get",
     "defaults_getinstance",
     "defaults_attr_getvalueof", "defaults_setdefaultvalue", "defaults_comparevalue", "recent_add", "serialno",
-    "ouchstring",     "stackouch",
+    "ouchstring",     "stackouch",      "fontmap_getmapping",
 };
 ZUN_SEAM_DECLARE(shell, t_shell_seam)

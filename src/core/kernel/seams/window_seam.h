@@ -20,8 +20,10 @@ struct t_window_seam {
     void (*console_show)(void);
 
     // ---- Patchers in windows (the patchers).
-    // Shows the patcher in a window. Null: no windows; the patcher runs unseen.
-    void (*patcher_vis)(t_object *patcher);
+    // The object associated with the front window while that window is
+    // active (a patcher's view, for a patcher window). Null: no windows;
+    // nothing is in front.
+    t_object *(*topwindow_object)(void);
     // Gives a view the patcher's window rectangle. Null: the view keeps its own.
     void (*view_setrect)(t_object *view, const t_rect *r);
     // The view that shows the patcher's obtrusive errors (visible, in a window
@@ -64,7 +66,7 @@ struct t_window_seam {
     void (*fontpanel_addfavorite)(t_symbol *font);
 };
 inline constexpr const char *k_window_seam_slots[] = {
-    "console_show", "patcher_vis",     "view_setrect",      "errorview",         "view_isvisible",
+    "console_show",      "topwindow_object", "view_setrect",      "errorview",         "view_isvisible",
     "view_windowrect", "nextuntitled", "opentext",          "jed_binbuf",        "jed_openfile",
     "refreshall",        "setactivelock",
     "close_temporaries", "interface_process", "showcmdclue", "menubar_show",     "fontpanel_addfavorite",

@@ -1,0 +1,200 @@
+// The edit controller at scale: moving 1,000 boxes in one transaction, undoing
+// and redoing that step, and pasting 1,000 boxes through the controller
+// against the patcher's own paste of the same dictionary (timed in the same
+// run). Aims: each under 20 ms, under 1 KB of undo data per box, the
+// controller's paste within 1.5 times the patcher's. Instruction counts, which
+// do not wobble with the machine, come from callgrind:
+//
+//     valgrind --tool=callgrind --toggle-collect="*move_all_once*" build/bench/undo_bench
+//         (add --benchmark_filter=BM_ControllerMoveAll)
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/linklist.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/edit/jpatchercontroller.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_build.h"
+
+namespace {
+
+constexpr long k_boxes = 1000;
+
+t_class *s_class = nullptr;
+
+void *benchbox_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *b = (t_jbox *)object_alloc(s_class);
+    jbox_new(b, 0, argc, argv);
+    b->b_heldobject = (t_object *)b;
+    outlet_new(b, nullptr);
+    jbox_ready(b);
+    return b;
+}
+
+void benchbox_free(t_jbox *b)
+{
+    jbox_free(b);
+}
+
+void make_class()
+{
+    if (s_class)
+        return;
+    s_class = class_new("zunundobenchbox", (method)benchbox_new, (method)benchbox_free, sizeof(t_jbox), nullptr,
+                        ATOMTYPE_GIMME, 0);
+    jbox_initclass(s_class, 0);
+    class_register(gensym("box"), s_class);
+}
+
+// A patcher dictionary of n boxes in rows of 50.
+t_dictionary *patcher_dictionary(long n)
+{
+    std::vector<t_atom> boxes((size_t)n);
+    for (long i = 0; i < n; i++) {
+        t_dictionary *b = dictionary_new();
+        dictionary_appendsym(b, gensym("zunclass"), gensym("zunundobenchbox"));
+        dictionary_appendsym(b, gensym("id"), gensym(("obj-" + std::to_string(i + 1)).c_str()));
+        t_atom rect[4];
+        atom_setfloat(rect, (double)(i % 50) * 60);
+        atom_setfloat(rect + 1, (double)(i / 50) * 40);
+        atom_setfloat(rect + 2, 50);
+        atom_setfloat(rect + 3, 22);
+        dictionary_appendatoms(b, gensym("patching_rect"), 4, rect);
+        t_dictionary *wrapped = dictionary_new();
+        dictionary_appenddictionary(wrapped, gensym("box"), (t_object *)b);
+        atom_setobj(&boxes[(size_t)i], wrapped);
+    }
+    t_dictionary *d = dictionary_new();
+    dictionary_appendatoms(d, gensym("boxes"), n, boxes.data());
+    return d;
+}
+
+t_jpatcher *new_patcher(t_dictionary *d)
+{
+    t_atom arg;
+    atom_setobj(&arg, d);
+    return (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), d ? 1 : 0, &arg);
+}
+
+std::vector<t_atom> all_boxes(t_jpatcher *p)
+{
+    std::vector<t_atom> out;
+    for (t_jbox *b = jpatcher_getfirstobject(p); b; b = jbox_get_nextobject(b)) {
+        out.emplace_back();
+        atom_setobj(&out.back(), b);
+    }
+    return out;
+}
+
+t_jpatchercontroller *controller(t_jpatcher *p)
+{
+    return (t_jpatchercontroller *)jpatcher_get_controller(p);
+}
+
+__attribute__((noinline)) void move_all_once(t_jpatchercontroller *c, std::vector<t_atom> &boxes)
+{
+    jpatchercontroller_begintransaction(c, "drag");
+    jpatchercontroller_moveboxes(c, (long)boxes.size(), boxes.data(), gensym("patching_rect"), 5, 5);
+    jpatchercontroller_endtransaction(c);
+}
+
+// Bytes the step holds: its atoms and, for each dictionary in them, its
+// entries' atoms (a lower bound that ignores the allocator's overhead).
+long step_bytes(t_object *item)
+{
+    static t_class *command = class_findbyname(gensym("nobox"), gensym("jundo_command"));
+    long bytes = 64;
+    if (object_class(item) == command) {
+        auto *c = (t_jundo_command *)item;
+        bytes += c->c_argc * (long)sizeof(t_atom);
+        for (long i = 0; i < c->c_argc; i++)
+            if (atom_gettype(c->c_argv + i) == ATOMTYPE_OBJECT)
+                bytes += 64 + dictionary_getentrycount((t_dictionary *)atom_getobj(c->c_argv + i)) * 48;
+        return bytes;
+    }
+    auto *g = (t_jundo_commandgroup *)item;
+    for (long i = 0; i < jundo_commandgroup_getsize(g); i++) {
+        t_object *sub = nullptr;
+        jundo_commandgroup_getindex(g, i, &sub);
+        bytes += step_bytes(sub);
+    }
+    return bytes;
+}
+
+void BM_ControllerMoveAll(benchmark::State &state)
+{
+    make_class();
+    t_dictionary *d = patcher_dictionary(k_boxes);
+    t_jpatcher *p = new_patcher(d);
+    std::vector<t_atom> boxes = all_boxes(p);
+    t_jpatchercontroller *c = controller(p);
+    for (auto _ : state)
+        move_all_once(c, boxes);
+    state.counters["undo_bytes_per_box"] = (double)step_bytes(jundo_topcommand(c->c_undo, 0)) / k_boxes;
+    object_free(p);
+    object_free(d);
+}
+BENCHMARK(BM_ControllerMoveAll)->Unit(benchmark::kMillisecond);
+
+void BM_ControllerUndoRedoMoveAll(benchmark::State &state)
+{
+    make_class();
+    t_dictionary *d = patcher_dictionary(k_boxes);
+    t_jpatcher *p = new_patcher(d);
+    std::vector<t_atom> boxes = all_boxes(p);
+    t_jpatchercontroller *c = controller(p);
+    move_all_once(c, boxes);
+    for (auto _ : state) {
+        jpatchercontroller_undo(c);
+        jpatchercontroller_redo(c);
+    }
+    object_free(p);
+    object_free(d);
+}
+BENCHMARK(BM_ControllerUndoRedoMoveAll)->Unit(benchmark::kMillisecond);
+
+// Pasting the same dictionary into an empty patcher: through the controller
+// (one undo step, the new-object pass) and the patcher's own paste.
+void paste(benchmark::State &state, bool through_controller)
+{
+    make_class();
+    t_dictionary *d = patcher_dictionary(k_boxes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t_jpatcher *p = new_patcher(nullptr);
+        state.ResumeTiming();
+        if (through_controller)
+            jpatchercontroller_pastefromdictionary(controller(p), d, 0);
+        else
+            jpatcher_pastefromdictionary(p, d);
+        state.PauseTiming();
+        if (jpatcher_getcount(p) != k_boxes)
+            state.SkipWithError("the boxes were not made");
+        object_free(p);
+        state.ResumeTiming();
+    }
+    object_free(d);
+}
+
+void BM_ControllerPaste(benchmark::State &state)
+{
+    paste(state, true);
+}
+BENCHMARK(BM_ControllerPaste)->Unit(benchmark::kMillisecond);
+
+void BM_PatcherPaste(benchmark::State &state)
+{
+    paste(state, false);
+}
+BENCHMARK(BM_PatcherPaste)->Unit(benchmark::kMillisecond);
+
+} // namespace
