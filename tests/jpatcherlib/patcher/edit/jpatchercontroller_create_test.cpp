@@ -18,12 +18,14 @@
 
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
+#include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/objects/mess.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -323,4 +325,56 @@ TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZero)
     jpatchercontroller_undo(c);
     EXPECT_EQ(rect_of(box(p, "obj-2")).width, 100);
     EXPECT_EQ(cords(p), 1);
+}
+
+TEST(CreateAvoid, ANewBoxMovesRightPastEveryBoxItOverlapsUnlessThatTakesOver500)
+{
+    struct Case {
+        std::vector<std::string> boxes;
+        double x, want;
+    };
+    const Case cases[] = {
+        // Past obj-1 (10..110), which leads onto obj-2 (100..200): the
+        // widened span's left edge (x - 3) goes to 200.
+        {{testbox_json("obj-1", 10, 50), testbox_json("obj-2", 100, 60)}, 20, 203},
+        // Clear of everything: it stays.
+        {{testbox_json("obj-1", 10, 300)}, 20, 20},
+        // Past a box 600 wide: 593 is too far, it stays.
+        {{R"({"box": {"zunclass": "zuntestbox", "id": "obj-1", "patching_rect": [0, 50, 600, 22]}})"}, 10, 10},
+    };
+    for (const Case &k : cases) {
+        Patcher p(patcher_json(k.boxes));
+        t_dictionary *d = dictionary_from_json(R"({"zunclass": "zuntestbox", "patching_rect": [)" + std::to_string(k.x) +
+                                               R"(, 50, 50, 22]})");
+        t_jbox *made = jpatchercontroller_createobject(controller(p), d, JPC_NEWOBJ_AVOID);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(rect_of(made).x, k.want) << k.x;
+        EXPECT_EQ(rect_of(made).y, 50);
+    }
+}
+
+TEST_F(CreateFixture, TheHistoryDumpGoesOnTheClipboard)
+{
+    t_atom one = S("obj-1");
+    jpatchercontroller_removeobjects(c, 1, &one);
+    jpatchercontroller_copyjundo(c);
+    auto *clip = (t_clipboard *)object_new(gensym("nobox"), gensym("clipboard"));
+    ASSERT_NE(clip, nullptr);
+    t_dictionary *d = nullptr;
+    std::string text;
+    t_handle h = sysmem_newhandle(0);
+    if (clipboard_getdata(clip, h, CLIPBOARD_TYPE_TEXT) == 0)
+        text = *h;
+    sysmem_freehandle(h);
+    object_free(clip);
+    d = dictionary_from_json(text);
+    ASSERT_NE(d, nullptr) << text;
+    t_object *undo = nullptr, *stack = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("undo"), &undo), 0);
+    EXPECT_EQ(dictionary_getdictionary((t_dictionary *)undo, gensym("undostack"), &stack), 0);
+    // The step is named for the removal and holds what makes the box again.
+    EXPECT_NE(text.find("\"removeobject\""), std::string::npos) << text;
+    EXPECT_NE(text.find("newobjects"), std::string::npos) << text;
+    object_free(d);
+    EXPECT_EQ(jpatchercontroller_canundo(c), 1);
 }
