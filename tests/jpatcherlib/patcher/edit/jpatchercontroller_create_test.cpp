@@ -66,11 +66,24 @@ long cords(t_jpatcher *p)
     return n;
 }
 
-// A view that keeps what the controller selects in it.
+// A view that keeps what the controller selects in it, shows a fixed part
+// of the canvas and counts the requests to scroll.
 struct SelectView {
     t_object ob;
     std::vector<t_object *> *selected;
+    t_rect visible;
+    long scrolls;
 };
+
+void view_getvisiblecanvasrect(SelectView *x, t_rect *r)
+{
+    *r = x->visible;
+}
+
+void view_scrollviewtoshow(SelectView *x, t_rect *, long)
+{
+    x->scrolls++;
+}
 
 t_err select_set(t_object *x, void *, long ac, t_atom *av)
 {
@@ -93,6 +106,8 @@ t_class *selectview_class()
         t_class *k = class_new("zuntestselectview", nullptr, nullptr, sizeof(SelectView), nullptr, 0);
         class_addattr(k, (t_object *)attribute_new("selectedboxes", gensym("atom"), 0, (method)select_get,
                                                    (method)select_set));
+        class_addmethod(k, (method)view_getvisiblecanvasrect, "getvisiblecanvasrect", ATOMTYPE_CANT, 0);
+        class_addmethod(k, (method)view_scrollviewtoshow, "scrollviewtoshow", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -377,4 +392,35 @@ TEST_F(CreateFixture, TheHistoryDumpGoesOnTheClipboard)
     EXPECT_NE(text.find("newobjects"), std::string::npos) << text;
     object_free(d);
     EXPECT_EQ(jpatchercontroller_canundo(c), 1);
+}
+
+TEST(CreatePaste, PastesOutsideTheVisiblePartComeInAtItsCornerPlusTheOffsetWhichRestarts)
+{
+    Patcher p(patcher_json({testbox_json("obj-1", 300, 300)}));
+    t_jpatchercontroller *c = controller(p);
+    std::vector<t_object *> selected;
+    auto *view = (SelectView *)object_alloc(selectview_class());
+    view->selected = &selected;
+    view->visible = {0, 0, 80, 80};
+    jpatchercontroller_setpatcherview(c, (t_object *)view);
+    t_atom one = S("obj-1");
+    jpatchercontroller_copyboxes(c, 1, &one, 0);
+    // The offset passes 80 - 50 at the third paste and restarts at 15.
+    for (double want : {15.0, 30.0, 15.0}) {
+        jpatchercontroller_paste(c);
+        t_rect r = rect_of(boxes(p).back());
+        EXPECT_EQ(r.x, want);
+        EXPECT_EQ(r.y, want);
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(selected[0], (t_object *)boxes(p).back());
+    }
+    EXPECT_EQ(view->scrolls, 3);
+    jpatchercontroller_setpatcherview(c, nullptr);
+    // Each paste, moved in with it, is one step.
+    jpatchercontroller_undo(c);
+    jpatchercontroller_undo(c);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(boxes(p).size(), 1u);
+    EXPECT_EQ(jpatchercontroller_canundo(c), 0);
+    object_free(view);
 }
