@@ -6,7 +6,8 @@
 // do not wobble with the machine, come from callgrind:
 //
 //     valgrind --tool=callgrind --toggle-collect="*move_all_once*" build/bench/undo_bench
-//         (add --benchmark_filter=BM_ControllerMoveAll)
+//         (add --benchmark_filter=BM_ControllerMoveAll; likewise *undo_redo_once* and
+//         *paste_once* with the other benchmarks)
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -145,6 +146,12 @@ void BM_ControllerMoveAll(benchmark::State &state)
 }
 BENCHMARK(BM_ControllerMoveAll)->Unit(benchmark::kMillisecond);
 
+__attribute__((noinline)) void undo_redo_once(t_jpatchercontroller *c)
+{
+    jpatchercontroller_undo(c);
+    jpatchercontroller_redo(c);
+}
+
 void BM_ControllerUndoRedoMoveAll(benchmark::State &state)
 {
     make_class();
@@ -153,10 +160,8 @@ void BM_ControllerUndoRedoMoveAll(benchmark::State &state)
     std::vector<t_atom> boxes = all_boxes(p);
     t_jpatchercontroller *c = controller(p);
     move_all_once(c, boxes);
-    for (auto _ : state) {
-        jpatchercontroller_undo(c);
-        jpatchercontroller_redo(c);
-    }
+    for (auto _ : state)
+        undo_redo_once(c);
     object_free(p);
     object_free(d);
 }
@@ -164,6 +169,14 @@ BENCHMARK(BM_ControllerUndoRedoMoveAll)->Unit(benchmark::kMillisecond);
 
 // Pasting the same dictionary into an empty patcher: through the controller
 // (one undo step, the new-object pass) and the patcher's own paste.
+__attribute__((noinline)) void paste_once(t_jpatcher *p, t_dictionary *d, bool through_controller)
+{
+    if (through_controller)
+        jpatchercontroller_pastefromdictionary(controller(p), d, 0);
+    else
+        jpatcher_pastefromdictionary(p, d);
+}
+
 void paste(benchmark::State &state, bool through_controller)
 {
     make_class();
@@ -172,10 +185,7 @@ void paste(benchmark::State &state, bool through_controller)
         state.PauseTiming();
         t_jpatcher *p = new_patcher(nullptr);
         state.ResumeTiming();
-        if (through_controller)
-            jpatchercontroller_pastefromdictionary(controller(p), d, 0);
-        else
-            jpatcher_pastefromdictionary(p, d);
+        paste_once(p, d, through_controller);
         state.PauseTiming();
         if (jpatcher_getcount(p) != k_boxes)
             state.SkipWithError("the boxes were not made");

@@ -300,6 +300,16 @@ bool jpc_hasattr(t_object *o, t_symbol *attr)
     return o && object_attr_get(o, attr) != nullptr;
 }
 
+// A recorded command owns the objects in its atoms, so a value that holds
+// objects it does not own (a box's text field, a view) is not recorded.
+static bool holds_objects(long n, const t_atom *value)
+{
+    for (long i = 0; i < n; i++)
+        if (atom_gettype(value + i) == ATOMTYPE_OBJECT)
+            return true;
+    return false;
+}
+
 // ---- The class.
 
 void jpatchercontroller_initclass(void)
@@ -677,6 +687,10 @@ t_err jpatchercontroller_saveattr(t_jpatchercontroller *x, t_jundo_commandgroup 
         t_atom *value = nullptr;
         if (!jpc_hasattr(o, attrname) || object_attr_getvalueof(o, attrname, &n, &value) != 0)
             continue;
+        if (holds_objects(n, value)) {
+            sysmem_freeptr(value);
+            continue;
+        }
         std::vector<t_atom> av(2);
         atom_setsym(&av[0], attrname);
         atom_setlong(&av[1], n);
@@ -696,6 +710,10 @@ t_err jpatchercontroller_savepatcherattr(t_jpatchercontroller *x, t_jundo_comman
     t_atom *value = nullptr;
     if (object_attr_getvalueof((t_object *)x->c_patcher, attrname, &n, &value) != 0)
         return -1;
+    if (holds_objects(n, value)) {
+        sysmem_freeptr(value);
+        return -1;
+    }
     std::vector<t_atom> av(2);
     atom_setsym(&av[0], attrname);
     atom_setlong(&av[1], n);

@@ -18,12 +18,14 @@
 
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
+#include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/objects/mess.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -64,11 +66,24 @@ long cords(t_jpatcher *p)
     return n;
 }
 
-// A view that keeps what the controller selects in it.
+// A view that keeps what the controller selects in it, shows a fixed part
+// of the canvas and counts the requests to scroll.
 struct SelectView {
     t_object ob;
     std::vector<t_object *> *selected;
+    t_rect visible;
+    long scrolls;
 };
+
+void view_getvisiblecanvasrect(SelectView *x, t_rect *r)
+{
+    *r = x->visible;
+}
+
+void view_scrollviewtoshow(SelectView *x, t_rect *, long)
+{
+    x->scrolls++;
+}
 
 t_err select_set(t_object *x, void *, long ac, t_atom *av)
 {
@@ -91,6 +106,8 @@ t_class *selectview_class()
         t_class *k = class_new("zuntestselectview", nullptr, nullptr, sizeof(SelectView), nullptr, 0);
         class_addattr(k, (t_object *)attribute_new("selectedboxes", gensym("atom"), 0, (method)select_get,
                                                    (method)select_set));
+        class_addmethod(k, (method)view_getvisiblecanvasrect, "getvisiblecanvasrect", ATOMTYPE_CANT, 0);
+        class_addmethod(k, (method)view_scrollviewtoshow, "scrollviewtoshow", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -323,4 +340,87 @@ TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZero)
     jpatchercontroller_undo(c);
     EXPECT_EQ(rect_of(box(p, "obj-2")).width, 100);
     EXPECT_EQ(cords(p), 1);
+}
+
+TEST(CreateAvoid, ANewBoxMovesRightPastEveryBoxItOverlapsUnlessThatTakesOver500)
+{
+    struct Case {
+        std::vector<std::string> boxes;
+        double x, want;
+    };
+    const Case cases[] = {
+        // Past obj-1 (10..110), which leads onto obj-2 (100..200): the
+        // widened span's left edge (x - 3) goes to 200.
+        {{testbox_json("obj-1", 10, 50), testbox_json("obj-2", 100, 60)}, 20, 203},
+        // Clear of everything: it stays.
+        {{testbox_json("obj-1", 10, 300)}, 20, 20},
+        // Past a box 600 wide: 593 is too far, it stays.
+        {{R"({"box": {"zunclass": "zuntestbox", "id": "obj-1", "patching_rect": [0, 50, 600, 22]}})"}, 10, 10},
+    };
+    for (const Case &k : cases) {
+        Patcher p(patcher_json(k.boxes));
+        t_dictionary *d = dictionary_from_json(R"({"zunclass": "zuntestbox", "patching_rect": [)" + std::to_string(k.x) +
+                                               R"(, 50, 50, 22]})");
+        t_jbox *made = jpatchercontroller_createobject(controller(p), d, JPC_NEWOBJ_AVOID);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(rect_of(made).x, k.want) << k.x;
+        EXPECT_EQ(rect_of(made).y, 50);
+    }
+}
+
+TEST_F(CreateFixture, TheHistoryDumpGoesOnTheClipboard)
+{
+    t_atom one = S("obj-1");
+    jpatchercontroller_removeobjects(c, 1, &one);
+    jpatchercontroller_copyjundo(c);
+    auto *clip = (t_clipboard *)object_new(gensym("nobox"), gensym("clipboard"));
+    ASSERT_NE(clip, nullptr);
+    t_dictionary *d = nullptr;
+    std::string text;
+    t_handle h = sysmem_newhandle(0);
+    if (clipboard_getdata(clip, h, CLIPBOARD_TYPE_TEXT) == 0)
+        text = *h;
+    sysmem_freehandle(h);
+    object_free(clip);
+    d = dictionary_from_json(text);
+    ASSERT_NE(d, nullptr) << text;
+    t_object *undo = nullptr, *stack = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("undo"), &undo), 0);
+    EXPECT_EQ(dictionary_getdictionary((t_dictionary *)undo, gensym("undostack"), &stack), 0);
+    // The step is named for the removal and holds what makes the box again.
+    EXPECT_NE(text.find("\"removeobject\""), std::string::npos) << text;
+    EXPECT_NE(text.find("newobjects"), std::string::npos) << text;
+    object_free(d);
+    EXPECT_EQ(jpatchercontroller_canundo(c), 1);
+}
+
+TEST(CreatePaste, PastesOutsideTheVisiblePartComeInAtItsCornerPlusTheOffsetWhichRestarts)
+{
+    Patcher p(patcher_json({testbox_json("obj-1", 300, 300)}));
+    t_jpatchercontroller *c = controller(p);
+    std::vector<t_object *> selected;
+    auto *view = (SelectView *)object_alloc(selectview_class());
+    view->selected = &selected;
+    view->visible = {0, 0, 80, 80};
+    jpatchercontroller_setpatcherview(c, (t_object *)view);
+    t_atom one = S("obj-1");
+    jpatchercontroller_copyboxes(c, 1, &one, 0);
+    // The offset passes 80 - 50 at the third paste and restarts at 15.
+    for (double want : {15.0, 30.0, 15.0}) {
+        jpatchercontroller_paste(c);
+        t_rect r = rect_of(boxes(p).back());
+        EXPECT_EQ(r.x, want);
+        EXPECT_EQ(r.y, want);
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(selected[0], (t_object *)boxes(p).back());
+    }
+    EXPECT_EQ(view->scrolls, 3);
+    jpatchercontroller_setpatcherview(c, nullptr);
+    // Each paste, moved in with it, is one step.
+    jpatchercontroller_undo(c);
+    jpatchercontroller_undo(c);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(boxes(p).size(), 1u);
+    EXPECT_EQ(jpatchercontroller_canundo(c), 0);
+    object_free(view);
 }

@@ -8,8 +8,11 @@
 
 #include "atoms.h"
 #include "patcher_fixtures.h"
+#include "seam_scope.h"
 
+#include "core/kernel/base/sysmem.h"
 #include "core/kernel/objects/mess.h"
+#include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
@@ -249,4 +252,51 @@ TEST_F(ControllerFixture, AttributeChangesAreUndoneAndRedone)
     jpatchercontroller_redo(c);
     EXPECT_EQ(box(p, "obj-2")->b_hidden, 1);
     EXPECT_EQ(jpatchercontroller_setattr(c, 1, &b, gensym("hidden"), -1, nullptr), -1);
+}
+
+TEST_F(ControllerFixture, LiningUpConnectionsMovesTheDestinationUnderItsSource)
+{
+    std::vector<t_atom> both = {S("obj-1"), S("obj-2")};
+    jpatchercontroller_alignconnections(c, 2, both.data());
+    // Both boxes have their one port at the same place: the boxes line up.
+    EXPECT_EQ(rect(p, "obj-2").x, 10);
+    EXPECT_EQ(rect(p, "obj-2").y, 60);
+    EXPECT_EQ(rect(p, "obj-1").x, 10);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(rect(p, "obj-2").x, 100);
+}
+
+TEST_F(ControllerFixture, ResettingToDefaultsSetsWhatDiffersAndIsOneStep)
+{
+    // Object defaults that know one attribute: "hidden", whose default is 0.
+    t_shell_seam t = shell_seam();
+    t.defaults_attr_getvalueof = [](t_object *, t_symbol *attr, long *ac, t_atom **av, char *mustfree) -> t_err {
+        if (attr != gensym("hidden"))
+            return -1;
+        *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
+        atom_setlong(*av, 0);
+        *ac = 1;
+        *mustfree = 1;
+        return 0;
+    };
+    t.defaults_comparevalue = [](t_object *, t_symbol *, long ac, t_atom *av) {
+        return ac == 1 && atom_getlong(av) == 0;
+    };
+    SeamScope<t_shell_seam> scope(shell_seam_install, t);
+    t_atom b = S("obj-3");
+    jpatchercontroller_hideobjects(c, 1, &b);
+    ASSERT_EQ(box(p, "obj-3")->b_hidden, 1);
+    jpatchercontroller_setdefaults(c, 1, &b);
+    EXPECT_EQ(box(p, "obj-3")->b_hidden, 0);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(box(p, "obj-3")->b_hidden, 1);
+    // Nothing differs now but "hidden" again; with it at its default, no step.
+    jpatchercontroller_showobjects(c, 1, &b);
+    long steps = 0;
+    while (jpatchercontroller_canundo(c) && steps < 10) {
+        jpatchercontroller_undo(c);
+        steps++;
+    }
+    jpatchercontroller_setdefaults(c, 1, &b);
+    EXPECT_EQ(jpatchercontroller_canundo(c), 0);
 }
