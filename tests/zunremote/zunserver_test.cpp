@@ -125,7 +125,11 @@ protected:
         EXPECT_EQ(zunserver_start(server, 1, &a), -1);
         sched_dequeue();   // the deferred "startlistening"
     }
-    void TearDown() override { object_free(server); }
+    void TearDown() override
+    {
+        if (server)
+            object_free(server);
+    }
 
     // One exchange from another thread while the main thread serves.
     Reply ask(const char *request, const char *atoms, long flags = 0, const std::string &content = "")
@@ -308,6 +312,35 @@ TEST_F(Server, RequestsWithFlagOneWaitWhileTheMainThreadAwaitsItsReply)
     EXPECT_EQ(answer, "object_get_response");
     gensym("held_thing")->s_thing = nullptr;
     object_free(thing);
+}
+
+// A request still on its way when the server is freed ends its connection
+// rather than waiting for ever for a main thread that no longer serves it.
+TEST_F(Server, FreeingTheServerEndsARequestStillOnItsWay)
+{
+    long before = tcpconnection_threadcount();
+    t_object *c = tcpconnection_new();
+    ASSERT_EQ(long(intptr_t(object_method(c, gensym("connect"), gensym(socket.c_str())))), 0);
+    const char head[] = "remote message object_get some";
+    object_method(c, gensym("write"), head, long(sizeof(head) - 1));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tcpconnection_threadcount() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the thread reads the request
+    object_free(server);
+    server = nullptr;
+    const char tail[] = "thing\r\n";
+    object_method(c, gensym("write"), tail, long(sizeof(tail) - 1));
+    tcpconnection_setreadtime(c, std::chrono::milliseconds(3000));
+    auto start = std::chrono::steady_clock::now();
+    char byte = 0;
+    EXPECT_LE(long(intptr_t(object_method(c, gensym("read"), &byte, 1L))), 0);   // the stream ends
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
+        << "the connection waited for a server that is gone";
+    object_free(c);
+    while (tcpconnection_threadcount() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(tcpconnection_threadcount(), before);
 }
 
 } // namespace
