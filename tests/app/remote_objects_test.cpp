@@ -83,9 +83,10 @@ std::vector<std::string> sockets_named(const std::string &prefix)
 class RemoteObjects : public ProgramTest {
 protected:
     // Runs the two programs, A started on a_start calling b_url and B
-    // started on b_start calling a_url, and checks what both print.
+    // started on b_start calling a_url, and checks what both print; with a
+    // socket prefix, that both local sockets are there while they run.
     void run_pair(const std::string &a_start, const std::string &a_url, const std::string &b_start,
-                  const std::string &b_url)
+                  const std::string &b_url, const std::string &socket_prefix = "")
     {
         std::string folder = std::string(getenv("HOME")) + "/remote";
         fs::create_directories(folder);
@@ -108,6 +109,9 @@ protected:
             std::sort(seen.begin(), seen.end());
             EXPECT_EQ(seen, expected) << p->output();
         }
+        if (!socket_prefix.empty()) {
+            EXPECT_EQ(sockets_named(socket_prefix).size(), 2u);
+        }
         EXPECT_EQ(a.stop(SIGTERM, std::chrono::seconds(20)), 0);
         EXPECT_EQ(b.stop(SIGTERM, std::chrono::seconds(20)), 0);
         unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
@@ -117,7 +121,7 @@ protected:
 TEST_F(RemoteObjects, TwoProgramsDriveObjectsInEachOtherOverLocalSockets)
 {
     std::string name = "zr" + std::to_string(getpid());
-    run_pair(name, name, name + "_LS", name + "_LS");
+    run_pair(name, name, name + "_LS", name + "_LS", name);
     EXPECT_EQ(sockets_named(name), std::vector<std::string>{});
 }
 
