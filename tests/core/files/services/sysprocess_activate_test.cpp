@@ -79,16 +79,18 @@ TEST_F(SysprocessActivate, FrontsTheWindowOfTheProcess)
     DisplayScope scope(x.display());
     long first = launch_window("ZunFirst");
     ASSERT_GT(first, 0);
+    long second = 0;
     std::string why;
     auto active_is = [&](long pid) {
         return [&, pid] { return active_pid(x.display()) == pid; };
     };
     auto describe = [&] {
-        return "active: " + std::to_string(active_pid(x.display())) + "\nwindows:\n" +
+        return "active: " + std::to_string(active_pid(x.display())) + " on " + x.display() +
+               "; running: " + std::to_string(sysprocess_isrunning(first)) + "\nwindows:\n" +
                run_tool({"wmctrl", "-lp"}, x.display()).out;
     };
     ASSERT_TRUE(wait_until(active_is(first), std::chrono::seconds(20), describe, &why)) << why;
-    long second = launch_window("ZunSecond");
+    second = launch_window("ZunSecond");
     ASSERT_GT(second, 0);
     ASSERT_TRUE(wait_until(active_is(second), std::chrono::seconds(20), describe, &why)) << why;
 
