@@ -37,17 +37,17 @@ long zun_stopzunserver(t_zun *)
 
 // (name, message, arguments...): delivers the message to the receivers of
 // the name through its hub, as a send object of this thread would; a name
-// bound to anything else, or to nothing, is left alone.
+// bound to anything else, or to nothing, and a message that is no word are
+// left alone.
 long zun_handleremotesend(t_zun *, t_symbol *, long ac, t_atom *av)
 {
-    if (ac < 2 || !av || atom_gettype(av) != ATOMTYPE_SYMBOL)
+    if (ac < 2 || !av || atom_gettype(av) != ATOMTYPE_SYMBOL || atom_gettype(av + 1) != ATOMTYPE_SYMBOL)
         return 0;
     auto *hub = static_cast<t_object *>(atom_getsym(av)->s_thing);
     if (!hub || !object_isalive(hub) || !through_is(hub))
         return 0;
-    t_symbol *message = atom_gettype(av + 1) == ATOMTYPE_SYMBOL ? atom_getsym(av + 1) : gensym("");
-    through_scheduler_sendit(reinterpret_cast<t_through *>(hub), scheduler_get(), nullptr, 0, message, ac - 2,
-                             av + 2);
+    through_scheduler_sendit(reinterpret_cast<t_through *>(hub), scheduler_get(), nullptr, 0, atom_getsym(av + 1),
+                             ac - 2, av + 2);
     return 0;
 }
 

@@ -32,7 +32,7 @@ TEST_F(RemoteSend, LeavesAloneWhatIsNoHubAndIncompleteRequests)
     t_object *bound = probe("bound");
     gensym("remotesend_probe")->s_thing = bound;
     connect(make("r remotesend_c"), 0, probe("c"), 0);
-    for (const char *text : {"remotesend_probe int 5", "remotesend_unbound int 5", "remotesend_c", "7 int 5", ""})
+    for (const char *text : {"remotesend_probe int 5", "remotesend_unbound int 5", "remotesend_c", "remotesend_c 5", "7 int 5", ""})
         remote_send(text);
     gensym("remotesend_probe")->s_thing = nullptr;
     EXPECT_EQ(log(), Lines{});
