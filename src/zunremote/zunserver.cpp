@@ -44,6 +44,7 @@ struct Context {
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
+    bool replied = false;   // a request ended without a reply closes at once
 };
 
 // What the connection threads share with the main thread; they keep it
@@ -110,6 +111,7 @@ void set_core(std::shared_ptr<Core> core)
 void reply(Context &c, const char *suffix, long ac, t_atom *av, long length = 0, const char *content = nullptr)
 {
     std::string name = std::string(c.name->s_name) + suffix;
+    c.replied = true;
     zunremote_sendmessage(c.connection, gensym(name.c_str()), ac, av, 0, length, content);
 }
 
@@ -274,13 +276,9 @@ Request request_of(t_symbol *name)
     return nullptr;
 }
 
-void run(t_zunserver *x, Context &c)
+// Releases the request and lets its connection's thread go on.
+void finish(Context &c)
 {
-    Context *previous = s_current;
-    s_current = &c;
-    if (Request fn = request_of(c.name))
-        fn(x, c);
-    s_current = previous;
     sysmem_freeptr(reinterpret_cast<char *>(c.av));
     sysmem_freeptr(c.content);
     c.av = nullptr;
@@ -290,6 +288,16 @@ void run(t_zunserver *x, Context &c)
     std::lock_guard<std::mutex> g(c.lock);
     c.done = true;
     c.finished.notify_all();
+}
+
+void run(t_zunserver *x, Context &c)
+{
+    Context *previous = s_current;
+    s_current = &c;
+    if (Request fn = request_of(c.name))
+        fn(x, c);
+    s_current = previous;
+    finish(c);
 }
 
 void zunserver_service(t_zunserver *x)
@@ -330,7 +338,8 @@ long zunserver_handleconnection(t_zunserver *x, t_object *connection)
         std::unique_lock<std::mutex> g(c->lock);
         c->finished.wait(g, [&] { return c->done; });
     }
-    object_method(connection, gensym("waitforclientdisconnect"));
+    if (c->replied)
+        object_method(connection, gensym("waitforclientdisconnect"));
     object_free(connection);
     zunremote_trace("zunserver_handleconnection out");
     return 0;
@@ -482,9 +491,12 @@ long zunserver_serviceconnections(long fromread)
             it = core->pending.erase(it);
         }
     }
+    // A request may free the server: those after it end without a reply.
     for (auto &c : now)
         if (s_instance)
             run(s_instance, *c);
+        else
+            finish(*c);
     return zunserver_connectionspending();
 }
 
