@@ -1,8 +1,10 @@
 // Remote objects between two real programs, run headless side by side: each
 // patcher's plug-in box starts its program's server and, from the main
-// thread, makes an object in the other program, calls it, reads its
-// attribute and frees it, while the other does the same to it. Both print
-// the same results, end with status 0 on SIGTERM and leave no socket behind.
+// thread, makes an object in the other program, calls it (and the call
+// calls back into the caller, whose main thread serves it while it waits),
+// reads its attribute and frees it, while the other does the same to it.
+// Both print the same results, end with status 0 on SIGTERM and leave no
+// socket behind.
 #include "program.h"
 
 #include <arpa/inet.h>

@@ -4,9 +4,12 @@
    (a port or a local socket name) through the zun object, then, from the
    main thread, tries every 50 ms to make a "zunremotething" in the server at
    the URL PEER; once it can, it calls it, reads its attribute and frees it,
-   posting each result, then "zunremotetest: done". A "zunremotething" has
-   the attribute "value" (7) and answers "twice" with its argument doubled;
-   it posts "zunremotething: freed" when freed. */
+   posting each result, then "zunremotetest: done". The box is bound to the
+   name "zunremotetest_box". A "zunremotething" has the attribute "value"
+   (7) and answers "twice" with its argument doubled, once it has found the
+   peer's box by name: a call back into the program whose main thread waits
+   for this very answer (1000 more when it cannot). It posts
+   "zunremotething: freed" when freed. */
 #include "core/kernel/kernel.h"
 #include "core/sched/clock.h"
 #include "core/sched/qelem.h"
@@ -30,6 +33,7 @@ typedef struct _zunremotething {
 
 static t_class *s_test_class;
 static t_class *s_thing_class;
+static t_symbol *s_peer;   /* the peer's URL, which the box was made with */
 
 static void *zunremotething_new(void)
 {
@@ -47,9 +51,12 @@ static void zunremotething_free(t_zunremotething *x)
 
 static t_err zunremotething_twice(t_zunremotething *x, t_symbol *s, long ac, t_atom *av, t_atom *rv)
 {
+    t_object *box = s_peer ? remote_object_get(s_peer->s_name, gensym("zunremotetest_box"), 0, NULL) : NULL;
     (void)x;
     (void)s;
-    atom_setlong(rv, ac > 0 ? 2 * atom_getlong(av) : 0);
+    atom_setlong(rv, (ac > 0 ? 2 * atom_getlong(av) : 0) + (box ? 0 : 1000));
+    if (box)
+        object_free(box);   /* the proxy only: a found object stays */
     return 0;
 }
 
@@ -112,6 +119,8 @@ static void *zunremotetest_new(t_symbol *s, long ac, t_atom *av)
     else
         atom_setsym(&x->start, gensym("zunremotetest"));
     x->peer = ac > 1 ? atom_getsym(av + 1) : gensym("");
+    s_peer = x->peer;
+    gensym("zunremotetest_box")->s_thing = &x->ob;
     x->clock = clock_new(x, (method)zunremotetest_tick);
     x->qelem = qelem_new(x, (method)zunremotetest_run);
     return x;
@@ -119,6 +128,8 @@ static void *zunremotetest_new(t_symbol *s, long ac, t_atom *av)
 
 static void zunremotetest_free(t_zunremotetest *x)
 {
+    if (gensym("zunremotetest_box")->s_thing == &x->ob)
+        gensym("zunremotetest_box")->s_thing = NULL;
     object_free(x->clock);
     qelem_free(x->qelem);
 }
