@@ -31,5 +31,21 @@ long tcpconnection_listenport(t_object *x);
 // Bounds the connection's reads from now on by the time (a zero duration
 // lifts the bound). Any thread that owns the connection.
 void tcpconnection_setreadtime(t_object *x, std::chrono::milliseconds within);
+// Tells the listener that accepted the connection that its server has taken
+// the request over: stopping the listener no longer waits for it. The
+// server's "handleconnection" calls it before anything that may wait.
+void tcpconnection_handedover(t_object *x);
 // Connection threads running now (for the limit's tests).
 long tcpconnection_threadcount(void);
+
+// Registers "namedpipeconnection" in "nobox" once. Main thread, at start-up.
+void namedpipeconnection_initclass(void);
+// True when the object is a "namedpipeconnection".
+bool namedpipeconnection_is(t_object *x);
+// As tcpconnection_handedover and tcpconnection_setreadtime, for pipes.
+void namedpipeconnection_handedover(t_object *x);
+void namedpipeconnection_setreadtime(t_object *x, std::chrono::milliseconds within);
+
+// The calls above for a connection of either class (nothing for another object).
+void connection_handedover(t_object *x);
+void connection_setreadtime(t_object *x, std::chrono::milliseconds within);

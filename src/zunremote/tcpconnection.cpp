@@ -4,12 +4,15 @@
 #include "zunremote/connection_internal.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
@@ -24,12 +27,23 @@ using zunremote::ZunSocket;
 
 namespace {
 
+// The accepted connections of a listener whose threads may still call its
+// server: stopping the listener waits until each has been handed over (or
+// freed), so that the server is never called once it has stopped.
+struct Handing {
+    std::mutex lock;
+    std::condition_variable idle;
+    long count = 0;
+};
+
 // What a connection holds beyond its header; built in place in the object.
 struct Connection {
     std::unique_ptr<ZunSocket> sock;
     std::thread listener;
     std::atomic<bool> stop{false};
     t_object *server = nullptr;
+    std::shared_ptr<Handing> handing;     // a listener's
+    std::shared_ptr<Handing> accepted_by; // an accepted connection's listener's, until handed over
 };
 
 struct t_tcpconnection {
@@ -53,6 +67,17 @@ void *tcpconnection_alloc()
     return x;
 }
 
+// An accepted connection leaves its listener's count once (idempotent).
+void release_handing(Connection &c)
+{
+    std::shared_ptr<Handing> h = std::exchange(c.accepted_by, nullptr);
+    if (!h)
+        return;
+    std::lock_guard<std::mutex> g(h->lock);
+    if (--h->count == 0)
+        h->idle.notify_all();
+}
+
 long tcpconnection_stoplistening(t_tcpconnection *x)
 {
     Connection &c = x->c;
@@ -63,12 +88,17 @@ long tcpconnection_stoplistening(t_tcpconnection *x)
         c.sock->close();   // wakes the listening thread
     c.listener.join();
     c.sock.reset();
+    // Threads already started have not yet reached the server: they do so
+    // at once, without waiting for anything, so this wait is short.
+    std::unique_lock<std::mutex> g(c.handing->lock);
+    c.handing->idle.wait(g, [&] { return c.handing->count == 0; });
     return 0;
 }
 
 void tcpconnection_free(t_tcpconnection *x)
 {
     tcpconnection_stoplistening(x);
+    release_handing(x->c);
     x->c.~Connection();
 }
 
@@ -183,6 +213,11 @@ void hand_over(Connection &listener, std::unique_ptr<ZunSocket> sock)
     sock->set_deadline(ZunSocket::Clock::now() + k_zunremote_requesttime);
     conn(client).sock = std::move(sock);
     conn(client).server = listener.server;
+    {
+        std::lock_guard<std::mutex> g(listener.handing->lock);
+        listener.handing->count++;
+    }
+    conn(client).accepted_by = listener.handing;
     try {
         std::thread(serve_connection, listener.server, client).detach();
     } catch (const std::system_error &e) {
@@ -214,6 +249,7 @@ long tcpconnection_startlistening(t_tcpconnection *x, t_symbol *, long argc, t_a
     Connection &c = x->c;
     c.stop = false;
     c.server = argc > 1 ? static_cast<t_object *>(atom_getobj(argv + 1)) : nullptr;
+    c.handing = std::make_shared<Handing>();
     c.sock = std::make_unique<ZunSocket>();
     t_symbol *name = argc > 0 ? atom_getsym(argv) : nullptr;
     bool ok = name && *name->s_name ? c.sock->listen_local(zunremote::socket_path(name->s_name))
@@ -288,6 +324,27 @@ void tcpconnection_setreadtime(t_object *x, std::chrono::milliseconds within)
         c.sock->set_deadline(ZunSocket::Clock::now() + within);
     else
         c.sock->clear_deadline();
+}
+
+void tcpconnection_handedover(t_object *x)
+{
+    release_handing(conn(x));
+}
+
+void connection_handedover(t_object *x)
+{
+    if (x && s_tcpconnection_class && object_class(x) == s_tcpconnection_class)
+        tcpconnection_handedover(x);
+    else if (namedpipeconnection_is(x))
+        namedpipeconnection_handedover(x);
+}
+
+void connection_setreadtime(t_object *x, std::chrono::milliseconds within)
+{
+    if (x && s_tcpconnection_class && object_class(x) == s_tcpconnection_class)
+        tcpconnection_setreadtime(x, within);
+    else if (namedpipeconnection_is(x))
+        namedpipeconnection_setreadtime(x, within);
 }
 
 long tcpconnection_threadcount(void)

@@ -10,6 +10,7 @@
 void zunremote_init(void)
 {
     tcpconnection_initclass();
+    namedpipeconnection_initclass();
     zunserver_initclass();
     remoteobject_initclass();
     remote_seam_install(zunremote_remote_answers());

@@ -44,6 +44,7 @@ struct Context {
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
+    bool replied = false;   // a request ended without a reply closes at once
 };
 
 // What the connection threads share with the main thread; they keep it
@@ -53,6 +54,7 @@ struct Core {
     std::condition_variable_any wake;
     std::deque<std::shared_ptr<Context>> pending;
     t_qelem *service = nullptr;
+    bool closed = false;   // the server is gone: nothing more is queued
 };
 
 // An id's record: the symbol bound to its object, and whether the server owns it.
@@ -80,7 +82,11 @@ struct _zunserver {
 namespace {
 
 t_class *s_server_class = nullptr;
-std::atomic<t_zunserver *> s_instance{nullptr};   // read by reply readers too
+std::atomic<t_zunserver *> s_instance{nullptr};
+// The running server's shared part, for threads that may meet the server
+// being freed on the main thread (reply readers, callers of the counts).
+std::mutex s_core_lock;
+std::shared_ptr<Core> s_core;
 Context *s_current = nullptr;
 char *const *s_commandline = nullptr;
 const char *s_nocmdline = nullptr;
@@ -90,9 +96,22 @@ ServerState &state_of(t_zunserver *x)
     return *std::launder(reinterpret_cast<ServerState *>(x->state));
 }
 
+std::shared_ptr<Core> core_now()
+{
+    std::lock_guard<std::mutex> g(s_core_lock);
+    return s_core;
+}
+
+void set_core(std::shared_ptr<Core> core)
+{
+    std::lock_guard<std::mutex> g(s_core_lock);
+    s_core = std::move(core);
+}
+
 void reply(Context &c, const char *suffix, long ac, t_atom *av, long length = 0, const char *content = nullptr)
 {
     std::string name = std::string(c.name->s_name) + suffix;
+    c.replied = true;
     zunremote_sendmessage(c.connection, gensym(name.c_str()), ac, av, 0, length, content);
 }
 
@@ -257,13 +276,9 @@ Request request_of(t_symbol *name)
     return nullptr;
 }
 
-void run(t_zunserver *x, Context &c)
+// Releases the request and lets its connection's thread go on.
+void finish(Context &c)
 {
-    Context *previous = s_current;
-    s_current = &c;
-    if (Request fn = request_of(c.name))
-        fn(x, c);
-    s_current = previous;
     sysmem_freeptr(reinterpret_cast<char *>(c.av));
     sysmem_freeptr(c.content);
     c.av = nullptr;
@@ -273,6 +288,16 @@ void run(t_zunserver *x, Context &c)
     std::lock_guard<std::mutex> g(c.lock);
     c.done = true;
     c.finished.notify_all();
+}
+
+void run(t_zunserver *x, Context &c)
+{
+    Context *previous = s_current;
+    s_current = &c;
+    if (Request fn = request_of(c.name))
+        fn(x, c);
+    s_current = previous;
+    finish(c);
 }
 
 void zunserver_service(t_zunserver *x)
@@ -285,25 +310,36 @@ void zunserver_service(t_zunserver *x)
 long zunserver_handleconnection(t_zunserver *x, t_object *connection)
 {
     zunremote_trace("zunserver_handleconnection in");
+    // From here on only the shared part is used: the server may be freed
+    // while the request is still on its way.
     std::shared_ptr<Core> core = state_of(x).core;
+    connection_handedover(connection);
     auto c = std::make_shared<Context>();
     c->connection = connection;
-    if (zunremote_readmessage(connection, &c->name, &c->ac, &c->av, &c->flags, &c->contentlength, &c->content) != 0) {
+    bool queued = zunremote_readmessage(connection, &c->name, &c->ac, &c->av, &c->flags, &c->contentlength,
+                                        &c->content) == 0;
+    connection_setreadtime(connection, std::chrono::milliseconds(0));
+    if (queued) {
+        std::lock_guard<std::mutex> g(core->lock);
+        queued = !core->closed;
+        if (queued) {
+            core->pending.push_back(c);
+            qelem_set(core->service);
+            core->wake.notify_all();
+        }
+    }
+    if (!queued) {
+        sysmem_freeptr(reinterpret_cast<char *>(c->av));
+        sysmem_freeptr(c->content);
         object_free(connection);
         return -1;
-    }
-    tcpconnection_setreadtime(connection, std::chrono::milliseconds(0));
-    {
-        std::lock_guard<std::mutex> g(core->lock);
-        core->pending.push_back(c);
-        qelem_set(core->service);
-        core->wake.notify_all();
     }
     {
         std::unique_lock<std::mutex> g(c->lock);
         c->finished.wait(g, [&] { return c->done; });
     }
-    object_method(connection, gensym("waitforclientdisconnect"));
+    if (c->replied)
+        object_method(connection, gensym("waitforclientdisconnect"));
     object_free(connection);
     zunremote_trace("zunserver_handleconnection out");
     return 0;
@@ -358,6 +394,7 @@ t_zunserver *zunserver_new(void)
     atom_setlong(&x->startparam, 0);
     x->remoteurl = nullptr;
     state_of(x).core->service = qelem_new(x, as_method(zunserver_service));
+    set_core(state_of(x).core);
     s_instance = x;
     gensym("s_zunserver_instance")->s_thing = &x->ob;
     quittask_install(as_method(zunserver_quittask), nullptr);
@@ -412,6 +449,7 @@ void zunserver_free(t_zunserver *x)
     {
         // Requests still waiting end without a reply: their clients give up.
         std::lock_guard<std::mutex> g(s.core->lock);
+        s.core->closed = true;
         for (auto &c : s.core->pending) {
             std::lock_guard<std::mutex> cg(c->lock);
             c->done = true;
@@ -422,6 +460,7 @@ void zunserver_free(t_zunserver *x)
         s.core->service = nullptr;
     }
     if (s_instance == x) {
+        set_core(nullptr);
         s_instance = nullptr;
         gensym("s_zunserver_instance")->s_thing = nullptr;
     }
@@ -452,51 +491,57 @@ long zunserver_serviceconnections(long fromread)
             it = core->pending.erase(it);
         }
     }
+    // A request may free the server: those after it end without a reply.
     for (auto &c : now)
         if (s_instance)
             run(s_instance, *c);
+        else
+            finish(*c);
     return zunserver_connectionspending();
 }
 
 long zunserver_connectionspending(void)
 {
-    if (!s_instance)
+    std::shared_ptr<Core> core = core_now();
+    if (!core)
         return 0;
-    Core &core = *state_of(s_instance).core;
-    std::lock_guard<std::mutex> g(core.lock);
-    return long(core.pending.size());
+    std::lock_guard<std::mutex> g(core->lock);
+    return long(core->pending.size());
 }
 
 long zunserver_readmessage_lock(void)
 {
-    if (!s_instance)
+    std::shared_ptr<Core> core = core_now();
+    if (!core)
         return -1;
-    state_of(s_instance).core->lock.lock();
+    core->lock.lock();
     return 0;
 }
 
 long zunserver_readmessage_unlock(void)
 {
-    if (!s_instance)
+    std::shared_ptr<Core> core = core_now();
+    if (!core)
         return -1;
-    state_of(s_instance).core->lock.unlock();
+    core->lock.unlock();
     return 0;
 }
 
 long zunserver_readmessage_wait(void)
 {
-    if (!s_instance)
+    std::shared_ptr<Core> core = core_now();
+    if (!core)
         return -1;
-    Core &core = *state_of(s_instance).core;
-    core.wake.wait(core.lock);
+    core->wake.wait(core->lock);
     return 0;
 }
 
 long zunserver_readmessage_signal(void)
 {
-    if (!s_instance)
+    std::shared_ptr<Core> core = core_now();
+    if (!core)
         return -1;
-    state_of(s_instance).core->wake.notify_all();
+    core->wake.notify_all();
     return 0;
 }
 
@@ -549,7 +594,7 @@ t_symbol *zunserver_getremoteurl(void)
 
 void zunserver_replyarrived(const std::function<void()> &complete)
 {
-    std::shared_ptr<Core> core = s_instance ? state_of(s_instance).core : nullptr;
+    std::shared_ptr<Core> core = core_now();
     if (!core)
         return complete();
     std::lock_guard<std::mutex> g(core->lock);
@@ -559,9 +604,9 @@ void zunserver_replyarrived(const std::function<void()> &complete)
 
 bool zunserver_waitforwork(const std::function<bool()> &done)
 {
-    if (!s_instance)
+    std::shared_ptr<Core> core = core_now();
+    if (!core)
         return false;
-    std::shared_ptr<Core> core = state_of(s_instance).core;
     std::unique_lock<std::mutex> g(core->lock);
     // A pending request that must wait (flag bit 0) does not count as work.
     auto work = [&] {

@@ -40,6 +40,7 @@ t_class *s_echo_class = nullptr;
 
 long echo_handleconnection(EchoServer *, t_object *conn)
 {
+    connection_handedover(conn);
     for (;;) {
         char *text = nullptr;
         long length = 0;

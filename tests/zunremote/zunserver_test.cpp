@@ -53,6 +53,7 @@ t_err thing_blob(Thing *, t_symbol *, long, t_atom *, t_atom *rv)
 }
 
 void *thing_new();
+t_err thing_stopserver(Thing *, t_symbol *, long, t_atom *, t_atom *rv);
 
 t_err thing_plain(Thing *, t_symbol *, long, t_atom *, t_atom *rv)
 {
@@ -66,6 +67,14 @@ t_err thing_content(Thing *, t_symbol *, long, t_atom *, t_atom *rv)
     char *content = nullptr;
     zunserver_getcontent(&length, &content);
     atom_setsym(rv, gensym(std::string(content ? content : "", size_t(length)).c_str()));
+    return 0;
+}
+
+t_err thing_stopserver(Thing *, t_symbol *, long, t_atom *, t_atom *rv)
+{
+    if (t_zunserver *server = zunserver_getinstance())
+        object_free(server);
+    atom_setlong(rv, 0);
     return 0;
 }
 
@@ -98,6 +107,7 @@ void setup_classes()
     class_addmethod(s_thing_class, as_method(thing_blob), "blob", ATOMTYPE_GIMMEBACK, 0);
     class_addmethod(s_thing_class, as_method(thing_plain), "plain", ATOMTYPE_GIMMEBACK, 0);
     class_addmethod(s_thing_class, as_method(thing_content), "content", ATOMTYPE_GIMMEBACK, 0);
+    class_addmethod(s_thing_class, as_method(thing_stopserver), "stopserver", ATOMTYPE_GIMMEBACK, 0);
     class_addattr(s_thing_class, (t_object *)attr_offset_array_new("trio", gensym("long"), 3, 0, nullptr, nullptr, 0,
                                                                    offsetof(Thing, trio)));
     class_register(gensym("nobox"), s_thing_class);
@@ -125,7 +135,11 @@ protected:
         EXPECT_EQ(zunserver_start(server, 1, &a), -1);
         sched_dequeue();   // the deferred "startlistening"
     }
-    void TearDown() override { object_free(server); }
+    void TearDown() override
+    {
+        if (server)
+            object_free(server);
+    }
 
     // One exchange from another thread while the main thread serves.
     Reply ask(const char *request, const char *atoms, long flags = 0, const std::string &content = "")
@@ -307,6 +321,79 @@ TEST_F(Server, RequestsWithFlagOneWaitWhileTheMainThreadAwaitsItsReply)
     client.join();
     EXPECT_EQ(answer, "object_get_response");
     gensym("held_thing")->s_thing = nullptr;
+    object_free(thing);
+}
+
+// A request still on its way when the server is freed ends its connection
+// rather than waiting for ever for a main thread that no longer serves it.
+TEST_F(Server, FreeingTheServerEndsARequestStillOnItsWay)
+{
+    long before = tcpconnection_threadcount();
+    t_object *c = tcpconnection_new();
+    ASSERT_EQ(long(intptr_t(object_method(c, gensym("connect"), gensym(socket.c_str())))), 0);
+    const char head[] = "remote message object_get some";
+    object_method(c, gensym("write"), head, long(sizeof(head) - 1));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tcpconnection_threadcount() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the thread reads the request
+    object_free(server);
+    server = nullptr;
+    const char tail[] = "thing\r\n";
+    object_method(c, gensym("write"), tail, long(sizeof(tail) - 1));
+    tcpconnection_setreadtime(c, std::chrono::milliseconds(3000));
+    auto start = std::chrono::steady_clock::now();
+    char byte = 0;
+    EXPECT_LE(long(intptr_t(object_method(c, gensym("read"), &byte, 1L))), 0);   // the stream ends
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
+        << "the connection waited for a server that is gone";
+    object_free(c);
+    while (tcpconnection_threadcount() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(tcpconnection_threadcount(), before);
+}
+
+// A request that frees the server ends the requests read with it, which
+// would otherwise wait for ever for a server that is gone.
+TEST_F(Server, ARequestThatFreesTheServerEndsTheOnesQueuedBehindIt)
+{
+    auto *thing = static_cast<t_object *>(thing_new());
+    gensym("stopping_thing")->s_thing = thing;
+    Reply found = ask("object_get", "stopping_thing");
+    std::string id = std::to_string(id_of(found));
+    std::atomic<int> ended{0};
+    auto client = [&](std::string atoms) {
+        return std::thread([&, atoms] {
+            t_object *c = tcpconnection_new();
+            object_method(c, gensym("connect"), gensym(socket.c_str()));
+            long ac = 0;
+            t_atom *av = nullptr;
+            atom_setparse(&ac, &av, atoms.c_str());
+            zunremote_sendmessage(c, gensym("object_method_typed"), ac, av, 0, 0, nullptr);
+            sysmem_freeptr(reinterpret_cast<char *>(av));
+            tcpconnection_setreadtime(c, std::chrono::milliseconds(5000));
+            zunremote_doreadmessage(c, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            object_free(c);
+            ended++;
+        });
+    };
+    std::thread first = client(id + " stopserver");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (zunserver_connectionspending() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread second = client(id + " twice 2");
+    while (zunserver_connectionspending() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(zunserver_connectionspending(), 2);
+    auto start = std::chrono::steady_clock::now();
+    zunserver_serviceconnections(0);
+    server = nullptr;
+    first.join();
+    second.join();
+    EXPECT_EQ(ended, 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
+        << "a request waited for a server that is gone";
+    gensym("stopping_thing")->s_thing = nullptr;
     object_free(thing);
 }
 

@@ -171,9 +171,22 @@ t_err answer(t_atom *rv, long result)
     return ERR_NONE;
 }
 
+// A peer may not add search folders: code is loaded from the search path,
+// and only the user's own settings choose where code comes from (a peer's
+// request may even run while those are read, inside a wait for a reply).
+// Changes made here are still told to the peer, and a peer may still remove
+// folders or list them.
+bool peer_may_add(t_pathsync *x, t_symbol *msg)
+{
+    if (!peer_allowed(x, msg))
+        return false;
+    object_error(&x->ob, "%s: refused: only the user's preferences set the search path", msg->s_name);
+    return false;
+}
+
 t_err pathsync_addpath(t_pathsync *x, t_symbol *s, long ac, t_atom *av, t_atom *rv)
 {
-    if (ac < 1 || atom_gettype(av) != ATOMTYPE_SYMBOL || !peer_allowed(x, s))
+    if (ac < 1 || atom_gettype(av) != ATOMTYPE_SYMBOL || !peer_may_add(x, s))
         return answer(rv, -1);
     long recursive = ac > 1 ? atom_getlong(av + 1) : 0;
     x->suppress = 1;
@@ -184,7 +197,7 @@ t_err pathsync_addpath(t_pathsync *x, t_symbol *s, long ac, t_atom *av, t_atom *
 
 t_err pathsync_addpaths(t_pathsync *x, t_symbol *s, long ac, t_atom *av, t_atom *rv)
 {
-    if (ac < 2 || !peer_allowed(x, s))
+    if (ac < 2 || !peer_may_add(x, s))
         return answer(rv, -1);
     for (long i = 0; i + 1 < ac; i += 2)
         if (atom_gettype(av + i) == ATOMTYPE_SYMBOL) {

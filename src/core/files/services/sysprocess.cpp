@@ -110,8 +110,14 @@ long sysprocess_launch(const char *path, const char *arguments)
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);   // out of this program's process group
+    // Our descriptors are close-on-exec, but the toolkit's and libraries'
+    // may not be: the child gets standard input, output and error only.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int r = posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv, environ);
+    int r = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (r != 0)
         return 0;

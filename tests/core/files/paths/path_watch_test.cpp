@@ -109,13 +109,9 @@ TEST_F(RemoteSync, ChangesHereAreToldAndAPeersChangesAreNotEchoed)
     path_removepath(folder_id(root + "/mine"));
     EXPECT_EQ(s_sent, (std::vector<std::string>{"addpath " + pathname("mine") + " 1",
                                                 "removepath " + pathname("mine") + " 0"}));
+    path_addpath(folder_id(root + "/theirs"), 1, 0);
     s_sent.clear();
     s_checked = 1;
-    t_atom one;
-    atom_setlong(&one, 1);
-    EXPECT_EQ(request("addpath", {sym(root + "/theirs"), one}), 0);
-    EXPECT_TRUE(path_inlist(*path_searchlist(), folder_id(root + "/theirs")));
-    EXPECT_TRUE(s_sent.empty());
 
     t_atom rv;
     atom_setlong(&rv, 0);
@@ -133,4 +129,20 @@ TEST_F(RemoteSync, ChangesHereAreToldAndAPeersChangesAreNotEchoed)
     EXPECT_EQ(request("removepath", {sym(root + "/theirs")}), 0);
     EXPECT_EQ(*path_searchlist(), nullptr);
     EXPECT_TRUE(s_sent.empty());
+}
+
+// Code loads from the search path, so a peer, even a checked one, may not
+// choose where it comes from.
+TEST_F(RemoteSync, ACheckedPeerMayNotAddSearchFolders)
+{
+    connect();
+    s_checked = 1;
+    t_atom one;
+    atom_setlong(&one, 1);
+    ConsoleCapture cap;
+    EXPECT_EQ(request("addpath", {sym(root + "/theirs"), one}), -1);
+    EXPECT_EQ(request("addpaths", {sym(root + "/theirs"), one, sym(root + "/mine"), one}), -1);
+    EXPECT_EQ(*path_searchlist(), nullptr);
+    EXPECT_TRUE(cap.mentions(1, "addpath: refused: only the user's preferences set the search path"));
+    EXPECT_TRUE(cap.mentions(1, "addpaths: refused: only the user's preferences set the search path"));
 }

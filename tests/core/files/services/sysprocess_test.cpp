@@ -3,10 +3,12 @@
 // bundle's path and id of a running program, and the watcher's callback.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "own_folder.h"
 #include "core/files/services/sysprocess.h"
@@ -85,6 +88,29 @@ TEST_F(Sysprocess, PassesTheTextAsOneArgumentWithoutAShell)
     }
     EXPECT_EQ(sysprocess_launch((root + "/missing.app").c_str(), "x"), 0);
     EXPECT_EQ(sysprocess_launch(nullptr, nullptr), 0);
+}
+
+// A descriptor someone opened without close-on-exec (a library's, say)
+// does not reach the launched program.
+TEST_F(Sysprocess, TheChildGetsOnlyTheStandardDescriptors)
+{
+    std::string script = root + "/fds.sh";
+    std::ofstream(script) << "#!/bin/sh\nls /proc/$$/fd > \"$(dirname \"$0\")/out\"\n";
+    std::string app = bundle("Fds", script);
+    int leaked = open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    ASSERT_EQ(dup2(leaked, 57), 57);
+    long pid = sysprocess_launch(app.c_str(), nullptr);
+    close(57);
+    close(leaked);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(ends_within(pid, std::chrono::seconds(5)));
+    std::istringstream listed(file_text(app + "/Contents/Linux/out"));
+    std::vector<std::string> fds;
+    for (std::string fd; listed >> fd;)
+        fds.push_back(fd);
+    EXPECT_FALSE(fds.empty());
+    EXPECT_EQ(std::count(fds.begin(), fds.end(), "57"), 0) << file_text(app + "/Contents/Linux/out");
 }
 
 TEST_F(Sysprocess, FindsARunningBundleByPathAndId)

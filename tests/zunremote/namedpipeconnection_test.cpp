@@ -1,0 +1,170 @@
+// The "namedpipeconnection" class: clients reach a listener's pipe pair by
+// name in the private sockets folder, one client at a time, the pair's files
+// are the user's alone and its descriptors close on exec.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <string>
+#include <thread>
+
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "zunremote/connection_internal.h"
+#include "zunremote/zunsocket_internal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A stand-in server: answers the connection's one line with "echo:" and the
+// line, waits for the client to go and frees the connection.
+long echo_handleconnection(t_object *, t_object *conn)
+{
+    connection_handedover(conn);
+    char *text = nullptr;
+    long length = 0;
+    if (long(intptr_t(object_method(conn, gensym("readline"), &text, &length))) == 0) {
+        std::string reply = "echo:" + std::string(text, size_t(length)) + "\n";
+        object_method(conn, gensym("write"), reply.data(), long(reply.size()));
+        object_method(conn, gensym("waitforclientdisconnect"));
+    }
+    sysmem_freeptr(text);
+    object_free(conn);
+    return 0;
+}
+
+t_object *echo_server()
+{
+    static t_object *server = nullptr;
+    if (!server) {
+        t_class *c = class_new("zunremote_pipeechoserver", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(c, as_method(echo_handleconnection), "handleconnection", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+        server = static_cast<t_object *>(object_alloc(c));
+    }
+    return server;
+}
+
+t_object *new_pipe()
+{
+    return static_cast<t_object *>(object_new(gensym("nobox"), gensym("namedpipeconnection")));
+}
+
+// A client's exchange of one line; "refused" when no pipe answered within
+// two seconds (the listener makes its next pair once the last client is served).
+std::string pipe_exchange(const std::string &name, const std::string &line)
+{
+    t_object *c = new_pipe();
+    std::string answer = "refused";
+    auto end = Clock::now() + std::chrono::seconds(2);
+    long connected = -1;
+    while ((connected = long(intptr_t(object_method(c, gensym("connect"), gensym(name.c_str()))))) != 0 &&
+           Clock::now() < end) {
+    }
+    if (connected == 0) {
+        std::string out = line + "\r\n";
+        object_method(c, gensym("write"), out.data(), long(out.size()));
+        char *text = nullptr;
+        long length = 0;
+        long r = long(intptr_t(object_method(c, gensym("readline"), &text, &length)));
+        answer = r == 0 ? std::string(text, size_t(length)) : "closed";
+        sysmem_freeptr(text);
+    }
+    object_free(c);
+    return answer;
+}
+
+class NamedPipe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(echo_server(), nullptr);
+        listener = new_pipe();
+        ASSERT_NE(listener, nullptr);
+        t_atom av[2];
+        atom_setsym(av, gensym(name.c_str()));
+        atom_setobj(av + 1, echo_server());
+        object_method_typed(listener, gensym("startlistening"), 2, av, nullptr);
+    }
+    void TearDown() override
+    {
+        if (listener)
+            object_free(listener);
+    }
+    std::string path(const char *end) const { return zunremote::socket_folder() + "/" + name + end; }
+
+    std::string name = "pipe_" + std::to_string(getpid());
+    t_object *listener = nullptr;
+};
+
+TEST_F(NamedPipe, ServesClientsOneAfterAnotherByName)
+{
+    EXPECT_EQ(pipe_exchange(name, "first"), "echo:first");
+    EXPECT_EQ(pipe_exchange(name, "second"), "echo:second");
+    t_object *c = new_pipe();
+    EXPECT_EQ(long(intptr_t(object_method(c, gensym("connect"), gensym("no_such_pipe")))), -1);
+    EXPECT_EQ(long(intptr_t(object_method(c, gensym("connect"), gensym("../escape")))), -1);
+    EXPECT_EQ(long(intptr_t(object_method(c, gensym("isconnected")))), 0);
+    object_free(c);
+}
+
+TEST_F(NamedPipe, ThePairIsTheUsersAloneAndGoesWithTheListener)
+{
+    EXPECT_EQ(pipe_exchange(name, "hello"), "echo:hello");
+    for (const char *end : {"_in", "_out"}) {
+        struct stat st {};
+        auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (stat(path(end).c_str(), &st) != 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(stat(path(end).c_str(), &st), 0) << path(end);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_uid, getuid());
+    }
+    object_free(listener);
+    listener = nullptr;
+    EXPECT_NE(access(path("_in").c_str(), F_OK), 0);
+    EXPECT_NE(access(path("_out").c_str(), F_OK), 0);
+}
+
+TEST_F(NamedPipe, ItsDescriptorsCloseOnExec)
+{
+    t_object *c = new_pipe();
+    auto end = Clock::now() + std::chrono::seconds(2);
+    while (long(intptr_t(object_method(c, gensym("connect"), gensym(name.c_str())))) != 0 && Clock::now() < end) {
+    }
+    object_method(c, gensym("write"), "x\n", 2L);
+    char *text = nullptr;
+    long length = 0;
+    EXPECT_EQ(long(intptr_t(object_method(c, gensym("readline"), &text, &length))), 0);
+    sysmem_freeptr(text);
+    int seen = 0;
+    DIR *fds = opendir("/proc/self/fd");
+    ASSERT_NE(fds, nullptr);
+    char target[PATH_MAX];
+    while (dirent *e = readdir(fds)) {
+        ssize_t n = readlink((std::string("/proc/self/fd/") + e->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        target[n] = 0;
+        if (std::string(target).rfind(path(""), 0) != 0)
+            continue;
+        seen++;
+        EXPECT_TRUE(fcntl(atoi(e->d_name), F_GETFD) & FD_CLOEXEC) << target;
+    }
+    closedir(fds);
+    EXPECT_GE(seen, 2);
+    object_free(c);
+}
+
+} // namespace
