@@ -313,6 +313,19 @@ void plan_wake(TimerRun &run, int64_t period_at, int64_t retry_at)
     run.arm(at);
 }
 
+// After a resynchronisation, the monotonic reading at which the timer's
+// clock took the time base's value. The following periods are due from
+// there, so that each period's clock value is the time base at which it is
+// due: taking the deadlines from the moment the resynchronising period ended
+// would leave the clock behind real time by that period's work (its poll,
+// a first run's set-up) for as long as no stall resynchronises it again.
+int64_t resynchronised_at()
+{
+    TimerTask &t = task();
+    std::lock_guard<std::mutex> guard(t.wake);
+    return mono_ns_at(t.period_timebase);
+}
+
 void *timer_thread(void *arg)
 {
     std::shared_ptr<TimerRun> run(std::move(*(std::shared_ptr<TimerRun> *)arg));
@@ -331,7 +344,7 @@ void *timer_thread(void *arg)
         if (now >= period_at) {
             polled = run_period(timebase_at(period_at));
             if (t.rearm.exchange(false))
-                period_at = mono_now_ns();
+                period_at = resynchronised_at();
             period_at += period_ms() * k_ns_per_ms;
         } else {
             polled = run_between_periods();
