@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -326,6 +327,22 @@ int64_t resynchronised_at()
     return mono_ns_at(t.period_timebase);
 }
 
+// The deadline of the period after the one due at the given time. Periods
+// step by the interval in whole milliseconds, from the moment of the last
+// resynchronisation when there was one. When the interval is whole they are
+// due where the time base reaches the timer's next clock value, so that a
+// clock started or set within an interval of the time base keeps to it
+// rather than to the moment its thread happened to start.
+int64_t next_period_at(int64_t period_at)
+{
+    int64_t step = period_ms() * k_ns_per_ms;
+    int64_t next = (task().rearm.exchange(false) ? resynchronised_at() : period_at) + step;
+    if (poll_interval() != (double)period_ms())
+        return next;   // the clock runs ahead of the periods by design
+    int64_t anchored = mono_ns_at(shared(g_timer_current_time).load(std::memory_order_relaxed));
+    return std::llabs(anchored - next) <= step ? anchored : next;
+}
+
 void *timer_thread(void *arg)
 {
     std::shared_ptr<TimerRun> run(std::move(*(std::shared_ptr<TimerRun> *)arg));
@@ -343,9 +360,7 @@ void *timer_thread(void *arg)
         bool polled = true;
         if (now >= period_at) {
             polled = run_period(timebase_at(period_at));
-            if (t.rearm.exchange(false))
-                period_at = resynchronised_at();
-            period_at += period_ms() * k_ns_per_ms;
+            period_at = next_period_at(period_at);
         } else {
             polled = run_between_periods();
         }
