@@ -97,36 +97,58 @@ void probe_fire(void *p)
     x->remaining->fetch_sub(1);
 }
 
-// Sets a clock at each due time (scheduler time, which the timer thread
-// keeps on the time base) and waits until all ran; their lateness.
-std::vector<double> timer_lateness(const std::vector<double> &due, double origin, Scheduling *seen)
+// Clocks set at due times (scheduler time, which the timer thread keeps on
+// the time base), from their setting until all have run.
+class TimerRound {
+public:
+    TimerRound(const std::vector<double> &due, double origin, Scheduling *seen = nullptr)
+        : probes_(due.size()), remaining_((int)due.size())
+    {
+        for (size_t i = 0; i < due.size(); i++) {
+            Probe &p = probes_[i];
+            p.clock = clock_new_withscheduler(&p, (method)probe_fire, nullptr);
+            p.due_ns = origin + due[i] * 1e6;
+            p.remaining = &remaining_;
+            p.seen = i == 0 ? seen : nullptr;
+            clock_fset(p.clock, due[i]);
+        }
+    }
+    ~TimerRound()
+    {
+        for (Probe &p : probes_)
+            clock_free(p.clock);
+    }
+    // Waits for every clock; how late each ran, in ms.
+    std::vector<double> lateness()
+    {
+        while (remaining_.load() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<double> late;
+        for (const Probe &p : probes_)
+            late.push_back(p.late);
+        return late;
+    }
+
+private:
+    std::vector<Probe> probes_;
+    std::atomic<int> remaining_;
+};
+
+// The scheduling the timer thread polls at, seen by one clock.
+Scheduling timer_scheduling(double origin)
 {
-    std::vector<Probe> probes(due.size());
-    std::atomic<int> remaining{(int)due.size()};
-    for (size_t i = 0; i < due.size(); i++) {
-        Probe &p = probes[i];
-        p.clock = clock_new_withscheduler(&p, (method)probe_fire, nullptr);
-        p.due_ns = origin + due[i] * 1e6;
-        p.remaining = &remaining;
-        p.seen = i == 0 ? seen : nullptr;
-        clock_fset(p.clock, due[i]);
-    }
-    while (remaining.load() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<double> late;
-    for (Probe &p : probes) {
-        late.push_back(p.late);
-        clock_free(p.clock);
-    }
-    return late;
+    Scheduling s;
+    TimerRound one({systimer_gettime() + 2}, origin, &s);
+    one.lateness();
+    return s;
 }
 
-// The yardstick: one thread at the given scheduling sleeps to each due time
-// in turn with an absolute deadline and notes how late it woke.
-std::vector<double> deadline_loop_lateness(const std::vector<double> &due, double origin, Scheduling s)
+// The yardstick: a thread at the given scheduling sleeps to each due time in
+// turn with an absolute deadline and notes how late it woke, in ms.
+std::thread deadline_loop(const std::vector<double> &due, double origin, Scheduling s, std::vector<double> &late)
 {
-    std::vector<double> late(due.size());
-    std::thread loop([&] {
+    late.assign(due.size(), 0);
+    return std::thread([&due, &late, origin, s] {
         struct sched_param param = {};
         param.sched_priority = s.priority;
         pthread_setschedparam(pthread_self(), s.policy, &param);
@@ -139,8 +161,6 @@ std::vector<double> deadline_loop_lateness(const std::vector<double> &due, doubl
             late[i] = ((double)mono_ns() - (double)at) * 1e-6;
         }
     });
-    loop.join();
-    return late;
 }
 
 double percentile(std::vector<double> v, double q)
@@ -159,23 +179,35 @@ void report(benchmark::State &state, const char *side, const std::vector<double>
     state.counters[s + "_max_ms"] = percentile(late, 1.0);
 }
 
-// Each repetition runs the timer's clocks, then the deadline loop on the
-// same due times, so that both see the same machine.
+// Each repetition runs 1,000 of the timer's clocks and the deadline loop
+// over 1,000 due times: one after the other on the same due times
+// (at_once:0), or over the same two seconds on due times of their own
+// (at_once:1), so that both meet the same bursts of load.
 void BM_ClocksOnTimeBesideDeadlineLoop(benchmark::State &state)
 {
+    bool at_once = state.range(0) != 0;
     sched_init();
     g_zun_overdrive = 1;
     systimer_setinterval(1.0);
     systimer_start();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));   // let the first periods resynchronise
     double origin = timebase_origin_ns();
+    Scheduling s = timer_scheduling(origin);
     static unsigned seed = 12345;
     std::vector<double> timer, loop;
-    Scheduling s;
     for (auto _ : state) {
-        timer = timer_lateness(due_times(systimer_gettime() + k_lead_ms, seed), origin, &s);
-        loop = deadline_loop_lateness(due_times(systimer_gettime() + k_lead_ms, seed), origin, s);
-        seed++;
+        std::vector<double> due = due_times(systimer_gettime() + k_lead_ms, seed++);
+        std::vector<double> other = at_once ? due_times(due.front() - 1, seed++) : std::vector<double>();
+        if (at_once) {
+            TimerRound round(due, origin);
+            std::thread yardstick = deadline_loop(other, origin, s, loop);
+            timer = round.lateness();
+            yardstick.join();
+        } else {
+            timer = TimerRound(due, origin).lateness();
+            due = due_times(systimer_gettime() + k_lead_ms, seed - 1);
+            deadline_loop(due, origin, s, loop).join();
+        }
     }
     systimer_stop();
     g_zun_overdrive = 0;
@@ -184,7 +216,13 @@ void BM_ClocksOnTimeBesideDeadlineLoop(benchmark::State &state)
     state.counters["policy"] = s.policy;
     state.counters["priority"] = s.priority;
 }
-BENCHMARK(BM_ClocksOnTimeBesideDeadlineLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClocksOnTimeBesideDeadlineLoop)
+    ->ArgName("at_once")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SetAndUnsetAmongThousandClocks(benchmark::State &state)
 {
