@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -313,6 +314,35 @@ void plan_wake(TimerRun &run, int64_t period_at, int64_t retry_at)
     run.arm(at);
 }
 
+// After a resynchronisation, the monotonic reading at which the timer's
+// clock took the time base's value. The following periods are due from
+// there, so that each period's clock value is the time base at which it is
+// due: taking the deadlines from the moment the resynchronising period ended
+// would leave the clock behind real time by that period's work (its poll,
+// a first run's set-up) for as long as no stall resynchronises it again.
+int64_t resynchronised_at()
+{
+    TimerTask &t = task();
+    std::lock_guard<std::mutex> guard(t.wake);
+    return mono_ns_at(t.period_timebase);
+}
+
+// The deadline of the period after the one due at the given time. Periods
+// step by the interval in whole milliseconds, from the moment of the last
+// resynchronisation when there was one. When the interval is whole they are
+// due where the time base reaches the timer's next clock value, so that a
+// clock started or set within an interval of the time base keeps to it
+// rather than to the moment its thread happened to start.
+int64_t next_period_at(int64_t period_at)
+{
+    int64_t step = period_ms() * k_ns_per_ms;
+    int64_t next = (task().rearm.exchange(false) ? resynchronised_at() : period_at) + step;
+    if (poll_interval() != (double)period_ms())
+        return next;   // the clock runs ahead of the periods by design
+    int64_t anchored = mono_ns_at(shared(g_timer_current_time).load(std::memory_order_relaxed));
+    return std::llabs(anchored - next) <= step ? anchored : next;
+}
+
 void *timer_thread(void *arg)
 {
     std::shared_ptr<TimerRun> run(std::move(*(std::shared_ptr<TimerRun> *)arg));
@@ -330,9 +360,7 @@ void *timer_thread(void *arg)
         bool polled = true;
         if (now >= period_at) {
             polled = run_period(timebase_at(period_at));
-            if (t.rearm.exchange(false))
-                period_at = mono_now_ns();
-            period_at += period_ms() * k_ns_per_ms;
+            period_at = next_period_at(period_at);
         } else {
             polled = run_between_periods();
         }

@@ -203,6 +203,70 @@ TEST_F(TimerTest, Timer_ClockDueBeforeTheNextPeriodFiresNearItsTime)
     }
 }
 
+namespace {
+std::atomic<bool> g_slow_done{false};
+
+// The least lateness, against the time base, of a clock set 7 ms ahead of
+// it five times in turn: noise makes some late, a fixed offset all.
+double least_lateness_of_five(Probe &p)
+{
+    double least = HUGE_VAL;
+    for (int i = 0; i < 5; i++) {
+        int before = p.count.load();
+        double due = systimer_gettime() + 7;
+        clock_fset(p.clock, due);
+        if (!eventually([&] { return p.count.load() == before + 1; }))
+            return HUGE_VAL;
+        least = std::min(least, p.fired.load() - due);
+    }
+    return least;
+}
+
+void slow_fired(void *)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    g_slow_done.store(true);
+}
+} // namespace
+
+TEST_F(TimerTest, Timer_ClocksKeepToTheTimeBaseAfterASlowResynchronisingPoll)
+{
+    // The first period brings the clock from 0 to the time base (which is
+    // past an interval by then) and polls a clock that takes 15 ms of a
+    // 20 ms period. The periods after it must still be due at the time base
+    // their clock values name, or every later clock runs those 15 ms late.
+    while (systimer_gettime() < 40)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_slow_done = false;
+    t_clock *slow = clock_new_withscheduler(nullptr, (method)slow_fired, nullptr);
+    clock_fset(slow, -1e9);
+    Probe p;
+    g_zun_overdrive = 1;
+    systimer_setinterval(20);
+    systimer_start();
+    ASSERT_TRUE(eventually([] { return g_slow_done.load(); }));
+    double least = least_lateness_of_five(p);
+    EXPECT_GE(least, 0.0);
+    EXPECT_LT(least, 5.0);   // a fixed offset, not noise
+    systimer_stop();
+    clock_free(slow);
+}
+
+TEST_F(TimerTest, Timer_ClockSetWithinAnIntervalOfTheTimeBaseIsBroughtIntoStep)
+{
+    // The clock holds the next period's value; 10 ms less is within one
+    // 20 ms interval of the time base then, so it is not resynchronised,
+    // but the periods come where the time base reaches the clock's values.
+    Probe p;
+    start_long_periods();
+    systimer_settime(systimer_gettimerclock() - 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    double least = least_lateness_of_five(p);
+    EXPECT_GE(least, 0.0);
+    EXPECT_LT(least, 5.0);
+    systimer_stop();
+}
+
 TEST_F(TimerTest, Timer_PollSkippedForAHeldRegionIsRetriedSoon)
 {
     Probe p;
