@@ -164,8 +164,8 @@ inline bool wait_until(const std::function<bool()> &condition, std::chrono::mill
     return false;
 }
 
-// A private X server on a display no one else uses, found by the server
-// itself (-displayfd); ended when the holder goes.
+// A private X server on a display no one else uses, reported ready by the
+// server itself (-displayfd); ended when the holder goes.
 class XServer {
 public:
     // One screen of 1280x1024x24; with two_screens, a second of 800x600x24
@@ -173,31 +173,14 @@ public:
     // when no window manager is running (Xvfb puts both at the origin).
     explicit XServer(bool two_screens = false)
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
-        if (two_screens)
-            argv.insert(argv.end(), {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
-        else
-            argv.insert(argv.end(), {"-screen", "0", "1280x1024x24"});
-        pid_ = spawn_with(argv, environment_with_display(""), -1, {fds[0]});
-        close(fds[1]);
-        std::string number;
-        auto end = Clock::now() + std::chrono::seconds(20);
-        while (pid_ > 0 && Clock::now() < end && number.find('\n') == std::string::npos) {
-            pollfd p = {fds[0], POLLIN, 0};
-            if (poll(&p, 1, 50) > 0) {
-                char buf[32];
-                ssize_t n = read(fds[0], buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                number.append(buf, (size_t)n);
-            }
-        }
-        close(fds[0]);
-        if (number.find('\n') != std::string::npos)
-            display_ = ":" + number.substr(0, number.find('\n'));
+        // Left to itself the server takes the lowest free number, which is
+        // usually :0, the display the toolkit falls back on when DISPLAY is
+        // unset: a test without a display running beside this one would then
+        // reach this server and die with it. Numbers from 100 up, spread by
+        // process, keep clear of it; a taken number fails fast on its lock file.
+        const int first = 100 + (int)(getpid() % 300) * 3;
+        for (int number = first; number < first + 40 && !started(); ++number)
+            start_on(number, two_screens);
     }
     ~XServer() { end_process(pid_); }
     XServer(const XServer &) = delete;
@@ -208,6 +191,41 @@ public:
     const std::string &display() const { return display_; }
 
 private:
+    void start_on(int display_number, bool two_screens)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<std::string> argv{":" + std::to_string(display_number), "-displayfd", std::to_string(fds[1]),
+                                      "-nolisten", "tcp", "-noreset"};
+        argv.insert(argv.begin(), "Xvfb");
+        if (two_screens)
+            argv.insert(argv.end(), {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+        else
+            argv.insert(argv.end(), {"-screen", "0", "1280x1024x24"});
+        pid_t pid = spawn_with(argv, environment_with_display(""), -1, {fds[0]});
+        close(fds[1]);
+        std::string number;
+        auto end = Clock::now() + std::chrono::seconds(20);
+        while (pid > 0 && Clock::now() < end && number.find('\n') == std::string::npos) {
+            pollfd p = {fds[0], POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                char buf[32];
+                ssize_t n = read(fds[0], buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                number.append(buf, (size_t)n);
+            }
+        }
+        close(fds[0]);
+        if (number.find('\n') != std::string::npos) {
+            pid_ = pid;
+            display_ = ":" + number.substr(0, number.find('\n'));
+        } else {
+            end_process(pid);
+        }
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
