@@ -1,6 +1,6 @@
 // The box views' library's init and free pair and its steps: box components,
-// views and windows, above the patchers and the drawing library. It has no
-// start-up or shutdown steps of its own yet. Not offered to plug-ins; may
+// views and windows, above the patchers and the drawing library. Its one
+// start-up step files the box layers' class. Not offered to plug-ins; may
 // change. C++ only.
 #pragma once
 
