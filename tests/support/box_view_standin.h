@@ -168,7 +168,7 @@ private:
             *out = x->owner ? &x->owner->m_content : nullptr;
     }
     // Canvas point (doubles given by pointer) to the screen point.
-    static void canvastoscreen(StandinViewObject *x, const double *cx, const double *cy, long *sx, long *sy)
+    static void canvastoscreen(StandinViewObject *x, const double *cx, const double *cy, int32_t *sx, int32_t *sy)
     {
         if (!x->owner || !cx || !cy)
             return;

@@ -92,6 +92,7 @@ const t_zun_startup_line k_startup[] = {
     {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers
+    {views, "window_seam", k_within},          // popup menus: the temporary windows
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
     {web, "jweb_history_init", k_within},  // the web classes: the history entry
@@ -134,7 +135,7 @@ const t_zun_startup_line k_shutdown[] = {
     {files, "path_saveprefpaths"},
     {shell, "recent_save"},
     {sched, "sched_close"},
-    {later, "jwind_close_temporaries"},  // windows: popup menus and the like
+    {views, "jwind_close_temporaries"},  // windows: popup menus and the like
     {files, "path_deletetempfiles"},
     {kernel, "quittask_exec"},
     {shell, "sysinfo_shutdown"},

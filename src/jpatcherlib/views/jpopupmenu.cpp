@@ -6,6 +6,10 @@
 
 #include "core/kernel/base/console_runtime.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/patcherview_messages_internal.h"
 
 namespace {
 
@@ -168,20 +172,58 @@ void jpopupmenu_addownerdrawitem(t_jpopupmenu *, int, t_object *)
 {
 }
 
-int jpopupmenu_popup(t_jpopupmenu *x, t_pt screen, int defitemid)
+// Shows the menu modally attached to the screen area.
+static int popup_at(t_jpopupmenu *x, juce::Rectangle<int> area, int defitemid)
 {
-    if (!x || console_headless() || !juce::MessageManager::getInstanceWithoutCreating())
+    if (!x || area.isEmpty() || console_headless() || !juce::MessageManager::getInstanceWithoutCreating())
         return 0;
     // Every shown menu draws through a look-and-feel of its own, which is
     // how the hover reports reach the listeners.
     jpopupmenu_lookandfeel(x);
-    juce::Rectangle<int> at((int)screen.x, (int)screen.y, 1, 1);
     // The toolkit closes a menu at once while none of the program's windows
     // has the focus (a plug-in's clock may show one with no window open):
     // then the menu's own window takes the focus as soon as it is up.
     if (!juce::Process::isForegroundProcess())
         juce::MessageManager::callAsync(focus_menu_window);
-    return x->menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(at).withItemThatMustBeVisible(defitemid));
+    return x->menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(area).withItemThatMustBeVisible(defitemid));
+}
+
+int jpopupmenu_popup(t_jpopupmenu *x, t_pt screen, int defitemid)
+{
+    return popup_at(x, juce::Rectangle<int>((int)screen.x, (int)screen.y, 1, 1), defitemid);
+}
+
+juce::Rectangle<int> jpopupmenu_nearbox_area(t_object *box, t_object *view)
+{
+    t_rect r = {};
+    int32_t sx, sy;
+    if (!box || jbox_get_rect_for_view((t_jbox *)box, view, &r) != 0 ||
+        !patcherview_canvastoscreen(view, r.x, r.y, sx, sy))
+        return {};
+    return {sx, sy, (int)r.width, (int)r.height};
+}
+
+juce::Rectangle<int> jpopupmenu_abovebox_area(t_object *box, t_object *view, int dx)
+{
+    t_rect r = {};
+    int32_t sx, sy;
+    if (!box || jbox_get_rect_for_view((t_jbox *)box, view, &r) != 0 ||
+        !patcherview_canvastoscreen(view, r.x + dx, r.y, sx, sy))
+        return {};
+    int x = sx + dx;   // the offset counts again, in screen pixels
+    t_rect display = {};
+    jmonitor_getdisplayrect_forpoint(1, t_pt{(double)x, (double)sy}, &display);
+    return {x, sy, (int)r.width, std::max(1, (int)(display.height - (sy - display.y)))};
+}
+
+int jpopupmenu_popup_nearbox(t_jpopupmenu *x, t_object *box, t_object *view, int defitemid)
+{
+    return popup_at(x, jpopupmenu_nearbox_area(box, view), defitemid);
+}
+
+int jpopupmenu_popup_abovebox(t_jpopupmenu *x, t_object *box, t_object *view, int dx, int defitemid)
+{
+    return popup_at(x, jpopupmenu_abovebox_area(box, view, dx), defitemid);
 }
 
 void jpopupmenu_closeall(void)

@@ -37,3 +37,8 @@ struct _jpopupmenu {
 
 // The menu's look-and-feel, made (and given to the menu) on first use.
 JPopupMenuLookAndFeel &jpopupmenu_lookandfeel(t_jpopupmenu *menu);
+
+// The screen areas the menus near and above a box attach to; empty when the
+// view cannot place the box on the screen.
+juce::Rectangle<int> jpopupmenu_nearbox_area(t_object *box, t_object *view);
+juce::Rectangle<int> jpopupmenu_abovebox_area(t_object *box, t_object *view, int dx);

@@ -1,7 +1,8 @@
 // Popup menus walked unshown through the toolkit's items: ids, texts, ticks,
 // disabled and coloured items, separators, headers and copied submenus; one
 // look-and-feel per menu for colours and font together; the hover callback
-// that all menus share; a menu shown without a display chooses nothing.
+// that all menus share; a menu shown without a display chooses nothing; the
+// areas menus attach to near and above a box.
 #include "jpatcherlib/views/jpopupmenu.h"
 #include "jpatcherlib/views/jpopupmenu_toolkit.h"
 
@@ -14,6 +15,9 @@
 
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "box_view_standin.h"
+#include "paint_box.h"
+#include "patcher_fixtures.h"
 
 namespace {
 
@@ -153,6 +157,27 @@ TEST(PopupMenu, WithoutADisplayNothingIsChosenAndANullMenuIsRefused)
     EXPECT_EQ(jpopupmenu_popup(nullptr, t_pt{10, 10}, 1), 0);
     EXPECT_EQ(jpopupmenu_destroy(nullptr), 0);
     jpopupmenu_closeall();
+}
+
+TEST(PopupMenu, NearABoxItsRectangleAboveItTheOffsetCountsTwice)
+{
+    Patcher p(patcher_json({paintbox_json("obj-1", 40, 30, 60, 20)}));
+    BoxViewStandin view(p);
+    t_object *box = (t_object *)box_with_id(p, "obj-1");
+    view.show((t_jbox *)box);
+    juce::Rectangle<int> near = jpopupmenu_nearbox_area(box, view);
+    juce::Point<int> corner = view.content().localPointToGlobal(juce::Point<int>(40, 30));
+    EXPECT_EQ(near, juce::Rectangle<int>(corner.x, corner.y, 60, 20));
+    // At zoom 1 an offset of -60 moves the menu's left edge 120 pixels.
+    EXPECT_EQ(jpopupmenu_abovebox_area(box, view, -60).getX(), near.getX() - 120);
+    EXPECT_EQ(jpopupmenu_abovebox_area(box, view, -60).getY(), near.getY());
+    view.set_zoom(2);
+    EXPECT_EQ(jpopupmenu_nearbox_area(box, view).getPosition(), corner * 2);
+    // A view that cannot place the box gives no area, and no menu shows.
+    EXPECT_TRUE(jpopupmenu_nearbox_area(box, nullptr).isEmpty());
+    Menu menu = make_menu();
+    jpopupmenu_additem(menu.get(), 1, "one", nullptr, 0, 0, nullptr);
+    EXPECT_EQ(jpopupmenu_popup_nearbox(menu.get(), box, nullptr, 1), 0);
 }
 
 } // namespace
