@@ -5,7 +5,10 @@
 #include "jpatcherlib/views/jpopupmenu_toolkit.h"
 
 #include "core/kernel/base/console_runtime.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/patcher/box/jbox_contextmenu.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/views/jmouse.h"
@@ -229,4 +232,36 @@ int jpopupmenu_popup_abovebox(t_jpopupmenu *x, t_object *box, t_object *view, in
 void jpopupmenu_closeall(void)
 {
     juce::PopupMenu::dismissAllActiveMenus();
+}
+
+t_jpopupmenu *jpopupmenu_from_boxmenu(const t_boxmenu *m)
+{
+    t_jpopupmenu *x = jpopupmenu_create();
+    if (!x || !m)
+        return x;
+    jpopupmenu_setcolors(x, m->text, m->background, m->highlightedtext, m->highlightedbackground);
+    if (t_jfont *font = jfont_create(m->fontname ? m->fontname->s_name : nullptr, JGRAPHICS_FONT_SLANT_NORMAL,
+                                     JGRAPHICS_FONT_WEIGHT_NORMAL, m->fontsize)) {
+        jpopupmenu_setfont(x, font);
+        jfont_destroy(font);
+    }
+    for (long i = 0; i < m->count; i++) {
+        t_symbol *item = m->items[i];
+        if (!item || item == gensym("---")) {
+            jpopupmenu_addseperator(x);
+            continue;
+        }
+        long flags = m->flags ? m->flags[i] : 0;
+        jpopupmenu_additem(x, (int)(i + 1), item->s_name, nullptr, (flags & JBOX_CONTEXTMENU_TICKED) != 0,
+                           (flags & JBOX_CONTEXTMENU_DISABLED) != 0, nullptr);
+    }
+    return x;
+}
+
+long jpopupmenu_boxmenu_popup(t_object *box, t_object *view, const t_boxmenu *m)
+{
+    t_jpopupmenu *x = jpopupmenu_from_boxmenu(m);
+    long chosen = jpopupmenu_popup_nearbox(x, box, view, 0);
+    jpopupmenu_destroy(x);
+    return chosen;
 }

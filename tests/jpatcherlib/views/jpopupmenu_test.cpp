@@ -2,7 +2,7 @@
 // disabled and coloured items, separators, headers and copied submenus; one
 // look-and-feel per menu for colours and font together; the hover callback
 // that all menus share; a menu shown without a display chooses nothing; the
-// areas menus attach to near and above a box.
+// areas menus attach to near and above a box; a box's context menu.
 #include "jpatcherlib/views/jpopupmenu.h"
 #include "jpatcherlib/views/jpopupmenu_toolkit.h"
 
@@ -16,6 +16,7 @@
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "box_view_standin.h"
+#include "jpatcherlib/patcher/box/jbox_contextmenu.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 
@@ -178,6 +179,29 @@ TEST(PopupMenu, NearABoxItsRectangleAboveItTheOffsetCountsTwice)
     Menu menu = make_menu();
     jpopupmenu_additem(menu.get(), 1, "one", nullptr, 0, 0, nullptr);
     EXPECT_EQ(jpopupmenu_popup_nearbox(menu.get(), box, nullptr, 1), 0);
+}
+
+TEST(PopupMenu, ABoxsContextMenuNumbersItsItemsSeparatorsIncluded)
+{
+    t_symbol *items[] = {gensym("one"), gensym("---"), gensym("two"), gensym("three")};
+    long flags[] = {JBOX_CONTEXTMENU_TICKED, 0, JBOX_CONTEXTMENU_DISABLED, 0};
+    t_boxmenu request = {items, flags, 4, nullptr, 10.5, {0, 0, 0, 1}, {0.9, 0.9, 0.9, 1}, {0, 0, 0, 1},
+                         {0.98, 0.82, 0.05, 1}};
+    Menu m(jpopupmenu_from_boxmenu(&request));
+    std::vector<juce::PopupMenu::Item> shown = items_of(m.get());
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].itemID, 1);
+    EXPECT_TRUE(shown[0].isTicked);
+    EXPECT_TRUE(shown[1].isSeparator);   // the separator takes id 2
+    EXPECT_EQ(shown[2].itemID, 3);
+    EXPECT_FALSE(shown[2].isEnabled);
+    EXPECT_EQ(shown[3].itemID, 4);
+    EXPECT_EQ(shown[3].text.toStdString(), "three");
+    // One look-and-feel with the colours and the 10.5 font.
+    ASSERT_NE(m->menu_look_and_feel, nullptr);
+    EXPECT_EQ(m->menu_look_and_feel->findColour(juce::PopupMenu::highlightedBackgroundColourId),
+              juce::Colour(250, 209, 13));
+    EXPECT_NEAR(m->menu_look_and_feel->getPopupMenuFont().getHeight(), 10.5, 3);
 }
 
 } // namespace
