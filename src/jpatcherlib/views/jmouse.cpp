@@ -2,6 +2,7 @@
 // toolkit's desktop. Every query first checks that the program has a
 // display, so that a headless run never opens one.
 #include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/jmouse_runtime.h"
 
 #include <X11/keysym.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +49,17 @@ void jmouse_setposition_global(int x, int y)
 {
     if (has_display())
         juce::Desktop::setMousePosition(juce::Point<int>(x, y));
+}
+
+void jmouse_showcursor(long on)
+{
+    if (!has_display())
+        return;
+    juce::MouseInputSource mouse = juce::Desktop::getInstance().getMainMouseSource();
+    if (on)
+        mouse.revealCursor();
+    else
+        mouse.hideCursor();
 }
 
 long jmonitor_getnumdisplays(void)
