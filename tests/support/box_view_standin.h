@@ -63,7 +63,11 @@ public:
     }
     ~BoxViewStandin() override
     {
+        // Out of the table first: a component's destructor asks the view
+        // about its layers, which must then find no component.
+        auto doomed = std::move(m_components);
         m_components.clear();
+        doomed.clear();
         jpatcher_unlinkview(m_patcher, (t_object *)m_view);
         object_free(m_view);
     }
@@ -83,8 +87,8 @@ public:
         }
         return c.get();
     }
-    // Deletes the box's component.
-    void hide(t_jbox *box) { m_components.erase(box); }
+    // Deletes the box's component (out of the table first, as above).
+    void hide(t_jbox *box) { m_components.extract(box); }
     BoxComponent *component(t_jbox *box)
     {
         auto found = m_components.find(box);
