@@ -74,8 +74,26 @@ void JPopupMenuLookAndFeel::drawPopupMenuItemWithOptions(juce::Graphics &g, cons
         reported = item.itemID;
         listeners->highlightedItemChanged(*menu, item.itemID, item.text, item.isEnabled, item.isTicked,
                                           item.isSeparator);
+    } else if (!highlighted && item.itemID == reported && reported != 0 && menu && listeners) {
+        // The item reported lost its highlight. Another item that gains it
+        // is drawn in the same repaint; only when none did is nothing
+        // highlighted, which is told after the repaint.
+        juce::WeakReference<juce::LookAndFeel> self(this);
+        const int lost = reported;
+        juce::MessageManager::callAsync([self, lost] {
+            if (auto *laf = dynamic_cast<JPopupMenuLookAndFeel *>(self.get()))
+                laf->reportNoneIfStill(lost);
+        });
     }
     juce::LookAndFeel_V4::drawPopupMenuItemWithOptions(g, area, highlighted, item, options);
+}
+
+void JPopupMenuLookAndFeel::reportNoneIfStill(int lost)
+{
+    if (reported != lost || !menu || !listeners)
+        return;
+    reported = 0;
+    listeners->highlightedItemChanged(*menu, 0, {}, false, false, false);
 }
 
 JPopupMenuLookAndFeel &jpopupmenu_lookandfeel(t_jpopupmenu *x)

@@ -23,6 +23,10 @@ public:
                                       const juce::PopupMenu::Item &item,
                                       const juce::PopupMenu::Options &options) override;
 
+    // Tells the listeners that no item is highlighted (id 0, empty text),
+    // when the item lost was the last one reported.
+    void reportNoneIfStill(int lost);
+
 private:
     juce::Font font;
     const juce::PopupMenu *menu;

@@ -145,6 +145,21 @@ TEST(PopupMenu, EveryMenuReportsHoversToTheOneCallback)
     heard.id = -1;
     laf.drawPopupMenuItemWithOptions(g, {0, 0, 100, 20}, true, seven, {});
     EXPECT_EQ(heard.id, -1);
+    // The highlight moving on to another item in the same repaint is one
+    // report; leaving every item is a report of id 0, once the repaint is over.
+    jpopupmenu_additem(first.get(), 8, "Eight", nullptr, 0, 0, nullptr);
+    const juce::PopupMenu::Item eight = items_of(first.get()).back();
+    laf.drawPopupMenuItemWithOptions(g, {0, 0, 100, 20}, false, seven, {});
+    laf.drawPopupMenuItemWithOptions(g, {0, 0, 100, 20}, true, eight, {});
+    EXPECT_EQ(heard.id, 8);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(heard.id, 8);
+    laf.drawPopupMenuItemWithOptions(g, {0, 0, 100, 20}, false, eight, {});
+    EXPECT_EQ(heard.id, 8);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(heard.id, 0);
+    EXPECT_EQ(heard.text, "");
+    EXPECT_EQ(heard.active + heard.ticked + heard.separator, 0);
     jpopupmenu_setitemcallback(nullptr, nullptr);
 }
 
