@@ -2,8 +2,9 @@
 // standard alert becomes a real window of the toolkit on the test's own X
 // server, it looks as its reviewed reference does, and keys answer it
 // (Return the default button, Escape the cancel button); and the display
-// rectangles a plug-in reads on a server with two monitors; and a plug-in's
-// popup menu, which looks as reviewed and answers the keys.
+// rectangles a plug-in reads on a server with two monitors; the Control
+// (Super) and Caps Lock it reads from the X server; and a plug-in's popup
+// menu, which looks as reviewed and answers the keys.
 #include "gui_session.h"
 
 #include <sys/stat.h>
@@ -92,6 +93,20 @@ TEST_F(WindowTest, APlugInReadsTheRectanglesOfTwoMonitors)
     // the first screen's rectangle can be checked here.
     for (const char *line : {"displays 2", "display 0 0 0 1280 1024", "all 0 0 1280 1024"})
         EXPECT_NE(zun->output().find(std::string(line) + "\n"), std::string::npos) << line << "\n" << zun->output();
+    EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
+}
+
+TEST_F(WindowTest, APlugInReadsControlAndCapsLockFromTheXServer)
+{
+    XServer x;
+    ASSERT_TRUE(x.started());
+    // Super held is the system's Control; Caps Lock is switched on. The
+    // toolkit reports neither.
+    run_tool({"xdotool", "keydown", "super"}, x.display());
+    run_tool({"xdotool", "key", "Caps_Lock"}, x.display());
+    auto zun = start_program(x, {patcher_banging("zunguitest", " modifiers")});
+    ASSERT_TRUE(zun->started());
+    EXPECT_TRUE(zun->wait_for_line("modifiers 260", 30s)) << zun->output();
     EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
 }
 

@@ -11,6 +11,8 @@
    Made as "zunguitest menu", its clock shows a popup menu at (200, 150)
    with the items "First" to "Fourth" (ids 1 to 4; a separator after the
    second, "Third" ticked) and writes "chose N" for the id chosen.
+   Made as "zunguitest modifiers", its clock writes "modifiers N", the
+   modifier bits held (jkeyboard_getcurrentmodifiers).
    Its entry writes "zunguitest: loaded". */
 #include <stdio.h>
 
@@ -25,6 +27,7 @@ typedef struct {
     void *clock;
     long displays;   /* writes the display rectangles rather than alerting */
     long menu;       /* shows a popup menu rather than alerting */
+    long modifiers;  /* writes the modifiers held rather than alerting */
 } t_zunguitest;
 
 static t_class *s_zunguitest_class;
@@ -83,6 +86,10 @@ static void zunguitest_tick(t_zunguitest *x)
         zunguitest_displays();
         return;
     }
+    if (x->modifiers) {
+        zunguitest_say("modifiers", jkeyboard_getcurrentmodifiers());
+        return;
+    }
     zunguitest_say("chose", advise_explain("Zun window test", "Pick a button.", "OK", "Cancel", "Other"));
 }
 
@@ -95,6 +102,7 @@ static void *zunguitest_new(t_symbol *s, long ac, t_atom *av)
     x->clock = clock_new(x, (method)zunguitest_tick);
     x->displays = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("displays");
     x->menu = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("menu");
+    x->modifiers = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("modifiers");
     return x;
 }
 

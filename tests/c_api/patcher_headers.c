@@ -3,6 +3,7 @@
 // empty patcher, a box id, a symbol variable and the box header's layout.
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_contextmenu.h"
 #include "jpatcherlib/patcher/box/jbox_hittest.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"

@@ -4,6 +4,6 @@
 #ifndef C_API_PATCHER_RECORDS_H
 #define C_API_PATCHER_RECORDS_H
 
-#define C_API_PATCHER_RECORDS(X) X(t_rect) X(t_pt) X(t_size) X(t_jrgba) X(t_jbox) X(t_jboxdrawparams) X(t_juibogus) X(t_jpatcher_defaultchange) X(t_indexmap) X(t_indexmap_entry) X(t_jcolumn) X(t_jdataview) X(t_celldesc) X(t_privatesortrec)
+#define C_API_PATCHER_RECORDS(X) X(t_rect) X(t_pt) X(t_size) X(t_jrgba) X(t_jbox) X(t_jboxdrawparams) X(t_jbox_contextmenu_tables) X(t_juibogus) X(t_jpatcher_defaultchange) X(t_indexmap) X(t_indexmap_entry) X(t_jcolumn) X(t_jdataview) X(t_celldesc) X(t_privatesortrec)
 
 #endif

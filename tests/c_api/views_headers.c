@@ -1,7 +1,9 @@
 // Compiled as C11: every public header of the box views' library, with the
 // calls a plug-in written in C makes through them. The C test runs without a
 // display: no pointer, no display, no modifiers held, no menu shown.
+#include "jpatcherlib/views/jbox_layer.h"
 #include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/patcherview_jgraphics.h"
 #include "jpatcherlib/views/jpopupmenu.h"
 
 #include "c_api.h"
@@ -19,6 +21,11 @@ int c_api_views(void)
     jmonitor_getdisplayrect_forpoint(1, p, &r);
     C_API_CHECK(r.x == 0 && r.width == 0);
     C_API_CHECK(jkeyboard_getcurrentmodifiers() == 0);
+    // Layers and the painting context: nothing without a view.
+    C_API_CHECK(patcherview_get_jgraphics(NULL) == NULL);
+    C_API_CHECK(jbox_start_layer(NULL, NULL, NULL, 10, 10) == NULL);
+    C_API_CHECK(jbox_paint_layer(NULL, NULL, NULL, 0, 0) == -1);
+    C_API_CHECK(jbox_invalidate_layer(NULL, NULL, NULL) == -1);
     t_jpopupmenu *menu = jpopupmenu_create();
     C_API_CHECK(menu != NULL);
     t_jrgba red = {1, 0, 0, 1};

@@ -4,10 +4,8 @@
 
 #include "core/kernel/base/legacycolor_runtime.h"
 
-// ---- graphics and the legacy layer ----
+// ---- the legacy layer ----
 
-void seam_cursor_show(long) {}
-void seam_cursor_move(long, long) {}
 // The table is the kernel's; saving it to the preferences file comes with
 // that file, so the flag is not used yet.
 void seam_boxcolor_setcolor(long index, long red, long green, long blue, long)

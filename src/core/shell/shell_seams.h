@@ -1,6 +1,5 @@
 // Stand-ins for calls of the libraries below the shell whose service is not
-// built yet (the mouse pointer of the drawing library, the shell's own
-// legacy box colours). Each does the least the shell needs, says so, and is
+// built yet (the shell's own legacy box colours). Each does the least the shell needs, says so, and is
 // replaced by a call to the real service when it arrives. What the layers
 // above will answer (windows, menus, the interface) goes through the window
 // seam (core/kernel/seams/window_seam.h). Not offered to plug-ins; C++ only.
@@ -8,12 +7,8 @@
 
 #include "core/kernel/base/types.h"
 
-// ---- graphics and the legacy layer ----
+// ---- the legacy layer ----
 
-// Hides (0) or shows (1) the mouse pointer; moves it to a screen position:
-// no cursor service yet.
-void seam_cursor_show(long on);
-void seam_cursor_move(long h, long v);
 // The legacy box colour table (indexes 1 to 15 set, 0 to 15 read, channels
 // 0 to 65535), kept by the kernel; the setter's save flag waits for the box
 // colour preferences file. The getter answers 1 with the colour, else 0.

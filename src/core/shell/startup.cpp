@@ -28,6 +28,7 @@
 #include "jpatcherlib/graphics/graphics_library_runtime.h"
 #include "jpatcherlib/patcher/data/clipboard_seam.h"
 #include "jpatcherlib/patcher/patcher_library_runtime.h"
+#include "jpatcherlib/views/views_library_runtime.h"
 #include "jpatcherlib/web/web_library_runtime.h"
 #include "midisystem/midi_library_runtime.h"
 #include "zunremote/zunremote_library_runtime.h"
@@ -44,6 +45,7 @@ constexpr t_zun_startup_library xml = zun_xml_library;
 constexpr t_zun_startup_library web = zun_web_library;
 constexpr t_zun_startup_library graphics = zun_graphics_library;
 constexpr t_zun_startup_library patcher = zun_patcher_library;
+constexpr t_zun_startup_library views = zun_views_library;
 constexpr t_zun_startup_library builtins = zun_builtins_library;
 constexpr t_zun_startup_library documents = zun_documents_library;
 constexpr t_zun_startup_library midi = zun_midi_library;
@@ -54,7 +56,7 @@ constexpr t_zun_startup_library later = nullptr;
 
 // Every library whose steps the tables name, lowest first.
 const t_zun_startup_library k_libraries[] = {kernel, sched, files, xml, web, graphics, patcher,
-                                             builtins, documents, midi, remote, shell};
+                                             views, builtins, documents, midi, remote, shell};
 
 // The start-up, in its fixed order. A line marked k_within runs as part of
 // the named step above it and is not announced on its own.
@@ -89,6 +91,8 @@ const t_zun_startup_line k_startup[] = {
     {kernel, "charset_init"},
     {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
+    {views, "boxlayer_initclass", k_within},   // the box components' cached layers
+    {views, "window_seam", k_within},          // popup menus: the temporary windows
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
     {web, "jweb_history_init", k_within},  // the web classes: the history entry
@@ -131,7 +135,7 @@ const t_zun_startup_line k_shutdown[] = {
     {files, "path_saveprefpaths"},
     {shell, "recent_save"},
     {sched, "sched_close"},
-    {later, "jwind_close_temporaries"},  // windows: popup menus and the like
+    {views, "jwind_close_temporaries"},  // windows: popup menus and the like
     {files, "path_deletetempfiles"},
     {kernel, "quittask_exec"},
     {shell, "sysinfo_shutdown"},

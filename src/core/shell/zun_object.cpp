@@ -30,6 +30,7 @@
 #include "core/shell/zunapplication.h"
 #include "core/shell/zun_settings_internal.h"
 #include "core/shell/preferences_internal.h"
+#include "jpatcherlib/views/jkeys_toolkit.h"
 
 namespace {
 
@@ -245,8 +246,8 @@ const t_shell_seam *zun_shell_answers(void)
         quitting,
         leave_loop,
         unlock_overdrive,
-        nullptr,                       // cmdperioddown: no Command-period keys yet
-        nullptr,                       // commandshift_down: no keyboard state yet
+        jkeyboard_cmdperioddown,
+        jkeyboard_commandshift_down,
         preferences_disableschedstop,
         zun_savedialogfilepath_get,
         noloadbangdisable_get,

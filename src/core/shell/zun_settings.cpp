@@ -32,6 +32,8 @@
 #include "core/shell/shell_seams.h"
 #include "core/shell/zun.h"
 #include "core/sched/timebase.h"
+#include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/jmouse_runtime.h"
 
 namespace {
 
@@ -609,26 +611,26 @@ long zun_userprefcfminstall(t_zun *, t_atom_long v)
 long zun_hidecursor(t_zun *)
 {
     if (settings().cursor_shown.exchange(0))
-        seam_cursor_show(0);
+        jmouse_showcursor(0);
     return 0;
 }
 
 long zun_showcursor(t_zun *)
 {
     if (!settings().cursor_shown.exchange(1))
-        seam_cursor_show(1);
+        jmouse_showcursor(1);
     return 0;
 }
 
 long zun_movecursor(t_zun *, t_atom_long h, t_atom_long v)
 {
-    seam_cursor_move(h, v);
+    jmouse_setposition_global((int)h, (int)v);
     return 0;
 }
 
 long zun_pupdate(t_zun *, t_atom_long h, t_atom_long v)
 {
-    seam_cursor_move(h, v);
+    jmouse_setposition_global((int)h, (int)v);
     return 0;
 }
 

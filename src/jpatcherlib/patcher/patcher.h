@@ -27,6 +27,7 @@
 #include "jpatcherlib/patcher/box/jbox_hittest.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
+#include "jpatcherlib/patcher/box/jbox_contextmenu.h"
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"

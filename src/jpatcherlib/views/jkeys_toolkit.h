@@ -33,6 +33,20 @@ struct ToolkitModifiers {
 // The modifiers of an X11 key or button event state (Shift 1, Lock 2,
 // Control 4, Mod1 8, Mod4 64, Button1 256, Button2 512, Button3 1024).
 ToolkitModifiers toolkit_modifiers_from_x11_state(unsigned int state);
+// The toolkit's keys with the system's Control (Super) and Caps Lock taken
+// from an X11 state.
+ToolkitModifiers toolkit_modifiers_with_x11_state(const juce::ModifierKeys &keys, unsigned int state);
+// The X server's modifier state now; false without a display.
+bool x11_modifier_state(unsigned int &mask);
+// Whether the key of the X11 key symbol is down now; false without a display.
+bool x11_key_down(unsigned long keysym);
+// The system's modifier bits of the keys and buttons held right now (0
+// without a display).
+long jkeyboard_getcurrentmodifiers_realtime(void);
+// Whether Command and the period key are down now.
+long jkeyboard_cmdperioddown(void);
+// Whether Command and Shift are both down now.
+long jkeyboard_commandshift_down(void);
 // The system's bits: 0 to 8 from the modifiers, and with repeat bit 9 too.
 long zun_modifiers_from_juce_modifier_keys(const ToolkitModifiers &m, long repeat);
 // The toolkit's modifiers of system bits: the keys and buttons one to one,

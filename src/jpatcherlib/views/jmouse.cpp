@@ -2,7 +2,9 @@
 // toolkit's desktop. Every query first checks that the program has a
 // display, so that a headless run never opens one.
 #include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/jmouse_runtime.h"
 
+#include <X11/keysym.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/kernel/base/console_runtime.h"
@@ -49,6 +51,17 @@ void jmouse_setposition_global(int x, int y)
         juce::Desktop::setMousePosition(juce::Point<int>(x, y));
 }
 
+void jmouse_showcursor(long on)
+{
+    if (!has_display())
+        return;
+    juce::MouseInputSource mouse = juce::Desktop::getInstance().getMainMouseSource();
+    if (on)
+        mouse.revealCursor();
+    else
+        mouse.hideCursor();
+}
+
 long jmonitor_getnumdisplays(void)
 {
     return has_display() ? juce::Desktop::getInstance().getDisplays().displays.size() : 0;
@@ -90,9 +103,30 @@ void jmonitor_getdisplayrect_forpoint(long workarea, t_pt pt, t_rect *rect)
 
 long jkeyboard_getcurrentmodifiers(void)
 {
-    // Control (Super) and Caps Lock come from the X11 state of events; the
-    // toolkit's own state holds the rest.
-    ToolkitModifiers m;
-    m.keys = juce::ModifierKeys::currentModifiers;
-    return zun_modifiers_from_juce_modifier_keys(m, 0);
+    // The toolkit's state as of the last event holds Command, Shift, Option
+    // and the buttons; Control (Super) and Caps Lock only the X server tells.
+    unsigned int state = 0;
+    if (has_display())
+        x11_modifier_state(state);
+    return zun_modifiers_from_juce_modifier_keys(
+        toolkit_modifiers_with_x11_state(juce::ModifierKeys::currentModifiers, state), 0);
+}
+
+long jkeyboard_getcurrentmodifiers_realtime(void)
+{
+    unsigned int state = 0;
+    if (!has_display() || !x11_modifier_state(state))
+        return 0;
+    return zun_modifiers_from_juce_modifier_keys(toolkit_modifiers_from_x11_state(state), 0);
+}
+
+long jkeyboard_cmdperioddown(void)
+{
+    return (jkeyboard_getcurrentmodifiers_realtime() & JMOD_COMMAND) && x11_key_down(XK_period);
+}
+
+long jkeyboard_commandshift_down(void)
+{
+    const long both = JMOD_COMMAND | JMOD_SHIFT;
+    return (jkeyboard_getcurrentmodifiers_realtime() & both) == both;
 }

@@ -5,7 +5,14 @@
 #include "jpatcherlib/views/jpopupmenu_toolkit.h"
 
 #include "core/kernel/base/console_runtime.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/patcher/box/jbox_contextmenu.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/patcherview_messages_internal.h"
 
 namespace {
 
@@ -67,8 +74,26 @@ void JPopupMenuLookAndFeel::drawPopupMenuItemWithOptions(juce::Graphics &g, cons
         reported = item.itemID;
         listeners->highlightedItemChanged(*menu, item.itemID, item.text, item.isEnabled, item.isTicked,
                                           item.isSeparator);
+    } else if (!highlighted && item.itemID == reported && reported != 0 && menu && listeners) {
+        // The item reported lost its highlight. Another item that gains it
+        // is drawn in the same repaint; only when none did is nothing
+        // highlighted, which is told after the repaint.
+        juce::WeakReference<juce::LookAndFeel> self(this);
+        const int lost = reported;
+        juce::MessageManager::callAsync([self, lost] {
+            if (auto *laf = dynamic_cast<JPopupMenuLookAndFeel *>(self.get()))
+                laf->reportNoneIfStill(lost);
+        });
     }
     juce::LookAndFeel_V4::drawPopupMenuItemWithOptions(g, area, highlighted, item, options);
+}
+
+void JPopupMenuLookAndFeel::reportNoneIfStill(int lost)
+{
+    if (reported != lost || !menu || !listeners)
+        return;
+    reported = 0;
+    listeners->highlightedItemChanged(*menu, 0, {}, false, false, false);
 }
 
 JPopupMenuLookAndFeel &jpopupmenu_lookandfeel(t_jpopupmenu *x)
@@ -168,23 +193,93 @@ void jpopupmenu_addownerdrawitem(t_jpopupmenu *, int, t_object *)
 {
 }
 
-int jpopupmenu_popup(t_jpopupmenu *x, t_pt screen, int defitemid)
+// Shows the menu modally attached to the screen area.
+static int popup_at(t_jpopupmenu *x, juce::Rectangle<int> area, int defitemid)
 {
-    if (!x || console_headless() || !juce::MessageManager::getInstanceWithoutCreating())
+    if (!x || area.isEmpty() || console_headless() || !juce::MessageManager::getInstanceWithoutCreating())
         return 0;
     // Every shown menu draws through a look-and-feel of its own, which is
     // how the hover reports reach the listeners.
     jpopupmenu_lookandfeel(x);
-    juce::Rectangle<int> at((int)screen.x, (int)screen.y, 1, 1);
     // The toolkit closes a menu at once while none of the program's windows
     // has the focus (a plug-in's clock may show one with no window open):
     // then the menu's own window takes the focus as soon as it is up.
     if (!juce::Process::isForegroundProcess())
         juce::MessageManager::callAsync(focus_menu_window);
-    return x->menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(at).withItemThatMustBeVisible(defitemid));
+    return x->menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(area).withItemThatMustBeVisible(defitemid));
+}
+
+int jpopupmenu_popup(t_jpopupmenu *x, t_pt screen, int defitemid)
+{
+    return popup_at(x, juce::Rectangle<int>((int)screen.x, (int)screen.y, 1, 1), defitemid);
+}
+
+juce::Rectangle<int> jpopupmenu_nearbox_area(t_object *box, t_object *view)
+{
+    t_rect r = {};
+    int32_t sx, sy;
+    if (!box || jbox_get_rect_for_view((t_jbox *)box, view, &r) != 0 ||
+        !patcherview_canvastoscreen(view, r.x, r.y, sx, sy))
+        return {};
+    return {sx, sy, (int)r.width, (int)r.height};
+}
+
+juce::Rectangle<int> jpopupmenu_abovebox_area(t_object *box, t_object *view, int dx)
+{
+    t_rect r = {};
+    int32_t sx, sy;
+    if (!box || jbox_get_rect_for_view((t_jbox *)box, view, &r) != 0 ||
+        !patcherview_canvastoscreen(view, r.x + dx, r.y, sx, sy))
+        return {};
+    int x = sx + dx;   // the offset counts again, in screen pixels
+    t_rect display = {};
+    jmonitor_getdisplayrect_forpoint(1, t_pt{(double)x, (double)sy}, &display);
+    return {x, sy, (int)r.width, std::max(1, (int)(display.height - (sy - display.y)))};
+}
+
+int jpopupmenu_popup_nearbox(t_jpopupmenu *x, t_object *box, t_object *view, int defitemid)
+{
+    return popup_at(x, jpopupmenu_nearbox_area(box, view), defitemid);
+}
+
+int jpopupmenu_popup_abovebox(t_jpopupmenu *x, t_object *box, t_object *view, int dx, int defitemid)
+{
+    return popup_at(x, jpopupmenu_abovebox_area(box, view, dx), defitemid);
 }
 
 void jpopupmenu_closeall(void)
 {
     juce::PopupMenu::dismissAllActiveMenus();
+}
+
+t_jpopupmenu *jpopupmenu_from_boxmenu(const t_boxmenu *m)
+{
+    t_jpopupmenu *x = jpopupmenu_create();
+    if (!x || !m)
+        return x;
+    jpopupmenu_setcolors(x, m->text, m->background, m->highlightedtext, m->highlightedbackground);
+    if (t_jfont *font = jfont_create(m->fontname ? m->fontname->s_name : nullptr, JGRAPHICS_FONT_SLANT_NORMAL,
+                                     JGRAPHICS_FONT_WEIGHT_NORMAL, m->fontsize)) {
+        jpopupmenu_setfont(x, font);
+        jfont_destroy(font);
+    }
+    for (long i = 0; i < m->count; i++) {
+        t_symbol *item = m->items[i];
+        if (!item || item == gensym("---")) {
+            jpopupmenu_addseperator(x);
+            continue;
+        }
+        long flags = m->flags ? m->flags[i] : 0;
+        jpopupmenu_additem(x, (int)(i + 1), item->s_name, nullptr, (flags & JBOX_CONTEXTMENU_TICKED) != 0,
+                           (flags & JBOX_CONTEXTMENU_DISABLED) != 0, nullptr);
+    }
+    return x;
+}
+
+long jpopupmenu_boxmenu_popup(t_object *box, t_object *view, const t_boxmenu *m)
+{
+    t_jpopupmenu *x = jpopupmenu_from_boxmenu(m);
+    long chosen = jpopupmenu_popup_nearbox(x, box, view, 0);
+    jpopupmenu_destroy(x);
+    return chosen;
 }

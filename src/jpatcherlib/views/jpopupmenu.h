@@ -48,5 +48,11 @@ ZUN_EXTERN void jpopupmenu_addownerdrawitem(t_jpopupmenu *menu, int itemid, t_ob
 // keeping the item defitemid in view; the id chosen, 0 for none (and at once
 // without a display).
 ZUN_EXTERN int jpopupmenu_popup(t_jpopupmenu *menu, t_pt screen, int defitemid);
+// Shows the menu beside the box's rectangle in the view; as jpopupmenu_popup.
+ZUN_EXTERN int jpopupmenu_popup_nearbox(t_jpopupmenu *menu, t_object *box, t_object *view, int defitemid);
+// Shows the menu from dx right of the box's top-left corner (dx counted in
+// canvas units and again in screen pixels) down to the display's bottom, so
+// that it opens above the box; as jpopupmenu_popup.
+ZUN_EXTERN int jpopupmenu_popup_abovebox(t_jpopupmenu *menu, t_object *box, t_object *view, int dx, int defitemid);
 // Dismisses every popup menu shown.
 ZUN_EXTERN void jpopupmenu_closeall(void);

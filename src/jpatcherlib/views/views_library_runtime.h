@@ -1,7 +1,8 @@
 // The box views' library's init and free pair and its steps: box components,
-// views and windows, above the patchers and the drawing library. It has no
-// start-up or shutdown steps of its own yet. Not offered to plug-ins; may
-// change. C++ only.
+// views and windows, above the patchers and the drawing library. Its
+// start-up files the box layers' class and answers the windows' seam for
+// popup menus; its shutdown closes open popup menus. Not offered to
+// plug-ins; may change. C++ only.
 #pragma once
 
 #include "core/kernel/kernel_library_runtime.h"

@@ -38,6 +38,27 @@ TEST(KeyConversions, ModifierBitsFromX11States)
             << "state " << c.state;
 }
 
+TEST(KeyConversions, ControlAndCapsLockComeFromTheX11StateTheRestFromTheToolkit)
+{
+    using M = juce::ModifierKeys;
+    struct Case {
+        int toolkit;          // what the toolkit's state holds
+        unsigned int state;   // the X server's
+        long bits;
+    };
+    const Case cases[] = {
+        {M::commandModifier, SUPER, 1 + 4},
+        {M::shiftModifier, LOCK, 2 + 256},
+        {0, SUPER | LOCK | CTRL | SHIFT, 4 + 256},   // the X11 Ctrl and Shift are the toolkit's to report
+        {M::leftButtonModifier, SUPER, 4 + 16 + 128},   // a Control-click
+        {M::altModifier, 0, 8},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(zun_modifiers_from_juce_modifier_keys(toolkit_modifiers_with_x11_state(M(c.toolkit), c.state), 0),
+                  c.bits)
+            << c.toolkit << " " << c.state;
+}
+
 TEST(KeyConversions, ToolkitModifiersFromBits)
 {
     ToolkitModifiers popup = juce_modifiers_from_zun_modifiers(128);

@@ -1,7 +1,8 @@
 // Popup menus walked unshown through the toolkit's items: ids, texts, ticks,
 // disabled and coloured items, separators, headers and copied submenus; one
 // look-and-feel per menu for colours and font together; the hover callback
-// that all menus share; a menu shown without a display chooses nothing.
+// that all menus share; a menu shown without a display chooses nothing; the
+// areas menus attach to near and above a box; a box's context menu.
 #include "jpatcherlib/views/jpopupmenu.h"
 #include "jpatcherlib/views/jpopupmenu_toolkit.h"
 
@@ -14,6 +15,10 @@
 
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "box_view_standin.h"
+#include "jpatcherlib/patcher/box/jbox_contextmenu.h"
+#include "paint_box.h"
+#include "patcher_fixtures.h"
 
 namespace {
 
@@ -140,6 +145,21 @@ TEST(PopupMenu, EveryMenuReportsHoversToTheOneCallback)
     heard.id = -1;
     laf.drawPopupMenuItemWithOptions(g, {0, 0, 100, 20}, true, seven, {});
     EXPECT_EQ(heard.id, -1);
+    // The highlight moving on to another item in the same repaint is one
+    // report; leaving every item is a report of id 0, once the repaint is over.
+    jpopupmenu_additem(first.get(), 8, "Eight", nullptr, 0, 0, nullptr);
+    const juce::PopupMenu::Item eight = items_of(first.get()).back();
+    laf.drawPopupMenuItemWithOptions(g, {0, 0, 100, 20}, false, seven, {});
+    laf.drawPopupMenuItemWithOptions(g, {0, 0, 100, 20}, true, eight, {});
+    EXPECT_EQ(heard.id, 8);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(heard.id, 8);
+    laf.drawPopupMenuItemWithOptions(g, {0, 0, 100, 20}, false, eight, {});
+    EXPECT_EQ(heard.id, 8);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(heard.id, 0);
+    EXPECT_EQ(heard.text, "");
+    EXPECT_EQ(heard.active + heard.ticked + heard.separator, 0);
     jpopupmenu_setitemcallback(nullptr, nullptr);
 }
 
@@ -153,6 +173,50 @@ TEST(PopupMenu, WithoutADisplayNothingIsChosenAndANullMenuIsRefused)
     EXPECT_EQ(jpopupmenu_popup(nullptr, t_pt{10, 10}, 1), 0);
     EXPECT_EQ(jpopupmenu_destroy(nullptr), 0);
     jpopupmenu_closeall();
+}
+
+TEST(PopupMenu, NearABoxItsRectangleAboveItTheOffsetCountsTwice)
+{
+    Patcher p(patcher_json({paintbox_json("obj-1", 40, 30, 60, 20)}));
+    BoxViewStandin view(p);
+    t_object *box = (t_object *)box_with_id(p, "obj-1");
+    view.show((t_jbox *)box);
+    juce::Rectangle<int> near = jpopupmenu_nearbox_area(box, view);
+    juce::Point<int> corner = view.content().localPointToGlobal(juce::Point<int>(40, 30));
+    EXPECT_EQ(near, juce::Rectangle<int>(corner.x, corner.y, 60, 20));
+    // At zoom 1 an offset of -60 moves the menu's left edge 120 pixels.
+    EXPECT_EQ(jpopupmenu_abovebox_area(box, view, -60).getX(), near.getX() - 120);
+    EXPECT_EQ(jpopupmenu_abovebox_area(box, view, -60).getY(), near.getY());
+    view.set_zoom(2);
+    EXPECT_EQ(jpopupmenu_nearbox_area(box, view).getPosition(), corner * 2);
+    // A view that cannot place the box gives no area, and no menu shows.
+    EXPECT_TRUE(jpopupmenu_nearbox_area(box, nullptr).isEmpty());
+    Menu menu = make_menu();
+    jpopupmenu_additem(menu.get(), 1, "one", nullptr, 0, 0, nullptr);
+    EXPECT_EQ(jpopupmenu_popup_nearbox(menu.get(), box, nullptr, 1), 0);
+}
+
+TEST(PopupMenu, ABoxsContextMenuNumbersItsItemsSeparatorsIncluded)
+{
+    t_symbol *items[] = {gensym("one"), gensym("---"), gensym("two"), gensym("three")};
+    long flags[] = {JBOX_CONTEXTMENU_TICKED, 0, JBOX_CONTEXTMENU_DISABLED, 0};
+    t_boxmenu request = {items, flags, 4, nullptr, 10.5, {0, 0, 0, 1}, {0.9, 0.9, 0.9, 1}, {0, 0, 0, 1},
+                         {0.98, 0.82, 0.05, 1}};
+    Menu m(jpopupmenu_from_boxmenu(&request));
+    std::vector<juce::PopupMenu::Item> shown = items_of(m.get());
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].itemID, 1);
+    EXPECT_TRUE(shown[0].isTicked);
+    EXPECT_TRUE(shown[1].isSeparator);   // the separator takes id 2
+    EXPECT_EQ(shown[2].itemID, 3);
+    EXPECT_FALSE(shown[2].isEnabled);
+    EXPECT_EQ(shown[3].itemID, 4);
+    EXPECT_EQ(shown[3].text.toStdString(), "three");
+    // One look-and-feel with the colours and the 10.5 font.
+    ASSERT_NE(m->menu_look_and_feel, nullptr);
+    EXPECT_EQ(m->menu_look_and_feel->findColour(juce::PopupMenu::highlightedBackgroundColourId),
+              juce::Colour(250, 209, 13));
+    EXPECT_NEAR(m->menu_look_and_feel->getPopupMenuFont().getHeight(), 10.5, 3);
 }
 
 } // namespace

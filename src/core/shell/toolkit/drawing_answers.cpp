@@ -1,6 +1,6 @@
 // What the drawing library answers the patchers, which do not use it: the
 // shell, which stands above both, builds the patchers' drawing seam from the
-// drawing library's public calls.
+// drawing library's public calls and the box views' popup menus.
 #include "core/shell/toolkit/drawing_answers_internal.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_image.h"
+#include "jpatcherlib/views/jpopupmenu_toolkit.h"
 
 namespace {
 
@@ -42,6 +43,6 @@ bool font_heightratio(t_symbol *name, double size, double *ratio)
 
 const t_drawing_seam *drawing_graphics_answers(void)
 {
-    static const t_drawing_seam table = {image_topng, font_heightratio};
+    static const t_drawing_seam table = {image_topng, font_heightratio, jpopupmenu_boxmenu_popup};
     return &table;
 }

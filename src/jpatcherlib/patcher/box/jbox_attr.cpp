@@ -18,6 +18,7 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox_contextmenu.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
@@ -585,6 +586,10 @@ void add_messages(t_class *c, long flags)
     class_addmethod(c, (method)jbox_iosetup, "iosetup", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jbox_notify, "notify", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jbox_appendtodictionary, "appendtodictionary", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jbox_boxcontextmenu, "boxcontextmenu", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jbox_dragenter, "dragenter", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jbox_dragexit, "dragexit", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jbox_dragmove, "dragmove", ATOMTYPE_CANT, 0);
     if (flags & BOXFLAG_FIXWIDTH)
         class_addmethod(c, (method)((flags & BOXFLAG_TEXTFIELD) ? jbox_bfixwidth : jbox_set_to_defaultsize),
                         "bfixwidth", ATOMTYPE_GIMME, 0);

@@ -1,0 +1,493 @@
+// Box components: life cycle, the owner's notifications, the layer table
+// and the paint road (the margin on whole pixels, a drawing context per
+// paint registered with the view, cached background and frame, the class's
+// drawing clipped to the box, rings and marks).
+#include "jpatcherlib/views/BoxComponent.h"
+
+#include <cmath>
+
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/graphics/jgraphics_context.h"
+#include "jpatcherlib/graphics/jgraphics_paint.h"
+#include "jpatcherlib/graphics/jgraphics_path.h"
+#include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/graphics/jrgba.h"
+#include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/patcher/box/jbox_order.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/views/BoxComponentOwner.h"
+#include "jpatcherlib/views/ZoomController.h"
+#include "jpatcherlib/views/jbox_layer.h"
+#include "jpatcherlib/views/jbox_layer_internal.h"
+#include "jpatcherlib/views/patcherview_jgraphics.h"
+
+namespace {
+
+t_symbol *sym_bglayer()
+{
+    static t_symbol *s = gensym("#bglayer");
+    return s;
+}
+
+t_symbol *sym_framelayer()
+{
+    static t_symbol *s = gensym("#framelayer");
+    return s;
+}
+
+// Calls the box class's method of that name with (box, view), when it has one.
+bool call_box_method(t_jbox *box, const char *name, t_object *view)
+{
+    method m = object_getmethod(box, gensym(name));
+    if (!m)
+        return false;
+    ((void (*)(t_jbox *, t_object *))m)(box, view);
+    return true;
+}
+
+t_jrgba toolkit_colour(juce::Colour c, double alpha)
+{
+    t_jrgba rgba = jrgba_from_juce_color(c);
+    rgba.alpha = alpha;
+    return rgba;
+}
+
+void rounded(t_jgraphics *g, double x, double y, double w, double h, double corner)
+{
+    jgraphics_rectangle_rounded(g, x, y, w, h, corner, corner);
+}
+
+void stroke_rounded(t_jgraphics *g, const t_rect &r, double corner, const t_jrgba &colour, double width)
+{
+    jgraphics_set_source_jrgba(g, &colour);
+    jgraphics_set_line_width(g, width);
+    rounded(g, r.x, r.y, r.width, r.height, corner);
+    jgraphics_stroke(g);
+}
+
+t_jrgba patcher_colour(t_jbox *box, const char *name)
+{
+    t_jrgba c = {0, 0, 0, 1};
+    object_attr_getjrgba(jbox_get_patcher(box), gensym(name), &c);
+    return c;
+}
+
+} // namespace
+
+// What both paints work with: the margin on whole pixels, the box rectangle
+// and draw parameters, and the context registered with the view.
+struct BoxComponent::PaintSetup {
+    t_object *view;
+    double zoom;
+    int a;                 // the margin in pixels
+    double m;              // the margin in canvas units that gives a whole pixels
+    t_rect r;              // the box rectangle for the view
+    t_jboxdrawparams p;
+    t_jgraphics *g;
+};
+
+BoxComponent::BoxComponent(BoxComponentOwner *o, t_jbox *b)
+    : SelectableComponent(o->getZoomController()), owner(o), box(b)
+{
+    sym_bglayer();
+    sym_framelayer();
+    if (box->b_opaque)
+        setOpaque(true);
+    if (box->b_useimagebuffer)
+        setBufferedToImage(true);
+    getProperties().set(PROP_SELECTED, false);
+    getProperties().set(PROP_BOXCOMPONENT, true);
+    notify_locked(patcherview_get_locked(owner->getPatcherView()) != 0);
+}
+
+BoxComponent::~BoxComponent()
+{
+    invalidateFrame();
+    if (layers)
+        object_free(layers);
+    layers = nullptr;
+    if (selectionPath)
+        jgraphics_path_destroy(selectionPath);
+    if (t_object *view = owner->getPatcherView())
+        call_box_method(box, "freepatcherview", view);
+    containedComponent = nullptr;   // a child: deleted with the others
+}
+
+void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
+{
+    t_rect r = {};
+    jbox_get_rect_for_view(box, owner->getPatcherView(), &r);
+    double m = getMargin();
+    x = r.x - m;
+    y = r.y - m;
+    width = r.width + 2 * m;
+    height = r.height + 2 * m;
+}
+
+t_symbol *BoxComponent::getType()
+{
+    return gensym("box");
+}
+
+// ---- Layers.
+
+t_boxlayer *BoxComponent::getLayer(t_symbol *name, bool create)
+{
+    if (!name)
+        return nullptr;
+    if (!layers)
+        layers = hashtab_new(0);
+    t_object *layer = nullptr;
+    if (hashtab_lookup(layers, name, &layer) == 0 && layer)
+        return (t_boxlayer *)layer;
+    if (!create)
+        return nullptr;
+    layer = (t_object *)object_new(gensym("nobox"), gensym("boxlayer"), name);
+    if (layer)
+        hashtab_store(layers, name, layer);
+    return (t_boxlayer *)layer;
+}
+
+t_err BoxComponent::invalidateLayer(t_symbol *name)
+{
+    t_boxlayer *layer = getLayer(name, false);
+    if (!layer)
+        return -1;
+    object_method(layer, gensym("invalidate"));
+    return 0;
+}
+
+void BoxComponent::invalidateAllLayers()
+{
+    if (layers)
+        hashtab_methodall(layers, gensym("invalidate"));
+}
+
+t_err BoxComponent::removeLayer(t_symbol *name)
+{
+    if (!layers)
+        return -1;
+    return hashtab_delete(layers, name);
+}
+
+// ---- Repainting.
+
+void BoxComponent::invalidateBG()
+{
+    jbox_invalidate_layer((t_object *)box, owner->getPatcherView(), sym_bglayer());
+}
+
+void BoxComponent::invalidateFrame()
+{
+    t_object *view = owner->getPatcherView();
+    jbox_invalidate_layer((t_object *)box, view, sym_framelayer());
+    jbox_invalidate_layer((t_object *)box, view, sym_bglayer());
+}
+
+void BoxComponent::invalidateBGIfChanged(const t_jboxdrawparams &p)
+{
+    if (jrgba_compare(&p.d_boxfillcolor, &bgParams.d_boxfillcolor) && p.d_cornersize == bgParams.d_cornersize)
+        return;
+    invalidateBG();
+    bgParams.d_boxfillcolor = p.d_boxfillcolor;
+    bgParams.d_cornersize = p.d_cornersize;
+}
+
+void BoxComponent::invalidateFrameIfChanged(const t_jboxdrawparams &p)
+{
+    if (jrgba_compare(&p.d_bordercolor, &frameParams.d_bordercolor) &&
+        p.d_borderthickness == frameParams.d_borderthickness && p.d_cornersize == frameParams.d_cornersize)
+        return;
+    invalidateFrame();
+    frameParams.d_bordercolor = p.d_bordercolor;
+    frameParams.d_borderthickness = p.d_borderthickness;
+    frameParams.d_cornersize = p.d_cornersize;
+}
+
+bool BoxComponent::shouldCacheFrameToLayer(const t_jboxdrawparams &p)
+{
+    return p.d_borderthickness > 0 && p.d_bordercolor.alpha > 0;
+}
+
+void BoxComponent::repaintCanvasInset(double inset)
+{
+    double zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
+    int i = (int)(getMargin() * zoom) + (int)(zoom * inset);
+    repaint(i, i, getWidth() - 2 * i, getHeight() - 2 * i);
+}
+
+void BoxComponent::setFileDragHighlight(bool on)
+{
+    if (fileDragHighlight == on)
+        return;
+    fileDragHighlight = on;
+    repaint();
+}
+
+// ---- Painting.
+
+namespace {
+
+// The margin on whole pixels: a = 3 z rounded with halves up, m = a / z.
+int margin_pixels(double zoom)
+{
+    return (int)std::floor(BoxComponent::getMargin() * zoom + 0.5);
+}
+
+} // namespace
+
+// Steps common to both paints: a context whose canvas (0, 0) is the box's
+// top-left corner, registered as the view's current context.
+BoxComponent::PaintSetup BoxComponent::beginPaint(juce::Graphics &g, const juce::AffineTransform &transform)
+{
+    PaintSetup s{};
+    s.view = owner->getPatcherView();
+    s.zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
+    s.a = margin_pixels(s.zoom);
+    s.m = s.a / s.zoom;
+    jbox_get_rect_for_view(box, s.view, &s.r);
+    jbox_getdrawparams(box, s.view, &s.p);
+    auto device = juce::AffineTransform::translation((float)s.m, (float)s.m).followedBy(transform);
+    s.g = jgraphics_create_internal(g, device, s.r.width + 2 * s.m, s.r.height + 2 * s.m);
+    patcherview_set_jgraphics(s.view, s.g);
+    return s;
+}
+
+void BoxComponent::endPaint(PaintSetup &s)
+{
+    patcherview_set_jgraphics(s.view, nullptr);
+    jgraphics_destroy(s.g);
+}
+
+void BoxComponent::callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *selector)
+{
+    method m = object_getmethod(box, selector);
+    if (!m)
+        return;
+    jgraphics_save(s.g);
+    g.reduceClipRegion(s.a, s.a, getWidth() - 2 * s.a, getHeight() - 2 * s.a);
+    jgraphics_new_path(s.g);
+    ((void (*)(t_jbox *, t_object *))m)(box, s.view);
+    jgraphics_new_path(s.g);
+    jgraphics_restore(s.g);
+}
+
+// Draws body and/or frame through the named layer, redrawing the layer
+// first when its image is invalid, then copies it over the component.
+void BoxComponent::paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, bool frame)
+{
+    t_object *b = (t_object *)box;
+    double w = s.r.width + 2 * s.m, h = s.r.height + 2 * s.m;
+    if (t_jgraphics *lg = jbox_start_layer(b, s.view, layer, w, h)) {
+        jgraphics_translate(lg, s.m, s.m);
+        if (body) {
+            double t = s.p.d_borderthickness, c = s.p.d_cornersize;
+            jgraphics_set_source_jrgba(lg, &s.p.d_boxfillcolor);
+            rounded(lg, t / 2, t / 2, s.r.width - t, s.r.height - t, c);
+            jgraphics_fill(lg);
+        }
+        if (frame)
+            paintFrame(lg, s.p);
+        jbox_end_layer(b, s.view, layer);
+    }
+    jbox_paint_layer(b, s.view, layer, -s.m, -s.m);
+}
+
+void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
+{
+    PaintSetup s = beginPaint(g, transform);
+
+    bool frameFirst = patcherview_get_locked(s.view) && !box->b_drawinlast;
+    bool body = box->b_drawbody && s.p.d_boxfillcolor.alpha > 0;
+    if (frameFirst || body) {
+        invalidateBGIfChanged(s.p);
+        if (frameFirst)
+            invalidateFrameIfChanged(s.p);
+        if (shouldCacheFrameToLayer(s.p) || body)
+            paintCachedFrame(s, sym_bglayer(), body, frameFirst);
+        else
+            paintFrame(s.g, s.p);
+    }
+    if (fileDragHighlight)
+        stroke_rounded(s.g, {0, 0, s.r.width, s.r.height}, s.p.d_cornersize,
+                       toolkit_colour(juce::Colours::lightblue, 0.65), 4);
+    callClassDrawing(s, g, gensym("paint"));
+
+    endPaint(s);
+}
+
+void BoxComponent::paintSelection(PaintSetup &s)
+{
+    double t = s.p.d_borderthickness, c = s.p.d_cornersize;
+    if (!selectionPath || selectionPathBorder != t || selectionPathWidth != s.r.width ||
+        selectionPathHeight != s.r.height || selectionPathCorner != c) {
+        if (selectionPath)
+            jgraphics_path_destroy(selectionPath);
+        jgraphics_new_path(s.g);
+        rounded(s.g, t / 2, t / 2, s.r.width - t, s.r.height - t, c);
+        selectionPath = jgraphics_copy_path(s.g);
+        selectionPathBorder = t;
+        selectionPathCorner = c;
+        selectionPathWidth = s.r.width;
+        selectionPathHeight = s.r.height;
+    } else {
+        jgraphics_new_path(s.g);
+        jgraphics_append_path(s.g, selectionPath);
+    }
+    t_jrgba colour = jrgba_from_juce_color(owner->getBoxSelectionColour());
+    jgraphics_set_line_width(s.g, t);
+    jgraphics_set_source_jrgba(s.g, &colour);
+    jgraphics_fill(s.g);
+}
+
+void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransform &transform)
+{
+    PaintSetup s = beginPaint(g, transform);
+
+    bool locked = patcherview_get_locked(s.view) != 0;
+    t_rect whole = {0, 0, s.r.width, s.r.height};
+    double c = s.p.d_cornersize;
+    if (box->b_paintoverchildren)
+        callClassDrawing(s, g, gensym("paintoverchildren"));
+    if (!locked || box->b_drawinlast) {
+        invalidateFrameIfChanged(s.p);
+        if (shouldCacheFrameToLayer(s.p))
+            paintCachedFrame(s, sym_framelayer(), false, true);
+        else
+            paintFrame(s.g, s.p);
+    }
+    if (!locked && owner->getCurrentEditBox() == this && hasKeyboardFocus(true))
+        stroke_rounded(s.g, whole, c, patcher_colour(box, "edit_framecolor"), 5);
+    if (box->b_draghover)
+        stroke_rounded(s.g, {3, 3, s.r.width - 6, s.r.height - 6}, c, toolkit_colour(juce::Colours::mediumblue, 0.25),
+                       6);
+    if (!locked) {
+        const char *annotation = jbox_get_annotation(box);
+        if (annotation && *annotation) {
+            t_jrgba mark = toolkit_colour(juce::Colours::palegoldenrod, 0.5);
+            jgraphics_set_source_jrgba(s.g, &mark);
+            jgraphics_rectangle(s.g, s.r.width - 9, 3, 6, 6);
+            jgraphics_fill(s.g);
+        }
+        if (!patcherview_get_presentation(s.view) && !box->b_editactive && isSelected())
+            paintSelection(s);
+    }
+
+    endPaint(s);
+}
+
+void BoxComponent::paintFrame(t_jgraphics *g, const t_jboxdrawparams &p)
+{
+    t_object *view = owner->getPatcherView();
+    t_rect r = {};
+    jbox_get_rect_for_view(box, view, &r);
+    double t = p.d_borderthickness, c = p.d_cornersize;
+    if (t > 0 && p.d_bordercolor.alpha > 0)
+        stroke_rounded(g, {t / 2, t / 2, r.width - t, r.height - t}, c, p.d_bordercolor, t);
+    bool locked = patcherview_get_locked(view) != 0;
+    t_jrgba port = patcher_colour(box, locked ? "locked_iocolor" : "unlocked_iocolor");
+    if (patcherview_get_presentation(view))
+        return;
+    if (locked && !box->b_lockedports)
+        return;
+    jgraphics_set_source_jrgba(g, &port);
+    for (long outlet = 0; outlet <= 1; outlet++) {
+        long count = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
+        for (long i = 0; i < count; i++) {
+            t_rect io = {};
+            double corner = 0;
+            jbox_ioplacement(box, view, i, &io, &corner, outlet);
+            rounded(g, io.x, io.y, io.width, io.height, corner);
+            jgraphics_fill(g);
+        }
+    }
+    if (!locked && box->b_presentation)
+        stroke_rounded(g, {0, 0, r.width, r.height}, c, toolkit_colour(juce::Colours::salmon, 0.25), 5);
+}
+
+// ---- The contained component.
+
+void BoxComponent::placeContainedComponent()
+{
+    if (!containedComponent)
+        return;
+    double zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
+    int a = (int)(zoom * getMargin());
+    containedComponent->setBounds(a, a, getWidth() - 2 * a, getHeight() - 2 * a);
+}
+
+void BoxComponent::setContainedComponent(juce::Component *c)
+{
+    if (containedComponent) {
+        removeChildComponent(containedComponent);
+        delete containedComponent;   // the component's own, handed over by the class
+        containedComponent = nullptr;
+    }
+    if (!c)
+        return;
+    containedComponent = c;
+    c->getInterceptsMouseClicks(containedInterceptsClicks, containedInterceptsChildClicks);
+    addAndMakeVisible(c);
+    if (!patcherview_get_locked(owner->getPatcherView()))
+        c->setInterceptsMouseClicks(false, false);
+    placeContainedComponent();
+}
+
+void BoxComponent::resized()
+{
+    double zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
+    setBufferedToImage(box->b_useimagebuffer && zoom <= 4.0);
+    invalidateFrame();
+    placeContainedComponent();
+}
+
+void BoxComponent::moved()
+{
+    placeContainedComponent();
+}
+
+// ---- Box notifications.
+
+void BoxComponent::notify_rect()
+{
+    updateComponentBounds();
+}
+
+void BoxComponent::notify_presentation_rect()
+{
+    invalidateFrame();
+    updateComponentBounds();
+}
+
+void BoxComponent::notify_presentation()
+{
+    t_object *view = owner->getPatcherView();
+    call_box_method(box, "patcherview_notify_presentation", view);
+    setVisible(!jbox_hiddenforview(box, view));
+    invalidateFrame();
+    repaint();
+}
+
+void BoxComponent::notify_locked(bool locked)
+{
+    notify_canhilite(locked);
+    invalidateFrame();
+    call_box_method(box, "patcherview_notify_locked", owner->getPatcherView());
+    if (containedComponent) {
+        if (locked)
+            containedComponent->setInterceptsMouseClicks(containedInterceptsClicks, containedInterceptsChildClicks);
+        else
+            containedComponent->setInterceptsMouseClicks(false, false);
+    }
+}
+
+void BoxComponent::notify_canhilite(bool locked)
+{
+    bool wants = !locked || box->b_canhilite;
+    setWantsKeyboardFocus(wants);
+    setMouseClickGrabsKeyboardFocus(wants);
+}

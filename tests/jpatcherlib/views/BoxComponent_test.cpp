@@ -1,0 +1,250 @@
+// Box components painted headless through the stand-in view: the margin on
+// whole pixels at zoom 1 and 1.5 with the class's drawing clipped to the
+// box, the frame before the class when locked (after it otherwise or with
+// "drawinlast"), ports only where they belong, the presentation halo, the
+// selection fill, the annotation mark and the drag-hover ring; and the
+// component's placement, type and notifications.
+#include "jpatcherlib/views/BoxComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "box_view_standin.h"
+#include "jpatcherlib/graphics/jrgba.h"
+#include "jpatcherlib/patcher/box/jbox_accessors.h"
+#include "jpatcherlib/patcher/box/jbox_io.h"
+#include "paint_box.h"
+#include "patcher_fixtures.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+::testing::AssertionResult near(juce::Colour c, Rgb want, int tolerance = 3)
+{
+    if (std::abs(c.getRed() - want.r) <= tolerance && std::abs(c.getGreen() - want.g) <= tolerance &&
+        std::abs(c.getBlue() - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << (int)c.getRed() << ", " << (int)c.getGreen() << ", "
+                                         << (int)c.getBlue() << ") not (" << want.r << ", " << want.g << ", "
+                                         << want.b << ")";
+}
+
+constexpr Rgb k_green{0, 255, 0}, k_white{255, 255, 255}, k_red{255, 0, 0};
+
+// One painting box at canvas (10, 10), 60 x 20, in a patcher with its own
+// port colours (unlocked magenta, locked cyan), shown in a stand-in view.
+struct Scene {
+    Patcher patcher;
+    BoxViewStandin view;
+    PaintBox *box;
+    explicit Scene(long flags = 0)
+        : patcher(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20, flags)})), view(patcher),
+          box((PaintBox *)box_with_id(patcher, "obj-1"))
+    {
+        t_jrgba unlocked = {1, 0, 1, 1}, locked = {0, 1, 1, 1};
+        object_attr_setjrgba(patcher.get(), gensym("unlocked_iocolor"), &unlocked);
+        object_attr_setjrgba(patcher.get(), gensym("locked_iocolor"), &locked);
+        // The patcher's ports, a thick red border, no body, square corners.
+        jbox_getdrawparams(&box->box, view, &box->params);
+        box->own_params = true;
+        box->params.d_borderthickness = 2;
+        box->params.d_bordercolor = {1, 0, 0, 1};
+        box->params.d_boxfillcolor = {1, 1, 1, 0};
+        view.show(&box->box);
+    }
+    t_jbox *jbox() { return &box->box; }
+    juce::Colour at(int x, int y) { return view.render(200, 120).getPixelAt(x, y); }
+};
+
+TEST(BoxComponent, TheClassDrawsInsideTheBoxOnAMarginOfWholePixels)
+{
+    struct Case {
+        double zoom;
+        int left, top, right, bottom;   // the green area, right and bottom excluded
+    };
+    // Zoom 1: margin 3 pixels, the component at (7, 7). Zoom 1.5: margin
+    // 4.5 rounds to 5 pixels; the component's corners 10.5 and 109.5 round
+    // to 11 and 110 (49.5 to 50), so the box shows at 16 to 105 by 16 to 45.
+    const Case cases[] = {{1.0, 10, 10, 70, 30}, {1.5, 16, 16, 105, 45}};
+    for (const Case &c : cases) {
+        Scene s;
+        s.box->params.d_borderthickness = 0;
+        s.view.set_zoom(c.zoom);
+        s.view.show(s.jbox())->updateComponentBounds();
+        s.view.set_locked(true);   // no ports, no frame
+        juce::Image image = s.view.render(200, 120);
+        int mid = (c.top + c.bottom) / 2, centre = (c.left + c.right) / 2;
+        EXPECT_TRUE(near(image.getPixelAt(c.left, mid), k_green)) << c.zoom;
+        EXPECT_TRUE(near(image.getPixelAt(c.right - 1, mid), k_green)) << c.zoom;
+        EXPECT_TRUE(near(image.getPixelAt(c.left - 1, mid), k_white)) << c.zoom;
+        EXPECT_TRUE(near(image.getPixelAt(c.right, mid), k_white)) << c.zoom;
+        EXPECT_TRUE(near(image.getPixelAt(centre, c.top), k_green)) << c.zoom;
+        EXPECT_TRUE(near(image.getPixelAt(centre, c.top - 1), k_white)) << c.zoom;
+        EXPECT_TRUE(near(image.getPixelAt(centre, c.bottom - 1), k_green)) << c.zoom;
+        EXPECT_TRUE(near(image.getPixelAt(centre, c.bottom), k_white)) << c.zoom;
+    }
+}
+
+TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
+{
+    struct Case {
+        const char *what;
+        long flags;
+        std::function<void(Scene &)> setup;
+        int x, y;   // the pixel probed (zoom 1: box-local (bx, by) is (10 + bx, 10 + by))
+        Rgb want;
+    };
+    auto locked = [](Scene &s) { s.view.set_locked(true); };
+    t_rect inlet = {}, outlet = {};
+    {
+        Scene s;
+        double corner = 0;
+        jbox_ioplacement(s.jbox(), s.view, 0, &inlet, &corner, 0);
+        jbox_ioplacement(s.jbox(), s.view, 0, &outlet, &corner, 1);
+    }
+    int inx = 10 + (int)(inlet.x + inlet.width / 2), iny = 10 + (int)(inlet.y + inlet.height / 2);
+    int outx = 10 + (int)(outlet.x + outlet.width / 2), outy = 10 + (int)(outlet.y + outlet.height / 2);
+    const Case cases[] = {
+        // The border (box-local 0 to 2) over the class when unlocked, under it
+        // when locked, over it again with "drawinlast".
+        {"unlocked border", 0, nullptr, 40, 10, k_red},
+        {"locked border", 0, locked, 40, 10, k_green},
+        {"locked drawinlast", BOXFLAG_DRAWINLAST, locked, 40, 10, k_red},
+        // Ports: unlocked in the unlocked colour; none when locked; with
+        // "lockedports" (drawn last) in the locked colour.
+        {"unlocked inlet", 0, nullptr, inx, iny, {255, 0, 255}},
+        {"unlocked outlet", 0, nullptr, outx, outy, {255, 0, 255}},
+        {"locked inlet", BOXFLAG_DRAWINLAST, locked, inx, iny, k_red},   // the border, no port
+        {"lockedports", BOXFLAG_DRAWINLAST | BOXFLAG_LOCKEDPORTS, locked, inx, iny, {0, 255, 255}},
+        {"presentation inlet", 0,
+         [](Scene &s) {
+             jbox_set_presentation(s.jbox(), 1);
+             s.view.set_presentation(true);
+         },
+         inx, iny, k_red},
+        // The salmon halo (alpha 0.25) of a presentation box in an unlocked
+        // patching view, seen over the white beside the box.
+        {"no halo", 0, nullptr, 8, 20, k_white},
+        {"halo", 0, [](Scene &s) { jbox_set_presentation(s.jbox(), 1); }, 8, 20, {254, 223, 220}},
+        // Selection fills the box in the view's selection colour (blue),
+        // unless an inspector edit is active or the view presents.
+        {"selected", 0, [](Scene &s) { s.view.select(s.jbox(), true); }, 40, 20, {0, 0, 255}},
+        {"selected editactive", 0,
+         [](Scene &s) {
+             s.view.select(s.jbox(), true);
+             s.jbox()->b_editactive = 1;
+         },
+         40, 20, k_green},
+        {"selected locked", 0,
+         [](Scene &s) {
+             s.view.select(s.jbox(), true);
+             s.view.set_locked(true);
+         },
+         40, 20, k_green},
+        // The annotation mark, palegoldenrod at 0.5 over the class, 6 x 6 at
+        // box-local (51, 3); none when locked.
+        {"annotation", 0, [](Scene &s) { jbox_set_annotation(s.jbox(), "a note"); }, 64, 16, {119, 244, 85}},
+        {"annotation locked", 0,
+         [](Scene &s) {
+             jbox_set_annotation(s.jbox(), "a note");
+             s.view.set_locked(true);
+         },
+         64, 16, k_green},
+        // The drag-hover ring, mediumblue at 0.25, 6 wide round box-local
+        // (3, 3, 54, 14): over the class at box-local (3, 10).
+        {"drag hover", 0, [](Scene &s) { s.jbox()->b_draghover = 1; }, 13, 20, {0, 191, 51}},
+        {"no drag hover", 0, nullptr, 13, 20, k_green},
+        // The file-drag ring, lightblue at 0.65, outside the box.
+        {"file drag", 0, [](Scene &s) { s.view.show(s.jbox())->setFileDragHighlight(true); }, 9, 20,
+         {202, 230, 239}},
+    };
+    for (const Case &c : cases) {
+        Scene s(c.flags);
+        if (c.setup)
+            c.setup(s);
+        s.view.show(s.jbox())->updateComponentBounds();
+        EXPECT_TRUE(near(s.at(c.x, c.y), c.want)) << c.what;
+    }
+}
+
+TEST(BoxComponent, ReachesTheMarginBeyondTheBoxAndFollowsItsRectangle)
+{
+    Scene s;
+    BoxComponent *c = s.view.show(s.jbox());
+    auto placed = [&] { return s.view.content().getLocalArea(c, c->getLocalBounds()); };
+    EXPECT_EQ(placed(), juce::Rectangle<int>(7, 7, 66, 26));
+    EXPECT_EQ(c->getType(), gensym("box"));
+    EXPECT_EQ(c->getObject(), (t_object *)s.jbox());
+    EXPECT_TRUE((bool)c->getProperties()[BoxComponent::PROP_BOXCOMPONENT]);
+    t_rect moved = {100, 50, 30, 40};
+    jbox_set_patching_rect(s.jbox(), &moved);
+    c->notify_rect();
+    EXPECT_EQ(placed(), juce::Rectangle<int>(97, 47, 36, 46));
+    s.view.set_zoom(2);
+    c->notify_rect();
+    EXPECT_EQ(placed(), juce::Rectangle<int>(194, 94, 72, 92));
+}
+
+TEST(BoxComponent, LockingDecidesFocusAndTheContainedComponentsClicks)
+{
+    Scene s;
+    BoxComponent *c = s.view.show(s.jbox());
+    auto *inner = new juce::Component();   // handed over: the box component deletes it
+    inner->setInterceptsMouseClicks(true, false);
+    c->setContainedComponent(inner);
+    EXPECT_EQ(inner->getBounds(), juce::Rectangle<int>(3, 3, 60, 20));
+    bool self = true, children = true;
+    inner->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self || children);   // unlocked: the view edits
+    EXPECT_TRUE(c->getWantsKeyboardFocus());
+    s.view.set_locked(true);
+    inner->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self && !children);   // locked: its own flags again
+    EXPECT_FALSE(c->getWantsKeyboardFocus());   // the box cannot take the focus
+    s.jbox()->b_canhilite = 1;
+    c->notify_canhilite(true);
+    EXPECT_TRUE(c->getWantsKeyboardFocus());
+    c->setContainedComponent(nullptr);
+    EXPECT_EQ(c->getContainedComponent(), nullptr);
+    EXPECT_EQ(c->getNumChildComponents(), 0);
+}
+
+TEST(BoxComponent, PresentationShowsOnlyTheBoxesOfThePresentation)
+{
+    Scene s;
+    BoxComponent *c = s.view.show(s.jbox());
+    s.view.set_presentation(true);
+    c->notify_presentation();
+    EXPECT_FALSE(c->isVisible());
+    jbox_set_presentation(s.jbox(), 1);
+    c->notify_presentation();
+    EXPECT_TRUE(c->isVisible());
+}
+
+TEST(PatcherviewJgraphics, HoldsTheContextOnlyWhileABoxPaints)
+{
+    Scene s;
+    EXPECT_EQ(patcherview_get_jgraphics(s.view), nullptr);
+    EXPECT_EQ(patcherview_get_jgraphics(nullptr), nullptr);
+    // The class's paint sees the context; afterwards it is gone.
+    long before = s.box->paints;
+    s.view.render(100, 60);
+    EXPECT_EQ(s.box->paints, before + 1);
+    EXPECT_TRUE(s.box->painted_with_context);
+    EXPECT_EQ(patcherview_get_jgraphics(s.view), nullptr);
+    int token = 0;
+    auto *fake = (t_jgraphics *)&token;
+    patcherview_set_jgraphics(s.view, fake);
+    EXPECT_EQ(patcherview_get_jgraphics(s.view), fake);
+    patcherview_set_jgraphics(nullptr, fake);   // nothing for a null view
+    patcherview_set_jgraphics(s.view, nullptr);
+    EXPECT_EQ(patcherview_get_jgraphics(s.view), nullptr);
+}
+
+} // namespace
