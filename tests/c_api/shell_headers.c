@@ -11,6 +11,7 @@
 #include "core/shell/keys.h"
 #include "core/shell/ouch.h"
 #include "core/shell/plug.h"
+#include "core/shell/pluginlib.h"
 #include "core/shell/preferences.h"
 #include "core/shell/quit.h"
 #include "core/shell/startup.h"
@@ -39,6 +40,7 @@ int c_api_shell(void)
     C_API_CHECK(text[0] == 'o' && text[1] == 'k' && text[2] == 0);
     C_API_CHECK(zun_modifiers_fromx11state(4 | 1) == 3);
     t_atom value;
+    C_API_CHECK(pluginlib_find("../nobundle") == NULL);
     C_API_CHECK(defaults_getinstance() != NULL);
     C_API_CHECK(defaults_getatom(defaults_getinstance(), gensym("jpatcher"), gensym("bgcolor"), &value) == 0);
     return c_api_failures() - before;
