@@ -24,6 +24,7 @@
 #include "core/shell/zun_settings_internal.h"
 #include "core/shell/toolkit/drawing_answers_internal.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
+#include "jpatcherlib/patcher/fontmap_seam.h"
 
 namespace {
 
@@ -44,6 +45,14 @@ void m_obj_init_step(void)
     m_obj_init();
     shell_seam_install(zun_shell_answers());
     defaults_seam_install(defaults::kernel_answers());   // before the classes with defaults register
+}
+
+// The font-name maps, which old-format patchers read their fonts through.
+void fontmap_step(void)
+{
+    static const t_fontmap_seam answers = {fontmap_getmapping};
+    fontmap_init();
+    fontmap_seam_install(&answers);
 }
 
 // The drawing library's answers to the patchers, built by the shell.
@@ -85,7 +94,7 @@ const t_zun_step k_startup[] = {
     {"sysinfo_acquire", nullptr},       // system information
     {"m_obj_init", m_obj_init_step},
     {"sysinfo_getappname", nullptr},    // the application's name
-    {"fontmap_init", fontmap_init},
+    {"fontmap_init", fontmap_step},
     {"boxcolor_init", nullptr},         // legacy box colours
     {"drawing_seam", drawing_seam_step},
     {"preferences_startup", preferences_startup},

@@ -532,6 +532,7 @@ void jpatcher_state_addmessages(t_class *c)
     class_addmethod(c, (method)jpatcher_dispose, "dispose", 0);
     class_addmethod(c, (method)jpatcher_path, "path", 0);
     class_addmethod(c, (method)jpatcher_getlinecount, "getlinecount", 0);
+    class_addmethod(c, (method)jpatcher_window, "window", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jpatcher_background, "background", 0);
     class_addmethod(c, (method)jpatcher_noclick, "noclick", 0);
     class_addmethod(c, (method)origin, "origin", ATOMTYPE_LONG, ATOMTYPE_LONG, 0);

@@ -84,6 +84,10 @@ ZUN_EXTERN void jpatcher_applytoboxes(t_jpatcher *x, method fn, void *a, void *b
 ZUN_EXTERN void jpatcher_getboxfont(t_jpatcher *x, long fontnumber, double *size, t_symbol **name);
 // Forget the old-format font record; the old-format line count.
 ZUN_EXTERN void jpatcher_clearsetfont(t_jpatcher *x);
+// The "window" message of old-format files: "linecount" N, "setfont" font
+// [size] (the name mapped through the font-name map; "Sans Serif" is the
+// patcher's default font), any other subcommand sent on to the first view.
+ZUN_EXTERN void jpatcher_window(t_jpatcher *x, t_symbol *s, long ac, t_atom *av);
 ZUN_EXTERN void jpatcher_clearlinecount(t_jpatcher *x);
 // The old-format line count ("getlinecount").
 ZUN_EXTERN long jpatcher_getlinecount(t_jpatcher *x);
