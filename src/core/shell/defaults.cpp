@@ -56,10 +56,37 @@ t_symbol *sym_value()
     return s;
 }
 
+// The symbols the look-ups use, made once.
+struct Names {
+    t_symbol *defaults = gensym("defaults");
+    t_symbol *patcher = gensym("#P");
+    t_symbol *newex = gensym("newex");
+    t_symbol *newobj = gensym("newobj");
+    t_symbol *atom = gensym("atom");
+};
+
+const Names &names()
+{
+    static const Names n;
+    return n;
+}
+
+struct PairHash {
+    size_t operator()(const std::pair<t_symbol *, t_symbol *> &p) const
+    {
+        return std::hash<t_symbol *>()(p.first) * 31 + std::hash<t_symbol *>()(p.second);
+    }
+};
+
+// "CLASS_ATTR", remembered: every box drawn or saved asks for its defaults.
 t_symbol *entry_name(t_symbol *classname, t_symbol *attrname)
 {
+    static std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_symbol *, PairHash> known;
+    auto key = std::make_pair(classname, attrname);
+    if (auto it = known.find(key); it != known.end())
+        return it->second;
     std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
-    return gensym(name.c_str());
+    return known[key] = gensym(name.c_str());
 }
 
 // The atoms a value atom stands for: an atom array's own atoms, else itself.
@@ -326,8 +353,17 @@ t_object *entry(t_object *x, t_symbol *entryname)
 
 bool entry_value(t_object *e, t_atom *value)
 {
-    if (!e || !object_attr_get(e, sym_value()))
+    auto *v = e ? (t_attr *)object_attr_get(e, sym_value()) : nullptr;
+    if (!v)
         return false;
+    // The value's own storage, read at once when it is the plain kind.
+    if (v->type == names().atom && v->get == (method)attribute_method_get) {
+        auto *stored = (_attr_attribute *)v;
+        if (stored->size < 1 || !stored->data)
+            return false;
+        *value = *(t_atom *)stored->data;
+        return true;
+    }
     long ac = 1;
     t_atom *av = value;
     if (object_attr_getvalueof(e, sym_value(), &ac, &av) != ERR_NONE || ac < 1)
@@ -499,8 +535,8 @@ t_err defaults_getatom(t_object *defaults, t_symbol *classname, t_symbol *attrna
 {
     if (!defaults || !classname || !attrname || !value)
         return ERR_GENERIC;
-    if (classname == gensym("newex"))
-        classname = gensym("newobj");
+    if (classname == names().newex)
+        classname = names().newobj;
     return defaults::entry_value(defaults::entry(defaults, entry_name(classname, attrname)), value) ? ERR_NONE
                                                                                                       : ERR_GENERIC;
 }
@@ -511,9 +547,9 @@ t_err defaults_attr_getvalueof(t_object *x, t_symbol *attrname, long *ac, t_atom
         return ERR_GENERIC;
     t_symbol *name = entry_name(object_classname(x), attrname);
     t_object *local = nullptr;
-    if (object_obex_lookup(x, gensym("defaults"), &local) != ERR_NONE || !local)
-        if (t_object *patcher = gensym("#P")->s_thing)
-            object_obex_lookup(patcher, gensym("defaults"), &local);
+    if (object_obex_lookup(x, names().defaults, &local) != ERR_NONE || !local)
+        if (t_object *patcher = names().patcher->s_thing)
+            object_obex_lookup(patcher, names().defaults, &local);
     t_object *e = local ? defaults::entry(local, name) : nullptr;
     if (!e)
         e = defaults::entry(defaults_getinstance(), name);
