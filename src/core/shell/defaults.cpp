@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -81,8 +82,12 @@ struct PairHash {
 // "CLASS_ATTR", remembered: every box drawn or saved asks for its defaults.
 t_symbol *entry_name(t_symbol *classname, t_symbol *attrname)
 {
+    // The defaults are the main thread's, but a patcher saved or read on
+    // another thread asks too: the remembered names are shared under a lock.
+    static std::mutex lock;
     static std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_symbol *, PairHash> known;
     auto key = std::make_pair(classname, attrname);
+    std::lock_guard<std::mutex> guard(lock);
     if (auto it = known.find(key); it != known.end())
         return it->second;
     std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
@@ -430,9 +435,13 @@ static t_symbol *category_for(t_symbol *classname, bool loaded)
         return gensym("Patcher");
     // A class's category does not change once it is known: every attribute
     // of a class registering would otherwise search for its icon again.
+    static std::mutex lock;
     static std::unordered_map<t_symbol *, t_symbol *> known;
-    if (auto it = known.find(classname); it != known.end())
-        return it->second;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (auto it = known.find(classname); it != known.end())
+            return it->second;
+    }
     t_symbol *category = gensym("");
     char name[MAX_PATH_CHARS];
     snprintf(name, sizeof name, "%s.svg", classname->s_name);
@@ -442,8 +451,10 @@ static t_symbol *category_for(t_symbol *classname, bool loaded)
         category = gensym(name);
     else if (loaded)
         category = classname;
-    if (*category->s_name)
+    if (*category->s_name) {
+        std::lock_guard<std::mutex> guard(lock);
         known[classname] = category;
+    }
     return category;
 }
 
