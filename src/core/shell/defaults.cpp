@@ -403,8 +403,12 @@ void add_entry(t_object *x, t_object *e)
     if (!x || !e)
         return;
     t_symbol *name = ((t_attr *)e)->name;
-    if (object_attr_get(x, name))
+    if (t_object *old = object_attr_get(x, name)) {
+        t_atom v;
+        if (entry_value(old, &v) && atom_gettype(&v) == ATOMTYPE_OBJECT)
+            object_free((t_object *)atom_getobj(&v));   // the entry's own atom array
         object_deleteattr(x, name);
+    }
     if (object_addattr(x, e) != ERR_NONE)
         object_free(e);
 }

@@ -215,6 +215,19 @@ TEST_F(DefaultsTest, ASkinLoadedUpdatesPatchersAtTheOldDefaultAndKeepsHandSetCol
     EXPECT_EQ(value_of((t_object *)painted.get(), "bgcolor"), (std::vector<double>{0.0, 0.0, 1.0, 1.0}));
 }
 
+TEST(Defaults, ANewPatcherTakesTheChangedDefault)
+{
+    t_object *defs = defaults_getinstance();
+    std::vector<double> white = value_of(defs, "jpatcher_bgcolor");
+    send_defs("jpatcher_bgcolor", {0.25, 0.5, 0.75, 1.0});
+    {
+        Patcher p;
+        EXPECT_EQ(value_of((t_object *)p.get(), "bgcolor"), (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+        EXPECT_EQ(defaults_comparevalue((t_object *)p.get(), gensym("bgcolor")), 1);
+    }
+    send_defs("jpatcher_bgcolor", white);
+}
+
 TEST_F(DefaultsTest, SkinNamesAreRefusedUnlessPlainAndACancelledNameSavesNothing)
 {
     std::string settings = folder("default-settings");
