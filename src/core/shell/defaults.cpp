@@ -314,6 +314,68 @@ void defaults_dumpclass_msg(t_object *x, t_symbol *classname, t_symbol *name_spa
     defaults_dumpclass(x, classname, name_space);
 }
 
+// The Object Defaults window (an inspector over the defaults object) asks
+// the class for its title, colour, size, tabs, clue class and toolbar.
+const char *inspector_title(t_object *)
+{
+    return "Object Defaults";
+}
+
+long inspector_color(t_object *, t_jrgba *color)
+{
+    if (color)
+        *color = {0.9, 0.9, 0.9, 1.0};
+    return 0;
+}
+
+long inspector_rect(t_object *, double *rect)
+{
+    if (rect) {
+        rect[2] = 500;
+        rect[3] = 400;
+    }
+    return 0;
+}
+
+long inspector_tabheight(t_object *)
+{
+    return 30;
+}
+
+const char *inspector_tabextras(t_object *)
+{
+    return "@scrollmode 1 @tabcolor 0.9 0.9 0.9 1.";
+}
+
+t_symbol *inspector_clueclass(t_object *)
+{
+    return gensym("defaults");
+}
+
+t_symbol *inspector_toolbarid(t_object *)
+{
+    return gensym("defaultswindow");
+}
+
+long inspector_customize(t_object *, t_object *inspector)
+{
+    if (inspector)
+        object_attr_setlong(inspector, gensym("name_width"), 240);
+    return 0;
+}
+
+void add_inspector_messages(t_class *c)
+{
+    class_addmethod(c, (method)inspector_title, "inspector_title", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)inspector_color, "inspector_color", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)inspector_rect, "inspector_rect", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)inspector_tabheight, "inspector_tabheight", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)inspector_tabextras, "inspector_tabextras", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)inspector_clueclass, "inspector_clueclass", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)inspector_toolbarid, "inspector_toolbarid", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)inspector_customize, "inspector_customize", ATOMTYPE_CANT, 0);
+}
+
 } // namespace
 
 // ---- shared with the files ----
@@ -340,6 +402,7 @@ t_class *defaults_class(void)
     class_addmethod(c, (method)defaults_createoverridenprototype, "createoverridenprototype", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)defaults_command_enable, "command_enable", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)defaults_notify, "notify", ATOMTYPE_CANT, 0);
+    add_inspector_messages(c);
     class_register(gensym("nobox"), c);
     s_class = c;
     return c;

@@ -347,4 +347,17 @@ TEST(Defaults, ComparisonsWithTheDefault)
     object_free(o);
 }
 
+TEST(Defaults, TheWindowAsksTheClassForItsLook)
+{
+    t_object *defs = defaults_getinstance();
+    EXPECT_STREQ((const char *)object_method(defs, gensym("inspector_title")), "Object Defaults");
+    EXPECT_EQ((t_symbol *)object_method(defs, gensym("inspector_toolbarid")), gensym("defaultswindow"));
+    EXPECT_EQ((long)object_method(defs, gensym("inspector_tabheight")), 30);
+    double rect[4] = {0, 0, 0, 0};
+    object_method(defs, gensym("inspector_rect"), rect);
+    EXPECT_EQ(rect[2], 500);
+    EXPECT_EQ(rect[3], 400);
+    EXPECT_EQ((long)object_method(defs, gensym("command_enable"), gensym("anything")), 1);
+}
+
 } // namespace
