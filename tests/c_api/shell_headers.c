@@ -1,21 +1,24 @@
 // Compiled as C11: every public header of the application shell, with a few
 // calls through them as a plug-in written in C would make (an alert answered
 // by a scripted choice, a preference by name, the tick counter, the host's
-// option words and the key helpers).
+// option words, the key helpers and the object defaults).
 #include "core/shell/advise.h"
 #include "core/shell/ae.h"
 #include "core/shell/appevents.h"
 #include "core/shell/commandline.h"
+#include "core/shell/defaults.h"
 #include "core/shell/dialog.h"
 #include "core/shell/keys.h"
 #include "core/shell/ouch.h"
 #include "core/shell/plug.h"
+#include "core/shell/pluginlib.h"
 #include "core/shell/preferences.h"
 #include "core/shell/quit.h"
 #include "core/shell/startup.h"
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
 #include "core/shell/zunapplication.h"
+#include "core/kernel/objects/symbol.h"
 
 #include "c_api.h"
 
@@ -36,5 +39,9 @@ int c_api_shell(void)
     deUnicode(text, 4);
     C_API_CHECK(text[0] == 'o' && text[1] == 'k' && text[2] == 0);
     C_API_CHECK(zun_modifiers_fromx11state(4 | 1) == 3);
+    t_atom value;
+    C_API_CHECK(pluginlib_find("../nobundle") == NULL);
+    C_API_CHECK(defaults_getinstance() != NULL);
+    C_API_CHECK(defaults_getatom(defaults_getinstance(), gensym("jpatcher"), gensym("bgcolor"), &value) == 0);
     return c_api_failures() - before;
 }

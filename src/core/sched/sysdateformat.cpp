@@ -4,6 +4,8 @@
 // source so that "Today" and "Yesterday" can be tested on any day.
 #include "core/sched/sysdateformat.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -136,4 +138,32 @@ void sysdateformat_formatdatetime(t_datetime *d, long flags, long, char *out, lo
     if (relative == -1)
         return copy_within("Yesterday " + time, out, size);
     copy_within(format("%e %b %Y", local).substr(local.tm_mday < 10 ? 1 : 0) + " " + time, out, size);
+}
+
+void sysdateformat_datetimetogregorian(const t_datetime *d, t_gregoriandate *g)
+{
+    if (!d || !g)
+        return;
+    g->year = d->year;
+    g->month = (int8_t)d->month;
+    g->day = (int8_t)d->day;
+    g->hour = (int8_t)d->hour;
+    g->minute = (int8_t)d->minute;
+    g->second = (double)d->second + (double)d->spare / 1000.0;   // the spare word holds milliseconds
+}
+
+void sysdateformat_gregoriantodatetime(const t_gregoriandate *g, t_datetime *d)
+{
+    if (!g || !d)
+        return;
+    d->year = g->year;
+    d->month = g->month;
+    d->day = g->day;
+    d->hour = g->hour;
+    d->minute = g->minute;
+    // Clamped in floating point first: a NaN or an out-of-range value never
+    // reaches the integer conversion.
+    double second = std::isnan(g->second) ? 0.0 : std::clamp(g->second, 0.0, 4294967295.0);
+    d->second = (int32_t)(uint32_t)second;   // the record's unsigned word
+    d->spare = 0;
 }

@@ -24,3 +24,21 @@ ZUN_EXTERN void sysdateformat_formatdatetime(t_datetime *d, long flags, long unu
 ZUN_EXTERN long sysdateformat_relative(t_datetime *d);
 // Converts the record in place from universal to local time; milliseconds 0.
 ZUN_EXTERN void sysdateformat_adjustfortimezone(t_datetime *d);
+
+// A calendar date as the platform's calendar keeps it: whole fields from the
+// year to the minute, the seconds with their fraction.
+typedef struct _gregoriandate {
+    int32_t year;
+    int8_t month;     // 1 to 12
+    int8_t day;       // 1 to 31
+    int8_t hour;
+    int8_t minute;
+    double second;
+} t_gregoriandate;
+
+// Copies the record into the calendar date: year to minute, and the seconds
+// with the milliseconds as their fraction.
+ZUN_EXTERN void sysdateformat_datetimetogregorian(const t_datetime *d, t_gregoriandate *g);
+// Copies the calendar date into the record: year to minute, the seconds
+// truncated (held within 0 to 4,294,967,295), milliseconds 0.
+ZUN_EXTERN void sysdateformat_gregoriantodatetime(const t_gregoriandate *g, t_datetime *d);

@@ -4,6 +4,7 @@
 #include "core/shell/dialog.h"
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@ namespace {
 struct Script {
     std::mutex lock;
     std::deque<long> answers;
+    std::deque<std::pair<bool, std::string>> texts;   // (answered, text)
 };
 
 Script &script()
@@ -100,8 +102,9 @@ long dialog_script_clear(void)
 {
     Script &s = script();
     std::lock_guard<std::mutex> guard(s.lock);
-    long n = (long)s.answers.size();
+    long n = (long)(s.answers.size() + s.texts.size());
     s.answers.clear();
+    s.texts.clear();
     return n;
 }
 
@@ -113,4 +116,37 @@ long dialog_askedcount(void)
 t_dialog_backend dialog_setbackend(t_dialog_backend fn)
 {
     return s_backend.exchange(fn);
+}
+
+long dialog_asktext(const char *title, const char *initial, char *out, long size)
+{
+    if (!out || size < 1)
+        return 0;
+    s_asked++;
+    std::pair<bool, std::string> answer{false, ""};
+    bool scripted = false;
+    {
+        Script &s = script();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.texts.empty()) {
+            answer = s.texts.front();
+            s.texts.pop_front();
+            scripted = true;
+        }
+    }
+    if (!scripted) {
+        post("%s: %s [Cancel]", title ? title : "", initial ? initial : "");
+        return 0;
+    }
+    if (!answer.first)
+        return 0;
+    snprintf(out, (size_t)size, "%s", answer.second.c_str());
+    return 1;
+}
+
+void dialog_script_text(const char *text)
+{
+    Script &s = script();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.texts.emplace_back(text != nullptr, text ? text : "");
 }

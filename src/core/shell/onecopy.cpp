@@ -1,9 +1,12 @@
 // The "onecopy" class and the routines that open a patcher file only once,
 // showing the window it already has; and the application builder's hooks,
-// which have nothing to build here.
+// which have nothing to build here but the extensions folder's copy.
 #include "core/shell/onecopy.h"
 
 #include "core/documents/lowload.h"
+#include "core/files/paths/path.h"
+#include "core/files/paths/path_file.h"
+#include "core/kernel/base/post.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -53,4 +56,16 @@ void appbuilder_register(void *, const char *, long)
 
 void appbuilder_keyword(void *, const char *, long)
 {
+}
+
+long appbuilder_copyextensions(short destination)
+{
+    short extensions = 0;
+    long err = path_getpath(path_getsupportpath(), "extensions", &extensions);
+    if (err) {
+        zun::error("error %d locating extensions folder", (int)err);
+        return err;
+    }
+    short copy = 0;
+    return path_copyfolder(extensions, destination, "extensions", 1, &copy);
 }

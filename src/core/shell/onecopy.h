@@ -21,3 +21,8 @@ ZUN_EXTERN void *onecopy_stringload(const char *name);
 // application builder that this runtime does not have.
 ZUN_EXTERN void appbuilder_register(void *x, const char *name, long flags);
 ZUN_EXTERN void appbuilder_keyword(void *x, const char *keyword, long flags);
+// Copies the support folder's "extensions" folder, with its subfolders, as a
+// new folder "extensions" into the destination folder; 0, or an error code
+// (posted as "error %d locating extensions folder" when there is no such
+// folder). Main thread.
+ZUN_EXTERN long appbuilder_copyextensions(short destination);

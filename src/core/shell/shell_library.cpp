@@ -9,7 +9,10 @@
 
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/seams/defaults_seam.h"
 #include "core/kernel/seams/shell_seam.h"
+#include "core/shell/defaults.h"
+#include "core/shell/defaults_internal.h"
 #include "core/shell/appevents.h"
 #include "core/shell/fontmap.h"
 #include "core/shell/onecopy.h"
@@ -40,6 +43,13 @@ void m_obj_init_step(void)
 {
     m_obj_init();
     shell_seam_install(zun_shell_answers());
+    defaults_seam_install(defaults::kernel_answers());   // before the classes with defaults register
+}
+
+// The font-name maps, which old-format patchers read their fonts through.
+void fontmap_step(void)
+{
+    fontmap_init();
 }
 
 // The drawing library's answers to the patchers, built by the shell.
@@ -81,12 +91,12 @@ const t_zun_step k_startup[] = {
     {"sysinfo_acquire", nullptr},       // system information
     {"m_obj_init", m_obj_init_step},
     {"sysinfo_getappname", nullptr},    // the application's name
-    {"fontmap_init", fontmap_init},
+    {"fontmap_init", fontmap_step},
     {"boxcolor_init", nullptr},         // legacy box colours
     {"drawing_seam", drawing_seam_step},
     {"preferences_startup", preferences_startup},
     {"onecopy_init", onecopy_init},
-    {"defaults_startup", nullptr},      // object defaults
+    {"defaults_startup", defaults_startup},
     {"sysmenu_init", nullptr},          // native menus
     {"interface_init", nullptr},        // the interface description
     {"prototype_init5", nullptr},       // object prototypes
@@ -98,7 +108,7 @@ const t_zun_step k_startup[] = {
 
 const t_zun_step k_shutdown[] = {
     {"preferences_shutdown", preferences_shutdown},
-    {"defaults_shutdown", nullptr},     // object defaults
+    {"defaults_shutdown", defaults_shutdown},
     {"recent_save", nullptr},           // nothing on this platform
     {"sysinfo_shutdown", nullptr},      // nothing on this platform
     {"unload scrap", nullptr},          // the toolkit keeps no local clipboard copy

@@ -23,6 +23,9 @@
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
+#include "core/shell/defaults.h"
+#include "core/shell/defaults_internal.h"
+#include "core/shell/fontmap.h"
 #include "core/shell/preferences.h"
 #include "core/shell/ouch.h"
 #include "core/shell/quit.h"
@@ -252,15 +255,15 @@ const t_shell_seam *zun_shell_answers(void)
         zun_savedialogfilepath_get,
         noloadbangdisable_get,
         preference_get,
-        nullptr,                       // defaults_getinstance: no object defaults yet
-        nullptr,                       // defaults_attr_getvalueof
-        nullptr,                       // defaults_setdefaultvalue
-        nullptr,                       // defaults_comparevalue
+        defaults_getinstance,
+        defaults_attr_getvalueof,
+        defaults::shell_setdefaultvalue,
+        defaults::shell_comparevalue,
         nullptr,                       // recent_add: no recent-files list yet
         serialno,
         ouchstring_text,
         stackouch,
-        nullptr,                       // fontmap_getmapping: the periphery's font map
+        fontmap_getmapping,
     };
     return &table;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -149,5 +150,33 @@ TEST_F(DateFormat, ReadsADateTextBack)
         memset(&d, 0x5A, sizeof d);
         EXPECT_EQ(sysdateformat_strftimetodatetime(c.text, &d), c.seconds);
         EXPECT_EQ(memcmp(&d, &c.expected, sizeof d), 0);
+    }
+}
+
+TEST(GregorianDate, FieldsCopyBothWaysAndSecondsAreTruncatedWithinTheirRange)
+{
+    t_datetime d = {2024, 2, 29, 23, 59, 58, 750};   // milliseconds in the spare word
+    t_gregoriandate g{};
+    sysdateformat_datetimetogregorian(&d, &g);
+    EXPECT_EQ(g.year, 2024);
+    EXPECT_EQ(g.month, 2);
+    EXPECT_EQ(g.day, 29);
+    EXPECT_EQ(g.hour, 23);
+    EXPECT_EQ(g.minute, 59);
+    EXPECT_DOUBLE_EQ(g.second, 58.75);
+    struct Case {
+        double second;
+        uint32_t expected;
+    } cases[] = {{58.75, 58}, {-3.5, 0}, {1e12, 4294967295u}, {std::nan(""), 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.second);
+        g.second = c.second;
+        t_datetime back;
+        memset(&back, 0x5A, sizeof back);
+        sysdateformat_gregoriantodatetime(&g, &back);
+        EXPECT_EQ(back.year, 2024);
+        EXPECT_EQ(back.minute, 59);
+        EXPECT_EQ((uint32_t)back.second, c.expected);
+        EXPECT_EQ(back.spare, 0);
     }
 }

@@ -16,6 +16,9 @@
 #include "core/shell/fontmap.h"
 #include "core/shell/onecopy.h"
 #include "core/shell/zun.h"
+#include "jpatcherlib/patcher/file/jpatcher_state.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "patcher_fixtures.h"
 #include "test_folder.h"
 
 namespace {
@@ -52,6 +55,44 @@ TEST(FontMap, ALaterFontmapReplacesTheFontsEntryWhileSaveEntriesAccumulate)
     send("genericsavefontmap FontmapTestSans Arial");
     EXPECT_EQ(fontmap_getsavemapping(gensym("FontmapTestSans")), gensym("Arial"));
     EXPECT_EQ(fontmap_getsavemapping(gensym("FontmapTestGeneva")), gensym("FontmapTestGeneva"));
+}
+
+// An old-format file's "window setfont" sets the font its later boxes take:
+// a name of the load map by its replacement, "Sans Serif" by the patcher's
+// default font, any other name as it is, its number then deciding.
+TEST(FontMap, OldFormatSetfontGoesThroughTheLoadMap)
+{
+    send("fontmap FontmapTestChicago FontmapTestMapped");
+    struct Case {
+        const char *font;
+        long boxfont;          // the box's own old font number
+        const char *expected;
+    } cases[] = {
+        {"FontmapTestChicago", 3, "FontmapTestMapped"},
+        {"Geneva", 0, "Geneva"},
+        {"FontmapTestUnknown", 3, "Geneva"},   // no number: the box's number decides
+    };
+    for (const Case &c : cases) {
+        Patcher p;
+        t_atom av[3];
+        atom_setsym(av, gensym("setfont"));
+        atom_setsym(av + 1, gensym(c.font));
+        atom_setfloat(av + 2, 10);
+        typedmess((t_object *)p.get(), gensym("window"), 3, av);
+        double size = 0;
+        t_symbol *name = nullptr;
+        jpatcher_getboxfont(p, c.boxfont, &size, &name);
+        EXPECT_EQ(name, gensym(c.expected)) << c.font;
+        EXPECT_GT(size, 0) << c.font;
+    }
+    Patcher p;
+    t_atom av[2];
+    atom_setsym(av, gensym("setfont"));
+    atom_setsym(av + 1, gensym("Sans Serif"));
+    typedmess((t_object *)p.get(), gensym("window"), 2, av);
+    t_symbol *name = nullptr;
+    jpatcher_getboxfont(p, 0, nullptr, &name);
+    EXPECT_EQ(name, jpatcher_get_default_fontname(p));
 }
 
 TEST(Shortcut, KeysAreFoundByTheTextsFirstAtom)

@@ -23,12 +23,7 @@
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/objects/symbol.h"
-
-// The object defaults belong to the application shell; until it is linked
-// in, no defaults are consulted.
-extern "C" t_object *defaults_getinstance(void) __attribute__((weak));
-extern "C" t_err defaults_getatom(t_object *defaults, t_symbol *classname, t_symbol *key, t_atom *value)
-    __attribute__((weak));
+#include "core/kernel/seams/defaults_seam.h"
 
 static constexpr long k_workbuf = 4096;
 
@@ -164,10 +159,11 @@ t_dictionary *dictionary_prototypefromclass(t_class *c)
 // The first default for the class and key among the defaults objects.
 static bool find_default(const std::vector<t_object *> &defaults, t_symbol *classname, t_symbol *key, t_atom *out)
 {
-    if (!defaults_getatom)
+    auto getatom = defaults_seam().getatom;
+    if (!getatom)
         return false;
     for (t_object *defs : defaults)
-        if (defaults_getatom(defs, classname, key, out) == ERR_NONE)
+        if (getatom(defs, classname, key, out) == ERR_NONE)
             return true;
     return false;
 }
@@ -191,8 +187,8 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
     std::vector<t_object *> defaults;
     if (patcher_defaults)
         defaults.push_back(patcher_defaults);
-    if (defaults_getinstance)
-        if (t_object *global = defaults_getinstance())
+    if (auto instance = defaults_seam().getinstance)
+        if (t_object *global = instance())
             defaults.push_back(global);
     t_symbol *classname = class_nameget(c);
     // Object values are cloned below, once it is known whether a default

@@ -23,6 +23,7 @@
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/seams/defaults_seam.h"
 
 t_messlist g_mess_nonmethod;
 t_messlist g_mess_free;
@@ -720,7 +721,8 @@ t_err class_dumpout_wrap(t_class *c)
 }
 
 // Records in the class's prototype the default of every attribute that
-// declares one ("default", else "defaultname").
+// declares one ("default", else "defaultname"); one that names a default
+// is registered with the object defaults too.
 t_err class_buildprototype(t_class *c)
 {
     long count = 0;
@@ -734,6 +736,9 @@ t_err class_buildprototype(t_class *c)
             if (!attr || !object_attr_get(attr, key))
                 continue;
             dictionary_appendattribute(dictionary_prototypefromclass(c), names[i], key, attr);
+            if (key == keys[1])
+                if (auto reg = defaults_seam().register_attr)
+                    reg(c, attr);
             break;
         }
     }
