@@ -162,7 +162,7 @@ void scale_rects(t_jbox *b, double ratio)
 
 bool has_default_name(t_object *o, t_symbol *attr)
 {
-    return o && object_attr_get(o, attr) && object_attr_attr_get(o, attr, JSYM("defaultname"));
+    return object_attr_hasdefault(o, attr);
 }
 
 // A key's entry of the box, or of its instance attributes (which win).

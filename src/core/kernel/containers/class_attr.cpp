@@ -308,6 +308,12 @@ t_object *object_attr_attr_get(t_object *x, t_symbol *attrname, t_symbol *name)
     return attr ? object_attr_get(attr, name) : nullptr;
 }
 
+long object_attr_hasdefault(t_object *x, t_symbol *attrname)
+{
+    static t_symbol *const defaultname = gensym("defaultname");
+    return x && attrname && object_attr_attr_get(x, attrname, defaultname) ? 1 : 0;
+}
+
 t_err object_attr_attr_setvalueof(t_object *x, t_symbol *attrname, t_symbol *name, long ac, t_atom *av)
 {
     t_object *attr = object_attr_get(x, attrname);

@@ -74,6 +74,9 @@ ZUN_EXTERN t_err object_attr_addattr(t_object *x, t_symbol *attrname, t_object *
 ZUN_EXTERN t_err object_attr_enforcelocal(t_object *x, t_symbol *attrname);
 // The attribute name of the object's attribute attrname, or null.
 ZUN_EXTERN t_object *object_attr_attr_get(t_object *x, t_symbol *attrname, t_symbol *name);
+// 1 when the object's attribute attrname exists and names an object default
+// (it carries "defaultname"); 0 otherwise.
+ZUN_EXTERN long object_attr_hasdefault(t_object *x, t_symbol *attrname);
 // Sets / reads the attribute name of the object's attribute attrname (values
 // by the caller-storage convention); -1 when there is no attribute attrname.
 ZUN_EXTERN t_err object_attr_attr_setvalueof(t_object *x, t_symbol *attrname, t_symbol *name, long ac,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/kernel/containers/class_attr.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
@@ -689,11 +690,11 @@ long jpatchercontroller_removefrompresentation(t_jpatchercontroller *x, long ac,
     return removefrompresentation_imp(x, gensym("removefrompresentation"), ac, av);
 }
 
-// An attribute has a default when the object defaults give one for it.
+// The object defaults' value for an attribute that names one.
 static bool default_of(t_object *o, t_symbol *attr, long *ac, t_atom **av, char *mustfree)
 {
     auto get = shell_seam().defaults_attr_getvalueof;
-    return get && get(o, attr, ac, av, mustfree) == 0;
+    return object_attr_hasdefault(o, attr) && get && get(o, attr, ac, av, mustfree) == 0;
 }
 
 long jpatchercontroller_setdefaults(t_jpatchercontroller *x, long argc, t_atom *argv)

@@ -11,6 +11,7 @@
 #include "seam_scope.h"
 
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/class_attr.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
@@ -286,6 +287,13 @@ TEST_F(ControllerFixture, ResettingToDefaultsSetsWhatDiffersAndIsOneStep)
     t_atom b = S("obj-3");
     jpatchercontroller_hideobjects(c, 1, &b);
     ASSERT_EQ(box(p, "obj-3")->b_hidden, 1);
+    // Only attributes that name an object default take part.
+    jpatchercontroller_setdefaults(c, 1, &b);
+    EXPECT_EQ(box(p, "obj-3")->b_hidden, 1);
+    t_object *obj3 = (t_object *)box(p, "obj-3");
+    ASSERT_EQ(object_attr_enforcelocal(obj3, gensym("hidden")), 0);
+    ASSERT_EQ(object_attr_addattr_parse(obj3, "hidden", "defaultname", gensym("atom"), 0, "0"), 0);
+    ASSERT_EQ(object_attr_hasdefault(obj3, gensym("hidden")), 1);
     jpatchercontroller_setdefaults(c, 1, &b);
     EXPECT_EQ(box(p, "obj-3")->b_hidden, 0);
     jpatchercontroller_undo(c);
