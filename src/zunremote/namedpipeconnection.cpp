@@ -275,11 +275,17 @@ void serve_connection(t_object *server, t_object *connection)
 // or when no pair can be made.
 std::unique_ptr<juce::NamedPipe> next_client(PipeConnection &c, char &first)
 {
+    // The pair is made here at 0600 first: the toolkit would make it at 0666
+    // less the umask and leave it so until changed, and it takes a pair that
+    // already stands. A pair left from before is narrowed all the same.
+    for (const char *end : {"_in", "_out"}) {
+        std::string fifo = c.path + end;
+        if (mkfifo(fifo.c_str(), 0600) != 0)
+            chmod(fifo.c_str(), 0600);
+    }
     auto pipe = std::make_unique<juce::NamedPipe>();
     if (!pipe->createNewPipe(juce::String(c.path)))
         return nullptr;
-    chmod((c.path + "_in").c_str(), 0600);
-    chmod((c.path + "_out").c_str(), 0600);
     mark_closeonexec(c.path);
     {
         std::lock_guard<std::mutex> g(c.listening->lock);
