@@ -68,7 +68,7 @@ std::string home()
 }
 
 // The chain's file text: box i's left outlet into box i + 1's left inlet,
-// and a load-bang box printing a line that tells the end of the load-bang
+// and a load-bang box printing a word that tells the end of the load-bang
 // pass (the boxes before it get theirs first).
 std::string chain_text(const Kind &kind, long n)
 {
@@ -83,9 +83,12 @@ std::string chain_text(const Kind &kind, long n)
     }
     out += "{\"box\": {\"zunclass\": \"newobj\", \"id\": \"lb-1\", \"text\": \"loadbang\", "
            "\"patching_rect\": [0.0, 0.0, 60.0, 22.0]}},\n"
-           "{\"box\": {\"zunclass\": \"newobj\", \"id\": \"lb-2\", \"text\": \"print zunbench\", "
-           "\"patching_rect\": [0.0, 30.0, 60.0, 22.0]}}],\n\"lines\": [\n"
-           "{\"patchline\": {\"source\": [\"lb-1\", 0], \"destination\": [\"lb-2\", 0]}}";
+           "{\"box\": {\"zunclass\": \"newobj\", \"id\": \"lb-2\", \"text\": \"t zunbenchloaded\", "
+           "\"patching_rect\": [0.0, 30.0, 60.0, 22.0]}},\n"
+           "{\"box\": {\"zunclass\": \"newobj\", \"id\": \"lb-3\", \"text\": \"print\", "
+           "\"patching_rect\": [0.0, 60.0, 60.0, 22.0]}}],\n\"lines\": [\n"
+           "{\"patchline\": {\"source\": [\"lb-1\", 0], \"destination\": [\"lb-2\", 0]}},\n"
+           "{\"patchline\": {\"source\": [\"lb-2\", 0], \"destination\": [\"lb-3\", 0]}}";
     for (long i = 0; i + 1 < n; i++) {
         snprintf(box, sizeof box,
                  ",\n{\"patchline\": {\"source\": [\"obj-%ld\", 0], \"destination\": [\"obj-%ld\", 0]}}", i + 1,
@@ -213,7 +216,7 @@ bool program_until_loaded(const std::string &document, double &seconds, long &re
         if (got <= 0)
             break;
         out.append(chunk, (size_t)got);
-        seen = out.find("zunbench: bang") != std::string::npos;
+        seen = out.find("zunbenchloaded") != std::string::npos;
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::ifstream status("/proc/" + std::to_string(pid) + "/statm");
