@@ -7,10 +7,11 @@
 // placeholder for an object that is not found, and all of them in turn.
 //
 // The same loads are also run in the real program, as a user would: from
-// its start with the document to the line its load-bang prints, with the
+// its start with the document to the word its load-bang prints, with the
 // program's resident memory then, less that of the program started with an
-// empty document, per box (bytes_per_box). The empty document's start is
-// the program's start.
+// empty document, per box (bytes_per_box; measured in the program alone,
+// as the benchmark's own process keeps the memory of earlier runs). The
+// empty document's start is the program's start.
 //
 // Instructions per box, where times wobble (one load or save of 10,000
 // operator boxes, counted alone):
@@ -24,7 +25,6 @@
 // total count divided by 10,000.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -128,21 +128,11 @@ __attribute__((noinline)) bool document_save_once(t_jpatcher *p, short folder)
     return jpatcher_saveto(p, nullptr, "zunbench_saved.zunpat", folder, 0) == 0;
 }
 
-long resident_bytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 void load(benchmark::State &state, const Kind &kind)
 {
     const long n = state.range(0);
     std::string name = chain_file(kind, n);
     short folder = home_folder();
-    malloc_trim(0);
-    long before = resident_bytes(), grown = 0;
     for (auto _ : state) {
         t_jpatcher *p = document_load_once(name, folder);
         if (!p) {
@@ -150,13 +140,10 @@ void load(benchmark::State &state, const Kind &kind)
             break;
         }
         state.PauseTiming();
-        grown = resident_bytes() - before;
         object_free(p);
-        malloc_trim(0);
         state.ResumeTiming();
     }
     state.counters["boxes"] = (double)n;
-    state.counters["bytes_per_box"] = (double)grown / (double)n;
 }
 
 void save(benchmark::State &state, const Kind &kind)
