@@ -5,6 +5,7 @@
 // files, names, drops and memory all end here. Main thread.
 #include "core/documents/lowload.h"
 
+#include <malloc.h>
 #include <strings.h>
 
 #include <cstring>
@@ -639,6 +640,9 @@ void lowload_postload(void *loaded, long nested)
     if (nested)
         return;
     g_loader_inlowload = 0;
+    // The parsed documents are freed by now: their pages go back to the
+    // system rather than staying in the program's resident size.
+    malloc_trim(0);
     if (s_loader_suspendcount)
         return;
     loadbang_patcher((t_object *)loaded);

@@ -61,8 +61,9 @@ void TextFont::resolve()
     face = f;
     float height = font.getHeight();
     bool underlined = font.isUnderlined();
-    font = f->typeface ? juce::Font(f->typeface)
-                       : juce::Font(juce::String::fromUTF8(f->family.c_str()), juce::String(f->style), height);
+    juce::Typeface::Ptr typeface = jfont_platform_typeface(*f);
+    font = typeface ? juce::Font(typeface)
+                    : juce::Font(juce::String::fromUTF8(f->family.c_str()), juce::String(f->style), height);
     font.setHeight(height);
     font.setUnderline(underlined);
 }

@@ -30,8 +30,12 @@ struct t_fontface {
     // over the em square, the measures the toolkit's height spans. 0 when
     // the file has no such measures.
     float ratio = 0;
-    juce::Typeface::Ptr typeface;      // the toolkit's typeface of the file, or null
 };
+
+// The toolkit's typeface of the face's file, or null; made when first asked
+// for (making the first one scans every installed font, which a program
+// that draws nothing never needs). Any thread.
+juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face);
 
 // The face for the name (empty: the default sans-serif face), weight and
 // slant; never fails (an unknown name gets the configuration's last resort).

@@ -146,10 +146,8 @@ std::unique_ptr<t_fontface> match_face(const std::string &name, bool bold, bool 
         FcPatternDestroy(font);
     }
     FcPatternDestroy(pattern);
-    if (!face->file.empty()) {
+    if (!face->file.empty())
         face->ratio = height_ratio(face->file, face->index);
-        face->typeface = typeface_of(face->file, face->index);
-    }
     return face;
 }
 
@@ -211,6 +209,15 @@ const t_fontface &jfont_platform_match(const std::string &name, bool bold, bool 
     if (!slot)
         slot = match_face(key, bold, italic);
     return *slot;
+}
+
+juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face)
+{
+    if (face.file.empty())
+        return nullptr;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    return typeface_of(face.file, face.index);
 }
 
 std::string jfont_platform_family(const std::string &name)

@@ -90,7 +90,7 @@ TEST(FontNames, TheSystemsNamesResolveToInstalledFaces)
         EXPECT_EQ(face.family, c.family) << c.name;
         EXPECT_EQ(face.style, c.style) << c.name;
         EXPECT_TRUE(face.known) << c.name;
-        EXPECT_TRUE(face.typeface) << c.name << ": the toolkit draws the file";
+        EXPECT_TRUE(jfont_platform_typeface(face)) << c.name << ": the toolkit draws the file";
     }
 }
 

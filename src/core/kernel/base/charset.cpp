@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -318,6 +319,22 @@ t_symbol *charset_utf8tomacroman_sym(t_symbol *s)
 
 // ---- UTF-8
 
+// Past the run of plain ASCII bytes (no zero byte) from i, eight at a time:
+// documents are mostly such text, and a byte at a time it costs a tenth of
+// a load.
+static long skip_ascii(const unsigned char *p, long i, long len)
+{
+    constexpr uint64_t high = 0x8080808080808080ULL, ones = 0x0101010101010101ULL;
+    while (i + 8 <= len) {
+        uint64_t v;
+        std::memcpy(&v, p + i, sizeof v);
+        if ((v & high) || ((v - ones) & ~v & high))
+            break;
+        i += 8;
+    }
+    return i;
+}
+
 long charset_isvalidutf8(const char *text, long len, long *ascii)
 {
     if (!text)
@@ -328,6 +345,8 @@ long charset_isvalidutf8(const char *text, long len, long *ascii)
     bool valid = true;
     long i = 0;
     while (valid && (bounded ? i < len : p[i] != 0)) {
+        if (bounded && (i = skip_ascii(p, i, len)) >= len)
+            break;
         unsigned char c = p[i];
         if (c == 0 && i < len - 1) {   // only reached when bounded
             valid = false;

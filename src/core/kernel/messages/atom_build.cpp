@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,12 +87,13 @@ char *get_text(const t_atom *a) { return atom_getsym(a)->s_name; }
 // when out is null).
 long parse_atoms(const char *text, t_atom *out, long max)
 {
-    std::vector<char> token((size_t)LEXER_BUFFER_SIZE);
+    // Not zero-filled: the lexer writes each token and its end itself.
+    auto token = std::make_unique_for_overwrite<char[]>((size_t)LEXER_BUFFER_SIZE);
     char *p = const_cast<char *>(text);
     long length = (long)strlen(text);
     long pos = 0, n = 0;
     t_atom scratch;
-    while (n < max && readatom(token.data(), &p, &pos, length, out ? out + n : &scratch))
+    while (n < max && readatom(token.get(), &p, &pos, length, out ? out + n : &scratch))
         n++;
     return n;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,10 +173,11 @@ void atombuf_text(t_atombuf **x, char **text, long length)
         return;
     std::vector<t_atom> atoms;
     if (text && *text && length > 0) {
-        std::vector<char> token((size_t)LEXER_BUFFER_SIZE);
+        // Not zero-filled: the lexer writes each token and its end itself.
+        auto token = std::make_unique_for_overwrite<char[]>((size_t)LEXER_BUFFER_SIZE);
         long position = 0;
         t_atom a;
-        while (readatom(token.data(), text, &position, length, &a)) {
+        while (readatom(token.get(), text, &position, length, &a)) {
             if ((long)atoms.size() == ATOMBUF_MAXATOMS) {
                 bug("atombuf_text");
                 break;

@@ -3,6 +3,7 @@
 // same atoms, with the escaping, quoting and float formatting this needs.
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/kernel/messages/atom.h"
@@ -66,14 +67,15 @@ long read_text(t_binbuf *b, const char *text, long length, bool separators_as_sy
         return 0;
     std::string storage;
     std::string_view src = decoded(text, length, storage);
-    std::vector<char> token((size_t)LEXER_BUFFER_SIZE);
+    // Not zero-filled: the lexer writes each token and its end itself.
+    auto token = std::make_unique_for_overwrite<char[]>((size_t)LEXER_BUFFER_SIZE);
     std::vector<t_atom> batch;
     batch.reserve((size_t)BINBUF_MAXATOMS);
     char *p = const_cast<char *>(src.data());
     long pos = 0;
     t_atom a;
     bool ok = true;
-    while (ok && readatom(token.data(), &p, &pos, (long)src.size(), &a)) {
+    while (ok && readatom(token.get(), &p, &pos, (long)src.size(), &a)) {
         if (separators_as_symbols && (a.a_type == ATOMTYPE_SEMI || a.a_type == ATOMTYPE_COMMA))
             atom_setsym(&a, gensym(a.a_type == ATOMTYPE_SEMI ? ";" : ","));
         batch.push_back(a);

@@ -109,10 +109,12 @@ const char *dictionary_text(t_dictionary *d)
 // them changes nothing, so it is not done.
 bool only_placeholders(long argc, const t_atom *argv)
 {
-    char text[4] = {'#', '0', 0, 0};
+    // Interned once: every box of a document asks.
+    static t_symbol *const placeholders[10] = {gensym("#0"), gensym("#1"), gensym("#2"), gensym("#3"),
+                                               gensym("#4"), gensym("#5"), gensym("#6"), gensym("#7"),
+                                               gensym("#8"), gensym("#9")};
     for (long i = 0; i < argc; i++) {
-        text[1] = (char)('0' + i);
-        if (i > 9 || atom_gettype(argv + i) != ATOMTYPE_SYMBOL || atom_getsym(argv + i) != gensym(text))
+        if (i > 9 || atom_gettype(argv + i) != ATOMTYPE_SYMBOL || atom_getsym(argv + i) != placeholders[i])
             return false;
     }
     return true;

@@ -343,7 +343,9 @@ void jbox_fontfixwidth(t_jbox *b, t_symbol *which, long lines, double ratio)
 
 void jbox_updatefont(t_jbox *b, t_symbol *name, double size, long face)
 {
-    if (!b)
+    // Setting the font a box has changes nothing: every box is given its
+    // font as it is read, mostly the one it already has.
+    if (!b || (name == b->b_fontname && size == b->b_fontsize && (char)face == b->b_fontface))
         return;
     bool refit = jpatcher_preference_float("fixwidthonfontchange", 1) != 0 &&
                  zgetfn(jbox_getobject(b), JSYM("measuretext"));

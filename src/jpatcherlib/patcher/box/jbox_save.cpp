@@ -84,7 +84,7 @@ std::vector<t_symbol *> table_names(t_hashtab *table)
 t_hashtab *own_attributes(t_object *o)
 {
     t_object *table = nullptr;
-    if (object_obex_lookup(o, gensym("attributes"), &table) != ERR_NONE)
+    if (object_obex_lookup(o, JSYM("attributes"), &table) != ERR_NONE)
         return nullptr;
     return (t_hashtab *)table;
 }

@@ -684,14 +684,14 @@ void jnewobj_jsave(t_jnewobj *x, t_dictionary *d)
         return;
     if (ispatcher(o) && !is_subpatcher_word(first_word(&x->j_box)))
         return;
-    if (method fn = zgetfn(o, gensym("save"))) {
+    if (method fn = zgetfn(o, JSYM("save"))) {
         if (t_binbuf *bb = binbuf_new()) {
             ((void (*)(t_object *, t_binbuf *))fn)(o, bb);
             dictionary_appendbinbuf(d, JSYM("save"), bb);
             freeobject((t_object *)bb);
         }
     }
-    if (method fn = zgetfn(o, gensym("save2"))) {
+    if (method fn = zgetfn(o, JSYM("save2"))) {
         if (t_binbuf *bb = binbuf_new()) {
             ((void (*)(t_object *, t_binbuf *))fn)(o, bb);
             std::vector<t_atom> atoms;
@@ -704,7 +704,7 @@ void jnewobj_jsave(t_jnewobj *x, t_dictionary *d)
             freeobject((t_object *)bb);
         }
     }
-    if (method fn = zgetfn(o, gensym("appendtodictionary")))
+    if (method fn = zgetfn(o, JSYM("appendtodictionary")))
         ((void (*)(t_object *, t_dictionary *))fn)(o, d);
     append_object_attributes(o, d, JSYM("saved_object_attributes"), JSYM("save"), false);
     append_object_attributes(o, d, JSYM("frozen_object_attributes"), JSYM("frozen"), true);
