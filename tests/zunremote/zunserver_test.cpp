@@ -328,6 +328,11 @@ TEST_F(Server, RequestsWithFlagOneWaitWhileTheMainThreadAwaitsItsReply)
 // rather than waiting for ever for a main thread that no longer serves it.
 TEST_F(Server, FreeingTheServerEndsARequestStillOnItsWay)
 {
+    // Connection threads of earlier tests end on their own time: start from
+    // none, so that the count this test watches is its own.
+    auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tcpconnection_threadcount() > 0 && std::chrono::steady_clock::now() < settle)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     long before = tcpconnection_threadcount();
     t_object *c = tcpconnection_new();
     ASSERT_EQ(long(intptr_t(object_method(c, gensym("connect"), gensym(socket.c_str())))), 0);
