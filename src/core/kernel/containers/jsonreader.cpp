@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/kernel/messages/atom.h"
@@ -258,7 +259,9 @@ struct Level {
 // and length, which tell short keys apart without reading the symbol.
 class KeyCache {
 public:
-    t_symbol *get(const std::string &text)
+    // The symbol of the key, or null without memory; the text need not end
+    // with a zero (scratch holds a copy that does when the table is asked).
+    t_symbol *get(std::string_view text, std::string &scratch)
     {
         uint64_t head = 0, tail = 0;
         size_t n = text.size();
@@ -270,7 +273,9 @@ public:
         if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
             (n <= 16 || !memcmp(cell.sym->s_name, text.data(), n)))
             return cell.sym;
-        t_symbol *s = gensym(text.c_str());
+        if (text.data() != scratch.data())
+            scratch.assign(text);
+        t_symbol *s = gensym(scratch.c_str());
         // A name the symbol table cut short is not kept: it would not match.
         if (strlen(s->s_name) == n)
             cell = {s, head, tail, n};
@@ -316,8 +321,9 @@ struct Parser {
     void store_entry(Level &l, const t_atom &value);
     void end_member(Level &l);
     int perform(int action);
+    int end_string(std::string_view text);
     void end_number(int state);
-    t_atom string_atom();
+    t_atom string_atom(std::string_view t);
     bool token_byte(int state, unsigned char c);
     void store_codepoint(unsigned code);
     void free_all();
@@ -512,10 +518,9 @@ bool Parser::close_array()
 }
 
 // Strings become separator or dollar atoms only in their plain forms.
-t_atom Parser::string_atom()
+t_atom Parser::string_atom(std::string_view t)
 {
     t_atom a{};
-    const std::string &t = token;
     if (!escaped) {
         if (t.size() == 1 && (t[0] == ';' || t[0] == ',')) {
             a.a_type = t[0] == ';' ? ATOMTYPE_SEMI : ATOMTYPE_COMMA;
@@ -529,7 +534,7 @@ t_atom Parser::string_atom()
         }
         if (dollar && !(t[2] >= '1' && t[2] <= '9')) {
             a.a_type = ATOMTYPE_DOLLSYM;
-            a.a_w.w_sym = gensym(t.c_str() + 1);
+            a.a_w.w_sym = gensym(std::string(t.substr(1)).c_str());
             return a;
         }
     }
@@ -537,9 +542,10 @@ t_atom Parser::string_atom()
         return a;   // beyond any block: read as nothing
     uint32_t length = (uint32_t)t.size();
     size_t offset = textpool.size();
-    textpool.resize(offset + sizeof length + length + 1);
-    memcpy(&textpool[offset], &length, sizeof length);
-    memcpy(&textpool[offset + sizeof length], t.data(), (size_t)length + 1);
+    const char *header = (const char *)&length;
+    textpool.insert(textpool.end(), header, header + sizeof length);
+    textpool.insert(textpool.end(), t.begin(), t.end());
+    textpool.push_back('\0');
     a.a_type = PENDING_TEXT;
     a.a_w.w_long = (t_atom_long)offset;
     return a;
@@ -666,15 +672,7 @@ int Parser::perform(int action)
             return -1;
         return close_array() ? 9 : -1;
     case A_ENDSTR:
-        if (mode == JSONREADER_MODE_KEY) {
-            levels.back().key = keys.get(token);   // a key is always a symbol
-            levels.back().has_key = true;
-            return 27;
-        }
-        if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
-            return -1;
-        append(string_atom());
-        return 9;
+        return end_string(token);
     case A_COMMA:
         if (mode == JSONREADER_MODE_OBJECT) {
             Level &l = levels.back();
@@ -697,6 +695,22 @@ int Parser::perform(int action)
     default:
         return -1;
     }
+}
+
+// The string just read ends: a key (always a symbol) or a value. The new
+// state, or -1 when no string may stand here.
+int Parser::end_string(std::string_view text)
+{
+    int32_t mode = top_mode();
+    if (mode == JSONREADER_MODE_KEY) {
+        levels.back().key = keys.get(text, token);
+        levels.back().has_key = true;
+        return 27;
+    }
+    if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
+        return -1;
+    append(string_atom(text));
+    return 9;
 }
 
 // After a failure nothing that was built survives: tables closed inside
@@ -743,70 +757,126 @@ constexpr bool skips_white(int state)
 
 // ---- parsing ----
 
-// The table's loop, with short cuts for runs of plain string bytes, digits
-// and blanks, which take the same path through the table byte after byte.
+// Blanks and line ends leave a state that skips white space as it is: they
+// are passed over here, lines and characters counted as the table's loop
+// counts them. Returns the position of the first other byte.
+static long skip_white(t_jsonreader *x, const unsigned char *text, long from, long length, long &character)
+{
+    long to = from;
+    for (; to < length; to++) {
+        unsigned char c = text[to];
+        if (c == ' ' || c == '\t') {
+            character++;
+            continue;
+        }
+        if (c == '\n') {
+            if (to == 0 || text[to - 1] != '\r')
+                x->r_line++;
+        } else if (c == '\r') {
+            x->r_line++;
+        } else {
+            break;
+        }
+        x->r_linebreak = (int32_t)to;
+        character = 1;
+    }
+    return to;
+}
+
+// One byte through the table; false when the parse fails there, with the
+// state left as the error report reads it. Skipped bytes keep the state.
+static bool step(Parser &p, int &state, long pos, long &character)
+{
+    t_jsonreader *x = p.x;
+    unsigned char c = p.text[pos];
+    int cls = k_class[c];
+    if (cls == C_IGNORED)
+        return true;
+    if (c == '\r' || c == '\n') {
+        x->r_linebreak = (int32_t)pos;
+        character = 1;
+        if (c == '\r' || pos == 0 || p.text[pos - 1] != '\r')
+            x->r_line++;
+    } else if (c == 0xA0 && continues_utf8(p.text, pos)) {
+        cls = C_ETC;
+    }
+    int next = k_table[state][cls];
+    if (is_number_state(state) && !is_number_state(next)) {
+        p.end_number(state);
+        state = next;
+    }
+    if (next < 0) {
+        int after = p.perform(next);
+        if (after < 0) {
+            x->r_result = -1;
+            return false;
+        }
+        state = after;
+        return true;
+    }
+    // Hex digits are gathered as they come: skipped control bytes may
+    // stand between them in the text.
+    if (state >= 5 && state <= 8)
+        p.hex = (state == 5 ? 0 : p.hex * 16) + hex_digit(c);
+    if ((next == 3 || is_number_state(next)) && !p.token_byte(state, c)) {
+        x->r_result = -1;
+        return false;
+    }
+    state = next;
+    return true;
+}
+
+// The table's loop, with short cuts for what takes the same path through
+// the table byte after byte: runs of plain string bytes (and the quote that
+// ends them), of digits, and of blanks and line ends between tokens.
 static void run(Parser &p)
 {
     t_jsonreader *x = p.x;
     const unsigned char *text = p.text;
-    long length = p.length;
+    const long length = p.length;
     long pos = 0;
     int state = 0;
     long character = 1;
     for (; pos < length; pos++) {
-        unsigned char c = text[pos];
         character++;
-        if (c == 0)
+        if (text[pos] == 0)
             break;
-        int cls = k_class[c];
-        if (cls == C_IGNORED)
-            continue;
-        if (c == '\r' || c == '\n') {
-            x->r_linebreak = (int32_t)pos;
-            character = 1;
-            if (c == '\r' || pos == 0 || text[pos - 1] != '\r')
-                x->r_line++;
-        } else if (c == 0xA0 && continues_utf8(text, pos)) {
-            cls = C_ETC;
-        }
-        int next = k_table[state][cls];
-        if (is_number_state(state) && !is_number_state(next)) {
-            p.end_number(state);
-            state = next;
-        }
-        if (next < 0) {
-            int after = p.perform(next);
+        const int before = state;
+        if (!step(p, state, pos, character))
+            break;
+        long to = pos + 1;
+        if (state == 3) {
+            while (to < length && k_plain[text[to]])
+                to++;
+            std::string_view run((const char *)text + pos + 1, (size_t)(to - pos - 1));
+            character += to - pos - 1;
+            // A string read whole from its opening quote is taken from the
+            // text itself; anything else gathers in the token.
+            const bool whole = (before < 3 || before > 8) && to < length && text[to] == '"';
+            if (!whole)
+                p.token.append(run);
+            if (to >= length || text[to] != '"') {
+                pos = to - 1;
+                continue;
+            }
+            // The closing quote, as the table takes it.
+            pos = to++;
+            character++;
+            int after = p.end_string(whole ? run : std::string_view(p.token));
             if (after < 0) {
                 x->r_result = -1;
                 break;
             }
             state = after;
-            continue;
-        }
-        // Hex digits are gathered as they come: skipped control bytes may
-        // stand between them in the text.
-        if (state >= 5 && state <= 8)
-            p.hex = (state == 5 ? 0 : p.hex * 16) + hex_digit(c);
-        if ((next == 3 || is_number_state(next)) && !p.token_byte(state, c)) {
-            x->r_result = -1;
-            break;
-        }
-        state = next;
-        // Short cuts: each byte of a run goes the same way through the table.
-        long from = pos + 1, to = from;
-        if (state == 3) {
-            while (to < length && k_plain[text[to]])
-                to++;
-            p.token.append((const char *)text + from, (size_t)(to - from));
         } else if (state == 22 || state == 23 || state == 26) {
             while (to < length && text[to] >= '0' && text[to] <= '9')
                 to++;
-            p.token.append((const char *)text + from, (size_t)(to - from));
-        } else if (skips_white(state)) {
-            while (to < length && (text[to] == ' ' || text[to] == '\t'))
-                to++;
+            p.token.append((const char *)text + pos + 1, (size_t)(to - pos - 1));
         }
-        character += to - from;
+        if (skips_white(state))
+            to = skip_white(x, text, to, length, character);
+        else
+            character += to - pos - 1;
         pos = to - 1;
     }
     x->r_state = state;
