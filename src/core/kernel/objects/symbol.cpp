@@ -279,8 +279,10 @@ void free_blocks(Block *&b)
 }
 
 // Moves every record to a set of chains about twice as many (lock held).
-// Records are relinked in place: a reader walking an old chain meanwhile
-// only ever sees whole records and finite chains, at worst missing a name.
+// Records are relinked in place, block by block in the order they lie in
+// memory (walking the old chains would visit them at random): a reader
+// walking an old chain meanwhile only ever sees whole records and finite
+// chains, at worst missing a name.
 void grow_chains()
 {
     Chains *old = s_chains.load(std::memory_order_relaxed);
@@ -290,14 +292,13 @@ void grow_chains()
     auto grown = std::make_unique<Chains>(*next);
     if (!grown->heads)
         return;   // longer chains, but still a working table
-    for (uint32_t i = 0; i < old->count; i++) {
-        DynSym *r = old->heads[i].load(std::memory_order_relaxed);
-        while (r) {
-            DynSym *after = r->next.load(std::memory_order_relaxed);
+    size_t in_block = s_store.records_used;   // the newest block is filled so far
+    for (RecordBlock *b = s_store.records; b; b = b->prev, in_block = k_records_per_block) {
+        for (size_t i = 0; i < in_block; i++) {
+            DynSym *r = &b->records[i];
             std::atomic<DynSym *> &to = grown->chain(r->hash);
             r->next.store(to.load(std::memory_order_relaxed), std::memory_order_release);
             to.store(r, std::memory_order_relaxed);
-            r = after;
         }
     }
     grown->older = std::move(s_chains_owner);
