@@ -322,6 +322,11 @@ struct Parser {
     void end_member(Level &l);
     int perform(int action);
     int end_string(std::string_view text);
+    int end_object();
+    int end_array();
+    int comma();
+    int colon();
+    void begin_token();
     void end_number(int state);
     t_atom string_atom(std::string_view t);
     bool token_byte(int state, unsigned char c);
@@ -634,11 +639,8 @@ bool Parser::token_byte(int state, unsigned char c)
         escaped = true;
         return true;
     }
-    if (state != 3 && state != 4 && !is_number_state(state)) {
-        token.clear();
-        escaped = false;
-        high_surrogate_end = -1;
-    }
+    if (state != 3 && state != 4 && !is_number_state(state))
+        begin_token();
     if (state == 4)
         token += unescape(c);
     else if (c != '"' || state == 3)
@@ -649,52 +651,79 @@ bool Parser::token_byte(int state, unsigned char c)
 // Performs an action; the new state, or -1 when the action fails.
 int Parser::perform(int action)
 {
-    int32_t mode = top_mode();
     switch (action) {
     case A_BEGOBJ:
         push(JSONREADER_MODE_KEY);
         return 1;
     case A_ENDEMPTY:
-        if (mode != JSONREADER_MODE_KEY)
+        if (top_mode() != JSONREADER_MODE_KEY)
             return -1;
         x->r_key = levels.back().has_key ? levels.back().key : nullptr;
         return close_dictionary() ? 9 : -1;
     case A_ENDOBJ:
-        if (mode != JSONREADER_MODE_OBJECT)
-            return -1;
-        end_member(levels.back());
-        return close_dictionary() ? 9 : -1;
+        return end_object();
     case A_BEGARR:
         push(JSONREADER_MODE_ARRAY);
         return 2;
     case A_ENDARR:
-        if (mode != JSONREADER_MODE_ARRAY)
-            return -1;
-        return close_array() ? 9 : -1;
+        return end_array();
     case A_ENDSTR:
         return end_string(token);
     case A_COMMA:
-        if (mode == JSONREADER_MODE_OBJECT) {
-            Level &l = levels.back();
-            end_member(l);
-            l.mode = JSONREADER_MODE_KEY;
-            l.key = nullptr;
-            l.has_key = false;
-            return 29;
-        }
-        return mode == JSONREADER_MODE_ARRAY ? 28 : -1;
-    case A_COLON: {
-        if (mode != JSONREADER_MODE_KEY)
-            return -1;
-        Level &l = levels.back();
-        x->r_key = l.has_key ? l.key : nullptr;
-        l.mode = JSONREADER_MODE_OBJECT;
-        l.key = x->r_key;
-        return 28;
-    }
+        return comma();
+    case A_COLON:
+        return colon();
     default:
         return -1;
     }
+}
+
+int Parser::end_object()
+{
+    if (top_mode() != JSONREADER_MODE_OBJECT)
+        return -1;
+    end_member(levels.back());
+    return close_dictionary() ? 9 : -1;
+}
+
+int Parser::end_array()
+{
+    if (top_mode() != JSONREADER_MODE_ARRAY)
+        return -1;
+    return close_array() ? 9 : -1;
+}
+
+int Parser::comma()
+{
+    int32_t mode = top_mode();
+    if (mode == JSONREADER_MODE_OBJECT) {
+        Level &l = levels.back();
+        end_member(l);
+        l.mode = JSONREADER_MODE_KEY;
+        l.key = nullptr;
+        l.has_key = false;
+        return 29;
+    }
+    return mode == JSONREADER_MODE_ARRAY ? 28 : -1;
+}
+
+int Parser::colon()
+{
+    if (top_mode() != JSONREADER_MODE_KEY)
+        return -1;
+    Level &l = levels.back();
+    x->r_key = l.has_key ? l.key : nullptr;
+    l.mode = JSONREADER_MODE_OBJECT;
+    l.key = x->r_key;
+    return 28;
+}
+
+// A string opens: what the table does with its quote.
+void Parser::begin_token()
+{
+    token.clear();
+    escaped = false;
+    high_surrogate_end = -1;
 }
 
 // The string just read ends: a key (always a symbol) or a value. The new
@@ -757,30 +786,95 @@ constexpr bool skips_white(int state)
 
 // ---- parsing ----
 
+// Eight bytes at a time: a mask with the high bit of each byte that is
+// zero (exact, no false marks).
+static inline uint64_t zero_bytes(uint64_t w)
+{
+    constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+    return ~(((w & low7) + low7) | w | low7);
+}
+
+static inline uint64_t repeat_byte(unsigned char c)
+{
+    return 0x0101010101010101ull * c;
+}
+
+// The length of the run of bytes from p on (at most end) for which stop
+// marks no byte; stop takes eight bytes in memory order, low byte first.
+template <typename Stop, typename Byte>
+static inline long run_length(const unsigned char *p, const unsigned char *end, Stop stop, Byte byte_stops)
+{
+    const unsigned char *q = p;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; end - q >= 8; q += 8) {
+        uint64_t w;
+        memcpy(&w, q, 8);
+        if (uint64_t m = stop(w))
+            return (long)(q - p) + __builtin_ctzll(m) / 8;
+    }
+#endif
+    while (q < end && !byte_stops(*q))
+        q++;
+    return (long)(q - p);
+}
+
+// Blanks (spaces and tabs) from p on. Most runs between tokens are one
+// blank or none, which two plain tests settle.
+static inline long blank_run(const unsigned char *p, const unsigned char *end)
+{
+    auto byte_stops = [](unsigned char c) { return c != ' ' && c != '\t'; };
+    if (p == end || byte_stops(p[0]))
+        return 0;
+    if (p + 1 == end || byte_stops(p[1]))
+        return 1;
+    return 2 + run_length(
+                   p + 2, end,
+                   [](uint64_t w) {
+                       return ~(zero_bytes(w ^ repeat_byte(' ')) | zero_bytes(w ^ repeat_byte('\t'))) &
+                              repeat_byte(0x80);
+                   },
+                   byte_stops);
+}
+
+// Bytes a string takes as they are (see k_plain) from p on. The first mark
+// of "below 0x20" is exact; later ones may be false, which does not matter.
+static inline long plain_run(const unsigned char *p, const unsigned char *end)
+{
+    return run_length(
+        p, end,
+        [](uint64_t w) {
+            uint64_t control = (w - repeat_byte(0x20)) & ~w & repeat_byte(0x80);
+            return control | zero_bytes(w ^ repeat_byte('"')) | zero_bytes(w ^ repeat_byte('\\')) |
+                   zero_bytes(w ^ repeat_byte(0xA0));
+        },
+        [](unsigned char c) { return !k_plain[c]; });
+}
+
 // Blanks and line ends leave a state that skips white space as it is: they
 // are passed over here, lines and characters counted as the table's loop
 // counts them. Returns the position of the first other byte.
 static long skip_white(t_jsonreader *x, const unsigned char *text, long from, long length, long &character)
 {
     long to = from;
-    for (; to < length; to++) {
+    for (;;) {
+        long blanks = blank_run(text + to, text + length);
+        to += blanks;
+        character += blanks;
+        if (to >= length)
+            return to;
         unsigned char c = text[to];
-        if (c == ' ' || c == '\t') {
-            character++;
-            continue;
-        }
         if (c == '\n') {
             if (to == 0 || text[to - 1] != '\r')
                 x->r_line++;
         } else if (c == '\r') {
             x->r_line++;
         } else {
-            break;
+            return to;
         }
         x->r_linebreak = (int32_t)to;
         character = 1;
+        to++;
     }
-    return to;
 }
 
 // One byte through the table; false when the parse fails there, with the
@@ -826,6 +920,38 @@ static bool step(Parser &p, int &state, long pos, long &character)
     return true;
 }
 
+// What the table does with the bytes that follow one another in most
+// documents, without the table: the new state, -1 when the parse fails
+// there (the state then stays), or -2 when the byte takes the table's way.
+static inline int structural_step(Parser &p, int state, unsigned char c)
+{
+    if (state == 9) {
+        if (c == ',')
+            return p.comma();
+        if (c == '}')
+            return p.end_object();
+        if (c == ']')
+            return p.end_array();
+    } else if (state == 27) {
+        if (c == ':')
+            return p.colon();
+    } else if (state == 28 || state == 29 || state == 1 || state == 2) {
+        if (c == '"') {
+            p.begin_token();
+            return 3;
+        }
+        if (c == '{' && state != 29 && state != 1) {
+            p.push(JSONREADER_MODE_KEY);
+            return 1;
+        }
+        if (c == '[' && state != 29 && state != 1) {
+            p.push(JSONREADER_MODE_ARRAY);
+            return 2;
+        }
+    }
+    return -2;
+}
+
 // The table's loop, with short cuts for what takes the same path through
 // the table byte after byte: runs of plain string bytes (and the quote that
 // ends them), of digits, and of blanks and line ends between tokens.
@@ -839,15 +965,22 @@ static void run(Parser &p)
     long character = 1;
     for (; pos < length; pos++) {
         character++;
-        if (text[pos] == 0)
+        const unsigned char c = text[pos];
+        if (c == 0)
             break;
         const int before = state;
-        if (!step(p, state, pos, character))
+        const int quick = structural_step(p, state, c);
+        if (quick == -1) {
+            x->r_result = -1;
+            break;
+        }
+        if (quick >= 0)
+            state = quick;
+        else if (!step(p, state, pos, character))
             break;
         long to = pos + 1;
         if (state == 3) {
-            while (to < length && k_plain[text[to]])
-                to++;
+            to += plain_run(text + to, text + length);
             std::string_view run((const char *)text + pos + 1, (size_t)(to - pos - 1));
             character += to - pos - 1;
             // A string read whole from its opening quote is taken from the
