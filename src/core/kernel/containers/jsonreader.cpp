@@ -923,8 +923,19 @@ static bool step(Parser &p, int &state, long pos, long &character)
 // What the table does with the bytes that follow one another in most
 // documents, without the table: the new state, -1 when the parse fails
 // there (the state then stays), or -2 when the byte takes the table's way.
-static inline int structural_step(Parser &p, int state, unsigned char c)
+static inline int structural_step(Parser &p, int &state, unsigned char c)
 {
+    if (state >= 21 && state <= 26 && state != 24 && state != 25) {
+        // The end of a complete number; a failing action is the state then.
+        int action = c == ',' ? A_COMMA : c == '}' ? A_ENDOBJ : c == ']' ? A_ENDARR : 0;
+        if (action == 0 && c != ' ' && c != '\t')
+            return -2;
+        p.end_number(state);
+        if (action == 0)
+            return 9;
+        state = action;
+        return action == A_COMMA ? p.comma() : action == A_ENDOBJ ? p.end_object() : p.end_array();
+    }
     if (state == 9) {
         if (c == ',')
             return p.comma();
@@ -1001,9 +1012,14 @@ static void run(Parser &p)
                 break;
             }
             state = after;
-        } else if (state == 22 || state == 23 || state == 26) {
-            while (to < length && text[to] >= '0' && text[to] <= '9')
-                to++;
+        } else if (is_number_state(state)) {
+            // The rest of the number, as far as the table keeps to its states.
+            for (; to < length; to++) {
+                int next = k_table[state][k_class[text[to]]];
+                if (!is_number_state(next))
+                    break;
+                state = next;
+            }
             p.token.append((const char *)text + pos + 1, (size_t)(to - pos - 1));
         }
         if (skips_white(state))
