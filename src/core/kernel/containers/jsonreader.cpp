@@ -318,6 +318,7 @@ struct Parser {
     bool close_dictionary();
     bool close_array();
     char *embed(t_atom *values, size_t count, char *to);
+    char *embed_text(t_atom *a, char *to);
     void store_entry(Level &l, const t_atom &value);
     void end_member(Level &l);
     int perform(int action);
@@ -398,13 +399,7 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
         t_atom *a = work.back();
         work.pop_back();
         if (a->a_type == PENDING_TEXT) {
-            const char *from = &textpool[(size_t)a->a_w.w_long];
-            auto *t = (DictText *)(void *)to;
-            memcpy(&t->length, from, sizeof t->length);
-            t->flags = DICT_BLOCK_EMBEDDED;
-            memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
-            to += text_block_size(t->length);
-            dict_setinline(a, DICT_ATOM_TEXT, t);
+            to = embed_text(a, to);
         } else if (a->a_type == PENDING_ARRAY) {
             const t_atom *header = &arraypool[(size_t)a->a_w.w_long];
             auto *array = (DictArray *)(void *)to;
@@ -421,6 +416,18 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
     return to;
 }
 
+// Moves one pending text into the block at to; returns the end of it.
+char *Parser::embed_text(t_atom *a, char *to)
+{
+    const char *from = &textpool[(size_t)a->a_w.w_long];
+    auto *t = (DictText *)(void *)to;
+    memcpy(&t->length, from, sizeof t->length);
+    t->flags = DICT_BLOCK_EMBEDDED;
+    memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+    dict_setinline(a, DICT_ATOM_TEXT, t);
+    return to + text_block_size(t->length);
+}
+
 // Files an object member in the level's gathered slots.
 void Parser::store_entry(Level &l, const t_atom &value)
 {
@@ -428,8 +435,12 @@ void Parser::store_entry(Level &l, const t_atom &value)
     if (!l.key)
         return;   // never: a member always has its key
     uint64_t bit = uint64_t(1) << (((uintptr_t)l.key * 0x9E3779B97F4A7C15ull) >> 58);
-    if (l.keymask & bit)
-        l.maybe_duplicate = true;
+    if ((l.keymask & bit) && !l.maybe_duplicate) {
+        // Few entries are compared at once; past that the table sorts it out.
+        size_t n = slots.size() - l.first;
+        l.maybe_duplicate = n > 16 || std::any_of(slots.begin() + l.first, slots.end(),
+                                                   [&](const DictSlot &s) { return s.key == l.key; });
+    }
     l.keymask |= bit;
     DictSlot &slot = slots.emplace_back();
     slot.key = l.key;
@@ -462,9 +473,13 @@ bool Parser::close_dictionary()
     s->used = s->live = count;
     if (l.pending_bytes) {
         char *to = (char *)(s->slots + count);
-        for (uint32_t i = 0; i < count; i++)
-            if (s->slots[i].value.a_type == PENDING_TEXT || s->slots[i].value.a_type == PENDING_ARRAY)
-                to = embed(&s->slots[i].value, 1, to);
+        for (uint32_t i = 0; i < count; i++) {
+            t_atom *value = &s->slots[i].value;
+            if (value->a_type == PENDING_TEXT)
+                to = embed_text(value, to);
+            else if (value->a_type == PENDING_ARRAY)
+                to = embed(value, 1, to);
+        }
     }
     bool dedupe = l.maybe_duplicate;
     slots.resize(l.first);
