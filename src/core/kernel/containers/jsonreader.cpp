@@ -293,6 +293,32 @@ private:
     Cell m_cells[k_size] = {};
 };
 
+// Bytes appended at the end and dropped from a mark on, as a stack; the
+// room only grows, so that appending is a copy and no fill.
+class TextPool {
+public:
+    size_t size() const { return m_used; }
+    char &operator[](size_t i) { return m_bytes[i]; }
+    void resize(size_t n) { m_used = std::min(n, m_used); }   // only ever shrinks
+    void clear() { m_used = 0; }
+    // Appends a text as its length, its bytes and a zero.
+    void append_text(uint32_t length, const char *text)
+    {
+        size_t n = sizeof length + length + 1;
+        if (m_bytes.size() - m_used < n)
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
+        char *to = m_bytes.data() + m_used;
+        memcpy(to, &length, sizeof length);
+        memcpy(to + sizeof length, text, length);
+        to[sizeof length + length] = '\0';
+        m_used += n;
+    }
+
+private:
+    std::vector<char> m_bytes;
+    size_t m_used = 0;
+};
+
 struct Parser {
     t_jsonreader *x;
     const unsigned char *text;
@@ -300,7 +326,7 @@ struct Parser {
     std::vector<Level> levels;
     std::vector<DictSlot> slots;   // entries of the open dictionaries
     std::vector<t_atom> atoms;     // elements of the open arrays
-    std::vector<char> textpool;    // pending texts
+    TextPool textpool;             // pending texts
     std::vector<t_atom> arraypool; // pending lists
     std::vector<t_atom *> work;    // the embedding loop's stack
     std::string token;
@@ -562,10 +588,7 @@ t_atom Parser::string_atom(std::string_view t)
         return a;   // beyond any block: read as nothing
     uint32_t length = (uint32_t)t.size();
     size_t offset = textpool.size();
-    const char *header = (const char *)&length;
-    textpool.insert(textpool.end(), header, header + sizeof length);
-    textpool.insert(textpool.end(), t.begin(), t.end());
-    textpool.push_back('\0');
+    textpool.append_text(length, t.data());
     a.a_type = PENDING_TEXT;
     a.a_w.w_long = (t_atom_long)offset;
     return a;
