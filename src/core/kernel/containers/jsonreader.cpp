@@ -1100,6 +1100,10 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
         return x->r_result;
     }
     p->token.reserve(8192);
+    // An entry takes at least four bytes of text ("a":1): room reserved for
+    // one per sixteen bytes is only address space until it is used, and
+    // spares most documents the copies of a growing list.
+    p->slots.reserve((size_t)length / 16 + 16);
     p->push(JSONREADER_MODE_DONE);
     run(*p);
     bool ok = x->r_result == 0 && x->r_state == 9 && p->levels.size() == 1 &&
