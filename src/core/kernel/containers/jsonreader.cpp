@@ -607,7 +607,8 @@ void Parser::end_number(int state)
             v = v * 10 + (s[i] - '0');
         v = negative ? -v : v;
         if (v >= INT32_MIN && v <= INT32_MAX) {
-            atom_setlong(&a, (t_atom_long)v);
+            a.a_type = ATOMTYPE_LONG;
+            a.a_w.w_long = (t_atom_long)v;
             append(a);
             return;
         }

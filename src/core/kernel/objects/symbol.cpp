@@ -190,9 +190,16 @@ bool name_equals(const char *stored, Name n)
     return strncmp(stored, n.text, n.len) == 0 && stored[n.len] == '\0';
 }
 
+// The first slot a hash probes: the hash scaled to the table, by one
+// multiplication rather than a division on every look-up.
+uint32_t static_slot(uint32_t h)
+{
+    return (uint32_t)(((uint64_t)h * k_static_slots) >> 32);
+}
+
 t_symbol *static_lookup(Name n, uint32_t h)
 {
-    for (uint32_t i = h % k_static_slots; s_static_table[i]; i = (i + 1) % k_static_slots) {
+    for (uint32_t i = static_slot(h); s_static_table[i]; i = i + 1 == k_static_slots ? 0 : i + 1) {
         if (name_equals(s_static_table[i]->s_name, n))
             return s_static_table[i];
     }
@@ -248,9 +255,9 @@ void hashstatics()
     symbols_init();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
     for (t_symbol &s : s_statics) {
-        uint32_t i = rawhash({s.s_name, strlen(s.s_name)}) % k_static_slots;
+        uint32_t i = static_slot(rawhash({s.s_name, strlen(s.s_name)}));
         while (s_static_table[i])
-            i = (i + 1) % k_static_slots;
+            i = i + 1 == k_static_slots ? 0 : i + 1;
         s_static_table[i] = &s;
     }
 }
