@@ -255,8 +255,9 @@ struct Level {
 };
 
 // Symbols of keys, looked up by their text without the symbol table for
-// the keys a document repeats. A cell keeps the key's first sixteen bytes
-// and length, which tell short keys apart without reading the symbol.
+// the keys a document repeats. A cell keeps the key's first and last eight
+// bytes and its length, which tell keys of up to sixteen bytes apart
+// without reading the symbol.
 class KeyCache {
 public:
     // The symbol of the key, or null without memory; the text need not end
@@ -265,9 +266,13 @@ public:
     {
         uint64_t head = 0, tail = 0;
         size_t n = text.size();
-        memcpy(&head, text.data(), std::min(n, size_t(8)));
-        if (n > 8)
-            memcpy(&tail, text.data() + n - std::min(n - 8, size_t(8)), std::min(n - 8, size_t(8)));
+        if (n >= 8) {
+            memcpy(&head, text.data(), 8);
+            memcpy(&tail, text.data() + n - 8, 8);   // overlaps the head below sixteen bytes
+        } else {
+            for (size_t i = 0; i < n; i++)
+                head |= (uint64_t)(unsigned char)text[i] << (8 * i);
+        }
         uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
         Cell &cell = m_cells[(mixed >> 40) & (k_size - 1)];
         if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
