@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <charconv>
 #include <memory>
+#include <new>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -324,12 +325,66 @@ private:
     size_t m_used = 0;
 };
 
+// The entries of the open objects, as a stack in one block of the C heap,
+// so that a large object that fills the whole stack can hand the block to
+// its table rather than have it copied.
+class SlotList {
+public:
+    SlotList() = default;
+    SlotList(const SlotList &) = delete;
+    SlotList &operator=(const SlotList &) = delete;
+    ~SlotList() { free(m_slots); }
+
+    size_t size() const { return m_used; }
+    size_t capacity() const { return m_capacity; }
+    DictSlot *begin() { return m_slots; }
+    DictSlot *end() { return m_slots + m_used; }
+    void resize(size_t n) { m_used = std::min(n, m_used); }   // only ever shrinks
+    void clear() { m_used = 0; }
+    // Room for n entries; false without memory (the list is then unchanged).
+    bool reserve(size_t n)
+    {
+        if (n <= m_capacity)
+            return true;
+        auto *grown = (DictSlot *)realloc(m_slots, n * sizeof(DictSlot));
+        if (!grown)
+            return false;
+        m_slots = grown;
+        m_capacity = n;
+        return true;
+    }
+    // A new entry at the top, its fields left to the caller.
+    DictSlot &emplace_back()
+    {
+        if (m_used == m_capacity && !reserve(std::max<size_t>(16, m_capacity * 2)))
+            throw std::bad_alloc();
+        return m_slots[m_used++];
+    }
+    // Hands over the block (to be freed with free), leaving the list empty.
+    DictSlot *release()
+    {
+        DictSlot *block = m_slots;
+        m_slots = nullptr;
+        m_used = m_capacity = 0;
+        return block;
+    }
+
+private:
+    DictSlot *m_slots = nullptr;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+};
+
+// Objects of at least this many entries that fill the whole entry stack
+// take its block as their slots.
+constexpr uint32_t k_adopt_entries = 4096;
+
 struct Parser {
     t_jsonreader *x;
     const unsigned char *text;
     long length;
     std::vector<Level> levels;
-    std::vector<DictSlot> slots;   // entries of the open dictionaries
+    SlotList slots;                // entries of the open dictionaries
     std::vector<t_atom> atoms;     // elements of the open arrays
     TextPool textpool;             // pending texts
     std::vector<t_atom> arraypool; // pending lists
@@ -347,6 +402,7 @@ struct Parser {
     void append(const t_atom &a);
     void push(int32_t mode);
     bool close_dictionary();
+    DictStore *table_for(Level &l, uint32_t count, char *&values);
     bool close_array();
     char *embed(t_atom *values, size_t count, char *to);
     char *embed_text(t_atom *a, char *to);
@@ -489,6 +545,30 @@ void Parser::end_member(Level &l)
     l.has_value = false;
 }
 
+// The table for the level's entries, its slots filled, and in values where
+// its pending texts and lists go: in general one block holding all three;
+// a large object that fills the entry stack takes the stack's block.
+DictStore *Parser::table_for(Level &l, uint32_t count, char *&values)
+{
+    if (l.first == 0 && count >= k_adopt_entries && slots.capacity() <= UINT32_MAX) {
+        DictStore *s = dictstore_new_in(arena, 0, 0);
+        values = l.pending_bytes ? (char *)dictarena_alloc(arena, l.pending_bytes) : nullptr;
+        if (!s || (l.pending_bytes && !values))
+            return nullptr;
+        dict_touch(s);   // slots of their own: freeing the document walks it
+        s->capacity = (uint32_t)slots.capacity();
+        s->slots = slots.release();
+        return s;
+    }
+    DictStore *s = dictstore_new_in(arena, count, l.pending_bytes);
+    if (!s)
+        return nullptr;
+    if (count)
+        memcpy(s->slots, slots.begin() + l.first, (size_t)count * sizeof(DictSlot));
+    values = (char *)(s->slots + count);
+    return s;
+}
+
 // The gathered entries become one table, with the texts and lists of its
 // values in the same block; a key met again replaces the earlier one and
 // goes last.
@@ -496,14 +576,12 @@ bool Parser::close_dictionary()
 {
     Level &l = levels.back();
     uint32_t count = (uint32_t)(slots.size() - l.first);
-    DictStore *s = dictstore_new_in(arena, count, l.pending_bytes);
+    char *to = nullptr;
+    DictStore *s = table_for(l, count, to);
     if (!s)
         return false;
-    if (count)
-        memcpy(s->slots, slots.data() + l.first, (size_t)count * sizeof(DictSlot));
     s->used = s->live = count;
     if (l.pending_bytes) {
-        char *to = (char *)(s->slots + count);
         for (uint32_t i = 0; i < count; i++) {
             t_atom *value = &s->slots[i].value;
             if (value->a_type == PENDING_TEXT)
@@ -1109,7 +1187,11 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
     // An entry takes at least four bytes of text ("a":1): room reserved for
     // one per sixteen bytes is only address space until it is used, and
     // spares most documents the copies of a growing list.
-    p->slots.reserve((size_t)length / 16 + 16);
+    if (!p->slots.reserve((size_t)length / 16 + 16)) {
+        x->r_result = -1;
+        dictarena_release(p->arena);
+        return x->r_result;
+    }
     p->push(JSONREADER_MODE_DONE);
     run(*p);
     bool ok = x->r_result == 0 && x->r_state == 9 && p->levels.size() == 1 &&

@@ -157,17 +157,18 @@ TEST_F(JsonReader, ObjectsKeepTextOrderAndLastDuplicateWins)
 }
 
 // A repeated key is found whatever the object's size and wherever the
-// repetition stands; the last value wins and goes last.
+// repetition stands; the last value wins and goes last. Every other value
+// is a text, which stays readable in tables of every size.
 TEST_F(JsonReader, RepeatedKeysAreFoundInObjectsOfEverySize)
 {
     struct Case {
         int keys;     // distinct keys k0 ... k(keys-1), in order
         int repeat;   // then k(repeat) again
     };
-    for (const Case c : {Case{2, 0}, Case{16, 15}, Case{17, 3}, Case{40, 39}, Case{40, 0}}) {
+    for (const Case c : {Case{2, 0}, Case{16, 15}, Case{17, 3}, Case{40, 39}, Case{40, 0}, Case{5000, 4321}}) {
         std::string text = "{";
         for (int i = 0; i < c.keys; i++)
-            text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+            text += "\"k" + std::to_string(i) + "\":" + (i % 2 ? "\"v" + std::to_string(i) + "\"" : std::to_string(i)) + ",";
         text += "\"k" + std::to_string(c.repeat) + "\":-1}";
         ASSERT_EQ(parse(text), 0) << text;
         long n = 0;
@@ -179,6 +180,9 @@ TEST_F(JsonReader, RepeatedKeysAreFoundInObjectsOfEverySize)
         t_atom_long v = 0;
         dictionary_getlong(dict(), gensym(("k" + std::to_string(c.repeat)).c_str()), &v);
         EXPECT_EQ(v, -1) << text;
+        const char *odd = nullptr;
+        dictionary_getstring(dict(), gensym("k1"), &odd);
+        EXPECT_STREQ(odd, "v1") << text;
         object_free(result.a_w.w_obj);
         result = t_atom{};
     }
