@@ -399,14 +399,14 @@ struct Parser {
     KeyCache keys;
 
     int32_t top_mode() const { return levels.empty() ? -1 : levels.back().mode; }
-    void append(const t_atom &a);
+    void append(t_atom a);
     void push(int32_t mode);
     bool close_dictionary();
     DictStore *table_for(Level &l, uint32_t count, char *&values);
     bool close_array();
     char *embed(t_atom *values, size_t count, char *to);
     char *embed_text(t_atom *a, char *to);
-    void store_entry(Level &l, const t_atom &value);
+    void store_entry(Level &l, t_atom value);
     void end_member(Level &l);
     int perform(int action);
     int end_string(std::string_view text);
@@ -439,7 +439,7 @@ size_t array_block_size(size_t count)
 
 // A value read goes straight to where it belongs: an array's elements, an
 // object's entry under the key just read, or the document's result.
-void Parser::append(const t_atom &a)
+void Parser::append(t_atom a)
 {
     Level &l = levels.back();
     if (a.a_type == PENDING_TEXT) {
@@ -516,7 +516,7 @@ char *Parser::embed_text(t_atom *a, char *to)
 }
 
 // Files an object member in the level's gathered slots.
-void Parser::store_entry(Level &l, const t_atom &value)
+void Parser::store_entry(Level &l, t_atom value)
 {
     l.has_value = true;
     if (!l.key)
