@@ -186,6 +186,27 @@ float json_parse_float(const char *s, size_t n)
     const char *p = s, *end = s + n;
     bool negative = p < end && *p == '-';
     p += negative;
+    // Most numbers in documents are short decimals ("30.5"): at most seven
+    // digits with at most one point, read in one pass to the same float.
+    if (n <= 8) {
+        uint32_t mantissa = 0;
+        int fraction = -1;   // digits after the point, -1 before it
+        const char *q = p;
+        for (; q < end; q++) {
+            if (*q >= '0' && *q <= '9') {
+                mantissa = mantissa * 10 + (uint32_t)(*q - '0');
+                fraction += fraction >= 0;
+            } else if (*q == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (q == end && end - p - (fraction >= 0) <= 7) {
+            float f = fraction > 0 ? (float)mantissa / k_pow10f[fraction] : (float)mantissa;
+            return negative ? -f : f;
+        }
+    }
     uint64_t mantissa = 0;
     int digits = 0, scale = 0;
     for (; p < end && *p >= '0' && *p <= '9'; p++)
