@@ -30,7 +30,7 @@ namespace {
 
 constexpr uint32_t k_static_slots = 1973;      // open addressing, well over twice the names
 // Chain counts, primes of about twice the one before; the table starts with
-// the first and moves to the next once it holds half as many names as chains.
+// the first and moves to the next once it holds more names than chains.
 constexpr uint32_t k_chain_counts[] = {
     32749, 65521, 131071, 262139, 524287, 1048573, 2097143, 4194301, 8388593, 16777213,
     33554393, 67108859, 134217689, 268435399, 536870909, 1073741789,
@@ -316,7 +316,7 @@ void grow_chains()
 // Makes the record for a name not yet in its chain (lock held).
 t_symbol *newsym(Name n, uint32_t h)
 {
-    if ((uint64_t)s_store.dynamic_count * 2 >= s_chains.load(std::memory_order_relaxed)->count)
+    if ((uint64_t)s_store.dynamic_count >= s_chains.load(std::memory_order_relaxed)->count)
         grow_chains();
     std::atomic<DynSym *> &chain = s_chains.load(std::memory_order_relaxed)->chain(h);
     Store &st = s_store;
