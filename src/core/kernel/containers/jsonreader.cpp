@@ -300,8 +300,10 @@ public:
         if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
             (n <= 16 || !memcmp(cell.sym->s_name, text.data(), n)))
             return cell.sym;
-        if (text.data() != scratch.data())
-            scratch.assign(text);
+        if (text.data() != scratch.data()) {
+            scratch.clear();   // an append, not assign's general replacement
+            scratch.append(text.data(), text.size());
+        }
         t_symbol *s = gensym(scratch.c_str());
         // A name the symbol table cut short is not kept: it would not match.
         if (strlen(s->s_name) == n)
