@@ -315,5 +315,28 @@ void BM_JsonReadManyKeys(benchmark::State &state)
 }
 BENCHMARK(BM_JsonReadManyKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+#ifdef ZUN_HAVE_RAPIDJSON
+// RapidJSON reading the same object of many keys and finding its last key,
+// for comparison (its members are found by a walk, not a table).
+void BM_RapidJsonReadManyKeys(benchmark::State &state)
+{
+    std::string text = "{";
+    for (long i = 0; i < state.range(0); i++)
+        text += (i ? ",\"" : "\"") + many_key(i) + "\":" + std::to_string(i);
+    text += "}";
+    const std::string last_key = many_key(state.range(0) - 1);
+    for (auto _ : state) {
+        rapidjson::Document d;
+        d.Parse(text.data(), text.size());
+        if (d.HasParseError())
+            state.SkipWithError("parse failed");
+        auto found = d.FindMember(last_key.c_str());
+        benchmark::DoNotOptimize(found->value.GetInt());
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RapidJsonReadManyKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+#endif
+
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "colliding_names.h"
@@ -52,6 +53,28 @@ static void BM_GensymSharedPrefix(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_GensymSharedPrefix)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same new names interned in a standard hash set of strings, for
+// comparison: a plain table without a key against flooding or lock-free
+// readers.
+static void BM_StdSetSharedPrefix(benchmark::State &state)
+{
+    static long run = 0;
+    const long count = state.range(0);
+    std::vector<std::string> names((size_t)count);
+    std::unordered_set<std::string> table;
+    for (auto _ : state) {
+        state.PauseTiming();
+        run++;
+        for (long i = 0; i < count; i++)
+            names[(size_t)i] = "generated_parameter_name_" + std::to_string(run) + "_" + std::to_string(i);
+        state.ResumeTiming();
+        for (const std::string &name : names)
+            benchmark::DoNotOptimize(&*table.insert(name).first);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_StdSetSharedPrefix)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Interning names a document chose to share one chain under a fixed hash,
 // beside as many random names of the same shape: under the keyed hash both

@@ -139,7 +139,11 @@ DictText *dicttext_new(const char *text, size_t length);
 // A list block of count atoms (contents left to the caller).
 DictArray *dictlist_new(uint32_t count);
 // Sets an atom to hold an inline block.
-void dict_setinline(t_atom *a, short type, void *block);
+inline void dict_setinline(t_atom *a, short type, void *block)
+{
+    a->a_type = type;
+    a->a_w.w_obj = (t_object *)block;
+}
 
 // ---- lookup and change (the caller holds the dictionary's lock) ----
 

@@ -397,12 +397,6 @@ DictArray *dictlist_new(uint32_t count)
     return a;
 }
 
-void dict_setinline(t_atom *a, short type, void *block)
-{
-    a->a_type = type;
-    a->a_w.w_obj = (t_object *)block;
-}
-
 // ---- lookup and change ----
 
 DictSlot *dictstore_find(DictStore *s, t_symbol *key)

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <charconv>
 #include <memory>
+#include <new>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/kernel/messages/atom.h"
@@ -184,6 +186,27 @@ float json_parse_float(const char *s, size_t n)
     const char *p = s, *end = s + n;
     bool negative = p < end && *p == '-';
     p += negative;
+    // Most numbers in documents are short decimals ("30.5"): at most seven
+    // digits with at most one point, read in one pass to the same float.
+    if (n <= 8) {
+        uint32_t mantissa = 0;
+        int fraction = -1;   // digits after the point, -1 before it
+        const char *q = p;
+        for (; q < end; q++) {
+            if (*q >= '0' && *q <= '9') {
+                mantissa = mantissa * 10 + (uint32_t)(*q - '0');
+                fraction += fraction >= 0;
+            } else if (*q == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (q == end && end - p - (fraction >= 0) <= 7) {
+            float f = fraction > 0 ? (float)mantissa / k_pow10f[fraction] : (float)mantissa;
+            return negative ? -f : f;
+        }
+    }
     uint64_t mantissa = 0;
     int digits = 0, scale = 0;
     for (; p < end && *p >= '0' && *p <= '9'; p++)
@@ -254,23 +277,34 @@ struct Level {
 };
 
 // Symbols of keys, looked up by their text without the symbol table for
-// the keys a document repeats. A cell keeps the key's first sixteen bytes
-// and length, which tell short keys apart without reading the symbol.
+// the keys a document repeats. A cell keeps the key's first and last eight
+// bytes and its length, which tell keys of up to sixteen bytes apart
+// without reading the symbol.
 class KeyCache {
 public:
-    t_symbol *get(const std::string &text)
+    // The symbol of the key, or null without memory; the text need not end
+    // with a zero (scratch holds a copy that does when the table is asked).
+    t_symbol *get(std::string_view text, std::string &scratch)
     {
         uint64_t head = 0, tail = 0;
         size_t n = text.size();
-        memcpy(&head, text.data(), std::min(n, size_t(8)));
-        if (n > 8)
-            memcpy(&tail, text.data() + n - std::min(n - 8, size_t(8)), std::min(n - 8, size_t(8)));
+        if (n >= 8) {
+            memcpy(&head, text.data(), 8);
+            memcpy(&tail, text.data() + n - 8, 8);   // overlaps the head below sixteen bytes
+        } else {
+            for (size_t i = 0; i < n; i++)
+                head |= (uint64_t)(unsigned char)text[i] << (8 * i);
+        }
         uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
         Cell &cell = m_cells[(mixed >> 40) & (k_size - 1)];
         if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
             (n <= 16 || !memcmp(cell.sym->s_name, text.data(), n)))
             return cell.sym;
-        t_symbol *s = gensym(text.c_str());
+        if (text.data() != scratch.data()) {
+            scratch.clear();   // an append, not assign's general replacement
+            scratch.append(text.data(), text.size());
+        }
+        t_symbol *s = gensym(scratch.c_str());
         // A name the symbol table cut short is not kept: it would not match.
         if (strlen(s->s_name) == n)
             cell = {s, head, tail, n};
@@ -288,14 +322,94 @@ private:
     Cell m_cells[k_size] = {};
 };
 
+// Bytes appended at the end and dropped from a mark on, as a stack; the
+// room only grows, so that appending is a copy and no fill.
+class TextPool {
+public:
+    size_t size() const { return m_used; }
+    char &operator[](size_t i) { return m_bytes[i]; }
+    void resize(size_t n) { m_used = std::min(n, m_used); }   // only ever shrinks
+    void clear() { m_used = 0; }
+    // Appends a text as its length, its bytes and a zero.
+    void append_text(uint32_t length, const char *text)
+    {
+        size_t n = sizeof length + length + 1;
+        if (m_bytes.size() - m_used < n)
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
+        char *to = m_bytes.data() + m_used;
+        memcpy(to, &length, sizeof length);
+        memcpy(to + sizeof length, text, length);
+        to[sizeof length + length] = '\0';
+        m_used += n;
+    }
+
+private:
+    std::vector<char> m_bytes;
+    size_t m_used = 0;
+};
+
+// The entries of the open objects, as a stack in one block of the C heap,
+// so that a large object that fills the whole stack can hand the block to
+// its table rather than have it copied.
+class SlotList {
+public:
+    SlotList() = default;
+    SlotList(const SlotList &) = delete;
+    SlotList &operator=(const SlotList &) = delete;
+    ~SlotList() { free(m_slots); }
+
+    size_t size() const { return m_used; }
+    size_t capacity() const { return m_capacity; }
+    DictSlot *begin() { return m_slots; }
+    DictSlot *end() { return m_slots + m_used; }
+    void resize(size_t n) { m_used = std::min(n, m_used); }   // only ever shrinks
+    void clear() { m_used = 0; }
+    // Room for n entries; false without memory (the list is then unchanged).
+    bool reserve(size_t n)
+    {
+        if (n <= m_capacity)
+            return true;
+        auto *grown = (DictSlot *)realloc(m_slots, n * sizeof(DictSlot));
+        if (!grown)
+            return false;
+        m_slots = grown;
+        m_capacity = n;
+        return true;
+    }
+    // A new entry at the top, its fields left to the caller.
+    DictSlot &emplace_back()
+    {
+        if (m_used == m_capacity && !reserve(std::max<size_t>(16, m_capacity * 2)))
+            throw std::bad_alloc();
+        return m_slots[m_used++];
+    }
+    // Hands over the block (to be freed with free), leaving the list empty.
+    DictSlot *release()
+    {
+        DictSlot *block = m_slots;
+        m_slots = nullptr;
+        m_used = m_capacity = 0;
+        return block;
+    }
+
+private:
+    DictSlot *m_slots = nullptr;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+};
+
+// Objects of at least this many entries that fill the whole entry stack
+// take its block as their slots.
+constexpr uint32_t k_adopt_entries = 4096;
+
 struct Parser {
     t_jsonreader *x;
     const unsigned char *text;
     long length;
     std::vector<Level> levels;
-    std::vector<DictSlot> slots;   // entries of the open dictionaries
+    SlotList slots;                // entries of the open dictionaries
     std::vector<t_atom> atoms;     // elements of the open arrays
-    std::vector<char> textpool;    // pending texts
+    TextPool textpool;             // pending texts
     std::vector<t_atom> arraypool; // pending lists
     std::vector<t_atom *> work;    // the embedding loop's stack
     std::string token;
@@ -308,16 +422,24 @@ struct Parser {
     KeyCache keys;
 
     int32_t top_mode() const { return levels.empty() ? -1 : levels.back().mode; }
-    void append(const t_atom &a);
+    void append(t_atom a);
     void push(int32_t mode);
     bool close_dictionary();
+    DictStore *table_for(Level &l, uint32_t count, char *&values);
     bool close_array();
     char *embed(t_atom *values, size_t count, char *to);
-    void store_entry(Level &l, const t_atom &value);
+    char *embed_text(t_atom *a, char *to);
+    void store_entry(Level &l, t_atom value);
     void end_member(Level &l);
     int perform(int action);
+    int end_string(std::string_view text);
+    int end_object();
+    int end_array();
+    int comma();
+    int colon();
+    void begin_token();
     void end_number(int state);
-    t_atom string_atom();
+    t_atom string_atom(std::string_view t);
     bool token_byte(int state, unsigned char c);
     void store_codepoint(unsigned code);
     void free_all();
@@ -340,7 +462,7 @@ size_t array_block_size(size_t count)
 
 // A value read goes straight to where it belongs: an array's elements, an
 // object's entry under the key just read, or the document's result.
-void Parser::append(const t_atom &a)
+void Parser::append(t_atom a)
 {
     Level &l = levels.back();
     if (a.a_type == PENDING_TEXT) {
@@ -387,13 +509,7 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
         t_atom *a = work.back();
         work.pop_back();
         if (a->a_type == PENDING_TEXT) {
-            const char *from = &textpool[(size_t)a->a_w.w_long];
-            auto *t = (DictText *)(void *)to;
-            memcpy(&t->length, from, sizeof t->length);
-            t->flags = DICT_BLOCK_EMBEDDED;
-            memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
-            to += text_block_size(t->length);
-            dict_setinline(a, DICT_ATOM_TEXT, t);
+            to = embed_text(a, to);
         } else if (a->a_type == PENDING_ARRAY) {
             const t_atom *header = &arraypool[(size_t)a->a_w.w_long];
             auto *array = (DictArray *)(void *)to;
@@ -410,15 +526,31 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
     return to;
 }
 
+// Moves one pending text into the block at to; returns the end of it.
+char *Parser::embed_text(t_atom *a, char *to)
+{
+    const char *from = &textpool[(size_t)a->a_w.w_long];
+    auto *t = (DictText *)(void *)to;
+    memcpy(&t->length, from, sizeof t->length);
+    t->flags = DICT_BLOCK_EMBEDDED;
+    memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+    dict_setinline(a, DICT_ATOM_TEXT, t);
+    return to + text_block_size(t->length);
+}
+
 // Files an object member in the level's gathered slots.
-void Parser::store_entry(Level &l, const t_atom &value)
+void Parser::store_entry(Level &l, t_atom value)
 {
     l.has_value = true;
     if (!l.key)
         return;   // never: a member always has its key
     uint64_t bit = uint64_t(1) << (((uintptr_t)l.key * 0x9E3779B97F4A7C15ull) >> 58);
-    if (l.keymask & bit)
-        l.maybe_duplicate = true;
+    if ((l.keymask & bit) && !l.maybe_duplicate) {
+        // Few entries are compared at once; past that the table sorts it out.
+        size_t n = slots.size() - l.first;
+        l.maybe_duplicate = n > 16 || std::any_of(slots.begin() + l.first, slots.end(),
+                                                   [&](const DictSlot &s) { return s.key == l.key; });
+    }
     l.keymask |= bit;
     DictSlot &slot = slots.emplace_back();
     slot.key = l.key;
@@ -436,6 +568,30 @@ void Parser::end_member(Level &l)
     l.has_value = false;
 }
 
+// The table for the level's entries, its slots filled, and in values where
+// its pending texts and lists go: in general one block holding all three;
+// a large object that fills the entry stack takes the stack's block.
+DictStore *Parser::table_for(Level &l, uint32_t count, char *&values)
+{
+    if (l.first == 0 && count >= k_adopt_entries && slots.capacity() <= UINT32_MAX) {
+        DictStore *s = dictstore_new_in(arena, 0, 0);
+        values = l.pending_bytes ? (char *)dictarena_alloc(arena, l.pending_bytes) : nullptr;
+        if (!s || (l.pending_bytes && !values))
+            return nullptr;
+        dict_touch(s);   // slots of their own: freeing the document walks it
+        s->capacity = (uint32_t)slots.capacity();
+        s->slots = slots.release();
+        return s;
+    }
+    DictStore *s = dictstore_new_in(arena, count, l.pending_bytes);
+    if (!s)
+        return nullptr;
+    if (count)
+        memcpy(s->slots, slots.begin() + l.first, (size_t)count * sizeof(DictSlot));
+    values = (char *)(s->slots + count);
+    return s;
+}
+
 // The gathered entries become one table, with the texts and lists of its
 // values in the same block; a key met again replaces the earlier one and
 // goes last.
@@ -443,17 +599,19 @@ bool Parser::close_dictionary()
 {
     Level &l = levels.back();
     uint32_t count = (uint32_t)(slots.size() - l.first);
-    DictStore *s = dictstore_new_in(arena, count, l.pending_bytes);
+    char *to = nullptr;
+    DictStore *s = table_for(l, count, to);
     if (!s)
         return false;
-    if (count)
-        memcpy(s->slots, slots.data() + l.first, (size_t)count * sizeof(DictSlot));
     s->used = s->live = count;
     if (l.pending_bytes) {
-        char *to = (char *)(s->slots + count);
-        for (uint32_t i = 0; i < count; i++)
-            if (s->slots[i].value.a_type == PENDING_TEXT || s->slots[i].value.a_type == PENDING_ARRAY)
-                to = embed(&s->slots[i].value, 1, to);
+        for (uint32_t i = 0; i < count; i++) {
+            t_atom *value = &s->slots[i].value;
+            if (value->a_type == PENDING_TEXT)
+                to = embed_text(value, to);
+            else if (value->a_type == PENDING_ARRAY)
+                to = embed(value, 1, to);
+        }
     }
     bool dedupe = l.maybe_duplicate;
     slots.resize(l.first);
@@ -512,10 +670,9 @@ bool Parser::close_array()
 }
 
 // Strings become separator or dollar atoms only in their plain forms.
-t_atom Parser::string_atom()
+t_atom Parser::string_atom(std::string_view t)
 {
     t_atom a{};
-    const std::string &t = token;
     if (!escaped) {
         if (t.size() == 1 && (t[0] == ';' || t[0] == ',')) {
             a.a_type = t[0] == ';' ? ATOMTYPE_SEMI : ATOMTYPE_COMMA;
@@ -529,7 +686,7 @@ t_atom Parser::string_atom()
         }
         if (dollar && !(t[2] >= '1' && t[2] <= '9')) {
             a.a_type = ATOMTYPE_DOLLSYM;
-            a.a_w.w_sym = gensym(t.c_str() + 1);
+            a.a_w.w_sym = gensym(std::string(t.substr(1)).c_str());
             return a;
         }
     }
@@ -537,9 +694,7 @@ t_atom Parser::string_atom()
         return a;   // beyond any block: read as nothing
     uint32_t length = (uint32_t)t.size();
     size_t offset = textpool.size();
-    textpool.resize(offset + sizeof length + length + 1);
-    memcpy(&textpool[offset], &length, sizeof length);
-    memcpy(&textpool[offset + sizeof length], t.data(), (size_t)length + 1);
+    textpool.append_text(length, t.data());
     a.a_type = PENDING_TEXT;
     a.a_w.w_long = (t_atom_long)offset;
     return a;
@@ -558,7 +713,8 @@ void Parser::end_number(int state)
             v = v * 10 + (s[i] - '0');
         v = negative ? -v : v;
         if (v >= INT32_MIN && v <= INT32_MAX) {
-            atom_setlong(&a, (t_atom_long)v);
+            a.a_type = ATOMTYPE_LONG;
+            a.a_w.w_long = (t_atom_long)v;
             append(a);
             return;
         }
@@ -628,11 +784,8 @@ bool Parser::token_byte(int state, unsigned char c)
         escaped = true;
         return true;
     }
-    if (state != 3 && state != 4 && !is_number_state(state)) {
-        token.clear();
-        escaped = false;
-        high_surrogate_end = -1;
-    }
+    if (state != 3 && state != 4 && !is_number_state(state))
+        begin_token();
     if (state == 4)
         token += unescape(c);
     else if (c != '"' || state == 3)
@@ -643,60 +796,95 @@ bool Parser::token_byte(int state, unsigned char c)
 // Performs an action; the new state, or -1 when the action fails.
 int Parser::perform(int action)
 {
-    int32_t mode = top_mode();
     switch (action) {
     case A_BEGOBJ:
         push(JSONREADER_MODE_KEY);
         return 1;
     case A_ENDEMPTY:
-        if (mode != JSONREADER_MODE_KEY)
+        if (top_mode() != JSONREADER_MODE_KEY)
             return -1;
         x->r_key = levels.back().has_key ? levels.back().key : nullptr;
         return close_dictionary() ? 9 : -1;
     case A_ENDOBJ:
-        if (mode != JSONREADER_MODE_OBJECT)
-            return -1;
-        end_member(levels.back());
-        return close_dictionary() ? 9 : -1;
+        return end_object();
     case A_BEGARR:
         push(JSONREADER_MODE_ARRAY);
         return 2;
     case A_ENDARR:
-        if (mode != JSONREADER_MODE_ARRAY)
-            return -1;
-        return close_array() ? 9 : -1;
+        return end_array();
     case A_ENDSTR:
-        if (mode == JSONREADER_MODE_KEY) {
-            levels.back().key = keys.get(token);   // a key is always a symbol
-            levels.back().has_key = true;
-            return 27;
-        }
-        if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
-            return -1;
-        append(string_atom());
-        return 9;
+        return end_string(token);
     case A_COMMA:
-        if (mode == JSONREADER_MODE_OBJECT) {
-            Level &l = levels.back();
-            end_member(l);
-            l.mode = JSONREADER_MODE_KEY;
-            l.key = nullptr;
-            l.has_key = false;
-            return 29;
-        }
-        return mode == JSONREADER_MODE_ARRAY ? 28 : -1;
-    case A_COLON: {
-        if (mode != JSONREADER_MODE_KEY)
-            return -1;
-        Level &l = levels.back();
-        x->r_key = l.has_key ? l.key : nullptr;
-        l.mode = JSONREADER_MODE_OBJECT;
-        l.key = x->r_key;
-        return 28;
-    }
+        return comma();
+    case A_COLON:
+        return colon();
     default:
         return -1;
     }
+}
+
+int Parser::end_object()
+{
+    if (top_mode() != JSONREADER_MODE_OBJECT)
+        return -1;
+    end_member(levels.back());
+    return close_dictionary() ? 9 : -1;
+}
+
+int Parser::end_array()
+{
+    if (top_mode() != JSONREADER_MODE_ARRAY)
+        return -1;
+    return close_array() ? 9 : -1;
+}
+
+int Parser::comma()
+{
+    int32_t mode = top_mode();
+    if (mode == JSONREADER_MODE_OBJECT) {
+        Level &l = levels.back();
+        end_member(l);
+        l.mode = JSONREADER_MODE_KEY;
+        l.key = nullptr;
+        l.has_key = false;
+        return 29;
+    }
+    return mode == JSONREADER_MODE_ARRAY ? 28 : -1;
+}
+
+int Parser::colon()
+{
+    if (top_mode() != JSONREADER_MODE_KEY)
+        return -1;
+    Level &l = levels.back();
+    x->r_key = l.has_key ? l.key : nullptr;
+    l.mode = JSONREADER_MODE_OBJECT;
+    l.key = x->r_key;
+    return 28;
+}
+
+// A string opens: what the table does with its quote.
+void Parser::begin_token()
+{
+    token.clear();
+    escaped = false;
+    high_surrogate_end = -1;
+}
+
+// The string just read ends: a key (always a symbol) or a value. The new
+// state, or -1 when no string may stand here.
+int Parser::end_string(std::string_view text)
+{
+    int32_t mode = top_mode();
+    if (mode == JSONREADER_MODE_KEY) {
+        levels.back().key = keys.get(text, token);
+        levels.back().has_key = true;
+        return 27;
+    }
+    if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
+        return -1;
+    append(string_atom(text));
+    return 9;
 }
 
 // After a failure nothing that was built survives: tables closed inside
@@ -743,70 +931,246 @@ constexpr bool skips_white(int state)
 
 // ---- parsing ----
 
-// The table's loop, with short cuts for runs of plain string bytes, digits
-// and blanks, which take the same path through the table byte after byte.
+// Eight bytes at a time: a mask with the high bit of each byte that is
+// zero (exact, no false marks).
+static inline uint64_t zero_bytes(uint64_t w)
+{
+    constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+    return ~(((w & low7) + low7) | w | low7);
+}
+
+static inline uint64_t repeat_byte(unsigned char c)
+{
+    return 0x0101010101010101ull * c;
+}
+
+// The length of the run of bytes from p on (at most end) for which stop
+// marks no byte; stop takes eight bytes in memory order, low byte first.
+template <typename Stop, typename Byte>
+static inline long run_length(const unsigned char *p, const unsigned char *end, Stop stop, Byte byte_stops)
+{
+    const unsigned char *q = p;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; end - q >= 8; q += 8) {
+        uint64_t w;
+        memcpy(&w, q, 8);
+        if (uint64_t m = stop(w))
+            return (long)(q - p) + __builtin_ctzll(m) / 8;
+    }
+#endif
+    while (q < end && !byte_stops(*q))
+        q++;
+    return (long)(q - p);
+}
+
+// Blanks (spaces and tabs) from p on. Most runs between tokens are one
+// blank or none, which two plain tests settle.
+static inline long blank_run(const unsigned char *p, const unsigned char *end)
+{
+    auto byte_stops = [](unsigned char c) { return c != ' ' && c != '\t'; };
+    if (p == end || byte_stops(p[0]))
+        return 0;
+    if (p + 1 == end || byte_stops(p[1]))
+        return 1;
+    return 2 + run_length(
+                   p + 2, end,
+                   [](uint64_t w) {
+                       return ~(zero_bytes(w ^ repeat_byte(' ')) | zero_bytes(w ^ repeat_byte('\t'))) &
+                              repeat_byte(0x80);
+                   },
+                   byte_stops);
+}
+
+// Bytes a string takes as they are (see k_plain) from p on. The first mark
+// of "below 0x20" is exact; later ones may be false, which does not matter.
+static inline long plain_run(const unsigned char *p, const unsigned char *end)
+{
+    return run_length(
+        p, end,
+        [](uint64_t w) {
+            uint64_t control = (w - repeat_byte(0x20)) & ~w & repeat_byte(0x80);
+            return control | zero_bytes(w ^ repeat_byte('"')) | zero_bytes(w ^ repeat_byte('\\')) |
+                   zero_bytes(w ^ repeat_byte(0xA0));
+        },
+        [](unsigned char c) { return !k_plain[c]; });
+}
+
+// Blanks and line ends leave a state that skips white space as it is: they
+// are passed over here, lines and characters counted as the table's loop
+// counts them. Returns the position of the first other byte.
+static long skip_white(t_jsonreader *x, const unsigned char *text, long from, long length, long &character)
+{
+    long to = from;
+    for (;;) {
+        long blanks = blank_run(text + to, text + length);
+        to += blanks;
+        character += blanks;
+        if (to >= length)
+            return to;
+        unsigned char c = text[to];
+        if (c == '\n') {
+            if (to == 0 || text[to - 1] != '\r')
+                x->r_line++;
+        } else if (c == '\r') {
+            x->r_line++;
+        } else {
+            return to;
+        }
+        x->r_linebreak = (int32_t)to;
+        character = 1;
+        to++;
+    }
+}
+
+// One byte through the table; false when the parse fails there, with the
+// state left as the error report reads it. Skipped bytes keep the state.
+static bool step(Parser &p, int &state, long pos, long &character)
+{
+    t_jsonreader *x = p.x;
+    unsigned char c = p.text[pos];
+    int cls = k_class[c];
+    if (cls == C_IGNORED)
+        return true;
+    if (c == '\r' || c == '\n') {
+        x->r_linebreak = (int32_t)pos;
+        character = 1;
+        if (c == '\r' || pos == 0 || p.text[pos - 1] != '\r')
+            x->r_line++;
+    } else if (c == 0xA0 && continues_utf8(p.text, pos)) {
+        cls = C_ETC;
+    }
+    int next = k_table[state][cls];
+    if (is_number_state(state) && !is_number_state(next)) {
+        p.end_number(state);
+        state = next;
+    }
+    if (next < 0) {
+        int after = p.perform(next);
+        if (after < 0) {
+            x->r_result = -1;
+            return false;
+        }
+        state = after;
+        return true;
+    }
+    // Hex digits are gathered as they come: skipped control bytes may
+    // stand between them in the text.
+    if (state >= 5 && state <= 8)
+        p.hex = (state == 5 ? 0 : p.hex * 16) + hex_digit(c);
+    if ((next == 3 || is_number_state(next)) && !p.token_byte(state, c)) {
+        x->r_result = -1;
+        return false;
+    }
+    state = next;
+    return true;
+}
+
+// What the table does with the bytes that follow one another in most
+// documents, without the table: the new state, -1 when the parse fails
+// there (the state then stays), or -2 when the byte takes the table's way.
+static inline int structural_step(Parser &p, int &state, unsigned char c)
+{
+    if (state >= 21 && state <= 26 && state != 24 && state != 25) {
+        // The end of a complete number; a failing action is the state then.
+        int action = c == ',' ? A_COMMA : c == '}' ? A_ENDOBJ : c == ']' ? A_ENDARR : 0;
+        if (action == 0 && c != ' ' && c != '\t')
+            return -2;
+        p.end_number(state);
+        if (action == 0)
+            return 9;
+        state = action;
+        return action == A_COMMA ? p.comma() : action == A_ENDOBJ ? p.end_object() : p.end_array();
+    }
+    if (state == 9) {
+        if (c == ',')
+            return p.comma();
+        if (c == '}')
+            return p.end_object();
+        if (c == ']')
+            return p.end_array();
+    } else if (state == 27) {
+        if (c == ':')
+            return p.colon();
+    } else if (state == 28 || state == 29 || state == 1 || state == 2) {
+        if (c == '"') {
+            p.begin_token();
+            return 3;
+        }
+        if (c == '{' && state != 29 && state != 1) {
+            p.push(JSONREADER_MODE_KEY);
+            return 1;
+        }
+        if (c == '[' && state != 29 && state != 1) {
+            p.push(JSONREADER_MODE_ARRAY);
+            return 2;
+        }
+    }
+    return -2;
+}
+
+// The table's loop, with short cuts for what takes the same path through
+// the table byte after byte: runs of plain string bytes (and the quote that
+// ends them), of digits, and of blanks and line ends between tokens.
 static void run(Parser &p)
 {
     t_jsonreader *x = p.x;
     const unsigned char *text = p.text;
-    long length = p.length;
+    const long length = p.length;
     long pos = 0;
     int state = 0;
     long character = 1;
     for (; pos < length; pos++) {
-        unsigned char c = text[pos];
         character++;
+        const unsigned char c = text[pos];
         if (c == 0)
             break;
-        int cls = k_class[c];
-        if (cls == C_IGNORED)
-            continue;
-        if (c == '\r' || c == '\n') {
-            x->r_linebreak = (int32_t)pos;
-            character = 1;
-            if (c == '\r' || pos == 0 || text[pos - 1] != '\r')
-                x->r_line++;
-        } else if (c == 0xA0 && continues_utf8(text, pos)) {
-            cls = C_ETC;
+        const int before = state;
+        const int quick = structural_step(p, state, c);
+        if (quick == -1) {
+            x->r_result = -1;
+            break;
         }
-        int next = k_table[state][cls];
-        if (is_number_state(state) && !is_number_state(next)) {
-            p.end_number(state);
-            state = next;
-        }
-        if (next < 0) {
-            int after = p.perform(next);
+        if (quick >= 0)
+            state = quick;
+        else if (!step(p, state, pos, character))
+            break;
+        long to = pos + 1;
+        if (state == 3) {
+            to += plain_run(text + to, text + length);
+            std::string_view run((const char *)text + pos + 1, (size_t)(to - pos - 1));
+            character += to - pos - 1;
+            // A string read whole from its opening quote is taken from the
+            // text itself; anything else gathers in the token.
+            const bool whole = (before < 3 || before > 8) && to < length && text[to] == '"';
+            if (!whole)
+                p.token.append(run);
+            if (to >= length || text[to] != '"') {
+                pos = to - 1;
+                continue;
+            }
+            // The closing quote, as the table takes it.
+            pos = to++;
+            character++;
+            int after = p.end_string(whole ? run : std::string_view(p.token));
             if (after < 0) {
                 x->r_result = -1;
                 break;
             }
             state = after;
-            continue;
+        } else if (is_number_state(state)) {
+            // The rest of the number, as far as the table keeps to its states.
+            for (; to < length; to++) {
+                int next = k_table[state][k_class[text[to]]];
+                if (!is_number_state(next))
+                    break;
+                state = next;
+            }
+            p.token.append((const char *)text + pos + 1, (size_t)(to - pos - 1));
         }
-        // Hex digits are gathered as they come: skipped control bytes may
-        // stand between them in the text.
-        if (state >= 5 && state <= 8)
-            p.hex = (state == 5 ? 0 : p.hex * 16) + hex_digit(c);
-        if ((next == 3 || is_number_state(next)) && !p.token_byte(state, c)) {
-            x->r_result = -1;
-            break;
-        }
-        state = next;
-        // Short cuts: each byte of a run goes the same way through the table.
-        long from = pos + 1, to = from;
-        if (state == 3) {
-            while (to < length && k_plain[text[to]])
-                to++;
-            p.token.append((const char *)text + from, (size_t)(to - from));
-        } else if (state == 22 || state == 23 || state == 26) {
-            while (to < length && text[to] >= '0' && text[to] <= '9')
-                to++;
-            p.token.append((const char *)text + from, (size_t)(to - from));
-        } else if (skips_white(state)) {
-            while (to < length && (text[to] == ' ' || text[to] == '\t'))
-                to++;
-        }
-        character += to - from;
+        if (skips_white(state))
+            to = skip_white(x, text, to, length, character);
+        else
+            character += to - pos - 1;
         pos = to - 1;
     }
     x->r_state = state;
@@ -843,6 +1207,14 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
         return x->r_result;
     }
     p->token.reserve(8192);
+    // An entry takes at least four bytes of text ("a":1): room reserved for
+    // one per sixteen bytes is only address space until it is used, and
+    // spares most documents the copies of a growing list.
+    if (!p->slots.reserve((size_t)length / 16 + 16)) {
+        x->r_result = -1;
+        dictarena_release(p->arena);
+        return x->r_result;
+    }
     p->push(JSONREADER_MODE_DONE);
     run(*p);
     bool ok = x->r_result == 0 && x->r_state == 9 && p->levels.size() == 1 &&

@@ -190,9 +190,16 @@ bool name_equals(const char *stored, Name n)
     return strncmp(stored, n.text, n.len) == 0 && stored[n.len] == '\0';
 }
 
+// The first slot a hash probes: the hash scaled to the table, by one
+// multiplication rather than a division on every look-up.
+uint32_t static_slot(uint32_t h)
+{
+    return (uint32_t)(((uint64_t)h * k_static_slots) >> 32);
+}
+
 t_symbol *static_lookup(Name n, uint32_t h)
 {
-    for (uint32_t i = h % k_static_slots; s_static_table[i]; i = (i + 1) % k_static_slots) {
+    for (uint32_t i = static_slot(h); s_static_table[i]; i = i + 1 == k_static_slots ? 0 : i + 1) {
         if (name_equals(s_static_table[i]->s_name, n))
             return s_static_table[i];
     }
@@ -248,9 +255,9 @@ void hashstatics()
     symbols_init();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
     for (t_symbol &s : s_statics) {
-        uint32_t i = rawhash({s.s_name, strlen(s.s_name)}) % k_static_slots;
+        uint32_t i = static_slot(rawhash({s.s_name, strlen(s.s_name)}));
         while (s_static_table[i])
-            i = (i + 1) % k_static_slots;
+            i = i + 1 == k_static_slots ? 0 : i + 1;
         s_static_table[i] = &s;
     }
 }
@@ -279,8 +286,10 @@ void free_blocks(Block *&b)
 }
 
 // Moves every record to a set of chains about twice as many (lock held).
-// Records are relinked in place: a reader walking an old chain meanwhile
-// only ever sees whole records and finite chains, at worst missing a name.
+// Records are relinked in place, block by block in the order they lie in
+// memory (walking the old chains would visit them at random): a reader
+// walking an old chain meanwhile only ever sees whole records and finite
+// chains, at worst missing a name.
 void grow_chains()
 {
     Chains *old = s_chains.load(std::memory_order_relaxed);
@@ -290,14 +299,13 @@ void grow_chains()
     auto grown = std::make_unique<Chains>(*next);
     if (!grown->heads)
         return;   // longer chains, but still a working table
-    for (uint32_t i = 0; i < old->count; i++) {
-        DynSym *r = old->heads[i].load(std::memory_order_relaxed);
-        while (r) {
-            DynSym *after = r->next.load(std::memory_order_relaxed);
+    size_t in_block = s_store.records_used;   // the newest block is filled so far
+    for (RecordBlock *b = s_store.records; b; b = b->prev, in_block = k_records_per_block) {
+        for (size_t i = 0; i < in_block; i++) {
+            DynSym *r = &b->records[i];
             std::atomic<DynSym *> &to = grown->chain(r->hash);
             r->next.store(to.load(std::memory_order_relaxed), std::memory_order_release);
             to.store(r, std::memory_order_relaxed);
-            r = after;
         }
     }
     grown->older = std::move(s_chains_owner);

@@ -99,6 +99,11 @@ TEST_F(JsonReader, ErrorTextsNameStateLineCharacterAndText)
         {"[1,\r\n\r\n x]",
          "value expected in array, possible extra comma or missing ']': line=3, char=3, text='...[1, x'"},
         {"[1,\n\n x]", "value expected in array, possible extra comma or missing ']': line=3, char=3, text='...[1, x'"},
+        // Runs of blanks longer than a machine word, and line ends among them.
+        {"[1,\r\n\t\t\t\t\t\t\t\t\t\t x]",
+         "value expected in array, possible extra comma or missing ']': line=2, char=13, text='...[1, x'"},
+        {"{\"a\"\t\t\t\t\t\t\t\t\t:\n\t\t\t\t\t\t\t\t\t1\t\t\t\t\t\t\t\t\t2}",
+         "',' or '}' character expected after value for key 'a': line=2, char=21, text='...{\"a\" : 1 2'"},
     };
     for (const Case &c : cases) {
         t_atom before = result;
@@ -149,6 +154,38 @@ TEST_F(JsonReader, ObjectsKeepTextOrderAndLastDuplicateWins)
     t_atom_long b = 0;
     dictionary_getlong(dict(), gensym("b"), &b);
     EXPECT_EQ(b, 7);
+}
+
+// A repeated key is found whatever the object's size and wherever the
+// repetition stands; the last value wins and goes last. Every other value
+// is a text, which stays readable in tables of every size.
+TEST_F(JsonReader, RepeatedKeysAreFoundInObjectsOfEverySize)
+{
+    struct Case {
+        int keys;     // distinct keys k0 ... k(keys-1), in order
+        int repeat;   // then k(repeat) again
+    };
+    for (const Case c : {Case{2, 0}, Case{16, 15}, Case{17, 3}, Case{40, 39}, Case{40, 0}, Case{5000, 4321}}) {
+        std::string text = "{";
+        for (int i = 0; i < c.keys; i++)
+            text += "\"k" + std::to_string(i) + "\":" + (i % 2 ? "\"v" + std::to_string(i) + "\"" : std::to_string(i)) + ",";
+        text += "\"k" + std::to_string(c.repeat) + "\":-1}";
+        ASSERT_EQ(parse(text), 0) << text;
+        long n = 0;
+        t_symbol **keys = nullptr;
+        dictionary_getkeys_ordered(dict(), &n, &keys);
+        ASSERT_EQ(n, c.keys) << text;
+        EXPECT_EQ(keys[n - 1], gensym(("k" + std::to_string(c.repeat)).c_str())) << text;
+        dictionary_freekeys(dict(), n, keys);
+        t_atom_long v = 0;
+        dictionary_getlong(dict(), gensym(("k" + std::to_string(c.repeat)).c_str()), &v);
+        EXPECT_EQ(v, -1) << text;
+        const char *odd = nullptr;
+        dictionary_getstring(dict(), gensym("k1"), &odd);
+        EXPECT_STREQ(odd, "v1") << text;
+        object_free(result.a_w.w_obj);
+        result = t_atom{};
+    }
 }
 
 TEST_F(JsonReader, EmptyContainersAndWhiteSpace)
