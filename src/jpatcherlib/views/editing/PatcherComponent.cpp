@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jrgba.h"
