@@ -14,6 +14,7 @@
 #include "editing_view_standin.h"
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/jpatcher_build.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 
