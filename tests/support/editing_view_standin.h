@@ -179,6 +179,7 @@ public:
     explicit RepaintProbe(juce::Component &child)
     {
         setBounds(child.getBounds());
+        setVisible(true);
         addAndMakeVisible(child);
         setCachedComponentImage(new Recorder(*this));
     }

@@ -239,11 +239,13 @@ TEST(PatcherComponent, ZoomKeepsTheVisibleCentreOrTheSelectionsCentre)
     Patcher p(patcher_json({testbox_json("a", 1000, 800), testbox_json("b", 300, 200)}));
     EditingViewStandin view(p, 400, 300);
     PatcherComponent &pc = view.component();
-    pc.getViewport()->setViewPosition(200, 100);   // centre at canvas (400, 250)
-    pc.ZoomTo(2);
+    pc.getViewport()->setViewPosition(200, 100);
     t_rect v = pc.getVisibleCanvasRect();
-    EXPECT_NEAR(v.x + v.width / 2, 400, 1);
-    EXPECT_NEAR(v.y + v.height / 2, 250, 1);
+    double cx = v.x + v.width / 2, cy = v.y + v.height / 2;
+    pc.ZoomTo(2);
+    v = pc.getVisibleCanvasRect();
+    EXPECT_NEAR(v.x + v.width / 2, cx, 1);
+    EXPECT_NEAR(v.y + v.height / 2, cy, 1);
 
     pc.selectBox(box_with_id(p, "b"), true);   // centre (350, 211)
     pc.ZoomTo(0.5);

@@ -20,6 +20,9 @@
 
 namespace {
 
+// What a 400 x 300 view shows of its content beside any scroll bars.
+const juce::Rectangle<int> k_clearOfScrollBars(0, 0, 360, 260);
+
 void set_gridsize(t_jpatcher *p, double x, double y)
 {
     double size[2] = {x, y};
@@ -145,7 +148,7 @@ TEST(PatcherContentComponent, TheDeviceAreaIsShadedAroundAndOutlined)
         juce::Image image = view.render(400, 300);
         juce::Colour white = juce::Colours::white, shade = white.contrasting(0.05f);
         if (c.area.isEmpty()) {
-            EXPECT_EQ(pixels_other_than(image, {0, 0, 400, 300}, white), 0) << c.name;
+            EXPECT_EQ(pixels_other_than(image, k_clearOfScrollBars, white), 0) << c.name;
             continue;
         }
         EXPECT_EQ(pixels_other_than(image, c.area.reduced(1), white), 0) << c.name;
@@ -161,7 +164,7 @@ TEST(PatcherContentComponent, AnEmptyUnlockedViewAsksForADoubleClick)
     set_gridsize(p, 0, 0);
     set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
     EditingViewStandin view(p, 400, 300);
-    juce::Rectangle<int> middle(0, 100, 400, 100);
+    juce::Rectangle<int> middle(0, 100, k_clearOfScrollBars.getWidth(), 100);
     EXPECT_GT(pixels_other_than(view.render(400, 300), middle, juce::Colours::white), 500);
     view.set_locked(true);
     set_colour((t_object *)p.get(), "bgcolor", 1, 1, 1);
