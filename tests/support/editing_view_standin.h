@@ -3,9 +3,10 @@
 // "zunediting_standin" in "nobox") has the view attributes the component and
 // box components read ("locked", "presentation", "unlockedinteraction",
 // "zoomfactor", "grid", "nextview", "minimumviewspan"), answers the box-layer
-// messages, and hands the patcher's "boxnotify" and "patchernotify" to its
-// component. The component is made offscreen at the given size and told of
-// every box the patcher holds, as the view does when it is set up.
+// messages, and hands the patcher's "boxnotify", "patchernotify" and
+// "linenotify" to its component. The component is made offscreen at the
+// given size and told of every box the patcher holds, as the view does when
+// it is set up.
 //
 //     Patcher p(patcher_json({testbox_json("a", 10, 10)}));
 //     EditingViewStandin view(p, 400, 300);
@@ -130,7 +131,11 @@ private:
         if (x->component && argc >= 1)
             x->component->patchernotify(atom_getsym(argv));
     }
-    static void ignore(EditingStandinObject *, t_symbol *, long, t_atom *) {}
+    static void linenotify(EditingStandinObject *x, t_symbol *, long argc, t_atom *argv)
+    {
+        if (x->component && argc >= 2)
+            x->component->linenotify(atom_getsym(argv), atom_getobj(argv + 1));
+    }
 
     static t_class *standin_class()
     {
@@ -157,7 +162,7 @@ private:
             class_addmethod(made, (method)removeboxlayer, "removeboxlayer", ATOMTYPE_CANT, 0);
             class_addmethod(made, (method)boxnotify, "boxnotify", ATOMTYPE_GIMME, 0);
             class_addmethod(made, (method)patchernotify, "patchernotify", ATOMTYPE_GIMME, 0);
-            class_addmethod(made, (method)ignore, "linenotify", ATOMTYPE_GIMME, 0);
+            class_addmethod(made, (method)linenotify, "linenotify", ATOMTYPE_GIMME, 0);
             class_register(gensym("nobox"), made);
             return made;
         }();

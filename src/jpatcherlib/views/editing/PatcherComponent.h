@@ -125,6 +125,9 @@ public:
     // ---- Notifications the view hands over (key and object as received).
     void boxnotify(t_symbol *key, t_jbox *box);
     void patchernotify(t_symbol *key);
+    // Cord notifications: until cords have components, the keys that change
+    // the area ("newobject", "free", "hidden") ask for the bounds update.
+    void linenotify(t_symbol *key, t_object *cord);
     // "viewspan": the bounds at once (the view shows or is set up).
     void patcherviewnotify_viewspan() { doUpdateBounds(); }
 

@@ -72,6 +72,12 @@ void PatcherComponent::patchernotify(t_symbol *key)
         repaint();
 }
 
+void PatcherComponent::linenotify(t_symbol *key, t_object *cord)
+{
+    if (cord && (is(key, "newobject") || is(key, "free") || is(key, "hidden")))
+        updateBounds(true);
+}
+
 void PatcherComponent::boxnotify_newobject(t_jbox *box)
 {
     if (boxComponentFromBox(box))
