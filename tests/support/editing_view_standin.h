@@ -134,7 +134,7 @@ private:
     static void linenotify(EditingStandinObject *x, t_symbol *, long argc, t_atom *argv)
     {
         if (x->component && argc >= 2)
-            x->component->linenotify(atom_getsym(argv), atom_getobj(argv + 1));
+            x->component->linenotify(atom_getsym(argv), (t_object *)atom_getobj(argv + 1));
     }
 
     static t_class *standin_class()

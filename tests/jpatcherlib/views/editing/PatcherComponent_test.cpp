@@ -31,6 +31,17 @@ std::vector<std::string> layer_order(PatcherComponent &pc, juce::Component *laye
     return ids;
 }
 
+// The ids of the patcher's boxes in or out of the background, in its
+// drawing order (back to front).
+std::vector<std::string> patcher_order(t_jpatcher *p, bool background)
+{
+    std::vector<std::string> ids;
+    for (t_jbox *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+        if ((jbox_get_background(b) != 0) == background)
+            ids.push_back(box_id(b));
+    return ids;
+}
+
 std::string background_box(const std::string &id, double x, double y)
 {
     return testbox_json(id, x, y, 1, 1, R"(, "background": 1)");
@@ -65,26 +76,35 @@ TEST(PatcherComponent, WorldAndLayersStandAsTheViewNeedsThem)
 
 TEST(PatcherComponent, BoxComponentsStackInPatcherOrderWithinTheirLayer)
 {
-    Patcher p(patcher_json({testbox_json("a", 10, 10), background_box("b", 20, 20), testbox_json("c", 30, 30),
-                            background_box("d", 40, 40)}));
+    // Loaded with the background boxes behind the others in the list, as
+    // the model keeps them.
+    Patcher p(patcher_json({testbox_json("a", 10, 10), testbox_json("c", 30, 30), testbox_json("e", 50, 50),
+                            background_box("b", 20, 20), background_box("d", 40, 40)}));
+    ASSERT_TRUE(jbox_get_background(jpatcher_get_firstobject(p)));
     EditingViewStandin view(p, 400, 300);
     PatcherComponent &pc = view.component();
-    EXPECT_EQ(layer_order(pc, pc.getForegroundLayer()), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(layer_order(pc, pc.getBackgroundLayer()), (std::vector<std::string>{"b", "d"}));
-    BoxComponent *a = pc.boxComponentFromBox(box_with_id(p, "a"));
-    ASSERT_NE(a, nullptr);
-    EXPECT_TRUE(a->isVisible());
-    // Placed from its rectangle grown by the margin, in world pixels.
-    EXPECT_EQ(a->getBounds(), juce::Rectangle<int>(32768 + 7, 32768 + 7, 106, 28));
-
-    // A new box goes to the front of its layer; bringing "a" forward and
-    // moving "c" into the background re-stack them.
-    t_jbox *a_box = box_with_id(p, "a");
-    jbox_bringtofront(a_box);
-    EXPECT_EQ(layer_order(pc, pc.getForegroundLayer()), (std::vector<std::string>{"c", "a"}));
+    auto stacked_as_patcher = [&](const char *when) {
+        EXPECT_EQ(layer_order(pc, pc.getForegroundLayer()), patcher_order(p, false)) << when;
+        EXPECT_EQ(layer_order(pc, pc.getBackgroundLayer()), patcher_order(p, true)) << when;
+    };
+    stacked_as_patcher("loaded");
+    EXPECT_EQ(patcher_order(p, false).size(), 3u);
+    t_jbox *a = box_with_id(p, "a");
+    jbox_sendtoback(a);
+    EXPECT_EQ(layer_order(pc, pc.getForegroundLayer()).front(), "a");
+    stacked_as_patcher("sent to the back");
+    jbox_bringtofront(a);
+    EXPECT_EQ(layer_order(pc, pc.getForegroundLayer()).back(), "a");
+    stacked_as_patcher("brought to the front");
     object_attr_setlong(box_with_id(p, "c"), gensym("background"), 1);
-    EXPECT_EQ(layer_order(pc, pc.getForegroundLayer()), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(layer_order(pc, pc.getBackgroundLayer()), (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(layer_order(pc, pc.getBackgroundLayer()).size(), 3u);
+    stacked_as_patcher("moved into the background");
+
+    BoxComponent *c = pc.boxComponentFromBox(a);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isVisible());
+    // Placed from its rectangle grown by the margin, in world pixels.
+    EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(32768 + 7, 32768 + 7, 106, 28));
 }
 
 TEST(PatcherComponent, BoxesMadeInOneBurstFitTheAreaOnce)
@@ -180,7 +200,7 @@ TEST(PatcherComponent, BoxesAndTheMinimumSpanWidenTheArea)
         const char *name;
         double bx, by;           // a box of 100 x 22 there
         bool span;               // a "minimumviewspan" of (-50, -40, 10, 10)
-        juce::Rectangle<int> content;
+        juce::Rectangle<int> content;   // its size
         juce::Point<int> world;
     } cases[] = {
         {"box at the origin", 0, 0, false, {0, 0, 400, 300}, {-32768, -32768}},
@@ -196,7 +216,7 @@ TEST(PatcherComponent, BoxesAndTheMinimumSpanWidenTheArea)
             view.set_minimumviewspan(-50, -40, 10, 10);
             pc.doUpdateBounds();
         }
-        EXPECT_EQ(pc.getPatcherContentComponent()->getBounds(), c.content) << c.name;
+        EXPECT_EQ(pc.getPatcherContentComponent()->getLocalBounds(), c.content) << c.name;
         EXPECT_EQ(pc.getWorldComponent()->getPosition(), c.world) << c.name;
     }
 }

@@ -21,7 +21,8 @@
 namespace {
 
 // What a 400 x 300 view shows of its content beside any scroll bars.
-const juce::Rectangle<int> k_clearOfScrollBars(0, 0, 360, 260);
+// (less the grid dot at the origin).
+const juce::Rectangle<int> k_clearOfScrollBars(1, 1, 359, 259);
 
 void set_gridsize(t_jpatcher *p, double x, double y)
 {
@@ -58,27 +59,27 @@ bool close(juce::Colour a, juce::Colour b)
 TEST(PatcherContentComponent, GridTilesHoldWholeCellsOfAbout512Pixels)
 {
     struct Case {
-        double spacing;
+        double spacing, zoom;
         int tile;
-        double correction;
-    } cases[] = {{10, 510, 0}, {7, 511, 0}, {600, 600, 0}, {0.3, 512, 512 - 1707 * 0.3}};
+        int cells;   // in a row of the tile
+    } cases[] = {{10, 1, 510, 51}, {7, 1, 511, 73}, {600, 1, 600, 1}, {2, 0.15, 512, 1707}};
     for (const Case &c : cases) {
         Patcher p;
         set_gridsize(p, c.spacing, c.spacing);
         EditingViewStandin view(p, 400, 300);
+        view.component().ZoomTo(c.zoom);
         PatcherContentComponent *content = view.component().getPatcherContentComponent();
         content->makeGridBrushImageCurrent();
         ASSERT_TRUE(content->getGridBrushImage().isValid()) << c.spacing;
         EXPECT_EQ(content->getGridBrushImage().getWidth(), c.tile) << c.spacing;
         EXPECT_EQ(content->getGridBrushImage().getHeight(), c.tile) << c.spacing;
-        EXPECT_NEAR(content->getCorrectionX(), c.correction, 1e-9) << c.spacing;
+        EXPECT_NEAR(content->getCorrectionX(), c.tile - c.cells * c.spacing * c.zoom, 1e-9) << c.spacing;
     }
 }
 
 TEST(PatcherContentComponent, NoGridForAZeroSpacing)
 {
-    Patcher p;
-    set_gridsize(p, 0, 10);
+    Patcher p(patcher_json({}, {}, R"(, "gridsize": [0.0, 10.0])"));
     EditingViewStandin view(p, 400, 300);
     PatcherContentComponent *content = view.component().getPatcherContentComponent();
     content->makeGridBrushImageCurrent();
@@ -105,17 +106,18 @@ TEST(PatcherContentComponent, GridLinesAndDotsSwitchWithTheViewsGrid)
 
 TEST(PatcherContentComponent, ASpacingFarBelowAPixelCostsNoMoreThanTheTile)
 {
-    // Zoom 0.01 with a spacing of 1: 51,200 cells a row would otherwise
-    // mean billions of writes for one tile.
-    Patcher p;
-    set_gridsize(p, 1, 1);
+    // Zoom 0.01 with a spacing of 1 (as a file may give it): 51,200 cells a
+    // row would otherwise mean billions of writes for one tile.
+    Patcher p(patcher_json({}, {}, R"(, "gridsize": [1.0, 1.0])"));
     EditingViewStandin view(p, 400, 300);
     view.component().ZoomTo(0.01);
     auto start = std::chrono::steady_clock::now();
     juce::Image image = view.render(400, 300);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(ms, 2000);
-    EXPECT_LE(view.component().getPatcherContentComponent()->getGridBrushImage().getWidth(), 512);
+    PatcherContentComponent *content = view.component().getPatcherContentComponent();
+    EXPECT_NEAR(content->getCellWidth(), 0.01, 1e-12);
+    EXPECT_EQ(content->getGridBrushImage().getWidth(), 512);
 }
 
 TEST(PatcherContentComponent, TheDeviceAreaIsShadedAroundAndOutlined)
@@ -134,7 +136,7 @@ TEST(PatcherContentComponent, TheDeviceAreaIsShadedAroundAndOutlined)
     };
     for (const Case &c : cases) {
         Patcher p;
-        set_gridsize(p, 0, 0);
+        set_gridsize(p, 1000, 1000);   // one grid dot, at the canvas origin
         set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
         object_attr_setfloat(p, gensym("devicewidth"), (float)c.devicewidth);
         object_attr_setfloat(p, gensym("deviceheight"), (float)c.deviceheight);
@@ -161,7 +163,7 @@ TEST(PatcherContentComponent, TheDeviceAreaIsShadedAroundAndOutlined)
 TEST(PatcherContentComponent, AnEmptyUnlockedViewAsksForADoubleClick)
 {
     Patcher p;
-    set_gridsize(p, 0, 0);
+    set_gridsize(p, 1000, 1000);   // one grid dot, at the canvas origin
     set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
     EditingViewStandin view(p, 400, 300);
     juce::Rectangle<int> middle(0, 100, k_clearOfScrollBars.getWidth(), 100);
@@ -235,4 +237,31 @@ TEST(PatcherLayerComponent, ABufferedLayerShowsWhatAnUnbufferedOneShows)
     for (int y = 0; y < 300; y += 7)
         for (int x = 0; x < 400; x += 7)
             ASSERT_TRUE(close(scrolled.getPixelAt(x, y), fresh.getPixelAt(x, y))) << x << "," << y;
+}
+
+TEST(PatcherLayerComponent, ManyChangesRepaintTheirBoundingBox)
+{
+    struct Case {
+        int changes;
+        int rectangles;
+    } cases[] = {{3, 3}, {19, 19}, {20, 1}};
+    for (const Case &c : cases) {
+        Patcher p;
+        EditingViewStandin view(p, 400, 300);
+        PatcherComponent &pc = view.component();
+        PatcherLayerComponent *layer = pc.getForegroundLayer();
+        layer->setBufferComponentAndChildrenToImage(true);
+        view.render(400, 300);
+        // Squares of 5 pixels on a diagonal, none touching another.
+        for (int i = 0; i < c.changes; i++) {
+            int x, y;
+            pc.canvasToComponentPosition(layer, i * 11, i * 11, x, y);
+            layer->repaint(x, y, 5, 5);
+        }
+        view.render(400, 300);
+        const juce::RectangleList<int> &region = layer->getLastRepaintedRegion();
+        EXPECT_EQ(region.getNumRectangles(), c.rectangles) << c.changes;
+        int far = (c.changes - 1) * 11 + 5;
+        EXPECT_EQ(region.getBounds(), juce::Rectangle<int>(0, 0, far, far)) << c.changes;
+    }
 }
