@@ -71,7 +71,7 @@ __attribute__((noinline)) void measured_load_view_paint(t_dictionary *d, juce::I
 
 __attribute__((noinline)) void measured_zoom(EditingViewStandin &view, juce::Image &image, double zoom)
 {
-    view.component().ZoomTo(zoom);
+    view.set_zoom(zoom);
     paint(view, image);
 }
 

@@ -71,6 +71,13 @@ public:
     EditingStandinObject *object() const { return m_view; }
     PatcherComponent &component() const { return *m_component; }
 
+    // Zooms as the view does: its attribute (which box layers read), then
+    // the component.
+    void set_zoom(double zoom)
+    {
+        m_view->zoomfactor = (float)zoom;
+        m_component->ZoomTo(zoom);
+    }
     void set_locked(bool on) { m_view->locked = on; }
     void set_presentation(bool on) { m_view->presentation = on; }
     void set_grid(bool on) { m_view->grid = on; }

@@ -141,6 +141,8 @@ private:
     void boxnotify_free(t_jbox *box, BoxComponent *c);
     void boxnotify_zorder(t_jbox *box, BoxComponent *c);
     void boxnotify_hidden(t_jbox *box, BoxComponent *c);
+    void boxnotify_presentation(t_jbox *box, BoxComponent *c);
+    void boxnotify_ignoreclick(t_jbox *box, BoxComponent *c);
     void boxnotify_redrawcontents(t_jbox *box, BoxComponent *c);
     juce::Point<int> contentPositionOfCanvas(double cx, double cy) const;
     static void updateBoundsForPatcherComponent(PatcherComponent *x);

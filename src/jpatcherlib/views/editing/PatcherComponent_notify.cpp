@@ -40,11 +40,12 @@ void PatcherComponent::boxnotify(t_symbol *key, t_jbox *box)
             c->notify_rect();
         else if (is(key, "presentation_rect"))
             c->notify_presentation_rect();
-        else if (is(key, "presentation")) {
-            c->notify_presentation();
-            if (!c->isVisible())
-                selectBox(box, false);
-        }
+        else if (is(key, "presentation"))
+            boxnotify_presentation(box, c);
+        else if (is(key, "ignoreclick"))
+            boxnotify_ignoreclick(box, c);
+        else if (is(key, "canhilite"))
+            c->notify_canhilite(getLocked());
         else if (is(key, "hidden"))
             boxnotify_hidden(box, c);
         else if (is(key, "background") || is(key, "zorder"))
@@ -90,7 +91,9 @@ void PatcherComponent::boxnotify_newobject(t_jbox *box)
     boxComponents.push_back(c);
     c->notify_canhilite(getLocked());
     boxnotify_zorder(box, c);
+    boxnotify_ignoreclick(box, c);
     boxnotify_hidden(box, c);
+    boxnotify_presentation(box, c);
     c->updateComponentBounds();
     t_symbol *hook = gensym("newpatcherview");
     if (zgetfn((t_object *)box, hook))
@@ -151,6 +154,21 @@ void PatcherComponent::boxnotify_hidden(t_jbox *box, BoxComponent *c)
     c->setVisible(shown);
     if (shown)
         c->repaint();
+}
+
+void PatcherComponent::boxnotify_presentation(t_jbox *box, BoxComponent *c)
+{
+    c->notify_presentation();
+    if (!c->isVisible())
+        selectBox(box, false);
+}
+
+void PatcherComponent::boxnotify_ignoreclick(t_jbox *box, BoxComponent *c)
+{
+    if (!getLocked())
+        return;
+    bool clicks = !jbox_get_ignoreclick(box);
+    c->setInterceptsMouseClicks(clicks, clicks);
 }
 
 void PatcherComponent::boxnotify_redrawcontents(t_jbox *box, BoxComponent *c)

@@ -183,6 +183,29 @@ TEST(PatcherComponent, HiddenBoxesShowOnlyWhereTheViewShowsThem)
     EXPECT_TRUE(pc.boxComponentFromBox(box_with_id(p, "b"))->isVisible());
 }
 
+TEST(PatcherComponent, IgnoreclickTakesEffectOnlyInALockedView)
+{
+    Patcher p(patcher_json({testbox_json("a", 10, 10, 1, 1, R"(, "ignoreclick": 1)")}));
+    EditingViewStandin view(p, 400, 300);
+    PatcherComponent &pc = view.component();
+    t_jbox *a = box_with_id(p, "a");
+    BoxComponent *c = pc.boxComponentFromBox(a);
+    bool self = false, children = false, was_self = false, was_children = false;
+    c->setInterceptsMouseClicks(true, false);
+    c->getInterceptsMouseClicks(was_self, was_children);
+    pc.boxnotify(gensym("ignoreclick"), a);
+    c->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self == was_self && children == was_children) << "unlocked: unchanged";
+    view.set_locked(true);
+    pc.boxnotify(gensym("ignoreclick"), a);
+    c->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self || children) << "locked";
+    jbox_set_ignoreclick(a, 0);
+    pc.boxnotify(gensym("ignoreclick"), a);
+    c->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self && children) << "locked, clicks taken again";
+}
+
 // ---- The scrollable area.
 
 TEST(PatcherComponent, AnEmptyPatcherCoversTheComponentFromTheCanvasOrigin)

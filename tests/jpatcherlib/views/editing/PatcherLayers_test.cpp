@@ -67,7 +67,7 @@ TEST(PatcherContentComponent, GridTilesHoldWholeCellsOfAbout512Pixels)
         Patcher p;
         set_gridsize(p, c.spacing, c.spacing);
         EditingViewStandin view(p, 400, 300);
-        view.component().ZoomTo(c.zoom);
+        view.set_zoom(c.zoom);
         PatcherContentComponent *content = view.component().getPatcherContentComponent();
         content->makeGridBrushImageCurrent();
         ASSERT_TRUE(content->getGridBrushImage().isValid()) << c.spacing;
@@ -110,7 +110,7 @@ TEST(PatcherContentComponent, ASpacingFarBelowAPixelCostsNoMoreThanTheTile)
     // row would otherwise mean billions of writes for one tile.
     Patcher p(patcher_json({}, {}, R"(, "gridsize": [1.0, 1.0])"));
     EditingViewStandin view(p, 400, 300);
-    view.component().ZoomTo(0.01);
+    view.set_zoom(0.01);
     auto start = std::chrono::steady_clock::now();
     juce::Image image = view.render(400, 300);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
