@@ -150,8 +150,10 @@ private:
     t_jpatcher *patcher;
     t_object *view;
     std::unique_ptr<PatcherContentComponent> content;
-    PatcherWorldComponent *world = nullptr;           // owned by the content
-    PatcherLayerComponent *background = nullptr;      // the layers: owned by the world
+    // The world and layers belong to their parents, which delete their
+    // children.
+    PatcherWorldComponent *world = nullptr;
+    PatcherLayerComponent *background = nullptr;
     PatcherLayerComponent *foreground = nullptr;
     PatcherLayerComponent *cords = nullptr;
     PatcherLayerComponent *tools = nullptr;
@@ -159,8 +161,8 @@ private:
     PatcherLayerComponent *presentationTools = nullptr;
     std::unique_ptr<ZoomController> zoom;
     std::unique_ptr<PatcherViewport> viewport;
-    std::unordered_map<t_jbox *, BoxComponent *> boxTable;
-    std::vector<BoxComponent *> boxComponents;        // owned by their layers
+    std::unordered_map<t_jbox *, std::unique_ptr<BoxComponent>> boxTable;
+    std::vector<BoxComponent *> boxComponents;        // in creation order
     std::vector<BoxComponent *> selectedBoxes;
     BoxComponent *editBox = nullptr;
     t_qelem *boundsQelem = nullptr;

@@ -6,6 +6,7 @@
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/mess.h"
@@ -86,8 +87,7 @@ void PatcherComponent::boxnotify_newobject(t_jbox *box)
     if (boxComponents.empty())
         repaint();
     clearSelection();
-    auto *c = new BoxComponent(this, box);
-    boxTable[box] = c;
+    BoxComponent *c = (boxTable[box] = std::make_unique<BoxComponent>(this, box)).get();
     boxComponents.push_back(c);
     c->notify_canhilite(getLocked());
     boxnotify_zorder(box, c);
@@ -112,8 +112,10 @@ void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
         if (s_boxfadetime > 0 && c->isShowing())
             juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);
         boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));
+        // Out of the table before it goes: its destructor asks the view
+        // about its layers, which must then find no component.
+        auto doomed = std::move(boxTable[box]);
         boxTable.erase(box);
-        delete c;
     }
     updateBounds(true);
     if (boxComponents.empty())
