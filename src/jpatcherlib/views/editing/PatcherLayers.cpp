@@ -328,8 +328,13 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
         }
         ig.setOrigin(-imageOrigin);
         paintEntireComponent(ig, false);
-        dirty = fullClear = false;
-        invalidated.clear();
+        // Changes outside what the context let us paint wait for a later one.
+        if (fullClear)
+            invalidated.clear();
+        else
+            invalidated.subtract(g.getClipBounds());
+        dirty = !invalidated.isEmpty();
+        fullClear = false;
     }
     g.setOpacity(opacity);
     g.drawImageAt(image, vx + c.x, vy + c.y);
