@@ -143,7 +143,22 @@ void PatcherContentComponent::paintGrid(juce::Graphics &g, juce::Point<int> orig
     int ax = anchor(origin.x, cellWidth, vx, gridImage.getWidth(), correctionX);
     int ay = anchor(origin.y, cellHeight, vy, gridImage.getHeight(), correctionY);
     g.setTiledImageFill(gridImage, ax, ay, 1.0f);
-    g.fillRect(vx, vy, vp->getMaximumVisibleWidth(), vp->getMaximumVisibleHeight());
+    juce::Rectangle<int> visible(vx, vy, vp->getMaximumVisibleWidth(), vp->getMaximumVisibleHeight());
+    if (gridLines) {
+        g.fillRect(visible);
+        return;
+    }
+    // A dot grid leaves most rows of the tile empty: only the rows that hold
+    // dots are filled, which costs a fraction of blending the whole area.
+    int h = gridImage.getHeight();
+    int top = ay + (int)std::floor((visible.getY() - ay) / (double)h) * h;
+    juce::RectangleList<int> rows;
+    for (; top < visible.getBottom(); top += h)
+        for (int row : dotRows)
+            if (auto strip = visible.getIntersection({visible.getX(), top + row, visible.getWidth(), 1});
+                !strip.isEmpty())
+                rows.addWithoutMerging(strip);
+    g.fillRectList(rows);
 }
 
 void PatcherContentComponent::makeGridBrushImageCurrent()
@@ -170,6 +185,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     imageColour = editing;
     // Below a pixel, cells collapse: each column or row of the tile is drawn
     // once, however many cells fall into it.
+    dotRows.clear();
     juce::Graphics tile(gridImage);
     if (lines) {
         tile.setColour(editing.contrasting(0.1f));
@@ -194,6 +210,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     for (int y : ys)
         for (int x : xs)
             gridImage.setPixelAt(x, y, dot);
+    dotRows = std::move(ys);
 }
 
 void PatcherContentComponent::paintEmptyHint(juce::Graphics &g, juce::Colour editing)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,6 +58,7 @@ private:
     double correctionX = 0, correctionY = 0;
     juce::Colour imageColour = juce::Colours::white;
     bool gridLines = false;
+    std::vector<int> dotRows;   // the rows of a dot tile that hold dots
 };
 
 // The square of 65,536 pixels that holds the layers; takes no clicks itself.

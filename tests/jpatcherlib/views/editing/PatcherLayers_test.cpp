@@ -104,6 +104,33 @@ TEST(PatcherContentComponent, GridLinesAndDotsSwitchWithTheViewsGrid)
     EXPECT_EQ(content->getGridBrushImage().getPixelAt(5, 5).getAlpha(), 0);
 }
 
+TEST(PatcherContentComponent, GridDotsAndLinesLieOnTheCanvasGridWhereverTheViewScrolls)
+{
+    Patcher p(patcher_json({testbox_json("a", 2000, 2000)}));
+    set_gridsize(p, 10, 10);
+    set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
+    EditingViewStandin view(p, 400, 300);
+    PatcherComponent &pc = view.component();
+    juce::Colour white = juce::Colours::white, dot = white.contrasting(0.2f), line = white.contrasting(0.1f);
+    struct Case {
+        juce::Point<int> scroll;
+        bool lines;
+    } cases[] = {{{0, 0}, false}, {{3, 7}, false}, {{517, 1033}, false}, {{3, 7}, true}};
+    for (const Case &c : cases) {
+        view.set_grid(c.lines);
+        pc.getViewport()->setViewPosition(c.scroll.x, c.scroll.y);
+        juce::Image image = view.render(400, 300);
+        // The canvas point (x, y) shows at (x, y) less the scroll.
+        for (int y = c.scroll.y + 5; y < c.scroll.y + 250; y += 5)
+            for (int x = c.scroll.x + 5; x < c.scroll.x + 350; x += 5) {
+                juce::Colour seen = image.getPixelAt(x - c.scroll.x, y - c.scroll.y);
+                bool onX = x % 10 == 0, onY = y % 10 == 0;
+                juce::Colour want = c.lines ? (onX || onY ? line : white) : (onX && onY ? dot : white);
+                ASSERT_EQ(seen.getARGB(), want.getARGB()) << "canvas " << x << ", " << y << " lines " << c.lines;
+            }
+    }
+}
+
 TEST(PatcherContentComponent, ASpacingFarBelowAPixelCostsNoMoreThanTheTile)
 {
     // Zoom 0.01 with a spacing of 1 (as a file may give it): 51,200 cells a
