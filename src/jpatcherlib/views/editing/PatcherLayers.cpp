@@ -221,9 +221,29 @@ void PatcherContentComponent::paintEmptyHint(juce::Graphics &g, juce::Colour edi
                      3, 0.7f);
 }
 
-void PatcherContentComponent::paintOverChildren(juce::Graphics &)
+std::unique_ptr<juce::ComponentTraverser> PatcherContentComponent::createKeyboardFocusTraverser()
 {
-    // The rubber band and the drop frame come with the pointer handling.
+    return std::make_unique<PatcherKeyboardFocusTraverser>(owner);
+}
+
+void PatcherContentComponent::paintOverChildren(juce::Graphics &g)
+{
+    if (owner->getRubberBandShown()) {
+        juce::Graphics::ScopedSaveState keep(g);
+        g.setOrigin(owner->getWorldComponent()->getPosition());
+        juce::Rectangle<int> band = owner->getRubberBand();
+        g.setColour(juce::Colours::black);
+        g.drawRect(band, 1);
+        g.setColour(juce::Colours::lightblue.withAlpha(0.5f));
+        g.fillRect(band);
+    }
+    if (owner->getDragAndDropActive()) {
+        PatcherViewport *vp = owner->getViewport();
+        g.setColour(juce::Colours::mediumblue.withAlpha(0.25f));
+        g.drawRect(juce::Rectangle<int>(vp->getViewPositionX(), vp->getViewPositionY(), vp->getViewWidth(),
+                                        vp->getViewHeight()),
+                   6);
+    }
 }
 
 void PatcherContentComponent::mouseMove(const juce::MouseEvent &e) { owner->mouseMove(e); }

@@ -205,6 +205,32 @@ TEST(PatcherContentComponent, AnEmptyUnlockedViewAsksForADoubleClick)
     EXPECT_EQ(pixels_other_than(view.render(400, 300), middle, juce::Colours::white), 0) << "one box: no hint";
 }
 
+TEST(PatcherContentComponent, TheRubberBandAndTheDropFrameLieOverTheBoxes)
+{
+    Patcher p(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20, 0)}));
+    set_gridsize(p, 1000, 1000);
+    set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
+    EditingViewStandin view(p, 400, 300);
+    PatcherComponent &pc = view.component();
+    int x0, y0, x1, y1;
+    pc.canvasToWorld(0, 0, x0, y0);
+    pc.canvasToWorld(100, 50, x1, y1);
+    pc.setRubberBand(true, juce::Rectangle<int>(juce::Point<int>(x0, y0), juce::Point<int>(x1, y1)));
+    juce::Image image = view.render(400, 300);
+    juce::Colour inside = image.getPixelAt(90, 40);
+    EXPECT_GT(inside.getBlue(), inside.getRed()) << "light blue over white";
+    // The black outline, under the half-transparent fill.
+    EXPECT_LT(image.getPixelAt(50, 0).getBrightness(), inside.getBrightness() - 0.3f);
+    EXPECT_LT(image.getPixelAt(99, 25).getBrightness(), inside.getBrightness() - 0.3f);
+    EXPECT_NE(image.getPixelAt(150, 40).getARGB(), inside.getARGB()) << "outside the band";
+    pc.setRubberBand(false, {});
+    pc.setDragAndDropActive(true);
+    image = view.render(400, 300);
+    EXPECT_EQ(image.getPixelAt(90, 40).getARGB(), juce::Colours::white.getARGB());
+    EXPECT_GT(image.getPixelAt(200, 3).getBlue(), image.getPixelAt(200, 3).getRed()) << "the frame";
+    EXPECT_EQ(image.getPixelAt(200, 8).getARGB(), juce::Colours::white.getARGB()) << "6 pixels wide";
+}
+
 TEST(PatcherContentComponent, ASnapshotPaintsTheLockedBackground)
 {
     Patcher p(patcher_json({testbox_json("a", 600, 400)}));
