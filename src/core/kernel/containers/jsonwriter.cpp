@@ -2,7 +2,9 @@
 // dictionary entries in insertion order, arrays on one line. Its output is
 // read back by the JSON reader, so every value is written in a form that
 // reader turns into the same atom. Nesting is walked with a stack of its
-// own, never by recursion, and numbers never follow the process locale.
+// own, never by recursion, and numbers never follow the process locale. An
+// object value answering "getsize" and "getindex" is written as an array,
+// each element asked for only when the one before it is written.
 #include "core/kernel/containers/jsonwriter.h"
 
 #include <array>
@@ -409,11 +411,22 @@ private:
             const char *text = string_getptr((t_string *)o);
             text = text ? text : "";
             put_text_value(m_out, text, strlen(text));
+        } else if (is_list_object(o)) {
+            open_list(o);
         } else {
             m_out.put_literal("null");
             return ERR_GENERIC;
         }
         return ERR_NONE;
+    }
+
+    // An object that hands out its elements one at a time ("getsize",
+    // "getindex"), as a patcher's save does with its boxes.
+    static bool is_list_object(t_object *o)
+    {
+        static t_symbol *const getsize = gensym("getsize");
+        static t_symbol *const getindex = gensym("getindex");
+        return zgetfn(o, getsize) && zgetfn(o, getindex);
     }
 
     t_err value(const t_atom *a)
@@ -493,7 +506,8 @@ private:
             value(&f.atoms[i]);
         } else {
             t_atom a{};
-            object_method(f.object, gensym("getindex"), i, &a);
+            static t_symbol *const getindex = gensym("getindex");
+            object_method(f.object, getindex, i, &a);
             value(&a);
         }
     }

@@ -132,9 +132,11 @@ AttrPlan plan_of(t_class *c, t_symbol *name)
     plan.defaultname = class_attr_attr_get(c, name, JSYM("defaultname")) != nullptr;
     plan.attr = class_attr_get(c, name);
     plan.array = is_array_attribute(plan.attr, name);
+    // Asked by its message name ("getrect"): the bare name would answer
+    // the setter.
     void *attr = nullptr;
     long get = 0;
-    plan.getter = class_attr_method(c, name, &attr, &get);
+    plan.getter = class_attr_method(c, gensym((std::string("get") + name->s_name).c_str()), &attr, &get);
     if (attr != plan.attr || !get)
         plan.getter = nullptr;
     t_symbol *source = plan.defaultname ? JSYM("defaultname") : JSYM("default");

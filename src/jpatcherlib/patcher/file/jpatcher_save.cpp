@@ -1,7 +1,8 @@
 // Writing a patcher into its "patcher" dictionary and the file's JSON text,
 // and the arrays of wrapped boxes and cords that saving and copying share.
 // The file save (jpatcher_file.cpp), the clipboard and the object box of a
-// subpatcher call these.
+// subpatcher call these. The file's text streams its boxes and cords: each
+// is turned into a dictionary only while the writer writes it.
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
@@ -36,6 +38,9 @@ namespace {
 
 // The outermost patcher of the save in progress, or null.
 t_jpatcher *s_saving = nullptr;
+// The patcher whose text is being written: its boxes and cords go into its
+// dictionary as streamed lists, not as arrays of dictionaries.
+t_jpatcher *s_streaming = nullptr;
 
 // The settings a patcher file holds, in the order they are written.
 const char *const k_settings_before_bgcolor[] = {"fileversion", "rect"};
@@ -87,6 +92,98 @@ t_err append_wrapped(t_dictionary *d, t_symbol *arraykey, t_symbol *wrapkey, con
         atom_setobj(&atoms.back(), wrapped);
     }
     return dictionary_appendatoms(d, arraykey, (long)atoms.size(), atoms.data());
+}
+
+// ---- streamed lists ----
+
+// The boxes or cords of a patcher whose text is being written, as a list the
+// JSON writer reads by "getsize" and "getindex". Each element is appended to
+// the same pair of dictionaries ({ key : { ... } }), cleared between elements:
+// the writer asks for the next one only once it has written the last, so a
+// save holds one box's dictionary at a time and writes the bytes the arrays
+// of wrapped dictionaries would.
+struct t_savelist {
+    t_object s_obj;
+    t_object **s_items;      // the boxes or cords in file order (sysmem)
+    long s_count;
+    t_dictionary *s_outer;   // { key : s_inner }, handed out for each element
+    t_dictionary *s_inner;
+};
+
+void *savelist_getsize(t_savelist *x)
+{
+    return (void *)(t_ptr_int)x->s_count;
+}
+
+void savelist_getindex(t_savelist *x, long i, t_atom *a)
+{
+    atom_setlong(a, 0);
+    a->a_type = ATOMTYPE_NONE;
+    if (i < 0 || i >= x->s_count || !x->s_outer || dictionary_clear(x->s_inner) != ERR_NONE)
+        return;
+    dictionary_readonly(x->s_inner, 1);
+    append_object(x->s_items[i], x->s_inner);
+    atom_setobj(a, x->s_outer);
+}
+
+void savelist_free(t_savelist *x)
+{
+    sysmem_freeptr(x->s_items);
+    if (x->s_outer)
+        object_free(x->s_outer);   // and the inner dictionary in it
+}
+
+t_class *savelist_class()
+{
+    static t_class *const c = [] {
+        t_class *made = class_new("jpatcher_savelist", nullptr, (method)savelist_free, (long)sizeof(t_savelist),
+                                  nullptr, 0);
+        if (made) {
+            class_addmethod(made, (method)savelist_getsize, "getsize", ATOMTYPE_CANT, 0);
+            class_addmethod(made, (method)savelist_getindex, "getindex", ATOMTYPE_CANT, 0);
+            class_register(JSYM("nobox"), made);
+        }
+        return made;
+    }();
+    return c;
+}
+
+// Adds a streamed list of the items under the key, each wrapped as
+// { wrapkey : ... }; the dictionary owns it.
+template <typename Item>
+t_err append_streamed(t_dictionary *d, t_symbol *arraykey, t_symbol *wrapkey, const std::vector<Item *> &items)
+{
+    t_class *c = savelist_class();
+    auto *x = c ? (t_savelist *)object_alloc(c) : nullptr;
+    if (!x)
+        return ERR_GENERIC;
+    x->s_items = (t_object **)sysmem_newptr((long)(sizeof(t_object *) * (items.size() + 1)));
+    x->s_outer = dictionary_new();
+    x->s_inner = x->s_outer ? dictionary_new() : nullptr;
+    if (!x->s_items || !x->s_inner || dictionary_appenddictionary(x->s_outer, wrapkey, (t_object *)x->s_inner)) {
+        if (x->s_inner)
+            object_free(x->s_inner);
+        object_free(x);
+        return ERR_GENERIC;
+    }
+    dictionary_readonly(x->s_outer, 1);
+    for (Item *item : items)
+        x->s_items[x->s_count++] = (t_object *)item;
+    if (dictionary_appendobject(d, arraykey, (t_object *)x) != ERR_NONE) {
+        object_free(x);
+        return ERR_GENERIC;
+    }
+    return ERR_NONE;
+}
+
+// The boxes front to back and the cords oldest first, as streamed lists.
+void append_streamed_contents(t_jpatcher *x, t_dictionary *p)
+{
+    std::vector<t_jbox *> boxes = jpatcher_boxvector(x);
+    append_streamed(p, JSYM("boxes"), ps_box, std::vector<t_jbox *>(boxes.rbegin(), boxes.rend()));
+    std::vector<t_jpatchline *> lines = jpatcher_linevector(x);
+    append_streamed(p, JSYM("lines"), JSYM("patchline"),
+                    std::vector<t_jpatchline *>(lines.rbegin(), lines.rend()));
 }
 
 } // namespace
@@ -157,8 +254,11 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
 {
     if (!x || !d)
         return ERR_GENERIC;
-    if (!s_saving)
+    bool outermost = !s_saving;
+    if (outermost)
         s_saving = x;
+    bool streamed = s_streaming == x;
+    s_streaming = nullptr;
     t_object *view = x->p_saveview ? x->p_saveview : jpatcher_get_firstview(x);
     x->p_saveview = nullptr;
     bool visible = false;
@@ -171,7 +271,7 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
     }
     t_dictionary *p = dictionary_new();
     if (!p) {
-        if (s_saving == x)
+        if (outermost)
             s_saving = nullptr;
         return ERR_GENERIC;
     }
@@ -180,15 +280,19 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
     if (visible && x->p_box && s_saving != x && object_classname(x->p_box) != JSYM("bpatcher"))
         dictionary_appendlong(p, ps_visible, 1);
     if (!x->p_savingdefault) {
-        jpatcher_doappendboxestodictionary(x, p, 0);
-        jpatcher_doappendlinestodictionary(x, p, 0);
+        if (streamed) {
+            append_streamed_contents(x, p);
+        } else {
+            jpatcher_doappendboxestodictionary(x, p, 0);
+            jpatcher_doappendlinestodictionary(x, p, 0);
+        }
         if (t_object *hub = jpatcher_gethub(x, 0))
             object_method(hub, gensym("appendtodictionary"), p);
     }
     t_object *definer = nullptr;
     if (object_obex_lookup(x, JSYM("##attributedefiner##"), &definer) == ERR_NONE && definer)
         object_method(definer, JSYM("saveattributes"), x, p);
-    if (s_saving == x)
+    if (outermost)
         s_saving = nullptr;
     return ERR_NONE;
 }
@@ -203,9 +307,18 @@ t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length)
         return ERR_GENERIC;
     t_dictionary *d = dictionary_new();
     t_object *writer = d ? jsonwriter_new() : nullptr;
+    // The boxes are appended while the text is written: the save stays the
+    // outermost one until then, so that subpatchers know they are inside it.
+    bool outermost = !s_saving;
+    if (outermost)
+        s_saving = x;
+    s_streaming = x;
     t_err err = writer ? jpatcher_appendtodictionary(x, d) : ERR_GENERIC;
+    s_streaming = nullptr;
     if (err == ERR_NONE)
         err = jsonwriter_writedictionary(writer, (t_object *)d);
+    if (outermost)
+        s_saving = nullptr;
     if (err == ERR_NONE && jsonwriter_getoutput(writer, text) == ERR_NONE && *text) {
         jsonwriter_detachoutput(writer, 1);
         if (length)

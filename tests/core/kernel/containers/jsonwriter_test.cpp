@@ -131,6 +131,59 @@ TEST_F(JsonWriter, SmallDictionariesAndArrays)
     EXPECT_EQ(output(), "[ 1, 0.25, \"x\" ]");
 }
 
+// A list handing out its elements one at a time, each refilled into the same
+// dictionary: it writes right only when each element is written before the
+// next is asked for.
+struct StreamedList {
+    t_object obj;
+    long count;
+    t_dictionary *element;
+};
+
+void *streamed_getsize(StreamedList *x)
+{
+    return (void *)(t_ptr_int)x->count;
+}
+
+void streamed_getindex(StreamedList *x, long i, t_atom *a)
+{
+    dictionary_clear(x->element);
+    dictionary_appendlong(x->element, gensym("index"), i);
+    atom_setobj(a, x->element);
+}
+
+TEST_F(JsonWriter, ObjectsAnsweringGetsizeAndGetindexAreWrittenAsArraysOneElementAtATime)
+{
+    static t_class *c = [] {
+        t_class *made = class_new("jsonwriter_test_streamedlist", nullptr, nullptr, (long)sizeof(StreamedList),
+                                  nullptr, 0);
+        class_addmethod(made, (method)streamed_getsize, "getsize", ATOMTYPE_CANT, 0);
+        class_addmethod(made, (method)streamed_getindex, "getindex", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    auto *list = (StreamedList *)object_alloc(c);
+    list->count = 3;
+    list->element = keep(dictionary_new());
+    t_dictionary *streamed = keep(dictionary_new());
+    dictionary_appendobject(streamed, gensym("boxes"), (t_object *)list);
+
+    t_atom elements[3];
+    for (int i = 0; i < 3; i++) {
+        t_dictionary *e = dictionary_new();
+        dictionary_appendlong(e, gensym("index"), i);
+        atom_setobj(elements + i, e);
+    }
+    t_dictionary *gathered = keep(dictionary_new());
+    dictionary_appendatoms(gathered, gensym("boxes"), 3, elements);
+
+    std::string expected = write_dict(gathered);
+    EXPECT_NE(expected.find("\"index\" : 2"), std::string::npos);
+    object_free(writer);
+    writer = jsonwriter_new();
+    EXPECT_EQ(write_dict(streamed), expected);
+}
+
 TEST_F(JsonWriter, AtomsByType)
 {
     struct Case {
