@@ -37,6 +37,7 @@ void *boxlayer_new(t_symbol *name)
 
 void boxlayer_free(t_boxlayer *x)
 {
+    boxlayer_forget_pieces(x);
     if (x->context)
         jgraphics_destroy(x->context);
     if (x->surface)
@@ -113,6 +114,7 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
     }
     if (layer->context)
         jgraphics_destroy(layer->context);
+    boxlayer_forget_pieces(layer);
     if (layer->surface)
         jgraphics_surface_destroy(layer->surface);
     layer->context = nullptr;
@@ -133,6 +135,8 @@ t_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name)
         return -1;
     jgraphics_destroy(layer->context);
     layer->context = nullptr;
+    if (layer->imageZoom == layer->zoom)
+        boxlayer_choose_copy(layer);
     return 0;
 }
 
@@ -144,7 +148,10 @@ t_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, 
         return -1;
     if (layer->imageZoom == layer->zoom) {
         jgraphics_translate(g, x, y);
-        jgraphics_image_surface_draw_fast(g, layer->surface);
+        if (layer->pieces)
+            boxlayer_draw_pieces(layer, g);
+        else
+            jgraphics_image_surface_draw_fast(g, layer->surface);
         jgraphics_translate(g, -x, -y);
         return 0;
     }
