@@ -36,7 +36,7 @@ constexpr size_t k_most_pieces = 8;
 // The set-up of one copy costs about as much as blending this many pixels;
 // copying an opaque pixel from RGB about a third of blending it (as
 // counted with callgrind).
-constexpr int k_piece_cost = 40;
+constexpr int k_piece_cost = 55;
 // Opaque columns worth a copy of their own.
 constexpr int k_least_opaque_area = 64;
 
@@ -89,6 +89,34 @@ std::vector<juce::Rectangle<int>> painted_rectangles(const juce::Image::BitmapDa
     return done;
 }
 
+int rectangle_cost(const juce::Rectangle<int> &r)
+{
+    return k_piece_cost + r.getWidth() * r.getHeight();
+}
+
+// Joins two rectangles into the one around both while that costs less to
+// copy and meets no third (whose pixels would be copied twice).
+void join_neighbours(std::vector<juce::Rectangle<int>> &rects)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; i++)
+            for (size_t j = i + 1; j < rects.size() && !joined; j++) {
+                juce::Rectangle<int> both = rects[i].getUnion(rects[j]);
+                if (rectangle_cost(both) >= rectangle_cost(rects[i]) + rectangle_cost(rects[j]))
+                    continue;
+                bool meets_third = false;
+                for (size_t k = 0; k < rects.size(); k++)
+                    meets_third |= k != i && k != j && both.intersects(rects[k]);
+                if (meets_third)
+                    continue;
+                rects[i] = both;
+                rects.erase(rects.begin() + (long)j);
+                joined = true;
+            }
+    }
+}
+
 bool column_opaque(const juce::Image::BitmapData &pixels, int x, const juce::Rectangle<int> &r)
 {
     for (int y = r.getY(); y < r.getBottom(); y++)
@@ -133,6 +161,7 @@ std::optional<std::vector<Patch>> painted_patches(const juce::Image &image)
     std::vector<juce::Rectangle<int>> painted = painted_rectangles(pixels);
     if (painted.size() > k_most_pieces)
         return std::nullopt;
+    join_neighbours(painted);
     std::vector<Patch> patches;
     for (const auto &r : painted)
         split_opaque(pixels, r, patches);
