@@ -198,6 +198,11 @@ void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s)
         jgraphics_image_draw_fast_at(g, s->image, 0, 0);
 }
 
+bool jgraphics_draws_images_opaque(t_jgraphics *g)
+{
+    return g && g->state->color.getAlpha() == 255;
+}
+
 void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int dx, int dy)
 {
     juce::Graphics *target = jgraphics_graphics(g);

@@ -87,7 +87,8 @@ t_boxlayer *jbox_get_layer(t_object *box, t_object *view, t_symbol *name)
 {
     if (!box || !view || !name)
         return nullptr;
-    return (t_boxlayer *)object_method(view, gensym("getboxlayer"), box, name);
+    static t_symbol *getboxlayer = gensym("getboxlayer");   // asked at every start and paint of a layer
+    return (t_boxlayer *)object_method(view, getboxlayer, box, name);
 }
 
 t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height)
@@ -148,10 +149,7 @@ t_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, 
         return -1;
     if (layer->imageZoom == layer->zoom) {
         jgraphics_translate(g, x, y);
-        if (layer->pieces)
-            boxlayer_draw_pieces(layer, g);
-        else
-            jgraphics_image_surface_draw_fast(g, layer->surface);
+        boxlayer_copy_image(layer, g);
         jgraphics_translate(g, -x, -y);
         return 0;
     }

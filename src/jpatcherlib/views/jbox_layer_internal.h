@@ -30,9 +30,11 @@ struct t_boxlayer {
 void boxlayer_choose_copy(t_boxlayer *layer);
 // Drops the pieces, copying the whole image again (before the image goes).
 void boxlayer_forget_pieces(t_boxlayer *layer);
-// Copies the pieces into the context as the whole image would be copied
-// with its top-left at the user origin. Only with pieces.
-void boxlayer_draw_pieces(t_boxlayer *layer, t_jgraphics *g);
+// Copies the image at its own pixel size with its top-left at the user
+// origin, as jgraphics_image_surface_draw_fast does: by its pieces when it
+// has them and the context draws images opaque (a translucent copy by
+// pieces can differ from a whole one by a step of the toolkit's rounding).
+void boxlayer_copy_image(t_boxlayer *layer, t_jgraphics *g);
 
 // The largest zoom an image is made at; beyond it the image is scaled.
 inline constexpr double k_boxlayer_maxzoom = 4.0;

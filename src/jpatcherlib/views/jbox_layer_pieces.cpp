@@ -204,8 +204,12 @@ void boxlayer_choose_copy(t_boxlayer *layer)
     layer->pieces = pieces.release();
 }
 
-void boxlayer_draw_pieces(t_boxlayer *layer, t_jgraphics *g)
+void boxlayer_copy_image(t_boxlayer *layer, t_jgraphics *g)
 {
+    if (!layer->pieces || !jgraphics_draws_images_opaque(g)) {
+        jgraphics_image_surface_draw_fast(g, layer->surface);
+        return;
+    }
     for (const BoxLayerPieces::Piece &p : layer->pieces->pieces)
         jgraphics_image_draw_fast_at(g, p.image, p.x, p.y);
 }

@@ -1,8 +1,8 @@
 // Copying finished layer images by pieces: whatever a layer holds (opaque
 // fills with soft edges, a sparse frame, soft shapes, nothing, scattered
 // dots), the copy leaves exactly the pixels that copying the whole image
-// leaves, over a half-transparent background and at a fractional origin;
-// and the cheap copy is taken where it pays.
+// leaves, over a half-transparent background, at a fractional origin and
+// at less than full opacity; and the cheap copy is taken where it pays.
 #include "jpatcherlib/views/jbox_layer_internal.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +46,17 @@ struct Layer {
 };
 
 // The layer copied at a fractional origin over a half-transparent
-// background, whole or by its pieces.
-juce::Image copied(t_boxlayer &layer, bool by_pieces)
+// background at the opacity given, whole or as the layer chose.
+juce::Image copied(t_boxlayer &layer, double opacity, bool as_chosen)
 {
     t_jsurface *target = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 80, 60);
     t_jgraphics *g = jgraphics_create(target);
     fill_rect(g, 0.2, 0.4, 0.6, 0.5, 0, 0, 40, 60);
     fill_rect(g, 0.9, 0.8, 0.1, 1, 40, 0, 40, 60);
-    jgraphics_set_source_rgba(g, 0, 0, 0, 1);
+    jgraphics_set_source_rgba(g, 0, 0, 0, opacity);
     jgraphics_translate(g, 20.4, 17.6);
-    if (by_pieces)
-        boxlayer_draw_pieces(&layer, g);
+    if (as_chosen)
+        boxlayer_copy_image(&layer, g);
     else
         jgraphics_image_surface_draw_fast(g, layer.surface);
     jgraphics_destroy(g);
@@ -107,17 +107,19 @@ TEST(BoxLayerPieces, CopiesLeaveThePixelsOfTheWholeImage)
     };
     for (const Case &c : cases) {
         Layer l(c.figure);
-        juce::Image whole = copied(l.layer, false);
+        juce::Image whole[] = {copied(l.layer, 1, false), copied(l.layer, 0.4, false)};
         boxlayer_choose_copy(&l.layer);
         EXPECT_EQ(l.layer.pieces != nullptr, c.by_pieces) << c.name;
         if (!l.layer.pieces)
             continue;
-        juce::Image pieces = copied(l.layer, true);
-        int differing = 0;
-        for (int y = 0; y < whole.getHeight(); y++)
-            for (int x = 0; x < whole.getWidth(); x++)
-                differing += whole.getPixelAt(x, y) != pieces.getPixelAt(x, y);
-        EXPECT_EQ(differing, 0) << c.name;
+        juce::Image pieces[] = {copied(l.layer, 1, true), copied(l.layer, 0.4, true)};
+        for (int i = 0; i < 2; i++) {
+            int differing = 0;
+            for (int y = 0; y < whole[i].getHeight(); y++)
+                for (int x = 0; x < whole[i].getWidth(); x++)
+                    differing += whole[i].getPixelAt(x, y) != pieces[i].getPixelAt(x, y);
+            EXPECT_EQ(differing, 0) << c.name << (i ? ", translucent" : "");
+        }
     }
 }
 
