@@ -194,11 +194,22 @@ void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *s, t_rect src, t_r
 
 void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s)
 {
+    if (s)
+        jgraphics_image_draw_fast_at(g, s->image, 0, 0);
+}
+
+bool jgraphics_draws_images_opaque(t_jgraphics *g)
+{
+    return g && g->state->color.getAlpha() == 255;
+}
+
+void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int dx, int dy)
+{
     juce::Graphics *target = jgraphics_graphics(g);
-    if (!s || !s->image.isValid() || !target)
+    if (!image.isValid() || !target)
         return;
     float x = 0, y = 0;
     jgraphics_get_user_to_screen_transform(g).transformPoint(x, y);
     target->setColour(g->state->color);
-    target->drawImageAt(s->image, (int)x, (int)y);
+    target->drawImageAt(image, (int)x + dx, (int)y + dy);
 }

@@ -62,6 +62,14 @@ t_jsurface *jgraphics_image_surface_create_from_juce_image(const juce::Image &im
 // The image a surface holds (shared, not copied); a null image for a null
 // surface or a component's target.
 juce::Image jgraphics_image_surface_get_juce_image(t_jsurface *s);
+// The image unscaled, its top-left (dx, dy) target pixels from the whole
+// pixel where jgraphics_image_surface_draw_fast puts a surface's: copies a
+// part of an image to the pixels a whole-image copy would give it.
+void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int dx, int dy);
+// True when images are drawn at full opacity (the last solid colour is
+// opaque): only then does a copy by parts leave the pixels of a whole copy,
+// since the toolkit rounds a translucent copy differently at run ends.
+bool jgraphics_draws_images_opaque(t_jgraphics *g);
 // jgraphics_image_surface_create_for_data after premultiplying ARGB pixels in place.
 t_jsurface *jgraphics_image_surface_create_for_data_premult(unsigned char *data, t_jgraphics_format format,
                                                             long width, long height, long rowbytes,

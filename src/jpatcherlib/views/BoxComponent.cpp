@@ -315,7 +315,8 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transfo
     if (fileDragHighlight)
         stroke_rounded(s.g, {0, 0, s.r.width, s.r.height}, s.p.d_cornersize,
                        toolkit_colour(juce::Colours::lightblue, 0.65), 4);
-    callClassDrawing(s, g, gensym("paint"));
+    static t_symbol *paint = gensym("paint");
+    callClassDrawing(s, g, paint);
 
     endPaint(s);
 }

@@ -37,6 +37,7 @@ void *boxlayer_new(t_symbol *name)
 
 void boxlayer_free(t_boxlayer *x)
 {
+    boxlayer_forget_pieces(x);
     if (x->context)
         jgraphics_destroy(x->context);
     if (x->surface)
@@ -86,7 +87,8 @@ t_boxlayer *jbox_get_layer(t_object *box, t_object *view, t_symbol *name)
 {
     if (!box || !view || !name)
         return nullptr;
-    return (t_boxlayer *)object_method(view, gensym("getboxlayer"), box, name);
+    static t_symbol *getboxlayer = gensym("getboxlayer");   // asked at every start and paint of a layer
+    return (t_boxlayer *)object_method(view, getboxlayer, box, name);
 }
 
 t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height)
@@ -113,6 +115,7 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
     }
     if (layer->context)
         jgraphics_destroy(layer->context);
+    boxlayer_forget_pieces(layer);
     if (layer->surface)
         jgraphics_surface_destroy(layer->surface);
     layer->context = nullptr;
@@ -133,6 +136,8 @@ t_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name)
         return -1;
     jgraphics_destroy(layer->context);
     layer->context = nullptr;
+    if (layer->imageZoom == layer->zoom)
+        boxlayer_choose_copy(layer);
     return 0;
 }
 
@@ -144,7 +149,7 @@ t_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, 
         return -1;
     if (layer->imageZoom == layer->zoom) {
         jgraphics_translate(g, x, y);
-        jgraphics_image_surface_draw_fast(g, layer->surface);
+        boxlayer_copy_image(layer, g);
         jgraphics_translate(g, -x, -y);
         return 0;
     }

@@ -6,6 +6,8 @@
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/views/jbox_layer.h"
 
+struct BoxLayerPieces;
+
 // One cached layer: an object of class "boxlayer" in "nobox".
 struct t_boxlayer {
     t_object ob;
@@ -17,7 +19,22 @@ struct t_boxlayer {
     t_jsurface *surface;   // the image, or null; owned
     t_jgraphics *context;  // between start and end, or null; owned
     long invalid;          // nonzero: redraw before use
+    BoxLayerPieces *pieces;  // the parts of the image that hold paint, copied
+                             // in its place; null: copy the whole image. Owned
 };
+
+// Chooses how the image just drawn is copied on later paints: kept in RGB
+// when every pixel is opaque, or cut into the pieces that hold paint when
+// that is cheaper; the pixels copied stay the same. For images at the view's
+// own zoom, after drawing into them.
+void boxlayer_choose_copy(t_boxlayer *layer);
+// Drops the pieces, copying the whole image again (before the image goes).
+void boxlayer_forget_pieces(t_boxlayer *layer);
+// Copies the image at its own pixel size with its top-left at the user
+// origin, as jgraphics_image_surface_draw_fast does: by its pieces when it
+// has them and the context draws images opaque (a translucent copy by
+// pieces can differ from a whole one by a step of the toolkit's rounding).
+void boxlayer_copy_image(t_boxlayer *layer, t_jgraphics *g);
 
 // The largest zoom an image is made at; beyond it the image is scaled.
 inline constexpr double k_boxlayer_maxzoom = 4.0;
