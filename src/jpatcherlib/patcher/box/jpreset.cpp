@@ -526,8 +526,19 @@ void jpreset_execute(t_jpreset *x, t_atom_long n)
         long ac = 0;
         t_atom *av = nullptr;
         if (atomarray_copyatoms(jpreset_nthbuf(x, n), &ac, &av) == ERR_NONE && ac >= 2) {
+            // A message may free this very box (through scripting, say):
+            // the walk ends with it.
             x->j_busy = 1;
-            jpreset_walkrecords(ac, av, PresetForm::memory, [&](long at, long length) { recall_record(av + at, length); });
+            bool alive = true;
+            jpreset_walkrecords(ac, av, PresetForm::memory, [&](long at, long length) {
+                if (alive)
+                    recall_record(av + at, length);
+                alive = alive && object_isalive(x);
+            });
+            if (!alive) {
+                sysmem_freeptr(av);
+                return;
+            }
             x->j_busy = 0;
         }
         sysmem_freeptr(av);
