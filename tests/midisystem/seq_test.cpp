@@ -317,3 +317,92 @@ TEST_F(SeqFileObject, WritesAndReadsBothKindsAndAFormatOneFileKeepsTheSequence)
 }
 
 } // namespace
+
+namespace {
+
+// Runs a command and gives its standard output; "" when it could not run.
+std::string run(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool have_midicsv()
+{
+    return system("command -v midicsv >/dev/null 2>&1 && command -v csvmidi >/dev/null 2>&1") == 0;
+}
+
+std::vector<uint8_t> bytes_of(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(SeqFiles, MidicsvDecodesWhatIsWrittenAndCsvmidiFilesReadAsExpected)
+{
+    if (!have_midicsv())
+        GTEST_SKIP() << "midicsv and csvmidi are not installed";
+    char folder[] = "/tmp/zunseqcsvXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string dir = folder;
+
+    // Ticks at ms x 0.192 with the fraction carried: 10 ms is 1.92 ticks,
+    // so three steps of 10 ms give 1, 2 and 2 ticks (5.76 in all).
+    std::vector<Event> events = {{0, {0x90, 60, 100, 0}}, {10, {0x90, 62, 90, 0}}, {10, {0x80, 60, 0, 0}},
+                                 {10, {0xC3, 4, 0, 0}},   {65535, {0xFE, 0, 0, 0}}, {4465, {0x80, 62, 0, 0}}};
+    std::vector<uint8_t> bytes = zun::seq::write_midi(events);
+    std::string written = dir + "/written.mid";
+    std::ofstream(written, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+    EXPECT_EQ(run("midicsv " + written),
+              "0, 0, Header, 0, 1, 96\n"
+              "1, 0, Start_track\n"
+              "1, 0, Note_on_c, 0, 60, 100\n"
+              "1, 1, Note_on_c, 0, 62, 90\n"
+              "1, 3, Note_off_c, 0, 60, 0\n"
+              "1, 5, Program_c, 3, 4\n"
+              "1, 13445, Note_off_c, 0, 62, 0\n"
+              "1, 13445, End_track\n"
+              "0, 0, End_of_file\n");
+
+    struct Case {
+        const char *what;
+        const char *csv;
+        const char *flags;
+        const char *events;
+    } cases[] = {
+        {"running status",
+         "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Note_on_c, 0, 60, 100\n1, 96, Note_on_c, 0, 62, 80\n"
+         "1, 96, End_track\n0, 0, End_of_file\n",
+         "", "0:144,60,100,0 | 500:144,62,80,0"},
+        {"no running status",
+         "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Note_on_c, 0, 60, 100\n1, 96, Note_on_c, 0, 62, 80\n"
+         "1, 96, End_track\n0, 0, End_of_file\n",
+         "-x", "0:144,60,100,0 | 500:144,62,80,0"},
+        {"a tempo change and sysex",
+         "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Tempo, 250000\n1, 96, System_exclusive, 3, 1, 2, 247\n"
+         "1, 96, End_track\n0, 0, End_of_file\n",
+         "", "250:240,1,2,247"},
+        {"a delay over 65535 ms",
+         "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 15360, Note_on_c, 0, 60, 1\n1, 15360, End_track\n"
+         "0, 0, End_of_file\n",
+         "", "65535:254,0,0,0 | 14465:144,60,1,0"},
+    };
+    for (const Case &c : cases) {
+        std::string csv = dir + "/in.csv", mid = dir + "/in.mid";
+        std::ofstream(csv) << c.csv;
+        ASSERT_EQ(system(("csvmidi " + std::string(c.flags) + " " + csv + " " + mid).c_str()), 0) << c.what;
+        std::vector<uint8_t> in = bytes_of(mid);
+        std::vector<Event> got;
+        EXPECT_EQ(zun::seq::read_midi(in.data(), in.size(), false, got).error, "") << c.what;
+        EXPECT_EQ(text_of(got), c.events) << c.what;
+    }
+}
