@@ -237,6 +237,7 @@ void midiobjects_init(void)
     midiout_classes_init();
     midiparse_classes_init();
     seq_classes_init();
+    follow_classes_init();
 }
 
 const t_midi_seam *sysmidi_midi_answers(void)

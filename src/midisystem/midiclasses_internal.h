@@ -30,3 +30,4 @@ void midiin_classes_init();
 void midiout_classes_init();
 void midiparse_classes_init();
 void seq_classes_init();
+void follow_classes_init();

@@ -25,40 +25,9 @@
 #include "core/sched/clock.h"
 #include "core/sched/defer.h"
 #include "midisystem/midiclasses_internal.h"
-#include "midisystem/seq_internal.h"
+#include "midisystem/seq_runtime.h"
 
-using zun::seq::Event;
-
-namespace {
-
-// What the object keeps beside its header.
-struct SeqState {
-    std::vector<Event> events;
-    size_t pos = 0;            // the event to play next
-    long position = 0;         // sequence time of the next event (ms)
-    long ticks = 0;            // ticks since the first
-    double lasttick = 0;       // time of the previous tick
-    double horizon = 0;        // 0 internal timing; -1 tick mode before the second tick
-    long factor = 1024;        // delays are delay x factor / 1024
-    uint8_t msg[4] = {0, 0, 0, 0};
-    long msglen = 0;           // bytes in msg (0 before any status)
-    long expected = 0;
-    double lastrecorded = 0;
-    bool playing = false;
-    bool recording = false;
-    bool sysex = false;
-    int sysexfill = 4;         // bytes in the last event while recording sysex
-    bool sysexout = false;     // sending system exclusive bytes
-};
-
-struct t_seq {
-    t_object ob;
-    t_outlet *data;     // left: bytes
-    t_outlet *done;     // right: bang at the end
-    t_clock *clock;
-    t_symbol *file;
-    SeqState *s;
-};
+namespace zun::seq {
 
 t_class *s_seq_class;
 
@@ -82,13 +51,22 @@ void alert(t_seq *x, const std::string &text)
 
 // ---- Recording.
 
-void store(t_seq *x, const uint8_t *b)
+void send_byte(t_seq *x, long b)
+{
+    if (x->byteout)
+        x->byteout(x, b);
+    else
+        outlet_int(x->data, b);
+}
+
+
+void seq_store(t_seq *x, const uint8_t *b)
 {
     SeqState &s = *x->s;
     double t = now();
     long delay = (long)(t - s.lastrecorded);
     Event e;
-    e.delay = (uint16_t)zun::seq::split_delay(s.events, delay < 0 ? 0 : delay);
+    e.delay = (uint16_t)split_delay(s.events, delay < 0 ? 0 : delay);
     std::memcpy(e.b, b, 4);
     s.events.push_back(e);
     s.lastrecorded = t;
@@ -99,7 +77,7 @@ void record_sysex(t_seq *x, uint8_t b)
     SeqState &s = *x->s;
     if (b == 0xF0 || s.sysexfill == 4 || s.events.empty()) {
         uint8_t first[4] = {b, 0, 0, 0};
-        store(x, first);
+        seq_store(x, first);
         s.sysexfill = 1;
     } else {
         s.events.back().b[s.sysexfill++] = b;
@@ -113,7 +91,7 @@ void record_sysex(t_seq *x, uint8_t b)
 void record_status(t_seq *x, uint8_t b)
 {
     SeqState &s = *x->s;
-    s.expected = zun::seq::message_length(b);
+    s.expected = message_length(b);
     if (s.msglen > 1)
         object_post(&x->ob, "truncated midi message");
     std::memset(s.msg, 0, 4);
@@ -142,7 +120,7 @@ void seq_int(t_seq *x, t_atom_long n)
     else if (s.msglen > 0 && s.msglen < 4)
         s.msg[s.msglen++] = b;
     if (s.msglen > 0 && s.msglen == s.expected) {
-        store(x, s.msg);
+        seq_store(x, s.msg);
         uint8_t status = s.msg[0];
         std::memset(s.msg, 0, 4);
         s.msg[0] = status;
@@ -163,7 +141,7 @@ void seq_stop(t_seq *x)
         if (s.recording && s.sysex)
             record_sysex(x, 0xF7);
         if (s.playing && s.sysexout)
-            outlet_int(x->data, 0xF7);
+            send_byte(x, 0xF7);
         s.sysex = s.sysexout = false;
     }
     s.playing = s.recording = false;
@@ -199,19 +177,19 @@ void seq_append(t_seq *x)
 void send_event(t_seq *x, const Event &e)
 {
     SeqState &s = *x->s;
-    if (e.b[0] == zun::seq::k_delayonly && !s.sysexout)
+    if (e.b[0] == k_delayonly && !s.sysexout)
         return;
     if (s.sysexout || e.b[0] == 0xF0) {
         s.sysexout = true;
         for (int i = 0; i < 4 && s.sysexout; i++) {
-            outlet_int(x->data, e.b[i]);
+            send_byte(x, e.b[i]);
             s.sysexout = e.b[i] != 0xF7;
         }
         return;
     }
-    long n = zun::seq::message_length(e.b[0]);
+    long n = message_length(e.b[0]);
     for (long i = 0; i < n && i < 4; i++)
-        outlet_int(x->data, e.b[i]);
+        send_byte(x, e.b[i]);
 }
 
 long wait_of(const SeqState &s, long delay)
@@ -232,7 +210,8 @@ void seq_fire(t_seq *x)
     } while (s.pos < s.events.size() && s.events[s.pos].delay == 0);
     if (s.pos >= s.events.size()) {
         s.playing = false;
-        outlet_bang(x->done);
+        if (x->done)
+            outlet_bang(x->done);
         return;
     }
     long d = s.events[s.pos].delay;
@@ -321,7 +300,7 @@ void seq_print(t_seq *x)
         const Event &e = s.events[i];
         std::string line;
         char word[32];
-        if (e.b[0] == zun::seq::k_delayonly && !open) {
+        if (e.b[0] == k_delayonly && !open) {
             snprintf(word, sizeof word, "(%ld)-> ", (long)e.delay);
             line = word;
         } else if (open || e.b[0] == 0xF0) {
@@ -383,7 +362,7 @@ void read_midifile(t_seq *x, const char *name, short path, bool bare)
         return;
     }
     std::vector<Event> events;
-    zun::seq::MidiRead r = zun::seq::read_midi(bytes.data(), bytes.size(), bare, events);
+    MidiRead r = read_midi(bytes.data(), bytes.size(), bare, events);
     bool header_refused = !r.error.empty() && events.empty() && r.alert;
     if (header_refused) {
         std::string text = std::string(name) + ": " + r.error;
@@ -417,7 +396,7 @@ void read_textfile(t_seq *x, const char *name, short path)
     object_free(b);
     clear(x);
     object_post(&x->ob, "reading %s", name);
-    if (!zun::seq::read_text((long)atoms.size(), atoms.data(), x->s->events))
+    if (!read_text((long)atoms.size(), atoms.data(), x->s->events))
         alert(x, "bad MIDI file (truncated)");
 }
 
@@ -470,7 +449,7 @@ void do_write(t_seq *x, t_symbol *s, long, t_atom *)
     }
     object_post(&x->ob, "writing: %s", name);
     if (type == k_types[2]) {
-        std::vector<t_atom> atoms = zun::seq::write_text(x->s->events);
+        std::vector<t_atom> atoms = write_text(x->s->events);
         t_binbuf *b = binbuf_new();
         if (!b)
             return;
@@ -480,7 +459,7 @@ void do_write(t_seq *x, t_symbol *s, long, t_atom *)
         object_free(b);
         return;
     }
-    if (!write_bytes(name, path, type, zun::seq::write_midi(x->s->events)))
+    if (!write_bytes(name, path, type, write_midi(x->s->events)))
         object_error(&x->ob, "%s: can't create", name);
 }
 
@@ -497,40 +476,59 @@ void seq_assist(t_seq *, void *, long kind, long index, char *text)
         strncpy_zero(text, index == 0 ? " MIDI Data Out When Playing" : " bang When Sequence Done", 512);
 }
 
+bool seq_readnow(t_seq *x, t_symbol *file)
+{
+    char name[MAX_PATH_CHARS];
+    short path = 0;
+    t_fourcc type = 0;
+    strncpy_zero(name, file->s_name, MAX_PATH_CHARS);
+    if (locatefile_extended(name, &path, &type, k_types, 3) != 0)
+        return false;
+    if (type == k_types[2])
+        read_textfile(x, name, path);
+    else
+        read_midifile(x, name, path, type == k_types[0]);
+    return true;
+}
+
+void seq_setup(t_seq *x, t_symbol *file)
+{
+    x->s = new SeqState();
+    x->clock = clock_new(x, (method)seq_fire);
+    x->file = file ? file : gensym("");
+    x->byteout = nullptr;
+}
+
+void seq_release(t_seq *x)
+{
+    if (x->clock)
+        clock_free(x->clock);
+    x->clock = nullptr;
+    delete x->s;
+    x->s = nullptr;
+}
+
 void *seq_new(t_symbol *file)
 {
     auto *x = (t_seq *)object_alloc(s_seq_class);
     if (!x)
         return nullptr;
-    x->s = new SeqState();
     x->done = bangout(x);
     x->data = intout(x);
-    x->clock = clock_new(x, (method)seq_fire);
-    x->file = file ? file : gensym("");
-    if (*x->file->s_name) {
-        char name[MAX_PATH_CHARS];
-        short path = 0;
-        t_fourcc type = 0;
-        strncpy_zero(name, x->file->s_name, MAX_PATH_CHARS);
-        if (locatefile_extended(name, &path, &type, k_types, 3) == 0) {
-            if (type == k_types[2])
-                read_textfile(x, name, path);
-            else
-                read_midifile(x, name, path, type == k_types[0]);
-        }
-    }
+    seq_setup(x, file);
+    if (*x->file->s_name)
+        seq_readnow(x, x->file);
     return x;
 }
 
 void seq_free(t_seq *x)
 {
-    if (x->clock)
-        clock_free(x->clock);
-    delete x->s;
-    x->s = nullptr;
+    seq_release(x);
 }
 
-} // namespace
+} // namespace zun::seq
+
+using namespace zun::seq;
 
 void seq_classes_init()
 {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/kernel/messages/atom.h"
-#include "midisystem/seq_internal.h"
+#include "midisystem/seq_runtime.h"
 
 namespace zun::seq {
 

@@ -10,7 +10,7 @@
 
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/objects/object.h"
-#include "midisystem/seq_internal.h"
+#include "midisystem/seq_runtime.h"
 #include "quiet_start.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

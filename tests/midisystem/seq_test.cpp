@@ -10,7 +10,7 @@
 #include "test_folder.h"
 
 #include "core/sched/clock.h"
-#include "midisystem/seq_internal.h"
+#include "midisystem/seq_runtime.h"
 
 namespace {
 
