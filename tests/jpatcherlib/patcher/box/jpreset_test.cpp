@@ -18,6 +18,7 @@
 #include "core/sched/defer.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/box/jpreset.h"
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 
 namespace {
@@ -465,4 +466,35 @@ TEST(PresetLink, ALinkedBoxShowsTheStoragesSlotsAndReloadsThemWhenTheyChange)
     EXPECT_EQ(name, gensym("keeper"));
     EXPECT_FALSE(dictionary_hasentry(d, gensym("preset_data")));
     object_free(d);
+}
+
+TEST(PresetData, APatcherSavedAsJsonRecallsItsPresetsWhenLoadedAgain)
+{
+    std::string text;
+    {
+        Patcher p(three_boxes({}));
+        t_jpreset *x = preset_of(p, "obj-1");
+        jpreset_store(x, 2);
+        t_handle h = nullptr;
+        long length = 0;
+        ASSERT_EQ(jpatcher_tojsontext(p, &h, &length), ERR_NONE);
+        text.assign(*h, (size_t)length);
+        sysmem_freehandle(h);
+    }
+    EXPECT_NE(text.find("preset_data"), std::string::npos);
+    t_dictionary *d = dictionary_from_json(text);
+    ASSERT_NE(d, nullptr);
+    t_dictionary *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("patcher"), (t_object **)&inner), ERR_NONE);
+    t_atom arg;
+    atom_setobj(&arg, inner);
+    auto *q = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
+    object_free(d);
+    ASSERT_NE(q, nullptr);
+    t_jpreset *y = preset_of(q, "obj-1");
+    jpreset_loadbang(y);
+    testbox_log().clear();
+    object_method(y, gensym("int"), (void *)2);
+    EXPECT_EQ(events(), (Lines{"obj-3 set 7", "obj-2 set 12"}));
+    object_free(q);
 }
