@@ -467,6 +467,11 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)preset_stdargs, "stdargs", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)preset_notify, "notify", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)preset_assist, "assist", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpreset_getdrawparams, "getdrawparams", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpreset_mousemove, "mousemove", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpreset_mouseleave, "mouseleave", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpreset_mousedown, "mousedown", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpreset_mouseup, "mouseup", ATOMTYPE_CANT, 0);
 }
 
 } // namespace

@@ -82,6 +82,26 @@ ZUN_EXTERN void jpreset_clear(t_jpreset *x, t_atom_long n);
 // The state of slot n as drawn (JPRESET_STATE_*).
 ZUN_EXTERN long jpreset_getstate(t_jpreset *x, long n);
 
+// ---- Grid and mouse (the box component calls these with its view; the
+// point is relative to the box; modifiers 1 Command, 2 Shift, 4 Control,
+// 8 Option).
+// How many rows and columns of bubbles the view's rectangle of the box holds.
+ZUN_EXTERN void jpreset_calcrowsandcolumns(t_jpreset *x, t_object *view, long *rows, long *columns);
+// The square of bubble n (from 1) in a grid of that many columns, relative to the box.
+ZUN_EXTERN void jpreset_getbubblerect(t_jpreset *x, long columns, long n, t_rect *r);
+// The bubble under a point; every point of the box maps to one.
+ZUN_EXTERN long jpreset_pt2index(t_jpreset *x, t_object *view, t_pt pt);
+// Corner 8, border 2 in "bordercolor", body "bgcolor".
+ZUN_EXTERN void jpreset_getdrawparams(t_jpreset *x, t_object *view, t_jboxdrawparams *params);
+// The hovered bubble follows the mouse; leaving clears it.
+ZUN_EXTERN void jpreset_mousemove(t_jpreset *x, t_object *view, t_pt pt, long modifiers);
+ZUN_EXTERN void jpreset_mouseleave(t_jpreset *x, t_object *view, t_pt pt, long modifiers);
+// Shift-Option clears, Shift marks the bubble to store on release, a plain
+// click recalls a stored slot (sending its number out of outlet 1 first).
+ZUN_EXTERN void jpreset_mousedown(t_jpreset *x, t_object *view, t_pt pt, long modifiers);
+// Stores a Shift-clicked slot (sending its number out of outlet 3 first).
+ZUN_EXTERN void jpreset_mouseup(t_jpreset *x, t_object *view, t_pt pt, long modifiers);
+
 // ---- Slots.
 // Slot n (1 and up), or null.
 ZUN_EXTERN t_preobj *jpreset_nth(t_jpreset *x, long n);

@@ -498,3 +498,64 @@ TEST(PresetData, APatcherSavedAsJsonRecallsItsPresetsWhenLoadedAgain)
     EXPECT_EQ(events(), (Lines{"obj-3 set 7", "obj-2 set 12"}));
     object_free(q);
 }
+
+TEST(PresetGrid, DefaultsGiveEightColumnsAndThreeRowsAndEveryPointABubble)
+{
+    Patcher p(three_boxes({}));
+    t_jpreset *x = preset_of(p, "obj-1");
+    long rows = 0, columns = 0;
+    jpreset_calcrowsandcolumns(x, nullptr, &rows, &columns);
+    EXPECT_EQ(columns, 8);
+    EXPECT_EQ(rows, 3);
+    t_rect r;
+    jpreset_getbubblerect(x, columns, 10, &r);
+    EXPECT_EQ(r.x, 15);   // column 1: 12 + 3
+    EXPECT_EQ(r.y, 15);   // row 1
+    EXPECT_EQ(r.width, 9);
+    struct Case {
+        double x, y;
+        long bubble;
+    } cases[] = {{0, 0, 1}, {4, 4, 1}, {16, 4, 2}, {99, 5, 8}, {5, 39, 17}, {99, 39, 24}, {-20, 100, 17}};
+    for (const Case &c : cases)
+        EXPECT_EQ(jpreset_pt2index(x, nullptr, t_pt{c.x, c.y}), c.bubble) << c.x << "," << c.y;
+}
+
+TEST(PresetMouse, ShiftClickStoresOnReleaseShiftOptionClearsAndEmptyClicksDoNothing)
+{
+    Patcher p(three_boxes({cord_json("obj-1", 3, "obj-4", 0), cord_json("obj-1", 1, "obj-4", 0)}));
+    t_jpreset *x = preset_of(p, "obj-1");
+    t_rect five;
+    jpreset_getbubblerect(x, 8, 5, &five);
+    t_pt at{five.x + 2, five.y + 2};
+
+    testbox_log().clear();
+    jpreset_mousedown(x, nullptr, at, 0);   // empty: nothing
+    EXPECT_TRUE(testbox_log().empty());
+
+    jpreset_mousedown(x, nullptr, at, 2);
+    EXPECT_EQ(jpreset_getstate(x, 5), JPRESET_STATE_CLICKED);
+    EXPECT_EQ(linklist_getsize(x->j_slots), 0);
+    jpreset_mouseup(x, nullptr, at, 0);
+    EXPECT_EQ(events(), (Lines{"obj-4 int 5"}));
+    EXPECT_EQ(jpreset_getstate(x, 5), JPRESET_STATE_STORED);
+
+    testbox_log().clear();
+    jpreset_mousedown(x, nullptr, at, 0);
+    EXPECT_EQ(events(), (Lines{"obj-4 int 5", "obj-3 set 7", "obj-2 set 12"}));
+    jpreset_mouseup(x, nullptr, at, 0);
+    EXPECT_EQ(jpreset_getstate(x, 5), JPRESET_STATE_CURRENT);
+
+    jpreset_mousedown(x, nullptr, at, 2 | 8);
+    EXPECT_EQ(jpreset_getstate(x, 5), JPRESET_STATE_EMPTY);
+
+    jpreset_mousemove(x, nullptr, at, 0);
+    EXPECT_EQ(x->j_hovered, 5);
+    jpreset_mouseleave(x, nullptr, at, 0);
+    EXPECT_EQ(x->j_hovered, 0);
+
+    t_jboxdrawparams params{};
+    jpreset_getdrawparams(x, nullptr, &params);
+    EXPECT_EQ(params.d_cornersize, 8);
+    EXPECT_EQ(params.d_borderthickness, 2);
+    EXPECT_NEAR(params.d_boxfillcolor.red, .94, 1e-6);
+}
