@@ -17,6 +17,7 @@ packages=(
     libgdk-pixbuf-2.0-dev librsvg2-common   # the image importer, with its SVG reader
     pngcheck librsvg2-bin                   # checkers the graphics tests compare with
     xvfb xauth
+    midicsv                                 # midicsv and csvmidi, which the sequencer tests compare with
     locales rapidjson-dev
     python3-opencv python3-numpy netpbm    # the marker library's tests compare with OpenCV and numpy
     libopencv-dev                          # OpenCV's C++ library, for the marker library's benchmark only

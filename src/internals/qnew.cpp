@@ -14,6 +14,7 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/objects/patcher.h"
+#include "jpatcherlib/patcher/box/jpreset.h"
 #include "core/kernel/objects/symbol.h"
 #include "internals/builtin_table.h"
 #include "internals/freebang.h"
@@ -46,6 +47,7 @@ const t_qnew_row k_rows[] = {
     {"closebang", as_method(closebang_new), {}},
     {"freebang", as_method(freebang_new), {}},
     {"vtable", as_method(vtable_new), {ATOMTYPE_GIMME}},
+    {"vpreset", as_method(vpreset_new), {ATOMTYPE_DEFLONG}},
 };
 
 t_messlist *qnew_class = nullptr;

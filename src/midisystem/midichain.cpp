@@ -236,6 +236,8 @@ void midiobjects_init(void)
     midiin_classes_init();
     midiout_classes_init();
     midiparse_classes_init();
+    seq_classes_init();
+    follow_classes_init();
 }
 
 const t_midi_seam *sysmidi_midi_answers(void)

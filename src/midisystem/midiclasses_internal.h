@@ -29,3 +29,5 @@ void midiin_input1(t_object *x, t_midiportinfo *port, unsigned char *data, long 
 void midiin_classes_init();
 void midiout_classes_init();
 void midiparse_classes_init();
+void seq_classes_init();
+void follow_classes_init();

@@ -12,6 +12,7 @@
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/box/jinlet.h"
+#include "jpatcherlib/patcher/box/jpreset.h"
 #include "jpatcherlib/patcher/data/binarydata.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/data/compression.h"

@@ -15,6 +15,7 @@
 #include "seam_scope.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/patcher/box/jpreset.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"
@@ -22,28 +23,27 @@
 
 namespace {
 
-// ---- A preset stand-in: the pass calls objects of class "preset" first.
+// ---- The preset box's load-bang, logged: the pass calls boxes of class
+// "preset" first.
 
-struct Preset {
-    t_object ob;
-};
-
-void preset_loadbang(Preset *, long pass)
+void preset_loadbang(t_jpreset *x, long pass)
 {
     relay_log().push_back("preset loadbang " + std::to_string(pass));
+    jpreset_loadbang(x);
 }
 
-t_class *preset_class()
+void preset_class()
 {
-    static t_class *c = [] {
-        t_class *made = class_new("preset", (method) + [](t_symbol *, long, t_atom *) -> void * {
-            return object_alloc(class_findbyname(gensym("box"), gensym("preset")));
-        }, nullptr, sizeof(Preset), nullptr, ATOMTYPE_GIMME, 0);
-        class_addmethod(made, (method)preset_loadbang, "loadbang", ATOMTYPE_CANT, 0);
-        class_register(gensym("box"), made);
-        return made;
+    static bool logged = [] {
+        t_class *c = class_findbyname(gensym("box"), gensym("preset"));
+        return c && class_addmethod(c, (method)preset_loadbang, "loadbang", ATOMTYPE_CANT, 0) == 0;
     }();
-    return c;
+    ASSERT_TRUE(logged);
+}
+
+std::string preset_json(const std::string &id)
+{
+    return R"({"box": {"zunclass": "preset", "id": ")" + id + R"("}})";
 }
 
 // The tick serial the patchers read, set by the test.
@@ -85,11 +85,11 @@ TEST_F(LoadBang, PresetsThenOthersAndSubpatchersThenLoadBangObjects)
     // subpatcher S holding a preset, a relay and its own load-bang object,
     // and a preset P. A patcher file lists its boxes front first.
     std::string sub = patcher_json({newobj_json("l2", "loadbang"), newobj_json("r2", "zunrelay l2", 10, 60),
-                                    newobj_json("o2", "zunrelay other", 10, 90), newobj_json("p2", "preset")},
+                                    newobj_json("o2", "zunrelay other", 10, 90), preset_json("p2")},
                                    {cord_json("l2", 0, "r2", 0)});
     Patcher p(patcher_json({newobj_json("l", "loadbang"), newobj_json("r", "zunrelay l", 10, 60),
                             newobj_json("s", "p sub", 10, 90, R"(, "patcher": )" + sub),
-                            newobj_json("p", "preset", 10, 120)},
+                            preset_json("p")},
                            {cord_json("l", 0, "r", 0)}));
     relay_log().clear();
     s_tick = 2;

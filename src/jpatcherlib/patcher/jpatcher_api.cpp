@@ -18,6 +18,7 @@
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/jinlet.h"
+#include "jpatcherlib/patcher/box/jpreset.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/document_seam.h"
@@ -142,6 +143,7 @@ void jpatcher_api_init(void)
     jnewobj_initclass();
     jinlet_initclass();
     joutlet_initclass();
+    jpreset_initclass();
     clipboard_initclass();
     jpatcher_registerfileformats();
 }
