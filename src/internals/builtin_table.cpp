@@ -80,6 +80,9 @@ const t_builtin_row k_rows[] = {
     {"setclock", (method)setclock_new, {G}},
     {"stripnote", (method)stripnote_new, {0}},
     {"pvar", (method)pvar_new, {G}},
+    {"thispatcher", (method)thispatcher_new, {G}},
+    {"pcontrol", (method)pcontrol_new, {G}},
+    {"opened", (method)opened_new, {G}},
 };
 
 } // namespace
