@@ -3,6 +3,8 @@
 // hear of a document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "builtin_fixture.h"
 #include "console_capture.h"
 #include "seam_scope.h"
@@ -10,6 +12,10 @@
 #include "core/files/search/patcherload_seam.h"
 #include "core/sched/qelem.h"
 #include "internals/patching/patching.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
 
 namespace {
 
@@ -168,6 +174,63 @@ TEST_F(ControlTest, OpenedWithAHandlerThatIsNotThereSaysSo)
     EXPECT_EQ(opened_load("d.zz", 0, FOURCC('Z', 'Z', 'Z', 'Z')), 1);
     EXPECT_TRUE(cap.contains(1, "can't open controltest_nohandler"));
     sched_dequeue();
+}
+
+// ---- pcontrol's enable reaches the objects of the subpatchers it feeds.
+
+struct Enabled {
+    t_object ob;
+    t_symbol *tag;
+};
+
+void enabled_enable(Enabled *x, long on)
+{
+    probe_log().push_back(std::string(x->tag->s_name) + " enable " + std::to_string(on));
+}
+
+void *enabled_new(t_symbol *s, long argc, t_atom *argv);
+
+t_class *enabled_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("controltest_enabled", (method)enabled_new, nullptr, sizeof(Enabled), nullptr,
+                               ATOMTYPE_GIMME, 0);
+        class_addmethod(k, (method)enabled_enable, "enable", ATOMTYPE_CANT, 0);
+        class_register(gensym("box"), k);
+        return k;
+    }();
+    return c;
+}
+
+void *enabled_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = (Enabled *)object_alloc(enabled_class());
+    if (x)
+        x->tag = argc > 0 ? atom_getsym(argv) : gensym("?");
+    return x;
+}
+
+TEST_F(ControlTest, PcontrolEnableReachesTheObjectsOfConnectedSubpatchers)
+{
+    enabled_class();
+    std::string inner = patcher_json({R"({"box": {"zunclass": "inlet", "id": "in", "patching_rect": [10.0, 10.0, 25.0, 25.0]}})",
+                                      newobj_json("e1", "controltest_enabled e1", 10, 60),
+                                      newobj_json("sub2", "p deeper", 10, 90, R"(, "patcher": )" +
+                                          patcher_json({newobj_json("e2", "controltest_enabled e2")}))});
+    Patcher p(patcher_json({newobj_json("pc", "pcontrol"), newobj_json("s", "p inner", 10, 60, R"(, "patcher": )" + inner)},
+                           {cord_json("pc", 0, "s", 0)}));
+    t_object *pc = jbox_get_object(jpatcher_getboxfromid(p, gensym("pc")));
+    ASSERT_NE(pc, nullptr);
+    log();
+    send(pc, 0, "enable 0");
+    EXPECT_TRUE(log().empty());
+    sched_dequeue();
+    EXPECT_EQ(log(), (Lines{"e1 enable 0"}));
+    send(pc, 0, "enable 1 1");
+    sched_dequeue();
+    Lines heard = log();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (Lines{"e1 enable 1", "e2 enable 1"}));
 }
 
 } // namespace
