@@ -10,6 +10,9 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
+#include "internals/patching/patching_internal.h"
+#include "internals/timing/timing.h"
+#include "internals/timing/timing_internal.h"
 
 void builtin_assist(char *s, const char *fmt, ...)
 {
@@ -50,7 +53,7 @@ t_symbol *builtin_postname(t_object *x)
 
 const t_builtins_seam *builtin_builtins_answers(void)
 {
-    // No setclock or patcher-variable objects yet.
-    static const t_builtins_seam table = {error_tell, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const t_builtins_seam table = {error_tell,      setclock_is,      setclock_fdelay,
+                                          setclock_unset,  pvar_connectsym,  pvar_disconnectsym};
     return &table;
 }

@@ -6,10 +6,13 @@
 #include "core/kernel/objects/class.h"
 #include "internals/expr/expr.h"
 #include "internals/hubs/hubs.h"
+#include "internals/keyboard/keyboard.h"
 #include "internals/lists/lists.h"
 #include "internals/numbers/numbers.h"
 #include "internals/operators/operators.h"
+#include "internals/patching/patching.h"
 #include "internals/routing/routing.h"
+#include "internals/timing/timing.h"
 #include "internals/utility/picture.h"
 #include "internals/utility/utility.h"
 
@@ -74,6 +77,12 @@ const t_builtin_row k_rows[] = {
     {"messfilt", (method)symroute_new, {G}},
     {"route", (method)route_new, {G}},
     {"error", (method)error_new, {DL}},
+    {"setclock", (method)setclock_new, {G}},
+    {"stripnote", (method)stripnote_new, {0}},
+    {"pvar", (method)pvar_new, {G}},
+    {"thispatcher", (method)thispatcher_new, {G}},
+    {"pcontrol", (method)pcontrol_new, {G}},
+    {"opened", (method)opened_new, {G}},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/kernel/seams/builtins_seam.h"
 #include "internals/builtin_runtime.h"
+#include "internals/keyboard/keyboard.h"
 #include "internals/operators/operators.h"
 #include "internals/qnew.h"
 
@@ -19,8 +20,8 @@ void obj2_init_step(void)
 const t_zun_step k_startup[] = {
     {"qnew_init", qnew_init},           // the creation object "#N"
     {"obj2_init", obj2_init_step},
-    {"key_initclass", nullptr},         // "key"
-    {"keyup_initclass", nullptr},       // "keyup"
+    {"key_initclass", key_initclass},         // "key"
+    {"keyup_initclass", keyup_initclass},     // "keyup"
     {"internals_initclass", nullptr},   // the menu-bar classes
 };
 

@@ -31,6 +31,7 @@
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_script.h"
+#include "jpatcherlib/patcher/jpatcher_services.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 #include "jpatcherlib/patcher/file/jpatcher_coll.h"

@@ -4,6 +4,7 @@
 // patcher its file; the entry points for documents, abstractions, start-up
 // files, names, drops and memory all end here. Main thread.
 #include "core/documents/lowload.h"
+#include "internals/patching/patching.h"
 
 #include <malloc.h>
 #include <strings.h>
@@ -520,8 +521,9 @@ long dropload(const char *name, short path)
         // not built yet: its reader has said why it did not load.
         return 1;
     }
-    // Files no reader takes go to the "opened" objects, which are not built
-    // yet.
+    // Files no reader takes go to the "opened" objects.
+    if (opened_load(name, path, type))
+        return 1;
     zun::error("%s: can't open: no reader for this kind of file", native_name(name, path).c_str());
     return 0;
 }

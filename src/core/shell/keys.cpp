@@ -6,9 +6,7 @@
 
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/symbol.h"
-
-t_outlet *g_key_outlets[4] = {};
-t_outlet *g_keyup_outlets[4] = {};
+#include "internals/keyboard/keyboard.h"
 
 namespace {
 
@@ -70,13 +68,13 @@ long route(t_symbol *listener, t_outlet *const *outlets, long ch, long code, lon
 long zun_unicodekeydown(long character, long keycode, long modifiers, long keycodeindep)
 {
     static t_symbol *const listener = gensym("##keylistener##");
-    return route(listener, g_key_outlets, character, keycode, modifiers, keycodeindep);
+    return route(listener, key_outlets(), character, keycode, modifiers, keycodeindep);
 }
 
 long zun_unicodekeyup(long character, long keycode, long modifiers, long keycodeindep)
 {
     static t_symbol *const listener = gensym("##keyuplistener##");
-    return route(listener, g_keyup_outlets, character, keycode, modifiers, keycodeindep);
+    return route(listener, keyup_outlets(), character, keycode, modifiers, keycodeindep);
 }
 
 void zun_dounicodekey(t_outlet *o1, t_outlet *o2, t_outlet *o3, t_outlet *o4, long character, long keycode,
@@ -96,9 +94,10 @@ void zun_dounicodekey(t_outlet *o1, t_outlet *o2, t_outlet *o3, t_outlet *o4, lo
 
 long plug_dokey(short character, long, short modifiers)
 {
-    if (!any(g_key_outlets, 3))
+    t_outlet **shared = key_outlets();
+    if (!any(shared, 3))
         return 0;
-    zun_dokey(g_key_outlets[0], g_key_outlets[1], g_key_outlets[2], character & 0xFF, modifiers);
+    zun_dokey(shared[0], shared[1], shared[2], character & 0xFF, modifiers);
     return 1;
 }
 

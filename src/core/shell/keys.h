@@ -1,18 +1,13 @@
 // Key routing to the key objects: key presses and releases that no box
-// consumed reach the shared outlets of the "key" and "keyup" objects and the
-// key listener hooks of plug-ins. Modifier bits are the system's: 1 Command,
-// 2 Shift, 4 Control, 8 Option, 256 Caps Lock, 512 key repeat.
+// consumed reach the shared outlets of the "key" and "keyup" objects (which
+// those classes keep) and the key listener hooks of plug-ins. Modifier bits
+// are the system's: 1 Command, 2 Shift, 4 Control, 8 Option, 256 Caps Lock,
+// 512 key repeat.
 #pragma once
 
 #include "core/kernel/base/types.h"
 
 struct outlet;
-
-// The four outlets every key object shares (character, platform key code,
-// modifiers, platform-independent key code), and the key-up objects' four.
-// A slot is null until the first object of that class makes it. Main thread.
-ZUN_EXTERN struct outlet *g_key_outlets[4];
-ZUN_EXTERN struct outlet *g_keyup_outlets[4];
 
 // A plug-in's key listener: a function bound as the thing of the symbol
 // "##keylistener##" (presses) or "##keyuplistener##" (releases).

@@ -35,6 +35,7 @@
 #include "jpatcherlib/patcher/file/jpatcher_oldformat.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "jpatcherlib/patcher/jpatcher_services.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 
@@ -636,6 +637,7 @@ void add_messages(t_class *c)
     jpatcher_query_addmethods(c);
     jpatcher_script_addmessages(c);
     jpatcher_window_addmessages(c);
+    jpatcher_services_addmessages(c);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // host's key entry, the UTF-16 text helper and the X11 modifier mapping.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/keys.h"
+#include "internals/keyboard/keyboard.h"
 
 namespace {
 
@@ -54,9 +57,11 @@ protected:
             l->label = labels[i];
             loggers_.push_back((t_object *)l);
         }
+        // The key objects' own shared outlets stand aside for the test's.
         for (int i = 3; i >= 0; i--) {
-            g_key_outlets[i] = outlet_new(owner_, nullptr);
-            outlet_add(g_key_outlets[i], loggers_[i]);
+            saved_[i] = key_outlets()[i];
+            key_outlets()[i] = outlet_new(owner_, nullptr);
+            outlet_add(key_outlets()[i], loggers_[i]);
         }
         gensym("##keylistener##")->s_thing = (t_object *)(void *)listener;
         g_log.clear();
@@ -64,14 +69,15 @@ protected:
     void TearDown() override
     {
         gensym("##keylistener##")->s_thing = nullptr;
-        for (t_outlet *&o : g_key_outlets)
-            o = nullptr;
+        for (int i = 0; i < 4; i++)
+            key_outlets()[i] = saved_[i];
         object_free(owner_);
         for (t_object *l : loggers_)
             object_free(l);
     }
     t_object *owner_ = nullptr;
     std::vector<t_object *> loggers_;
+    t_outlet *saved_[4] = {};
 };
 
 TEST_F(KeysTest, KeysReachTheListenerThenTheOutletsFromTheRight)
@@ -96,8 +102,8 @@ TEST_F(KeysTest, KeysReachTheListenerThenTheOutletsFromTheRight)
 
 TEST_F(KeysTest, WithoutKeyObjectsOnlyTheListenerHearsAndTheAnswerIsZero)
 {
-    for (t_outlet *&o : g_key_outlets)
-        o = nullptr;
+    for (int i = 0; i < 4; i++)
+        key_outlets()[i] = nullptr;
     EXPECT_EQ(zun_unicodekeydown(97, 0, 0, 97), 0);
     EXPECT_EQ(g_log, std::vector<std::string>{"listener 97 0 0 97"});
     EXPECT_EQ(plug_dokey(97, 0, 0), 0);
@@ -108,8 +114,44 @@ TEST_F(KeysTest, AHostsKeyCarriesTheLowByteAndTheModifiersUnchanged)
     EXPECT_EQ(plug_dokey(0x141, 99, 3), 1);
     EXPECT_EQ(g_log, (std::vector<std::string>{"mods 3", "char 65"}));
     g_log.clear();
-    zun_dokey(g_key_outlets[0], g_key_outlets[1], g_key_outlets[2], (36 << 8) | 13, 0);
+    zun_dokey(key_outlets()[0], key_outlets()[1], key_outlets()[2], (36 << 8) | 13, 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"mods 0", "code 36", "char 13"}));
+}
+
+TEST(KeyObjects, APressReachesEveryKeyObjectFromTheRightUnlessItRepeats)
+{
+    std::vector<t_object *> made;
+    auto logger = [&](std::string label) {
+        auto *l = (Logger *)object_alloc(logger_class());
+        l->label = strdup(label.c_str());
+        made.push_back((t_object *)l);
+        return (t_object *)l;
+    };
+    t_object *keys[2];
+    for (int k = 0; k < 2; k++) {
+        keys[k] = (t_object *)object_new(gensym("box"), gensym("key"));
+        ASSERT_NE(keys[k], nullptr);
+        for (long i = 0; i < 4; i++)
+            outlet_add(outlet_nth(keys[k], i), logger(std::to_string(k) + ":" + std::to_string(i)));
+    }
+    gensym("##keylistener##")->s_thing = (t_object *)(void *)listener;
+    g_log.clear();
+    EXPECT_EQ(zun_unicodekeydown('a', 0, 1 | 2, 'a'), 1);
+    // Within an outlet the newest object hears first.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"listener 97 0 3 97", "1:3 97", "0:3 97", "1:2 768", "0:2 768",
+                                               "1:1 0", "0:1 0", "1:0 97", "0:0 97"}));
+    g_log.clear();
+    zun_unicodekeydown('a', 0, 0x200, 'a');
+    zun_unicodekeydown(0, 123, 0, 28);   // an arrow key: no character
+    EXPECT_EQ(g_log, (std::vector<std::string>{"listener 97 0 512 97", "listener 0 123 0 28", "1:3 28", "0:3 28",
+                                               "1:2 0", "0:2 0", "1:1 123", "0:1 123"}));
+    gensym("##keylistener##")->s_thing = nullptr;
+    for (t_object *k : keys)
+        object_free(k);
+    for (t_object *l : made) {
+        free((void *)((Logger *)l)->label);
+        object_free(l);
+    }
 }
 
 TEST(Keys, DeUnicodeTakesEveryOtherByteOfUtf16Text)

@@ -153,11 +153,6 @@ TEST_F(Prototype, APrototypeSavedWithAPictureHoldsItsPreview)
 // The slots that wait for a layer the program does not have yet, with what
 // will fill them. A slot leaves this list when its layer arrives.
 const std::map<std::string, std::string> k_waiting = {
-    {"builtins.is_setclock", "the setclock object (built-in objects)"},
-    {"builtins.setclock_fdelay", "the setclock object (built-in objects)"},
-    {"builtins.setclock_unset", "the setclock object (built-in objects)"},
-    {"builtins.pvar_connectsym", "the pvar object: patcher variables (built-in objects)"},
-    {"builtins.pvar_disconnectsym", "the pvar object: patcher variables (built-in objects)"},
     {"clipboard.getpicture", "pictures on the display's clipboard"},
     {"cluewindow.showmessage", "the clue window"},
     {"cluewindow.showtext", "the clue window"},

@@ -21,6 +21,11 @@ struct t_patcherload_seam {
     // makes no object.
     void *(*intload_type)(const char *name, short path, t_fourcc type, t_symbol *classname, long argc,
                           t_atom *argv, long edit);
+    // Finds a patcher file by name on the search path (a patcher only: never
+    // a collective or a plug-in) and loads it with the arguments; with reuse
+    // an open top-level window of the file is taken instead; with front it is
+    // brought forward. Returns the patcher, or null. Null: nothing loads by name.
+    void *(*nameload_patcher)(const char *name, long argc, t_atom *argv, long front, long reuse);
 };
-inline constexpr const char *k_patcherload_seam_slots[] = {"fileload_type", "intload_type"};
+inline constexpr const char *k_patcherload_seam_slots[] = {"fileload_type", "intload_type", "nameload_patcher"};
 ZUN_SEAM_DECLARE(patcherload, t_patcherload_seam)
