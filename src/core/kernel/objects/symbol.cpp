@@ -169,14 +169,15 @@ struct Chains {
     std::atomic<DynSym *> &chain(uint32_t h) { return heads[index(h)]; }
 };
 
-// Records one after another in the order they were made; used counts the
-// bytes taken so far out of size.
+// The head of a block of records, which lie one after another after it in
+// the order they were made; used counts the bytes taken so far out of size.
 struct RecordBlock {
     RecordBlock *prev;
     size_t used;
     size_t size;
-    alignas(DynSym) unsigned char bytes[];
+    unsigned char *bytes() { return reinterpret_cast<unsigned char *>(this + 1); }
 };
+static_assert(sizeof(RecordBlock) % alignof(DynSym) == 0);
 
 // What the creating side owns; only touched under g_symtab_critical.
 struct Store {
@@ -336,8 +337,8 @@ void grow_chains()
     if (!grown->heads)
         return;   // longer chains, but still a working table
     for (RecordBlock *b = s_store.records; b; b = b->prev) {
-        for (size_t at = 0; at < b->used; at += record_size(reinterpret_cast<DynSym *>(b->bytes + at)->len)) {
-            DynSym *r = reinterpret_cast<DynSym *>(b->bytes + at);
+        for (size_t at = 0; at < b->used; at += record_size(reinterpret_cast<DynSym *>(b->bytes() + at)->len)) {
+            DynSym *r = reinterpret_cast<DynSym *>(b->bytes() + at);
             std::atomic<DynSym *> &to = grown->chain(r->hash);
             r->next.store(to.load(std::memory_order_relaxed), std::memory_order_release);
             to.store(r, std::memory_order_relaxed);
@@ -360,7 +361,7 @@ t_symbol *newsym(Name n, uint32_t h)
         debug_printf("no space for new symbol");
         return nullptr;
     }
-    auto *r = new (st.records->bytes + st.records->used) DynSym;
+    auto *r = new (st.records->bytes() + st.records->used) DynSym;
     st.records->used += size;
     char *text = r->text();
     memcpy(text, n.text, n.len);
