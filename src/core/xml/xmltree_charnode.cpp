@@ -73,7 +73,18 @@ long xmltree_charnode_appenddata(t_xmltree_charnode *x, const char *s)
 {
     if (!x)
         return -1;
-    return store(x, data_of(x) + (s ? s : ""));
+    // The parser appends every text run: build the new data in its block.
+    size_t old = x->data ? (size_t)x->length : 0, n = s ? strlen(s) : 0;
+    char *data = sysmem_newptr((long)(old + n + 1));
+    if (!data)
+        return -4;
+    if (old)
+        memcpy(data, x->data, old);
+    memcpy(data + old, s ? s : "", n + 1);
+    sysmem_freeptr(x->data);
+    x->data = data;
+    x->length = (long)(old + n);
+    return 0;
 }
 
 long xmltree_charnode_insertdata(t_xmltree_charnode *x, long offset, const char *s)

@@ -70,6 +70,14 @@ void unlink_siblings(t_xmltree_node *child)
 // freed while it still holds children, so no free recurses.
 void free_descendants(t_xmltree_node *x)
 {
+    // Most nodes of a tree are leaves: they need no walk.
+    if (!x->firstchild) {
+        if (x->childnodes)
+            linklist_chuck(x->childnodes);
+        x->childnodes = nullptr;
+        x->lastchild = nullptr;
+        return;
+    }
     std::vector<t_xmltree_node *> all, pending{x};
     while (!pending.empty()) {
         t_xmltree_node *n = pending.back();

@@ -21,6 +21,7 @@
 #include "core/files/search/locatefile.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/linklist.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/threads/critical.h"
@@ -37,10 +38,73 @@ struct Parser {
     }
 };
 
+// A parse holds the global critical region throughout (ParseRegion), so the
+// nodes it makes are linked without taking it again for each one.
 void append_node(t_xmltree_document *x, t_xmltree_node *n)
 {
     if (x->currentnode)
-        xmltree_node_appendchild(x->currentnode, n);
+        xmltree_node_link_last(x->currentnode, n);
+}
+
+// The parser's nodes come from the registered classes' constructors, as the
+// factory's do, without looking each class up by name again.
+template <typename Node>
+Node *owned_by(t_xmltree_document *x, Node *n)
+{
+    if (n)
+        n->node.ownerdocument = x;
+    return n;
+}
+
+// Holds the global critical region: for a whole parse, so that the tree's
+// edits take it once rather than once a node, and for each callback entry
+// a caller reaches from outside a parse.
+struct ParseRegion {
+    ParseRegion() { critical_enter(0); }
+    ~ParseRegion() { critical_exit(0); }
+    ParseRegion(const ParseRegion &) = delete;
+    ParseRegion &operator=(const ParseRegion &) = delete;
+};
+
+// The parse's edits below run inside the global critical region, which the
+// whole parse holds; the public callback entries take it for other callers.
+
+// Character data: appended to the current CDATA section or to a text node
+// that ends the current node's children, else a new text node.
+void add_text(t_xmltree_document *x, const std::string &text)
+{
+    t_xmltree_node *cur = x->currentnode;
+    if (!cur || text.empty())
+        return;
+    const XmltreeSymbols &sym = xmltree_symbols();
+    if (cur->nodetype == sym.cdata)
+        xmltree_charnode_appenddata((t_xmltree_charnode *)cur, text.c_str());
+    else if (cur->lastchild && cur->lastchild->nodetype == sym.text)
+        xmltree_charnode_appenddata((t_xmltree_charnode *)cur->lastchild, text.c_str());
+    else if (t_xmltree_text *t = owned_by(x, xmltree_text_new())) {
+        xmltree_charnode_appenddata(t, text.c_str());
+        append_node(x, &t->node);
+    }
+}
+
+void start_cdata(t_xmltree_document *x)
+{
+    t_xmltree_cdata *c = owned_by(x, xmltree_cdata_new());
+    if (!c)
+        return;
+    append_node(x, &c->node);
+    x->currentnode = &c->node;
+    x->depth++;
+}
+
+void add_comment(t_xmltree_document *x, const char *data)
+{
+    t_xmltree_comment *c = owned_by(x, xmltree_comment_new());
+    if (!c)
+        return;
+    if (data)
+        xmltree_charnode_appenddata(c, data);
+    append_node(x, &c->node);
 }
 
 // One parse: the document, and the character data the parser has handed
@@ -53,7 +117,7 @@ struct ParseContext {
     t_xmltree_document *flush()
     {
         if (!pending.empty()) {
-            xmltree_document_xmlparse_characterdata(doc, pending.data(), (int)pending.size());
+            add_text(doc, pending);
             pending.clear();
         }
         return doc;
@@ -70,10 +134,6 @@ void on_characterdata(void *user, const XML_Char *s, int len)
     static_cast<ParseContext *>(user)->pending.append(s, (size_t)len);
 }
 
-void on_element_start(void *user, const XML_Char *name, const XML_Char **attrs)
-{
-    xmltree_document_xmlparse_element_start(flushed(user), name, attrs);
-}
 
 void on_element_end(void *user, const XML_Char *name)
 {
@@ -82,7 +142,7 @@ void on_element_end(void *user, const XML_Char *name)
 
 void on_cdata_start(void *user)
 {
-    xmltree_document_xmlparse_cdata_start(flushed(user));
+    start_cdata(flushed(user));
 }
 
 void on_cdata_end(void *user)
@@ -92,7 +152,7 @@ void on_cdata_end(void *user)
 
 void on_comment(void *user, const XML_Char *data)
 {
-    xmltree_document_xmlparse_comment(flushed(user), data);
+    add_comment(flushed(user), data);
 }
 
 void on_default(void *user, const XML_Char *s, int len)
@@ -119,15 +179,6 @@ void processinginstruction(void *user, const XML_Char *target, const XML_Char *d
 {
     xmltree_document_createprocessinginstruction(flushed(user), gensym(target), gensym(data ? data : ""));
 }
-
-// Holds the global critical region for a whole parse, so that the tree's
-// edits take it once rather than once a node.
-struct ParseRegion {
-    ParseRegion() { critical_enter(0); }
-    ~ParseRegion() { critical_exit(0); }
-    ParseRegion(const ParseRegion &) = delete;
-    ParseRegion &operator=(const ParseRegion &) = delete;
-};
 
 void post_parse_error(XML_Parser p, const char *text, long length, const char *filename)
 {
@@ -158,24 +209,56 @@ bool choose_file(long ac, t_atom *av, char *name, short *path)
     return open_dialog(name, path, &type, nullptr, 0) == 0;
 }
 
-} // namespace
-
-void xmltree_document_xmlparse_element_start(t_xmltree_document *x, const char *name, const char **attrs)
+// The parser refuses a start tag that repeats an attribute name, so each
+// attribute it hands over is appended without looking for an earlier one;
+// other callers go through the element's check.
+void add_attribute(t_xmltree_document *x, t_xmltree_element *e, const char *name, const char *value, bool unique)
 {
-    t_xmltree_element *e = xmltree_document_createelement(x, gensym(name));
+    t_xmltree_attribute *a = owned_by(x, xmltree_attribute_new());
+    if (!a)
+        return;
+    a->node.name = gensym(name);
+    xmltree_node_setnodevalasstring(&a->node, value);
+    a->specified = 1;
+    if (!unique) {
+        xmltree_element_setattributenode(e, a);
+        return;
+    }
+    if (!e->node.attributes)
+        e->node.attributes = linklist_new();
+    linklist_append(e->node.attributes, a);
+}
+
+// Makes an element under the current node and makes it current; the caller
+// holds the global critical region.
+void start_element(t_xmltree_document *x, const char *name, const char **attrs, bool from_parser)
+{
+    t_xmltree_element *e = owned_by(x, xmltree_element_new());
     if (!e)
         return;
+    e->node.name = gensym(name);
     append_node(x, &e->node);
     x->currentnode = &e->node;
     x->depth++;
-    for (long i = 0; attrs && attrs[i] && attrs[i + 1]; i += 2) {
-        t_xmltree_attribute *a = xmltree_document_createattribute(x, gensym(attrs[i]));
-        if (!a)
-            continue;
-        xmltree_node_setnodevalasstring(&a->node, attrs[i + 1]);
-        a->specified = 1;
-        xmltree_element_setattributenode(e, a);
-    }
+    for (long i = 0; attrs && attrs[i] && attrs[i + 1]; i += 2)
+        add_attribute(x, e, attrs[i], attrs[i + 1], from_parser);
+}
+
+void on_element_start(void *user, const XML_Char *name, const XML_Char **attrs)
+{
+    start_element(flushed(user), name, attrs, true);
+}
+
+} // namespace
+
+// From outside a parse the entry takes the global critical region for its
+// edits and keeps an attribute name once, as the element's own calls do.
+void xmltree_document_xmlparse_element_start(t_xmltree_document *x, const char *name, const char **attrs)
+{
+    if (!x)
+        return;
+    ParseRegion region;
+    start_element(x, name, attrs, false);
 }
 
 void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *name)
@@ -187,27 +270,18 @@ void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *na
 
 void xmltree_document_xmlparse_characterdata(t_xmltree_document *x, const char *s, int len)
 {
-    t_xmltree_node *cur = x->currentnode;
-    if (!cur || len <= 0)
+    if (!x || !s || len <= 0)
         return;
-    std::string text(s, (size_t)len);
-    const XmltreeSymbols &sym = xmltree_symbols();
-    if (cur->nodetype == sym.cdata)
-        xmltree_charnode_appenddata((t_xmltree_charnode *)cur, text.c_str());
-    else if (cur->lastchild && cur->lastchild->nodetype == sym.text)
-        xmltree_charnode_appenddata((t_xmltree_charnode *)cur->lastchild, text.c_str());
-    else if (t_xmltree_text *t = xmltree_document_createtextnode(x, text.c_str()))
-        append_node(x, &t->node);
+    ParseRegion region;
+    add_text(x, std::string(s, (size_t)len));
 }
 
 void xmltree_document_xmlparse_cdata_start(t_xmltree_document *x)
 {
-    t_xmltree_cdata *c = xmltree_document_createcdatasection(x, nullptr);
-    if (!c)
+    if (!x)
         return;
-    append_node(x, &c->node);
-    x->currentnode = &c->node;
-    x->depth++;
+    ParseRegion region;
+    start_cdata(x);
 }
 
 void xmltree_document_xmlparse_cdata_end(t_xmltree_document *x)
@@ -217,8 +291,10 @@ void xmltree_document_xmlparse_cdata_end(t_xmltree_document *x)
 
 void xmltree_document_xmlparse_comment(t_xmltree_document *x, const char *data)
 {
-    if (t_xmltree_comment *c = xmltree_document_createcomment(x, data))
-        append_node(x, &c->node);
+    if (!x)
+        return;
+    ParseRegion region;
+    add_comment(x, data);
 }
 
 void xmltree_document_xmlparse_default(t_xmltree_document *x, const char *s, int len) {}

@@ -84,6 +84,28 @@ TEST_F(XmltreeIo, ReadsCdataBetweenTextRunsAsThreeChildren)
     EXPECT_EQ("three", data(e->lastchild));
 }
 
+// A plug-in driving the callback entries itself gets the tree a parse
+// builds; a repeated attribute name, which the parser refuses, keeps one node.
+TEST_F(XmltreeIo, CallbackEntriesCalledDirectlyBuildTheTree)
+{
+    doc->currentnode = &doc->node;
+    const char *attrs[] = {"k", "1", "k", "2", nullptr};
+    xmltree_document_xmlparse_element_start(doc, "e", attrs);
+    xmltree_document_xmlparse_characterdata(doc, "ab", 2);
+    xmltree_document_xmlparse_characterdata(doc, "cd", 2);
+    xmltree_document_xmlparse_comment(doc, "note");
+    xmltree_document_xmlparse_element_end(doc, "e");
+    doc->currentnode = nullptr;
+    t_xmltree_node *e = top(doc);
+    ASSERT_NE(nullptr, e);
+    ASSERT_EQ(1, linklist_getsize(e->attributes));
+    EXPECT_EQ(2, xmltree_element_getattribute_long((t_xmltree_element *)e, gensym("k")));
+    ASSERT_EQ(2, linklist_getsize(e->childnodes));
+    EXPECT_EQ("abcd", data(e->firstchild));
+    EXPECT_EQ("note", data(e->lastchild));
+    EXPECT_EQ(doc, e->lastchild->ownerdocument);
+}
+
 TEST_F(XmltreeIo, EscapedAmpersandRoundTrips)
 {
     ASSERT_EQ(0, read_buffer(doc, "<e>a &amp; b</e>"));

@@ -34,6 +34,7 @@
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/objects/symbol_internal.h"
 
 namespace {
 
@@ -283,8 +284,8 @@ struct Level {
 class KeyCache {
 public:
     // The symbol of the key, or null without memory; the text need not end
-    // with a zero (scratch holds a copy that does when the table is asked).
-    t_symbol *get(std::string_view text, std::string &scratch)
+    // with a zero.
+    t_symbol *get(std::string_view text)
     {
         uint64_t head = 0, tail = 0;
         size_t n = text.size();
@@ -300,13 +301,9 @@ public:
         if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
             (n <= 16 || !memcmp(cell.sym->s_name, text.data(), n)))
             return cell.sym;
-        if (text.data() != scratch.data()) {
-            scratch.clear();   // an append, not assign's general replacement
-            scratch.append(text.data(), text.size());
-        }
-        t_symbol *s = gensym(scratch.c_str());
+        t_symbol *s = gensym_len(text.data(), n);
         // A name the symbol table cut short is not kept: it would not match.
-        if (strlen(s->s_name) == n)
+        if (s && strlen(s->s_name) == n)
             cell = {s, head, tail, n};
         return s;
     }
@@ -686,7 +683,7 @@ t_atom Parser::string_atom(std::string_view t)
         }
         if (dollar && !(t[2] >= '1' && t[2] <= '9')) {
             a.a_type = ATOMTYPE_DOLLSYM;
-            a.a_w.w_sym = gensym(std::string(t.substr(1)).c_str());
+            a.a_w.w_sym = gensym_len(t.data() + 1, t.size() - 1);
             return a;
         }
     }
@@ -877,7 +874,7 @@ int Parser::end_string(std::string_view text)
 {
     int32_t mode = top_mode();
     if (mode == JSONREADER_MODE_KEY) {
-        levels.back().key = keys.get(text, token);
+        levels.back().key = keys.get(text);
         levels.back().has_key = true;
         return 27;
     }

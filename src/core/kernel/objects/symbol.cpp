@@ -17,6 +17,8 @@
 #include <vector>
 #include <mutex>
 
+#include <sys/mman.h>
+
 #include "core/kernel/base/keyedhash_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
@@ -35,9 +37,13 @@ constexpr uint32_t k_chain_counts[] = {
     32749, 65521, 131071, 262139, 524287, 1048573, 2097143, 4194301, 8388593, 16777213,
     33554393, 67108859, 134217689, 268435399, 536870909, 1073741789,
 };
-constexpr size_t k_records_per_block = 160;
-constexpr size_t k_text_block_size = 32768;
-constexpr size_t k_name_max_len = k_text_block_size - 1;   // longer names are cut
+constexpr size_t k_name_max_len = 32767;          // longer names are cut
+constexpr size_t k_record_block_size = 65536;     // holds a record of the longest name
+// Large tables are looked up at random across many megabytes: their chain
+// heads and, past this many names, their records lie in huge pages, so that
+// a look-up misses the address cache less often.
+constexpr size_t k_huge_page = size_t(2) << 20;
+constexpr long k_huge_records_from = 32768;
 constexpr size_t k_unique_pool_reuse = 10000;  // reuse pooled names beyond this many
 
 // The most used message and class names: "zun" first, the empty name last.
@@ -105,13 +111,40 @@ constexpr const char *STATIC_NAMES[] = {
 };
 constexpr size_t k_static_count = sizeof STATIC_NAMES / sizeof STATIC_NAMES[0];
 
-// A dynamic record: the symbol, the next record of its chain and the name's
-// hash. The link is written before the record is published and changes only
-// when the chains grow.
+// A dynamic record: the symbol, the next record of its chain, the name's
+// hash and length, and right after it the name itself, so that a look-up
+// compares a short name on the record's own cache line. The link is written
+// before the record is published and changes only when the chains grow.
 struct DynSym {
     t_symbol sym;
     std::atomic<DynSym *> next;
     uint32_t hash;
+    uint32_t len;
+    char *text() { return reinterpret_cast<char *>(this + 1); }
+};
+
+// Bytes a record of a name of len bytes takes, its zero and padding included.
+constexpr size_t record_size(size_t len)
+{
+    return (sizeof(DynSym) + len + 1 + alignof(DynSym) - 1) & ~(alignof(DynSym) - 1);
+}
+static_assert(record_size(k_name_max_len) <= k_record_block_size);
+
+// Memory of bytes, in huge pages when it spans at least one (the kernel
+// may still give small ones); released with free.
+void *table_alloc(size_t bytes)
+{
+    if (bytes < k_huge_page)
+        return malloc(bytes);
+    bytes = (bytes + k_huge_page - 1) & ~(k_huge_page - 1);
+    void *mem = aligned_alloc(k_huge_page, bytes);
+    if (mem)
+        madvise(mem, bytes, MADV_HUGEPAGE);   // a hint: failing leaves small pages
+    return mem;
+}
+
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
 };
 
 // One generation of chain heads. A chain's index is the hash modulo the
@@ -119,14 +152,15 @@ struct DynSym {
 struct Chains {
     uint32_t count;
     uint64_t reciprocal;                          // UINT64_MAX / count + 1
-    std::unique_ptr<std::atomic<DynSym *>[]> heads;
+    std::unique_ptr<std::atomic<DynSym *>[], FreeDeleter> heads;
     std::unique_ptr<Chains> older;                // kept: readers may still walk them
 
     explicit Chains(uint32_t n)
-        : count(n), reciprocal(UINT64_MAX / n + 1), heads(new (std::nothrow) std::atomic<DynSym *>[n])
+        : count(n), reciprocal(UINT64_MAX / n + 1),
+          heads(static_cast<std::atomic<DynSym *> *>(table_alloc(n * sizeof(std::atomic<DynSym *>))))
     {
         for (uint32_t i = 0; heads && i < n; i++)
-            heads[i].store(nullptr, std::memory_order_relaxed);
+            new (&heads[i]) std::atomic<DynSym *>(nullptr);
     }
     uint32_t index(uint32_t h) const
     {
@@ -135,22 +169,19 @@ struct Chains {
     std::atomic<DynSym *> &chain(uint32_t h) { return heads[index(h)]; }
 };
 
+// The head of a block of records, which lie one after another after it in
+// the order they were made; used counts the bytes taken so far out of size.
 struct RecordBlock {
     RecordBlock *prev;
-    DynSym records[k_records_per_block];
+    size_t used;
+    size_t size;
+    unsigned char *bytes() { return reinterpret_cast<unsigned char *>(this + 1); }
 };
-
-struct TextBlock {
-    TextBlock *prev;
-    char text[k_text_block_size];
-};
+static_assert(sizeof(RecordBlock) % alignof(DynSym) == 0);
 
 // What the creating side owns; only touched under g_symtab_critical.
 struct Store {
     RecordBlock *records = nullptr;
-    size_t records_used = k_records_per_block;
-    TextBlock *texts = nullptr;
-    size_t text_used = k_text_block_size;
     long dynamic_count = 0;
 };
 
@@ -190,6 +221,11 @@ bool name_equals(const char *stored, Name n)
     return strncmp(stored, n.text, n.len) == 0 && stored[n.len] == '\0';
 }
 
+bool record_equals(DynSym *r, Name n, uint32_t h)
+{
+    return r->hash == h && r->len == n.len && memcmp(r->text(), n.text, n.len) == 0;
+}
+
 // The first slot a hash probes: the hash scaled to the table, by one
 // multiplication rather than a division on every look-up.
 uint32_t static_slot(uint32_t h)
@@ -211,7 +247,7 @@ t_symbol *static_lookup(Name n, uint32_t h)
 DynSym *chain_lookup(DynSym *head, Name n, uint32_t h)
 {
     for (DynSym *r = head; r; r = r->next.load(std::memory_order_acquire)) {
-        if (r->hash == h && name_equals(r->sym.s_name, n))
+        if (record_equals(r, n, h))
             return r;
     }
     return nullptr;
@@ -262,24 +298,25 @@ void hashstatics()
     }
 }
 
-// Starts a new block of records or text; the rest of the old one is left.
-template <typename Block>
-bool push_block(Block *&head, size_t &used)
+// Starts a new block of records; the rest of the old one is left. A large
+// table takes a huge page at a time.
+bool push_block(RecordBlock *&head, long names)
 {
-    auto *b = static_cast<Block *>(malloc(sizeof(Block)));
+    const size_t bytes = names >= k_huge_records_from ? k_huge_page : sizeof(RecordBlock) + k_record_block_size;
+    auto *b = static_cast<RecordBlock *>(table_alloc(bytes));
     if (!b)
         return false;
     b->prev = head;
+    b->used = 0;
+    b->size = bytes - sizeof(RecordBlock);
     head = b;
-    used = 0;
     return true;
 }
 
-template <typename Block>
-void free_blocks(Block *&b)
+void free_blocks(RecordBlock *&b)
 {
     while (b) {
-        Block *prev = b->prev;
+        RecordBlock *prev = b->prev;
         free(b);
         b = prev;
     }
@@ -299,10 +336,9 @@ void grow_chains()
     auto grown = std::make_unique<Chains>(*next);
     if (!grown->heads)
         return;   // longer chains, but still a working table
-    size_t in_block = s_store.records_used;   // the newest block is filled so far
-    for (RecordBlock *b = s_store.records; b; b = b->prev, in_block = k_records_per_block) {
-        for (size_t i = 0; i < in_block; i++) {
-            DynSym *r = &b->records[i];
+    for (RecordBlock *b = s_store.records; b; b = b->prev) {
+        for (size_t at = 0; at < b->used; at += record_size(reinterpret_cast<DynSym *>(b->bytes() + at)->len)) {
+            DynSym *r = reinterpret_cast<DynSym *>(b->bytes() + at);
             std::atomic<DynSym *> &to = grown->chain(r->hash);
             r->next.store(to.load(std::memory_order_relaxed), std::memory_order_release);
             to.store(r, std::memory_order_relaxed);
@@ -320,22 +356,20 @@ t_symbol *newsym(Name n, uint32_t h)
         grow_chains();
     std::atomic<DynSym *> &chain = s_chains.load(std::memory_order_relaxed)->chain(h);
     Store &st = s_store;
-    if (st.records_used == k_records_per_block && !push_block(st.records, st.records_used)) {
+    const size_t size = record_size(n.len);
+    if (st.records->size - st.records->used < size && !push_block(st.records, st.dynamic_count)) {
         debug_printf("no space for new symbol");
         return nullptr;
     }
-    if (k_text_block_size - st.text_used < n.len + 1 && !push_block(st.texts, st.text_used)) {
-        debug_printf("no space for new string");
-        return nullptr;
-    }
-    char *text = st.texts->text + st.text_used;
+    auto *r = new (st.records->bytes() + st.records->used) DynSym;
+    st.records->used += size;
+    char *text = r->text();
     memcpy(text, n.text, n.len);
     text[n.len] = '\0';
-    st.text_used += n.len + 1;
-    DynSym *r = &st.records->records[st.records_used++];
     r->sym.s_name = text;
     r->sym.s_thing = nullptr;
     r->hash = h;
+    r->len = (uint32_t)n.len;
     r->next.store(chain.load(std::memory_order_relaxed), std::memory_order_relaxed);
     // Readers walk chains without the lock: they may only see whole records.
     chain.store(r, std::memory_order_release);
@@ -355,14 +389,15 @@ bool table_ready()
 // The buffer is the caller's, so threads never share it.
 class ContextName {
 public:
-    explicit ContextName(const char *s) : m_text(s)
+    // s holds len bytes and no zero among them.
+    ContextName(const char *s, size_t len) : m_text(s), m_len(len)
     {
         if (!s_mess_context_inuse.load(std::memory_order_relaxed))
             return;
-        if (strncmp(s, "---", 3) != 0 || s[3] == '-')
+        if (len < 3 || memcmp(s, "---", 3) != 0 || (len > 3 && s[3] == '-'))
             return;
         const char *rest = s + 3;
-        size_t len = strnlen(rest, k_name_max_len);
+        len = std::min(len - 3, k_name_max_len);
         char *buf = m_small;
         if (len + 4 > sizeof m_small)
             buf = m_big = static_cast<char *>(malloc(len + 4));
@@ -377,6 +412,7 @@ public:
         memcpy(buf + 3, rest, len);
         buf[len + 3] = '\0';
         m_text = buf;
+        m_len = len + 3;
     }
     ~ContextName() { free(m_big); }
     ContextName(const ContextName &) = delete;
@@ -384,9 +420,12 @@ public:
 
     // Null when there was no room for the substituted name.
     const char *text() const { return m_text; }
+    // The name's length, cut to the longest kept.
+    size_t len() const { return std::min(m_len, k_name_max_len); }
 
 private:
     const char *m_text;
+    size_t m_len;
     char *m_big = nullptr;
     char m_small[256];
 };
@@ -454,14 +493,22 @@ t_symbol *gensym(const char *s)
 {
     if (!s)
         s = "";
+    // Three more than the longest name: a context prefix is replaced.
+    return gensym_len(s, strnlen(s, k_name_max_len + 3));
+}
+
+t_symbol *gensym_len(const char *s, size_t len)
+{
     if (!table_ready())
         return nullptr;
-    ContextName cn(s);
+    if (const void *zero = memchr(s, 0, len))
+        len = (size_t)(static_cast<const char *>(zero) - s);
+    ContextName cn(s, len);
     if (!cn.text()) {
         debug_printf("no space for new string");
         return nullptr;
     }
-    Name n{cn.text(), strnlen(cn.text(), k_name_max_len)};
+    Name n{cn.text(), cn.len()};
     uint32_t h = rawhash(n);
     if (t_symbol *st = static_lookup(n, h))
         return st;
@@ -487,11 +534,7 @@ void mess_init(void)
     std::lock_guard<std::mutex> lock(g_symtab_critical);
     if (s_ready.load(std::memory_order_relaxed))
         return;
-    if (!push_block(s_store.texts, s_store.text_used)) {
-        debug_printf("no space for symtab");
-        return;
-    }
-    if (!push_block(s_store.records, s_store.records_used)) {
+    if (!push_block(s_store.records, 0)) {
         debug_printf("no space for symtab 2");
         return;
     }
@@ -514,7 +557,6 @@ void mess_free(void)
     s_chains_owner.reset();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
     free_blocks(s_store.records);
-    free_blocks(s_store.texts);
     s_store = Store{};
 }
 

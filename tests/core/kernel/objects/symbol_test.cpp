@@ -152,6 +152,31 @@ TEST(Symbol, ContextSubstitutionOfALongNameIsCutToo)
     EXPECT_EQ(std::string(s->s_name), "005" + std::string(32764, 'q'));
 }
 
+// Interning by length reads only the bytes given, stops at a zero among
+// them, and follows the context rule and the cut as gensym does.
+TEST(Symbol, InterningByLengthMatchesGensymOfTheSameBytes)
+{
+    struct Case {
+        const char *text;
+        size_t len;
+        const char *same_as;
+    };
+    const Case cases[] = {
+        {"keyboard", 3, "key"},   {"key", 3, "key"},       {"a\0b", 3, "a"},
+        {"", 0, ""},              {"---xyz", 4, "042x"},   {"----x", 3, "042"},
+        {"----x", 5, "----x"},    {"x---", 4, "x---"},     {"--", 2, "--"},
+    };
+    ContextOn ctx(42);
+    for (const Case &c : cases) {
+        t_symbol *s = gensym_len(c.text, c.len);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s, gensym(c.same_as)) << c.text << " of " << c.len;
+    }
+    const std::string longname = "---" + std::string(40000, 'r');
+    EXPECT_EQ(gensym_len(longname.data(), longname.size()), gensym(longname.c_str()));
+    EXPECT_EQ(strlen(gensym_len(longname.data() + 3, 40000)->s_name), 32767u);
+}
+
 TEST(Symbol, TotalCountsEachNewRecordOnce)
 {
     ConsoleCapture cap;
