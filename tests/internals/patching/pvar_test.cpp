@@ -91,8 +91,9 @@ TEST_F(PvarTest, ArgumentsGiveTheNameAndTheOutletCount)
         ASSERT_NE(pv, nullptr) << c.text;
         EXPECT_EQ(outlet_count(pv), c.outlets) << c.text;
         EXPECT_EQ(assist(pv, 1, 0), c.inlet_hint) << c.text;
-        if (c.error)
+        if (c.error) {
             EXPECT_TRUE(cap.contains(1, c.error)) << c.text;
+        }
     }
 }
 

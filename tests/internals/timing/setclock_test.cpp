@@ -102,8 +102,9 @@ TEST_F(SetclockTest, BadArgumentsAndModesAreReported)
         t_object *x = make(c.box);
         EXPECT_EQ(x != nullptr, c.made) << c.box;
         EXPECT_TRUE(cap.contains(c.kind, c.text)) << c.box;
-        if (x)
+        if (x) {
             EXPECT_EQ(bang(x), Lines{}) << c.box;   // mode 0 reports nothing
+        }
     }
     gensym("setclock_test_taken")->s_thing = nullptr;
 }
