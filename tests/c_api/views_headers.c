@@ -5,8 +5,13 @@
 #include "jpatcherlib/views/jmouse.h"
 #include "jpatcherlib/views/patcherview_jgraphics.h"
 #include "jpatcherlib/views/jpopupmenu.h"
+#include "jpatcherlib/views/localize.h"
 
 #include "c_api.h"
+
+#include <string.h>
+
+#include "core/kernel/objects/symbol.h"
 
 int c_api_views(void)
 {
@@ -34,5 +39,9 @@ int c_api_views(void)
     t_pt at = {20, 20};
     C_API_CHECK(jpopupmenu_popup(menu, at, 1) == 0);   // no display: nothing chosen
     C_API_CHECK(jpopupmenu_destroy(menu) == 0);
+    // Labels: a key nobody labelled comes back as itself.
+    const char *label = NULL;
+    C_API_CHECK(localize_lookupstring(gensym("nosuchclass"), gensym("selectall"), &label) == -1);
+    C_API_CHECK(label && strcmp(label, "selectall") == 0);
     return c_api_failures() - before;
 }

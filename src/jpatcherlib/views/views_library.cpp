@@ -2,22 +2,54 @@
 // free pair. The program's start-up names these steps in its own table.
 #include "jpatcherlib/views/views_library_runtime.h"
 
+#include "core/kernel/base/console_runtime.h"
 #include "core/kernel/seams/window_seam.h"
 #include "jpatcherlib/views/jbox_layer_internal.h"
-#include "jpatcherlib/views/jpopupmenu.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/views/jwind.h"
+#include "jpatcherlib/views/localize.h"
 
 namespace {
 
+// Sends "refresh" to every window object, the last window first.
+void refresh_all_windows(void)
+{
+    for (long i = jwind_getcount() - 1; i >= 0; i--)
+        if (t_object *w = jwind_getat(i))
+            object_method(w, gensym("refresh"));
+}
+
+// The object shown in the active window.
+t_object *active_window_owner(void)
+{
+    t_object *w = jwind_getactive();
+    return w ? object_attr_getobj(w, gensym("assoc")) : nullptr;
+}
+
 // What the lower layers ask of windows that this library answers so far:
-// closing the open popup menus. The other slots wait for the windows.
+// the window objects' services and closing the temporary windows.
 const t_window_seam *views_window_answers(void)
 {
     static const t_window_seam table = [] {
         t_window_seam t{};
-        t.close_temporaries = jpopupmenu_closeall;
+        t.topwindow_object = active_window_owner;
+        t.nextuntitled = jwind_nextuntitled;
+        t.refreshall = refresh_all_windows;
+        t.setactivelock = jwind_setactivelock;
+        t.close_temporaries = jwind_close_temporaries;
         return t;
     }();
     return &table;
+}
+
+// The window classes exist only with a display: without one nothing shows a
+// patcher, and a headless run stays as it was.
+void window_classes_step(void)
+{
+    if (!console_headless())
+        jwind_initclass();
 }
 
 void window_seam_step(void)
@@ -27,11 +59,13 @@ void window_seam_step(void)
 
 const t_zun_step k_startup[] = {
     {"boxlayer_initclass", boxlayer_initclass},   // with the patchers' set-up
+    {"jwind_initclass", window_classes_step},
     {"window_seam", window_seam_step},
+    {"localize_init", localize_init},   // the interface labels
 };
 
 const t_zun_step k_shutdown[] = {
-    {"jwind_close_temporaries", jpopupmenu_closeall},   // open popup menus
+    {"jwind_close_temporaries", jwind_close_temporaries},   // popup menus and tooltips
 };
 
 } // namespace
