@@ -1,0 +1,158 @@
+// The patcher's notifications to an editing component: box components made,
+// placed in their layer in the patcher's drawing order, shown or hidden,
+// repainted and deleted as the boxes change, and the patcher's own redraw
+// keys. Every change of geometry asks for the deferred bounds update, so a
+// burst of notifications fits the scrollable area once.
+#include "jpatcherlib/views/editing/PatcherComponent.h"
+
+#include <algorithm>
+
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox_accessors.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_order.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
+
+namespace {
+
+bool is(t_symbol *key, const char *name)
+{
+    return key == gensym(name);
+}
+
+} // namespace
+
+void PatcherComponent::boxnotify(t_symbol *key, t_jbox *box)
+{
+    if (!key || !box)
+        return;
+    if (is(key, "newobject"))
+        return boxnotify_newobject(box);
+    BoxComponent *c = boxComponentFromBox(box);
+    if (is(key, "free"))
+        return boxnotify_free(box, c);
+    bool geometry = is(key, "patching_rect") || is(key, "hidden") || is(key, "background") ||
+                    is(key, "presentation_rect");
+    if (c) {
+        if (is(key, "patching_rect"))
+            c->notify_rect();
+        else if (is(key, "presentation_rect"))
+            c->notify_presentation_rect();
+        else if (is(key, "presentation")) {
+            c->notify_presentation();
+            if (!c->isVisible())
+                selectBox(box, false);
+        }
+        else if (is(key, "hidden"))
+            boxnotify_hidden(box, c);
+        else if (is(key, "background") || is(key, "zorder"))
+            boxnotify_zorder(box, c);
+        else if (is(key, "redraw"))
+            c->repaintCanvasInset(0);
+        else if (is(key, "redrawcontents"))
+            boxnotify_redrawcontents(box, c);
+        else if (is(key, "color"))
+            c->repaint();
+        else if (is(key, "inletoutlet"))
+            c->invalidateFrame();
+        else if (is(key, "annotation")) {
+            c->invalidateFrame();
+            c->repaint();
+        }
+    }
+    if (geometry)
+        updateBounds(true);
+}
+
+void PatcherComponent::patchernotify(t_symbol *key)
+{
+    if (is(key, "redraw") || is(key, "bgcolor") || is(key, "snaptogrid"))
+        repaint();
+}
+
+void PatcherComponent::boxnotify_newobject(t_jbox *box)
+{
+    if (boxComponentFromBox(box))
+        return;
+    if (boxComponents.empty())
+        repaint();
+    clearSelection();
+    auto *c = new BoxComponent(this, box);
+    boxTable[box] = c;
+    boxComponents.push_back(c);
+    c->notify_canhilite(getLocked());
+    boxnotify_zorder(box, c);
+    boxnotify_hidden(box, c);
+    c->updateComponentBounds();
+    t_symbol *hook = gensym("newpatcherview");
+    if (zgetfn((t_object *)box, hook))
+        object_method(box, hook, view);
+    updateBounds(true);
+}
+
+void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
+{
+    if (c) {
+        if (editBox == c)
+            editBox = nullptr;
+        auto selected = std::find(selectedBoxes.begin(), selectedBoxes.end(), c);
+        if (selected != selectedBoxes.end())
+            selectedBoxes.erase(selected);
+        if (s_boxfadetime > 0 && c->isShowing())
+            juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);
+        boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));
+        boxTable.erase(box);
+        delete c;
+    }
+    updateBounds(true);
+    if (boxComponents.empty())
+        repaint();
+}
+
+void PatcherComponent::boxnotify_zorder(t_jbox *box, BoxComponent *c)
+{
+    bool back = jbox_get_background(box) != 0;
+    PatcherLayerComponent *layer = back ? background : foreground;
+    BoxComponent *reference = nullptr;
+    for (t_jbox *next = jbox_get_nextobject(box); next; next = jbox_get_nextobject(next)) {
+        bool nextBack = jbox_get_background(next) != 0;
+        if (nextBack != back) {
+            if (back)
+                break;   // a background box stands behind the first foreground one
+            continue;    // foreground boxes skip the background ones
+        }
+        reference = boxComponentFromBox(next);
+        break;
+    }
+    if (c->getParentComponent() != layer) {
+        layer->addChildComponent(c);
+        if (!layer->isVisible())
+            selectBox(box, false);
+    }
+    if (reference && reference->getParentComponent() == layer)
+        c->toBehind(reference);
+    else
+        c->toFront(false);
+    if (!jbox_hiddenforview(box, view))
+        c->setVisible(true);
+}
+
+void PatcherComponent::boxnotify_hidden(t_jbox *box, BoxComponent *c)
+{
+    bool shown = !jbox_hiddenforview(box, view);
+    c->setVisible(shown);
+    if (shown)
+        c->repaint();
+}
+
+void PatcherComponent::boxnotify_redrawcontents(t_jbox *box, BoxComponent *c)
+{
+    t_jboxdrawparams params{};
+    double inset = 0;
+    jbox_getdrawparams(box, view, &params);
+    if (BoxComponent::shouldCacheFrameToLayer(params))
+        inset = params.d_borderthickness;
+    c->repaintCanvasInset(inset);
+}

@@ -1,0 +1,360 @@
+// The content, world and layer components of an editing view: the content's
+// background with its device area, grid tile and empty-patcher hint, the
+// rubber band and drop frame over it, and the layers' painting through an
+// image of the visible area that scrolling moves instead of repainting.
+#include "jpatcherlib/views/editing/PatcherLayers.h"
+
+#include <cmath>
+
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/graphics/jrgba.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/views/editing/PatcherComponent.h"
+
+namespace {
+
+// Beyond this many dirty rectangles a layer repaints their bounding box.
+constexpr int k_maxRepaintRectangles = 19;
+// The grid tile holds about this many pixels each way.
+constexpr double k_tileSize = 512;
+
+juce::Colour patcher_colour(t_jpatcher *p, const char *name)
+{
+    t_jrgba c = {1, 1, 1, 1};
+    if (!p || object_attr_getjrgba(p, gensym(name), &c) != 0)
+        return juce::Colours::white;
+    return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
+}
+
+// The tile's size along one axis for a zoomed cell, and its correction.
+void tile_axis(double cell, bool truncateLarge, int &size, double &correction)
+{
+    double n = 1;
+    if (cell < k_tileSize) {
+        n = std::round(k_tileSize / cell);
+        size = (int)std::round(n * cell);
+    } else {
+        size = truncateLarge ? (int)cell : (int)std::round(cell);
+    }
+    correction = size - n * cell;
+}
+
+} // namespace
+
+// ---- Content.
+
+PatcherContentComponent::PatcherContentComponent(PatcherComponent *owner_) : owner(owner_)
+{
+    setWantsKeyboardFocus(true);
+    setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
+}
+
+PatcherContentComponent::~PatcherContentComponent()
+{
+    deleteAllChildren();
+}
+
+void PatcherContentComponent::paint(juce::Graphics &g)
+{
+    if (owner->getLocked())
+        paintLocked(g);
+    else
+        paintUnlocked(g);
+}
+
+void PatcherContentComponent::paintLocked(juce::Graphics &g)
+{
+    t_object *view = owner->getPatcherView();
+    t_object *holder = nullptr;
+    t_symbol *getholder = gensym("getholder"), *paints = gensym("paintsbackground");
+    if (view && zgetfn(view, getholder))
+        holder = (t_object *)object_method(view, getholder);
+    if (!owner->getForcePaintBackground() && holder && zgetfn(holder, paints) && object_method(holder, paints))
+        return;
+    g.fillAll(patcher_colour(owner->getPatcher(), "bgcolor"));
+}
+
+juce::Rectangle<int> PatcherContentComponent::deviceArea(bool &shown)
+{
+    t_jpatcher *p = owner->getPatcher();
+    t_object *view = owner->getPatcherView();
+    int ox, oy;
+    owner->canvasToComponentPosition(this, 0, 0, ox, oy);
+    shown = (view && object_attr_getlong(view, gensym("presentation")) != 0) ==
+            (object_attr_getlong(p, gensym("openinpresentation")) != 0);
+    int right = 0, bottom = 0;
+    if (shown) {
+        double dw = object_attr_getfloat(p, gensym("devicewidth"));
+        double dh = object_attr_getfloat(p, gensym("deviceheight"));
+        double open[4] = {0, 0, 0, 0};
+        object_attr_getdouble_array(p, gensym("openrect"), 4, open);
+        bool none = dw == 0 && dh == 0 && !(open[2] > 0) && !(open[3] > 0);
+        if (dw == 0)
+            dw = open[2];
+        if (dh == 0)
+            dh = open[3];
+        if (!none)
+            owner->canvasToComponentPosition(this, dw, dh, right, bottom);
+    }
+    if (right == 0)
+        right = getWidth();
+    if (bottom == 0)
+        bottom = getHeight();
+    return {ox, oy, right - ox, bottom - oy};
+}
+
+void PatcherContentComponent::paintUnlocked(juce::Graphics &g)
+{
+    juce::Colour editing = patcher_colour(owner->getPatcher(), "editing_bgcolor");
+    bool shown = false;
+    juce::Rectangle<int> area = deviceArea(shown);
+    if (shown) {
+        juce::RectangleList<int> outside(getLocalBounds());
+        outside.subtract(area);
+        g.setColour(editing.contrasting(0.05f));
+        g.fillRectList(outside);
+    }
+    g.setColour(editing);
+    g.fillRect(area);
+    paintGrid(g, area.getPosition());
+    if (shown) {
+        g.setColour(editing.contrasting(0.7f));
+        g.drawRect(area.expanded(1), 1);
+    }
+    if (jpatcher_get_count(owner->getPatcher()) == 0)
+        paintEmptyHint(g, editing);
+}
+
+void PatcherContentComponent::paintGrid(juce::Graphics &g, juce::Point<int> origin)
+{
+    makeGridBrushImageCurrent();
+    if (!(cellWidth > 0 && cellHeight > 0) || !gridImage.isValid())
+        return;
+    PatcherViewport *vp = owner->getViewport();
+    int vx = vp->getViewPositionX(), vy = vp->getViewPositionY();
+    auto anchor = [](int o, double cell, int v, int size, double correction) {
+        double phase = std::fmod(o / cell, 1.0);   // keeps the sign of o
+        return (int)(cell * phase) - (int)std::round((v / size) * correction);
+    };
+    int ax = anchor(origin.x, cellWidth, vx, gridImage.getWidth(), correctionX);
+    int ay = anchor(origin.y, cellHeight, vy, gridImage.getHeight(), correctionY);
+    g.setTiledImageFill(gridImage, ax, ay, 1.0f);
+    g.fillRect(vx, vy, vp->getMaximumVisibleWidth(), vp->getMaximumVisibleHeight());
+}
+
+void PatcherContentComponent::makeGridBrushImageCurrent()
+{
+    juce::Colour editing = patcher_colour(owner->getPatcher(), "editing_bgcolor");
+    double gx = 0, gy = 0;
+    jpatcher_get_gridsize(owner->getPatcher(), &gx, &gy);
+    double cw = owner->getZoomFactor() * gx, ch = owner->getZoomFactor() * gy;
+    if (gx == 0 || gy == 0 || cw <= 0 || ch <= 0) {
+        cellWidth = cellHeight = 0;
+        return;
+    }
+    t_object *view = owner->getPatcherView();
+    bool lines = view && object_attr_getlong(view, gensym("grid")) != 0;
+    if (gridImage.isValid() && cw == cellWidth && ch == cellHeight && lines == gridLines && editing == imageColour)
+        return;
+    int width, height;
+    tile_axis(cw, false, width, correctionX);
+    tile_axis(ch, true, height, correctionY);
+    gridImage = juce::Image(juce::Image::ARGB, std::max(width, 1), std::max(height, 1), true);
+    cellWidth = cw;
+    cellHeight = ch;
+    gridLines = lines;
+    imageColour = editing;
+    // Below a pixel, cells collapse: each column or row of the tile is drawn
+    // once, however many cells fall into it.
+    juce::Graphics tile(gridImage);
+    if (lines) {
+        tile.setColour(editing.contrasting(0.1f));
+        int last = -1;
+        for (int k = 0; (int)std::round(k * cw) < width; k++)
+            if (int x = (int)std::round(k * cw); x != last)
+                tile.fillRect(last = x, 0, 1, height);
+        last = -1;
+        for (int k = 0; (int)std::round(k * ch) < height; k++)
+            if (int y = (int)std::round(k * ch); y != last)
+                tile.fillRect(0, last = y, width, 1);
+        return;
+    }
+    juce::Colour dot = editing.contrasting(0.2f);
+    std::vector<int> xs, ys;
+    for (int i = 0; (int)std::round(i * cw) < width; i++)
+        if (int x = (int)std::round(i * cw); xs.empty() || xs.back() != x)
+            xs.push_back(x);
+    for (int k = 0; (int)std::round(k * ch) < height; k++)
+        if (int y = (int)std::round(k * ch); ys.empty() || ys.back() != y)
+            ys.push_back(y);
+    for (int y : ys)
+        for (int x : xs)
+            gridImage.setPixelAt(x, y, dot);
+}
+
+void PatcherContentComponent::paintEmptyHint(juce::Graphics &g, juce::Colour editing)
+{
+    g.setColour(editing.contrasting(0.3f));
+    g.setFont(juce::Font(30.0f, juce::Font::bold));
+    g.drawFittedText("Double-click to make a new object", getLocalBounds().reduced(10), juce::Justification::centred,
+                     3, 0.7f);
+}
+
+void PatcherContentComponent::paintOverChildren(juce::Graphics &)
+{
+    // The rubber band and the drop frame come with the pointer handling.
+}
+
+void PatcherContentComponent::mouseMove(const juce::MouseEvent &e) { owner->mouseMove(e); }
+void PatcherContentComponent::mouseEnter(const juce::MouseEvent &e) { owner->mouseEnter(e); }
+void PatcherContentComponent::mouseExit(const juce::MouseEvent &e) { owner->mouseExit(e); }
+void PatcherContentComponent::mouseDown(const juce::MouseEvent &e) { owner->mouseDown(e); }
+void PatcherContentComponent::mouseDrag(const juce::MouseEvent &e) { owner->mouseDrag(e); }
+void PatcherContentComponent::mouseUp(const juce::MouseEvent &e) { owner->mouseUp(e); }
+void PatcherContentComponent::mouseDoubleClick(const juce::MouseEvent &e) { owner->mouseDoubleClick(e); }
+
+// ---- World.
+
+PatcherWorldComponent::PatcherWorldComponent()
+{
+    setInterceptsMouseClicks(false, true);
+}
+
+PatcherWorldComponent::~PatcherWorldComponent()
+{
+    deleteAllChildren();
+}
+
+// ---- Layers.
+
+// Plays the layer's whole-subtree paint and its repaint entry: the toolkit
+// paints a child through its cached image, and tells the image of every
+// repaint request on its way up.
+class PatcherLayerComponent::Buffer : public juce::CachedComponentImage {
+public:
+    explicit Buffer(PatcherLayerComponent &l) : layer(l) {}
+    void paint(juce::Graphics &g) override
+    {
+        if (!layer.buffered) {
+            layer.image = juce::Image();
+            layer.paintEntireComponent(g, false);
+            return;
+        }
+        layer.paintBuffered(g);
+    }
+    bool invalidateAll() override { return invalidate(layer.getLocalBounds()); }
+    bool invalidate(const juce::Rectangle<int> &area) override
+    {
+        if (layer.buffered) {
+            layer.dirty = true;
+            layer.invalidated.add(area);
+        }
+        return true;
+    }
+    void releaseResources() override { layer.image = juce::Image(); }
+
+private:
+    PatcherLayerComponent &layer;
+};
+
+PatcherLayerComponent::PatcherLayerComponent(PatcherComponent *owner_) : owner(owner_)
+{
+    setInterceptsMouseClicks(false, true);
+    setCachedComponentImage(new Buffer(*this));
+}
+
+PatcherLayerComponent::~PatcherLayerComponent()
+{
+    deleteAllChildren();
+    setBufferComponentAndChildrenToImage(false);
+    setCachedComponentImage(nullptr);
+}
+
+void PatcherLayerComponent::setBufferComponentAndChildrenToImage(bool on)
+{
+    if (on == buffered)
+        return;
+    buffered = on;
+    image = juce::Image();
+}
+
+void PatcherLayerComponent::invalidateBufferedImage()
+{
+    if (!image.isValid())
+        return;
+    image = juce::Image();
+    lastViewX = lastViewY = lastOriginX = lastOriginY = 0;
+}
+
+void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
+{
+    PatcherViewport *vp = owner->getViewport();
+    PatcherContentComponent *content = owner->getPatcherContentComponent();
+    int vx = vp->getViewPositionX(), vy = vp->getViewPositionY();
+    int vw = vp->getViewWidth(), vh = vp->getViewHeight();
+    juce::Point<int> c = getLocalPoint(content, juce::Point<int>());
+    int ox, oy;
+    owner->canvasToComponentPosition(content, 0, 0, ox, oy);
+    int dx = (vx - lastViewX) - (ox - lastOriginX), dy = (vy - lastViewY) - (oy - lastOriginY);
+    lastViewX = vx, lastViewY = vy, lastOriginX = ox, lastOriginY = oy;
+    if (owner->getZoomFactor() != lastZoom) {
+        lastZoom = owner->getZoomFactor();
+        fullClear = true;
+    }
+    if (image.isValid() && (image.getWidth() != vw || image.getHeight() != vh))
+        image = juce::Image();
+    if (!image.isValid() && vw > 0 && vh > 0) {
+        image = juce::Image(isOpaque() ? juce::Image::RGB : juce::Image::ARGB, vw, vh, true);
+        dirty = fullClear = true;
+    }
+    if (!image.isValid())
+        return;
+    if (dx != 0 || dy != 0 || dirty) {
+        juce::Graphics ig(image);
+        juce::Point<int> imageOrigin(c.x + vx, c.y + vy);
+        if (fullClear) {
+            image.clear(image.getBounds());
+            lastRepainted = juce::RectangleList<int>(image.getBounds());
+        } else {
+            juce::RectangleList<int> region = regionToRepaint(g, dx, dy, imageOrigin);
+            lastRepainted = region;
+            ig.reduceClipRegion(region);
+            for (auto r : region)
+                image.clear(r);
+        }
+        ig.setOrigin(-imageOrigin);
+        paintEntireComponent(ig, false);
+        dirty = fullClear = false;
+        invalidated.clear();
+    }
+    g.setOpacity(opacity);
+    g.drawImageAt(image, vx + c.x, vy + c.y);
+}
+
+juce::RectangleList<int> PatcherLayerComponent::regionToRepaint(juce::Graphics &g, int dx, int dy,
+                                                                juce::Point<int> imageOrigin)
+{
+    // The toolkit keeps the renderer's clip region to itself: its bounds and
+    // the areas the children invalidated stand for it.
+    juce::RectangleList<int> region;
+    if (dirty) {
+        for (auto r : invalidated)
+            region.add(r - imageOrigin);
+        region.clipTo(g.getClipBounds() - imageOrigin);
+    }
+    juce::Rectangle<int> whole = image.getBounds();
+    if ((dx != 0 || dy != 0) && !region.containsRectangle(whole)) {
+        image.moveImageSection(0, 0, dx, dy, whole.getWidth(), whole.getHeight());
+        juce::RectangleList<int> uncovered(whole);
+        uncovered.subtract(whole.translated(-dx, -dy));
+        region.add(uncovered);
+    }
+    region.clipTo(whole);
+    if (region.getNumRectangles() > k_maxRepaintRectangles)
+        region = juce::RectangleList<int>(region.getBounds());
+    else
+        region.consolidate();
+    return region;
+}

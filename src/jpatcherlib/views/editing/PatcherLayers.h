@@ -1,0 +1,105 @@
+// The components inside an editing view's scrolling viewport (C++ only, for
+// the program's own views; not in the plug-in table): the content component
+// the viewport scrolls, which paints the patcher's background, device area,
+// grid and empty-patcher hint and hands events to the editing component;
+// the 65,536-pixel world that holds the layers; and the layers, each of
+// which can keep its painted subtree in an image of the visible area so
+// that scrolling repaints only the uncovered strips. Main thread.
+#pragma once
+
+#include <memory>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PatcherComponent;
+
+class PatcherContentComponent : public juce::Component {
+public:
+    // The content of owner's view (not owned); asks for keyboard focus.
+    explicit PatcherContentComponent(PatcherComponent *owner);
+    // Deletes the children.
+    ~PatcherContentComponent() override;
+
+    PatcherComponent *getPatcherComponent() const { return owner; }
+
+    // Brings the grid tile up to date with the patcher's "gridsize", the
+    // zoom, the view's "grid" and the editing colour.
+    void makeGridBrushImageCurrent();
+    // The grid tile, invalid when there is no grid.
+    const juce::Image &getGridBrushImage() const { return gridImage; }
+    // The zoomed cell size the tile holds; 0 when there is no grid.
+    double getCellWidth() const { return cellWidth; }
+    double getCellHeight() const { return cellHeight; }
+    // The tile's whole-pixel size less the exact size of its cells.
+    double getCorrectionX() const { return correctionX; }
+    double getCorrectionY() const { return correctionY; }
+
+    void paint(juce::Graphics &g) override;
+    void paintOverChildren(juce::Graphics &g) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
+
+private:
+    void paintLocked(juce::Graphics &g);
+    void paintUnlocked(juce::Graphics &g);
+    juce::Rectangle<int> deviceArea(bool &shown);
+    void paintGrid(juce::Graphics &g, juce::Point<int> origin);
+    void paintEmptyHint(juce::Graphics &g, juce::Colour editing);
+
+    PatcherComponent *owner;
+    juce::Image gridImage;
+    double cellWidth = 0, cellHeight = 0;
+    double correctionX = 0, correctionY = 0;
+    juce::Colour imageColour = juce::Colours::white;
+    bool gridLines = false;
+};
+
+// The square of 65,536 pixels that holds the layers; takes no clicks itself.
+class PatcherWorldComponent : public juce::Component {
+public:
+    PatcherWorldComponent();
+    // Deletes the children.
+    ~PatcherWorldComponent() override;
+};
+
+class PatcherLayerComponent : public juce::Component {
+public:
+    // A full-world layer of owner's view (not owned), unbuffered.
+    explicit PatcherLayerComponent(PatcherComponent *owner);
+    // Deletes the children, then drops the image.
+    ~PatcherLayerComponent() override;
+
+    // Turns painting through an image on or off; a change drops the image.
+    void setBufferComponentAndChildrenToImage(bool on);
+    bool getBufferComponentAndChildrenToImage() const { return buffered; }
+    // Drops the image and forgets the last positions (the zoom stays).
+    void invalidateBufferedImage();
+    // The image of the visible area as last painted (invalid when none).
+    const juce::Image &getBufferedImage() const { return image; }
+    // The image pixels the last buffered paint cleared and repainted, to
+    // measure how much a scroll or a change costs.
+    const juce::RectangleList<int> &getLastRepaintedRegion() const { return lastRepainted; }
+
+private:
+    class Buffer;
+    friend class Buffer;
+    void paintBuffered(juce::Graphics &g);
+    juce::RectangleList<int> regionToRepaint(juce::Graphics &g, int dx, int dy, juce::Point<int> imageOrigin);
+
+    PatcherComponent *owner;
+    bool buffered = false;
+    juce::Image image;
+    int lastViewX = 0, lastViewY = 0;
+    int lastOriginX = 0, lastOriginY = 0;
+    double lastZoom = 0.0;
+    bool dirty = true;
+    bool fullClear = false;
+    float opacity = 1.0f;
+    juce::RectangleList<int> invalidated;
+    juce::RectangleList<int> lastRepainted;
+};
