@@ -5,6 +5,7 @@
 #include "jpatcherlib/views/jmouse.h"
 #include "jpatcherlib/views/patcherview_jgraphics.h"
 #include "jpatcherlib/views/jpopupmenu.h"
+#include "jpatcherlib/views/jwind.h"
 #include "jpatcherlib/views/localize.h"
 
 #include "c_api.h"

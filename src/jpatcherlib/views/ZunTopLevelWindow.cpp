@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/objects/mess.h"
