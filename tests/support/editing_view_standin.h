@@ -3,9 +3,10 @@
 // "zunediting_standin" in "nobox") has the view attributes the component and
 // box components read ("locked", "presentation", "unlockedinteraction",
 // "zoomfactor", "grid", "nextview", "minimumviewspan"), answers the box-layer
-// messages, and hands the patcher's "boxnotify" and "patchernotify" to its
-// component. The component is made offscreen at the given size and told of
-// every box the patcher holds, as the view does when it is set up.
+// messages, and hands the patcher's "boxnotify", "patchernotify" and
+// "linenotify" to its component. The component is made offscreen at the
+// given size and told of every box the patcher holds, as the view does when
+// it is set up.
 //
 //     Patcher p(patcher_json({testbox_json("a", 10, 10)}));
 //     EditingViewStandin view(p, 400, 300);
@@ -14,6 +15,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,6 +51,7 @@ public:
         m_component = std::make_unique<PatcherComponent>(p, (t_object *)m_view);
         m_view->component = m_component.get();
         m_component->setBounds(0, 0, width, height);
+        m_component->setVisible(true);
         jpatcher_linkview(p, (t_object *)m_view);
         for (t_jbox *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
             m_component->boxnotify(gensym("newobject"), b);
@@ -68,6 +71,13 @@ public:
     EditingStandinObject *object() const { return m_view; }
     PatcherComponent &component() const { return *m_component; }
 
+    // Zooms as the view does: its attribute (which box layers read), then
+    // the component.
+    void set_zoom(double zoom)
+    {
+        m_view->zoomfactor = (float)zoom;
+        m_component->ZoomTo(zoom);
+    }
     void set_locked(bool on) { m_view->locked = on; }
     void set_presentation(bool on) { m_view->presentation = on; }
     void set_grid(bool on) { m_view->grid = on; }
@@ -128,7 +138,11 @@ private:
         if (x->component && argc >= 1)
             x->component->patchernotify(atom_getsym(argv));
     }
-    static void ignore(EditingStandinObject *, t_symbol *, long, t_atom *) {}
+    static void linenotify(EditingStandinObject *x, t_symbol *, long argc, t_atom *argv)
+    {
+        if (x->component && argc >= 2)
+            x->component->linenotify(atom_getsym(argv), (t_object *)atom_getobj(argv + 1));
+    }
 
     static t_class *standin_class()
     {
@@ -155,7 +169,7 @@ private:
             class_addmethod(made, (method)removeboxlayer, "removeboxlayer", ATOMTYPE_CANT, 0);
             class_addmethod(made, (method)boxnotify, "boxnotify", ATOMTYPE_GIMME, 0);
             class_addmethod(made, (method)patchernotify, "patchernotify", ATOMTYPE_GIMME, 0);
-            class_addmethod(made, (method)ignore, "linenotify", ATOMTYPE_GIMME, 0);
+            class_addmethod(made, (method)linenotify, "linenotify", ATOMTYPE_GIMME, 0);
             class_register(gensym("nobox"), made);
             return made;
         }();
@@ -165,4 +179,49 @@ private:
     t_jpatcher *m_patcher;
     EditingStandinObject *m_view;
     std::unique_ptr<PatcherComponent> m_component;
+};
+
+// A parent that records the areas its children ask to repaint, through the
+// toolkit's cached-image hook that sees every request on its way up.
+//
+//     RepaintProbe probe(view.component());
+//     ... probe.areas() ...
+class RepaintProbe : public juce::Component {
+public:
+    explicit RepaintProbe(juce::Component &child)
+    {
+        setBounds(child.getBounds());
+        setVisible(true);
+        addAndMakeVisible(child);
+        setCachedComponentImage(new Recorder(*this));
+    }
+    ~RepaintProbe() override
+    {
+        setCachedComponentImage(nullptr);
+        removeAllChildren();
+    }
+    std::vector<juce::Rectangle<int>> &areas() { return m_areas; }
+    // Whether some request covered the whole of r.
+    bool covered(juce::Rectangle<int> r) const
+    {
+        for (auto a : m_areas)
+            if (a.contains(r))
+                return true;
+        return false;
+    }
+
+private:
+    struct Recorder : juce::CachedComponentImage {
+        explicit Recorder(RepaintProbe &p) : probe(p) {}
+        void paint(juce::Graphics &g) override { probe.paintEntireComponent(g, false); }
+        bool invalidateAll() override { return invalidate(probe.getLocalBounds()); }
+        bool invalidate(const juce::Rectangle<int> &area) override
+        {
+            probe.m_areas.push_back(area);
+            return true;
+        }
+        void releaseResources() override {}
+        RepaintProbe &probe;
+    };
+    std::vector<juce::Rectangle<int>> m_areas;
 };

@@ -1,7 +1,7 @@
 // What a box component asks of the editing component that owns it
 // (C++ only, for the program's own views; not in the plug-in table). The patcher
-// editing component answers it; until that component exists, the tests'
-// stand-in owner does. Main thread.
+// editing component (editing/PatcherComponent.h) answers it, and so do the
+// tests' stand-in owners. Main thread.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

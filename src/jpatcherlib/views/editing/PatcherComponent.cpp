@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jrgba.h"
@@ -54,12 +55,11 @@ PatcherComponent::~PatcherComponent()
 {
     // Out of the table first: a box component's destructor asks the view
     // about its layers, which must then find no component.
-    std::vector<BoxComponent *> doomed;
-    doomed.swap(boxComponents);
+    auto doomed = std::move(boxTable);
     boxTable.clear();
+    boxComponents.clear();
     selectedBoxes.clear();
-    for (BoxComponent *c : doomed)
-        delete c;
+    doomed.clear();
     viewport->setViewedComponent(nullptr);
     viewport.reset();
     content.reset();
@@ -90,7 +90,7 @@ void PatcherComponent::makeLayers()
 BoxComponent *PatcherComponent::boxComponentFromBox(t_jbox *box) const
 {
     auto found = boxTable.find(box);
-    return found == boxTable.end() ? nullptr : found->second;
+    return found == boxTable.end() ? nullptr : found->second.get();
 }
 
 t_jpatcher *PatcherComponent::patcherFromContentComponent(juce::Component *c)

@@ -125,6 +125,9 @@ public:
     // ---- Notifications the view hands over (key and object as received).
     void boxnotify(t_symbol *key, t_jbox *box);
     void patchernotify(t_symbol *key);
+    // Cord notifications: until cords have components, the keys that change
+    // the area ("newobject", "free", "hidden") ask for the bounds update.
+    void linenotify(t_symbol *key, t_object *cord);
     // "viewspan": the bounds at once (the view shows or is set up).
     void patcherviewnotify_viewspan() { doUpdateBounds(); }
 
@@ -138,6 +141,8 @@ private:
     void boxnotify_free(t_jbox *box, BoxComponent *c);
     void boxnotify_zorder(t_jbox *box, BoxComponent *c);
     void boxnotify_hidden(t_jbox *box, BoxComponent *c);
+    void boxnotify_presentation(t_jbox *box, BoxComponent *c);
+    void boxnotify_ignoreclick(t_jbox *box, BoxComponent *c);
     void boxnotify_redrawcontents(t_jbox *box, BoxComponent *c);
     juce::Point<int> contentPositionOfCanvas(double cx, double cy) const;
     static void updateBoundsForPatcherComponent(PatcherComponent *x);
@@ -145,8 +150,10 @@ private:
     t_jpatcher *patcher;
     t_object *view;
     std::unique_ptr<PatcherContentComponent> content;
-    PatcherWorldComponent *world = nullptr;           // owned by the content
-    PatcherLayerComponent *background = nullptr;      // the layers: owned by the world
+    // The world and layers belong to their parents, which delete their
+    // children.
+    PatcherWorldComponent *world = nullptr;
+    PatcherLayerComponent *background = nullptr;
     PatcherLayerComponent *foreground = nullptr;
     PatcherLayerComponent *cords = nullptr;
     PatcherLayerComponent *tools = nullptr;
@@ -154,8 +161,8 @@ private:
     PatcherLayerComponent *presentationTools = nullptr;
     std::unique_ptr<ZoomController> zoom;
     std::unique_ptr<PatcherViewport> viewport;
-    std::unordered_map<t_jbox *, BoxComponent *> boxTable;
-    std::vector<BoxComponent *> boxComponents;        // owned by their layers
+    std::unordered_map<t_jbox *, std::unique_ptr<BoxComponent>> boxTable;
+    std::vector<BoxComponent *> boxComponents;        // in creation order
     std::vector<BoxComponent *> selectedBoxes;
     BoxComponent *editBox = nullptr;
     t_qelem *boundsQelem = nullptr;

@@ -6,6 +6,7 @@
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/mess.h"
@@ -40,11 +41,12 @@ void PatcherComponent::boxnotify(t_symbol *key, t_jbox *box)
             c->notify_rect();
         else if (is(key, "presentation_rect"))
             c->notify_presentation_rect();
-        else if (is(key, "presentation")) {
-            c->notify_presentation();
-            if (!c->isVisible())
-                selectBox(box, false);
-        }
+        else if (is(key, "presentation"))
+            boxnotify_presentation(box, c);
+        else if (is(key, "ignoreclick"))
+            boxnotify_ignoreclick(box, c);
+        else if (is(key, "canhilite"))
+            c->notify_canhilite(getLocked());
         else if (is(key, "hidden"))
             boxnotify_hidden(box, c);
         else if (is(key, "background") || is(key, "zorder"))
@@ -72,6 +74,12 @@ void PatcherComponent::patchernotify(t_symbol *key)
         repaint();
 }
 
+void PatcherComponent::linenotify(t_symbol *key, t_object *cord)
+{
+    if (cord && (is(key, "newobject") || is(key, "free") || is(key, "hidden")))
+        updateBounds(true);
+}
+
 void PatcherComponent::boxnotify_newobject(t_jbox *box)
 {
     if (boxComponentFromBox(box))
@@ -79,12 +87,13 @@ void PatcherComponent::boxnotify_newobject(t_jbox *box)
     if (boxComponents.empty())
         repaint();
     clearSelection();
-    auto *c = new BoxComponent(this, box);
-    boxTable[box] = c;
+    BoxComponent *c = (boxTable[box] = std::make_unique<BoxComponent>(this, box)).get();
     boxComponents.push_back(c);
     c->notify_canhilite(getLocked());
     boxnotify_zorder(box, c);
+    boxnotify_ignoreclick(box, c);
     boxnotify_hidden(box, c);
+    boxnotify_presentation(box, c);
     c->updateComponentBounds();
     t_symbol *hook = gensym("newpatcherview");
     if (zgetfn((t_object *)box, hook))
@@ -103,8 +112,10 @@ void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
         if (s_boxfadetime > 0 && c->isShowing())
             juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);
         boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));
+        // Out of the table before it goes: its destructor asks the view
+        // about its layers, which must then find no component.
+        auto doomed = std::move(boxTable[box]);
         boxTable.erase(box);
-        delete c;
     }
     updateBounds(true);
     if (boxComponents.empty())
@@ -145,6 +156,21 @@ void PatcherComponent::boxnotify_hidden(t_jbox *box, BoxComponent *c)
     c->setVisible(shown);
     if (shown)
         c->repaint();
+}
+
+void PatcherComponent::boxnotify_presentation(t_jbox *box, BoxComponent *c)
+{
+    c->notify_presentation();
+    if (!c->isVisible())
+        selectBox(box, false);
+}
+
+void PatcherComponent::boxnotify_ignoreclick(t_jbox *box, BoxComponent *c)
+{
+    if (!getLocked())
+        return;
+    bool clicks = !jbox_get_ignoreclick(box);
+    c->setInterceptsMouseClicks(clicks, clicks);
 }
 
 void PatcherComponent::boxnotify_redrawcontents(t_jbox *box, BoxComponent *c)

@@ -4,7 +4,9 @@
 // image of the visible area that scrolling moves instead of repainting.
 #include "jpatcherlib/views/editing/PatcherLayers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/mess.h"

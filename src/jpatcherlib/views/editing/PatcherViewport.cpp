@@ -52,7 +52,10 @@ void PatcherViewport::setViewPosition(int x, int y, int ms)
     deadline = juce::Time::getMillisecondCounter() + (juce::uint32)ms;
     targetX = x;
     targetY = y;
-    startTimer(k_animationInterval);
+    // Without the toolkit's message loop (offscreen tests) no tick would
+    // come: the steps are then taken by calling timerCallback.
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        startTimer(k_animationInterval);
 }
 
 void PatcherViewport::timerCallback()

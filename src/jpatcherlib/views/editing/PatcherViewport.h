@@ -40,7 +40,8 @@ public:
     void paint(juce::Graphics &g) override;
     void visibleAreaChanged(const juce::Rectangle<int> &area) override;
 
-    // One step of the animation (the timer's tick).
+    // One step of the animation (the timer's tick; without a message loop
+    // the caller takes the steps).
     void timerCallback() override;
 
 private:
