@@ -452,8 +452,20 @@ void patcherview_rect_set(t_patcherview *x, t_rect *r)
         patcherview_setrect(x, r);
 }
 
+t_object *patcherview_getholder(t_patcherview *x)
+{
+    return x->holder;
+}
+
+juce::Component *patcherview_getframecomponent(t_patcherview *x)
+{
+    return x->frame;
+}
+
 void add_messages(t_class *c)
 {
+    class_addmethod(c, (method)patcherview_getholder, "getholder", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patcherview_getframecomponent, "getframecomponent", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)patcherview_vis, "vis", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)patcherview_vis, "makefrontmost", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)patcherview_makevisible, "makevisible", ATOMTYPE_CANT, 0);
