@@ -111,5 +111,8 @@ const signed char *jwind_cascade_counters(void);
 std::vector<ZunTopLevelWindow *> jwind_stacking_order(void);
 // Puts the window directly behind the other one.
 void jwind_native_sendbehind(ZunTopLevelWindow *w, ZunTopLevelWindow *other);
+// Opens the window order's own connection to the X server before the
+// toolkit's, naming the window-manager atoms the toolkit looks up.
+void jwind_x11_prepare(void);
 // Brings the window to the front with the focus.
 void jwind_native_tofront(ZunTopLevelWindow *w);

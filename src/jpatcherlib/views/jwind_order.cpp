@@ -46,6 +46,15 @@ struct StackingX11 {
         flush = reinterpret_cast<decltype(flush)>(dlsym(lib, "XFlush"));
         if (open && root_window && intern_atom && get_property && free && send_event && flush)
             display = open(name);
+        // Without a window manager no client has named the window-manager
+        // atoms yet, and the toolkit, which only looks them up, would set
+        // properties of atom 0 on its windows.
+        if (display)
+            for (const char *atom : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
+                                     "WM_STATE", "_NET_WM_PING"})
+                intern_atom(display, atom, False);
+        if (display)
+            flush(display);
     }
     StackingX11(const StackingX11 &) = delete;
     StackingX11 &operator=(const StackingX11 &) = delete;
@@ -151,6 +160,11 @@ void jwind_native_sendbehind(ZunTopLevelWindow *w, ZunTopLevelWindow *other)
 void jwind_native_tofront(ZunTopLevelWindow *w)
 {
     w->toFront(true);
+}
+
+void jwind_x11_prepare(void)
+{
+    stacking_x11();
 }
 
 bool jwind_getactivelock(void)

@@ -8,7 +8,10 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/containers/object_attr.h"
 #include "jpatcherlib/views/jwind.h"
+#include "jpatcherlib/views/jwind_internal.h"
+#include "jpatcherlib/views/patcherview.h"
 #include "jpatcherlib/views/localize.h"
 
 namespace {
@@ -28,6 +31,28 @@ t_object *active_window_owner(void)
     return w ? object_attr_getobj(w, gensym("assoc")) : nullptr;
 }
 
+bool view_isvisible(t_object *view)
+{
+    return view && object_attr_getlong(view, gensym("visible")) != 0;
+}
+
+bool view_windowrect(t_object *view, t_rect *r)
+{
+    if (!view || !r || !object_attr_get(view, gensym("windowrect")))
+        return false;
+    double v[4] = {0, 0, 0, 0};
+    if (object_attr_getdouble_array(view, gensym("windowrect"), 4, v) != 4)
+        return false;
+    *r = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+void view_setrect(t_object *view, const t_rect *r)
+{
+    if (view && r)
+        object_attr_setdouble_array(view, gensym("rect"), 4, &r->x);
+}
+
 // What the lower layers ask of windows that this library answers so far:
 // the window objects' services and closing the temporary windows.
 const t_window_seam *views_window_answers(void)
@@ -35,6 +60,9 @@ const t_window_seam *views_window_answers(void)
     static const t_window_seam table = [] {
         t_window_seam t{};
         t.topwindow_object = active_window_owner;
+        t.view_setrect = view_setrect;
+        t.view_isvisible = view_isvisible;
+        t.view_windowrect = view_windowrect;
         t.nextuntitled = jwind_nextuntitled;
         t.refreshall = refresh_all_windows;
         t.setactivelock = jwind_setactivelock;
@@ -48,8 +76,11 @@ const t_window_seam *views_window_answers(void)
 // patcher, and a headless run stays as it was.
 void window_classes_step(void)
 {
-    if (!console_headless())
-        jwind_initclass();
+    if (console_headless())
+        return;
+    jwind_x11_prepare();
+    patcherview_initclass();
+    jwind_initclass();
 }
 
 void window_seam_step(void)
