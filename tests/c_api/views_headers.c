@@ -7,6 +7,7 @@
 #include "jpatcherlib/views/jpopupmenu.h"
 #include "jpatcherlib/views/jwind.h"
 #include "jpatcherlib/views/localize.h"
+#include "jpatcherlib/views/patcherview.h"
 
 #include "c_api.h"
 
@@ -44,5 +45,8 @@ int c_api_views(void)
     const char *label = NULL;
     C_API_CHECK(localize_lookupstring(gensym("nosuchclass"), gensym("selectall"), &label) == -1);
     C_API_CHECK(label && strcmp(label, "selectall") == 0);
+    // No display: no tooltip window to track with, no window objects.
+    C_API_CHECK(patcherview_get_tooltip_tracking() == 0);
+    C_API_CHECK(jwind_getcount() == 0 && jwind_getactive() == NULL);
     return c_api_failures() - before;
 }

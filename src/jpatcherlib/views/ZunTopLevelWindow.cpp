@@ -3,6 +3,7 @@
 // cascade, titled and coloured from its owner, showing the owner's
 // component, and telling the owner and the zun object about activation.
 #include "jpatcherlib/views/jwind_internal.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 
 #include <cmath>
 
@@ -55,6 +56,7 @@ const signed char *jwind_cascade_counters(void)
 ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o)
     : juce::DocumentWindow("", juce::Colours::white, juce::DocumentWindow::allButtons, false), jwind(j), owner(o)
 {
+    setLookAndFeel(&patcherview_lookandfeel());
     setWantsKeyboardFocus(false);
     setUsingNativeTitleBar(true);
     setDropShadowEnabled(false);
@@ -76,6 +78,7 @@ ZunTopLevelWindow::~ZunTopLevelWindow()
     clearCanon();
     if (isOnDesktop())
         removeFromDesktop();
+    setLookAndFeel(nullptr);
 }
 
 // The slot whose counter is lowest, the first on ties; the window's top-left

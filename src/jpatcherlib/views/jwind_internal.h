@@ -114,5 +114,7 @@ void jwind_native_sendbehind(ZunTopLevelWindow *w, ZunTopLevelWindow *other);
 // Opens the window order's own connection to the X server before the
 // toolkit's, naming the window-manager atoms the toolkit looks up.
 void jwind_x11_prepare(void);
+// Whether a window manager keeps a stacking list on the display.
+bool jwind_has_windowmanager(void);
 // Brings the window to the front with the focus.
 void jwind_native_tofront(ZunTopLevelWindow *w);

@@ -162,6 +162,12 @@ void jwind_native_tofront(ZunTopLevelWindow *w)
     w->toFront(true);
 }
 
+bool jwind_has_windowmanager(void)
+{
+    std::vector<unsigned long> list;
+    return stacking_x11().stacking(list);
+}
+
 void jwind_x11_prepare(void)
 {
     stacking_x11();

@@ -12,8 +12,8 @@
 // Registers the class "patcherview" in "nobox", setting the toolkit up the
 // first time. A second call does nothing.
 ZUN_EXTERN void patcherview_initclass(void);
-// Sets the toolkit's look up: the old-school look as the default and the
-// shared tooltip window. Run once, by the class's set-up.
+// Sets the toolkit up for views: the platform's font name and the shared
+// tooltip window. Run once, by the class's set-up, only with a display.
 ZUN_EXTERN void patcherview_initjuce(void);
 // Deletes the tooltip window; run at quit.
 ZUN_EXTERN void patcherview_uninitjuce(void);

@@ -214,6 +214,15 @@ t_object *patcherview_findpatcherview(int x, int y)
 
 // ---- The toolkit's set-up.
 
+// The old-school look of the views' windows. It is not made the toolkit's
+// default yet: alerts and popup menus keep the toolkit's own look until the
+// application's look and feel exists for them.
+juce::LookAndFeel &patcherview_lookandfeel(void)
+{
+    static juce::LookAndFeel_V1 old_school;   // lives as long as the program
+    return old_school;
+}
+
 void patcherview_initjuce(void)
 {
     static bool done = false;
@@ -221,8 +230,6 @@ void patcherview_initjuce(void)
         return;
     done = true;
     jfont_copy_juce_platform_fontname(nullptr, 0);
-    static juce::LookAndFeel_V1 old_school;   // lives as long as the program
-    juce::LookAndFeel::setDefaultLookAndFeel(&old_school);
     tooltip_window() = std::make_unique<juce::TooltipWindow>(nullptr, 700);
 }
 

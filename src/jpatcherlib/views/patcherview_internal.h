@@ -61,6 +61,9 @@ void patcherview_setwindowrect(t_patcherview *x, const t_rect *r);
 // Applies both scroll-bar flags to the component's viewport.
 void patcherview_applyscrollbars(t_patcherview *x);
 
+// The look of the views' windows: the toolkit's old-school look.
+juce::LookAndFeel &patcherview_lookandfeel(void);
+
 // Registers the attributes of the class.
 void patcherview_addattributes(t_class *c);
 // Registers the box services (layers, file drags, mouse listeners).

@@ -11,7 +11,6 @@
 #include "core/kernel/containers/object_attr.h"
 #include "jpatcherlib/views/jwind.h"
 #include "jpatcherlib/views/jwind_internal.h"
-#include "jpatcherlib/views/patcherview.h"
 #include "jpatcherlib/views/localize.h"
 
 namespace {
@@ -72,14 +71,16 @@ const t_window_seam *views_window_answers(void)
     return &table;
 }
 
-// The window classes exist only with a display: without one nothing shows a
-// patcher, and a headless run stays as it was.
+// The window class exists only with a display: without one nothing shows a
+// patcher, and a headless run stays as it was. The view class is not set up
+// at start-up yet, so showing a patcher still makes no view: a patcher
+// window that opens with its file keeps the keyboard from the menus its
+// boxes open later (patcherview_initclass makes "vis" open windows).
 void window_classes_step(void)
 {
     if (console_headless())
         return;
     jwind_x11_prepare();
-    patcherview_initclass();
     jwind_initclass();
 }
 
