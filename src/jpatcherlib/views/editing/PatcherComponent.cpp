@@ -122,6 +122,25 @@ juce::Colour PatcherComponent::getBoxSelectionColour()
     return juce::Colours::grey.withAlpha(0.5f);
 }
 
+void PatcherComponent::setRubberBand(bool shown, juce::Rectangle<int> worldRect)
+{
+    juce::Point<int> world_at = world->getPosition();
+    if (rubberBandShown)
+        content->repaint(rubberBand.translated(world_at.x, world_at.y).expanded(1));
+    rubberBandShown = shown;
+    rubberBand = worldRect;
+    if (shown)
+        content->repaint(rubberBand.translated(world_at.x, world_at.y).expanded(1));
+}
+
+void PatcherComponent::setDragAndDropActive(bool on)
+{
+    if (on == dragAndDropActive)
+        return;
+    dragAndDropActive = on;
+    content->repaint();
+}
+
 // ---- The box selection.
 
 bool PatcherComponent::selectBox(t_jbox *box, bool on)

@@ -78,6 +78,14 @@ public:
     bool getForcePaintBackground() const { return forcePaintBackground; }
     // Set while boxes are moved or sized: bounds updates wait.
     void setMovingOrSizing(bool on) { movingOrSizing = on; }
+    // The rubber band the pointer drags, in world pixels, and whether it
+    // shows; the content component draws it over the boxes.
+    void setRubberBand(bool shown, juce::Rectangle<int> worldRect);
+    bool getRubberBandShown() const { return rubberBandShown; }
+    juce::Rectangle<int> getRubberBand() const { return rubberBand; }
+    // Whether a drag and drop onto the view is under way (framed).
+    void setDragAndDropActive(bool on);
+    bool getDragAndDropActive() const { return dragAndDropActive; }
 
     // ---- The box selection (kept until the selection sets exist).
     // Selects or deselects the box's component; false without one.
@@ -169,4 +177,7 @@ private:
     long boundsUpdates = 0;
     bool movingOrSizing = false;
     bool forcePaintBackground = false;
+    bool rubberBandShown = false;
+    juce::Rectangle<int> rubberBand;
+    bool dragAndDropActive = false;
 };

@@ -143,7 +143,22 @@ void PatcherContentComponent::paintGrid(juce::Graphics &g, juce::Point<int> orig
     int ax = anchor(origin.x, cellWidth, vx, gridImage.getWidth(), correctionX);
     int ay = anchor(origin.y, cellHeight, vy, gridImage.getHeight(), correctionY);
     g.setTiledImageFill(gridImage, ax, ay, 1.0f);
-    g.fillRect(vx, vy, vp->getMaximumVisibleWidth(), vp->getMaximumVisibleHeight());
+    juce::Rectangle<int> visible(vx, vy, vp->getMaximumVisibleWidth(), vp->getMaximumVisibleHeight());
+    if (gridLines) {
+        g.fillRect(visible);
+        return;
+    }
+    // A dot grid leaves most rows of the tile empty: only the rows that hold
+    // dots are filled, which costs a fraction of blending the whole area.
+    int h = gridImage.getHeight();
+    int top = ay + (int)std::floor((visible.getY() - ay) / (double)h) * h;
+    juce::RectangleList<int> rows;
+    for (; top < visible.getBottom(); top += h)
+        for (int row : dotRows)
+            if (auto strip = visible.getIntersection({visible.getX(), top + row, visible.getWidth(), 1});
+                !strip.isEmpty())
+                rows.addWithoutMerging(strip);
+    g.fillRectList(rows);
 }
 
 void PatcherContentComponent::makeGridBrushImageCurrent()
@@ -170,6 +185,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     imageColour = editing;
     // Below a pixel, cells collapse: each column or row of the tile is drawn
     // once, however many cells fall into it.
+    dotRows.clear();
     juce::Graphics tile(gridImage);
     if (lines) {
         tile.setColour(editing.contrasting(0.1f));
@@ -194,6 +210,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     for (int y : ys)
         for (int x : xs)
             gridImage.setPixelAt(x, y, dot);
+    dotRows = std::move(ys);
 }
 
 void PatcherContentComponent::paintEmptyHint(juce::Graphics &g, juce::Colour editing)
@@ -204,9 +221,29 @@ void PatcherContentComponent::paintEmptyHint(juce::Graphics &g, juce::Colour edi
                      3, 0.7f);
 }
 
-void PatcherContentComponent::paintOverChildren(juce::Graphics &)
+std::unique_ptr<juce::ComponentTraverser> PatcherContentComponent::createKeyboardFocusTraverser()
 {
-    // The rubber band and the drop frame come with the pointer handling.
+    return std::make_unique<PatcherKeyboardFocusTraverser>(owner);
+}
+
+void PatcherContentComponent::paintOverChildren(juce::Graphics &g)
+{
+    if (owner->getRubberBandShown()) {
+        juce::Graphics::ScopedSaveState keep(g);
+        g.setOrigin(owner->getWorldComponent()->getPosition());
+        juce::Rectangle<int> band = owner->getRubberBand();
+        g.setColour(juce::Colours::black);
+        g.drawRect(band, 1);
+        g.setColour(juce::Colours::lightblue.withAlpha(0.5f));
+        g.fillRect(band);
+    }
+    if (owner->getDragAndDropActive()) {
+        PatcherViewport *vp = owner->getViewport();
+        g.setColour(juce::Colours::mediumblue.withAlpha(0.25f));
+        g.drawRect(juce::Rectangle<int>(vp->getViewPositionX(), vp->getViewPositionY(), vp->getViewWidth(),
+                                        vp->getViewHeight()),
+                   6);
+    }
 }
 
 void PatcherContentComponent::mouseMove(const juce::MouseEvent &e) { owner->mouseMove(e); }
@@ -328,8 +365,13 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
         }
         ig.setOrigin(-imageOrigin);
         paintEntireComponent(ig, false);
-        dirty = fullClear = false;
-        invalidated.clear();
+        // Changes outside what the context let us paint wait for a later one.
+        if (fullClear)
+            invalidated.clear();
+        else
+            invalidated.subtract(g.getClipBounds());
+        dirty = !invalidated.isEmpty();
+        fullClear = false;
     }
     g.setOpacity(opacity);
     g.drawImageAt(image, vx + c.x, vy + c.y);

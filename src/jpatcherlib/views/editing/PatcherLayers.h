@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,7 +35,10 @@ public:
     double getCorrectionX() const { return correctionX; }
     double getCorrectionY() const { return correctionY; }
 
+    // A traverser that lands on no box when focus enters the view.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void paint(juce::Graphics &g) override;
+    // The rubber band and the frame of a drop onto the view, over the boxes.
     void paintOverChildren(juce::Graphics &g) override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseEnter(const juce::MouseEvent &e) override;
@@ -57,6 +61,22 @@ private:
     double correctionX = 0, correctionY = 0;
     juce::Colour imageColour = juce::Colours::white;
     bool gridLines = false;
+    std::vector<int> dotRows;   // the rows of a dot tile that hold dots
+};
+
+// The keyboard focus order of a view: entering the view focuses no box; the
+// next and previous components follow the toolkit's order until the boxes'
+// focus-order attributes take over.
+class PatcherKeyboardFocusTraverser : public juce::KeyboardFocusTraverser {
+public:
+    // A traverser for owner's view (not owned).
+    explicit PatcherKeyboardFocusTraverser(PatcherComponent *owner_) : owner(owner_) {}
+    PatcherComponent *getPatcherComponent() const { return owner; }
+    // No component.
+    juce::Component *getDefaultComponent(juce::Component *) override { return nullptr; }
+
+private:
+    PatcherComponent *owner;
 };
 
 // The square of 65,536 pixels that holds the layers; takes no clicks itself.

@@ -104,6 +104,33 @@ TEST(PatcherContentComponent, GridLinesAndDotsSwitchWithTheViewsGrid)
     EXPECT_EQ(content->getGridBrushImage().getPixelAt(5, 5).getAlpha(), 0);
 }
 
+TEST(PatcherContentComponent, GridDotsAndLinesLieOnTheCanvasGridWhereverTheViewScrolls)
+{
+    Patcher p(patcher_json({testbox_json("a", 2000, 2000)}));
+    set_gridsize(p, 10, 10);
+    set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
+    EditingViewStandin view(p, 400, 300);
+    PatcherComponent &pc = view.component();
+    juce::Colour white = juce::Colours::white, dot = white.contrasting(0.2f), line = white.contrasting(0.1f);
+    struct Case {
+        juce::Point<int> scroll;
+        bool lines;
+    } cases[] = {{{0, 0}, false}, {{3, 7}, false}, {{517, 1033}, false}, {{3, 7}, true}};
+    for (const Case &c : cases) {
+        view.set_grid(c.lines);
+        pc.getViewport()->setViewPosition(c.scroll.x, c.scroll.y);
+        juce::Image image = view.render(400, 300);
+        // The canvas point (x, y) shows at (x, y) less the scroll.
+        for (int y = c.scroll.y + 5; y < c.scroll.y + 250; y += 5)
+            for (int x = c.scroll.x + 5; x < c.scroll.x + 350; x += 5) {
+                juce::Colour seen = image.getPixelAt(x - c.scroll.x, y - c.scroll.y);
+                bool onX = x % 10 == 0, onY = y % 10 == 0;
+                juce::Colour want = c.lines ? (onX || onY ? line : white) : (onX && onY ? dot : white);
+                ASSERT_EQ(seen.getARGB(), want.getARGB()) << "canvas " << x << ", " << y << " lines " << c.lines;
+            }
+    }
+}
+
 TEST(PatcherContentComponent, ASpacingFarBelowAPixelCostsNoMoreThanTheTile)
 {
     // Zoom 0.01 with a spacing of 1 (as a file may give it): 51,200 cells a
@@ -176,6 +203,32 @@ TEST(PatcherContentComponent, AnEmptyUnlockedViewAsksForADoubleClick)
     jpatcher_pastefromdictionary(p, d);
     object_free(d);
     EXPECT_EQ(pixels_other_than(view.render(400, 300), middle, juce::Colours::white), 0) << "one box: no hint";
+}
+
+TEST(PatcherContentComponent, TheRubberBandAndTheDropFrameLieOverTheBoxes)
+{
+    Patcher p(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20, 0)}));
+    set_gridsize(p, 1000, 1000);
+    set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
+    EditingViewStandin view(p, 400, 300);
+    PatcherComponent &pc = view.component();
+    int x0, y0, x1, y1;
+    pc.canvasToWorld(0, 0, x0, y0);
+    pc.canvasToWorld(100, 50, x1, y1);
+    pc.setRubberBand(true, juce::Rectangle<int>(juce::Point<int>(x0, y0), juce::Point<int>(x1, y1)));
+    juce::Image image = view.render(400, 300);
+    juce::Colour inside = image.getPixelAt(90, 40);
+    EXPECT_GT(inside.getBlue(), inside.getRed()) << "light blue over white";
+    // The black outline, under the half-transparent fill.
+    EXPECT_LT(image.getPixelAt(50, 0).getBrightness(), inside.getBrightness() - 0.3f);
+    EXPECT_LT(image.getPixelAt(99, 25).getBrightness(), inside.getBrightness() - 0.3f);
+    EXPECT_NE(image.getPixelAt(150, 40).getARGB(), inside.getARGB()) << "outside the band";
+    pc.setRubberBand(false, {});
+    pc.setDragAndDropActive(true);
+    image = view.render(400, 300);
+    EXPECT_EQ(image.getPixelAt(90, 40).getARGB(), juce::Colours::white.getARGB());
+    EXPECT_GT(image.getPixelAt(200, 3).getBlue(), image.getPixelAt(200, 3).getRed()) << "the frame";
+    EXPECT_EQ(image.getPixelAt(200, 8).getARGB(), juce::Colours::white.getARGB()) << "6 pixels wide";
 }
 
 TEST(PatcherContentComponent, ASnapshotPaintsTheLockedBackground)
