@@ -1,7 +1,8 @@
 // The patcher view object offscreen: what its creation arguments make of
 // owner and holder, the grid and snapping flags taken from the patcher,
 // closing one view or the patcher with it, how the window is asked to close,
-// the title of an untitled subpatcher, and notifications that are refused.
+// the title of an untitled subpatcher, notifications that are refused, box
+// layers of its own boxes only, and mouse listeners added and removed.
 #include "jpatcherlib/views/patcherview.h"
 #include "jpatcherlib/views/patcherview_internal.h"
 
@@ -235,6 +236,35 @@ TEST_F(PatcherView, LockedCannotBeSetAndZoomReachesTheComponent)
     object_attr_setfloat(v, gensym("zoomfactor"), 2.0f);
     EXPECT_DOUBLE_EQ(v->component->getZoomFactor(), 2.0);
     EXPECT_DOUBLE_EQ(object_attr_getfloat(v, gensym("zoomfactor")), 2.0);
+    object_free(v);
+}
+
+TEST_F(PatcherView, BoxLayersAreFoundOnlyForItsOwnBoxesAndListenersComeAndGo)
+{
+    Patcher p(patcher_json({testbox_json("a", 10, 10)}));
+    Patcher other(patcher_json({testbox_json("b", 10, 10)}));
+    t_patcherview *v = view_of(p);
+    t_jbox *mine = jpatcher_get_firstobject(p);
+    t_jbox *theirs = jpatcher_get_firstobject(other);
+    void *layer = object_method(v, gensym("getboxlayer"), mine, gensym("figure"));
+    EXPECT_NE(layer, nullptr);
+    EXPECT_EQ(object_method(v, gensym("getboxlayer"), mine, gensym("figure")), layer);
+    EXPECT_EQ(object_method(v, gensym("getboxlayer"), theirs, gensym("figure")), nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(v, gensym("invalidateallboxlayers"), theirs), -1);
+
+    Patcher listener;
+    auto answer = [&](const char *message, void *o) {
+        return (long)(t_ptr_int)object_method(v, gensym(message), o);
+    };
+    EXPECT_EQ(answer("removemouselistener", listener.get()), -1);   // no list yet
+    EXPECT_EQ(answer("addmouselistener", nullptr), -1);
+    EXPECT_EQ(answer("addmouselistener", listener.get()), 0);
+    EXPECT_EQ(answer("addmouselistener", listener.get()), 0);   // twice: two listeners
+    EXPECT_EQ(v->mouselisteners->size(), 2u);
+    EXPECT_EQ(answer("removemouselistener", other.get()), -1);
+    EXPECT_EQ(answer("removemouselistener", listener.get()), 0);   // both go
+    EXPECT_TRUE(v->mouselisteners->empty());
+    EXPECT_EQ(answer("removemouselistener", listener.get()), -1);
     object_free(v);
 }
 
