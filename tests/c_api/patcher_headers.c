@@ -24,6 +24,7 @@
 #include "jpatcherlib/patcher/patcher.h"
 #include "jpatcherlib/patcher/geometry.h"
 #include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_closecheck.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_help.h"

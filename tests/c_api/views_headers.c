@@ -5,8 +5,15 @@
 #include "jpatcherlib/views/jmouse.h"
 #include "jpatcherlib/views/patcherview_jgraphics.h"
 #include "jpatcherlib/views/jpopupmenu.h"
+#include "jpatcherlib/views/jwind.h"
+#include "jpatcherlib/views/localize.h"
+#include "jpatcherlib/views/patcherview.h"
 
 #include "c_api.h"
+
+#include <string.h>
+
+#include "core/kernel/objects/symbol.h"
 
 int c_api_views(void)
 {
@@ -34,5 +41,12 @@ int c_api_views(void)
     t_pt at = {20, 20};
     C_API_CHECK(jpopupmenu_popup(menu, at, 1) == 0);   // no display: nothing chosen
     C_API_CHECK(jpopupmenu_destroy(menu) == 0);
+    // Labels: a key nobody labelled comes back as itself.
+    const char *label = NULL;
+    C_API_CHECK(localize_lookupstring(gensym("nosuchclass"), gensym("selectall"), &label) == -1);
+    C_API_CHECK(label && strcmp(label, "selectall") == 0);
+    // No display: no tooltip window to track with, no window objects.
+    C_API_CHECK(patcherview_get_tooltip_tracking() == 0);
+    C_API_CHECK(jwind_getcount() == 0 && jwind_getactive() == NULL);
     return c_api_failures() - before;
 }

@@ -92,7 +92,9 @@ const t_zun_startup_line k_startup[] = {
     {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers
-    {views, "window_seam", k_within},          // popup menus: the temporary windows
+    {views, "jwind_initclass", k_within},      // the window objects
+    {views, "window_seam", k_within},          // the windows' services
+    {views, "localize_init", k_within},        // the interface labels
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
     {web, "jweb_history_init", k_within},  // the web classes: the history entry

@@ -4,6 +4,7 @@
 // ("canvastoscreen", "boxcomponent", "patchercontentcomponent"), so a box
 // reaches its component in each view that shows it.
 #include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/editing/PatcherComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -92,8 +93,11 @@ t_object *jmouse_getobject(void)
     auto &desktop = juce::Desktop::getInstance();
     juce::Point<int> p = desktop.getMainMouseSource().getScreenPosition().roundToInt();
     for (juce::Component *c = desktop.findComponentAt(p); c; c = c->getParentComponent())
+    {
         if (auto *box = dynamic_cast<BoxComponent *>(c))
             return (t_object *)box->getBox();
-    // The patcher of a view's content component comes with the editing view.
+        if (t_jpatcher *patcher = PatcherComponent::patcherFromContentComponent(c))
+            return (t_object *)patcher;
+    }
     return nullptr;
 }

@@ -2,22 +2,86 @@
 // free pair. The program's start-up names these steps in its own table.
 #include "jpatcherlib/views/views_library_runtime.h"
 
+#include "core/kernel/base/console_runtime.h"
 #include "core/kernel/seams/window_seam.h"
 #include "jpatcherlib/views/jbox_layer_internal.h"
-#include "jpatcherlib/views/jpopupmenu.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/kernel/containers/object_attr.h"
+#include "jpatcherlib/views/jwind.h"
+#include "jpatcherlib/views/jwind_internal.h"
+#include "jpatcherlib/views/localize.h"
 
 namespace {
 
+// Sends "refresh" to every window object, the last window first.
+void refresh_all_windows(void)
+{
+    for (long i = jwind_getcount() - 1; i >= 0; i--)
+        if (t_object *w = jwind_getat(i))
+            object_method(w, gensym("refresh"));
+}
+
+// The object shown in the active window.
+t_object *active_window_owner(void)
+{
+    t_object *w = jwind_getactive();
+    return w ? object_attr_getobj(w, gensym("assoc")) : nullptr;
+}
+
+bool view_isvisible(t_object *view)
+{
+    return view && object_attr_getlong(view, gensym("visible")) != 0;
+}
+
+bool view_windowrect(t_object *view, t_rect *r)
+{
+    if (!view || !r || !object_attr_get(view, gensym("windowrect")))
+        return false;
+    double v[4] = {0, 0, 0, 0};
+    if (object_attr_getdouble_array(view, gensym("windowrect"), 4, v) != 4)
+        return false;
+    *r = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+void view_setrect(t_object *view, const t_rect *r)
+{
+    if (view && r)
+        object_attr_setdouble_array(view, gensym("rect"), 4, &r->x);
+}
+
 // What the lower layers ask of windows that this library answers so far:
-// closing the open popup menus. The other slots wait for the windows.
+// the window objects' services and closing the temporary windows.
 const t_window_seam *views_window_answers(void)
 {
     static const t_window_seam table = [] {
         t_window_seam t{};
-        t.close_temporaries = jpopupmenu_closeall;
+        t.topwindow_object = active_window_owner;
+        t.view_setrect = view_setrect;
+        t.view_isvisible = view_isvisible;
+        t.view_windowrect = view_windowrect;
+        t.nextuntitled = jwind_nextuntitled;
+        t.refreshall = refresh_all_windows;
+        t.setactivelock = jwind_setactivelock;
+        t.close_temporaries = jwind_close_temporaries;
         return t;
     }();
     return &table;
+}
+
+// The window class exists only with a display: without one nothing shows a
+// patcher, and a headless run stays as it was. The view class is not set up
+// at start-up yet, so showing a patcher still makes no view: a patcher
+// window that opens with its file keeps the keyboard from the menus its
+// boxes open later (patcherview_initclass makes "vis" open windows).
+void window_classes_step(void)
+{
+    if (console_headless())
+        return;
+    jwind_x11_prepare();
+    jwind_initclass();
 }
 
 void window_seam_step(void)
@@ -27,11 +91,13 @@ void window_seam_step(void)
 
 const t_zun_step k_startup[] = {
     {"boxlayer_initclass", boxlayer_initclass},   // with the patchers' set-up
+    {"jwind_initclass", window_classes_step},
     {"window_seam", window_seam_step},
+    {"localize_init", localize_init},   // the interface labels
 };
 
 const t_zun_step k_shutdown[] = {
-    {"jwind_close_temporaries", jpopupmenu_closeall},   // open popup menus
+    {"jwind_close_temporaries", jwind_close_temporaries},   // popup menus and tooltips
 };
 
 } // namespace
