@@ -85,9 +85,23 @@ bool load_and_save(const fs::path &document, std::string &saved)
 
 class SavedBytes : public ::testing::TestWithParam<fs::path> {};
 
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer records every call in a table of its own that fills
+// up long before the stack does, so a document whose cords feed back until
+// the stack guard stops them cannot run under it.
+bool runs_until_the_stack_guard(const fs::path &document)
+{
+    return document.filename() == "cord_loop_overflow.zunpat";
+}
+#endif
+
 TEST_P(SavedBytes, EqualTheKeptReference)
 {
     const fs::path document = GetParam();
+#if defined(__SANITIZE_THREAD__)
+    if (runs_until_the_stack_guard(document))
+        GTEST_SKIP() << "the sanitizer's call record is shorter than the stack";
+#endif
     const fs::path reference = reference_for(document);
     std::string saved;
     bool loaded = load_and_save(document, saved);
