@@ -240,10 +240,10 @@ TEST(PatcherviewJgraphics, HoldsTheContextOnlyWhileABoxPaints)
     EXPECT_EQ(patcherview_get_jgraphics(s.view), nullptr);
     int token = 0;
     auto *fake = (t_jgraphics *)&token;
-    patcherview_set_jgraphics(s.view, fake);
+    EXPECT_EQ(patcherview_set_jgraphics(s.view, fake), 0);
     EXPECT_EQ(patcherview_get_jgraphics(s.view), fake);
-    patcherview_set_jgraphics(nullptr, fake);   // nothing for a null view
-    patcherview_set_jgraphics(s.view, nullptr);
+    EXPECT_EQ(patcherview_set_jgraphics(nullptr, fake), -1);   // nothing for a null view
+    EXPECT_EQ(patcherview_set_jgraphics(s.view, nullptr), 0);
     EXPECT_EQ(patcherview_get_jgraphics(s.view), nullptr);
 }
 
