@@ -147,6 +147,13 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
              s.view.set_locked(true);
          },
          40, 20, k_green},
+        {"selected presentation", 0,
+         [](Scene &s) {
+             jbox_set_presentation(s.jbox(), 1);
+             s.view.set_presentation(true);
+             s.view.select(s.jbox(), true);
+         },
+         40, 20, k_green},
         // The annotation mark, palegoldenrod at 0.5 over the class, 6 x 6 at
         // box-local (51, 3); none when locked.
         {"annotation", 0, [](Scene &s) { jbox_set_annotation(s.jbox(), "a note"); }, 64, 16, {119, 244, 85}},
