@@ -321,10 +321,12 @@ TEST_F(PasteFile, AFileIsPastedWithItsCornerAtThePointAndAMissingOneAnswersMinus
     EXPECT_EQ(boxes(p).size(), 1u);
 }
 
-TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZero)
+TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZeroOnlyWhenItDid)
 {
     t_edit_seam t = edit_seam();
     t.prototype_getdictionary = [](t_symbol *, t_symbol *name) -> t_dictionary * {
+        if (name == gensym("hollow"))   // stored, but holding no box
+            return dictionary_from_json(R"({"boxes": []})");
         if (name != gensym("wide"))
             return nullptr;
         return dictionary_from_json(R"({"boxes": [{"box": {"zunclass": "zuntestbox", "patching_rect": [0, 0, 300, 22],
@@ -332,6 +334,11 @@ TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZero)
     };
     SeamScope<t_edit_seam> scope(edit_seam_install, t);
     EXPECT_EQ(jpatchercontroller_applyboxprototype(c, box(p, "obj-2"), gensym("none"), 0), -1);
+    // A replacement that makes nothing fails and leaves no step, whose undo
+    // would make a second copy of the box that is still there.
+    EXPECT_EQ(jpatchercontroller_applyboxprototype(c, box(p, "obj-2"), gensym("hollow"), 0), -1);
+    EXPECT_EQ(jpatchercontroller_canundo(c), 0);
+    EXPECT_EQ(boxes(p).size(), 2u);
     EXPECT_EQ(jpatchercontroller_applyboxprototype(c, box(p, "obj-2"), gensym("wide"), 0), 0);
     ASSERT_NE(box(p, "obj-2"), nullptr);
     EXPECT_EQ(rect_of(box(p, "obj-2")).width, 300);
