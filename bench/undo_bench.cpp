@@ -3,9 +3,9 @@
 // controller beside the patcher's own paste and its own build of the same
 // boxes from their dictionary (timed in the same run). Aims: each under
 // 20 ms, under 1 KB of undo data per box, the controller's paste within 1.5
-// times the patcher's build. The undo data is counted twice: the heap bytes
-// the step keeps (malloc's own count before and after the command) and the
-// bytes of its atoms and dictionary entries. Instruction counts, which do not
+// times the patcher's build. The undo data is counted twice: the resident
+// bytes that twenty such steps add to the process, and the bytes of a step's
+// atoms and dictionary entries. Instruction counts, which do not
 // wobble with the machine, come from callgrind:
 //
 //     valgrind --tool=callgrind --toggle-collect="*move_all_once*"
@@ -15,8 +15,9 @@
 //     with the paste and build ones)
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,17 @@ t_jpatchercontroller *controller(t_jpatcher *p)
     return (t_jpatchercontroller *)jpatcher_get_controller(p);
 }
 
-// Bytes the heap holds now (small and mapped blocks).
-long heap_bytes()
+// The process's resident bytes: the small-block heap takes its blocks from
+// pages it keeps, so what a step holds shows only as pages in use.
+long resident_bytes()
 {
-    struct mallinfo2 m = mallinfo2();
-    return (long)(m.uordblks + m.hblkhd);
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
 }
 
 __attribute__((noinline)) void move_all_once(t_jpatchercontroller *c, std::vector<t_atom> &boxes)
@@ -152,14 +159,19 @@ void BM_ControllerMoveAll(benchmark::State &state)
     t_jpatcher *p = new_patcher(d);
     std::vector<t_atom> boxes = all_boxes(p);
     t_jpatchercontroller *c = controller(p);
-    long kept = -1;
-    for (auto _ : state) {
-        long before = kept < 0 ? heap_bytes() : 0;
-        move_all_once(c, boxes);
-        if (kept < 0)
-            kept = heap_bytes() - before;
+    // Twenty steps first, for the pages they take; only in the first run, as
+    // later runs reuse the pages the history of the earlier ones left.
+    static double s_resident_per_box = -1;
+    if (s_resident_per_box < 0) {
+        constexpr long k_steps = 20;
+        long before = resident_bytes();
+        for (long i = 0; i < k_steps; i++)
+            move_all_once(c, boxes);
+        s_resident_per_box = (double)(resident_bytes() - before) / (k_steps * k_boxes);
     }
-    state.counters["undo_heap_bytes_per_box"] = (double)kept / k_boxes;
+    state.counters["undo_resident_bytes_per_box"] = s_resident_per_box;
+    for (auto _ : state)
+        move_all_once(c, boxes);
     state.counters["undo_atom_bytes_per_box"] = (double)step_bytes(jundo_topcommand(c->c_undo, 0)) / k_boxes;
     object_free(p);
     object_free(d);
