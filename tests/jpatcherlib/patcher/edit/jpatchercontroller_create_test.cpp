@@ -218,6 +218,9 @@ TEST_F(CreateFixture, DuplicatingConnectedBoxesIsOneStepOfSelectedCopiesInFront)
         bool of1 = r.x == 25 && r.y == 65, of2 = r.x == 115 && r.y == 75;
         EXPECT_TRUE(of1 || of2) << r.x << " " << r.y;
     }
+    // The copied cord joins the copies.
+    t_jbox *copy1 = rect_of(all[2]).x == 25 ? all[2] : all[3], *copy2 = copy1 == all[2] ? all[3] : all[2];
+    EXPECT_NE(jpatcher_getpatchline(p, copy1, 0, copy2, 0), nullptr);
     EXPECT_EQ(jpatchercontroller_undo(c), 0);
     EXPECT_EQ(boxes(p).size(), 2u);
     EXPECT_EQ(cords(p), 1);
