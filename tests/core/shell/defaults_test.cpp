@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -247,16 +249,33 @@ TEST_F(DefaultsTest, SkinNamesAreRefusedUnlessPlainAndACancelledNameSavesNothing
 
 TEST_F(DefaultsTest, DumpclassWritesTheDefinitionsOfAClassOrSaysWhyNot)
 {
-    std::string definitions = folder("default-definitions");
     search_here();
     t_object *defs = defaults_getinstance();
-    {
-        ConsoleCapture console;
-        EXPECT_NE(defaults_dumpclass(defs, gensym("nosuch"), nullptr), ERR_NONE);
-        EXPECT_TRUE(console.contains(ConsoleCapture::k_any_kind, "defaults dump: unknown class nosuch"))
-            << ::testing::PrintToString(console.texts());
-    }
     shaded_class("zzdefs_dumped", "0.25 0.5 0.75 1.");
+    shaded_class("zzdefs_blocked", "1 1 1 1.");
+    struct Case {
+        const char *classname;
+        const char *said;
+    };
+    // A folder in the place of the file the dump writes is not replaced
+    // (the file layer says why); the failure is said once.
+    const Case refused[] = {
+        {"nosuch", "defaults dump: unknown class nosuch"},
+        {"zzdefs_dumped", "defaults dump: no default-definitions folder"},
+        {"zzdefs_blocked", "error -5001 writing zzdefs_blocked.zundefines"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.classname);
+        if (!strcmp(c.classname, "zzdefs_blocked"))
+            mkdir((folder("default-definitions") + "/zzdefs_blocked.zundefines").c_str(), 0755);
+        ConsoleCapture console;
+        EXPECT_NE(defaults_dumpclass(defs, gensym(c.classname), nullptr), ERR_NONE);
+        const std::vector<std::string> said = console.texts();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back(), c.said);
+        EXPECT_EQ(std::count(said.begin(), said.end(), c.said), 1);
+    }
+    std::string definitions = folder("default-definitions");
     ASSERT_EQ(defaults_dumpclass(defs, gensym("zzdefs_dumped"), gensym("")), ERR_NONE);
     std::string text = read_file(definitions + "/zzdefs_dumped.zundefines");
     for (const char *part : {"\"definitions\"", "\"class\" : \"zzdefs_dumped\"", "\"attr\" : \"shade\"",
