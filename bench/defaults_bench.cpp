@@ -128,11 +128,12 @@ void BM_DefaultLookup(benchmark::State &state)
 {
     make_class();
     t_object *box = (t_object *)object_alloc(s_class);   // the class is what the look-up needs
+    t_symbol *fillcolor = gensym("fillcolor");           // as a caller holds the attribute's name
     for (auto _ : state) {
         long ac = 0;
         t_atom *av = nullptr;
         char mustfree = 0;
-        benchmark::DoNotOptimize(defaults_attr_getvalueof(box, gensym("fillcolor"), &ac, &av, &mustfree));
+        benchmark::DoNotOptimize(defaults_attr_getvalueof(box, fillcolor, &ac, &av, &mustfree));
         if (mustfree)
             sysmem_freeptr(av);
     }

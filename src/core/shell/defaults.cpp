@@ -6,6 +6,8 @@
 #include "core/shell/defaults.h"
 #include "core/shell/defaults_internal.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -79,19 +81,47 @@ struct PairHash {
     }
 };
 
+// What is remembered of a class attribute: its entry's name, and what the
+// Object Defaults gave for it (a value atom or none), good while no entry
+// changed since.
+struct t_known {
+    t_symbol *name = nullptr;
+    bool cached = false;
+    bool found = false;
+    uint64_t generation = 0;
+    t_atom value{};
+};
+
+// The defaults are the main thread's, but a patcher saved or read on another
+// thread asks too: what is remembered is shared under a lock.
+std::mutex s_known_lock;
+std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_known, PairHash> s_known;
+// Counts the changes to the Object Defaults' entries and values: a value
+// remembered under an older count is read again.
+std::atomic<uint64_t> s_generation{1};
+
+void entries_changed()
+{
+    s_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The remembered record of a class attribute, made with its entry name;
+// under s_known_lock. Records are never removed, so the reference lasts.
+t_known &known_locked(t_symbol *classname, t_symbol *attrname)
+{
+    t_known &k = s_known[std::make_pair(classname, attrname)];
+    if (!k.name) {
+        std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
+        k.name = gensym(name.c_str());
+    }
+    return k;
+}
+
 // "CLASS_ATTR", remembered: every box drawn or saved asks for its defaults.
 t_symbol *entry_name(t_symbol *classname, t_symbol *attrname)
 {
-    // The defaults are the main thread's, but a patcher saved or read on
-    // another thread asks too: the remembered names are shared under a lock.
-    static std::mutex lock;
-    static std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_symbol *, PairHash> known;
-    auto key = std::make_pair(classname, attrname);
-    std::lock_guard<std::mutex> guard(lock);
-    if (auto it = known.find(key); it != known.end())
-        return it->second;
-    std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
-    return known[key] = gensym(name.c_str());
+    std::lock_guard<std::mutex> guard(s_known_lock);
+    return known_locked(classname, attrname).name;
 }
 
 // The atoms a value atom stands for: an atom array's own atoms, else itself.
@@ -249,6 +279,7 @@ void update(t_class *c, t_object *attr, t_object *e, t_symbol *classname, t_symb
     if (!defaults::entry_value(e, &current) || value_size(&current) != value_size(&proto)) {
         if (defaults::entry_value(e, &current) && atom_gettype(&current) == ATOMTYPE_OBJECT)
             object_free((t_object *)atom_getobj(&current));
+        entries_changed();
         object_attr_setvalueof(e, sym_value(), 1, &proto);
     } else if (atom_gettype(&proto) == ATOMTYPE_OBJECT) {
         object_free((t_object *)atom_getobj(&proto));
@@ -448,6 +479,7 @@ void entry_store(t_object *e, long ac, t_atom *av)
     t_atom current;
     if (!entry_value(e, &current) || ac < 1)
         return;
+    entries_changed();
     if (atom_gettype(&current) == ATOMTYPE_OBJECT && atomisatomarray(&current)) {
         atomarray_setatoms((t_atomarray *)atom_getobj(&current), ac, av);
         return;
@@ -465,6 +497,7 @@ void add_entry(t_object *x, t_object *e)
 {
     if (!x || !e)
         return;
+    entries_changed();
     t_symbol *name = ((t_attr *)e)->name;
     if (t_object *old = object_attr_get(x, name)) {
         t_atom v;
@@ -599,6 +632,7 @@ void defaults_register(t_class *c, t_object *attr)
     if (e) {
         object_attr_getvalueof(x, name, &kc, &kv);
         object_deleteattr(x, name);
+        entries_changed();
     }
     t_object *made = from_class(c, attr, classname, attrname);
     if (made) {
@@ -609,12 +643,41 @@ void defaults_register(t_class *c, t_object *attr)
     sysmem_freeptr(kv);
 }
 
+// The value atom of the Object Defaults' entry of the class attribute,
+// remembered until an entry changes: every box made asks for several.
+static bool global_value(t_symbol *classname, t_symbol *attrname, t_atom *value)
+{
+    uint64_t generation = s_generation.load(std::memory_order_relaxed);
+    t_symbol *name = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s_known_lock);
+        t_known &k = known_locked(classname, attrname);
+        if (k.cached && k.generation == generation) {
+            if (k.found)
+                *value = k.value;
+            return k.found;
+        }
+        name = k.name;
+    }
+    bool found = defaults::entry_value(defaults::entry(defaults_getinstance(), name), value);
+    std::lock_guard<std::mutex> guard(s_known_lock);
+    t_known &k = known_locked(classname, attrname);
+    k.found = found;
+    if (found)
+        k.value = *value;
+    k.generation = generation;   // a change meanwhile leaves it out of date
+    k.cached = true;
+    return found;
+}
+
 t_err defaults_getatom(t_object *defaults, t_symbol *classname, t_symbol *attrname, t_atom *value)
 {
     if (!defaults || !classname || !attrname || !value)
         return ERR_GENERIC;
     if (classname == names().newex)
         classname = names().newobj;
+    if (defaults == s_instance)
+        return global_value(classname, attrname, value) ? ERR_NONE : ERR_GENERIC;
     return defaults::entry_value(defaults::entry(defaults, entry_name(classname, attrname)), value) ? ERR_NONE
                                                                                                       : ERR_GENERIC;
 }
@@ -623,16 +686,14 @@ t_err defaults_attr_getvalueof(t_object *x, t_symbol *attrname, long *ac, t_atom
 {
     if (!x || !attrname || !ac || !av || !mustfree)
         return ERR_GENERIC;
-    t_symbol *name = entry_name(object_classname(x), attrname);
+    t_symbol *classname = object_classname(x);
     t_object *local = nullptr;
     if (object_obex_lookup(x, names().defaults, &local) != ERR_NONE || !local)
         if (t_object *patcher = names().patcher->s_thing)
             object_obex_lookup(patcher, names().defaults, &local);
-    t_object *e = local ? defaults::entry(local, name) : nullptr;
-    if (!e)
-        e = defaults::entry(defaults_getinstance(), name);
+    t_object *e = local ? defaults::entry(local, entry_name(classname, attrname)) : nullptr;
     t_atom value;
-    if (!defaults::entry_value(e, &value))
+    if (e ? !defaults::entry_value(e, &value) : !global_value(classname, attrname, &value))
         return ERR_GENERIC;
     if (atom_gettype(&value) == ATOMTYPE_OBJECT && atomisatomarray(&value)) {
         *mustfree = 0;

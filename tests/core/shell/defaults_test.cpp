@@ -300,6 +300,50 @@ TEST(Defaults, NewexReadsTheEntriesOfNewobj)
     EXPECT_NE(defaults_getatom(defs, gensym("newex"), gensym("zzdefs_nosuch"), &a), ERR_NONE);
 }
 
+void follow_changes()
+{
+    t_object *defs = defaults_getinstance();
+    auto looked_up = [&] {
+        t_atom a;
+        if (defaults_getatom(defs, gensym("zzdefs_followed"), gensym("size"), &a) != ERR_NONE)
+            return std::vector<double>{};
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (atomisatomarray(&a))
+            atomarray_getatoms((t_atomarray *)atom_getobj(&a), &ac, &av);
+        return atoms_of(ac ? ac : 1, ac ? av : &a);
+    };
+    EXPECT_TRUE(looked_up().empty());
+    defaults::add_entry(defs, defaults_define_parse("zzdefs_followed", "size", "Size", "", "", "12"));
+    EXPECT_EQ(looked_up(), std::vector<double>{12});
+    send_defs("zzdefs_followed_size", {14});
+    EXPECT_EQ(looked_up(), std::vector<double>{14});
+    defaults_defaultdefaults(defs);
+    EXPECT_EQ(looked_up(), std::vector<double>{12});
+    defaults::add_entry(defs, defaults_define_parse("zzdefs_followed", "size", "Size", "", "", "3 4"));
+    EXPECT_EQ(looked_up(), (std::vector<double>{3, 4}));
+    // The class registers with a default of another size: its own replaces it.
+    t_class *c = class_new("zzdefs_followed", (method)object_alloc, nullptr, sizeof(t_object) + sizeof(void *),
+                           nullptr, 0);
+    class_obexoffset_set(c, sizeof(t_object));
+    class_addattr_atoms(c, "size", gensym("atom"), 0, 0, nullptr);
+    class_attr_addattr_parse(c, "size", "defaultname", gensym("atom"), 0, "9");
+    class_register(gensym("box"), c);
+    EXPECT_EQ(looked_up(), std::vector<double>{9});
+    t_object *o = (t_object *)object_alloc(c);
+    EXPECT_EQ(default_of(o, "size"), std::vector<double>{9});
+    send_defs("zzdefs_followed_size", {10});
+    EXPECT_EQ(default_of(o, "size"), std::vector<double>{10});
+    object_free(o);
+}
+
+// Look-ups are remembered for speed: every change of an entry shows in the
+// next one, whichever road it took.
+TEST(Defaults, LookUpsFollowEveryChangeOfAnEntry)
+{
+    expect_in_fresh_process([] { follow_changes(); });   // a class registers once a process
+}
+
 TEST(Defaults, DefinedValuesFromTextAndTheirRegisteredDefaults)
 {
     struct Case {
