@@ -81,47 +81,28 @@ struct PairHash {
     }
 };
 
-// What is remembered of a class attribute: its entry's name, and what the
-// Object Defaults gave for it (a value atom or none), good while no entry
-// changed since.
-struct t_known {
-    t_symbol *name = nullptr;
-    bool cached = false;
-    bool found = false;
-    uint64_t generation = 0;
-    t_atom value{};
-};
+// "CLASS_ATTR", remembered: every box drawn or saved asks for its defaults.
+t_symbol *entry_name(t_symbol *classname, t_symbol *attrname)
+{
+    // The defaults are the main thread's, but a patcher saved or read on
+    // another thread asks too: the remembered names are shared under a lock.
+    static std::mutex lock;
+    static std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_symbol *, PairHash> known;
+    auto key = std::make_pair(classname, attrname);
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = known.find(key); it != known.end())
+        return it->second;
+    std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
+    return known[key] = gensym(name.c_str());
+}
 
-// The defaults are the main thread's, but a patcher saved or read on another
-// thread asks too: what is remembered is shared under a lock.
-std::mutex s_known_lock;
-std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_known, PairHash> s_known;
-// Counts the changes to the Object Defaults' entries and values: a value
-// remembered under an older count is read again.
+// Counts the changes to the Object Defaults' entries and values: what a
+// look-up remembered under an older count is looked up again.
 std::atomic<uint64_t> s_generation{1};
 
 void entries_changed()
 {
     s_generation.fetch_add(1, std::memory_order_relaxed);
-}
-
-// The remembered record of a class attribute, made with its entry name;
-// under s_known_lock. Records are never removed, so the reference lasts.
-t_known &known_locked(t_symbol *classname, t_symbol *attrname)
-{
-    t_known &k = s_known[std::make_pair(classname, attrname)];
-    if (!k.name) {
-        std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
-        k.name = gensym(name.c_str());
-    }
-    return k;
-}
-
-// "CLASS_ATTR", remembered: every box drawn or saved asks for its defaults.
-t_symbol *entry_name(t_symbol *classname, t_symbol *attrname)
-{
-    std::lock_guard<std::mutex> guard(s_known_lock);
-    return known_locked(classname, attrname).name;
 }
 
 // The atoms a value atom stands for: an atom array's own atoms, else itself.
@@ -644,30 +625,31 @@ void defaults_register(t_class *c, t_object *attr)
 }
 
 // The value atom of the Object Defaults' entry of the class attribute,
-// remembered until an entry changes: every box made asks for several.
+// remembered (found or not) until an entry changes: every box made asks for
+// several. Each thread remembers its own, so that a look-up takes no lock.
 static bool global_value(t_symbol *classname, t_symbol *attrname, t_atom *value)
 {
+    struct t_seen {
+        t_symbol *name = nullptr;
+        bool found = false;
+        uint64_t generation = 0;
+        t_atom value{};
+    };
+    thread_local std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_seen, PairHash> seen;
     uint64_t generation = s_generation.load(std::memory_order_relaxed);
-    t_symbol *name = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(s_known_lock);
-        t_known &k = known_locked(classname, attrname);
-        if (k.cached && k.generation == generation) {
-            if (k.found)
-                *value = k.value;
-            return k.found;
-        }
-        name = k.name;
+    t_seen &k = seen[std::make_pair(classname, attrname)];
+    if (k.name && k.generation == generation) {
+        if (k.found)
+            *value = k.value;
+        return k.found;
     }
-    bool found = defaults::entry_value(defaults::entry(defaults_getinstance(), name), value);
-    std::lock_guard<std::mutex> guard(s_known_lock);
-    t_known &k = known_locked(classname, attrname);
-    k.found = found;
-    if (found)
+    if (!k.name)
+        k.name = entry_name(classname, attrname);
+    k.found = defaults::entry_value(defaults::entry(defaults_getinstance(), k.name), value);
+    if (k.found)
         k.value = *value;
     k.generation = generation;   // a change meanwhile leaves it out of date
-    k.cached = true;
-    return found;
+    return k.found;
 }
 
 t_err defaults_getatom(t_object *defaults, t_symbol *classname, t_symbol *attrname, t_atom *value)
