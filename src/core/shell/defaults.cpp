@@ -258,9 +258,9 @@ void update(t_class *c, t_object *attr, t_object *e, t_symbol *classname, t_symb
     t_atom proto = prototype_value(c, attrname);
     t_atom current;
     if (!defaults::entry_value(e, &current) || value_size(&current) != value_size(&proto)) {
+        entries_changed();
         if (defaults::entry_value(e, &current) && atom_gettype(&current) == ATOMTYPE_OBJECT)
             object_free((t_object *)atom_getobj(&current));
-        entries_changed();
         object_attr_setvalueof(e, sym_value(), 1, &proto);
     } else if (atom_gettype(&proto) == ATOMTYPE_OBJECT) {
         object_free((t_object *)atom_getobj(&proto));
