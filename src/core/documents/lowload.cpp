@@ -516,9 +516,11 @@ long dropload(const char *name, short path)
             send_front(x, "vis");
             if (auto recent_add = shell_seam().recent_add)
                 recent_add(name, path);
+        } else {
+            // A text that is no patcher may be a document an "opened" object
+            // handles.
+            opened_load(name, path, type);
         }
-        // A patcher that did not load goes to the "opened" objects, which are
-        // not built yet: its reader has said why it did not load.
         return 1;
     }
     // Files no reader takes go to the "opened" objects.

@@ -21,6 +21,11 @@
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/obex.h"
+#include "core/sched/qelem.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/patcher.h"
 #include "jpatcherlib/patcher/box/jbox.h"
@@ -115,6 +120,54 @@ TEST_F(Loading, DropsAndMemoryLoadTheSameWay)
     std::string text = k_chain;
     keep(lowload_jpatcher_frombuffer(text.c_str(), (long)text.size()));
     EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+}
+
+// What an "opened" object's outlet sends, as text.
+struct Heard {
+    t_object ob;
+};
+
+std::vector<std::string> &heard()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void heard_anything(Heard *, t_symbol *s, long argc, t_atom *argv)
+{
+    heard().push_back(std::string(s->s_name) + (argc > 0 ? std::string(" ") + atom_getsym(argv)->s_name : ""));
+}
+
+t_class *heard_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zunloadingheard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+        class_addmethod(k, (method)heard_anything, "anything", ATOMTYPE_GIMME, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// A dropped text that is no patcher goes to the "opened" objects of its type.
+TEST_F(Loading, ADroppedTextThatIsNoPatcherReachesTheOpenedObjects)
+{
+    write("notes.txt", "these are notes, not a patcher\n");
+    t_atom type;
+    atom_setsym(&type, gensym("TEXT"));
+    auto *opened = (t_object *)newinstance(gensym("opened"), 1, &type);
+    ASSERT_NE(opened, nullptr);
+    auto *ear = (t_object *)object_alloc(heard_class());
+    outlet_add(outlet_nth(opened, 1), ear);
+    heard().clear();
+    {
+        ConsoleCapture quiet;   // the text reader says why it is no patcher
+        EXPECT_EQ(dropload("notes.txt", rootid), 1);
+    }
+    sched_dequeue();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"symbol notes.txt"}));
+    object_free(opened);
+    object_free(ear);
 }
 
 // A plug-in that makes a patcher from memory with an extension prototype

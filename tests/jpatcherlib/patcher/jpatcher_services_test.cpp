@@ -143,6 +143,37 @@ TEST_F(PatcherServices, SelectboxWithoutAViewWaitsForOne)
     EXPECT_EQ(q.get()->p_vismessages, nullptr);
 }
 
+// The description in search results names the holder: an object box holding
+// an abstraction or a subpatcher, another box by its own class.
+TEST_F(PatcherServices, DescriptionsNameTheHolderBox)
+{
+    Patcher objectbox(patcher_json({newobj_json("n", "zunrelay drums")}));
+    Patcher p(patcher_json({subbox_json("zuntestsub", "s", "", patcher_json({}))}));
+    t_jpatcher *sub = jpatcher_subpatcherfrombox(box(p, "s"));
+    t_jbox *holder = sub->p_box;
+    struct Case {
+        bool in_object_box;
+        const char *filename;
+        long size;
+        const char *description;
+    };
+    const Case cases[] = {
+        {true, "drums.zunpat", 64, "abstraction drums.zunpat"},
+        {true, "", 64, "subpatcher drums"},
+        {false, "drums.zunpat", 64, "zuntestsub drums.zunpat"},
+        {true, "drums.zunpat", 9, "abstract"},   // cut to the caller's size
+    };
+    for (const Case &c : cases) {
+        sub->p_box = c.in_object_box ? box(objectbox, "n") : holder;
+        sub->p_filename = gensym(c.filename);
+        char text[64] = "x";
+        jpatcher_getdescription(sub, text, c.size);
+        EXPECT_STREQ(text, c.description);
+    }
+    sub->p_box = holder;
+    sub->p_filename = gensym("");
+}
+
 // ---- Searching the tree.
 
 // Two boxes here, a subpatcher with one box and a subpatcher of its own
