@@ -21,12 +21,14 @@
 #include "core/kernel/seams/window_seam.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/paths/fileref.h"
+#include "core/files/paths/path.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/loader.h"
 #include "core/files/search/locatefile.h"
 #include "core/files/search/nametab.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/messages/binbuf_binary.h"
@@ -621,10 +623,31 @@ void *memload_type(void *memory, long size, const char *name, t_fourcc type, lon
 
 // ---- windows and the load's brackets ----
 
-void *loader_findtoplevelwindow(const char *, short)
+// The window class walks its windows, the last one first, until a callback
+// answers nonzero; without it (no display) no file is shown anywhere.
+void *loader_findtoplevelwindow(const char *name, short path)
 {
-    // Windows are not part of this program yet: no file is shown in one.
-    return nullptr;
+    t_class *windows = class_getifloaded(gensym("nobox"), gensym("jwind"));
+    method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
+    if (!name || !iterate)
+        return nullptr;
+    char full[MAX_PATH_CHARS];
+    if (path >= 0 || path_topathname(path, name, full) != 0)
+        strncpy_zero(full, name, MAX_PATH_CHARS);
+    struct Search {
+        t_symbol *filepath;
+        t_object *found;
+    } search{gensym(full), nullptr};
+    auto shows = [](t_object *owner, void *arg, t_object *) -> long {
+        auto *s = (Search *)arg;
+        if (!owner || !object_isalive(owner) || object_attr_getsym(owner, gensym("filepath")) != s->filepath)
+            return 0;
+        s->found = object_attr_getobj(owner, gensym("patcher"));
+        return 1;
+    };
+    using t_iterate = long (*)(void *, long (*)(t_object *, void *, t_object *), void *);
+    reinterpret_cast<t_iterate>(iterate)(nullptr, shows, &search);
+    return search.found;
 }
 
 long lowload_preload(void)
