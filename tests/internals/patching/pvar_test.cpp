@@ -65,6 +65,11 @@ TEST_F(PvarTest, MessagesReachTheNamedBoxAndItsOutletComesBackOnTheLoadBang)
     Patcher p(pvar_patcher("pvar n 2"));
     t_object *pv = object(p, "pv");
     ASSERT_NE(pv, nullptr);
+    // Made before the box it names: messages reach the box, nothing is mirrored yet.
+    relay_log().clear();
+    send_int(pv, 4);
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"a int 4"}));
+    EXPECT_EQ(assist(pv, 2, 0), "Object n (Connected) output 1 (Not In Use)");
     relay_log().clear();
     typedmess(pv, gensym("loadbang"), 0, nullptr);
     send_int(pv, 5);
