@@ -138,7 +138,8 @@ inline void *testbox_new(t_symbol *, long argc, t_atom *argv)
 
 // ---- Boxes that hold subpatchers: "zuntestsub" holds the patcher of its
 // box dictionary's "patcher" entry; "poly~" holds "instances" copies of it.
-// Both save the (first) patcher back into their box dictionary.
+// Both save the (first) patcher back into their box dictionary, and log
+// "pupdate" (the reload of a patcher whose file changed).
 
 struct SubBox {
     t_jbox box;
@@ -149,6 +150,11 @@ struct SubBox {
 inline void *subbox_subpatcher(SubBox *x, long index, void *)
 {
     return index >= 0 && index < x->count ? x->patchers[index] : nullptr;
+}
+
+inline void subbox_pupdate(SubBox *x)
+{
+    testbox_log().push_back({box_id(&x->box), "pupdate", 0, 0});
 }
 
 inline void subbox_free(SubBox *x)
@@ -216,6 +222,7 @@ inline t_class *subbox_class(const char *name)
     jbox_initclass(c, 0);
     class_addmethod(c, (method)subbox_subpatcher, "subpatcher", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)subbox_jsave, "jsave", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)subbox_pupdate, "pupdate", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     return c;
 }

@@ -23,12 +23,14 @@
 #include "core/kernel/seams/window_seam.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/paths/fileref.h"
+#include "core/files/paths/path.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/loader.h"
 #include "core/files/search/locatefile.h"
 #include "core/files/search/nametab.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/messages/binbuf_binary.h"
@@ -518,9 +520,11 @@ long dropload(const char *name, short path)
             send_front(x, "vis");
             if (auto recent_add = shell_seam().recent_add)
                 recent_add(name, path);
+        } else {
+            // A text that is no patcher may be a document an "opened" object
+            // handles.
+            opened_load(name, path, type);
         }
-        // A patcher that did not load goes to the "opened" objects, which are
-        // not built yet: its reader has said why it did not load.
         return 1;
     }
     // Files no reader takes go to the "opened" objects.
@@ -621,48 +625,31 @@ void *memload_type(void *memory, long size, const char *name, t_fourcc type, lon
 
 // ---- windows and the load's brackets ----
 
-namespace {
-
-// What the window walk looks for and what it found.
-struct t_windowsearch {
-    t_symbol *filepath;
-    t_object *patcher;
-};
-
-// A window's associated object answers its file and its patcher; the first
-// window showing the file ends the walk.
-long window_showsfile(t_object *assoc, void *value, t_object *)
-{
-    auto *search = (t_windowsearch *)value;
-    if (!assoc || object_attr_getsym(assoc, gensym("filepath")) != search->filepath)
-        return 0;
-    search->patcher = object_attr_getobj(assoc, gensym("patcher"));
-    return 1;
-}
-
-} // namespace
-
+// The window class walks its windows, the last one first, until a callback
+// answers nonzero; without it (no display) no file is shown anywhere.
 void *loader_findtoplevelwindow(const char *name, short path)
 {
-    if (!name)
-        return nullptr;
-    // The window class exists only with a display; without it no file is
-    // shown in a window.
-    t_class *windows = class_findbyname(gensym("nobox"), gensym("jwind"));
+    t_class *windows = class_getifloaded(gensym("nobox"), gensym("jwind"));
     method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
-    if (!iterate)
+    if (!name || !iterate)
         return nullptr;
     char full[MAX_PATH_CHARS];
-    if (path < 0) {
-        if (path_topathname(path, name, full) != 0)
-            return nullptr;
-    } else {
-        snprintf(full, sizeof full, "%s", name);
-    }
-    t_windowsearch search{gensym(full), nullptr};
-    using t_iterate = long (*)(t_object *, long (*)(t_object *, void *, t_object *), void *);
-    reinterpret_cast<t_iterate>(iterate)(nullptr, window_showsfile, &search);
-    return search.patcher;
+    if (path >= 0 || path_topathname(path, name, full) != 0)
+        strncpy_zero(full, name, MAX_PATH_CHARS);
+    struct Search {
+        t_symbol *filepath;
+        t_object *found;
+    } search{gensym(full), nullptr};
+    auto shows = [](t_object *owner, void *arg, t_object *) -> long {
+        auto *s = (Search *)arg;
+        if (!owner || !object_isalive(owner) || object_attr_getsym(owner, gensym("filepath")) != s->filepath)
+            return 0;
+        s->found = object_attr_getobj(owner, gensym("patcher"));
+        return 1;
+    };
+    using t_iterate = long (*)(void *, long (*)(t_object *, void *, t_object *), void *);
+    reinterpret_cast<t_iterate>(iterate)(nullptr, shows, &search);
+    return search.found;
 }
 
 long lowload_preload(void)

@@ -99,33 +99,55 @@ void pvar_send(t_pvar *x, t_symbol *s, long argc, t_atom *argv)
         typedmess(target, s, argc, argv);
 }
 
+// A value goes to a plain method of its message as over a cord, without
+// converting atoms; any other method is reached by typed dispatch.
+template <typename Call>
+void pvar_send_value(t_pvar *x, t_symbol *s, char type, Call call, long argc, t_atom *argv)
+{
+    t_object *target = pvar_lookup(x, x->p_name);
+    if (!target)
+        return;
+    t_messlist *m = class_fastmess(object_class(target), s);
+    if (m && m->m_type[0] == type && (!type || !m->m_type[1]))
+        call(m->m_fun, target);
+    else
+        typedmess(target, s, argc, argv);
+}
+
 void pvar_int(t_pvar *x, t_atom_long n)
 {
+    static t_symbol *const s = gensym("int");
     t_atom a;
     atom_setlong(&a, n);
-    pvar_send(x, gensym("int"), 1, &a);
+    pvar_send_value(
+        x, s, ATOMTYPE_LONG, [n](method fn, t_object *to) { ((void (*)(t_object *, t_atom_long))fn)(to, n); }, 1, &a);
 }
 
 void pvar_float(t_pvar *x, double f)
 {
+    static t_symbol *const s = gensym("float");
     t_atom a;
     atom_setfloat(&a, f);
-    pvar_send(x, gensym("float"), 1, &a);
+    pvar_send_value(
+        x, s, ATOMTYPE_FLOAT, [f](method fn, t_object *to) { ((void (*)(t_object *, double))fn)(to, f); }, 1, &a);
 }
 
 void pvar_bang(t_pvar *x)
 {
-    pvar_send(x, gensym("bang"), 0, nullptr);
+    static t_symbol *const s = gensym("bang");
+    pvar_send_value(x, s, 0, [](method fn, t_object *to) { ((void (*)(t_object *))fn)(to); }, 0, nullptr);
 }
 
 void pvar_list(t_pvar *x, t_symbol *, long argc, t_atom *argv)
 {
-    pvar_send(x, gensym("list"), argc, argv);
+    static t_symbol *const s = gensym("list");
+    pvar_send(x, s, argc, argv);
 }
 
 void pvar_preset(t_pvar *x, t_symbol *, long argc, t_atom *argv)
 {
-    pvar_send(x, gensym("preset"), argc, argv);
+    static t_symbol *const s = gensym("preset");
+    pvar_send(x, s, argc, argv);
 }
 
 void pvar_anything(t_pvar *x, t_symbol *s, long argc, t_atom *argv)

@@ -21,7 +21,6 @@
 #include "jpatcherlib/patcher/box/jpreset.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
-#include "jpatcherlib/patcher/document_seam.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
 #include "jpatcherlib/patcher/parameter_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -104,7 +103,6 @@ const t_patcher_seam *jpatcher_patcher_answers(void)
 
 ZUN_SEAM_DEFINE(drawing, t_drawing_seam, k_drawing_seam_slots)
 ZUN_SEAM_DEFINE(parameter, t_parameter_seam, k_parameter_seam_slots)
-ZUN_SEAM_DEFINE(document, t_document_seam, k_document_seam_slots)
 
 bool jpatcher_preference(t_symbol *name, t_atom *value)
 {

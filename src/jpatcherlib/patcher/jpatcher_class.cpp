@@ -27,6 +27,7 @@
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/file/jpatcher_filewatch.h"
+#include "core/kernel/base/quittask.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -640,6 +641,15 @@ void add_messages(t_class *c)
     jpatcher_services_addmessages(c);
 }
 
+// At quit the global name table goes (the patchers stay); from then on no
+// patcher takes a global name.
+void jpatcher_quittask(void *)
+{
+    t_hashtab *table = s_globalnames;
+    s_globalnames = nullptr;
+    object_free(table);
+}
+
 } // namespace
 
 void jpatcher_class_addattr(t_class *c, const char *name, const char *type, long size, long flags, method get,
@@ -701,6 +711,7 @@ void jpatcher_initclass(void)
     s_globalnames = hashtab_new(0);
     hashtab_flags(s_globalnames, ITEMFLAG_KEEP);
     object_register(JSYM("nobox"), JSYM("__pattr_marker_tab"), s_globalnames);
+    quittask_install((method)jpatcher_quittask, nullptr);
     class_register(JSYM("nobox"), c);
     s_patcherid_to_patcher = hashtab_new(197);
     hashtab_flags(s_patcherid_to_patcher, ITEMFLAG_KEEP);

@@ -1,9 +1,11 @@
 // Small services of the patcher that other parts call by message or by
 // name: the patcher view (close and save permissions, the window title,
-// scripted text selection), pcontrol (enabling objects), search results
-// (descriptions) and the help menu (help names).
+// scripted text selection, an abstraction's context menu and modification),
+// pcontrol (enabling objects), search results (descriptions), the help menu
+// (help names) and the file browsers (the patcher of an open window).
 #include "jpatcherlib/patcher/jpatcher_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,7 +23,10 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
+#include "core/kernel/seams/window_seam.h"
 #include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_accessors.h"
+#include "jpatcherlib/patcher/dataview/dataview_seam.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -189,7 +194,8 @@ void jpatcher_getdescription(t_jpatcher *x, char *text, long size)
         return;
     std::string d;
     if (x && x->p_box) {
-        t_symbol *cls = jbox_getclassname(x->p_box);
+        // The holder box's own class: an object box is "newobj", whatever it holds.
+        t_symbol *cls = object_classname(x->p_box);
         std::string file = has_text(x->p_filename) ? x->p_filename->s_name : "";
         if (cls == gensym("newobj") && !file.empty()) {
             d = "abstraction " + file;
@@ -224,8 +230,79 @@ void jpatcher_helpname(t_jpatcher *x, char *name)
     strip_patcher_suffix(name);
     if (help_file_exists(name))
         return;
-    t_symbol *cls = jbox_getclassname(x->p_box);
+    t_symbol *cls = object_classname(x->p_box);
     strncpy_zero(name, !cls || cls == gensym("newobj") ? "patcher" : cls->s_name, k_namesize);
+}
+
+void jpatcher_contextmenu(t_jpatcher *x, long *count, t_symbol **labels)
+{
+    if (!x || !count)
+        return;
+    if (*count) {
+        jpatcher_openoriginal(x);
+        return;
+    }
+    if (!x->p_box || !x->p_abstraction || x->p_allowmod || !labels)
+        return;
+    char name[k_namesize];
+    strncpy_zero(name, x->p_name ? x->p_name->s_name : "", sizeof name);
+    debracket(name);
+    std::string label = std::string("Open Original \"") + name + "\"";
+    label.resize(std::min<size_t>(label.size(), k_namesize - 1));
+    labels[0] = gensym(label.c_str());
+    *count = 1;
+}
+
+void jpatcher_allowmod(t_jpatcher *x)
+{
+    t_jpatcher *owner = x;
+    while (owner && !owner->p_path)
+        owner = jpatcher_getparentpatcher(owner);
+    // With no file anywhere outward there is no original to keep apart from:
+    // the patcher itself is allowed.
+    if (!owner)
+        owner = x;
+    if (!owner)
+        return;
+    owner->p_allowmod = 1;
+    jpatcher_applyedit(owner);
+    if (!owner->p_fromargs)
+        return;
+    t_symbol *heading = nullptr, *text = nullptr;
+    if (auto clue = cluewindow_seam().getmessage)
+        clue(gensym("jpatcher"), gensym("allowmodwarning"), &heading, &text);
+    if (has_text(text))
+        jpatcher_error_obtrusive(owner, nullptr, text->s_name);
+}
+
+t_jpatcher *jpatcher_windowalreadyopen(const char *filename, short path)
+{
+    const t_window_seam &windows = window_seam();
+    if (!filename || !windows.window_count || !windows.window_at)
+        return nullptr;
+    t_symbol *name = gensym(filename);
+    for (long i = 0, n = windows.window_count(); i < n; i++) {
+        t_object *w = windows.window_at(i);
+        t_object *view = w ? object_attr_getobj(w, gensym("assoc")) : nullptr;
+        t_jpatcher *p = view && object_isalive(view) ? patcherview_get_patcher(view) : nullptr;
+        if (!p || !jpatcher_ispatcher((t_object *)p) || p->p_box)
+            continue;
+        if ((path == 0 || p->p_path == path) && p->p_filename == name)
+            return p;
+    }
+    return nullptr;
+}
+
+void jpatcher_touchedflag_clear(t_jpatcher *x)
+{
+    long result = 0;
+    jpatcher_iterate(
+        x,
+        [](void *, t_object *b) -> long {
+            jbox_set_touchedflag((t_jbox *)b, 0);
+            return 0;
+        },
+        nullptr, JPATCHER_ITERATE_RECURSE | JPATCHER_ITERATE_BOXES, &result);
 }
 
 void jpatcher_services_addmessages(t_class *c)
@@ -236,4 +313,8 @@ void jpatcher_services_addmessages(t_class *c)
     class_addmethod(c, (method)jpatcher_offset, "offset", ATOMTYPE_LONG, ATOMTYPE_LONG, 0);
     class_addmethod(c, (method)jpatcher_border, "border", ATOMTYPE_LONG, 0);
     class_addmethod(c, (method)jpatcher_helpname, "helpname", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_contextmenu, "contextmenu", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_allowmod, "allowmod", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_find, "find", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_listfiles, "listfiles", 0);
 }

@@ -1,8 +1,11 @@
 // Small services of the patcher: enabling its objects, colouring the last
 // cord, selecting a box's text by script, the holder box's offset and
 // border, the permissions the patcher view asks for before it closes or
-// saves, the window title, the description in search results and the name
-// of the help file. Main thread unless said otherwise.
+// saves, the window title, the description in search results, the name
+// of the help file, the context-menu entry of an abstraction, allowing an
+// abstraction to be modified, the touched marks of classes and the patcher
+// of an open window; the search behind the view's find and the list of the
+// files a patcher tree uses. Main thread unless said otherwise.
 #pragma once
 
 #include "core/kernel/base/types.h"
@@ -45,3 +48,42 @@ ZUN_EXTERN void jpatcher_getdescription(t_jpatcher *x, char *text, long size);
 // without a patcher suffix, "patcher" without either; a subpatcher without a
 // help file of that name gives its holder box's class.
 ZUN_EXTERN void jpatcher_helpname(t_jpatcher *x, char *name);
+
+// "contextmenu" (in/out count, out labels): with a count of 0 on entry, an
+// abstraction held by a box that may not be modified answers one label,
+// "Open Original \"NAME\"", and the count 1; with a nonzero count it opens
+// the abstraction's original file.
+ZUN_EXTERN void jpatcher_contextmenu(t_jpatcher *x, long *count, t_symbol **labels);
+// "allowmod": the nearest patcher with a file of its own, outward from this
+// one, and every patcher of its tree without one may be modified; a patcher
+// made from arguments also raises the warning clue as an obtrusive error.
+ZUN_EXTERN void jpatcher_allowmod(t_jpatcher *x);
+
+// The patcher of an open top-level window showing the file (path 0: in any
+// folder) that no box holds, or null.
+ZUN_EXTERN t_jpatcher *jpatcher_windowalreadyopen(const char *filename, short path);
+
+// Clears the touched mark of the classes of every box of the tree (the
+// marks of one box are jbox_set_touchedflag and jbox_get_touchedflag).
+ZUN_EXTERN void jpatcher_touchedflag_clear(t_jpatcher *x);
+
+// ---- Searching ("find") and listing files ("listfiles").
+// Flags of jpatcher_find: what is searched, and how.
+enum ZUN_ENUM_TYPE(long) {
+    JPATCHER_FIND_CLASSNAME = 1,       // the class name of the box's object
+    JPATCHER_FIND_TEXT = 2,            // the box's text
+    JPATCHER_FIND_VARNAME = 4,         // the box's scripting name
+    JPATCHER_FIND_CASE = 0x10000,      // the case must agree
+    JPATCHER_FIND_WHOLE = 0x20000,     // the whole name must equal the text
+};
+// Searches the boxes of the tree for the text: the matches in the patcher
+// itself as "id" symbols in *boxes (*count of them), the other patchers with
+// matches as pairs of patcher id and match count in *patchers (*patchercount
+// pairs), each in the order first met. Both arrays are the caller's
+// (sysmem_freeptr); empty results are 0 and null. 0, or -1 for a null
+// argument.
+ZUN_EXTERN t_err jpatcher_find(t_jpatcher *x, const char *text, long flags, long *count, t_atom **boxes,
+                               long *patchercount, t_atom **patchers);
+// "listfiles": posts the files of the patchers and the plug-in classes the
+// tree uses, patchers first, each kind by name.
+ZUN_EXTERN void jpatcher_listfiles(t_jpatcher *x);

@@ -63,6 +63,8 @@ const t_window_seam *views_window_answers(void)
         t.view_setrect = view_setrect;
         t.view_isvisible = view_isvisible;
         t.view_windowrect = view_windowrect;
+        t.window_count = jwind_getcount;
+        t.window_at = jwind_getat;
         t.nextuntitled = jwind_nextuntitled;
         t.refreshall = refresh_all_windows;
         t.setactivelock = jwind_setactivelock;

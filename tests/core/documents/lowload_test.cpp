@@ -8,6 +8,7 @@
 // shown in a window is not loaded again where the caller reuses windows.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -21,8 +22,16 @@
 #include "core/files/paths/fileref.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/obex.h"
+#include "core/sched/qelem.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/legacy.h"
+#include "core/kernel/messages/outlet.h"
+#include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/patcher.h"
 #include "jpatcherlib/patcher/box/jbox.h"
@@ -118,6 +127,116 @@ TEST_F(Loading, DropsAndMemoryLoadTheSameWay)
     std::string text = k_chain;
     keep(lowload_jpatcher_frombuffer(text.c_str(), (long)text.size()));
     EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+}
+
+// What an "opened" object's outlet sends, as text.
+struct Heard {
+    t_object ob;
+};
+
+std::vector<std::string> &heard()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void heard_anything(Heard *, t_symbol *s, long argc, t_atom *argv)
+{
+    heard().push_back(std::string(s->s_name) + (argc > 0 ? std::string(" ") + atom_getsym(argv)->s_name : ""));
+}
+
+t_class *heard_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zunloadingheard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+        class_addmethod(k, (method)heard_anything, "anything", ATOMTYPE_GIMME, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// A dropped text that is no patcher goes to the "opened" objects of its type.
+TEST_F(Loading, ADroppedTextThatIsNoPatcherReachesTheOpenedObjects)
+{
+    write("notes.txt", "these are notes, not a patcher\n");
+    t_atom type;
+    atom_setsym(&type, gensym("TEXT"));
+    auto *opened = (t_object *)newinstance(gensym("opened"), 1, &type);
+    ASSERT_NE(opened, nullptr);
+    auto *ear = (t_object *)object_alloc(heard_class());
+    outlet_add(outlet_nth(opened, 1), ear);
+    heard().clear();
+    {
+        ConsoleCapture quiet;   // the text reader says why it is no patcher
+        EXPECT_EQ(dropload("notes.txt", rootid), 1);
+    }
+    sched_dequeue();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"symbol notes.txt"}));
+    object_free(opened);
+    object_free(ear);
+}
+
+// Windows of a window class of the test's own: each shows a patcher through
+// its owner's "filepath" and "patcher".
+struct ShownIn {
+    t_object ob;
+    t_symbol *filepath;
+    t_object *patcher;
+};
+
+std::vector<t_object *> s_owners;
+
+long windows_iterate(void *, long (*fn)(t_object *, void *, t_object *), void *value)
+{
+    for (auto it = s_owners.rbegin(); it != s_owners.rend(); ++it)
+        if (long r = fn(*it, value, nullptr))
+            return r;
+    return 0;
+}
+
+t_class *shownin_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zunloadingshownin", nullptr, nullptr, sizeof(ShownIn), nullptr, 0);
+        class_addattr(k, (t_object *)attr_offset_new("filepath", gensym("symbol"), 0, nullptr, nullptr,
+                                                     offsetof(ShownIn, filepath)));
+        class_addattr(k, (t_object *)attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr,
+                                                     offsetof(ShownIn, patcher)));
+        class_register(gensym("nobox"), k);
+        t_class *windows = class_new("jwind", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(windows, (method)windows_iterate, "iterate", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), windows);
+        return k;
+    }();
+    return c;
+}
+
+// A load that may reuse an open window of the file brings that patcher
+// back; one that may not loads the file again. The window class lasts for
+// the process, so this runs in one of its own.
+TEST_F(Loading, AFileShownInAWindowIsReusedWhenTheLoadAllowsIt)
+{
+    write("zunchain.zunpat", k_chain);
+    search();
+    expect_in_fresh_process([this] {
+        long err = -1;
+        t_object *open = keep(nameload("zunchain", 0, nullptr, 0, &err));
+        ASSERT_NE(open, nullptr);
+        auto *window = (ShownIn *)object_alloc(shownin_class());
+        window->filepath = object_attr_getsym(open, gensym("filepath"));
+        window->patcher = open;
+        s_owners = {(t_object *)window};
+        err = -1;
+        EXPECT_EQ(nameload_unique("zunchain", 0, nullptr, 0, 1, &err), open);
+        EXPECT_EQ(err, 0);
+        t_object *again = keep(nameload_unique("zunchain", 0, nullptr, 0, 0, &err));
+        EXPECT_NE(again, nullptr);
+        EXPECT_NE(again, open);
+        window->filepath = gensym("elsewhere.zunpat");
+        t_object *third = keep(nameload_unique("zunchain", 0, nullptr, 0, 1, &err));
+        EXPECT_NE(third, open);
+    });
 }
 
 // A plug-in that makes a patcher from memory with an extension prototype

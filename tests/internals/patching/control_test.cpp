@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+
+#include <sys/stat.h>
 
 #include "builtin_fixture.h"
 #include "console_capture.h"
 #include "seam_scope.h"
 #include "core/files/io/filetype.h"
+#include "core/files/paths/path.h"
+#include "core/files/search/pathlist.h"
 #include "core/files/search/patcherload_seam.h"
 #include "core/sched/qelem.h"
 #include "internals/patching/patching.h"
@@ -165,6 +170,33 @@ TEST_F(ControlTest, OpenedObjectsHearDocumentsOfTheirTypeNewestFirst)
                 heard.push_back(line);
         EXPECT_EQ(heard, c.heard) << c.name;
     }
+}
+
+// The handler patcher is loaded and brought to the front at once; the
+// outlets report later, on the main thread's queue.
+TEST_F(ControlTest, OpenedWithAHandlerFrontsItBeforeItsOutletsReport)
+{
+    std::string root = std::string(getenv("HOME")) + "/opened_handler";
+    mkdir(root.c_str(), 0755);
+    std::ofstream(root + "/controltest_handler.txt") << "max v2;";
+    char name[MAX_FILENAME_CHARS];
+    short folder = 0;
+    ASSERT_EQ(path_frompathname(root.c_str(), &folder, name), 0);
+    path_addsearchpath(folder, 0);
+    static t_object *loaded = nullptr;
+    loaded = probe("handler");
+    t_patcherload_seam seam = patcherload_seam();
+    seam.fileload_type = [](const char *file, short, t_fourcc type) -> void * {
+        probe_log().push_back(std::string("load ") + file + " " + (type == FOURCC('T', 'E', 'X', 'T') ? "TEXT" : "?"));
+        return loaded;
+    };
+    SeamScope<t_patcherload_seam> scope(patcherload_seam_install, seam);
+    t_object *x = make("opened TEXT controltest_handler.txt");
+    connect(x, 1, probe("file"), 0);
+    EXPECT_EQ(opened_load("notes.txt", 0, FOURCC('T', 'E', 'X', 'T')), 1);
+    sched_dequeue();
+    path_removepath(folder);
+    EXPECT_EQ(log(), (Lines{"load controltest_handler.txt TEXT", "handler: front", "file: symbol notes.txt"}));
 }
 
 TEST_F(ControlTest, OpenedWithAHandlerThatIsNotThereSaysSo)

@@ -8,6 +8,9 @@
 #include "console_capture.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/objects/mess.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atom_build.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -62,6 +65,11 @@ TEST_F(PvarTest, MessagesReachTheNamedBoxAndItsOutletComesBackOnTheLoadBang)
     Patcher p(pvar_patcher("pvar n 2"));
     t_object *pv = object(p, "pv");
     ASSERT_NE(pv, nullptr);
+    // Made before the box it names: messages reach the box, nothing is mirrored yet.
+    relay_log().clear();
+    send_int(pv, 4);
+    EXPECT_EQ(relay_log(), (std::vector<std::string>{"a int 4"}));
+    EXPECT_EQ(assist(pv, 2, 0), "Object n (Connected) output 1 (Not In Use)");
     relay_log().clear();
     typedmess(pv, gensym("loadbang"), 0, nullptr);
     send_int(pv, 5);
@@ -69,6 +77,42 @@ TEST_F(PvarTest, MessagesReachTheNamedBoxAndItsOutletComesBackOnTheLoadBang)
     EXPECT_EQ(assist(pv, 1, 0), "Messages for Object n (Connected)");
     EXPECT_EQ(assist(pv, 2, 0), "Object n (Connected) output 1 (In Use)");
     EXPECT_EQ(assist(pv, 2, 1), "Object n (Connected) output 2 (Not In Use)");
+}
+
+// Values reach the named box's methods as over a cord; messages it has no
+// method of its own for go through typed dispatch, which reports them from
+// that box's object.
+TEST_F(PvarTest, EveryKindOfMessageReachesTheNamedBox)
+{
+    Patcher p(pvar_patcher("pvar n"));
+    t_object *pv = object(p, "pv");
+    struct Case {
+        const char *message;
+        std::vector<std::string> heard;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"int 5", {"a int 5"}, nullptr},
+        {"bang", {"a bang"}, nullptr},
+        {"float 2.5", {}, "doesn't understand \"float\""},
+        {"list 1 2", {}, "doesn't understand \"list\""},
+        {"reset 1", {}, "doesn't understand \"reset\""},
+    };
+    for (const Case &c : cases) {
+        relay_log().clear();
+        ConsoleCapture cap;
+        long argc = 0;
+        t_atom *argv = nullptr;
+        atom_setparse(&argc, &argv, c.message);
+        typedmess(pv, atom_getsym(argv), argc - 1, argv + 1);
+        sysmem_freeptr(argv);
+        EXPECT_EQ(relay_log(), c.heard) << c.message;
+        if (c.error) {
+            ASSERT_EQ(cap.count(1), 1u) << c.message;
+            EXPECT_EQ(cap.lines(1)[0].text, c.error);
+            EXPECT_EQ(cap.lines(1)[0].object, object(p, "n")) << c.message;
+        }
+    }
 }
 
 TEST_F(PvarTest, ArgumentsGiveTheNameAndTheOutletCount)

@@ -127,6 +127,15 @@ void fakeview_savewindow(FakeView *x, t_ptr_int a, t_ptr_int b)
     x->log->push_back("savewindow " + std::to_string(a) + " " + std::to_string(b));
 }
 
+// Editing a box's text: the box by its id.
+void fakeview_editbox(FakeView *x, t_symbol *s, long argc, t_atom *argv)
+{
+    if (argc == 1 && argv[0].a_type == ATOMTYPE_OBJECT)
+        x->log->push_back(std::string(s->s_name) + " " + box_id((t_jbox *)atom_getobj(argv)));
+    else
+        x->log->push_back(s->s_name + words(argc, argv));
+}
+
 void fakeview_free(FakeView *x)
 {
     delete x->log;
@@ -168,6 +177,8 @@ t_class *fakeview_class()
             class_addmethod(made, (method)fakeview_patchernotify, name, ATOMTYPE_GIMME, 0);
         class_addmethod(made, (method)fakeview_moveifoffdisplay, "moveifoffdisplay", 0);
         class_addmethod(made, (method)fakeview_select, "select", 0);
+        for (const char *name : {"begineditbox", "seteditboxhighlightedregion"})
+            class_addmethod(made, (method)fakeview_editbox, name, ATOMTYPE_GIMME, 0);
         class_addmethod(made, (method)fakeview_tinge, "tinge", ATOMTYPE_CANT, 0);
         class_addmethod(made, (method)fakeview_fadetinge, "fadetinge", ATOMTYPE_CANT, 0);
         class_addmethod(made, (method)fakeview_getframecomponent, "getframecomponent", ATOMTYPE_CANT, 0);
@@ -282,6 +293,16 @@ TEST_F(Windows, RequestsBeforeAnyViewReachTheFirstViewInOrder)
     send("window", {S("size"), L(1), L(2), L(3), L(4)});
     EXPECT_EQ(log(0).back(), "window size 1 2 3 4");
     EXPECT_EQ(p.get()->p_vismessages, nullptr);
+}
+
+TEST_F(Windows, ASelectedBoxWaitsForAViewAndThenHasItsWholeTextSelected)
+{
+    Patcher q(patcher_json({testbox_json("a", 0, 0), testbox_json("b", 0, 40)}));
+    t_atom a = S("b");
+    object_method_typed(q, gensym("selectbox"), 1, &a, nullptr);
+    ASSERT_NE(jpatcher_vis_imp(q, 0), nullptr);
+    EXPECT_EQ(*((FakeView *)jpatcher_getnthview(q, 0))->log,
+              (std::vector<std::string>{"begineditbox b", "seteditboxhighlightedregion 0 -1"}));
 }
 
 TEST_F(Windows, PopShowsThePatcherOnlyWhenAsked)

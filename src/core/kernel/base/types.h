@@ -150,6 +150,10 @@ enum ZUN_ENUM_TYPE(long) {
     CLASS_FLAG_NOZERO = 0x100,
     CLASS_FLAG_NOATTRIBUTES = 0x10000,
 };
+// Marks of a class's flag byte, which nothing of the kernel reads.
+enum ZUN_ENUM_TYPE(long) {
+    CLASS_BYTEFLAG_TOUCHED = 0x10,    // set and cleared over patcher trees; nothing reads it
+};
 
 // A class record.
 struct mclass {
@@ -158,6 +162,7 @@ struct mclass {
     long c_size;                   // bytes per instance, header included
     char c_tiny;                   // short-header flag
     char c_noinlet;                // the object is not its own first inlet
+    char c_flagbyte;               // CLASS_BYTEFLAG_*: marks kept apart from the flags
     struct symbol *c_filename;     // the file the class came from
     struct messlist *c_newmess;    // constructor entry
     method c_menufun;              // constructor for objects made from a menu, or null

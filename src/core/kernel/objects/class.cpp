@@ -694,6 +694,23 @@ t_err class_set_ui(t_class *c)
     return ERR_NONE;
 }
 
+void class_touchedflag_set(t_class *c)
+{
+    if (c)
+        c->c_flagbyte |= CLASS_BYTEFLAG_TOUCHED;
+}
+
+void class_touchedflag_clear(t_class *c)
+{
+    if (c)
+        c->c_flagbyte &= ~CLASS_BYTEFLAG_TOUCHED;
+}
+
+long class_touchedflag_get(t_class *c)
+{
+    return c ? (c->c_flagbyte & CLASS_BYTEFLAG_TOUCHED) : 0;
+}
+
 method class_menufun_get(t_class *c)
 {
     return c ? c->c_menufun : nullptr;

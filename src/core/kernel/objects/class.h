@@ -124,6 +124,11 @@ ZUN_EXTERN long class_is_box(t_class *c);
 ZUN_EXTERN long class_is_ui(t_class *c);
 // Marks the class a user-interface class; -2 for null.
 ZUN_EXTERN t_err class_set_ui(t_class *c);
+// The touched mark of the class's flag byte: set, clear, or read as 0x10 or
+// 0 (0 for null).
+ZUN_EXTERN void class_touchedflag_set(t_class *c);
+ZUN_EXTERN void class_touchedflag_clear(t_class *c);
+ZUN_EXTERN long class_touchedflag_get(t_class *c);
 // The menu constructor given to class_new, or null.
 ZUN_EXTERN method class_menufun_get(t_class *c);
 // 1 when the class (or the object's class) has an "object_clone" method.

@@ -35,6 +35,10 @@ struct t_window_seam {
     // are never visible and give no rectangle.
     bool (*view_isvisible)(t_object *view);
     bool (*view_windowrect)(t_object *view, t_rect *r);
+    // The number of top-level windows, and the window object of the one at
+    // the index (null for a window that is none of ours). Null: no windows.
+    long (*window_count)(void);
+    t_object *(*window_at)(long index);
 
     // ---- Text windows (the clipboard and the patcher-file loader).
     // The next untitled window name ("Untitled%d"). Null: "Untitled".
@@ -67,7 +71,7 @@ struct t_window_seam {
 };
 inline constexpr const char *k_window_seam_slots[] = {
     "console_show",      "topwindow_object", "view_setrect",      "errorview",         "view_isvisible",
-    "view_windowrect", "nextuntitled", "opentext",          "jed_binbuf",        "jed_openfile",
+    "view_windowrect", "window_count",     "window_at",         "nextuntitled", "opentext",          "jed_binbuf",        "jed_openfile",
     "refreshall",        "setactivelock",
     "close_temporaries", "interface_process", "showcmdclue", "menubar_show",     "fontpanel_addfavorite",
 };

@@ -5,6 +5,7 @@
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
@@ -255,6 +256,23 @@ t_object *jbox_get_autocompletion(t_jbox *b)
     if (!object_getmethod(b, sel))
         return nullptr;
     return (t_object *)object_method(b, sel);
+}
+
+void jbox_set_touchedflag(t_jbox *b, long flag)
+{
+    t_object *o = b ? jbox_get_object(b) : nullptr;
+    if (!o)
+        return;
+    if (flag)
+        class_touchedflag_set(object_class(o));
+    else
+        class_touchedflag_clear(object_class(o));
+}
+
+long jbox_get_touchedflag(t_jbox *b)
+{
+    t_object *o = b ? jbox_get_object(b) : nullptr;
+    return o ? class_touchedflag_get(object_class(o)) : 0;
 }
 
 t_symbol *jbox_get_prototypename(t_jbox *b)

@@ -60,6 +60,10 @@ ZUN_EXTERN long jbox_get_understanding(t_jbox *b, t_symbol *msg);
 // The box's completion object: null unless the "autocompletion" preference
 // is on and the box's "autocompletion" method gives one.
 ZUN_EXTERN t_object *jbox_get_autocompletion(t_jbox *b);
+// The touched mark of the class of the box's object: set (nonzero flag) or
+// cleared, and read as 0x10 or 0; a box without an object has none.
+ZUN_EXTERN void jbox_set_touchedflag(t_jbox *b, long flag);
+ZUN_EXTERN long jbox_get_touchedflag(t_jbox *b);
 // The prototype name the box keeps (the empty symbol when none).
 ZUN_EXTERN t_symbol *jbox_get_prototypename(t_jbox *b);
 ZUN_EXTERN void jbox_set_prototypename(t_jbox *b, t_symbol *name);

@@ -510,7 +510,7 @@ void jnewobj_initclass(void)
     class_addmethod(c, (method)jnewobj_setimage, "setimage", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_mousedoubleclick, "mousedoubleclick", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_enter, "enter", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)jnewobj_enter, "pupdate", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jnewobj_pupdate, "pupdate", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_postname, "postname", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_autocompletion, "autocompletion", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_autocompletion_query, "autocompletion_query", ATOMTYPE_CANT, 0);
@@ -673,6 +673,20 @@ void jnewobj_enter(t_jnewobj *x)
     }
     std::string copy(text);
     jnewobj_settext(x, copy.c_str());
+}
+
+void jnewobj_pupdate(t_jnewobj *x)
+{
+    if (!x)
+        return;
+    if (x->j_box.b_textfield) {
+        jnewobj_enter(x);
+        return;
+    }
+    // Until boxes have text fields (the views give them) the box's own text
+    // is the one to make it from again.
+    if (x->j_box.b_boxtext)
+        jnewobj_settext(x, jbox_atombuf_string(x->j_box.b_boxtext).c_str());
 }
 
 void jnewobj_jsave(t_jnewobj *x, t_dictionary *d)

@@ -36,9 +36,12 @@ ZUN_EXTERN void jnewobj_free(t_jnewobj *x);
 // be made. The same road as a box read from a file: old-format readers and
 // scripting use it.
 ZUN_EXTERN t_jbox *jnewobj_fromtext(struct _jpatcher *p, const char *text, double x, double y);
-// Rebuilds the box from the text of its text field (messages "enter" and
-// "pupdate"); errors go to the console and leave the box as it was.
+// Rebuilds the box from the text of its text field (message "enter");
+// errors go to the console and leave the box as it was.
 ZUN_EXTERN void jnewobj_enter(t_jnewobj *x);
+// "pupdate" (after the file of what it holds changed): as "enter", or from
+// the box's own text when it has no text field.
+ZUN_EXTERN void jnewobj_pupdate(t_jnewobj *x);
 // Rebuilds the box from a new text, as an edit of its text does.
 ZUN_EXTERN void jnewobj_settext(t_jnewobj *x, const char *text);
 // Adds what the inner object wants saved to the box dictionary: "save" and

@@ -1,6 +1,7 @@
 // What table models ask of the layers above them: the table views that show
 // a model inside a patcher view (made by the table component library), the
-// font panel and the clue window. A model never touches a toolkit: it speaks
+// font panel and the clue window (whose built-in clues the patchers read
+// too). A model never touches a toolkit: it speaks
 // to its views only through t_jdv_view_ops. For the runtime's own layers, not
 // offered to plug-ins; may change. C++ only.
 #pragma once
@@ -81,6 +82,10 @@ struct t_cluewindow_seam {
     void (*showtext)(t_symbol *headline, t_symbol *text, long usertext);
     // Clears the clue window. Null: nothing shown.
     void (*clear)(void);
+    // The heading and text of the built-in clue of a class's element, from
+    // the clues file; the outputs stay as they were when there is none.
+    // Null: there are no built-in clues.
+    void (*getmessage)(t_symbol *classname, t_symbol *element, t_symbol **heading, t_symbol **text);
 };
-inline constexpr const char *k_cluewindow_seam_slots[] = {"showmessage", "showtext", "clear"};
+inline constexpr const char *k_cluewindow_seam_slots[] = {"showmessage", "showtext", "clear", "getmessage"};
 ZUN_SEAM_DECLARE(cluewindow, t_cluewindow_seam)

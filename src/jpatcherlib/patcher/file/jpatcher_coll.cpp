@@ -1,7 +1,7 @@
 // A patcher's collective: "frontcoll" (sent when a patcher is opened from an
 // open collective), the reference the patcher holds on it, the attribute
 // "collective", and "classupdate", with which a merge of a collective with
-// files on disk lets patchers rebuild the boxes that use a changed file.
+// files on disk lets patchers reload the abstractions of a changed file.
 // Main thread.
 #include "jpatcherlib/patcher/file/jpatcher_coll.h"
 
@@ -10,42 +10,21 @@
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
-#include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/patcher.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/messages/atombuf.h"
 #include "jpatcherlib/patcher/box/jbox.h"
-#include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 
 namespace {
 
-// Whether the object comes from the file: its class's file, or the file a
-// patcher it holds was loaded from.
-bool uses_file(t_object *o, t_symbol *filename)
+bool from_file(t_object *sub, t_symbol *filename)
 {
-    if (object_class(o)->c_filename == filename)
-        return true;
-    long index = 0;
-    while (auto *sub = (t_object *)object_subpatcher(o, &index, nullptr))
-        if (ispatcher(sub) && (((t_jpatcher *)sub)->p_filename == filename ||
-                               ((t_jpatcher *)sub)->p_sourcefilename == filename))
-            return true;
-    return false;
-}
-
-// Makes the object box again from its own text, as editing it would.
-void remake(t_jbox *b)
-{
-    t_handle h = b->b_boxtext ? sysmem_newhandle(0) : nullptr;
-    long length = 0;
-    if (h && atombuf_totext(b->b_boxtext, h, &length) == 0 && sysmem_resizehandle(h, length + 1) == 0) {
-        (*h)[length] = 0;
-        jnewobj_settext((t_jnewobj *)b, *h);
-    }
-    sysmem_freehandle(h);
+    if (!jpatcher_ispatcher(sub))
+        return false;
+    auto *p = (t_jpatcher *)sub;
+    return p->p_filename == filename || p->p_sourcefilename == filename;
 }
 
 } // namespace
@@ -93,6 +72,28 @@ t_xpcoll *jpatcher_get_collective(t_jpatcher *x)
     return x ? (t_xpcoll *)x->p_collective : nullptr;
 }
 
+long jpatcher_classupdate_iterfun(t_symbol *filename, t_jbox *b)
+{
+    t_object *o = b ? jbox_get_object(b) : nullptr;
+    if (!o)
+        return 0;
+    long index = 0;
+    auto *sub = (t_object *)object_subpatcher(o, &index, nullptr);
+    while (sub) {
+        // The next one is asked for first: the update may free this one.
+        auto *next = (t_object *)object_subpatcher(o, &index, nullptr);
+        if (from_file(sub, filename) && !((t_jpatcher *)sub)->p_allowmod) {
+            if (method fn = getfn(o, gensym("pupdate")))
+                ((void (*)(t_object *, t_jbox *, t_object *))fn)(o, b, sub);
+        }
+        // Replacing the box from its text frees it, or gives it another object.
+        if (!object_isalive(b) || !object_isalive(o) || jbox_get_object(b) != o)
+            break;
+        sub = next;
+    }
+    return 0;
+}
+
 void jpatcher_classupdate(t_jpatcher *x, t_symbol *filename)
 {
     if (!x || !filename || x->p_collective)
@@ -101,12 +102,11 @@ void jpatcher_classupdate(t_jpatcher *x, t_symbol *filename)
     t_atom *boxes = nullptr;
     if (jpatcher_getboxes(x, &count, &boxes) != ERR_NONE)
         return;
-    // The boxes are gathered first: a remade box holds a new object.
+    // The boxes are gathered first: an update replaces boxes in the list.
     for (long i = 0; i < count; i++) {
         auto *b = (t_jbox *)atom_getobj(boxes + i);
-        t_object *o = b ? jbox_get_object(b) : nullptr;
-        if (o && object_classname(b) == gensym("newobj") && uses_file(o, filename))
-            remake(b);
+        if (object_isalive(b))
+            jpatcher_classupdate_iterfun(filename, b);
     }
     sysmem_freeptr(boxes);
 }

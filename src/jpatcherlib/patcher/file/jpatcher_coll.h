@@ -3,6 +3,7 @@
 // Main thread.
 #pragma once
 
+#include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 
 struct _xpcoll;
@@ -19,7 +20,10 @@ ZUN_EXTERN void jpatcher_freecoll(t_jpatcher *x);
 ZUN_EXTERN void jpatcher_frontcoll(t_jpatcher *x, struct _xpcoll *coll, long flag);
 // The attribute "collective": the collective the patcher was loaded from, or null.
 ZUN_EXTERN struct _xpcoll *jpatcher_get_collective(t_jpatcher *x);
-// "classupdate": rebuilds the boxes whose object comes from the file (its
-// class's file, or an abstraction loaded from it); a patcher opened from a
-// collective ignores it.
+// "classupdate": every box of the patcher whose object holds a subpatcher
+// loaded from the file, and not allowed to be modified, hears "pupdate"
+// (object, box, subpatcher) and reloads it; a patcher opened from a
+// collective ignores it. A box whose object has no "pupdate" is reported.
 ZUN_EXTERN void jpatcher_classupdate(t_jpatcher *x, t_symbol *filename);
+// The step of "classupdate" for one box; returns 0.
+ZUN_EXTERN long jpatcher_classupdate_iterfun(t_symbol *filename, t_jbox *b);

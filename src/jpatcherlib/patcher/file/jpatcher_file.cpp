@@ -15,11 +15,12 @@
 #include "core/files/search/locatefile.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/liveness_runtime.h"
+#include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/defer.h"
 #include "jpatcherlib/patcher/file/jpatcher_filewatch.h"
-#include "jpatcherlib/patcher/document_seam.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
@@ -272,10 +273,26 @@ t_jpatcher *jpatcher_findnamedsubpatcher(t_jpatcher *x, t_symbol *name)
     return search.found;
 }
 
+void jpatcher_pupdate(t_jpatcher *x, t_object *box)
+{
+    if (!x || !box)
+        return;
+    short before = path_getdefault();
+    path_setdefault((short)x->p_path, 0);
+    object_method(box, gensym("pupdate"), box, x);
+    path_setdefault(before, 0);
+}
+
 void jpatcher_filechanged(t_jpatcher *x)
 {
-    if (!x || (!x->p_box && !x->p_assoc))
+    t_object *holder = x ? (x->p_box ? (t_object *)x->p_box : x->p_assoc) : nullptr;
+    if (!holder)
         return;
-    if (auto reload = document_seam().reload)
-        reload((t_object *)x);
+    // The reload frees this patcher, and may free the outermost one when
+    // that is this one: its serial tells.
+    t_jpatcher *top = jpatcher_gettoppatcher(x);
+    uint64_t serial = top ? liveness_serial(top) : 0;
+    jpatcher_pupdate(x, holder);
+    if (top && liveness_check(top, serial))
+        object_notify(top, gensym("pupdate"), nullptr);
 }

@@ -44,7 +44,13 @@ ZUN_EXTERN void jpatcher_updatepathids(t_jpatcher *x);
 // The first patcher of the tree (boxes' objects only) whose "filename" is
 // the name, or null.
 ZUN_EXTERN t_jpatcher *jpatcher_findnamedsubpatcher(t_jpatcher *x, t_symbol *name);
-// The patcher's reaction to its file changing on disk ("filechanged"): a
-// patcher inside a box reloads (when patcher services can), a top-level
-// patcher does nothing.
+// "pupdate": the box (null: nothing) is sent "pupdate" (box, patcher) with
+// the patcher's folder as the default path meanwhile, so that an object box
+// makes its object again from its text, which loads the file anew. The
+// patcher may be freed by it.
+ZUN_EXTERN void jpatcher_pupdate(t_jpatcher *x, t_object *box);
+// The patcher's reaction to its file changing on disk ("filechanged"): the
+// box that holds it (else its associated object) reloads it ("pupdate") and
+// the outermost patcher's clients hear "pupdate"; a top-level patcher does
+// nothing.
 ZUN_EXTERN void jpatcher_filechanged(t_jpatcher *x);

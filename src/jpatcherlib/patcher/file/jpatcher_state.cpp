@@ -554,7 +554,9 @@ void jpatcher_state_addmessages(t_class *c)
     class_addmethod(c, (method)filename_message, "filename", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_updatepathids, "updatepathids", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_filechanged, "filechanged", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpatcher_pupdate, "pupdate", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_updatedependencies, "updatedependencies", 0);
+    class_addmethod(c, (method)jpatcher_setcoll, "setcoll", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_frontcoll, "frontcoll", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_classupdate, "classupdate", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpatcher_replace, "replace", ATOMTYPE_GIMME, 0);

@@ -10,6 +10,7 @@
 #include "console_capture.h"
 #include "creation_standin.h"
 #include "patcher_fixtures.h"
+#include "textfield_standin.h"
 #include "relay_class.h"
 #include "seam_scope.h"
 #include "test_folder.h"
@@ -112,56 +113,6 @@ t_class *selectview_class()
         return k;
     }();
     return c;
-}
-
-// The text field of boxes, which the views bring: it keeps the text typed.
-struct TextField {
-    t_object ob;
-    std::string *text;
-};
-
-void textfield_settext(TextField *x, const char *t)
-{
-    *x->text = t ? t : "";
-}
-
-void textfield_gettextptr(TextField *x, char **t, long *n)
-{
-    *t = x->text->data();
-    if (n)
-        *n = (long)x->text->size();
-}
-
-const char *textfield_getptr(TextField *x)
-{
-    return x->text->c_str();
-}
-
-void textfield_free(TextField *x)
-{
-    delete x->text;
-}
-
-void *textfield_new(t_object *);
-
-t_class *textfield_class()
-{
-    static t_class *c = [] {
-        t_class *k = class_new("textfield", (method)textfield_new, (method)textfield_free, sizeof(TextField), nullptr, 0);
-        class_addmethod(k, (method)textfield_settext, "settext", ATOMTYPE_CANT, 0);
-        class_addmethod(k, (method)textfield_gettextptr, "gettextptr", ATOMTYPE_CANT, 0);
-        class_addmethod(k, (method)textfield_getptr, "getptr", ATOMTYPE_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
-void *textfield_new(t_object *)
-{
-    auto *x = (TextField *)object_alloc(textfield_class());
-    x->text = new std::string;
-    return x;
 }
 
 std::string text_of(t_jbox *b)

@@ -27,8 +27,6 @@
 #include "core/files/paths/path.h"
 #include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
-#include "jpatcherlib/patcher/document_seam.h"
-#include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -348,12 +346,6 @@ TEST(BoxesAndCords, ReplaceKeepsIdPlaceOrderAndTheCordsThatStillFit)
 
 TEST_F(SaveFile, SavingTellsThePatchersOfTheSameFileAndOnlyThoseInBoxesReload)
 {
-    static std::vector<t_jpatcher *> reloaded;
-    reloaded.clear();
-    t_document_seam documents{};
-    documents.reload = [](t_object *x) { reloaded.push_back((t_jpatcher *)x); };
-    SeamScope<t_document_seam> reloading(document_seam_install, documents);
-
     Patcher saver(patcher_json({testbox_json("obj-1", 0, 0)}));
     ASSERT_EQ(jpatcher_saveto(saver, nullptr, "shared.zunpat", rootid, 0), 0);
     Patcher holder(patcher_json({subbox_json("zuntestsub", "obj-1", "sub", patcher_json({}))}));
@@ -364,8 +356,12 @@ TEST_F(SaveFile, SavingTellsThePatchersOfTheSameFileAndOnlyThoseInBoxesReload)
     jpatcher_filename(toplevel, gensym("shared.zunpat"), rootid);
     EXPECT_EQ(inside->p_name, gensym("shared"));
 
+    testbox_log().clear();
     ASSERT_EQ(jpatcher_saveto(saver, nullptr, "shared.zunpat", rootid, 0), 0);
-    EXPECT_EQ(reloaded, (std::vector<t_jpatcher *>{inside}));
+    // The box holding the patcher reloads it; the top-level patcher does nothing.
+    ASSERT_EQ(testbox_log().size(), 1u);
+    EXPECT_EQ(testbox_log()[0].box, "obj-1");
+    EXPECT_EQ(testbox_log()[0].what, "pupdate");
 }
 
 TEST(PatcherState, AccessorsAndTheirEdgeCases)
