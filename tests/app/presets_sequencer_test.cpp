@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
+
 namespace {
 
 using namespace zun_test;
@@ -118,20 +120,6 @@ TEST_F(ProgramFiles, PresetsStoredAndWrittenByThePatcherAreRecalledInASecondRun)
     EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
 }
 
-// Runs a command and gives its standard output.
-std::string run(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 struct Note {
     long tick;
     std::string kind;   // "Note_on_c" or "Note_off_c"
@@ -199,10 +187,10 @@ TEST_F(ProgramFiles, ASeqPlayedThroughTheLoopbackPortIsRecordedAndWrittenWithThe
         EXPECT_TRUE(zun.wait_for_line("writing: " + out, std::chrono::seconds(30))) << zun.output();
         EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
     }
-    std::vector<Note> played = notes_of(run("midicsv " + in));
-    std::vector<Note> recorded = notes_of(run("midicsv " + out));
+    std::vector<Note> played = notes_of(command_output("midicsv " + in));
+    std::vector<Note> recorded = notes_of(command_output("midicsv " + out));
     ASSERT_EQ(played.size(), 8u);
-    ASSERT_EQ(recorded.size(), played.size()) << run("midicsv " + out);
+    ASSERT_EQ(recorded.size(), played.size()) << command_output("midicsv " + out);
     // The recording starts with the playing, so the first note may come a
     // little late; the notes keep their order and their distances.
     for (size_t i = 0; i < played.size(); i++) {

@@ -4,6 +4,7 @@
 // written and read back, and text files both ways.
 #include <fstream>
 
+#include "command_output.h"
 #include "console_capture.h"
 #include "midi_fixture.h"
 #include "scheduler_time.h"
@@ -382,20 +383,6 @@ TEST_F(SeqFileObject, DumpShowsTheChosenFilesBytesEightToALine)
 
 namespace {
 
-// Runs a command and gives its standard output; "" when it could not run.
-std::string run(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 bool have_midicsv()
 {
     return system("command -v midicsv >/dev/null 2>&1 && command -v csvmidi >/dev/null 2>&1") == 0;
@@ -425,7 +412,7 @@ TEST(SeqFiles, MidicsvDecodesWhatIsWrittenAndCsvmidiFilesReadAsExpected)
     std::vector<uint8_t> bytes = zun::seq::write_midi(events);
     std::string written = dir + "/written.mid";
     std::ofstream(written, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
-    EXPECT_EQ(run("midicsv " + written),
+    EXPECT_EQ(command_output("midicsv " + written),
               "0, 0, Header, 0, 1, 96\n"
               "1, 0, Start_track\n"
               "1, 0, Note_on_c, 0, 60, 100\n"

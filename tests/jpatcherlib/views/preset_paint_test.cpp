@@ -14,9 +14,9 @@
 
 #include "box_view_standin.h"
 #include "patcher_fixtures.h"
+#include "pattrstorage_standin.h"
 #include "seam_scope.h"
 
-#include "core/kernel/base/sysmem.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/box/jpreset.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
@@ -30,54 +30,6 @@ t_drawing_seam with_view_contexts()
     t_drawing_seam t = drawing_seam();
     t.view_jgraphics = patcherview_get_jgraphics;
     return t;
-}
-
-// A stand-in "pattrstorage" box whose slot 2 is named.
-struct Storage {
-    t_jbox box;
-};
-
-long storage_usedslotlist(Storage *, long *count, t_atom **atoms)
-{
-    *count = 1;
-    *atoms = (t_atom *)sysmem_newptr(sizeof(t_atom));
-    atom_setlong(*atoms, 2);
-    return 0;
-}
-
-t_symbol *storage_slotname(Storage *, t_atom_long n)
-{
-    return gensym(n == 2 ? "a name far too long for this box" : "");
-}
-
-void storage_free(Storage *x)
-{
-    jbox_free(&x->box);
-}
-
-void *storage_new(t_symbol *, long argc, t_atom *argv);
-
-t_class *storage_class()
-{
-    static t_class *c = [] {
-        t_class *made = class_new("pattrstorage", (method)storage_new, (method)storage_free, sizeof(Storage),
-                                  nullptr, ATOMTYPE_GIMME, 0);
-        jbox_initclass(made, 0);
-        class_addmethod(made, (method)storage_usedslotlist, "usedslotlist", ATOMTYPE_CANT, 0);
-        class_addmethod(made, (method)storage_slotname, "slotname_get", ATOMTYPE_CANT, 0);
-        class_register(gensym("box"), made);
-        return made;
-    }();
-    return c;
-}
-
-void *storage_new(t_symbol *, long argc, t_atom *argv)
-{
-    auto *x = (Storage *)object_alloc(storage_class());
-    jbox_new(&x->box, 0, argc, argv);
-    x->box.b_heldobject = (t_object *)x;
-    jbox_ready(&x->box);
-    return x;
 }
 
 // A preset box of width x height at canvas (10, 10) with the attributes
@@ -242,7 +194,9 @@ TEST(PresetPaint, TheHoveredSlotsLabelGoesInsideOrBesideItsBubble)
 
 TEST(PresetPaint, ALabelThatFitsOnNeitherSideIsCutWithAnEllipsis)
 {
-    storage_class();
+    pattrstorage_class();
+    pattrstorage_slots() = {2};
+    pattrstorage_names() = {{2, "a name far too long for this box"}};
     Scene s(100, 40, R"(, "textcolor": [1, 0, 0, 1], "bgcolor": [1, 1, 1, 1], "pattrstorage": "keeper")",
             {R"({"box": {"zunclass": "pattrstorage", "id": "obj-2", "varname": "keeper"}})"});
     sched_dequeue();   // the link is made on the low-priority queue

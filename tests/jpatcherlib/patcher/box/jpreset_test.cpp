@@ -9,6 +9,7 @@
 
 #include "console_capture.h"
 #include "patcher_fixtures.h"
+#include "pattrstorage_standin.h"
 #include "seam_scope.h"
 #include "test_folder.h"
 
@@ -494,57 +495,6 @@ TEST_F(PresetFiles, WriteWithoutANameAsksWhereProposingUntitled)
 
 namespace {
 
-// A stand-in "pattrstorage" box: answers "usedslotlist" with its slots and
-// logs "store" and "int".
-struct FakeStorage {
-    t_jbox box;
-};
-
-std::vector<long> &storage_slots()
-{
-    static std::vector<long> slots;
-    return slots;
-}
-
-long storage_usedslotlist(FakeStorage *, long *count, t_atom **atoms)
-{
-    *count = (long)storage_slots().size();
-    *atoms = (t_atom *)sysmem_newptr((*count + 1) * (long)sizeof(t_atom));
-    for (long i = 0; i < *count; i++)
-        atom_setlong(*atoms + i, storage_slots()[i]);
-    return 0;
-}
-
-void storage_store(FakeStorage *x, t_atom_long n)
-{
-    testbox_log().push_back({box_id(&x->box), "store", 0, (long)n});
-}
-
-void storage_free(FakeStorage *x)
-{
-    jbox_free(&x->box);
-}
-
-void *storage_new(t_symbol *, long argc, t_atom *argv)
-{
-    static t_class *c = [] {
-        t_class *made = class_new("pattrstorage", (method)storage_new, (method)storage_free, sizeof(FakeStorage),
-                                  nullptr, ATOMTYPE_GIMME, 0);
-        jbox_initclass(made, 0);
-        class_addmethod(made, (method)storage_usedslotlist, "usedslotlist", ATOMTYPE_CANT, 0);
-        class_addmethod(made, (method)storage_store, "store", ATOMTYPE_LONG, 0);
-        class_register(gensym("box"), made);
-        return made;
-    }();
-    if (argc == 0)
-        return nullptr;
-    auto *x = (FakeStorage *)object_alloc(c);
-    jbox_new(&x->box, 0, argc, argv);
-    x->box.b_heldobject = (t_object *)x;
-    jbox_ready(&x->box);
-    return x;
-}
-
 std::vector<long> stored_slots(t_jpreset *x)
 {
     std::vector<long> out;
@@ -558,8 +508,8 @@ std::vector<long> stored_slots(t_jpreset *x)
 
 TEST(PresetLink, ALinkedBoxShowsTheStoragesSlotsAndReloadsThemWhenTheyChange)
 {
-    storage_new(nullptr, 0, nullptr);
-    storage_slots() = {2, 5, 2000000000};
+    pattrstorage_class();
+    pattrstorage_slots() = {2, 5, 2000000000};
     ConsoleCapture cap;
     Patcher p(patcher_json({preset_json("obj-1", R"(, "pattrstorage": "keeper")"),
                             R"({"box": {"zunclass": "pattrstorage", "id": "obj-2", "varname": "keeper"}})"}));
@@ -569,13 +519,13 @@ TEST(PresetLink, ALinkedBoxShowsTheStoragesSlotsAndReloadsThemWhenTheyChange)
     EXPECT_EQ(stored_slots(x), (std::vector<long>{2, 5}));
     EXPECT_TRUE(cap.mentions(1, "slot 2000000000 dropped"));
 
-    storage_slots() = {3};
+    pattrstorage_slots() = {3};
     object_notify(jpatcher_getboxfromid(p, gensym("obj-2")), gensym("slot_modified"), nullptr);
     EXPECT_EQ(stored_slots(x), (std::vector<long>{3}));
 
-    testbox_log().clear();
+    pattrstorage_stores().clear();
     jpreset_store(x, 4);
-    EXPECT_EQ(events(), (Lines{"obj-2 store 4"}));
+    EXPECT_EQ(pattrstorage_stores(), (std::vector<long>{4}));
 
     t_dictionary *d = dictionary_new();
     jpreset_jsave(x, d);
