@@ -293,7 +293,16 @@ void preset_write(t_jpreset *x, t_symbol *s, long ac, t_atom *av)
 
 t_err preset_notify(t_jpreset *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
 {
-    if (linked(x) && msg == gensym("slot_modified") && sender && jbox_get_object((t_jbox *)sender) == x->j_pattr) {
+    // The linked box is going (already out of the patcher): nothing may be
+    // sent to its object any more.
+    bool from_linked = linked(x) && sender && sender != x && jbox_get_object((t_jbox *)sender) == x->j_pattr;
+    if (from_linked && msg == gensym("free")) {
+        x->j_pattrname = gensym("");
+        x->j_pattr = nullptr;
+        jpreset_clear(x, -1);
+        return ERR_NONE;
+    }
+    if (from_linked && msg == gensym("slot_modified")) {
         t_symbol *name = x->j_pattrname;
         pattr_detach(x);
         pattr_attach(x, name);

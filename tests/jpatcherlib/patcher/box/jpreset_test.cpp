@@ -534,6 +534,17 @@ TEST(PresetLink, ALinkedBoxShowsTheStoragesSlotsAndReloadsThemWhenTheyChange)
     EXPECT_EQ(name, gensym("keeper"));
     EXPECT_FALSE(dictionary_hasentry(d, gensym("preset_data")));
     object_free(d);
+
+    // Deleting the storage box unlinks the preset box: nothing is sent to it after.
+    object_free(jpatcher_getboxfromid(p, gensym("obj-2")));
+    EXPECT_EQ(x->j_pattr, nullptr);
+    EXPECT_EQ(object_attr_getsym(x, gensym("pattrstorage")), gensym(""));
+    EXPECT_TRUE(stored_slots(x).empty());
+    pattrstorage_stores().clear();
+    jpreset_store(x, 4);
+    jpreset_execute(x, 4);
+    EXPECT_TRUE(pattrstorage_stores().empty());
+    EXPECT_EQ(stored_slots(x), (std::vector<long>{4}));
 }
 
 TEST(PresetData, APatcherSavedAsJsonRecallsItsPresetsWhenLoadedAgain)
