@@ -1,7 +1,8 @@
 /* A plug-in class for the program's tests, built as the external bundle
    zunseqprobe.zno against the API stub library only. Its box "zunseqprobe
    FILE" starts a recording on one seq box (left outlet) and playing on
-   another (right outlet) at load-bang; when the playing seq reports its end
+   another (right outlet) half a second after load-bang, once the program
+   has settled after its start; when the playing seq reports its end
    (a bang into the inlet), it lets the last bytes arrive through the MIDI
    port for 200 ms, then stops the recording and has it written to FILE.
    Every line it posts starts with "zunseqprobe: ". */
@@ -15,17 +16,23 @@ typedef struct {
     void *recorder;
     void *player;
     t_symbol *file;
+    t_clock *starter;
     t_clock *clock;
 } t_zunseqprobe;
 
 static t_class *s_probe_class;
 
-static void probe_loadbang(t_zunseqprobe *x, long pass)
+static void probe_start(t_zunseqprobe *x)
 {
-    (void)pass;
     outlet_anything(x->recorder, gensym("record"), 0, NULL);
     outlet_bang(x->player);
     post("zunseqprobe: playing");
+}
+
+static void probe_loadbang(t_zunseqprobe *x, long pass)
+{
+    (void)pass;
+    clock_delay(x->starter, 500);
 }
 
 static void probe_write(t_zunseqprobe *x)
@@ -44,6 +51,8 @@ static void probe_bang(t_zunseqprobe *x)
 
 static void probe_free(t_zunseqprobe *x)
 {
+    if (x->starter)
+        freeobject((t_object *)x->starter);
     if (x->clock)
         freeobject((t_object *)x->clock);
 }
@@ -55,6 +64,7 @@ static void *probe_new(t_symbol *file)
         x->player = outlet_new(x, NULL);
         x->recorder = outlet_new(x, NULL);
         x->file = file;
+        x->starter = clock_new(x, (method)probe_start);
         x->clock = clock_new(x, (method)probe_write);
     }
     return x;
