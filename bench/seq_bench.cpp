@@ -1,7 +1,10 @@
 // The preset box and the sequencer's files: recalling a slot of 1,000
 // records (each a "list" to a pack box), and reading and writing a format-0
-// MIDI file of 100,000 note events in memory; reading is also timed with
-// midicsv on the same file, when it is installed, as a yardstick.
+// MIDI file of 100,000 note events in memory; reading is also timed from the
+// file on disk beside midicsv decoding the same file, when it is installed,
+// as a yardstick. For instruction counts:
+//
+//     valgrind --tool=callgrind build/bench/seq_bench --benchmark_filter=MidiRead/ --benchmark_min_time=0.01
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/documents/lowload.h"
 #include "core/kernel/objects/object.h"
@@ -74,6 +78,32 @@ void BM_MidiRead(benchmark::State &state)
 }
 BENCHMARK(BM_MidiRead)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+std::string bench_file(long n)
+{
+    std::vector<uint8_t> bytes = zun::seq::write_midi(notes(n));
+    std::string path = std::string(getenv("HOME")) + "/bench.mid";
+    std::ofstream(path, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+    return path;
+}
+
+// The file read from disk in one piece, as seq's "read" does, and decoded:
+// what midicsv does below.
+void BM_MidiReadFile(benchmark::State &state)
+{
+    std::string path = bench_file(state.range(0));
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::vector<uint8_t> bytes((size_t)in.tellg());
+        in.seekg(0);
+        in.read((char *)bytes.data(), (std::streamsize)bytes.size());
+        std::vector<zun::seq::Event> events;
+        zun::seq::read_midi(bytes.data(), bytes.size(), false, events);
+        benchmark::DoNotOptimize(events.data());
+    }
+    unlink(path.c_str());
+}
+BENCHMARK(BM_MidiReadFile)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // midicsv decoding the same file to /dev/null, timed as a process.
 void BM_MidicsvRead(benchmark::State &state)
 {
@@ -81,9 +111,7 @@ void BM_MidicsvRead(benchmark::State &state)
         state.SkipWithError("midicsv is not installed");
         return;
     }
-    std::vector<uint8_t> bytes = zun::seq::write_midi(notes(state.range(0)));
-    std::string path = std::string(getenv("HOME")) + "/bench.mid";
-    std::ofstream(path, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+    std::string path = bench_file(state.range(0));
     std::string command = "midicsv " + path + " >/dev/null";
     for (auto _ : state)
         benchmark::DoNotOptimize(system(command.c_str()));

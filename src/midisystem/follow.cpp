@@ -327,6 +327,7 @@ void follow_classes_init()
     class_addmethod(c, (method)seq_delay, "delay", ATOMTYPE_LONG, 0);
     class_addmethod(c, (method)seq_read, "read", ATOMTYPE_DEFSYM, 0);
     class_addmethod(c, (method)seq_write, "write", ATOMTYPE_DEFSYM, 0);
+    class_addmethod(c, (method)seq_dump, "dump", 0);
     class_addmethod(c, (method)seq_print, "print", 0);
     class_addmethod(c, (method)follow_assist, "assist", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);

@@ -1,8 +1,8 @@
 // seq: records raw MIDI bytes with millisecond timing, plays them back at a
-// speed or slaved to external ticks, and reads and writes them as Standard
-// MIDI Files and text files (seq_file.cpp holds the codecs). Registered by
-// midiobjects_init; "int", "tick" and the clock run on the scheduler's
-// thread, files on the main thread.
+// speed or slaved to external ticks, reads and writes them as Standard MIDI
+// Files and text files (seq_file.cpp holds the codecs), and shows a file's
+// bytes in a text window. Registered by midiobjects_init; "int", "tick" and
+// the clock run on the scheduler's thread, files on the main thread.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +22,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/shell_seam.h"
+#include "core/kernel/seams/window_seam.h"
 #include "core/sched/clock.h"
 #include "core/sched/defer.h"
 #include "midisystem/midiclasses_internal.h"
@@ -363,19 +364,18 @@ void read_midifile(t_seq *x, const char *name, short path, bool bare)
     }
     std::vector<Event> events;
     MidiRead r = read_midi(bytes.data(), bytes.size(), bare, events);
-    bool header_refused = !r.error.empty() && events.empty() && r.alert;
-    if (header_refused) {
+    if (!r.error.empty()) {
+        // A refused file leaves the sequence as it was.
         std::string text = std::string(name) + ": " + r.error;
         if (r.error == "bad midi file")
             object_error(&x->ob, "%s", text.c_str());
-        alert(x, text);
+        if (r.alert)
+            alert(x, text);
         return;
     }
     clear(x);
     object_post(&x->ob, "reading: %s", name);
     x->s->events = std::move(events);
-    if (!r.error.empty())
-        object_error(&x->ob, "%s: %s", name, r.error.c_str());
 }
 
 void read_textfile(t_seq *x, const char *name, short path)
@@ -468,6 +468,46 @@ void seq_write(t_seq *x, t_symbol *s)
     defer(x, (method)do_write, s, 0, nullptr);
 }
 
+// A file's bytes as numbers, eight to a line.
+std::string dump_text(const std::vector<uint8_t> &bytes)
+{
+    std::string text;
+    char word[8];
+    for (size_t i = 0; i < bytes.size(); i++) {
+        snprintf(word, sizeof word, "%d ", bytes[i]);
+        text += word;
+        if (i % 8 == 7)
+            text += "\n";
+    }
+    return text;
+}
+
+void do_dump(t_seq *x, t_symbol *, long, t_atom *)
+{
+    char name[MAX_PATH_CHARS] = "";
+    strncpy_zero(name, x->file ? x->file->s_name : "", MAX_PATH_CHARS);
+    short path = 0;
+    t_fourcc type = 0;
+    if (open_dialog(name, &path, &type, k_types, 2) != 0)
+        return;
+    std::vector<uint8_t> bytes;
+    if (!read_bytes(name, path, bytes)) {
+        object_error(&x->ob, "%s: can't open", name);
+        return;
+    }
+    auto open = window_seam().opentext;
+    if (!open) {
+        object_error(&x->ob, "dump: no text window to show %s in", name);
+        return;
+    }
+    open(gensym(name), dump_text(bytes));
+}
+
+void seq_dump(t_seq *x)
+{
+    defer(x, (method)do_dump, nullptr, 0, nullptr);
+}
+
 void seq_assist(t_seq *, void *, long kind, long index, char *text)
 {
     if (kind == ASSIST_INLET)
@@ -546,6 +586,7 @@ void seq_classes_init()
     class_addmethod(c, (method)seq_print, "print", 0);
     class_addmethod(c, (method)seq_read, "read", ATOMTYPE_DEFSYM, 0);
     class_addmethod(c, (method)seq_write, "write", ATOMTYPE_DEFSYM, 0);
+    class_addmethod(c, (method)seq_dump, "dump", 0);
     class_addmethod(c, (method)seq_assist, "assist", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     s_seq_class = c;

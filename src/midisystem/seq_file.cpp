@@ -17,6 +17,7 @@ struct Bytes {
     const uint8_t *p;
     size_t size;
     size_t pos = 0;
+    bool overlong = false;   // a number of more than four bytes was met
     size_t left() const { return size - pos; }
     bool take(uint8_t &b)
     {
@@ -34,7 +35,8 @@ struct Bytes {
             v = (v << 8) | p[pos++];
         return true;
     }
-    // At most four bytes; false on the end of the data or a longer number.
+    // At most four bytes; false on the end of the data or a longer number
+    // (which marks the data overlong).
     bool varlen(uint32_t &v)
     {
         v = 0;
@@ -46,6 +48,7 @@ struct Bytes {
             if (!(b & 0x80))
                 return true;
         }
+        overlong = true;
         return false;
     }
     // A count of bytes to follow, clamped to what is left.
@@ -141,7 +144,7 @@ bool read_meta(Bytes &in, Track &t, int64_t division, int64_t &rate, MidiRead &r
         in.number(3, tempo);
         n -= 3;
         if (tempo == 0 || (60000000 / tempo) * division / 60 == 0) {
-            result.error = "bad midi file";
+            result = {"bad midi file", true};
             return false;
         }
         rate = (60000000 / tempo) * division / 60;
@@ -198,7 +201,7 @@ bool read_header(Bytes &in, int64_t &division, MidiRead &result)
     // rate so that tempo events leave it alone.
     int64_t rate = (int64_t)(-(int8_t)(div >> 8)) * (div & 0xFF);
     if (d == 0 || rate <= 0) {
-        result = {"bad midi file", false};
+        result = {"bad midi file", true};
         return false;
     }
     division = -rate;
@@ -236,6 +239,7 @@ MidiRead read_midi(const uint8_t *data, size_t size, bool bare, std::vector<Even
 {
     MidiRead result;
     Bytes in{data, data ? size : 0};
+    size_t kept = events.size();
     int64_t division = 96;
     if (!bare && !read_header(in, division, result))
         return result;
@@ -261,6 +265,11 @@ MidiRead read_midi(const uint8_t *data, size_t size, bool bare, std::vector<Even
         if (!more)
             break;
     }
+    if (in.overlong)
+        result = {"bad midi file", true};
+    // A refused file gives nothing, so that the sequence it would replace stays.
+    if (!result.error.empty())
+        events.resize(kept);
     return result;
 }
 

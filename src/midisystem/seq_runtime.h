@@ -33,15 +33,17 @@ long message_length(uint8_t status);
 // and returns what is left for the next event.
 long split_delay(std::vector<Event> &events, long ms);
 
-// What reading a MIDI file found: "" when it read to the end or to its end
-// of track; else the message (formatted with the file's name by the caller).
+// What reading a MIDI file found: "" when it read to the end of the data
+// (a file cut short keeps what came before the cut); else why the file is
+// refused (formatted with the file's name by the caller).
 struct MidiRead {
     std::string error;   // "bad midi file", "sorry, I take single-track files only"
-    bool alert = false;  // shown as an alert rather than posted
+    bool alert = false;  // shown as an alert too
 };
 // Decodes a Standard MIDI File (bare = a bare 'n8n9' track at 96 ticks per
-// quarter note) into events. Never reads past size; on an error events keep
-// what was read before it, except for a bad header, which reads nothing.
+// quarter note), appending to events. Never reads past size. A refused file
+// (a bad header, a second track, a tempo, division or frame rate that gives
+// no tick rate, a number of more than four bytes) appends nothing.
 MidiRead read_midi(const uint8_t *data, size_t size, bool bare, std::vector<Event> &events);
 // Encodes events as a format-0 file at 96 ticks per quarter note and 120
 // beats per minute.
@@ -98,6 +100,7 @@ void seq_delay(t_seq *x, t_atom_long n);
 void seq_print(t_seq *x);
 void seq_read(t_seq *x, t_symbol *s);
 void seq_write(t_seq *x, t_symbol *s);
+void seq_dump(t_seq *x);
 // Stores one event of four bytes at the current time while recording.
 void seq_store(t_seq *x, const uint8_t *b);
 // Reads the named file at once (main thread); false when it was not found.

@@ -4,10 +4,15 @@
 // written and read back, and text files both ways.
 #include <fstream>
 
+#include "command_output.h"
 #include "console_capture.h"
 #include "midi_fixture.h"
 #include "scheduler_time.h"
+#include "seam_scope.h"
 #include "test_folder.h"
+
+#include "core/files/io/filedialog_seam.h"
+#include "core/kernel/seams/window_seam.h"
 
 #include "core/sched/clock.h"
 #include "midisystem/seq_runtime.h"
@@ -222,7 +227,12 @@ TEST(SeqFiles, MidiFilesReadAsExpectedAndHostileOnesAreRefusedOrCut)
         {"zero ticks per frame", file(0, 0xE200, {0, 0x90, 60, 1}), false, "", "bad midi file"},
         {"format 1", file(1, 96, {0, 0x90, 60, 1}), false, "", "sorry, I take single-track files only"},
         {"short header", {'M', 'T', 'h', 'd', 0, 0}, false, "", "bad midi file"},
-        {"five-byte delay", file(0, 96, {0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1}), false, "", ""},
+        {"five-byte delay", file(0, 96, {0, 0x90, 60, 1, 0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1}), false, "",
+         "bad midi file"},
+        {"five-byte count", file(0, 96, {0, 0xFF, 0x01, 0x81, 0x81, 0x81, 0x81, 0x01, 'a'}), false, "",
+         "bad midi file"},
+        {"tempo of 0 after a note", file(0, 96, {0, 0x90, 60, 1, 0, 0xFF, 0x51, 3, 0, 0, 0}), false, "",
+         "bad midi file"},
         {"count beyond the data", file(0, 96, {0, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a'}), false, "", ""},
         {"sysex cut by the end", file(0, 96, {0, 0xF0, 0x7F, 1, 2}), false, "0:240,1,2,247", ""},
         {"message cut by the end", file(0, 96, {0, 0x90, 60}), false, "", ""},
@@ -302,37 +312,76 @@ TEST_F(SeqFileObject, WritesAndReadsBothKindsAndAFormatOneFileKeepsTheSequence)
         EXPECT_EQ(heard, (Heard{"144@5000", "60@5000", "100@5000", "128@5250", "60@5250", "0@5250", "bang@5250"}))
             << name;
     }
-    std::string one = dir + "/one.mid";
-    std::vector<uint8_t> bytes = file(1, 96, {0, 0x90, 61, 1});
-    std::ofstream(one, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+    // Refused files leave the sequence as it was.
+    struct Refused {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        const char *said;
+    } refused[] = {
+        {"/one.mid", file(1, 96, {0, 0x90, 61, 1}), "sorry, I take single-track files only"},
+        {"/tempo.mid", file(0, 96, {0, 0x90, 61, 1, 0, 0xFF, 0x51, 3, 0, 0, 0}), "bad midi file"},
+    };
+    long at = 9000;
+    for (const Refused &r : refused) {
+        std::string path = dir + r.name;
+        std::ofstream(path, std::ios::binary).write((const char *)r.bytes.data(), (std::streamsize)r.bytes.size());
+        ConsoleCapture cap;
+        message(x, "read", {sym_atom(path.c_str())});
+        heard.clear();
+        poll_scheduler_at(at);
+        message(x, "bang");
+        run_scheduler(at, at + 300);
+        ASSERT_GE(heard.size(), 2u) << r.name;
+        EXPECT_EQ(heard[0], "144@" + std::to_string(at)) << r.name;
+        EXPECT_EQ(heard[1], "60@" + std::to_string(at)) << r.name;
+        EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, r.said)) << r.name;
+        at += 1000;
+    }
+}
+
+namespace {
+
+std::string s_dumped_title, s_dumped_text;
+
+void record_text(t_symbol *title, const std::string &text)
+{
+    s_dumped_title = title->s_name;
+    s_dumped_text = text;
+}
+
+} // namespace
+
+TEST_F(SeqFileObject, DumpShowsTheChosenFilesBytesEightToALine)
+{
+    char folder[] = "/tmp/zunseqdumpXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string path = std::string(folder) + "/take.mid";
+    std::vector<uint8_t> bytes = file(0, 96, {0, 0x90, 60, 100});
+    std::ofstream(path, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+    short folderid = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname(folder, &folderid, name), 0);
+    t_object *x = make_seq();
+
+    t_window_seam windows = window_seam();
+    windows.opentext = record_text;
+    {
+        SeamScope<t_window_seam> scope(window_seam_install, windows);
+        filedialog_script(FILEDIALOG_OPEN, "take.mid", folderid, -1);
+        message(x, "dump");   // on the main thread: at once
+    }
+    EXPECT_EQ(s_dumped_title, "take.mid");
+    EXPECT_EQ(s_dumped_text, "77 84 104 100 0 0 0 6 \n0 0 0 1 0 96 77 84 \n114 107 0 0 0 0 0 144 \n60 100 ");
+
     ConsoleCapture cap;
-    message(x, "read", {sym_atom(one.c_str())});
-    heard.clear();
-    poll_scheduler_at(9000);
-    message(x, "bang");
-    run_scheduler(9000, 9300);
-    EXPECT_EQ(heard.front(), "144@9000");
-    EXPECT_EQ(heard[1], "60@9000");
-    EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, "sorry, I take single-track files only"));
+    filedialog_script(FILEDIALOG_OPEN, "take.mid", folderid, -1);
+    message(x, "dump");
+    EXPECT_TRUE(cap.contains(1, "dump: no text window to show take.mid in")) << cap.last_text();
 }
 
 } // namespace
 
 namespace {
-
-// Runs a command and gives its standard output; "" when it could not run.
-std::string run(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 bool have_midicsv()
 {
@@ -358,11 +407,12 @@ TEST(SeqFiles, MidicsvDecodesWhatIsWrittenAndCsvmidiFilesReadAsExpected)
     // Ticks at ms x 0.192 with the fraction carried: 10 ms is 1.92 ticks,
     // so three steps of 10 ms give 1, 2 and 2 ticks (5.76 in all).
     std::vector<Event> events = {{0, {0x90, 60, 100, 0}}, {10, {0x90, 62, 90, 0}}, {10, {0x80, 60, 0, 0}},
-                                 {10, {0xC3, 4, 0, 0}},   {65535, {0xFE, 0, 0, 0}}, {4465, {0x80, 62, 0, 0}}};
+                                 {10, {0xC3, 4, 0, 0}},   {65535, {0xFE, 0, 0, 0}}, {4465, {0x80, 62, 0, 0}},
+                                 {50, {0xF0, 1, 2, 3}},   {0, {4, 0xF7, 0, 0}}};
     std::vector<uint8_t> bytes = zun::seq::write_midi(events);
     std::string written = dir + "/written.mid";
     std::ofstream(written, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
-    EXPECT_EQ(run("midicsv " + written),
+    EXPECT_EQ(command_output("midicsv " + written),
               "0, 0, Header, 0, 1, 96\n"
               "1, 0, Start_track\n"
               "1, 0, Note_on_c, 0, 60, 100\n"
@@ -370,7 +420,9 @@ TEST(SeqFiles, MidicsvDecodesWhatIsWrittenAndCsvmidiFilesReadAsExpected)
               "1, 3, Note_off_c, 0, 60, 0\n"
               "1, 5, Program_c, 3, 4\n"
               "1, 13445, Note_off_c, 0, 62, 0\n"
-              "1, 13445, End_track\n"
+              "1, 13455, System_exclusive, 3, 1, 2, 3\n"
+              "1, 13455, System_exclusive_packet, 2, 4, 247\n"
+              "1, 13455, End_track\n"
               "0, 0, End_of_file\n");
 
     struct Case {

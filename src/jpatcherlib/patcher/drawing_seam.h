@@ -1,7 +1,8 @@
 // What the patchers ask of the drawing library beside them (which they do
-// not use): PNG bytes of an image surface for saved prototypes, the height
-// ratio by which old files' font sizes are converted, and a box's context
-// menu shown near it. The shell's
+// not use) and of the box views above: PNG bytes of an image surface for
+// saved prototypes, the height ratio by which old files' font sizes are
+// converted, a box's context menu shown near it, and the context a view is
+// painting a box with. The shell's
 // start-up installs the table it builds on the drawing library. For the runtime's own layers, not offered to
 // plug-ins; may change. C++ only.
 #pragma once
@@ -13,6 +14,8 @@
 
 // A box's context menu to show: items in order (ids from 1, "---" a
 // separator), its font and its four colours.
+struct _jgraphics;
+
 struct t_boxmenu {
     t_symbol *const *items;
     const long *flags;        // JBOX_CONTEXTMENU_TICKED, JBOX_CONTEXTMENU_DISABLED
@@ -33,6 +36,10 @@ struct t_drawing_seam {
     // Shows the menu near the box in the view and waits for the choice: the
     // id chosen, 0 for none. Null: no menus; nothing is chosen.
     long (*boxmenu_popup)(t_object *box, t_object *view, const t_boxmenu *menu);
+    // The drawing context the view is painting with (while one of its boxes
+    // paints), else null. Null: no view paints; boxes draw nothing.
+    struct _jgraphics *(*view_jgraphics)(t_object *view);
 };
-inline constexpr const char *k_drawing_seam_slots[] = {"image_topng", "font_heightratio", "boxmenu_popup"};
+inline constexpr const char *k_drawing_seam_slots[] = {"image_topng", "font_heightratio", "boxmenu_popup",
+                                                       "view_jgraphics"};
 ZUN_SEAM_DECLARE(drawing, t_drawing_seam)

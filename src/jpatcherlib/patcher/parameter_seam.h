@@ -1,7 +1,8 @@
 // What the patchers ask of the parameter layer above them: the parameter
 // hub of a device patcher, which keeps the stored values of the parameters
-// of its boxes, and a parameter box's context-menu items and colours. For the runtime's own layers, not offered to plug-ins; may
-// change. C++ only.
+// of its boxes, a parameter box's context-menu items and colours, and the
+// colour attributes of box classes that follow the host's colours. For the
+// runtime's own layers, not offered to plug-ins; may change. C++ only.
 #pragma once
 
 #include "core/kernel/seams/seam.h"
@@ -21,7 +22,11 @@ struct t_parameter_seam {
     // The parameter's colour of that name ("control_fg", "control_text_bg",
     // "selection") for the box's menus; false when it has none. Null: none.
     bool (*contextmenu_color)(t_object *box, t_symbol *name, t_jrgba *color);
+    // Records at class set-up that the class's colour attribute follows the
+    // named host colour. Null: no host colours; the attribute keeps its own
+    // default.
+    void (*register_default_color)(t_class *c, t_symbol *attr, t_symbol *hostcolor);
 };
 inline constexpr const char *k_parameter_seam_slots[] = {"hub_for_patcher", "contextmenu_items", "contextaction",
-                                                         "contextmenu_color"};
+                                                         "contextmenu_color", "register_default_color"};
 ZUN_SEAM_DECLARE(parameter, t_parameter_seam)

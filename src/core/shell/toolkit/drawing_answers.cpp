@@ -1,6 +1,7 @@
 // What the drawing library answers the patchers, which do not use it: the
 // shell, which stands above both, builds the patchers' drawing seam from the
-// drawing library's public calls and the box views' popup menus.
+// drawing library's public calls, the box views' popup menus and the
+// context each view paints with.
 #include "core/shell/toolkit/drawing_answers_internal.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_image.h"
 #include "jpatcherlib/views/jpopupmenu_toolkit.h"
+#include "jpatcherlib/views/patcherview_jgraphics.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ bool font_heightratio(t_symbol *name, double size, double *ratio)
 
 const t_drawing_seam *drawing_graphics_answers(void)
 {
-    static const t_drawing_seam table = {image_topng, font_heightratio, jpopupmenu_boxmenu_popup};
+    static const t_drawing_seam table = {image_topng, font_heightratio, jpopupmenu_boxmenu_popup,
+                                         patcherview_get_jgraphics};
     return &table;
 }

@@ -32,6 +32,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
 
 namespace {
 
@@ -292,7 +293,16 @@ void preset_write(t_jpreset *x, t_symbol *s, long ac, t_atom *av)
 
 t_err preset_notify(t_jpreset *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
 {
-    if (linked(x) && msg == gensym("slot_modified") && sender && jbox_get_object((t_jbox *)sender) == x->j_pattr) {
+    // The linked box is going (already out of the patcher): nothing may be
+    // sent to its object any more.
+    bool from_linked = linked(x) && sender && sender != x && jbox_get_object((t_jbox *)sender) == x->j_pattr;
+    if (from_linked && msg == gensym("free")) {
+        x->j_pattrname = gensym("");
+        x->j_pattr = nullptr;
+        jpreset_clear(x, -1);
+        return ERR_NONE;
+    }
+    if (from_linked && msg == gensym("slot_modified")) {
         t_symbol *name = x->j_pattrname;
         pattr_detach(x);
         pattr_attach(x, name);
@@ -414,6 +424,14 @@ struct Attr {
     }
 };
 
+// The host colour each colour attribute follows.
+constexpr const char *k_hostcolors[][2] = {
+    {"bgcolor", "surface_bg"},         {"bordercolor", "control_bg"},      {"textcolor", "control_text_bg"},
+    {"circlecolor", "surface_bg"},     {"emptycolor", "control_bg"},       {"stored1", "contrast_frame"},
+    {"stored2", "contrast_frame"},     {"active1", "control_selection"},   {"active2", "control_selection"},
+    {"clicked1", "value_bar"},         {"clicked2", "value_bar"},
+};
+
 #define OFF(field) ((long)offsetof(t_jpreset, field))
 
 void add_attributes(t_class *c)
@@ -468,6 +486,7 @@ void add_messages(t_class *c)
     class_addmethod(c, (method)preset_notify, "notify", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)preset_assist, "assist", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpreset_getdrawparams, "getdrawparams", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)jpreset_paint, "paint", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpreset_mousemove, "mousemove", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpreset_mouseleave, "mouseleave", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jpreset_mousedown, "mousedown", ATOMTYPE_CANT, 0);
@@ -475,6 +494,15 @@ void add_messages(t_class *c)
 }
 
 } // namespace
+
+void jpreset_register_hostcolors(t_class *c)
+{
+    auto follow = parameter_seam().register_default_color;
+    if (!follow || !c)
+        return;
+    for (const auto &pair : k_hostcolors)
+        follow(c, gensym(pair[0]), gensym(pair[1]));
+}
 
 void jpreset_initclass(void)
 {
@@ -486,6 +514,7 @@ void jpreset_initclass(void)
     jbox_initclass(c, BOXFLAG_FONTATTRS);
     add_attributes(c);
     add_messages(c);
+    jpreset_register_hostcolors(c);
     class_register(gensym("box"), c);
     s_preset_class = c;
     jpreset_data_initclasses();

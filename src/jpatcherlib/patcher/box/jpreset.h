@@ -93,6 +93,10 @@ ZUN_EXTERN void jpreset_getbubblerect(t_jpreset *x, long columns, long n, t_rect
 ZUN_EXTERN long jpreset_pt2index(t_jpreset *x, t_object *view, t_pt pt);
 // Corner 8, border 2 in "bordercolor", body "bgcolor".
 ZUN_EXTERN void jpreset_getdrawparams(t_jpreset *x, t_object *view, t_jboxdrawparams *params);
+// Draws the bubbles by their slots' states, the ring round the hovered one
+// and its label, through the context the view paints with (nothing outside
+// a paint).
+ZUN_EXTERN void jpreset_paint(t_jpreset *x, t_object *view);
 // The hovered bubble follows the mouse; leaving clears it.
 ZUN_EXTERN void jpreset_mousemove(t_jpreset *x, t_object *view, t_pt pt, long modifiers);
 ZUN_EXTERN void jpreset_mouseleave(t_jpreset *x, t_object *view, t_pt pt, long modifiers);

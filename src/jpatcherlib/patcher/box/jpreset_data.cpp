@@ -92,15 +92,18 @@ t_object *recorded_object(t_jbox *box)
     return is_newobj(box) ? jbox_get_object(box) : (t_object *)box;
 }
 
-// The id that names the recorded object in saved data.
+// The id that names the recorded object in saved data. Only an object of a
+// class set up as a box (a user-interface class) is read as a box header:
+// any other is named by the box holding it.
 t_symbol *saved_id(t_object *o)
 {
     if (!o || !object_isalive(o))
         return invalid_sym();
-    if (jbox_isjbox(o))
+    if (class_is_ui(object_class(o)))
         return jbox_get_id((t_jbox *)o);
     t_object *box = nullptr;
-    if (object_obex_lookup(o, gensym("#B"), &box) == ERR_NONE && box && object_isalive(box))
+    if (object_obex_lookup(o, gensym("#B"), &box) == ERR_NONE && box && object_isalive(box) &&
+        class_is_ui(object_class(box)))
         return jbox_get_id((t_jbox *)box);
     return invalid_sym();
 }

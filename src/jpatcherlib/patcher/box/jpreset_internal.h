@@ -30,6 +30,9 @@ long jpreset_walkrecords(long ac, const t_atom *av, PresetForm form, Fn fn)
     return i;
 }
 
+// Registers each colour attribute of the class as following its host
+// colour, through the parameter seam (jpreset_initclass calls it).
+void jpreset_register_hostcolors(t_class *c);
 // The slot list's slot class (made by jpreset_initclass).
 t_preobj *preobj_new(void);
 // Makes the classes "preobj" and "vpreset" (jpreset_data.cpp).

@@ -9,17 +9,23 @@
 
 #include "console_capture.h"
 #include "patcher_fixtures.h"
+#include "pattrstorage_standin.h"
+#include "seam_scope.h"
 #include "test_folder.h"
 
+#include "core/files/io/filedialog_seam.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/messages/atom_build.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/objects/notify.h"
 #include "core/sched/defer.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/box/jpreset.h"
+#include "jpatcherlib/patcher/box/jpreset_internal.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/parameter_seam.h"
 
 namespace {
 
@@ -117,7 +123,9 @@ std::string slot_text(t_jpreset *x, long n)
         else if (a.a_type == ATOMTYPE_SYMBOL)
             out += a.a_w.w_sym->s_name;
         else if (a.a_type == ATOMTYPE_OBJECT)
-            out += !a.a_w.w_obj ? "null" : jbox_isjbox(a.a_w.w_obj) ? box_id((t_jbox *)a.a_w.w_obj) : "object";
+            out += !a.a_w.w_obj                               ? "null"
+                   : class_is_ui(object_class(a.a_w.w_obj)) ? box_id((t_jbox *)a.a_w.w_obj)
+                                                              : "object";
         else
             out += "?";
     }
@@ -204,7 +212,7 @@ TEST(PresetBox, IntOnAStoredSlotSendsTheNumberThenTheMessagesAndNothingWhenEmpty
     EXPECT_EQ(x->j_current, 3);
 }
 
-TEST(PresetBox, RecallSkipsRecordsWhoseObjectWasFreed)
+TEST(PresetBox, RecallSkipsRecordsWhoseObjectWasFreedOrNeverLived)
 {
     Patcher p(three_boxes({}));
     t_jpreset *x = preset_of(p, "obj-1");
@@ -213,6 +221,51 @@ TEST(PresetBox, RecallSkipsRecordsWhoseObjectWasFreed)
     testbox_log().clear();
     jpreset_execute(x, 1);
     EXPECT_EQ(events(), (Lines{"obj-3 set 7"}));
+
+    // A record naming a copy of a live box, check word and class included,
+    // is not sent: only the liveness registry says what lives.
+    Aware copy = *aware_of(p, "obj-3");
+    t_atom record[5];
+    atom_setlong(record, 5);
+    atom_setobj(record + 1, &copy);
+    atom_setsym(record + 2, gensym("zunpresetaware"));
+    atom_setsym(record + 3, gensym("set"));
+    atom_setlong(record + 4, 3);
+    atomarray_setatoms(jpreset_nthbuf(x, 1), 5, record);
+    testbox_log().clear();
+    jpreset_execute(x, 1);
+    EXPECT_TRUE(testbox_log().empty());
+}
+
+namespace {
+
+std::vector<std::string> &followed()
+{
+    static std::vector<std::string> pairs;
+    return pairs;
+}
+
+void record_default_color(t_class *c, t_symbol *attr, t_symbol *host)
+{
+    followed().push_back(std::string(class_nameget(c)->s_name) + " " + attr->s_name + " " + host->s_name);
+}
+
+} // namespace
+
+TEST(PresetBox, ColourAttributesFollowTheirHostColours)
+{
+    Patcher p(three_boxes({}));
+    t_parameter_seam t = parameter_seam();
+    t.register_default_color = record_default_color;
+    SeamScope<t_parameter_seam> scope(parameter_seam_install, t);
+    followed().clear();
+    jpreset_register_hostcolors(object_class(preset_of(p, "obj-1")));
+    EXPECT_EQ(followed(), (Lines{"preset bgcolor surface_bg", "preset bordercolor control_bg",
+                                 "preset textcolor control_text_bg", "preset circlecolor surface_bg",
+                                 "preset emptycolor control_bg", "preset stored1 contrast_frame",
+                                 "preset stored2 contrast_frame", "preset active1 control_selection",
+                                 "preset active2 control_selection", "preset clicked1 value_bar",
+                                 "preset clicked2 value_bar"}));
 }
 
 TEST(PresetApi, DoesNothingOutsideAStorePass)
@@ -337,6 +390,39 @@ TEST(PresetData, OldFormatAppendLinesGiveAStoredSlotThatNamesBoxesByPosition)
     EXPECT_EQ(jpreset_getstate(x, 2), JPRESET_STATE_STORED);
 }
 
+TEST(PresetData, OldFormatMessagesThatBreakTheirShapeEndTheConversion)
+{
+    aware_class();
+    struct Case {
+        const char *text;       // the atoms of "append 1 0 ..." after the slot number and the byte
+        const char *converted;  // slot 1 after load-bang
+        Lines recalled;
+    } cases[] = {
+        {"0 0 0 0 set 4 ; 0 0 0 0 set 5 ;", "5 obj-2 zunpresetaware set 4 5 obj-2 zunpresetaware set 5",
+         {"obj-2 set 4", "obj-2 set 5"}},
+        {"0 0 0 0 set 4 ; 0 0 ; 0 0 0 0 set 5 ;", "5 obj-2 zunpresetaware set 4", {"obj-2 set 4"}},   // too short
+        {"0 0 0 0 set 4 ; 0 0 0 0 7 5 ;", "5 obj-2 zunpresetaware set 4", {"obj-2 set 4"}},   // no message name
+        {"0 0 0 0 set 4 ; x 0 0 0 set 5 ;", "5 obj-2 zunpresetaware set 4", {"obj-2 set 4"}}, // no box index
+        {"0 0 0 0 set 4 ; 0 0 0 0 set 5", "5 obj-2 zunpresetaware set 4", {"obj-2 set 4"}},   // no end
+        {"9 0 0 0 set 4 ;", "5 null <invalid> set 4", {}},                                    // no such box
+    };
+    for (const Case &c : cases) {
+        vpreset_new(0);
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(atom_setparse(&ac, &av, (std::string("1 0 ") + c.text).c_str()), ERR_NONE);
+        object_method_typed(gensym("#X")->s_thing, gensym("append"), ac, av, nullptr);
+        sysmem_freeptr(av);
+        Patcher p(patcher_json({preset_json("obj-1"), aware_json("obj-2", 0)}));
+        t_jpreset *x = preset_of(p, "obj-1");
+        jpreset_loadbang(x);
+        EXPECT_EQ(slot_text(x, 1), c.converted) << c.text;
+        testbox_log().clear();
+        jpreset_execute(x, 1);
+        EXPECT_EQ(events(), c.recalled) << c.text;
+    }
+}
+
 TEST_F(PresetFiles, WriteOfOneSlotAndReadOfAnotherType)
 {
     Patcher p(three_boxes({}));
@@ -376,56 +462,38 @@ TEST_F(PresetFiles, WriteOfOneSlotAndReadOfAnotherType)
 
 namespace {
 
-// A stand-in "pattrstorage" box: answers "usedslotlist" with its slots and
-// logs "store" and "int".
-struct FakeStorage {
-    t_jbox box;
-};
+std::string s_proposed;
 
-std::vector<long> &storage_slots()
+long record_save(const t_filedialog_request *r, t_filedialog_answer *)
 {
-    static std::vector<long> slots;
-    return slots;
+    s_proposed = r->r_name ? r->r_name : "";
+    return FILEDIALOG_CANCELLED;
 }
 
-long storage_usedslotlist(FakeStorage *, long *count, t_atom **atoms)
+} // namespace
+
+TEST_F(PresetFiles, WriteWithoutANameAsksWhereProposingUntitled)
 {
-    *count = (long)storage_slots().size();
-    *atoms = (t_atom *)sysmem_newptr((*count + 1) * (long)sizeof(t_atom));
-    for (long i = 0; i < *count; i++)
-        atom_setlong(*atoms + i, storage_slots()[i]);
-    return 0;
+    Patcher p(three_boxes({}));
+    t_jpreset *x = preset_of(p, "obj-1");
+    jpreset_store(x, 2);
+    {
+        t_filedialog_seam dialogs = {};
+        dialogs.save = record_save;
+        SeamScope<t_filedialog_seam> scope(filedialog_seam_install, dialogs);
+        s_proposed.clear();
+        jpreset_dowrite(x, gensym(""), 0, nullptr);
+        EXPECT_EQ(s_proposed, "untitled.zunpresets");
+    }
+    filedialog_script(FILEDIALOG_SAVE, "chosen.zunpresets", rootid, -1);
+    jpreset_dowrite(x, gensym(""), 0, nullptr);
+    t_dictionary *d = nullptr;
+    ASSERT_EQ(dictionary_read("chosen.zunpresets", rootid, &d), ERR_NONE);
+    EXPECT_TRUE(dictionary_hasentry(d, gensym("preset_data")));
+    object_free(d);
 }
 
-void storage_store(FakeStorage *x, t_atom_long n)
-{
-    testbox_log().push_back({box_id(&x->box), "store", 0, (long)n});
-}
-
-void storage_free(FakeStorage *x)
-{
-    jbox_free(&x->box);
-}
-
-void *storage_new(t_symbol *, long argc, t_atom *argv)
-{
-    static t_class *c = [] {
-        t_class *made = class_new("pattrstorage", (method)storage_new, (method)storage_free, sizeof(FakeStorage),
-                                  nullptr, ATOMTYPE_GIMME, 0);
-        jbox_initclass(made, 0);
-        class_addmethod(made, (method)storage_usedslotlist, "usedslotlist", ATOMTYPE_CANT, 0);
-        class_addmethod(made, (method)storage_store, "store", ATOMTYPE_LONG, 0);
-        class_register(gensym("box"), made);
-        return made;
-    }();
-    if (argc == 0)
-        return nullptr;
-    auto *x = (FakeStorage *)object_alloc(c);
-    jbox_new(&x->box, 0, argc, argv);
-    x->box.b_heldobject = (t_object *)x;
-    jbox_ready(&x->box);
-    return x;
-}
+namespace {
 
 std::vector<long> stored_slots(t_jpreset *x)
 {
@@ -440,8 +508,8 @@ std::vector<long> stored_slots(t_jpreset *x)
 
 TEST(PresetLink, ALinkedBoxShowsTheStoragesSlotsAndReloadsThemWhenTheyChange)
 {
-    storage_new(nullptr, 0, nullptr);
-    storage_slots() = {2, 5, 2000000000};
+    pattrstorage_class();
+    pattrstorage_slots() = {2, 5, 2000000000};
     ConsoleCapture cap;
     Patcher p(patcher_json({preset_json("obj-1", R"(, "pattrstorage": "keeper")"),
                             R"({"box": {"zunclass": "pattrstorage", "id": "obj-2", "varname": "keeper"}})"}));
@@ -451,13 +519,13 @@ TEST(PresetLink, ALinkedBoxShowsTheStoragesSlotsAndReloadsThemWhenTheyChange)
     EXPECT_EQ(stored_slots(x), (std::vector<long>{2, 5}));
     EXPECT_TRUE(cap.mentions(1, "slot 2000000000 dropped"));
 
-    storage_slots() = {3};
+    pattrstorage_slots() = {3};
     object_notify(jpatcher_getboxfromid(p, gensym("obj-2")), gensym("slot_modified"), nullptr);
     EXPECT_EQ(stored_slots(x), (std::vector<long>{3}));
 
-    testbox_log().clear();
+    pattrstorage_stores().clear();
     jpreset_store(x, 4);
-    EXPECT_EQ(events(), (Lines{"obj-2 store 4"}));
+    EXPECT_EQ(pattrstorage_stores(), (std::vector<long>{4}));
 
     t_dictionary *d = dictionary_new();
     jpreset_jsave(x, d);
@@ -466,6 +534,17 @@ TEST(PresetLink, ALinkedBoxShowsTheStoragesSlotsAndReloadsThemWhenTheyChange)
     EXPECT_EQ(name, gensym("keeper"));
     EXPECT_FALSE(dictionary_hasentry(d, gensym("preset_data")));
     object_free(d);
+
+    // Deleting the storage box unlinks the preset box: nothing is sent to it after.
+    object_free(jpatcher_getboxfromid(p, gensym("obj-2")));
+    EXPECT_EQ(x->j_pattr, nullptr);
+    EXPECT_EQ(object_attr_getsym(x, gensym("pattrstorage")), gensym(""));
+    EXPECT_TRUE(stored_slots(x).empty());
+    pattrstorage_stores().clear();
+    jpreset_store(x, 4);
+    jpreset_execute(x, 4);
+    EXPECT_TRUE(pattrstorage_stores().empty());
+    EXPECT_EQ(stored_slots(x), (std::vector<long>{4}));
 }
 
 TEST(PresetData, APatcherSavedAsJsonRecallsItsPresetsWhenLoadedAgain)
