@@ -13,6 +13,8 @@
 #include "../../support/seam_scope.h"
 #include "../../support/test_folder.h"
 #include "core/files/io/filedialog_seam.h"
+#include "core/files/io/sysfile.h"
+#include "core/files/paths/path_file.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
@@ -162,7 +164,7 @@ TEST_F(XmltreeIo, EachEncodingRoundTripsNonAsciiText)
         xmltree_document_createheader(d, gensym(enc));
         std::string bytes = write(d, (std::string(enc) + ".xml").c_str());
         if (std::string(enc) == "utf-16") {
-            EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+            EXPECT_EQ("\xFE\xFF", bytes.substr(0, 2));   // one byte-order mark, big-endian
         }
         t_xmltree_document *back = xmltree_document_new();
         ASSERT_EQ(0, read_buffer(back, bytes)) << enc;
@@ -175,6 +177,36 @@ TEST_F(XmltreeIo, EachEncodingRoundTripsNonAsciiText)
         EXPECT_EQ("\n\tcaf\xC3\xA9 \xE2\x82\xAC\n", data(top(back)->nextsibling->firstchild)) << enc;
         object_free(back);
         object_free(d);
+    }
+}
+
+// A node written into a file its caller opened is in its document's
+// encoding at the given depth, without a byte-order mark, and the
+// document's converter lives only for the write.
+TEST_F(XmltreeIo, ANodeWrittenToAnOpenFileTakesItsDocumentsEncoding)
+{
+    struct Case {
+        const char *encoding;
+        std::string bytes;
+    } cases[] = {
+        {"utf-8", "\t<e a=\"\xC3\xA9\" />\n"},
+        {"iso-8859-1", "\t<e a=\"\xE9\" />\n"},
+        {"us-ascii", "\t<e a=\"&#233;\" />\n"},
+        {"utf-16", std::string("\0\t\0<\0e\0 \0a\0=\0\"\0\xE9\0\"\0 \0/\0>\0\n", 26)},
+    };
+    ASSERT_EQ(0, read_buffer(doc, "<e a=\"\xC3\xA9\"/>"));
+    for (const Case &c : cases) {
+        xmltree_document_createheader(doc, gensym(c.encoding));
+        std::string name = std::string(c.encoding) + "-node.xml";
+        t_filehandle fh = nullptr;
+        ASSERT_EQ(0, path_createsysfile(name.c_str(), rootid, 0x54455854, &fh));
+        EXPECT_EQ(0, xmltree_node_write(top(doc), fh, 1)) << c.encoding;
+        sysfile_close(fh);
+        EXPECT_EQ(nullptr, doc->converter);
+        std::ifstream in(root + "/" + name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(c.bytes, bytes.str()) << c.encoding;
     }
 }
 
