@@ -74,6 +74,31 @@ TEST_F(XmltreeIo, WritesTheLayoutByteForByte)
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n"
               "<a b=\"x&amp;y\">\n\tone\n\ttwo  \n</a>\n",
               write(doc));
+
+    // One instruction after the declaration; a "?>" in its data would end it early.
+    xmltree_document_createprocessinginstruction(doc, gensym("style"), gensym("href=\"a.css\" x?>y"));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n"
+              "<?style href=\"a.css\" x? >y?>\n\n"
+              "<a b=\"x&amp;y\">\n\tone\n\ttwo  \n</a>\n",
+              write(doc));
+}
+
+// Start tags and attribute values far beyond the sizes the layout names
+// (8,096 and 8,095 bytes) are written whole, not cut.
+TEST_F(XmltreeIo, LongStartTagsAndValuesAreWrittenWhole)
+{
+    t_xmltree_element *e = xmltree_document_createelement(doc, gensym("e"));
+    xmltree_node_appendchild(&doc->node, &e->node);
+    std::string value(20000, 'v');
+    for (const char *name : {"a", "b", "c"})
+        xmltree_element_setattribute_sym(e, gensym(name), gensym((name + value).c_str()));
+    std::string out = write(doc);
+    EXPECT_EQ("<e a=\"a" + value + "\" b=\"b" + value + "\" c=\"c" + value + "\" />\n", out);
+    t_xmltree_document *back = xmltree_document_new();
+    ASSERT_EQ(0, read_buffer(back, out));
+    EXPECT_EQ(gensym(("c" + value).c_str()),
+              xmltree_element_getattribute_sym((t_xmltree_element *)top(back), gensym("c")));
+    object_free(back);
 }
 
 TEST_F(XmltreeIo, ReadsCdataBetweenTextRunsAsThreeChildren)
