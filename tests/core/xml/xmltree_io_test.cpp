@@ -161,6 +161,20 @@ TEST_F(XmltreeIo, ReadBufferAppendsAndReadReplaces)
     EXPECT_EQ(gensym("three"), top(doc)->name);
 }
 
+// A file's bytes reach the parser unchanged: in UTF-16, bytes that look like
+// line breaks belong to characters (U+010D, U+0A0D), and the parser itself
+// turns the real line break into a line feed.
+TEST_F(XmltreeIo, AUtf16FileIsReadWithItsCharactersWhole)
+{
+    std::string path = root + "/utf16.xml";
+    const char units[] = "\xFF\xFE<\0e\0>\0\x0D\x01\x0D\x0A\r\0\n\0x\0<\0/\0e\0>\0";
+    std::ofstream(path, std::ios::binary).write(units, sizeof units - 1);
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    ASSERT_EQ(0, xmltree_document_read(doc, nullptr, 1, &a));
+    EXPECT_EQ("\xC4\x8D\xE0\xA8\x8D\nx", data(top(doc)->firstchild));
+}
+
 TEST_F(XmltreeIo, ParseErrorNamesTheLineAndAnExcerpt)
 {
     ConsoleCapture console;
