@@ -4,6 +4,16 @@
 // ("readbuffer", a tree of kernel objects) and written ("write"), beside
 // libxml2's xmlReadMemory and xmlSaveFile on the same text when libxml2 is
 // installed.
+//
+// Times wobble on a busy machine; instructions of one read (parse and free)
+// are counted with Callgrind, for the reader and for libxml2 in turn:
+//
+//     valgrind --tool=callgrind --toggle-collect='*xmltree_read_once*'
+//         build/bench/xmltree_bench --benchmark_filter='Xmltree_Read/nested5mb' --benchmark_min_time=0.000001
+//     valgrind --tool=callgrind --toggle-collect='*libxml2_read_once*'
+//         build/bench/xmltree_bench --benchmark_filter='Libxml2_Read/nested5mb' --benchmark_min_time=0.000001
+//
+// (one command line each; a run of one iteration, so the total is one read's).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -57,14 +67,21 @@ std::string scratch(const char *name)
     return std::string(getenv("HOME")) + "/" + name;
 }
 
+// One read and the tree freed; false on a parse error.
+__attribute__((noinline)) bool xmltree_read_once(const std::string &t)
+{
+    t_xmltree_document *d = xmltree_document_new();
+    bool ok = xmltree_document_read_frombuffer(d, t.data(), (long)t.size()) == 0;
+    object_free(d);
+    return ok;
+}
+
 void Xmltree_Read(benchmark::State &state, const std::string &(*text)())
 {
     const std::string &t = text();
     for (auto _ : state) {
-        t_xmltree_document *d = xmltree_document_new();
-        if (xmltree_document_read_frombuffer(d, t.data(), (long)t.size()) != 0)
+        if (!xmltree_read_once(t))
             state.SkipWithError("parse error");
-        object_free(d);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)t.size());
 }
@@ -88,14 +105,19 @@ BENCHMARK_CAPTURE(Xmltree_Write, history, history)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(Xmltree_Write, nested5mb, nested)->Unit(benchmark::kMillisecond);
 
 #ifdef ZUN_HAVE_LIBXML2
+__attribute__((noinline)) bool libxml2_read_once(const std::string &t)
+{
+    xmlDocPtr d = xmlReadMemory(t.data(), (int)t.size(), "bench.xml", nullptr, 0);
+    xmlFreeDoc(d);
+    return d != nullptr;
+}
+
 void Libxml2_Read(benchmark::State &state, const std::string &(*text)())
 {
     const std::string &t = text();
     for (auto _ : state) {
-        xmlDocPtr d = xmlReadMemory(t.data(), (int)t.size(), "bench.xml", nullptr, 0);
-        if (!d)
+        if (!libxml2_read_once(t))
             state.SkipWithError("parse error");
-        xmlFreeDoc(d);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)t.size());
 }

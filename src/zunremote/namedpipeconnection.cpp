@@ -30,6 +30,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
+#include "zunremote/zunremote_threads_internal.h"
 #include "zunremote/zunremote_trace_internal.h"
 #include "zunremote/zunsocket_internal.h"
 
@@ -326,10 +327,9 @@ void hand_over(PipeConnection &listener, std::unique_ptr<juce::NamedPipe> pipe, 
     c.lookahead = first;
     c.lookahead_present = true;
     c.deadline = Clock::now() + k_zunremote_requesttime;
-    try {
-        std::thread(serve_connection, listener.server, client).detach();
-    } catch (const std::system_error &e) {
-        zunremote_trace("namedpipeconnection_listenthread: systhread_create returned error %x", e.code().value());
+    t_object *server = listener.server;
+    if (!zunremote_thread_run([server, client] { serve_connection(server, client); })) {
+        zunremote_trace("namedpipeconnection_listenthread: systhread_create returned error %x", EAGAIN);
         object_free(client);
     }
 }

@@ -4,6 +4,7 @@
 #include "zunremote/connection_internal.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
+#include "zunremote/zunremote_threads_internal.h"
 #include "zunremote/zunremote_trace_internal.h"
 #include "zunremote/zunsocket_internal.h"
 
@@ -218,10 +220,9 @@ void hand_over(Connection &listener, std::unique_ptr<ZunSocket> sock)
         listener.handing->count++;
     }
     conn(client).accepted_by = listener.handing;
-    try {
-        std::thread(serve_connection, listener.server, client).detach();
-    } catch (const std::system_error &e) {
-        zunremote_trace("tcpconnection_listenthread: systhread_create returned error %x", e.code().value());
+    t_object *server = listener.server;
+    if (!zunremote_thread_run([server, client] { serve_connection(server, client); })) {
+        zunremote_trace("tcpconnection_listenthread: systhread_create returned error %x", EAGAIN);
         s_threads--;
         object_free(client);
     }

@@ -20,6 +20,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/threads/systhread.h"
 #include "zunremote/connection_internal.h"
+#include "zunremote/zunremote_threads_internal.h"
 #include "zunremote/zunremote_trace_internal.h"
 #include "zunremote/zunserver_internal.h"
 #include "zunremote/zunserver_runtime.h"
@@ -194,8 +195,8 @@ t_err zunremote_readmessage(t_object *connection, t_symbol **name, long *ac, t_a
 {
     if (!systhread_ismainthread())
         return zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
-    // The reader is detached: waiting for its thread to end would cost the
-    // caller more than the exchange itself, so it shares its record instead.
+    // The caller does not wait for the reader's thread to end, which would
+    // cost it more than the exchange itself: the two share a record.
     struct Read {
         std::mutex lock;
         std::condition_variable finished;
@@ -203,17 +204,16 @@ t_err zunremote_readmessage(t_object *connection, t_symbol **name, long *ac, t_a
         t_err result = 0;
     };
     auto read = std::make_shared<Read>();
-    try {
-        std::thread([=] {
-            t_err r = zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
-            zunserver_replyarrived([&] {
-                std::lock_guard<std::mutex> g(read->lock);
-                read->result = r;
-                read->done = true;
-                read->finished.notify_all();
-            });
-        }).detach();
-    } catch (const std::system_error &) {
+    bool started = zunremote_thread_run([=] {
+        t_err r = zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
+        zunserver_replyarrived([&] {
+            std::lock_guard<std::mutex> g(read->lock);
+            read->result = r;
+            read->done = true;
+            read->finished.notify_all();
+        });
+    });
+    if (!started) {
         if (name)
             *name = nullptr;
         return 0;   // nothing read: the caller finds no reply

@@ -88,6 +88,7 @@ std::atomic<t_zunserver *> s_instance{nullptr};
 std::mutex s_core_lock;
 std::shared_ptr<Core> s_core;
 Context *s_current = nullptr;
+int s_entered = 0;   // service passes running now, one inside another (main thread)
 char *const *s_commandline = nullptr;
 const char *s_nocmdline = nullptr;
 
@@ -478,7 +479,13 @@ long zunserver_serviceconnections(long fromread)
     if (!s_instance)
         return 0;
     std::shared_ptr<Core> core = state_of(s_instance).core;
-    zunremote_trace("zunserver_serviceconnections: fromread=%s", fromread ? "true" : "false");
+    // A request may wait for a reply of its own and serve requests meanwhile.
+    struct Nesting {
+        Nesting() { s_entered++; }
+        ~Nesting() { s_entered--; }
+    } nesting;
+    zunremote_trace("zunserver_serviceconnections: fromread=%s entercount=%d", fromread ? "true" : "false",
+                    s_entered);
     std::deque<std::shared_ptr<Context>> now;
     {
         std::lock_guard<std::mutex> g(core->lock);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
@@ -203,6 +204,33 @@ TEST_F(Server, RecordsThePeersUrlAndRestartsItsListener)
     EXPECT_EQ(zunserver_start(server, 0, nullptr), -1);
     EXPECT_EQ(zunserver_getinstance(), server);
     EXPECT_EQ(zunserver_new(), nullptr);   // one server per process
+}
+
+// While tracing is on, each step is a line on standard output stamped with
+// the time of day; off, nothing is written.
+TEST_F(Server, TracingWritesEachStepStampedAndNothingOtherwise)
+{
+    gensym("traced_thing")->s_thing = static_cast<t_object *>(thing_new());
+    for (long on : {1, 0}) {
+        zunremote_settrace(on);
+        std::string out;
+        {
+            StdoutCapture capture;
+            EXPECT_EQ(ask("object_get", "traced_thing").name, "object_get_response");
+            out = capture.text();
+        }
+        zunremote_settrace(0);
+        if (!on) {
+            EXPECT_EQ(out, "");
+            continue;
+        }
+        EXPECT_EQ(out.rfind("ZUN (", 0), 0u) << out;
+        for (const char *step : {"tcpconnection_listenthread: accepted", "zunserver_handleconnection in",
+                                 "zunserver_serviceconnections: fromread=false entercount=1"})
+            EXPECT_NE(out.find(step), std::string::npos) << step << "\n" << out;
+    }
+    object_free(gensym("traced_thing")->s_thing);
+    gensym("traced_thing")->s_thing = nullptr;
 }
 
 TEST_F(Server, TwoLookUpsGiveTwoIdsAndFreeingAFoundObjectLeavesItAlive)

@@ -66,34 +66,49 @@ void unlink_siblings(t_xmltree_node *child)
     child->parentnode = nullptr;
 }
 
-// Detaches every descendant of x, then frees them one by one: no node is
-// freed while it still holds children, so no free recurses.
+// The child list of a node whose children are gone (its items freed).
+void drop_child_list(t_xmltree_node *x)
+{
+    if (x->childnodes)
+        linklist_chuck(x->childnodes);
+    x->childnodes = nullptr;
+    x->firstchild = x->lastchild = nullptr;
+}
+
+// Frees every descendant of x, each once it holds no children of its own,
+// so no free recurses; only the path down from x is kept. The walk follows
+// the sibling links, which mirror the child lists, from the last node in
+// document order to the first: the memory goes back in the reverse of the
+// order a parse took it, so the next tree built takes it again in address
+// order rather than scattered, which is most of the cost of a large tree.
 void free_descendants(t_xmltree_node *x)
 {
-    // Most nodes of a tree are leaves: they need no walk.
-    if (!x->firstchild) {
-        if (x->childnodes)
-            linklist_chuck(x->childnodes);
-        x->childnodes = nullptr;
-        x->lastchild = nullptr;
+    if (!x->lastchild) {
+        drop_child_list(x);
         return;
     }
-    std::vector<t_xmltree_node *> all, pending{x};
-    while (!pending.empty()) {
-        t_xmltree_node *n = pending.back();
-        pending.pop_back();
-        // The sibling links mirror the child list, and cost no copy of it.
-        for (t_xmltree_node *c = n->firstchild; c; c = c->nextsibling) {
-            all.push_back(c);
-            pending.push_back(c);
+    std::vector<t_xmltree_node *> above{x};   // the ancestors of n, x first
+    t_xmltree_node *n = x->lastchild;
+    while (n) {
+        if (n->lastchild) {
+            above.push_back(n);
+            n = n->lastchild;
+            continue;
         }
-        if (n->childnodes)
-            linklist_chuck(n->childnodes);
-        n->childnodes = nullptr;
-        n->firstchild = n->lastchild = nullptr;
-    }
-    for (t_xmltree_node *n : all)
+        t_xmltree_node *prev = n->previoussibling;
+        t_xmltree_node *parent = above.back();
+        parent->lastchild = prev;
+        drop_child_list(n);
         object_free(n);
+        if (prev) {
+            prev->nextsibling = nullptr;
+            n = prev;
+            continue;
+        }
+        drop_child_list(parent);
+        above.pop_back();
+        n = above.empty() ? nullptr : parent;
+    }
 }
 
 } // namespace

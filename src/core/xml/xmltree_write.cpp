@@ -1,10 +1,11 @@
 // Writing a document as indented XML text (one tab per depth, one line per
 // node or text line), printing a tree to the console, and the entity
 // conversions. The text is composed whole in memory, in UTF-8, and then
-// encoded: characters the encoding cannot hold become character
-// references, characters XML cannot carry are left out (and the write says
-// so). Comments and CDATA are kept well-formed. The file is replaced whole,
-// so a failed write leaves the old file. Trees are walked without recursion.
+// converted to the document's encoding: characters the encoding cannot
+// hold become character references first, characters XML cannot carry are
+// left out (and the write says so). Comments and CDATA are kept
+// well-formed. The file is replaced whole, so a failed write leaves the old
+// file. Trees are walked without recursion.
 #include "core/xml/xmltree_io.h"
 #include "core/xml/xmltree_internal.h"
 
@@ -19,6 +20,8 @@
 #include "core/files/paths/path_file.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 
 namespace {
@@ -306,49 +309,74 @@ struct Composer {
     }
 };
 
-void put_utf16(std::string &out, long cp)
-{
-    auto unit = [&out](unsigned u) {
-        out += (char)(u & 0xFF);
-        out += (char)(u >> 8);
-    };
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        unit(0xD800 + (unsigned)(cp >> 10));
-        unit(0xDC00 + (unsigned)(cp & 0x3FF));
-    } else {
-        unit((unsigned)cp);
-    }
-}
-
-// The composed UTF-8 text in the encoding; *dropped counts the characters
-// left out. A character that the encoding cannot hold becomes a reference.
-std::string encode(const std::string &text, t_symbol *encoding, long *dropped, bool whole_file)
+// The composed UTF-8 text with every character the encoding cannot hold as
+// a reference and those XML cannot carry left out (*dropped counts them),
+// so that its conversion cannot fail on a character.
+std::string encodable(const std::string &text, t_symbol *encoding, long *dropped)
 {
     long limit = encoding_limit(encoding);
-    bool utf16 = encoding == xmltree_symbols().utf16;
     std::string out;
-    if (utf16 && whole_file)
-        out += "\xFF\xFE";   // one byte-order mark, at the start of the file
-    const auto *p = (const unsigned char *)text.data(), *end = p + text.size();
-    while (p < end) {
-        size_t n;
-        long cp = decode(p, end, n);
-        if (cp < 0 || !xml_char(cp)) {
+    each_char(text, [&](long cp, const char *p, size_t n) {
+        if (cp < 0 || !xml_char(cp))
             ++*dropped;
-        } else if (utf16) {
-            put_utf16(out, cp);
-        } else if (cp > limit) {
+        else if (cp > limit)
             out += "&#" + std::to_string(cp) + ";";
-        } else if (limit == 0x10FFFF) {
-            out.append((const char *)p, n);
-        } else {
-            out += (char)cp;
-        }
-        p += n;
-    }
+        else
+            out.append(p, n);
+    });
     return out;
 }
+
+// The document's converter from UTF-8 to its encoding, made for one write
+// and freed after it; none for UTF-8.
+class Encoder {
+public:
+    Encoder(t_xmltree_document *doc, t_symbol *encoding) : doc_(doc), encoding_(encoding)
+    {
+        const XmltreeSymbols &s = xmltree_symbols();
+        if (encoding == s.utf8)
+            return;
+        made_ = (t_object *)object_new(gensym("nobox"), gensym("charset_converter"), s.utf8, encoding);
+        if (doc_ && !doc_->converter)
+            doc_->converter = made_;
+        else
+            doc_ = nullptr;
+    }
+    ~Encoder()
+    {
+        if (doc_)
+            doc_->converter = nullptr;
+        if (made_)
+            object_free(made_);
+    }
+    Encoder(const Encoder &) = delete;
+    Encoder &operator=(const Encoder &) = delete;
+
+    // The text in the encoding; a "utf-16" file begins with one byte-order
+    // mark. False when the conversion fails.
+    bool convert(const std::string &utf8, bool whole_file, std::string &out) const
+    {
+        if (encoding_ == xmltree_symbols().utf8) {
+            out = utf8;
+            return true;
+        }
+        char *bytes = nullptr;
+        long length = 0;
+        if (!made_ || (long)(intptr_t)object_method(made_, gensym("convert"), utf8.data(), (long)utf8.size(),
+                                                   &bytes, &length) != 0)
+            return false;
+        // The converter writes "utf-16" big-endian.
+        out = whole_file && encoding_ == xmltree_symbols().utf16 ? "\xFE\xFF" : "";
+        out.append(bytes ? bytes : "", (size_t)length);
+        sysmem_freeptr(bytes);
+        return true;
+    }
+
+private:
+    t_xmltree_document *doc_;
+    t_symbol *encoding_;
+    t_object *made_ = nullptr;
+};
 
 std::string compose_document(t_xmltree_document *x, Composer &c)
 {
@@ -404,7 +432,12 @@ long xmltree_document_write(t_xmltree_document *x, t_symbol *s, long ac, t_atom 
         return 0;
     }
     long dropped = c.dropped;
-    std::string bytes = encode(c.out, x->encoding, &dropped, true);
+    std::string bytes;
+    if (!Encoder(x, x->encoding).convert(encodable(c.out, x->encoding, &dropped), true, bytes)) {
+        zun::error("xmltree_document_write: the text could not be converted to %s, so %s was not written",
+                   x->encoding->s_name, name);
+        return 0;
+    }
     if (path_writefile(name, path, bytes.data(), (long)bytes.size(), k_text_type) != 0) {
         zun::error("xmltree_document_write: could not open file %s", name);
         return 0;
@@ -425,7 +458,9 @@ long xmltree_node_write(t_xmltree_node *x, t_filehandle f, long depth)
     c.limit = encoding_limit(encoding);
     c.node(x, depth);
     long dropped = c.dropped;
-    std::string bytes = encode(c.out, encoding, &dropped, false);
+    std::string bytes;
+    if (!Encoder(x->ownerdocument, encoding).convert(encodable(c.out, encoding, &dropped), false, bytes))
+        return -1;
     long count = (long)bytes.size();
     return sysfile_write(f, &count, bytes.data()) == 0 && count == (long)bytes.size() ? 0 : -1;
 }

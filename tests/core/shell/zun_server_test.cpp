@@ -9,6 +9,8 @@
 #include "core/shell/zun.h"
 
 #include <string>
+#include "console_capture.h"
+#include "zunremote/remoteobject.h"
 #include "zunremote/zunserver.h"
 #include "zunremote/zunserver_runtime.h"
 
@@ -44,6 +46,22 @@ TEST(ZunServer, StartsOneServerAndStopsIt)
     }
     send_zun("startzunserver");   // without an argument: nothing
     EXPECT_EQ(zunserver_getinstance(), nullptr);
+}
+
+TEST(ZunServer, DebugipcSwitchesTheRemoteTrace)
+{
+    for (long on : {1, 0}) {
+        t_atom a;
+        atom_setlong(&a, on);
+        send_zun("debugipc", &a, 1);
+        StdoutCapture out;
+        EXPECT_EQ(remote_object_get("nobody_listens_here", gensym("x"), 0, nullptr), nullptr);
+        if (on) {
+            EXPECT_NE(out.text().find("tcpconnection_connect: nobody_listens_here failed"), std::string::npos);
+        } else {
+            EXPECT_EQ(out.text(), "");
+        }
+    }
 }
 
 TEST(ZunServer, TheCommandLineStartsTheServerOnDemand)

@@ -13,6 +13,8 @@
 #include "../../support/seam_scope.h"
 #include "../../support/test_folder.h"
 #include "core/files/io/filedialog_seam.h"
+#include "core/files/io/sysfile.h"
+#include "core/files/paths/path_file.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
@@ -72,6 +74,31 @@ TEST_F(XmltreeIo, WritesTheLayoutByteForByte)
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n"
               "<a b=\"x&amp;y\">\n\tone\n\ttwo  \n</a>\n",
               write(doc));
+
+    // One instruction after the declaration; a "?>" in its data would end it early.
+    xmltree_document_createprocessinginstruction(doc, gensym("style"), gensym("href=\"a.css\" x?>y"));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n"
+              "<?style href=\"a.css\" x? >y?>\n\n"
+              "<a b=\"x&amp;y\">\n\tone\n\ttwo  \n</a>\n",
+              write(doc));
+}
+
+// Start tags and attribute values far beyond the sizes the layout names
+// (8,096 and 8,095 bytes) are written whole, not cut.
+TEST_F(XmltreeIo, LongStartTagsAndValuesAreWrittenWhole)
+{
+    t_xmltree_element *e = xmltree_document_createelement(doc, gensym("e"));
+    xmltree_node_appendchild(&doc->node, &e->node);
+    std::string value(20000, 'v');
+    for (const char *name : {"a", "b", "c"})
+        xmltree_element_setattribute_sym(e, gensym(name), gensym((name + value).c_str()));
+    std::string out = write(doc);
+    EXPECT_EQ("<e a=\"a" + value + "\" b=\"b" + value + "\" c=\"c" + value + "\" />\n", out);
+    t_xmltree_document *back = xmltree_document_new();
+    ASSERT_EQ(0, read_buffer(back, out));
+    EXPECT_EQ(gensym(("c" + value).c_str()),
+              xmltree_element_getattribute_sym((t_xmltree_element *)top(back), gensym("c")));
+    object_free(back);
 }
 
 TEST_F(XmltreeIo, ReadsCdataBetweenTextRunsAsThreeChildren)
@@ -134,6 +161,20 @@ TEST_F(XmltreeIo, ReadBufferAppendsAndReadReplaces)
     EXPECT_EQ(gensym("three"), top(doc)->name);
 }
 
+// A file's bytes reach the parser unchanged: in UTF-16, bytes that look like
+// line breaks belong to characters (U+010D, U+0A0D), and the parser itself
+// turns the real line break into a line feed.
+TEST_F(XmltreeIo, AUtf16FileIsReadWithItsCharactersWhole)
+{
+    std::string path = root + "/utf16.xml";
+    const char units[] = "\xFF\xFE<\0e\0>\0\x0D\x01\x0D\x0A\r\0\n\0x\0<\0/\0e\0>\0";
+    std::ofstream(path, std::ios::binary).write(units, sizeof units - 1);
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    ASSERT_EQ(0, xmltree_document_read(doc, nullptr, 1, &a));
+    EXPECT_EQ("\xC4\x8D\xE0\xA8\x8D\nx", data(top(doc)->firstchild));
+}
+
 TEST_F(XmltreeIo, ParseErrorNamesTheLineAndAnExcerpt)
 {
     ConsoleCapture console;
@@ -162,7 +203,7 @@ TEST_F(XmltreeIo, EachEncodingRoundTripsNonAsciiText)
         xmltree_document_createheader(d, gensym(enc));
         std::string bytes = write(d, (std::string(enc) + ".xml").c_str());
         if (std::string(enc) == "utf-16") {
-            EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+            EXPECT_EQ("\xFE\xFF", bytes.substr(0, 2));   // one byte-order mark, big-endian
         }
         t_xmltree_document *back = xmltree_document_new();
         ASSERT_EQ(0, read_buffer(back, bytes)) << enc;
@@ -175,6 +216,36 @@ TEST_F(XmltreeIo, EachEncodingRoundTripsNonAsciiText)
         EXPECT_EQ("\n\tcaf\xC3\xA9 \xE2\x82\xAC\n", data(top(back)->nextsibling->firstchild)) << enc;
         object_free(back);
         object_free(d);
+    }
+}
+
+// A node written into a file its caller opened is in its document's
+// encoding at the given depth, without a byte-order mark, and the
+// document's converter lives only for the write.
+TEST_F(XmltreeIo, ANodeWrittenToAnOpenFileTakesItsDocumentsEncoding)
+{
+    struct Case {
+        const char *encoding;
+        std::string bytes;
+    } cases[] = {
+        {"utf-8", "\t<e a=\"\xC3\xA9\" />\n"},
+        {"iso-8859-1", "\t<e a=\"\xE9\" />\n"},
+        {"us-ascii", "\t<e a=\"&#233;\" />\n"},
+        {"utf-16", std::string("\0\t\0<\0e\0 \0a\0=\0\"\0\xE9\0\"\0 \0/\0>\0\n", 26)},
+    };
+    ASSERT_EQ(0, read_buffer(doc, "<e a=\"\xC3\xA9\"/>"));
+    for (const Case &c : cases) {
+        xmltree_document_createheader(doc, gensym(c.encoding));
+        std::string name = std::string(c.encoding) + "-node.xml";
+        t_filehandle fh = nullptr;
+        ASSERT_EQ(0, path_createsysfile(name.c_str(), rootid, 0x54455854, &fh));
+        EXPECT_EQ(0, xmltree_node_write(top(doc), fh, 1)) << c.encoding;
+        sysfile_close(fh);
+        EXPECT_EQ(nullptr, doc->converter);
+        std::ifstream in(root + "/" + name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(c.bytes, bytes.str()) << c.encoding;
     }
 }
 

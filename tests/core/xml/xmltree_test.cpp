@@ -78,13 +78,21 @@ TEST_F(Xmltree, SiblingsLinkBothWaysAndRemovalRelinksAndFreesTheSubtree)
     t_xmltree_node *c = child(root, "c");
     EXPECT_EQ(b, a->nextsibling);
     EXPECT_EQ(a, b->previoussibling);
+    // A subtree of several levels and siblings, with attributes and text.
     t_xmltree_node *grandchild = child(b, "g");
+    t_xmltree_node *inner[] = {grandchild, child(grandchild, "gg1"), child(grandchild, "gg2"), child(b, "g2"),
+                               &xmltree_document_createtextnode(doc, "t")->node};
+    xmltree_node_appendchild(inner[3], inner[4]);
     xmltree_element_setattribute_long((t_xmltree_element *)b, gensym("n"), 1);
+    xmltree_element_setattribute_long((t_xmltree_element *)inner[1], gensym("m"), 2);
+    t_xmltree_attribute *attr = xmltree_element_getattributenode((t_xmltree_element *)inner[1], gensym("m"));
     xmltree_node_removechild(root, b);
     EXPECT_EQ(c, a->nextsibling);
     EXPECT_EQ(a, c->previoussibling);
     EXPECT_FALSE(object_isalive(b));
-    EXPECT_FALSE(object_isalive(grandchild));
+    for (t_xmltree_node *n : inner)
+        EXPECT_FALSE(object_isalive(n)) << n;
+    EXPECT_FALSE(object_isalive(attr));
     EXPECT_EQ(2, linklist_getsize(root->childnodes));
 }
 

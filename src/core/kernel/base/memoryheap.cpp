@@ -18,6 +18,7 @@
 
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/base/arenamap_internal.h"
+#include "core/kernel/base/freestack_internal.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/memoryheap_internal.h"
 #include "core/kernel/base/post.h"
@@ -27,6 +28,8 @@
 
 namespace {
 struct HeapCache;
+// A class's shared free blocks; see batched below.
+using FreeBlocks = freestack::Stack<void, 0>;
 }
 
 struct _memoryheap {
@@ -35,7 +38,7 @@ struct _memoryheap {
     char *mh_end;          // end of the current arena
     char *mh_lowmark;      // 1,024 bytes before the end of the current arena
     char *mh_spare;        // the next arena, prepared ahead of need, or null
-    void **mh_freelists;   // one head per size class; a free block's first word links on
+    FreeBlocks *mh_freelists;   // one list per size class; a free block's first word links on
     long mh_arenasize;
     long mh_granularity;
     long mh_classes;
@@ -206,18 +209,34 @@ char *carve(t_memoryheap *x, long padded, HeapNotes &notes)
     return block;
 }
 
+// The classes that threads keep lists of and whose blocks have room for
+// two words trade them in batches (half a thread's share), kept whole on
+// the shared list: a thread takes a batch without reading the blocks in it,
+// whose memory may have left the caches long ago. Other classes keep a
+// plain chain.
+bool batched(const t_memoryheap *x, long cls)
+{
+    return cls < x->mh_kept && cls * x->mh_granularity >= (long)(2 * sizeof(void *));
+}
+
 void *pop(t_memoryheap *x, long cls)
 {
-    void *block = x->mh_freelists[cls];
+    FreeBlocks &f = x->mh_freelists[cls];
+    if (batched(x, cls))
+        return f.pop();
+    void *block = f.top;
     if (block)
-        x->mh_freelists[cls] = *static_cast<void **>(block);
+        f.top = FreeBlocks::next(block);
     return block;
 }
 
 void push(t_memoryheap *x, void *block, long cls)
 {
-    *static_cast<void **>(block) = x->mh_freelists[cls];
-    x->mh_freelists[cls] = block;
+    FreeBlocks &f = x->mh_freelists[cls];
+    if (batched(x, cls))
+        return f.push(block);
+    FreeBlocks::set_next(block, f.top);
+    f.top = block;
 }
 
 // Lock held. The record goes too: x must not be used afterwards. Lists that
@@ -231,7 +250,7 @@ void dispose_locked(t_memoryheap *x)
     }
     for (void *b : x->mh_large)
         std::free(b);
-    std::free(x->mh_freelists);
+    delete[] x->mh_freelists;
     s_heaps[x->mh_mark & ~k_mark_headered].store(nullptr, std::memory_order_release);
 }
 
@@ -384,7 +403,7 @@ t_memoryheap *heap_make(long arenasize, long granularity, long classes, long shi
     std::unique_ptr<t_memoryheap> x(new (std::nothrow) t_memoryheap{});
     if (!x)
         return nullptr;
-    x->mh_freelists = static_cast<void **>(std::calloc((size_t)classes, sizeof(void *)));
+    x->mh_freelists = new (std::nothrow) FreeBlocks[(size_t)classes]();
     x->mh_arenasize = arenasize;
     x->mh_granularity = granularity;
     x->mh_classes = classes;
@@ -398,7 +417,7 @@ t_memoryheap *heap_make(long arenasize, long granularity, long classes, long shi
         x->mh_keep_limit[cls] = (uint8_t)std::clamp(2048 / (cls * granularity + 1), 2L, 32L);
     x->mh_first = x->mh_freelists ? arena_new(x.get()) : nullptr;
     if (!x->mh_first) {
-        std::free(x->mh_freelists);
+        delete[] x->mh_freelists;
         return nullptr;
     }
     arena_use(x.get(), x->mh_first);
@@ -530,12 +549,20 @@ HeapCache *cache_of(t_memoryheap *x)
     {
         LockoutGuard lockout;
         std::lock_guard<std::mutex> lock(g_memheap_critical);
-        block = static_cast<char *>(pop(x, cls));
-        if (!block) {
+        long share = kept_limit(x, cls) / 2;
+        if (batched(x, cls) && (block = static_cast<char *>(x->mh_freelists[cls].pop_batch()))) {
+            void *next = FreeBlocks::next(block);
+            if (next)
+                __builtin_prefetch(next, 1);
+            c->lists[cls] = next;
+            c->counts[cls] = (uint16_t)(share - 1);
+            owner_add(c->kept, (share - 1) * padded);
+            x->mh_live += share - 1;
+        } else if (!(block = static_cast<char *>(pop(x, cls)))) {
             block = carve(x, padded, notes);
         } else {
             long more = 0;
-            for (long n = kept_limit(x, cls) / 2; more < n; more++) {
+            for (long n = share; more < n; more++) {
                 void *b = pop(x, cls);
                 if (!b)
                     break;
@@ -558,7 +585,11 @@ char *cache_take(t_memoryheap *x, HeapCache *c, long padded)
     long cls = padded >> x->mh_shift;
     auto *block = static_cast<char *>(c->lists[cls]);
     if (block) {
-        c->lists[cls] = *reinterpret_cast<void **>(block);
+        void *next = FreeBlocks::next(block);
+        // The next block's memory is on its way while the caller works.
+        if (next)
+            __builtin_prefetch(next, 1);
+        c->lists[cls] = next;
         c->counts[cls]--;
         owner_add(c->kept, -padded);
     } else if (!(block = cache_refill(x, c, cls, padded))) {
@@ -568,16 +599,28 @@ char *cache_take(t_memoryheap *x, HeapCache *c, long padded)
     return block;
 }
 
-// The thread keeps more than its share of a class: half goes back.
+// The thread keeps more than its share of a class: about half goes back,
+// its latest blocks, still in the caches.
 [[gnu::noinline]] void cache_spill(t_memoryheap *x, HeapCache *c, long cls, long padded)
 {
-    long give = c->counts[cls] / 2;
+    bool batch = batched(x, cls);
+    long give = batch ? kept_limit(x, cls) / 2 : c->counts[cls] / 2;
     LockoutGuard lockout;
     std::lock_guard<std::mutex> lock(g_memheap_critical);
-    for (long n = 0; n < give; n++) {
-        void *b = c->lists[cls];
-        c->lists[cls] = *static_cast<void **>(b);
-        push(x, b, cls);
+    if (batch) {
+        void *first = c->lists[cls];
+        void *last = first;
+        for (long n = 1; n < give; n++)
+            last = FreeBlocks::next(last);
+        c->lists[cls] = FreeBlocks::next(last);
+        FreeBlocks::set_next(last, nullptr);
+        x->mh_freelists[cls].push_batch(first);
+    } else {
+        for (long n = 0; n < give; n++) {
+            void *b = c->lists[cls];
+            c->lists[cls] = FreeBlocks::next(b);
+            push(x, b, cls);
+        }
     }
     c->counts[cls] = (uint16_t)(c->counts[cls] - give);
     owner_add(c->kept, -give * padded);
@@ -651,9 +694,14 @@ long memoryheap_total(t_memoryheap *x)
         return 0;
     std::lock_guard<std::mutex> lock(g_memheap_critical);
     long total = 0;
-    for (long cls = 0; cls < x->mh_classes; cls++)
-        for (void *b = x->mh_freelists[cls]; b; b = *static_cast<void **>(b))
-            total += cls * x->mh_granularity;
+    for (long cls = 0; cls < x->mh_classes; cls++) {
+        auto count = [&](void *) { total += cls * x->mh_granularity; };
+        if (batched(x, cls))
+            x->mh_freelists[cls].each(count);
+        else
+            for (void *b = x->mh_freelists[cls].top; b; b = FreeBlocks::next(b))
+                count(b);
+    }
     for (HeapCache *c = x->mh_caches; c; c = c->next)
         total += c->kept.load(std::memory_order_relaxed);
     return total;

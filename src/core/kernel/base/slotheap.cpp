@@ -13,6 +13,7 @@
 #include <new>
 
 #include "core/kernel/base/arenamap_internal.h"
+#include "core/kernel/base/freestack_internal.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -89,10 +90,20 @@ constexpr std::array<uint16_t, k_classes> k_keep_limit = [] {
     return limits;
 }();
 
-// The shared free slots of one class and the slab being cut for it.
+// How many slots a thread trades with the depot at once.
+constexpr std::array<uint16_t, k_classes> k_batch = [] {
+    std::array<uint16_t, k_classes> sizes{};
+    for (size_t cls = 0; cls < k_classes; cls++)
+        sizes[cls] = (uint16_t)(k_keep_limit[cls] / 2);
+    return sizes;
+}();
+
+// The shared free slots of one class, in batches (the smallest slot's
+// memory holds the two words a batch needs), and the slab being cut for it.
+using FreeSlots = freestack::Stack<Slot, sizeof(Slot)>;
 struct Depot {
     std::mutex lock;
-    Slot *free = nullptr;
+    FreeSlots free;
     Slab *slab = nullptr;
 };
 Depot s_depots[k_classes];
@@ -133,13 +144,20 @@ Slot *slot_at(Slab *slab, uint32_t i)
     return reinterpret_cast<Slot *>(reinterpret_cast<char *>(slab) + k_slab_head + (size_t)i * slab->slot_size);
 }
 
-// Puts a chain of slots, first to last, on the depot's list.
+// Puts a chain of slots, first to last, on the depot.
 void depot_put(size_t cls, Slot *first, Slot *last)
 {
     Depot &d = s_depots[cls];
     std::lock_guard<std::mutex> guard(d.lock);
-    link(last, d.free);
-    d.free = first;
+    d.free.push_chain(first, last);
+}
+
+// Puts a whole batch, a chain ended by null, on the depot.
+void depot_put_batch(size_t cls, Slot *first)
+{
+    Depot &d = s_depots[cls];
+    std::lock_guard<std::mutex> guard(d.lock);
+    d.free.push_batch(first);
 }
 
 void cache_close(ThreadCache &tc)
@@ -209,21 +227,29 @@ Slot *carve(Depot &d, size_t cls)
 }
 
 // Takes up to want slots from the depot (free ones first, then new ones)
-// as a chain; returns how many.
+// as a chain ended by null, a whole batch at once when one is on top;
+// returns how many.
 uint32_t depot_take(size_t cls, uint32_t want, Slot **chain)
 {
     Depot &d = s_depots[cls];
     std::lock_guard<std::mutex> guard(d.lock);
+    if (want == k_batch[cls]) {
+        if ((*chain = d.free.pop_batch()))
+            return want;
+    }
     uint32_t n = 0;
     Slot *head = nullptr;
+    Slot *tail = nullptr;
     while (n < want) {
-        Slot *s = d.free;
-        if (s)
-            d.free = next_of(s);
-        else if (!(s = carve(d, cls)))
+        Slot *s = d.free.pop();
+        if (!s && !(s = carve(d, cls)))
             break;
-        link(s, head);
-        head = s;
+        link(s, nullptr);
+        if (tail)
+            link(tail, s);
+        else
+            head = s;
+        tail = s;
         n++;
     }
     *chain = head;
@@ -237,24 +263,29 @@ uint32_t depot_take(size_t cls, uint32_t want, Slot **chain)
     if (!tc.owned && !tc.closed)
         cache_own(tc);
     Slot *chain = nullptr;
-    uint32_t n = depot_take(cls, tc.closed ? 1 : k_keep_limit[cls] / 2, &chain);
+    uint32_t n = depot_take(cls, tc.closed ? 1 : k_batch[cls], &chain);
     if (!n)
         return nullptr;
-    tc.lists[cls] = {next_of(chain), n - 1};
+    Slot *next = next_of(chain);
+    if (next)
+        __builtin_prefetch(next, 1);
+    tc.lists[cls] = {next, n - 1};
     return chain;
 }
 
-// The thread keeps more than its share: half goes back to the depot.
+// The thread keeps more than its share: a batch of about half, its latest
+// slots, still in the caches, goes back to the depot.
 [[gnu::noinline]] void spill(ClassCache &l, size_t cls)
 {
-    uint32_t give = l.count / 2;
+    uint32_t give = k_batch[cls];
     Slot *first = l.head;
     Slot *last = first;
     for (uint32_t i = 1; i < give; i++)
         last = next_of(last);
     l.head = next_of(last);
     l.count -= give;
-    depot_put(cls, first, last);
+    link(last, nullptr);
+    depot_put_batch(cls, first);
 }
 
 } // namespace
@@ -268,7 +299,11 @@ void *slotheap_alloc(size_t size)
     ClassCache &l = tc.lists[cls];
     Slot *s = l.head;
     if (s) {
-        l.head = next_of(s);
+        Slot *next = next_of(s);
+        // The next slot's memory is on its way while the caller works.
+        if (next)
+            __builtin_prefetch(next, 1);
+        l.head = next;
         l.count--;
     } else if (!(s = refill(tc, cls))) {
         return nullptr;

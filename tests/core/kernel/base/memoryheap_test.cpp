@@ -366,6 +366,86 @@ TEST_F(OwnHeap, BlocksKeptByAThreadAreCountedAndComeBackWhenItEnds)
     }
 }
 
+// Blocks a thread gives back beyond its share go to the shared lists, in
+// whole batches where a block has room for two links: they are counted free
+// at once, reach another thread while the first still runs (none is carved
+// anew while they wait), and a second free of one is still refused.
+TEST_F(Heaps, BlocksGivenBackBeyondAThreadsShareReachOtherThreads)
+{
+    t_memoryheap *words = memoryheap_new(32768, 8, 64, 3);   // 8-byte blocks: one link only
+    ASSERT_NE(words, nullptr);
+    struct Case {
+        t_memoryheap *heap;
+        short size;
+        long padded;
+    } cases[] = {
+        {getbytes_heap(), 1, 24},
+        {getbytes_heap(), 40, 56},
+        {getbytes_heap(), 500, 520},
+        {words, 8, 8},
+    };
+    for (const Case &c : cases) {
+        bool headered = c.heap == getbytes_heap();
+        auto take = [&] { return headered ? getbytes(c.size) : memoryheap_getbytes(c.heap, c.size); };
+        auto give = [&](char *p) { headered ? freebytes(p, c.size) : memoryheap_freebytes(c.heap, p, c.size); };
+        constexpr int k_count = 1000;
+        std::set<char *> theirs;
+        std::mutex m;
+        std::condition_variable cv;
+        bool freed = false, may_end = false;
+        long held_total = 0, freed_total = 0;
+        std::thread giver([&] {
+            std::vector<char *> held;
+            for (int i = 0; i < k_count; i++)
+                held.push_back(take());
+            theirs.insert(held.begin(), held.end());
+            held_total = memoryheap_total(c.heap);
+            for (char *p : held)
+                give(p);
+            freed_total = memoryheap_total(c.heap);
+            std::unique_lock<std::mutex> lock(m);
+            freed = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return may_end; });
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return freed; });
+        }
+        EXPECT_EQ(freed_total - held_total, k_count * c.padded) << c.size;
+        size_t reused = 0;
+        std::vector<char *> mine;
+        std::thread([&] {
+            for (int i = 0; i < k_count; i++) {
+                char *p = take();
+                ASSERT_NE(p, nullptr);
+                std::memset(p, 0x5A, (size_t)c.size);
+                reused += theirs.count(p);
+                mine.push_back(p);
+            }
+            if (headered) {
+                StdoutCapture out;
+                give(mine.back());
+                give(mine.back());
+                mine.pop_back();
+                EXPECT_EQ(out.occurrences("bad ptr"), 1u) << c.size;
+            }
+            for (char *p : mine)
+                give(p);
+        }).join();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            may_end = true;
+        }
+        cv.notify_all();
+        giver.join();
+        // The giver keeps at most its share (32 blocks) for itself.
+        EXPECT_GE(reused, (size_t)k_count - 32) << c.size;
+        EXPECT_EQ(std::set<char *>(mine.begin(), mine.end()).size(), mine.size()) << c.size;
+    }
+    memoryheap_dispose(words);
+}
+
 TEST_F(OwnHeap, FreebytesRefusesBlocksOfOtherHeaps)
 {
     t_memoryheap *other = memoryheap_new(32768, 16, 64, 4);

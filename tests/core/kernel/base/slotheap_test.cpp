@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -135,6 +137,59 @@ TEST(SlotHeap, SlotsOfAThreadThatEndsAreUsedAgain)
     for (void *p : next) {
         EXPECT_EQ(theirs.count(p), 1u);
         slotheap_free(p);
+    }
+}
+
+// Slots a thread gives back beyond its share reach another thread while the
+// first still runs, whole batches of them, in every size class (the
+// smallest slots too, whose two free words carry a batch); none is cut anew
+// while they wait, and each comes out alive and writable.
+TEST(SlotHeap, SlotsGivenBackReachOtherThreadsWhileTheirThreadRuns)
+{
+    for (size_t size : {8, 40, 200, 3000}) {
+        constexpr int k_count = 2000;
+        std::set<void *> theirs;
+        std::mutex m;
+        std::condition_variable cv;
+        bool freed = false, may_end = false;
+        std::thread giver([&] {
+            std::vector<void *> held;
+            for (int i = 0; i < k_count; i++)
+                held.push_back(slotheap_alloc(size));
+            theirs.insert(held.begin(), held.end());
+            for (void *p : held)
+                slotheap_free(p);
+            std::unique_lock<std::mutex> lock(m);
+            freed = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return may_end; });
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return freed; });
+        }
+        size_t reused = 0;
+        std::vector<void *> mine;
+        std::thread([&] {
+            for (int i = 0; i < k_count; i++) {
+                void *p = slotheap_alloc(size);
+                ASSERT_NE(serial_of(p), 0u);
+                memset(p, 0x5A, size);
+                reused += theirs.count(p);
+                mine.push_back(p);
+            }
+            for (void *p : mine)
+                slotheap_free(p);
+        }).join();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            may_end = true;
+        }
+        cv.notify_all();
+        giver.join();
+        // The giver keeps at most its share (256 slots) for itself.
+        EXPECT_GE(reused, (size_t)k_count - 256) << size;
+        EXPECT_EQ(std::set<void *>(mine.begin(), mine.end()).size(), mine.size()) << size;
     }
 }
 
