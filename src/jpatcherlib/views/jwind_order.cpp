@@ -2,8 +2,9 @@
 // stacking list (_NET_CLIENT_LIST_STACKING on the root window) when one
 // runs, the toolkit's desktop order without one; bringing a window to the
 // front, putting one behind another, and the plain functions over all
-// top-level windows. The X library is opened on first use, only with a
-// display.
+// top-level windows; the windows' names for the window manager, and the
+// toolkit's X events already read. The X library is opened on first use,
+// only with a display.
 #include "jpatcherlib/views/jwind_internal.h"
 
 #include <X11/Xatom.h>
