@@ -6,7 +6,7 @@
 //
 //     OffscreenView view(patcher, 1920, 1080);
 //     view.set_zoom(1.5);
-//     view.component().paintEntireComponent(g, false);
+//     juce::Image image = view.render(400, 300);
 #pragma once
 
 #include "core/kernel/messages/atom.h"
@@ -47,6 +47,15 @@ public:
     PatcherComponent &component() const { return *m_view->component; }
     // Zooms as a plug-in does, through the view's attribute.
     void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
+    // The component's top-left width x height pixels painted over white.
+    juce::Image render(int width, int height) const
+    {
+        juce::Image image(juce::Image::ARGB, width, height, true);
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        m_view->component->paintEntireComponent(g, false);
+        return image;
+    }
 
 private:
     static void holder_class()
