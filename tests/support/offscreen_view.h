@@ -9,6 +9,7 @@
 //     juce::Image image = view.render(400, 300);
 #pragma once
 
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
@@ -47,12 +48,22 @@ public:
     PatcherComponent &component() const { return *m_view->component; }
     // Zooms as a plug-in does, through the view's attribute.
     void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
-    // The component's top-left width x height pixels painted over white.
-    juce::Image render(int width, int height) const
+    // The lock and presentation flags as their switches will set them; the
+    // grid and the least span through the view's attributes.
+    void set_locked(bool on) { m_view->locked = on; }
+    void set_presentation(bool on) { m_view->presentation = on; }
+    void set_grid(bool on) { object_attr_setlong((t_object *)m_view, gensym("grid"), on); }
+    void set_minimumviewspan(double x, double y, double w, double h)
+    {
+        const double span[4] = {x, y, w, h};
+        object_attr_setdouble_array((t_object *)m_view, gensym("minimumviewspan"), 4, span);
+    }
+    // The component's top-left width x height pixels painted over the colour.
+    juce::Image render(int width, int height, juce::Colour under = juce::Colours::white) const
     {
         juce::Image image(juce::Image::ARGB, width, height, true);
         juce::Graphics g(image);
-        g.fillAll(juce::Colours::white);
+        g.fillAll(under);
         m_view->component->paintEntireComponent(g, false);
         return image;
     }
