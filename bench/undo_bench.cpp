@@ -1,15 +1,23 @@
-// The edit controller at scale: moving 1,000 boxes in one transaction, undoing
-// and redoing that step, and pasting 1,000 boxes through the controller
-// against the patcher's own paste of the same dictionary (timed in the same
-// run). Aims: each under 20 ms, under 1 KB of undo data per box, the
-// controller's paste within 1.5 times the patcher's. Instruction counts, which
-// do not wobble with the machine, come from callgrind:
+// The edit controller at scale: moving 1,000 boxes in one transaction,
+// undoing that step and redoing it, and pasting 1,000 boxes through the
+// controller beside the patcher's own paste and its own build of the same
+// boxes from their dictionary (timed in the same run). Aims: each under
+// 20 ms, under 1 KB of undo data per box, the controller's paste within 1.5
+// times the patcher's build. The undo data is counted twice: the resident
+// bytes that twenty such steps add to the process, and the bytes of a step's
+// atoms and dictionary entries. Instruction counts, which do not
+// wobble with the machine, come from callgrind:
 //
-//     valgrind --tool=callgrind --toggle-collect="*move_all_once*" build/bench/undo_bench
-//         (add --benchmark_filter=BM_ControllerMoveAll; likewise *undo_redo_once* and
-//         *paste_once* with the other benchmarks)
+//     valgrind --tool=callgrind --toggle-collect="*move_all_once*"
+//         build/bench/undo_bench --benchmark_filter=BM_ControllerMoveAll
+//     (on one line; likewise *undo_once* and *redo_once* with
+//     BM_ControllerUndoMoveAll and BM_ControllerRedoMoveAll, and *paste_once*
+//     with the paste and build ones)
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -101,6 +109,19 @@ t_jpatchercontroller *controller(t_jpatcher *p)
     return (t_jpatchercontroller *)jpatcher_get_controller(p);
 }
 
+// The process's resident bytes: the small-block heap takes its blocks from
+// pages it keeps, so what a step holds shows only as pages in use.
+long resident_bytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
 __attribute__((noinline)) void move_all_once(t_jpatchercontroller *c, std::vector<t_atom> &boxes)
 {
     jpatchercontroller_begintransaction(c, "drag");
@@ -138,21 +159,38 @@ void BM_ControllerMoveAll(benchmark::State &state)
     t_jpatcher *p = new_patcher(d);
     std::vector<t_atom> boxes = all_boxes(p);
     t_jpatchercontroller *c = controller(p);
+    // Twenty steps first, for the pages they take; only in the first run, as
+    // later runs reuse the pages the history of the earlier ones left.
+    static double s_resident_per_box = -1;
+    if (s_resident_per_box < 0) {
+        constexpr long k_steps = 20;
+        long before = resident_bytes();
+        for (long i = 0; i < k_steps; i++)
+            move_all_once(c, boxes);
+        s_resident_per_box = (double)(resident_bytes() - before) / (k_steps * k_boxes);
+    }
+    state.counters["undo_resident_bytes_per_box"] = s_resident_per_box;
     for (auto _ : state)
         move_all_once(c, boxes);
-    state.counters["undo_bytes_per_box"] = (double)step_bytes(jundo_topcommand(c->c_undo, 0)) / k_boxes;
+    state.counters["undo_atom_bytes_per_box"] = (double)step_bytes(jundo_topcommand(c->c_undo, 0)) / k_boxes;
     object_free(p);
     object_free(d);
 }
 BENCHMARK(BM_ControllerMoveAll)->Unit(benchmark::kMillisecond);
 
-__attribute__((noinline)) void undo_redo_once(t_jpatchercontroller *c)
+__attribute__((noinline)) void undo_once(t_jpatchercontroller *c)
 {
     jpatchercontroller_undo(c);
+}
+
+__attribute__((noinline)) void redo_once(t_jpatchercontroller *c)
+{
     jpatchercontroller_redo(c);
 }
 
-void BM_ControllerUndoRedoMoveAll(benchmark::State &state)
+// Undo (or redo) of the move of all boxes, the other direction untimed
+// between turns.
+void undo_or_redo(benchmark::State &state, bool undo)
 {
     make_class();
     t_dictionary *d = patcher_dictionary(k_boxes);
@@ -160,35 +198,71 @@ void BM_ControllerUndoRedoMoveAll(benchmark::State &state)
     std::vector<t_atom> boxes = all_boxes(p);
     t_jpatchercontroller *c = controller(p);
     move_all_once(c, boxes);
-    for (auto _ : state)
-        undo_redo_once(c);
+    for (auto _ : state) {
+        if (undo) {
+            undo_once(c);
+        } else {
+            state.PauseTiming();
+            undo_once(c);
+            state.ResumeTiming();
+            redo_once(c);
+        }
+        state.PauseTiming();
+        if (undo)
+            redo_once(c);
+        if (jpatchercontroller_canundo(c) != 1 || jpatchercontroller_canredo(c) != 0)
+            state.SkipWithError("the step did not come back");
+        state.ResumeTiming();
+    }
     object_free(p);
     object_free(d);
 }
-BENCHMARK(BM_ControllerUndoRedoMoveAll)->Unit(benchmark::kMillisecond);
 
-// Pasting the same dictionary into an empty patcher: through the controller
-// (one undo step, the new-object pass) and the patcher's own paste.
-__attribute__((noinline)) void paste_once(t_jpatcher *p, t_dictionary *d, bool through_controller)
+void BM_ControllerUndoMoveAll(benchmark::State &state)
 {
-    if (through_controller)
+    undo_or_redo(state, true);
+}
+BENCHMARK(BM_ControllerUndoMoveAll)->Unit(benchmark::kMillisecond);
+
+void BM_ControllerRedoMoveAll(benchmark::State &state)
+{
+    undo_or_redo(state, false);
+}
+BENCHMARK(BM_ControllerRedoMoveAll)->Unit(benchmark::kMillisecond);
+
+// The same dictionary into an empty patcher: pasted through the controller
+// (one undo step and the new-object pass), pasted by the patcher, and built
+// by the patcher as it builds a patcher it loads.
+enum class Make { ControllerPaste, PatcherPaste, PatcherBuild };
+
+__attribute__((noinline)) void paste_once(t_jpatcher *p, t_dictionary *d, Make how)
+{
+    if (how == Make::ControllerPaste)
         jpatchercontroller_pastefromdictionary(controller(p), d, 0);
-    else
+    else if (how == Make::PatcherPaste)
         jpatcher_pastefromdictionary(p, d);
+    else
+        jpatcher_fromdictionary(p, d);
 }
 
-void paste(benchmark::State &state, bool through_controller)
+void make_boxes(benchmark::State &state, Make how)
 {
     make_class();
     t_dictionary *d = patcher_dictionary(k_boxes);
+    bool counted = false;
     for (auto _ : state) {
         state.PauseTiming();
         t_jpatcher *p = new_patcher(nullptr);
         state.ResumeTiming();
-        paste_once(p, d, through_controller);
+        paste_once(p, d, how);
         state.PauseTiming();
         if (jpatcher_getcount(p) != k_boxes)
             state.SkipWithError("the boxes were not made");
+        if (how == Make::ControllerPaste && !counted) {
+            t_object *step = jundo_topcommand(controller(p)->c_undo, 0);
+            state.counters["undo_atom_bytes_per_box"] = step ? (double)step_bytes(step) / k_boxes : 0;
+            counted = true;
+        }
         object_free(p);
         state.ResumeTiming();
     }
@@ -197,14 +271,20 @@ void paste(benchmark::State &state, bool through_controller)
 
 void BM_ControllerPaste(benchmark::State &state)
 {
-    paste(state, true);
+    make_boxes(state, Make::ControllerPaste);
 }
 BENCHMARK(BM_ControllerPaste)->Unit(benchmark::kMillisecond);
 
 void BM_PatcherPaste(benchmark::State &state)
 {
-    paste(state, false);
+    make_boxes(state, Make::PatcherPaste);
 }
 BENCHMARK(BM_PatcherPaste)->Unit(benchmark::kMillisecond);
+
+void BM_PatcherBuild(benchmark::State &state)
+{
+    make_boxes(state, Make::PatcherBuild);
+}
+BENCHMARK(BM_PatcherBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace

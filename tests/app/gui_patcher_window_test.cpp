@@ -99,7 +99,7 @@ TEST_F(PatcherWindow, AFileOpensInOneWindowTitledWithItsNameAndZoomsAsReviewed)
     EXPECT_TRUE(matches_reference("patcher_window"));
 
     ask_for_zoom("2");
-    ASSERT_TRUE(zun->wait_for_line("zoom 2", 20s)) << zun->output();
+    ASSERT_TRUE(zun->wait_for_line("zunguibox: zoom 2", 20s)) << zun->output();
     ASSERT_FALSE(capture_window(x, id, "patcher_window_zoom2", &why).empty()) << why;
     EXPECT_TRUE(matches_reference("patcher_window_zoom2"));
     EXPECT_EQ(windows_named(x, "^demo$"), id);
@@ -115,7 +115,7 @@ TEST_F(PatcherWindow, WithoutADisplayTheSameFileRunsHeadless)
     // output only headless.
     ASSERT_TRUE(zun.wait_for_line("bang", 30s)) << zun.output();
     ask_for_zoom("2");
-    EXPECT_TRUE(zun.wait_for_line("zoom: no view", 20s)) << zun.output();
+    EXPECT_TRUE(zun.wait_for_line("zunguibox: zoom without a view", 20s)) << zun.output();
     EXPECT_EQ(zun.stop(SIGTERM, 20s), 0) << zun.output();
 }
 

@@ -21,6 +21,7 @@
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
 #include "core/kernel/objects/object.h"
+#include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 
@@ -73,6 +74,10 @@ bool load_and_save(const fs::path &document, std::string &saved)
     path_addsearchpath(id, 0);
     auto *p = (t_jpatcher *)fileload(document.filename().c_str(), id);
     bool loaded = p != nullptr;
+    // What the load queued for the main thread runs, as the program's ticks
+    // would run it (a cord loop's error display, say).
+    for (int pass = 0; pass < 100; pass++)
+        sched_dequeue();
     if (p) {
         EXPECT_EQ(jpatcher_saveto(p, nullptr, "zunsavedcopy.zunpat", id, 0), 0) << document;
         object_free(p);
@@ -85,9 +90,23 @@ bool load_and_save(const fs::path &document, std::string &saved)
 
 class SavedBytes : public ::testing::TestWithParam<fs::path> {};
 
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer records every call in a table of its own that fills
+// up long before the stack does, so a document whose cords feed back until
+// the stack guard stops them cannot run under it.
+bool runs_until_the_stack_guard(const fs::path &document)
+{
+    return document.filename() == "cord_loop_overflow.zunpat";
+}
+#endif
+
 TEST_P(SavedBytes, EqualTheKeptReference)
 {
     const fs::path document = GetParam();
+#if defined(__SANITIZE_THREAD__)
+    if (runs_until_the_stack_guard(document))
+        GTEST_SKIP() << "the sanitizer's call record is shorter than the stack";
+#endif
     const fs::path reference = reference_for(document);
     std::string saved;
     bool loaded = load_and_save(document, saved);

@@ -30,6 +30,7 @@ int c_api_views(void)
     C_API_CHECK(jkeyboard_getcurrentmodifiers() == 0);
     // Layers and the painting context: nothing without a view.
     C_API_CHECK(patcherview_get_jgraphics(NULL) == NULL);
+    C_API_CHECK(patcherview_set_jgraphics(NULL, NULL) == -1);
     C_API_CHECK(jbox_start_layer(NULL, NULL, NULL, 10, 10) == NULL);
     C_API_CHECK(jbox_paint_layer(NULL, NULL, NULL, 0, 0) == -1);
     C_API_CHECK(jbox_invalidate_layer(NULL, NULL, NULL) == -1);

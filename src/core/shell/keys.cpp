@@ -1,12 +1,13 @@
 // Key routing: the patcher view hands every key no box consumed to the key
 // listener hooks and the shared outlets of the key objects; plug-in hosts
-// feed keys through plug_dokey. Also the one mapping from X11 modifier
-// state to the system's modifier bits.
+// feed keys through plug_dokey. Also the system's modifier bits of an X11
+// key state, through the box views' adapter that pointer events use too.
 #include "core/shell/keys.h"
 
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/symbol.h"
 #include "internals/keyboard/keyboard.h"
+#include "jpatcherlib/views/jkeys_toolkit.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ enum : long {
     MOD_OPTION = 8,
     MOD_CAPSLOCK = 256,
     MOD_REPEAT = 512,
-};
-
-// X11 state bits (X protocol, fixed).
-enum : unsigned long {
-    X_SHIFT = 1,
-    X_LOCK = 2,
-    X_CONTROL = 4,
-    X_MOD1 = 8,    // Alt
-    X_MOD4 = 64,   // Super
 };
 
 // The modifiers in the bits of the classic event record.
@@ -128,16 +120,8 @@ void deUnicode(char *text, long length)
 
 long zun_modifiers_fromx11state(unsigned long state)
 {
-    long m = 0;
-    if (state & X_CONTROL)
-        m |= MOD_COMMAND;
-    if (state & X_SHIFT)
-        m |= MOD_SHIFT;
-    if (state & X_MOD4)
-        m |= MOD_CONTROL;
-    if (state & X_MOD1)
-        m |= MOD_OPTION;
-    if (state & X_LOCK)
-        m |= MOD_CAPSLOCK;
-    return m;
+    // The keys alone (Shift, Lock, Control, Alt, Super): the buttons belong
+    // to the pointer's events, which read them with the same adapter.
+    const unsigned long keys = 1 | 2 | 4 | 8 | 64;
+    return zun_modifiers_from_juce_modifier_keys(toolkit_modifiers_from_x11_state((unsigned int)(state & keys)), 0);
 }

@@ -96,6 +96,7 @@ const t_zun_startup_line k_startup[] = {
     {views, "jwind_initclass", k_within},      // the window objects
     {views, "window_seam", k_within},          // the windows' services
     {views, "localize_init", k_within},        // the interface labels
+    {views, "edit_seam", k_within},            // the names of undoable edits
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
     {web, "jweb_history_init", k_within},  // the web classes: the history entry

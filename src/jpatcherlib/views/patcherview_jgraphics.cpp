@@ -24,12 +24,13 @@ t_jgraphics *patcherview_get_jgraphics(t_object *view)
     return found == views.end() ? nullptr : found->second;
 }
 
-void patcherview_set_jgraphics(t_object *view, t_jgraphics *g)
+t_err patcherview_set_jgraphics(t_object *view, t_jgraphics *g)
 {
     if (!view)
-        return;
+        return -1;
     if (g)
         painting_views()[view] = g;
     else
         painting_views().erase(view);
+    return 0;
 }

@@ -13,6 +13,7 @@
 #include "jpatcherlib/views/jwind_internal.h"
 #include "jpatcherlib/views/localize.h"
 #include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/patcher/edit/edit_seam.h"
 
 namespace {
 
@@ -95,12 +96,34 @@ void window_seam_step(void)
     window_seam_install(views_window_answers());
 }
 
+// The names of undoable edits from the "transactions" table of the interface
+// labels; a key the table lacks is named by itself, as the controller does
+// while the slot is empty. The command labels and the stored box prototypes
+// are not this library's to answer.
+const char *transaction_text(t_symbol *key)
+{
+    static t_symbol *const transactions = gensym("transactions");
+    const char *text = nullptr;
+    return localize_lookupstring(transactions, key, &text) == 0 ? text : nullptr;
+}
+
+void edit_seam_step(void)
+{
+    static const t_edit_seam table = [] {
+        t_edit_seam t{};
+        t.transaction_text = transaction_text;
+        return t;
+    }();
+    edit_seam_install(&table);
+}
+
 const t_zun_step k_startup[] = {
     {"boxlayer_initclass", boxlayer_initclass},   // with the patchers' set-up
     {"patcherview_initclass", view_class_step},
     {"jwind_initclass", window_class_step},
     {"window_seam", window_seam_step},
     {"localize_init", localize_init},   // the interface labels
+    {"edit_seam", edit_seam_step},      // the names of undoable edits, from those labels
 };
 
 const t_zun_step k_shutdown[] = {

@@ -158,7 +158,6 @@ const std::map<std::string, std::string> k_waiting = {
     {"cluewindow.showtext", "the clue window"},
     {"cluewindow.clear", "the clue window"},
     {"edit.command_label", "the command and menu system built from the interface file"},
-    {"edit.transaction_text", "the patcher view: the localised interface texts"},
     {"edit.prototype_getdictionary", "the shell's stored box prototypes"},
     {"edit.prototype_getbinbuf", "the shell's stored box prototypes"},
     {"dataview.makeview", "the table component: table models on screen"},

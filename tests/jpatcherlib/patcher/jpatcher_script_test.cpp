@@ -4,6 +4,7 @@
 // "disconnect" messages beside it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,23 @@ t_class *sink_class()
     return c;
 }
 
-// A patcher message that hands back an object it has already freed, as a
-// box message whose box went away while it was made.
+// Patcher messages that hand back what is no live object, as a box message
+// whose box went away while it was made: an object already freed, and
+// memory that still holds a box of this patcher, check word and all, as
+// freed memory may until it is used again (only the liveness registry tells
+// it from a box).
 void *patcher_stale(t_jpatcher *, t_symbol *, long, t_atom *)
 {
     t_object *gone = (t_object *)object_alloc(sink_class());
     object_free(gone);
     return gone;
+}
+
+void *patcher_lookalike(t_jpatcher *x, t_symbol *, long, t_atom *)
+{
+    alignas(t_jbox) static unsigned char copy[sizeof(t_jbox)];
+    std::memcpy(copy, jpatcher_getfirstobject(x), sizeof copy);
+    return copy;
 }
 
 class Script : public ::testing::Test {
@@ -154,10 +165,16 @@ TEST_F(Script, NewNamesItsBoxAndASecondNewTakesTheNameOver)
 TEST_F(Script, NewAsksTheLivenessRegistryAboutWhatItWasGiven)
 {
     class_addmethod(g_jpatcher_class, (method)patcher_stale, "zunstale", ATOMTYPE_GIMME, 0);
-    ConsoleCapture console;
-    script({S("new"), S("foo"), S("zunstale")});
-    EXPECT_TRUE(console.contains(1, "instantiating object via scripting: name=foo"));
-    EXPECT_EQ(named("foo"), nullptr);
+    class_addmethod(g_jpatcher_class, (method)patcher_lookalike, "zunlookalike", ATOMTYPE_GIMME, 0);
+    t_jbox *real = make("real", {S("zunrelay"), S("a")});
+    ASSERT_NE(real, nullptr);
+    for (const char *message : {"zunstale", "zunlookalike"}) {
+        ConsoleCapture console;
+        script({S("new"), S("foo"), S(message)});
+        EXPECT_TRUE(console.contains(1, "instantiating object via scripting: name=foo")) << message;
+        EXPECT_EQ(named("foo"), nullptr) << message;
+        EXPECT_EQ(named("real"), real) << message;
+    }
 }
 
 TEST_F(Script, WrongPatternsAndUnknownNamesDoNothing)

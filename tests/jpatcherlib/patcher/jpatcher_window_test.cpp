@@ -106,6 +106,27 @@ void *fakeview_getframecomponent(FakeView *x)
     return x->framed ? x : nullptr;
 }
 
+// "fullscreen" and "topmost" come with the patcher and a flag.
+void fakeview_flag(FakeView *x, const char *what, t_jpatcher *p, t_ptr_int flag)
+{
+    x->log->push_back(std::string(what) + (p == x->patcher ? " " : " without its patcher ") + std::to_string(flag));
+}
+
+void fakeview_fullscreen(FakeView *x, t_jpatcher *p, t_ptr_int flag)
+{
+    fakeview_flag(x, "fullscreen", p, flag);
+}
+
+void fakeview_topmost(FakeView *x, t_jpatcher *p, t_ptr_int flag)
+{
+    fakeview_flag(x, "topmost", p, flag);
+}
+
+void fakeview_savewindow(FakeView *x, t_ptr_int a, t_ptr_int b)
+{
+    x->log->push_back("savewindow " + std::to_string(a) + " " + std::to_string(b));
+}
+
 void fakeview_free(FakeView *x)
 {
     delete x->log;
@@ -150,6 +171,9 @@ t_class *fakeview_class()
         class_addmethod(made, (method)fakeview_tinge, "tinge", ATOMTYPE_CANT, 0);
         class_addmethod(made, (method)fakeview_fadetinge, "fadetinge", ATOMTYPE_CANT, 0);
         class_addmethod(made, (method)fakeview_getframecomponent, "getframecomponent", ATOMTYPE_CANT, 0);
+        class_addmethod(made, (method)fakeview_fullscreen, "fullscreen", ATOMTYPE_CANT, 0);
+        class_addmethod(made, (method)fakeview_topmost, "topmost", ATOMTYPE_CANT, 0);
+        class_addmethod(made, (method)fakeview_savewindow, "savewindow", ATOMTYPE_CANT, 0);
         add(made, "rect", "float64", 4, offsetof(FakeView, rect));
         add(made, "zoomfactor", "float64", 1, offsetof(FakeView, zoomfactor));
         add(made, "locked", "char", 1, offsetof(FakeView, locked));
@@ -346,6 +370,21 @@ TEST_F(Windows, ViewMessagesReachOneViewByIndexOrAll)
     send("view", {L(5), S("zoomfactor"), F(4)});   // no such view
     send("view", {L(0)});                          // no message
     EXPECT_EQ(view(0)->zoomfactor, 3);
+}
+
+TEST_F(Windows, FullscreenTopmostAndSavewindowReachTheFirstViewOnly)
+{
+    send("fullscreen", {L(1)});   // no view yet: nothing, and nothing kept
+    send("topmost", {L(1)});
+    object_method(p, gensym("savewindow"), (void *)1, (void *)2);
+    EXPECT_EQ(stored(), 0);
+    jpatcher_makeview(p, nullptr);
+    jpatcher_makeview(p, nullptr);
+    send("fullscreen", {L(1)});
+    send("topmost", {L(0)});
+    object_method(p, gensym("savewindow"), (void *)3, (void *)4);
+    EXPECT_EQ(log(0), (std::vector<std::string>{"fullscreen 1", "topmost 0", "savewindow 3 4"}));
+    EXPECT_TRUE(log(1).empty());
 }
 
 TEST_F(Windows, RectAndZoomAreTheFirstViewsWhenThereIsOne)

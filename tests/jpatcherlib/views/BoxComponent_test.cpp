@@ -166,6 +166,13 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
              s.set_locked(true);
          },
          40, 20, k_green},
+        {"selected presentation", 0,
+         [](Scene &s) {
+             jbox_set_presentation(s.jbox(), 1);
+             s.set_presentation(true);
+             s.select();
+         },
+         40, 20, k_green},
         // The annotation mark, palegoldenrod at 0.5 over the class, 6 x 6 at
         // box-local (51, 3); none when locked.
         {"annotation", 0, [](Scene &s) { jbox_set_annotation(s.jbox(), "a note"); }, 64, 16, {119, 244, 85}},
@@ -259,10 +266,10 @@ TEST(PatcherviewJgraphics, HoldsTheContextOnlyWhileABoxPaints)
     EXPECT_EQ(patcherview_get_jgraphics(s.view()), nullptr);
     int token = 0;
     auto *fake = (t_jgraphics *)&token;
-    patcherview_set_jgraphics(s.view(), fake);
+    EXPECT_EQ(patcherview_set_jgraphics(s.view(), fake), 0);
     EXPECT_EQ(patcherview_get_jgraphics(s.view()), fake);
-    patcherview_set_jgraphics(nullptr, fake);   // nothing for a null view
-    patcherview_set_jgraphics(s.view(), nullptr);
+    EXPECT_EQ(patcherview_set_jgraphics(nullptr, fake), -1);   // nothing for a null view
+    EXPECT_EQ(patcherview_set_jgraphics(s.view(), nullptr), 0);
     EXPECT_EQ(patcherview_get_jgraphics(s.view()), nullptr);
 }
 

@@ -1,7 +1,8 @@
 // Interface labels: without the "interfaces" folder every lookup gives the
 // key back; the file in that folder is read at set-up, a later class entry
 // replaces an earlier one, and entries without a label or not dictionaries
-// are left out.
+// are left out; the edit controller names its steps from the "transactions"
+// entry.
 #include "jpatcherlib/views/localize.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 
 #include "core/files/search/pathlist.h"
 #include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/edit/jpatchercontroller.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "patcher_fixtures.h"
 #include "test_folder.h"
 
 namespace {
@@ -90,6 +94,20 @@ TEST_F(Labels, FileReadingAnswersForMissingFilesAndAddsToTheTable)
     std::ofstream(root + "/more.json") << R"({"zunelements":[{"class":"dataview","elements":[{"id":"name","label":"Name"}]}]})";
     EXPECT_EQ(localize_interface_fromfile("more.json", rootid), 0);
     expect_lookups({{"dataview", "name", "Name", 0}, {"dataview", "size", "size", -1}});
+}
+
+TEST_F(Labels, UndoableEditsAreNamedFromTheTransactionsEntryOrByTheirKey)
+{
+    write_elements(k_elements);
+    localize_init();
+    Patcher p(patcher_json({testbox_json("obj-1", 10, 10)}));
+    auto *c = (t_jpatchercontroller *)jpatcher_get_controller(p);
+    t_atom box;
+    atom_setsym(&box, gensym("obj-1"));
+    jpatchercontroller_moveboxes(c, 1, &box, gensym("patching_rect"), 5, 0);
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "Move");
+    jpatchercontroller_sizeboxes(c, 1, &box, gensym("patching_rect"), 5, 0);
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "size");   // the table lacks it
 }
 
 } // namespace

@@ -192,7 +192,14 @@ t_symbol s_statics[k_static_count];
 t_symbol *s_static_table[k_static_slots];   // read-only once s_ready is set
 // The current chains, swapped for a larger set (under the lock) as names come.
 std::atomic<Chains *> s_chains{nullptr};
-std::unique_ptr<Chains> s_chains_owner;
+// Their owner, never destroyed: a thread still running while the process
+// exits (a connection finishing its reply, say) may look a name up after
+// the program's static objects are gone.
+std::unique_ptr<Chains> &chains_owner()
+{
+    static auto *owner = new std::unique_ptr<Chains>;
+    return *owner;
+}
 
 std::atomic<bool> s_mess_context_inuse{false};
 std::atomic<int> s_mess_context{0};        // 0..999, shown as three digits
@@ -344,9 +351,9 @@ void grow_chains()
             to.store(r, std::memory_order_relaxed);
         }
     }
-    grown->older = std::move(s_chains_owner);
-    s_chains_owner = std::move(grown);
-    s_chains.store(s_chains_owner.get(), std::memory_order_release);
+    grown->older = std::move(chains_owner());
+    chains_owner() = std::move(grown);
+    s_chains.store(chains_owner().get(), std::memory_order_release);
 }
 
 // Makes the record for a name not yet in its chain (lock held).
@@ -543,8 +550,8 @@ void mess_init(void)
         debug_printf("no space for symtab 3");
         return;
     }
-    s_chains_owner = std::move(chains);
-    s_chains.store(s_chains_owner.get(), std::memory_order_relaxed);
+    chains_owner() = std::move(chains);
+    s_chains.store(chains_owner().get(), std::memory_order_relaxed);
     hashstatics();
     s_ready.store(true, std::memory_order_release);
 }
@@ -554,7 +561,7 @@ void mess_free(void)
     std::lock_guard<std::mutex> lock(g_symtab_critical);
     s_ready.store(false, std::memory_order_release);
     s_chains.store(nullptr, std::memory_order_relaxed);
-    s_chains_owner.reset();
+    chains_owner().reset();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
     free_blocks(s_store.records);
     s_store = Store{};

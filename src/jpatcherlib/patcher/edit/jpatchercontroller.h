@@ -206,7 +206,7 @@ ZUN_EXTERN t_err jpatchercontroller_pastefrombinbuf(t_jpatchercontroller *x, str
 ZUN_EXTERN long jpatchercontroller_pastefileat(t_jpatchercontroller *x, t_symbol *name, double px, double py);
 // Pastes the file at 0, 0 into every subpatcher of the object, each through its own controller.
 ZUN_EXTERN long jpatchercontroller_pastefileintoobject(t_jpatchercontroller *x, t_object *o, t_symbol *name);
-// Replaces the box by a stored prototype of its class; 0, or -1 when there is none.
+// Replaces the box by a stored prototype of its class; 0, or -1 when there is none or the replacement fails.
 ZUN_EXTERN long jpatchercontroller_applyboxprototype(t_jpatchercontroller *x, struct _jbox *b, t_symbol *name,
                                                      long flags);
 // The post-processing pass over the boxes the patcher just made (its new-object log).

@@ -103,19 +103,19 @@ long move_or_size(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv,
     return t.close();
 }
 
-long moveboxes_imp(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv)
+long jpatchercontroller_moveboxes_imp(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv)
 {
     static t_symbol *const move = gensym("move");
     return move_or_size(x, s, argc, argv, move, jpatcher_moveboxes);
 }
 
-long sizeboxes_imp(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv)
+long jpatchercontroller_sizeboxes_imp(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv)
 {
     static t_symbol *const size = gensym("size");
     return move_or_size(x, s, argc, argv, size, jpatcher_sizeboxes);
 }
 
-long setboxrect_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_setboxrect_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 7 || atom_gettype(argv) != ATOMTYPE_SYMBOL)
         return -1;
@@ -134,7 +134,7 @@ long setboxrect_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv
     return t.close();
 }
 
-long fixwidth_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_fixwidth_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 2)
         return 0;
@@ -164,7 +164,7 @@ void put_box(t_jpatchercontroller *x, t_jbox *b, t_symbol *which, const t_rect &
     jpatchercontroller_setboxrect(x, 1, &box, which, &r);
 }
 
-long alignboxes_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_alignboxes_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc <= 2 || atom_gettype(argv) != ATOMTYPE_SYMBOL)
         return 0;
@@ -222,34 +222,34 @@ long restack(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv, cons
     return t.close();
 }
 
-long bringtofront_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
+long jpatchercontroller_bringtofront_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
 {
     return restack(x, s, ac, av, "bfront", jpatcher_bringtofront, false);
 }
-long sendtoback_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
+long jpatchercontroller_sendtoback_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
 {
     return restack(x, s, ac, av, "back", jpatcher_sendtoback, false);
 }
-long bringforward_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
+long jpatchercontroller_bringforward_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
 {
     return restack(x, s, ac, av, "forward", jpatcher_bringforward, false);
 }
-long sendbackward_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
+long jpatchercontroller_sendbackward_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
 {
     return restack(x, s, ac, av, "backward", jpatcher_sendbackward, false);
 }
-long includebg_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
+long jpatchercontroller_includebg_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
 {
     return restack(x, s, ac, av, "includebg", jpatcher_includebg, true);
 }
-long excludebg_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
+long jpatchercontroller_excludebg_imp(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av)
 {
     return restack(x, s, ac, av, "excludebg", jpatcher_excludebg, true);
 }
 
 // Pairs that cannot all hold at once would be reordered for ever; as many
 // passes as there are pairs settle every order that can be reached.
-long setzorder_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_setzorder_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc % 2 != 0)
         return -1;
@@ -286,7 +286,7 @@ long setzorder_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 
 // ---- Attributes.
 
-long setattr_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_setattr_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 3 || atom_gettype(argv) != ATOMTYPE_SYMBOL)
         return -1;
@@ -319,32 +319,32 @@ long flag_command(t_jpatchercontroller *x, long argc, t_atom *argv, const char *
     return t.close();
 }
 
-long hideobjects_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+long jpatchercontroller_hideobjects_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     return flag_command(x, ac, av, "hide", jpc_syms().hidden, 1);
 }
-long showobjects_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+long jpatchercontroller_showobjects_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     return flag_command(x, ac, av, "show", jpc_syms().hidden, 0);
 }
-long ignoreclick_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+long jpatchercontroller_ignoreclick_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     return flag_command(x, ac, av, "ignoreclick", jpc_syms().ignoreclick, 1);
 }
-long respondtoclick_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+long jpatchercontroller_respondtoclick_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     return flag_command(x, ac, av, "respondtoclick", jpc_syms().ignoreclick, 0);
 }
-long addtopresentation_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+long jpatchercontroller_addtopresentation_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     return flag_command(x, ac, av, "addtopresentation", jpc_syms().presentation, 1);
 }
-long removefrompresentation_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+long jpatchercontroller_removefrompresentation_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     return flag_command(x, ac, av, "removefrompresentation", jpc_syms().presentation, 0);
 }
 
-long setpatcherattr_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_setpatcherattr_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 2 || atom_gettype(argv) != ATOMTYPE_SYMBOL)
         return -1;
@@ -361,7 +361,7 @@ long setpatcherattr_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *
 
 // ---- Cords.
 
-long newlines_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_newlines_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
@@ -385,7 +385,7 @@ long newlines_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
     return t.close();
 }
 
-long removelines_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_removelines_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
@@ -403,7 +403,7 @@ long removelines_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *arg
     return t.close();
 }
 
-long completeconnection_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_completeconnection_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 3 || atom_gettype(argv) != ATOMTYPE_OBJECT || atom_gettype(argv + 1) != ATOMTYPE_OBJECT ||
         atom_gettype(argv + 2) != ATOMTYPE_LONG)
@@ -437,13 +437,13 @@ long reshape(t_jpatchercontroller *x, long argc, t_atom *argv, t_symbol *key, in
     return t.close();
 }
 
-long route_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+long jpatchercontroller_route_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     static t_symbol *const key = gensym("route");
     return reshape(x, ac, av, key, JpcTransaction::COMMAND, key, {});
 }
 
-long alignlines_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
+long jpatchercontroller_alignlines_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 {
     static t_symbol *const key = gensym("lineup");
     return reshape(x, ac, av, key, JpcTransaction::COMMAND, key, {});
@@ -451,7 +451,7 @@ long alignlines_imp(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
 
 // ---- Dependencies.
 
-long adddependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_adddependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 1 || atom_gettype(argv) != ATOMTYPE_SYMBOL || atom_getsym(argv) == jpc_syms().empty)
         return -1;
@@ -467,7 +467,7 @@ long adddependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *a
     return t.close();
 }
 
-long setdependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_setdependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 4)
         return -1;
@@ -482,7 +482,7 @@ long setdependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *a
     return t.close();
 }
 
-long removedependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_removedependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 2)
         return -1;
@@ -497,7 +497,7 @@ long removedependency_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom
     return t.close();
 }
 
-long restoredependencies_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 1 || atom_gettype(argv) != ATOMTYPE_OBJECT)
         return -1;
@@ -514,35 +514,35 @@ struct Entry {
 };
 
 const Entry k_handlers[] = {
-    {moveboxes_imp, "moveboxes"},
-    {sizeboxes_imp, "sizeboxes"},
-    {setboxrect_imp, "setboxrect"},
-    {fixwidth_imp, "fixwidth"},
-    {alignboxes_imp, "alignboxes"},
-    {bringtofront_imp, "bringtofront"},
-    {sendtoback_imp, "sendtoback"},
-    {bringforward_imp, "bringforward"},
-    {sendbackward_imp, "sendbackward"},
-    {setzorder_imp, "setzorder"},
-    {includebg_imp, "includebg"},
-    {excludebg_imp, "excludebg"},
-    {setattr_imp, "setattr"},
-    {hideobjects_imp, "hide"},
-    {showobjects_imp, "show"},
-    {ignoreclick_imp, "ignoreclick"},
-    {respondtoclick_imp, "respondtoclick"},
-    {addtopresentation_imp, "addtopresentation"},
-    {removefrompresentation_imp, "removefrompresentation"},
-    {setpatcherattr_imp, "setpatcherattr"},
-    {newlines_imp, "newlines"},
-    {removelines_imp, "removelines"},
-    {completeconnection_imp, "completeconnection"},
-    {route_imp, "route"},
-    {alignlines_imp, "alignlines"},
-    {adddependency_imp, "adddependency"},
-    {setdependency_imp, "setdependency"},
-    {removedependency_imp, "removedependency"},
-    {restoredependencies_imp, "restoredependencies"},
+    {jpatchercontroller_moveboxes_imp, "moveboxes"},
+    {jpatchercontroller_sizeboxes_imp, "sizeboxes"},
+    {jpatchercontroller_setboxrect_imp, "setboxrect"},
+    {jpatchercontroller_fixwidth_imp, "fixwidth"},
+    {jpatchercontroller_alignboxes_imp, "alignboxes"},
+    {jpatchercontroller_bringtofront_imp, "bringtofront"},
+    {jpatchercontroller_sendtoback_imp, "sendtoback"},
+    {jpatchercontroller_bringforward_imp, "bringforward"},
+    {jpatchercontroller_sendbackward_imp, "sendbackward"},
+    {jpatchercontroller_setzorder_imp, "setzorder"},
+    {jpatchercontroller_includebg_imp, "includebg"},
+    {jpatchercontroller_excludebg_imp, "excludebg"},
+    {jpatchercontroller_setattr_imp, "setattr"},
+    {jpatchercontroller_hideobjects_imp, "hide"},
+    {jpatchercontroller_showobjects_imp, "show"},
+    {jpatchercontroller_ignoreclick_imp, "ignoreclick"},
+    {jpatchercontroller_respondtoclick_imp, "respondtoclick"},
+    {jpatchercontroller_addtopresentation_imp, "addtopresentation"},
+    {jpatchercontroller_removefrompresentation_imp, "removefrompresentation"},
+    {jpatchercontroller_setpatcherattr_imp, "setpatcherattr"},
+    {jpatchercontroller_newlines_imp, "newlines"},
+    {jpatchercontroller_removelines_imp, "removelines"},
+    {jpatchercontroller_completeconnection_imp, "completeconnection"},
+    {jpatchercontroller_route_imp, "route"},
+    {jpatchercontroller_alignlines_imp, "alignlines"},
+    {jpatchercontroller_adddependency_imp, "adddependency"},
+    {jpatchercontroller_setdependency_imp, "setdependency"},
+    {jpatchercontroller_removedependency_imp, "removedependency"},
+    {jpatchercontroller_restoredependencies_imp, "restoredependencies"},
 };
 
 } // namespace
@@ -558,15 +558,15 @@ void jpatchercontroller_commands_addto(t_class *c)
 long jpatchercontroller_moveboxes(t_jpatchercontroller *x, long argc, t_atom *argv, t_symbol *which, double dx,
                                   double dy)
 {
-    return call(moveboxes_imp, x, jpc_syms().moveboxes, {sym_atom(which), float_atom(dx), float_atom(dy)}, argc,
-                argv);
+    return call(jpatchercontroller_moveboxes_imp, x, jpc_syms().moveboxes,
+                {sym_atom(which), float_atom(dx), float_atom(dy)}, argc, argv);
 }
 
 long jpatchercontroller_sizeboxes(t_jpatchercontroller *x, long argc, t_atom *argv, t_symbol *which, double dw,
                                   double dh)
 {
-    return call(sizeboxes_imp, x, jpc_syms().sizeboxes, {sym_atom(which), float_atom(dw), float_atom(dh)}, argc,
-                argv);
+    return call(jpatchercontroller_sizeboxes_imp, x, jpc_syms().sizeboxes,
+                {sym_atom(which), float_atom(dw), float_atom(dh)}, argc, argv);
 }
 
 long jpatchercontroller_setboxrect(t_jpatchercontroller *x, long record, t_atom *box, t_symbol *which,
@@ -574,7 +574,7 @@ long jpatchercontroller_setboxrect(t_jpatchercontroller *x, long record, t_atom 
 {
     if (!box || !r)
         return -1;
-    return call(setboxrect_imp, x, jpc_syms().setboxrect,
+    return call(jpatchercontroller_setboxrect_imp, x, jpc_syms().setboxrect,
                 {sym_atom(which), long_atom(record), *box, float_atom(r->x), float_atom(r->y), float_atom(r->width),
                  float_atom(r->height)},
                 0, nullptr);
@@ -583,15 +583,16 @@ long jpatchercontroller_setboxrect(t_jpatchercontroller *x, long record, t_atom 
 long jpatchercontroller_fixwidth(t_jpatchercontroller *x, t_object *view, long argc, t_atom *argv)
 {
     t_atom head = view ? obj_atom(view) : long_atom(0);
-    return call(fixwidth_imp, x, gensym("fixwidth"), {head}, argc, argv);
+    return call(jpatchercontroller_fixwidth_imp, x, gensym("fixwidth"), {head}, argc, argv);
 }
 
 long jpatchercontroller_alignboxes(t_jpatchercontroller *x, t_symbol *which, long argc, t_atom *argv)
 {
-    return call(alignboxes_imp, x, gensym("alignboxes"), {sym_atom(which)}, argc, argv);
+    return call(jpatchercontroller_alignboxes_imp, x, gensym("alignboxes"), {sym_atom(which)}, argc, argv);
 }
 
-long jpatchercontroller_alignconnections(t_jpatchercontroller *x, long argc, t_atom *argv)
+// Bound to no message: reached only through its public function.
+static long jpatchercontroller_alignconnections_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
@@ -631,29 +632,34 @@ long jpatchercontroller_alignconnections(t_jpatchercontroller *x, long argc, t_a
     return opened ? jpatchercontroller_endtransaction(x) : 0;
 }
 
+long jpatchercontroller_alignconnections(t_jpatchercontroller *x, long argc, t_atom *argv)
+{
+    return jpatchercontroller_alignconnections_imp(x, gensym("alignconnections"), argc, argv);
+}
+
 long jpatchercontroller_bringtofront(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return bringtofront_imp(x, gensym("bringtofront"), ac, av);
+    return jpatchercontroller_bringtofront_imp(x, gensym("bringtofront"), ac, av);
 }
 long jpatchercontroller_sendtoback(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return sendtoback_imp(x, gensym("sendtoback"), ac, av);
+    return jpatchercontroller_sendtoback_imp(x, gensym("sendtoback"), ac, av);
 }
 long jpatchercontroller_bringforward(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return bringforward_imp(x, gensym("bringforward"), ac, av);
+    return jpatchercontroller_bringforward_imp(x, gensym("bringforward"), ac, av);
 }
 long jpatchercontroller_sendbackward(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return sendbackward_imp(x, gensym("sendbackward"), ac, av);
+    return jpatchercontroller_sendbackward_imp(x, gensym("sendbackward"), ac, av);
 }
 long jpatchercontroller_includebg(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return includebg_imp(x, gensym("includebg"), ac, av);
+    return jpatchercontroller_includebg_imp(x, gensym("includebg"), ac, av);
 }
 long jpatchercontroller_excludebg(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return excludebg_imp(x, gensym("excludebg"), ac, av);
+    return jpatchercontroller_excludebg_imp(x, gensym("excludebg"), ac, av);
 }
 
 long jpatchercontroller_setattr(t_jpatchercontroller *x, long argc, t_atom *argv, t_symbol *attrname, long valuec,
@@ -662,32 +668,32 @@ long jpatchercontroller_setattr(t_jpatchercontroller *x, long argc, t_atom *argv
     std::vector<t_atom> head{sym_atom(attrname), long_atom(valuec)};
     if (values && valuec > 0)
         head.insert(head.end(), values, values + valuec);
-    return call(setattr_imp, x, jpc_syms().setattr, head, argc, argv);
+    return call(jpatchercontroller_setattr_imp, x, jpc_syms().setattr, head, argc, argv);
 }
 
 long jpatchercontroller_hideobjects(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return hideobjects_imp(x, gensym("hide"), ac, av);
+    return jpatchercontroller_hideobjects_imp(x, gensym("hide"), ac, av);
 }
 long jpatchercontroller_showobjects(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return showobjects_imp(x, gensym("show"), ac, av);
+    return jpatchercontroller_showobjects_imp(x, gensym("show"), ac, av);
 }
 long jpatchercontroller_ignoreclick(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return ignoreclick_imp(x, gensym("ignoreclick"), ac, av);
+    return jpatchercontroller_ignoreclick_imp(x, gensym("ignoreclick"), ac, av);
 }
 long jpatchercontroller_respondtoclick(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return respondtoclick_imp(x, gensym("respondtoclick"), ac, av);
+    return jpatchercontroller_respondtoclick_imp(x, gensym("respondtoclick"), ac, av);
 }
 long jpatchercontroller_addtopresentation(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return addtopresentation_imp(x, gensym("addtopresentation"), ac, av);
+    return jpatchercontroller_addtopresentation_imp(x, gensym("addtopresentation"), ac, av);
 }
 long jpatchercontroller_removefrompresentation(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return removefrompresentation_imp(x, gensym("removefrompresentation"), ac, av);
+    return jpatchercontroller_removefrompresentation_imp(x, gensym("removefrompresentation"), ac, av);
 }
 
 // The object defaults' value for an attribute that names one.
@@ -697,7 +703,8 @@ static bool default_of(t_object *o, t_symbol *attr, long *ac, t_atom **av, char 
     return object_attr_hasdefault(o, attr) && get && get(o, attr, ac, av, mustfree) == 0;
 }
 
-long jpatchercontroller_setdefaults(t_jpatchercontroller *x, long argc, t_atom *argv)
+// Bound to no message: reached only through its public function.
+static long jpatchercontroller_setdefaults_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
@@ -731,35 +738,41 @@ long jpatchercontroller_setdefaults(t_jpatchercontroller *x, long argc, t_atom *
     return result;
 }
 
+long jpatchercontroller_setdefaults(t_jpatchercontroller *x, long argc, t_atom *argv)
+{
+    return jpatchercontroller_setdefaults_imp(x, gensym("setdefaults"), argc, argv);
+}
+
 long jpatchercontroller_setpatcherattr(t_jpatchercontroller *x, t_symbol *attrname, long argc, t_atom *argv)
 {
-    return call(setpatcherattr_imp, x, jpc_syms().setpatcherattr, {sym_atom(attrname), long_atom(argc)}, argc, argv);
+    return call(jpatchercontroller_setpatcherattr_imp, x, jpc_syms().setpatcherattr,
+                {sym_atom(attrname), long_atom(argc)}, argc, argv);
 }
 
 long jpatchercontroller_newlines(t_jpatchercontroller *x, long argc, t_atom *argv)
 {
-    return newlines_imp(x, jpc_syms().newlines, argc, argv);
+    return jpatchercontroller_newlines_imp(x, jpc_syms().newlines, argc, argv);
 }
 
 long jpatchercontroller_removelines(t_jpatchercontroller *x, long argc, t_atom *argv)
 {
-    return removelines_imp(x, jpc_syms().removelines, argc, argv);
+    return jpatchercontroller_removelines_imp(x, jpc_syms().removelines, argc, argv);
 }
 
 long jpatchercontroller_completeconnection(t_jpatchercontroller *x, t_object *cord, t_object *box, long inlet)
 {
-    return call(completeconnection_imp, x, gensym("completeconnection"), {obj_atom(cord), obj_atom(box), long_atom(inlet)},
-                0, nullptr);
+    return call(jpatchercontroller_completeconnection_imp, x, gensym("completeconnection"),
+                {obj_atom(cord), obj_atom(box), long_atom(inlet)}, 0, nullptr);
 }
 
 long jpatchercontroller_route(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return route_imp(x, gensym("route"), ac, av);
+    return jpatchercontroller_route_imp(x, gensym("route"), ac, av);
 }
 
 long jpatchercontroller_alignlines(t_jpatchercontroller *x, long ac, t_atom *av)
 {
-    return alignlines_imp(x, gensym("alignlines"), ac, av);
+    return jpatchercontroller_alignlines_imp(x, gensym("alignlines"), ac, av);
 }
 
 long jpatchercontroller_removesegment(t_jpatchercontroller *x, t_atom *cord, long segment)
@@ -809,7 +822,8 @@ long jpatchercontroller_connectobjects(t_jpatchercontroller *x, t_object *box1, 
 
 long jpatchercontroller_adddependency(t_jpatchercontroller *x, t_symbol *name, long type)
 {
-    return call(adddependency_imp, x, jpc_syms().adddependency, {sym_atom(name), long_atom(type)}, 0, nullptr);
+    return call(jpatchercontroller_adddependency_imp, x, jpc_syms().adddependency,
+                {sym_atom(name), long_atom(type)}, 0, nullptr);
 }
 
 // The entry at the index, handed to a handler with its name and type.
@@ -826,12 +840,13 @@ static long with_entry(t_jpatchercontroller *x, long index, std::vector<t_atom> 
 
 long jpatchercontroller_setdependencyat(t_jpatchercontroller *x, long index, t_symbol *name, long type)
 {
-    return with_entry(x, index, {sym_atom(name), long_atom(type)}, setdependency_imp, jpc_syms().setdependency);
+    return with_entry(x, index, {sym_atom(name), long_atom(type)}, jpatchercontroller_setdependency_imp,
+                      jpc_syms().setdependency);
 }
 
 long jpatchercontroller_removedependencyat(t_jpatchercontroller *x, long index)
 {
-    return with_entry(x, index, {}, removedependency_imp, jpc_syms().removedependency);
+    return with_entry(x, index, {}, jpatchercontroller_removedependency_imp, jpc_syms().removedependency);
 }
 
 long jpatchercontroller_cleardependencies(t_jpatchercontroller *x)

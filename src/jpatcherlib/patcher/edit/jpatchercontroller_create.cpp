@@ -148,7 +148,7 @@ long record_removal(t_jpatchercontroller *x, t_jundo_commandgroup *group, long n
 
 // ---- Handlers.
 
-long newobjects_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_newobjects_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 2)
         return -1;
@@ -165,7 +165,7 @@ long newobjects_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv
     return result;
 }
 
-long removeobjects_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_removeobjects_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 1)
         return -1;
@@ -185,7 +185,7 @@ long removeobjects_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *a
     return t.close();
 }
 
-long copy_imp(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv)
+long jpatchercontroller_copyboxes_imp(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
@@ -203,18 +203,18 @@ long copy_imp(t_jpatchercontroller *x, t_symbol *s, long argc, t_atom *argv)
     return err;
 }
 
-long cut_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_cutboxes_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
     static t_symbol *const key = gensym("cut");
     JpcTransaction t(x, key, JpcTransaction::COMMAND);
-    copy_imp(x, gensym("copy"), argc, argv);
+    jpatchercontroller_copyboxes_imp(x, gensym("copy"), argc, argv);
     jpatchercontroller_removeobjects(x, argc, argv);
     return t.close();
 }
 
-long paste_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_paste_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
@@ -246,7 +246,7 @@ long paste_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
     return result;
 }
 
-long duplicate_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_duplicateboxes_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
@@ -267,7 +267,7 @@ long duplicate_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
     return result;
 }
 
-long replace_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 1)
         return -1;
@@ -287,11 +287,16 @@ long replace_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
         jpatcher_replace(x->c_patcher, jpc_syms().replace, argc, argv);
         result = jpatchercontroller_processnewobjects(x, t.group(), x->c_view, flags);
     }
+    // A replacement that made no box changed nothing: the copies recorded to
+    // make the old boxes again would make second ones on undo.
+    t_object *item = nullptr;
+    while (result != 0 && jundo_commandgroup_pop(t.group(), &item) == 0)
+        object_free(item);
     t.close();
     return result;
 }
 
-long pastereplace_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_pastereplaceboxes_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x)
         return -1;
@@ -303,7 +308,7 @@ long pastereplace_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *ar
     if (clip && clipboard_todictionary(clip, &d) == 0 && d) {
         std::vector<t_atom> av{long_atom(JPC_NEWOBJ_SCROLL | JPC_NEWOBJ_SELECT), obj_atom(d)};
         av.insert(av.end(), argv, argv + argc);
-        result = replace_imp(x, jpc_syms().replace, (long)av.size(), av.data());
+        result = jpatchercontroller_replaceboxes_imp(x, jpc_syms().replace, (long)av.size(), av.data());
         object_free(d);
     }
     if (clip)
@@ -312,7 +317,7 @@ long pastereplace_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *ar
     return result;
 }
 
-long entertext_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_entertext_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     if (!x || argc < 2)
         return -1;
@@ -351,7 +356,7 @@ long entertext_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
     return result;
 }
 
-long disableoffset_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
+long jpatchercontroller_disableoffset_imp(t_jpatchercontroller *x, t_symbol *, long argc, t_atom *argv)
 {
     return jpatchercontroller_disableoffset(x, argc > 0 ? (long)atom_getlong(argv) : 0);
 }
@@ -362,10 +367,17 @@ struct Entry {
 };
 
 const Entry k_handlers[] = {
-    {newobjects_imp, "newobjects"}, {removeobjects_imp, "removeobjects"}, {copy_imp, "copy"},
-    {copy_imp, "copycompressed"},   {cut_imp, "cut"},                     {paste_imp, "paste"},
-    {duplicate_imp, "duplicate"},   {replace_imp, "replace"},             {pastereplace_imp, "pastereplace"},
-    {entertext_imp, "entertext"},   {disableoffset_imp, "disableoffset"},
+    {jpatchercontroller_newobjects_imp, "newobjects"},
+    {jpatchercontroller_removeobjects_imp, "removeobjects"},
+    {jpatchercontroller_copyboxes_imp, "copy"},
+    {jpatchercontroller_copyboxes_imp, "copycompressed"},
+    {jpatchercontroller_cutboxes_imp, "cut"},
+    {jpatchercontroller_paste_imp, "paste"},
+    {jpatchercontroller_duplicateboxes_imp, "duplicate"},
+    {jpatchercontroller_replaceboxes_imp, "replace"},
+    {jpatchercontroller_pastereplaceboxes_imp, "pastereplace"},
+    {jpatchercontroller_entertext_imp, "entertext"},
+    {jpatchercontroller_disableoffset_imp, "disableoffset"},
 };
 
 // Reads a patcher file into the patcher at the placement offset already set.
@@ -526,28 +538,28 @@ long jpatchercontroller_newobjects(t_jpatchercontroller *x, long flags, long arg
     std::vector<t_atom> av{long_atom(flags)};
     if (argv && argc > 0)
         av.insert(av.end(), argv, argv + argc);
-    return newobjects_imp(x, jpc_syms().newobjects, (long)av.size(), av.data());
+    return jpatchercontroller_newobjects_imp(x, jpc_syms().newobjects, (long)av.size(), av.data());
 }
 
 long jpatchercontroller_removeobjects(t_jpatchercontroller *x, long argc, t_atom *argv)
 {
-    return removeobjects_imp(x, jpc_syms().removeobjects, argc, argv);
+    return jpatchercontroller_removeobjects_imp(x, jpc_syms().removeobjects, argc, argv);
 }
 
 long jpatchercontroller_copyboxes(t_jpatchercontroller *x, long argc, t_atom *argv, long compress)
 {
-    return copy_imp(x, gensym(compress ? "copycompressed" : "copy"), argc, argv);
+    return jpatchercontroller_copyboxes_imp(x, gensym(compress ? "copycompressed" : "copy"), argc, argv);
 }
 
 long jpatchercontroller_cutboxes(t_jpatchercontroller *x, long argc, t_atom *argv)
 {
-    return cut_imp(x, gensym("cut"), argc, argv);
+    return jpatchercontroller_cutboxes_imp(x, gensym("cut"), argc, argv);
 }
 
 long jpatchercontroller_paste(t_jpatchercontroller *x)
 {
     t_atom flags = long_atom(JPC_NEWOBJ_FRONT | JPC_NEWOBJ_SCROLL | JPC_NEWOBJ_SELECT | JPC_NEWOBJ_VISIBLE);
-    return paste_imp(x, gensym("paste"), 1, &flags);
+    return jpatchercontroller_paste_imp(x, gensym("paste"), 1, &flags);
 }
 
 long jpatchercontroller_pasteat(t_jpatchercontroller *x, double px, double py)
@@ -557,7 +569,7 @@ long jpatchercontroller_pasteat(t_jpatchercontroller *x, double px, double py)
     place_at(x, px, py);
     long was = jpatchercontroller_disableoffset(x, 1);
     t_atom flags = long_atom(JPC_NEWOBJ_FRONT | JPC_NEWOBJ_SCROLL | JPC_NEWOBJ_TOOFFSET | JPC_NEWOBJ_SELECT);
-    long result = paste_imp(x, gensym("paste"), 1, &flags);
+    long result = jpatchercontroller_paste_imp(x, gensym("paste"), 1, &flags);
     jpatchercontroller_disableoffset(x, was);
     place_at(x, 0, 0);
     return result;
@@ -565,7 +577,7 @@ long jpatchercontroller_pasteat(t_jpatchercontroller *x, double px, double py)
 
 long jpatchercontroller_duplicateboxes(t_jpatchercontroller *x, long argc, t_atom *argv)
 {
-    return duplicate_imp(x, gensym("duplicate"), argc, argv);
+    return jpatchercontroller_duplicateboxes_imp(x, gensym("duplicate"), argc, argv);
 }
 
 long jpatchercontroller_replaceboxes(t_jpatchercontroller *x, t_dictionary *d, long argc, t_atom *argv, long flags)
@@ -573,12 +585,12 @@ long jpatchercontroller_replaceboxes(t_jpatchercontroller *x, t_dictionary *d, l
     std::vector<t_atom> av{long_atom(flags), obj_atom(d)};
     if (argv && argc > 0)
         av.insert(av.end(), argv, argv + argc);
-    return replace_imp(x, jpc_syms().replace, (long)av.size(), av.data());
+    return jpatchercontroller_replaceboxes_imp(x, jpc_syms().replace, (long)av.size(), av.data());
 }
 
 long jpatchercontroller_pastereplaceboxes(t_jpatchercontroller *x, long argc, t_atom *argv)
 {
-    return pastereplace_imp(x, gensym("pastereplace"), argc, argv);
+    return jpatchercontroller_pastereplaceboxes_imp(x, gensym("pastereplace"), argc, argv);
 }
 
 long jpatchercontroller_entertext(t_jpatchercontroller *x, t_atom *box, long fixwidth, const char *text)
@@ -589,7 +601,7 @@ long jpatchercontroller_entertext(t_jpatchercontroller *x, t_atom *box, long fix
     std::vector<t_atom> av{*box, long_atom(fixwidth)};
     if (s)
         av.push_back(obj_atom(s));
-    long result = entertext_imp(x, jpc_syms().entertext, (long)av.size(), av.data());
+    long result = jpatchercontroller_entertext_imp(x, jpc_syms().entertext, (long)av.size(), av.data());
     if (s)
         object_free(s);
     return result;
@@ -734,10 +746,11 @@ long jpatchercontroller_applyboxprototype(t_jpatchercontroller *x, t_jbox *b, t_
     char text[256];
     std::snprintf(text, sizeof text, "%s (%s)", jpc_localizedname(gensym("applyprototype")), name->s_name);
     t_atom box = obj_atom(b);
+    long result;
     {
         JpcTransaction t(x, text);
-        jpatchercontroller_replaceboxes(x, d, 1, &box, flags);
+        result = jpatchercontroller_replaceboxes(x, d, 1, &box, flags);
     }
     object_free(d);
-    return 0;
+    return result == 0 ? 0 : -1;
 }

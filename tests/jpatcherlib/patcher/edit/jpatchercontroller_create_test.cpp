@@ -218,6 +218,9 @@ TEST_F(CreateFixture, DuplicatingConnectedBoxesIsOneStepOfSelectedCopiesInFront)
         bool of1 = r.x == 25 && r.y == 65, of2 = r.x == 115 && r.y == 75;
         EXPECT_TRUE(of1 || of2) << r.x << " " << r.y;
     }
+    // The copied cord joins the copies.
+    t_jbox *copy1 = rect_of(all[2]).x == 25 ? all[2] : all[3], *copy2 = copy1 == all[2] ? all[3] : all[2];
+    EXPECT_NE(jpatcher_getpatchline(p, copy1, 0, copy2, 0), nullptr);
     EXPECT_EQ(jpatchercontroller_undo(c), 0);
     EXPECT_EQ(boxes(p).size(), 2u);
     EXPECT_EQ(cords(p), 1);
@@ -321,10 +324,12 @@ TEST_F(PasteFile, AFileIsPastedWithItsCornerAtThePointAndAMissingOneAnswersMinus
     EXPECT_EQ(boxes(p).size(), 1u);
 }
 
-TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZero)
+TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZeroOnlyWhenItDid)
 {
     t_edit_seam t = edit_seam();
     t.prototype_getdictionary = [](t_symbol *, t_symbol *name) -> t_dictionary * {
+        if (name == gensym("hollow"))   // stored, but holding no box
+            return dictionary_from_json(R"({"boxes": []})");
         if (name != gensym("wide"))
             return nullptr;
         return dictionary_from_json(R"({"boxes": [{"box": {"zunclass": "zuntestbox", "patching_rect": [0, 0, 300, 22],
@@ -332,6 +337,11 @@ TEST_F(CreateFixture, ApplyingAStoredPrototypeReplacesTheBoxAndAnswersZero)
     };
     SeamScope<t_edit_seam> scope(edit_seam_install, t);
     EXPECT_EQ(jpatchercontroller_applyboxprototype(c, box(p, "obj-2"), gensym("none"), 0), -1);
+    // A replacement that makes nothing fails and leaves no step, whose undo
+    // would make a second copy of the box that is still there.
+    EXPECT_EQ(jpatchercontroller_applyboxprototype(c, box(p, "obj-2"), gensym("hollow"), 0), -1);
+    EXPECT_EQ(jpatchercontroller_canundo(c), 0);
+    EXPECT_EQ(boxes(p).size(), 2u);
     EXPECT_EQ(jpatchercontroller_applyboxprototype(c, box(p, "obj-2"), gensym("wide"), 0), 0);
     ASSERT_NE(box(p, "obj-2"), nullptr);
     EXPECT_EQ(rect_of(box(p, "obj-2")).width, 300);

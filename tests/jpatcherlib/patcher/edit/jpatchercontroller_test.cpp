@@ -13,6 +13,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/notify.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
@@ -55,6 +56,28 @@ long move(t_jpatchercontroller *c, const char *id, double dx, double dy)
     return jpatchercontroller_moveboxes(c, 1, &b, gensym("patching_rect"), dx, dy);
 }
 
+// An object attached to the acting view, keeping the notifications it hears.
+struct Listener {
+    t_object ob;
+    std::vector<std::string> *heard;
+};
+
+void listener_notify(Listener *x, t_symbol *, t_symbol *msg, void *, void *)
+{
+    x->heard->push_back(msg->s_name);
+}
+
+t_class *listener_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zuntransactionlistener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+        class_addmethod(k, (method)listener_notify, "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
 // Three boxes, obj-1's outlet joined to obj-2's inlet.
 struct ControllerFixture : ::testing::Test {
     Patcher p{patcher_json({testbox_json("obj-1", 10, 50), testbox_json("obj-2", 100, 60), testbox_json("obj-3", 200, 40)},
@@ -92,6 +115,34 @@ TEST_F(ControllerFixture, NestedTransactionsAreOneStepThatUndoesTheLastChangeFir
     EXPECT_EQ(jpatchercontroller_canundo(c), 0);
     EXPECT_EQ(jpatchercontroller_redo(c), 0);
     EXPECT_EQ(rect(p, "obj-1").x, 25);
+}
+
+TEST_F(ControllerFixture, TheActingViewHearsTheStartOfEachEditAndTheEndOfEachStep)
+{
+    std::vector<std::string> heard;
+    auto *view = (t_object *)object_alloc(listener_class());
+    auto *listener = (Listener *)object_alloc(listener_class());
+    listener->heard = &heard;
+    ASSERT_EQ(object_attach_byptr_register(listener, view, gensym("nobox")), 0);
+    jpatchercontroller_setpatcherview(c, view);
+    jpatchercontroller_begintransaction(c, "A");
+    jpatchercontroller_begintransaction(c, "B");
+    move(c, "obj-1", 1, 0);
+    jpatchercontroller_endtransaction(c);
+    jpatchercontroller_endtransaction(c);
+    EXPECT_EQ(heard, (std::vector<std::string>{"begintransaction", "endtransaction"}));
+    // Nothing recorded, or cancelled: the start is heard, no end.
+    heard.clear();
+    jpatchercontroller_begintransaction(c, "empty");
+    jpatchercontroller_endtransaction(c);
+    jpatchercontroller_begintransaction(c, "dropped");
+    move(c, "obj-1", 1, 0);
+    jpatchercontroller_canceltransaction(c);
+    EXPECT_EQ(heard, (std::vector<std::string>{"begintransaction", "begintransaction"}));
+    jpatchercontroller_setpatcherview(c, nullptr);
+    object_detach_byptr(listener, view);
+    object_free(listener);
+    object_free(view);
 }
 
 TEST_F(ControllerFixture, AnEmptyTransactionLeavesNoStepAndKeepsTheRedoStack)

@@ -1,12 +1,11 @@
-// The content and layer components offscreen: the grid tile's size and its
-// cost at spacings far below a pixel, the device area, the empty-patcher
+// The content and layer components offscreen: the grid tile's size and what
+// it holds at spacings far below a pixel, the device area, the empty-patcher
 // hint, the locked background, snapshots, and a buffered layer that repaints
 // only the strip a scroll uncovers.
 #include "jpatcherlib/views/editing/PatcherLayers.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "core/kernel/containers/attr_args.h"
@@ -145,20 +144,23 @@ TEST(PatcherContentComponent, GridDotsAndLinesLieOnTheCanvasGridWhereverTheViewS
     }
 }
 
-TEST(PatcherContentComponent, ASpacingFarBelowAPixelCostsNoMoreThanTheTile)
+TEST(PatcherContentComponent, ASpacingFarBelowAPixelPutsOneDotInEveryPixelOfTheTile)
 {
     // Zoom 0.01 with a spacing of 1 (as a file may give it): 51,200 cells a
     // row would otherwise mean billions of writes for one tile.
     Patcher p(patcher_json({}, {}, R"(, "gridsize": [1.0, 1.0])"));
     EditingView view(p, 400, 300);
     view.set_zoom(0.01);
-    auto start = std::chrono::steady_clock::now();
     juce::Image image = view.render(400, 300, juce::Colours::black);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 2000);
     PatcherContentComponent *content = view.component().getPatcherContentComponent();
     EXPECT_NEAR(content->getCellWidth(), 0.01, 1e-12);
-    EXPECT_EQ(content->getGridBrushImage().getWidth(), 512);
+    const juce::Image &tile = content->getGridBrushImage();
+    ASSERT_EQ(tile.getWidth(), 512);
+    ASSERT_EQ(tile.getHeight(), 512);
+    // A hundred cells fall into every pixel: each pixel holds one dot.
+    juce::Colour dot = tile.getPixelAt(0, 0);
+    EXPECT_GT(dot.getAlpha(), 0);
+    EXPECT_EQ(pixels_other_than(tile, tile.getBounds(), dot), 0);
 }
 
 TEST(PatcherContentComponent, TheDeviceAreaIsShadedAroundAndOutlined)
