@@ -264,6 +264,10 @@ MidiRead read_midi(const uint8_t *data, size_t size, bool bare, std::vector<Even
             more = read_channel(in, t, status, running);
         if (!more)
             break;
+        if (events.size() - kept > k_most_events) {
+            result = {"bad midi file", true};
+            break;
+        }
     }
     if (in.overlong)
         result = {"bad midi file", true};
@@ -396,7 +400,7 @@ bool read_text(long ac, const t_atom *av, std::vector<Event> &events)
             }
             t.push(b);
         }
-        if (i >= ac || av[i].a_type != ATOMTYPE_SEMI)
+        if (i >= ac || av[i].a_type != ATOMTYPE_SEMI || events.size() > k_most_events)
             return false;
         i++;
     }

@@ -24,6 +24,9 @@ struct Event {
 
 constexpr uint8_t k_delayonly = 0xFE;
 constexpr long k_maxdelay = 65535;
+// A read ends past this many events: a few bytes of a file can spell a
+// silence of years, which becomes a delay-only event for every 65535 ms.
+constexpr size_t k_most_events = size_t(1) << 24;
 
 // The length of a system message by the low nibble of its status (0xF0 to 0xFF).
 long system_length(uint8_t status);
@@ -43,7 +46,8 @@ struct MidiRead {
 // Decodes a Standard MIDI File (bare = a bare 'n8n9' track at 96 ticks per
 // quarter note), appending to events. Never reads past size. A refused file
 // (a bad header, a second track, a tempo, division or frame rate that gives
-// no tick rate, a number of more than four bytes) appends nothing.
+// no tick rate, a number of more than four bytes, more than k_most_events
+// events) appends nothing.
 MidiRead read_midi(const uint8_t *data, size_t size, bool bare, std::vector<Event> &events);
 // Encodes events as a format-0 file at 96 ticks per quarter note and 120
 // beats per minute.

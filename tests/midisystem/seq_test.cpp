@@ -245,6 +245,31 @@ TEST(SeqFiles, MidiFilesReadAsExpectedAndHostileOnesAreRefusedOrCut)
     }
 }
 
+TEST(SeqFiles, AFileSpellingYearsOfSilenceIsRefusedBeforeItFillsTheMemory)
+{
+    // Each note waits the longest delay a four-byte count gives at two ticks
+    // a second: thousands of delay-only events from eight bytes of file.
+    std::vector<uint8_t> track;
+    for (int i = 0; i < 1100; i++)
+        track.insert(track.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1});
+    std::vector<uint8_t> bytes = file(0, 1, track);
+    std::vector<Event> events;
+    EXPECT_EQ(zun::seq::read_midi(bytes.data(), bytes.size(), false, events).error, "bad midi file");
+    EXPECT_TRUE(events.empty());
+
+    // The same in a text file: lines two billion milliseconds apart.
+    t_atom semi;
+    semi.a_type = ATOMTYPE_SEMI;
+    semi.a_w.w_long = 0;
+    std::vector<t_atom> lines;
+    for (long i = 0; i < 1100; i++)
+        for (t_atom a : {long_atom(i % 2 ? 2000000000 : 0), long_atom(0x90), long_atom(60), long_atom(1), semi})
+            lines.push_back(a);
+    events.clear();
+    EXPECT_FALSE(zun::seq::read_text((long)lines.size(), lines.data(), events));
+    EXPECT_LE(events.size(), zun::seq::k_most_events + 65536);
+}
+
 TEST(SeqFiles, WrittenMidiFilesHaveTheHeaderTicksAndEndOfTrack)
 {
     std::vector<Event> events(3);
