@@ -49,8 +49,8 @@ long echo_handleconnection(EchoServer *, t_object *conn)
         sysmem_freeptr(text);
         if (r != 0)
             break;
+        s_served++;   // before the reply: once a client has it, the count is up
         object_method(conn, gensym("write"), reply.data(), long(reply.size()));
-        s_served++;
     }
     object_free(conn);
     return 0;
