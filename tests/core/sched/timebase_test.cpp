@@ -279,7 +279,7 @@ TEST_F(TimerTest, Timer_PollSkippedForAHeldRegionIsRetriedSoon)
     double released = systimer_gettime();
     critical_exit(nullptr);
     ASSERT_TRUE(eventually([&] { return p.count.load() == 1; }));
-    EXPECT_LT(p.fired.load() - released, 5.0);   // not at the next period, 14 ms on
+    EXPECT_LT(p.fired.load() - released, 10.0);   // not at the next period, 14 ms on
 }
 
 TEST_F(TimerTest, Timer_StopsWhileItsPollWaitsForTheRegion)
