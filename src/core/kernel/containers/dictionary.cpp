@@ -690,6 +690,31 @@ void dictionary_funall(t_dictionary *d, t_dictionary_entryfun fun, void *arg)
     object_free(e);
 }
 
+void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
+                          void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg)
+{
+    if (!d || !pick || !fun)
+        return;
+    DictLock lock(*d->d_lock);
+    std::vector<t_symbol *> keys;
+    keys.reserve(d->d_store->live);
+    dictstore_each(d->d_store, [&](DictSlot *slot) { keys.push_back(slot->key); });
+    bool touched = false;
+    for (t_symbol *key : keys) {
+        DictSlot *slot = dictstore_find(d->d_store, key);
+        if (!slot || !pick(key, arg))
+            continue;
+        if (!touched) {
+            dict_touch(d->d_store);   // values are made objects as they are shown
+            touched = true;
+        }
+        if (!dict_materialize(&slot->value))
+            continue;
+        t_atom value = slot->value;
+        fun(key, &value, arg);
+    }
+}
+
 // ---- attributes ----
 
 t_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj)

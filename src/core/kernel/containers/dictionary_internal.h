@@ -151,6 +151,9 @@ inline void dict_setinline(t_atom *a, short type, void *block)
 DictSlot *dictstore_find(DictStore *s, t_symbol *key);
 // Appends an entry (the key must be absent); false without memory.
 bool dictstore_append(DictStore *s, t_symbol *key, const t_atom *value, int32_t flags);
+// Makes room for more slots at once, so that a run of appends does not
+// move the slots at every doubling; without memory the appends grow as usual.
+void dictstore_reserve(DictStore *s, uint32_t more);
 // Removes a slot; its value is released unless keep_value is set.
 void dictstore_remove(DictStore *s, DictSlot *slot, bool keep_value);
 // Calls fun with each live slot in order of addition.
@@ -200,6 +203,12 @@ t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const
 t_atom *dict_slot_view(DictStore *owner, DictSlot *slot, long *count, bool convert);
 
 // ---- access to dictionary objects ----
+
+// Like dictionary_funall, for the entries whose key pick accepts: pick is
+// asked before the value is made an object, so that the values no one
+// reads stay inline; fun gets the value as dictionary_funall shows it.
+void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
+                          void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg);
 
 inline DictStore *dict_store_of(t_dictionary *d)
 {

@@ -171,14 +171,9 @@ void compact(DictStore *s)
         index_build(s);
 }
 
-bool grow(DictStore *s)
+// Moves the slots to a block of room for capacity of them.
+bool move_slots(DictStore *s, uint32_t capacity)
 {
-    dict_touch(s);
-    if (s->used - s->live >= s->used / 2 && s->used > s->live) {
-        compact(s);
-        return true;
-    }
-    uint32_t capacity = s->capacity < 4 ? 4 : s->capacity * 2;
     auto *slots = (DictSlot *)malloc((size_t)capacity * sizeof(DictSlot));
     if (!slots || capacity <= s->capacity) {
         free(slots);
@@ -189,6 +184,16 @@ bool grow(DictStore *s)
     s->slots = slots;
     s->capacity = capacity;
     return true;
+}
+
+bool grow(DictStore *s)
+{
+    dict_touch(s);
+    if (s->used - s->live >= s->used / 2 && s->used > s->live) {
+        compact(s);
+        return true;
+    }
+    return move_slots(s, s->capacity < 4 ? 4 : s->capacity * 2);
 }
 
 // ---- releasing ----
@@ -441,6 +446,17 @@ bool dictstore_append(DictStore *s, t_symbol *key, const t_atom *value, int32_t 
     return true;
 }
 
+void dictstore_reserve(DictStore *s, uint32_t more)
+{
+    if (s->capacity - s->used >= more || s->used + more < s->used)
+        return;
+    dict_touch(s);
+    uint32_t capacity = s->capacity < 4 ? 4 : s->capacity;
+    while (capacity < s->used + more && capacity * 2 > capacity)
+        capacity *= 2;
+    move_slots(s, capacity);
+}
+
 void dictstore_remove(DictStore *s, DictSlot *slot, bool keep_value)
 {
     dict_touch(s);
@@ -669,6 +685,9 @@ struct CopyJob {
 t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const char *label)
 {
     t_atom result = *a;
+    // Numbers, symbols and objects left shared copy as they are.
+    if (!dict_is_inline(a->a_type) && (a->a_type != ATOMTYPE_OBJECT || !clone_objects))
+        return result;
     std::vector<CopyJob> jobs{{&result, a, key, true}};
     while (!jobs.empty()) {
         CopyJob job = jobs.back();
