@@ -261,10 +261,37 @@ t_err dictionary_appendstring(t_dictionary *d, t_symbol *key, const char *text)
     return err;
 }
 
+// A list of plain atoms (no objects) kept as a block of the storage, which
+// reads, copies and writes as the atom array it stands for and is made one
+// only when asked for as an object; false when the list has objects.
+static bool append_plain_list(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv, t_err *err)
+{
+    if (argc <= 0 || !argv || argc > (long)UINT32_MAX)
+        return false;
+    for (long i = 0; i < argc; i++)
+        if (argv[i].a_type == ATOMTYPE_OBJECT || dict_is_inline(argv[i].a_type))
+            return false;
+    DictArray *block = dictlist_new((uint32_t)argc);
+    if (!block) {
+        *err = ERR_GENERIC;
+        return true;
+    }
+    memcpy(block->atoms, argv, (size_t)argc * sizeof(t_atom));
+    t_atom value;
+    dict_setinline(&value, DICT_ATOM_ARRAY, block);
+    *err = dictionary_appendatom_flags(d, key, &value, 0);
+    if (*err)
+        free(block);
+    return true;
+}
+
 t_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv, long flags)
 {
     if (!d)
         return ERR_GENERIC;
+    t_err plain = ERR_NONE;
+    if (append_plain_list(d, key, argc, argv, &plain))
+        return plain;
     t_atomarray *array = atomarray_new(argc, (t_atom *)argv);
     if (!array)
         return ERR_GENERIC;
@@ -463,13 +490,20 @@ static t_err slot_atoms(DictStore *owner, DictSlot *slot, long convert, long *ar
         if (!dict_materialize(v))
             return ERR_GENERIC;
     }
-    if (has_class(v, sym_atomarray())) {
+    // A list's own atoms when none needs making or reading as a symbol.
+    const bool block = v->a_type == DICT_ATOM_ARRAY;
+    if (block || has_class(v, sym_atomarray())) {
         long n = 0;
         t_atom *own = nullptr;
-        atomarray_getatoms((t_atomarray *)v->a_w.w_obj, &n, &own);
+        if (block) {
+            n = (long)dict_array(v)->count;
+            own = dict_array(v)->atoms;
+        } else {
+            atomarray_getatoms((t_atomarray *)v->a_w.w_obj, &n, &own);
+        }
         bool strings = false;
-        for (long i = 0; convert && i < n && !strings; i++)
-            strings = dict_string_text(&own[i]) != nullptr;
+        for (long i = 0; i < n && !strings; i++)
+            strings = (block && dict_is_inline(own[i].a_type)) || (convert && dict_string_text(&own[i]) != nullptr);
         if (!strings) {
             *argc = n;
             *argv = own;

@@ -583,6 +583,46 @@ TEST(DictionaryFromJson, ValuesAreObjectsWhenAskedForAndStayTheSame)
     object_free(d);
 }
 
+// A list of plain atoms is read in place, as an atom array's own atoms are:
+// a change made through them stays, the atom array asked for later holds
+// it, and the list is written as that atom array would be.
+TEST(DictionaryLists, PlainListsAreReadInPlaceAndWrittenAsTheirAtomArray)
+{
+    t_dictionary *d = dictionary_new();
+    t_atom av[3];
+    atom_setlong(av, 1);
+    atom_setfloat(av + 1, 2.5);
+    atom_setsym(av + 2, gensym("x"));
+    ASSERT_EQ(dictionary_appendatoms(d, gensym("plain"), 3, av), 0);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, gensym("plain")));
+    long ac = 0;
+    t_atom *first = nullptr, *again = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("plain"), &ac, &first), 0);
+    ASSERT_EQ(ac, 3);
+    atom_setlong(first, 7);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("plain"), &ac, &again), 0);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(atom_getlong(again), 7);
+
+    t_dictionary *held = dictionary_new();
+    atom_setlong(av, 7);
+    dictionary_appendatomarray(held, gensym("plain"), (t_object *)atomarray_new(3, av));
+    EXPECT_EQ(json_of(d), json_of(held));
+
+    t_object *array = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, gensym("plain"), &array), 0);
+    ASSERT_NE(array, nullptr);
+    long n = 0;
+    t_atom *atoms = nullptr;
+    atomarray_getatoms((t_atomarray *)array, &n, &atoms);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(atom_getlong(atoms), 7);
+    EXPECT_EQ(atom_getsym(atoms + 2), gensym("x"));
+    EXPECT_EQ(json_of(d), json_of(held));
+    object_free(held);
+    object_free(d);
+}
+
 // A nested dictionary taken out of a read document outlives the document.
 TEST(DictionaryFromJson, NestedDictionaryTakenOutOutlivesItsDocument)
 {
