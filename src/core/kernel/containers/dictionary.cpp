@@ -3,6 +3,7 @@
 // can be shared between threads; values are copied out under the lock.
 // The storage itself (slots, index, inline values) is dictionary_store.cpp.
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_runtime.h"
 #include "core/kernel/containers/dictionary_internal.h"
 
 #include <algorithm>
@@ -169,6 +170,7 @@ t_err dictionary_clear(t_dictionary *d)
         old = d->d_store;
         d->d_store = fresh;
         d->d_readonly = 0;
+        d->d_readonce = 0;
     }
     dictstore_free(old);
     return ERR_NONE;
@@ -747,6 +749,79 @@ void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg
         t_atom value = slot->value;
         fun(key, &value, arg);
     }
+}
+
+// ---- documents read once ----
+
+void dictionary_readonce(t_dictionary *d)
+{
+    if (!d)
+        return;
+    DictLock lock(*d->d_lock);
+    if (d->d_store->arena)
+        d->d_readonce = 1;
+}
+
+// The atoms of the list under key, or null (with no count) when the entry
+// is missing or holds a single value.
+static t_atom *list_atoms(DictSlot *slot, long *count)
+{
+    *count = 0;
+    if (slot->value.a_type == DICT_ATOM_ARRAY) {
+        *count = (long)dict_array(&slot->value)->count;
+        return dict_array(&slot->value)->atoms;
+    }
+    t_atom *atoms = nullptr;
+    if (has_class(&slot->value, sym_atomarray()))
+        atomarray_getatoms((t_atomarray *)slot->value.a_w.w_obj, count, &atoms);
+    return atoms;
+}
+
+long dictionary_elementcount(t_dictionary *d, t_symbol *key)
+{
+    long count = 0;
+    with_slot(d, key, [&](DictSlot *slot) {
+        t_atom *atoms = list_atoms(slot, &count);
+        if (!atoms)
+            count = 1;   // a single value reads as a list of one
+        return ERR_NONE;
+    });
+    return count;
+}
+
+t_dictionary *dictionary_elementdictionary(t_dictionary *d, t_symbol *key, long i)
+{
+    t_dictionary *element = nullptr;
+    with_slot(d, key, [&](DictSlot *slot) {
+        long count = 0;
+        t_atom *atoms = list_atoms(slot, &count);
+        t_atom *a = atoms ? (i >= 0 && i < count ? atoms + i : nullptr) : (i == 0 ? &slot->value : nullptr);
+        if (!a || !is_dictionary_value(a))
+            return ERR_GENERIC;
+        dict_touch(d->d_store);   // made an object in place
+        if (!dict_materialize(a))
+            return ERR_GENERIC;
+        element = (t_dictionary *)a->a_w.w_obj;
+        return ERR_NONE;
+    });
+    return element;
+}
+
+void dictionary_elementdone(t_dictionary *d, t_symbol *key, long i)
+{
+    t_atom done{};
+    with_slot(d, key, [&](DictSlot *slot) {
+        long count = 0;
+        t_atom *atoms = list_atoms(slot, &count);
+        if (!d->d_readonce || !atoms || i < 0 || i >= count)
+            return ERR_GENERIC;
+        dict_touch(d->d_store);
+        done = atoms[i];
+        atoms[i] = t_atom{};
+        return ERR_NONE;
+    });
+    // Released with no lock held: freeing an object may call back in.
+    dict_release_value(&done);
 }
 
 // ---- attributes ----

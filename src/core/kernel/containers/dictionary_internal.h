@@ -79,6 +79,7 @@ struct dictionary {
     DictStore *d_store;
     std::recursive_mutex *d_lock;
     int32_t d_readonly;
+    int32_t d_readonce;   // its lists' elements are released once read (dictionary_readonce)
 };
 
 using DictLock = std::lock_guard<std::recursive_mutex>;

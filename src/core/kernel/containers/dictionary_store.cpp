@@ -559,6 +559,7 @@ t_dictionary *dictionary_wrapstore(DictStore *s, bool top)
     }
     d->d_store = s;
     d->d_readonly = 0;
+    d->d_readonce = 0;
     if (s && s->arena) {
         dictarena_retain(s->arena);
         if (!top)
