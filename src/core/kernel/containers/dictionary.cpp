@@ -152,7 +152,8 @@ void dictionary_free(t_dictionary *d)
     DictStore *s = d->d_store;
     d->d_store = nullptr;
     dictstore_free(s);
-    delete d->d_lock;
+    if (d->d_lock)
+        d->d_lock->~recursive_mutex();
     d->d_lock = nullptr;
 }
 

@@ -73,13 +73,15 @@ struct DictStore {
 };
 
 // The dictionary object. The lock serialises every call on it; it is
-// recursive, so a callback of dictionary_funall may call back in.
+// recursive, so a callback of dictionary_funall may call back in. It lives
+// in the object itself (d_lockroom), made and ended with it.
 struct dictionary {
     t_object d_obj;
     DictStore *d_store;
     std::recursive_mutex *d_lock;
     int32_t d_readonly;
     int32_t d_readonce;   // its lists' elements are released once read (dictionary_readonce)
+    alignas(std::recursive_mutex) unsigned char d_lockroom[sizeof(std::recursive_mutex)];
 };
 
 using DictLock = std::lock_guard<std::recursive_mutex>;

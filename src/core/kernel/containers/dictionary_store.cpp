@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory_resource>
 #include <new>
 #include <vector>
 
@@ -333,10 +334,14 @@ private:
         object_free(o);
     }
 
-    std::vector<Pending> m_work;
-    std::vector<std::pair<const t_atom *, uint32_t>> m_lists;
-    std::vector<DictArena *> m_arenas;   // references to drop after the walk
-    long m_uncounted = 0;                // tables of untouched documents, not walked
+    // Most releases are of a box's or a cord's few values: their work fits
+    // in room of the releaser's own, and only a large one takes blocks.
+    std::byte m_room[2048];
+    std::pmr::monotonic_buffer_resource m_memory{m_room, sizeof m_room};
+    std::pmr::vector<Pending> m_work{&m_memory};
+    std::pmr::vector<std::pair<const t_atom *, uint32_t>> m_lists{&m_memory};
+    std::pmr::vector<DictArena *> m_arenas{&m_memory};   // references to drop after the walk
+    long m_uncounted = 0;                                // tables of untouched documents, not walked
 };
 
 } // namespace
@@ -551,12 +556,7 @@ t_dictionary *dictionary_wrapstore(DictStore *s, bool top)
     auto *d = (t_dictionary *)object_alloc(g_dictionary_class);
     if (!d)
         return nullptr;
-    d->d_lock = new (std::nothrow) std::recursive_mutex;
-    if (!d->d_lock) {
-        d->d_store = nullptr;
-        object_free(d);
-        return nullptr;
-    }
+    d->d_lock = new (d->d_lockroom) std::recursive_mutex;
     d->d_store = s;
     d->d_readonly = 0;
     d->d_readonce = 0;
