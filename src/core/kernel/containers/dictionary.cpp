@@ -28,6 +28,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/object_attr_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/objects/symbol.h"
@@ -157,10 +158,32 @@ void dictionary_free(t_dictionary *d)
     d->d_lock = nullptr;
 }
 
+// A store of its own with room for at most this many entries is emptied in
+// place, keeping its room: a dictionary filled and cleared again and again
+// (a save's box dictionary) does not grow its room anew each time.
+constexpr uint32_t k_kept_room = 64;
+
 t_err dictionary_clear(t_dictionary *d)
 {
     if (!d)
         return ERR_INVALID_PTR;
+    {
+        t_atom room[k_kept_room];
+        long owned = -1;
+        {
+            DictLock lock(*d->d_lock);
+            DictStore *s = d->d_store;
+            if (!s->arena && s->capacity <= k_kept_room) {
+                owned = dictstore_takevalues(s, room);
+                d->d_readonly = 0;
+                d->d_readonce = 0;
+            }
+        }
+        if (owned >= 0) {
+            dict_release_values(room, owned);
+            return ERR_NONE;
+        }
+    }
     DictStore *fresh = dictstore_new(4);
     if (!fresh)
         return ERR_OUT_OF_MEM;
@@ -840,19 +863,16 @@ t_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_symbol
     t_object *attr = obj ? object_attr_get(obj, attrname) : nullptr;
     if (!attr)
         return ERR_GENERIC;
-    long ac = 0;
-    t_atom *av = nullptr;
-    t_err err = frozen ? object_attr_getvalueof_frozen(obj, attrname, 0, &ac, &av)
-                       : object_attr_getvalueof(obj, attrname, &ac, &av);
-    if (err)
-        return err;
-    if (ac == 1 && object_classname(attr) != gensym("attr_offset_array"))
-        err = dictionary_appendatom_flags(d, key, av, DICTIONARY_ENTRY_REFERENCE);
-    else
-        err = dictionary_appendatoms_flags(d, key, ac, av, DICTIONARY_ENTRY_REFERENCE);
-    if (av)
-        sysmem_freeptr(av);
-    return err;
+    AttrValue v([&](long *ac, t_atom **av) {
+        return frozen ? object_attr_getvalueof_frozen(obj, attrname, 0, ac, av)
+                      : object_attr_getvalueof(obj, attrname, ac, av);
+    });
+    if (v.err)
+        return v.err;
+    static t_symbol *const array = gensym("attr_offset_array");
+    if (v.ac == 1 && object_classname(attr) != array)
+        return dictionary_appendatom_flags(d, key, v.av, DICTIONARY_ENTRY_REFERENCE);
+    return dictionary_appendatoms_flags(d, key, v.ac, v.av, DICTIONARY_ENTRY_REFERENCE);
 }
 
 // The atoms are copied out under the lock and applied after it.

@@ -180,6 +180,13 @@ void dictstore_free(DictStore *s);
 // Releases the atoms of a block that owned its objects (objects already
 // freed elsewhere are skipped); the block itself stays the caller's.
 void dict_release_owned_atoms(t_atom *atoms, long count);
+// Releases owned values (inline blocks and objects), as dict_release_value
+// does for each, in one walk.
+void dict_release_values(const t_atom *atoms, long count);
+// Empties a store that is no arena's in place, keeping its room: the values
+// it owned go into owned (room for s->live atoms), for the caller to release
+// with no lock held; their count.
+long dictstore_takevalues(DictStore *s, t_atom *owned);
 // Adds to (or takes from) the count of live dictionaries.
 void dict_count_instances(long delta);
 

@@ -27,8 +27,9 @@ namespace {
 
 std::atomic<long> s_instances{0};
 
-// Lookups scan the slots up to this many; past it they build an index.
-constexpr uint32_t k_scan_limit = 8;
+// Lookups scan the slots up to this many; past it they build an index. A
+// box's dictionary has about a dozen entries: it is scanned.
+constexpr uint32_t k_scan_limit = 16;
 
 // Keys are symbols, hashed by address under the process's key, so that no
 // order of names in a document gathers its keys in one run of the index.
@@ -536,6 +537,33 @@ void dict_release_owned_atoms(t_atom *atoms, long count)
     for (long i = 0; i < count; i++)
         r.add(atoms[i], true);
     r.run();
+}
+
+void dict_release_values(const t_atom *atoms, long count)
+{
+    Releaser r;
+    for (long i = 0; i < count; i++)
+        r.add(atoms[i]);
+    r.run();
+}
+
+long dictstore_takevalues(DictStore *s, t_atom *owned)
+{
+    long n = 0;
+    for (uint32_t i = 0; i < s->used; i++) {
+        DictSlot &slot = s->slots[i];
+        if (!slot.key)
+            continue;
+        if (!(slot.value.a_type == ATOMTYPE_OBJECT && (slot.flags & k_entry_shared)))
+            owned[n++] = slot.value;
+        free(slot.view);
+    }
+    free(s->index);
+    s->index = nullptr;
+    s->mask = 0;
+    s->used = 0;
+    s->live = 0;
+    return n;
 }
 
 void dict_count_instances(long delta)

@@ -19,6 +19,7 @@
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/object_attr_runtime.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atombuf.h"
@@ -189,45 +190,10 @@ long attr_attr(t_object *o, t_symbol *name, t_symbol *aa)
     return (long)object_attr_attr_getlong(o, name, aa);
 }
 
-// An attribute's value, read into room of its own when it fits (most values
-// do), so that a save does not take a block for every value it reads.
-class Value {
-public:
-    // get(ac, av) reads the value by the caller-storage convention.
-    template <typename Get> explicit Value(Get get)
-    {
-        ac = k_room;
-        av = room_;
-        err = get(&ac, &av);
-        // A full room may hold a value cut short, and a getter may refuse
-        // room it finds too small: those are asked again for a block.
-        if (av == room_ && (err != ERR_NONE || ac >= k_room)) {
-            ac = 0;
-            av = nullptr;
-            err = get(&ac, &av);
-        }
-    }
-    ~Value()
-    {
-        if (av != room_)
-            sysmem_freeptr(av);
-    }
-    Value(const Value &) = delete;
-    Value &operator=(const Value &) = delete;
-
-    long ac;
-    t_atom *av;
-    t_err err;
-
-private:
-    static constexpr long k_room = 16;
-    t_atom room_[k_room];
-};
-
 // Writes the attribute (frozen-aware) unless it has no value at all.
 void append_value(t_dictionary *d, t_object *o, t_symbol *name, long frozen)
 {
-    Value v([&](long *ac, t_atom **av) {
+    AttrValue v([&](long *ac, t_atom **av) {
         return frozen ? object_attr_getvalueof_frozen(o, name, 0, ac, av) : object_attr_getvalueof(o, name, ac, av);
     });
     if (v.err == ERR_NONE && v.ac > 0 && v.av) {
@@ -340,7 +306,7 @@ void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool impri
 {
     auto *o = (t_object *)b;
     // The class's getter at once: the box has no copy of its own.
-    Value v([&](long *vc, t_atom **vv) {
+    AttrValue v([&](long *vc, t_atom **vv) {
         return plan.getter ? ((t_err(*)(t_object *, t_object *, long *, t_atom **))plan.getter)(
                                  object_attr_gettarget(o, plan.name), plan.attr, vc, vv)
                            : object_attr_getvalueof(o, plan.name, vc, vv);
