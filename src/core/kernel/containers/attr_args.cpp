@@ -109,7 +109,8 @@ void apply_entry(t_symbol *key, t_atom *entry, void *arg)
     t_atom value = *entry;
     if (atomisatomarray(&value)) {
         auto *array = (t_atomarray *)atom_getobj(&value);
-        if (object_attr_getlong(a->attr, gensym("atomarray"))) {
+        static t_symbol *const wants_array = gensym("atomarray");
+        if (object_attr_getlong(a->attr, wants_array)) {
             object_attr_setvalueof(x, key, 1, &value);
             return;
         }
