@@ -154,7 +154,7 @@ void dictionary_free(t_dictionary *d)
     d->d_store = nullptr;
     dictstore_free(s);
     if (d->d_lock)
-        d->d_lock->~recursive_mutex();
+        d->d_lock->~DictMutex();
     d->d_lock = nullptr;
 }
 

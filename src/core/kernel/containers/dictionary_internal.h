@@ -11,6 +11,7 @@
 // demand, once, in place of the inline form; the value itself never changes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -72,19 +73,61 @@ struct DictStore {
     DictArena *arena;    // the document whose chunk holds the block, or null
 };
 
-// The dictionary object. The lock serialises every call on it; it is
-// recursive, so a callback of dictionary_funall may call back in. It lives
-// in the object itself (d_lockroom), made and ended with it.
+// A dictionary's lock: recursive, so that a callback of dictionary_funall
+// may call back in. Every dictionary call takes it, nearly always with no
+// other thread near: taking it then costs one compare-and-swap, and a
+// thread that finds it held sleeps on a futex until it is given back.
+class DictMutex {
+public:
+    void lock()
+    {
+        const uintptr_t self = thread_tag();
+        if (m_owner.load(std::memory_order_relaxed) == self) {
+            m_depth++;
+            return;
+        }
+        uint32_t seen = 0;
+        if (!m_state.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            wait(seen);
+        m_owner.store(self, std::memory_order_relaxed);
+        m_depth = 1;
+    }
+    void unlock()
+    {
+        if (--m_depth)
+            return;
+        m_owner.store(0, std::memory_order_relaxed);
+        if (m_state.fetch_sub(1, std::memory_order_release) != 1)
+            wake();
+    }
+
+private:
+    // An address no other living thread has.
+    static uintptr_t thread_tag()
+    {
+        static thread_local char tag;
+        return (uintptr_t)&tag;
+    }
+    void wait(uint32_t seen);   // until the lock is taken; seen is its state found
+    void wake();                // gives the lock back to one sleeper
+
+    std::atomic<uint32_t> m_state{0};   // 0 free, 1 held, 2 held and perhaps waited for
+    uint32_t m_depth = 0;               // the owner's nesting, read and written by it alone
+    std::atomic<uintptr_t> m_owner{0};  // the owner's thread tag, or 0
+};
+
+// The dictionary object. The lock serialises every call on it. It lives in
+// the object itself (d_lockroom), made and ended with it.
 struct dictionary {
     t_object d_obj;
     DictStore *d_store;
-    std::recursive_mutex *d_lock;
+    DictMutex *d_lock;
     int32_t d_readonly;
     int32_t d_readonce;   // its lists' elements are released once read (dictionary_readonce)
-    alignas(std::recursive_mutex) unsigned char d_lockroom[sizeof(std::recursive_mutex)];
+    alignas(DictMutex) unsigned char d_lockroom[sizeof(DictMutex)];
 };
 
-using DictLock = std::lock_guard<std::recursive_mutex>;
+using DictLock = std::lock_guard<DictMutex>;
 
 extern t_class *g_dictionary_class;
 extern t_class *g_dictionary_entry_class;

@@ -13,6 +13,10 @@
 #include <new>
 #include <vector>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "core/kernel/base/keyedhash_internal.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/atomarray.h"
@@ -576,6 +580,24 @@ long dictionary_instancecount(void)
     return s_instances.load();
 }
 
+// ---- the lock's slow ways ----
+
+void DictMutex::wait(uint32_t seen)
+{
+    if (seen != 2)
+        seen = m_state.exchange(2, std::memory_order_acquire);
+    while (seen != 0) {
+        syscall(SYS_futex, &m_state, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+        seen = m_state.exchange(2, std::memory_order_acquire);
+    }
+}
+
+void DictMutex::wake()
+{
+    m_state.store(0, std::memory_order_release);
+    syscall(SYS_futex, &m_state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 // ---- values made on demand ----
 
 t_dictionary *dictionary_wrapstore(DictStore *s, bool top)
@@ -584,7 +606,7 @@ t_dictionary *dictionary_wrapstore(DictStore *s, bool top)
     auto *d = (t_dictionary *)object_alloc(g_dictionary_class);
     if (!d)
         return nullptr;
-    d->d_lock = new (d->d_lockroom) std::recursive_mutex;
+    d->d_lock = new (d->d_lockroom) DictMutex;
     d->d_store = s;
     d->d_readonly = 0;
     d->d_readonce = 0;

@@ -344,7 +344,7 @@ struct Frame {
     enum Kind : uint8_t { DICT, LIST, OTHER_LIST } kind;
     int32_t saved_written = 0;            // DICT: the entry-written flag outside it
     DictStore *store = nullptr;           // DICT
-    std::recursive_mutex *lock = nullptr; // DICT of a dictionary object: held while open
+    DictMutex *lock = nullptr;            // DICT of a dictionary object: held while open
     uint32_t pos = 0;
     const t_atom *atoms = nullptr;        // LIST
     t_object *object = nullptr;           // OTHER_LIST: answers "getsize" and "getindex"
@@ -400,7 +400,7 @@ public:
     }
 
 private:
-    void open_store(DictStore *s, std::recursive_mutex *lock)
+    void open_store(DictStore *s, DictMutex *lock)
     {
         m_out.indent(m_x->w_level);
         m_out.put_literal("{\n");
