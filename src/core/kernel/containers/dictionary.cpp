@@ -760,8 +760,11 @@ void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg
     keys.reserve(d->d_store->live);
     dictstore_each(d->d_store, [&](DictSlot *slot) { keys.push_back(slot->key); });
     bool touched = false;
-    for (t_symbol *key : keys) {
-        DictSlot *slot = dictstore_find(d->d_store, key);
+    for (uint32_t pos = 0; pos < (uint32_t)keys.size(); pos++) {
+        t_symbol *key = keys[pos];
+        // The key is where it was unless a callback moved the entries.
+        DictStore *s = d->d_store;
+        DictSlot *slot = pos < s->used && s->slots[pos].key == key ? &s->slots[pos] : dictstore_find(s, key);
         if (!slot || !pick(key, arg))
             continue;
         if (!touched) {
