@@ -543,12 +543,35 @@ void dict_release_owned_atoms(t_atom *atoms, long count)
     r.run();
 }
 
+// A text, or a list of numbers and symbols, in a block of its own: freed at
+// once, with nothing in it to walk.
+static bool is_plain_block(const t_atom &a)
+{
+    if (a.a_type == DICT_ATOM_TEXT)
+        return !(dict_text(&a)->flags & DICT_BLOCK_EMBEDDED);
+    if (a.a_type != DICT_ATOM_ARRAY || (dict_array(&a)->flags & DICT_BLOCK_EMBEDDED))
+        return false;
+    const DictArray *list = dict_array(&a);
+    for (uint32_t i = 0; i < list->count; i++)
+        if (list->atoms[i].a_type == ATOMTYPE_OBJECT || dict_is_inline(list->atoms[i].a_type))
+            return false;
+    return true;
+}
+
 void dict_release_values(const t_atom *atoms, long count)
 {
     Releaser r;
-    for (long i = 0; i < count; i++)
+    bool queued = false;
+    for (long i = 0; i < count; i++) {
+        if (is_plain_block(atoms[i])) {
+            free(atoms[i].a_w.w_obj);
+            continue;
+        }
         r.add(atoms[i]);
-    r.run();
+        queued = true;
+    }
+    if (queued)
+        r.run();
 }
 
 long dictstore_takevalues(DictStore *s, t_atom *owned)
