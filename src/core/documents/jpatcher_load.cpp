@@ -60,6 +60,38 @@ bool read_text(const char *name, short path, t_handle h, long *length)
     return true;
 }
 
+// Makes the patcher from a file's dictionary, with the arguments, file
+// name and folder; with readonce, each box lets go of its part of the
+// dictionary as soon as it is made.
+void *load_parsed(const char *name, short path, t_dictionary *d, long argc, t_atom *argv, bool readonce)
+{
+    if (!d)
+        return nullptr;
+    // A file's top level may be any JSON value the reader accepts (an array
+    // too): only a dictionary can hold a patcher.
+    t_object *sub = nullptr;
+    if (object_classname(d) != gensym("dictionary") ||
+        dictionary_getdictionary(d, gensym("patcher"), &sub) != ERR_NONE || !sub) {
+        zun::error("patcher file %s missing patcher!", name ? name : "");
+        return nullptr;
+    }
+    auto *patcher = (t_dictionary *)sub;
+    dictionary_deleteentry(patcher, gensym("arguments"));
+    if (argc)
+        dictionary_appendatoms(patcher, gensym("arguments"), argc, argv);
+    dictionary_deleteentry(patcher, gensym("filename"));
+    dictionary_deleteentry(patcher, gensym("vol"));
+    if (name && path) {
+        dictionary_appendsym(patcher, gensym("filename"), gensym(name));
+        dictionary_appendlong(patcher, gensym("vol"), path);
+    }
+    if (readonce)
+        dictionary_readonce(patcher);
+    t_atom arg;
+    atom_setobj(&arg, patcher);
+    return jpatcher_new(gensym("jpatcher"), 1, &arg);
+}
+
 } // namespace
 
 t_symbol *jpatcher_jsonhash_getkey(const char *name, short path)
@@ -99,12 +131,6 @@ void *jpatcher_load(const char *name, short path, long argc, t_atom *argv)
     return x;
 }
 
-namespace {
-
-void *load_parsed(const char *name, short path, t_dictionary *d, long argc, t_atom *argv, bool readonce);
-
-} // namespace
-
 void *jpatcher_load_frombuffer(const char *name, short path, const char *text, long length, long argc,
                                t_atom *argv)
 {
@@ -141,39 +167,6 @@ void *jpatcher_load_fromdictionary(const char *name, short path, t_dictionary *d
 {
     return load_parsed(name, path, d, argc, argv, false);
 }
-
-namespace {
-
-void *load_parsed(const char *name, short path, t_dictionary *d, long argc, t_atom *argv, bool readonce)
-{
-    if (!d)
-        return nullptr;
-    // A file's top level may be any JSON value the reader accepts (an array
-    // too): only a dictionary can hold a patcher.
-    t_object *sub = nullptr;
-    if (object_classname(d) != gensym("dictionary") ||
-        dictionary_getdictionary(d, gensym("patcher"), &sub) != ERR_NONE || !sub) {
-        zun::error("patcher file %s missing patcher!", name ? name : "");
-        return nullptr;
-    }
-    auto *patcher = (t_dictionary *)sub;
-    dictionary_deleteentry(patcher, gensym("arguments"));
-    if (argc)
-        dictionary_appendatoms(patcher, gensym("arguments"), argc, argv);
-    dictionary_deleteentry(patcher, gensym("filename"));
-    dictionary_deleteentry(patcher, gensym("vol"));
-    if (name && path) {
-        dictionary_appendsym(patcher, gensym("filename"), gensym(name));
-        dictionary_appendlong(patcher, gensym("vol"), path);
-    }
-    if (readonce)
-        dictionary_readonce(patcher);
-    t_atom arg;
-    atom_setobj(&arg, patcher);
-    return jpatcher_new(gensym("jpatcher"), 1, &arg);
-}
-
-} // namespace
 
 void *lowload_jpatcher_frombuffer(const char *text, long length)
 {
