@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_runtime.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/files/paths/path_file.h"
 #include "core/files/io/sysfile.h"
@@ -26,6 +28,9 @@ namespace {
 
 // The parsed files of the outermost load that runs, keyed by file and folder.
 t_hashtab *s_loader_jsoncache = nullptr;
+// Set by the outermost load for the one file it parses itself: the cache
+// goes with that load, so that file's dictionary is never read again.
+bool s_outermost_parse = false;
 
 // The file's whole text into h, ending in one zero byte; its length without
 // that byte in *length. False after the error is posted.
@@ -55,6 +60,38 @@ bool read_text(const char *name, short path, t_handle h, long *length)
     return true;
 }
 
+// Makes the patcher from a file's dictionary, with the arguments, file
+// name and folder; with readonce, each box lets go of its part of the
+// dictionary as soon as it is made.
+void *load_parsed(const char *name, short path, t_dictionary *d, long argc, t_atom *argv, bool readonce)
+{
+    if (!d)
+        return nullptr;
+    // A file's top level may be any JSON value the reader accepts (an array
+    // too): only a dictionary can hold a patcher.
+    t_object *sub = nullptr;
+    if (object_classname(d) != gensym("dictionary") ||
+        dictionary_getdictionary(d, gensym("patcher"), &sub) != ERR_NONE || !sub) {
+        zun::error("patcher file %s missing patcher!", name ? name : "");
+        return nullptr;
+    }
+    auto *patcher = (t_dictionary *)sub;
+    dictionary_deleteentry(patcher, gensym("arguments"));
+    if (argc)
+        dictionary_appendatoms(patcher, gensym("arguments"), argc, argv);
+    dictionary_deleteentry(patcher, gensym("filename"));
+    dictionary_deleteentry(patcher, gensym("vol"));
+    if (name && path) {
+        dictionary_appendsym(patcher, gensym("filename"), gensym(name));
+        dictionary_appendlong(patcher, gensym("vol"), path);
+    }
+    if (readonce)
+        dictionary_readonce(patcher);
+    t_atom arg;
+    atom_setobj(&arg, patcher);
+    return jpatcher_new(gensym("jpatcher"), 1, &arg);
+}
+
 } // namespace
 
 t_symbol *jpatcher_jsonhash_getkey(const char *name, short path)
@@ -80,8 +117,10 @@ void *jpatcher_load(const char *name, short path, long argc, t_atom *argv)
         x = jpatcher_load_fromdictionary(name, path, (t_dictionary *)cached, argc, argv);
     } else if (t_handle h = sysmem_newhandle(0)) {
         long length = 0;
-        if (read_text(name, path, h, &length))
+        if (read_text(name, path, h, &length)) {
+            s_outermost_parse = owns_cache;
             x = jpatcher_load_frombuffer(name, path, *h, length, argc, argv);
+        }
         sysmem_freehandle(h);
     }
     if (owns_cache && s_loader_jsoncache) {
@@ -95,6 +134,7 @@ void *jpatcher_load(const char *name, short path, long argc, t_atom *argv)
 void *jpatcher_load_frombuffer(const char *name, short path, const char *text, long length, long argc,
                                t_atom *argv)
 {
+    const bool outermost = std::exchange(s_outermost_parse, false);
     t_object *reader = jsonreader_new();
     if (!reader)
         return nullptr;
@@ -112,8 +152,11 @@ void *jpatcher_load_frombuffer(const char *name, short path, const char *text, l
     auto *d = (t_dictionary *)atom_getobj(&result);
     if (!d)
         return nullptr;
-    void *x = jpatcher_load_fromdictionary(name, path, d, argc, argv);
-    if (name && s_loader_jsoncache)
+    // A dictionary that later loads of its file will not read again is
+    // read once, each box's part let go as soon as the box is made.
+    const bool keep = name && s_loader_jsoncache && !outermost;
+    void *x = load_parsed(name, path, d, argc, argv, !keep);
+    if (keep)
         hashtab_store(s_loader_jsoncache, jpatcher_jsonhash_getkey(name, path), (t_object *)d);
     else
         object_free(d);
@@ -122,29 +165,7 @@ void *jpatcher_load_frombuffer(const char *name, short path, const char *text, l
 
 void *jpatcher_load_fromdictionary(const char *name, short path, t_dictionary *d, long argc, t_atom *argv)
 {
-    if (!d)
-        return nullptr;
-    // A file's top level may be any JSON value the reader accepts (an array
-    // too): only a dictionary can hold a patcher.
-    t_object *sub = nullptr;
-    if (object_classname(d) != gensym("dictionary") ||
-        dictionary_getdictionary(d, gensym("patcher"), &sub) != ERR_NONE || !sub) {
-        zun::error("patcher file %s missing patcher!", name ? name : "");
-        return nullptr;
-    }
-    auto *patcher = (t_dictionary *)sub;
-    dictionary_deleteentry(patcher, gensym("arguments"));
-    if (argc)
-        dictionary_appendatoms(patcher, gensym("arguments"), argc, argv);
-    dictionary_deleteentry(patcher, gensym("filename"));
-    dictionary_deleteentry(patcher, gensym("vol"));
-    if (name && path) {
-        dictionary_appendsym(patcher, gensym("filename"), gensym(name));
-        dictionary_appendlong(patcher, gensym("vol"), path);
-    }
-    t_atom arg;
-    atom_setobj(&arg, patcher);
-    return jpatcher_new(gensym("jpatcher"), 1, &arg);
+    return load_parsed(name, path, d, argc, argv, false);
 }
 
 void *lowload_jpatcher_frombuffer(const char *text, long length)

@@ -13,6 +13,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_runtime.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/messages/atom.h"
@@ -123,20 +124,6 @@ void restore_parameters(t_jpatcher *x, t_dictionary *d)
             object_method(hub, JSYM("restorefromdictionary"), copy);
     }
     object_free(copy);
-}
-
-// The elements of an array entry of the dictionary.
-std::vector<t_dictionary *> dictionaries_of(t_dictionary *d, t_symbol *key)
-{
-    std::vector<t_dictionary *> out;
-    long ac = 0;
-    t_atom *av = nullptr;
-    if (dictionary_getatoms(d, key, &ac, &av) != ERR_NONE)
-        return out;
-    for (long i = 0; i < ac; i++)
-        if (atomisdictionary(av + i))
-            out.push_back((t_dictionary *)av[i].a_w.w_obj);
-    return out;
 }
 
 // Moves a new box by the paste offset.
@@ -278,24 +265,32 @@ t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
                                 ? (t_dictionary *)inner
                                 : d;
     restore_parameters(x, content);
-    const std::vector<t_dictionary *> boxes = dictionaries_of(content, JSYM("boxes"));
-    long lines = 0;
-    t_atom *unread = nullptr;
-    dictionary_getatoms(content, JSYM("lines"), &lines, &unread);
-    jpatcher_index_reserve(x, boxes.size(), (size_t)std::max(lines, 0L));
-    for (t_dictionary *element : boxes) {
-        t_atom arg, result;
-        atom_setobj(&arg, element);
-        jpatcher_newobject(x, ps_newobject, 1, &arg, &result);
+    // Element by element: in a document read once, each box and cord lets
+    // go of its dictionary as soon as it is made, so that a large document
+    // is never held whole beside what it built.
+    static t_symbol *const boxes_key = gensym("boxes");
+    static t_symbol *const lines_key = gensym("lines");
+    const long boxes = dictionary_elementcount(content, boxes_key);
+    const long lines = dictionary_elementcount(content, lines_key);
+    jpatcher_index_reserve(x, (size_t)boxes, (size_t)lines);
+    for (long i = 0; i < boxes; i++) {
+        if (t_dictionary *element = dictionary_elementdictionary(content, boxes_key, i)) {
+            t_atom arg, result;
+            atom_setobj(&arg, element);
+            jpatcher_newobject(x, ps_newobject, 1, &arg, &result);
+        }
+        dictionary_elementdone(content, boxes_key, i);
     }
-    for (t_dictionary *element : dictionaries_of(content, JSYM("lines"))) {
+    for (long i = 0; i < lines; i++) {
         t_object *cord = nullptr;
-        if (dictionary_getdictionary(element, JSYM("patchline"), &cord) != ERR_NONE || !cord)
-            continue;
-        t_atom av[2];
-        atom_setobj(av, x);
-        atom_setobj(av + 1, cord);
-        object_new_typed(JSYM("nobox"), ps_jpatchline, 2, av);
+        t_dictionary *element = dictionary_elementdictionary(content, lines_key, i);
+        if (element && dictionary_getdictionary(element, JSYM("patchline"), &cord) == ERR_NONE && cord) {
+            t_atom av[2];
+            atom_setobj(av, x);
+            atom_setobj(av + 1, cord);
+            object_new_typed(JSYM("nobox"), ps_jpatchline, 2, av);
+        }
+        dictionary_elementdone(content, lines_key, i);
     }
     if (started)
         jpatcher_endlognamechanges(x);

@@ -151,18 +151,19 @@ struct _jpatcher {
     char p_dirty;                      // changed since it was built or last saved
 };
 
-// The cord record.
+// The cord record, its fields in an order that leaves no gaps (a patcher
+// holds as many cords as boxes).
 struct _jpatchline {
     t_object pl_ob;
     t_jpatcher *pl_patcher;
     t_jbox *pl_box1;                   // source box, or null
-    int32_t pl_outletnum;
     void *pl_outlet;                   // connected (or pending source) outlet
     t_jbox *pl_box2;                   // destination box, or null
-    t_object *pl_wiretap;              // watchpoint; owned
-    int32_t pl_inletnum;
     void *pl_inlet;                    // connected (or pending destination) inlet
-    struct t_midpoints *pl_midpoints;  // owned
+    int32_t pl_outletnum;
+    int32_t pl_inletnum;
+    t_object *pl_wiretap;              // watchpoint; owned
+    struct t_midpoints *pl_midpoints;  // owned, or null until the first midpoint
     void *pl_path;                     // cached drawing path; dropped when the ends change
     t_rect pl_bounds;
     void *pl_paintentry;
@@ -180,8 +181,8 @@ struct _jpatchline {
     t_symbol *pl_defpaintmethod;
     // This program's own.
     uint64_t pl_serial;                // order of linking: the cord list is by serial, newest first
-    char pl_indexed;                   // listed in the patcher's cord index
     int32_t pl_tempmark;               // the mark of a marking operation over cords
+    char pl_indexed;                   // listed in the patcher's cord index
 };
 
 // The midpoint trail: count, room, then room pairs.

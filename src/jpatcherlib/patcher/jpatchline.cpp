@@ -39,7 +39,6 @@ namespace {
 
 t_class *s_jpatchline_class = nullptr;
 std::atomic<long> s_jpatchline_instances{0};
-constexpr long k_midpoint_room = 10;
 constexpr long k_readonly = ATTRFLAG_NOSET | ATTRFLAG_USER_NOSET;
 
 t_jpatchline *L(t_object *o)
@@ -109,7 +108,8 @@ void *cord_new(t_jpatcher *p, t_jbox *src, long outletnum, t_jbox *dst, long inl
     auto *l = (t_jpatchline *)object_alloc(s_jpatchline_class);
     if (!l)
         return nullptr;
-    l->pl_midpoints = jpatchline_newtrail(k_midpoint_room);
+    // Most cords never bend: the trail is made with the first midpoint.
+    l->pl_midpoints = nullptr;
     l->pl_patcher = p;
     l->pl_box1 = src;
     l->pl_outletnum = (int32_t)outletnum;

@@ -341,8 +341,10 @@ void jpatchline_dostraighten(t_jpatchline *l, long notify)
 
 t_err jpatchline_insertsegment(t_jpatchline *l, long index, double x, double y)
 {
-    if (!l || !l->pl_midpoints)
+    if (!l)
         return ERR_GENERIC;
+    if (!l->pl_midpoints && jpatchline_alloctrail(l, 0) != ERR_NONE)
+        return ERR_OUT_OF_MEM;
     t_midpoints *m = l->pl_midpoints;
     if (m->m_count >= m->m_room) {
         t_midpoints *grown = jpatchline_newtrail(m->m_room + k_trail_growth);

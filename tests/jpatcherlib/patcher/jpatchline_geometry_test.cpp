@@ -207,7 +207,7 @@ TEST(PatchlineGeometry, MovingASegmentSlidesItAcrossItsOwnDirection)
 TEST(PatchlineGeometry, SegmentsAreInsertedRemovedAndTheTrailGrowsByTwenty)
 {
     FarCord c;
-    EXPECT_EQ(c.l->pl_midpoints->m_room, 10);
+    EXPECT_EQ(c.l->pl_midpoints, nullptr);   // a straight cord has no trail until its first midpoint
     EXPECT_EQ(send(c.l, "removesegment", {L(0)}), 0);   // nothing to remove
     EXPECT_EQ(midpoints(c.l), (std::vector<double>{}));
     for (int i = 0; i < 10; i++)

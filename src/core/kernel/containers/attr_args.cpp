@@ -13,6 +13,7 @@
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_internal.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
@@ -85,18 +86,31 @@ void attr_args_dictionary(t_dictionary *d, short ac, t_atom *av)
 
 namespace {
 
-void apply_entry(t_dictionary_entry *e, void *arg)
+// The object whose attributes a dictionary sets, and the attribute of the
+// entry picked last.
+struct Applying {
+    t_object *x;
+    t_attr *attr;
+};
+
+// Entries that set no attribute of the object (or set one of its box) are
+// passed over without their values being made objects.
+bool pick_entry(t_symbol *key, void *arg)
 {
-    auto *x = (t_object *)arg;
-    t_symbol *key = dictionary_entry_getkey(e);
-    auto *attr = (t_attr *)object_attr_get(x, key);
-    if (!attr || (attr->flags & ATTRFLAG_JBOXATTR))
-        return;
-    t_atom value;
-    dictionary_entry_getvalue(e, &value);
+    auto *a = (Applying *)arg;
+    a->attr = (t_attr *)object_attr_get(a->x, key);
+    return a->attr && !(a->attr->flags & ATTRFLAG_JBOXATTR);
+}
+
+void apply_entry(t_symbol *key, t_atom *entry, void *arg)
+{
+    auto *a = (Applying *)arg;
+    t_object *x = a->x;
+    t_atom value = *entry;
     if (atomisatomarray(&value)) {
         auto *array = (t_atomarray *)atom_getobj(&value);
-        if (object_attr_getlong(attr, gensym("atomarray"))) {
+        static t_symbol *const wants_array = gensym("atomarray");
+        if (object_attr_getlong(a->attr, wants_array)) {
             object_attr_setvalueof(x, key, 1, &value);
             return;
         }
@@ -124,7 +138,8 @@ void attr_dictionary_process(void *x, t_dictionary *d)
 {
     if (!x || !d)
         return;
-    dictionary_funall(d, apply_entry, x);
+    Applying a{(t_object *)x, nullptr};
+    dictionary_funpicked(d, pick_entry, apply_entry, &a);
 }
 
 // ---- Single values

@@ -2,6 +2,9 @@
 // time, and any attribute can carry attributes of its own (label, style,
 // default, disabled, frozen...) that the inspector and the saving code read.
 #include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/class_attr_runtime.h"
+
+#include <atomic>
 
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
@@ -21,6 +24,9 @@
 #include "core/kernel/messages/atom_build_runtime.h"
 
 namespace {
+
+// Attributes stored in any class so far.
+std::atomic<long> s_attrchanges{0};
 
 // Atoms handed out by a value source, freed when the value has been used.
 struct SourceAtoms {
@@ -87,6 +93,11 @@ t_err set_state(t_object *x, t_symbol *attrname, const char *state, const char *
 
 } // namespace
 
+long class_attr_changes(void)
+{
+    return s_attrchanges.load(std::memory_order_relaxed);
+}
+
 t_err class_addattr(t_class *c, t_object *attr)
 {
     if (!c || !attr)
@@ -97,6 +108,7 @@ t_err class_addattr(t_class *c, t_object *attr)
     if (!c->c_attributes && !(c->c_attributes = hashtab_new(0)))
         return ERR_GENERIC;
     object_attrhash_apply(attr, (t_hashtab *)class_extra_lookup(c, gensym("sticky_attr")));
+    s_attrchanges.fetch_add(1, std::memory_order_relaxed);
     return hashtab_store(c->c_attributes, name, attr);
 }
 

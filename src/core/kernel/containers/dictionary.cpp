@@ -3,6 +3,7 @@
 // can be shared between threads; values are copied out under the lock.
 // The storage itself (slots, index, inline values) is dictionary_store.cpp.
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_runtime.h"
 #include "core/kernel/containers/dictionary_internal.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/object_attr_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/objects/symbol.h"
@@ -151,14 +153,37 @@ void dictionary_free(t_dictionary *d)
     DictStore *s = d->d_store;
     d->d_store = nullptr;
     dictstore_free(s);
-    delete d->d_lock;
+    if (d->d_lock)
+        d->d_lock->~DictMutex();
     d->d_lock = nullptr;
 }
+
+// A store of its own with room for at most this many entries is emptied in
+// place, keeping its room: a dictionary filled and cleared again and again
+// (a save's box dictionary) does not grow its room anew each time.
+constexpr uint32_t k_kept_room = 64;
 
 t_err dictionary_clear(t_dictionary *d)
 {
     if (!d)
         return ERR_INVALID_PTR;
+    {
+        t_atom room[k_kept_room];
+        long owned = -1;
+        {
+            DictLock lock(*d->d_lock);
+            DictStore *s = d->d_store;
+            if (!s->arena && s->capacity <= k_kept_room) {
+                owned = dictstore_takevalues(s, room);
+                d->d_readonly = 0;
+                d->d_readonce = 0;
+            }
+        }
+        if (owned >= 0) {
+            dict_release_values(room, owned);
+            return ERR_NONE;
+        }
+    }
     DictStore *fresh = dictstore_new(4);
     if (!fresh)
         return ERR_OUT_OF_MEM;
@@ -169,6 +194,7 @@ t_err dictionary_clear(t_dictionary *d)
         old = d->d_store;
         d->d_store = fresh;
         d->d_readonly = 0;
+        d->d_readonce = 0;
     }
     dictstore_free(old);
     return ERR_NONE;
@@ -261,10 +287,37 @@ t_err dictionary_appendstring(t_dictionary *d, t_symbol *key, const char *text)
     return err;
 }
 
+// A list of plain atoms (no objects) kept as a block of the storage, which
+// reads, copies and writes as the atom array it stands for and is made one
+// only when asked for as an object; false when the list has objects.
+static bool append_plain_list(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv, t_err *err)
+{
+    if (argc <= 0 || !argv || argc > (long)UINT32_MAX)
+        return false;
+    for (long i = 0; i < argc; i++)
+        if (argv[i].a_type == ATOMTYPE_OBJECT || dict_is_inline(argv[i].a_type))
+            return false;
+    DictArray *block = dictlist_new((uint32_t)argc);
+    if (!block) {
+        *err = ERR_GENERIC;
+        return true;
+    }
+    memcpy(block->atoms, argv, (size_t)argc * sizeof(t_atom));
+    t_atom value;
+    dict_setinline(&value, DICT_ATOM_ARRAY, block);
+    *err = dictionary_appendatom_flags(d, key, &value, 0);
+    if (*err)
+        free(block);
+    return true;
+}
+
 t_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv, long flags)
 {
     if (!d)
         return ERR_GENERIC;
+    t_err plain = ERR_NONE;
+    if (append_plain_list(d, key, argc, argv, &plain))
+        return plain;
     t_atomarray *array = atomarray_new(argc, (t_atom *)argv);
     if (!array)
         return ERR_GENERIC;
@@ -463,13 +516,20 @@ static t_err slot_atoms(DictStore *owner, DictSlot *slot, long convert, long *ar
         if (!dict_materialize(v))
             return ERR_GENERIC;
     }
-    if (has_class(v, sym_atomarray())) {
+    // A list's own atoms when none needs making or reading as a symbol.
+    const bool block = v->a_type == DICT_ATOM_ARRAY;
+    if (block || has_class(v, sym_atomarray())) {
         long n = 0;
         t_atom *own = nullptr;
-        atomarray_getatoms((t_atomarray *)v->a_w.w_obj, &n, &own);
+        if (block) {
+            n = (long)dict_array(v)->count;
+            own = dict_array(v)->atoms;
+        } else {
+            atomarray_getatoms((t_atomarray *)v->a_w.w_obj, &n, &own);
+        }
         bool strings = false;
-        for (long i = 0; convert && i < n && !strings; i++)
-            strings = dict_string_text(&own[i]) != nullptr;
+        for (long i = 0; i < n && !strings; i++)
+            strings = (block && dict_is_inline(own[i].a_type)) || (convert && dict_string_text(&own[i]) != nullptr);
         if (!strings) {
             *argc = n;
             *argv = own;
@@ -690,6 +750,107 @@ void dictionary_funall(t_dictionary *d, t_dictionary_entryfun fun, void *arg)
     object_free(e);
 }
 
+void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
+                          void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg)
+{
+    if (!d || !pick || !fun)
+        return;
+    DictLock lock(*d->d_lock);
+    std::vector<t_symbol *> keys;
+    keys.reserve(d->d_store->live);
+    dictstore_each(d->d_store, [&](DictSlot *slot) { keys.push_back(slot->key); });
+    bool touched = false;
+    for (uint32_t pos = 0; pos < (uint32_t)keys.size(); pos++) {
+        t_symbol *key = keys[pos];
+        // The key is where it was unless a callback moved the entries.
+        DictStore *s = d->d_store;
+        DictSlot *slot = pos < s->used && s->slots[pos].key == key ? &s->slots[pos] : dictstore_find(s, key);
+        if (!slot || !pick(key, arg))
+            continue;
+        if (!touched) {
+            dict_touch(d->d_store);   // values are made objects as they are shown
+            touched = true;
+        }
+        if (!dict_materialize(&slot->value))
+            continue;
+        t_atom value = slot->value;
+        fun(key, &value, arg);
+    }
+}
+
+// ---- documents read once ----
+
+void dictionary_readonce(t_dictionary *d)
+{
+    if (!d)
+        return;
+    DictLock lock(*d->d_lock);
+    if (d->d_store->arena)
+        d->d_readonce = 1;
+}
+
+// The atoms of the list under key, or null (with no count) when the entry
+// is missing or holds a single value.
+static t_atom *list_atoms(DictSlot *slot, long *count)
+{
+    *count = 0;
+    if (slot->value.a_type == DICT_ATOM_ARRAY) {
+        *count = (long)dict_array(&slot->value)->count;
+        return dict_array(&slot->value)->atoms;
+    }
+    t_atom *atoms = nullptr;
+    if (has_class(&slot->value, sym_atomarray()))
+        atomarray_getatoms((t_atomarray *)slot->value.a_w.w_obj, count, &atoms);
+    return atoms;
+}
+
+long dictionary_elementcount(t_dictionary *d, t_symbol *key)
+{
+    long count = 0;
+    with_slot(d, key, [&](DictSlot *slot) {
+        t_atom *atoms = list_atoms(slot, &count);
+        if (!atoms)
+            count = 1;   // a single value reads as a list of one
+        return ERR_NONE;
+    });
+    return count;
+}
+
+t_dictionary *dictionary_elementdictionary(t_dictionary *d, t_symbol *key, long i)
+{
+    t_dictionary *element = nullptr;
+    with_slot(d, key, [&](DictSlot *slot) {
+        long count = 0;
+        t_atom *atoms = list_atoms(slot, &count);
+        t_atom *a = atoms ? (i >= 0 && i < count ? atoms + i : nullptr) : (i == 0 ? &slot->value : nullptr);
+        if (!a || !is_dictionary_value(a))
+            return ERR_GENERIC;
+        dict_touch(d->d_store);   // made an object in place
+        if (!dict_materialize(a))
+            return ERR_GENERIC;
+        element = (t_dictionary *)a->a_w.w_obj;
+        return ERR_NONE;
+    });
+    return element;
+}
+
+void dictionary_elementdone(t_dictionary *d, t_symbol *key, long i)
+{
+    t_atom done{};
+    with_slot(d, key, [&](DictSlot *slot) {
+        long count = 0;
+        t_atom *atoms = list_atoms(slot, &count);
+        if (!d->d_readonce || !atoms || i < 0 || i >= count)
+            return ERR_GENERIC;
+        dict_touch(d->d_store);
+        done = atoms[i];
+        atoms[i] = t_atom{};
+        return ERR_NONE;
+    });
+    // Released with no lock held: freeing an object may call back in.
+    dict_release_value(&done);
+}
+
 // ---- attributes ----
 
 t_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj)
@@ -705,19 +866,16 @@ t_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_symbol
     t_object *attr = obj ? object_attr_get(obj, attrname) : nullptr;
     if (!attr)
         return ERR_GENERIC;
-    long ac = 0;
-    t_atom *av = nullptr;
-    t_err err = frozen ? object_attr_getvalueof_frozen(obj, attrname, 0, &ac, &av)
-                       : object_attr_getvalueof(obj, attrname, &ac, &av);
-    if (err)
-        return err;
-    if (ac == 1 && object_classname(attr) != gensym("attr_offset_array"))
-        err = dictionary_appendatom_flags(d, key, av, DICTIONARY_ENTRY_REFERENCE);
-    else
-        err = dictionary_appendatoms_flags(d, key, ac, av, DICTIONARY_ENTRY_REFERENCE);
-    if (av)
-        sysmem_freeptr(av);
-    return err;
+    AttrValue v([&](long *ac, t_atom **av) {
+        return frozen ? object_attr_getvalueof_frozen(obj, attrname, 0, ac, av)
+                      : object_attr_getvalueof(obj, attrname, ac, av);
+    });
+    if (v.err)
+        return v.err;
+    static t_symbol *const array = gensym("attr_offset_array");
+    if (v.ac == 1 && object_classname(attr) != array)
+        return dictionary_appendatom_flags(d, key, v.av, DICTIONARY_ENTRY_REFERENCE);
+    return dictionary_appendatoms_flags(d, key, v.ac, v.av, DICTIONARY_ENTRY_REFERENCE);
 }
 
 // The atoms are copied out under the lock and applied after it.

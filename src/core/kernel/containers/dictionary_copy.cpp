@@ -4,6 +4,7 @@
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/dictionary_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,6 +81,7 @@ static std::vector<CopiedEntry> copy_entries(t_dictionary *src, const char *labe
 static void store_copies(t_dictionary *dst, std::vector<CopiedEntry> &copies, bool unique = false)
 {
     DictLock lock(*dst->d_lock);
+    dictstore_reserve(dst->d_store, (uint32_t)copies.size());
     for (CopiedEntry &c : copies) {
         bool stored = false;
         if (!unique || !dictstore_find(dst->d_store, c.key))
@@ -168,20 +170,37 @@ static bool find_default(const std::vector<t_object *> &defaults, t_symbol *clas
     return false;
 }
 
+// The keys a dictionary has now, sorted, taken under its own lock only: a
+// box dictionary has a handful, so that a copy asks each by a short search.
+static std::vector<t_symbol *> sorted_keys_of(t_dictionary *d)
+{
+    std::vector<t_symbol *> keys;
+    DictLock lock(*d->d_lock);
+    keys.reserve(d->d_store->live);
+    dictstore_each(d->d_store, [&](DictSlot *slot) { keys.push_back(slot->key); });
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
 {
     if (!dst || !c)
         return ERR_NONE;
-    t_object *patcher = gensym("#P")->s_thing;
+    // Every box a patcher makes asks: the names are interned once.
+    static t_symbol *const poundp = gensym("#P");
+    static t_symbol *const defaults_key = gensym("defaults");
+    static t_symbol *const overridden = gensym("createoverridenprototype");
+    static t_symbol *const prototype_key = gensym("prototype");
+    t_object *patcher = poundp->s_thing;
     t_object *patcher_defaults = nullptr;
     if (patcher)
-        object_obex_lookup(patcher, gensym("defaults"), &patcher_defaults);
+        object_obex_lookup(patcher, defaults_key, &patcher_defaults);
     t_dictionary *source = nullptr;
     if (patcher_defaults)
-        source = (t_dictionary *)object_method(patcher_defaults, gensym("createoverridenprototype"), c);
+        source = (t_dictionary *)object_method(patcher_defaults, overridden, c);
     bool free_source = source != nullptr;
     if (!source)
-        source = (t_dictionary *)class_extra_lookup(c, gensym("prototype"));
+        source = (t_dictionary *)class_extra_lookup(c, prototype_key);
     if (!source)
         return ERR_NONE;
     std::vector<t_object *> defaults;
@@ -193,8 +212,9 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
     t_symbol *classname = class_nameget(c);
     // Object values are cloned below, once it is known whether a default
     // stands in for them.
-    auto have = keys_of(dst);
-    auto copies = copy_entries(source, "", [&](t_symbol *key) { return !have.count(key); }, false);
+    const std::vector<t_symbol *> have = sorted_keys_of(dst);
+    auto copies = copy_entries(
+        source, "", [&](t_symbol *key) { return !std::binary_search(have.begin(), have.end(), key); }, false);
     for (CopiedEntry &e : copies) {
         t_atom v;
         if (find_default(defaults, classname, e.key, &v)) {

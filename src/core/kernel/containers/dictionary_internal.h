@@ -11,6 +11,7 @@
 // demand, once, in place of the inline form; the value itself never changes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -72,16 +73,61 @@ struct DictStore {
     DictArena *arena;    // the document whose chunk holds the block, or null
 };
 
-// The dictionary object. The lock serialises every call on it; it is
-// recursive, so a callback of dictionary_funall may call back in.
+// A dictionary's lock: recursive, so that a callback of dictionary_funall
+// may call back in. Every dictionary call takes it, nearly always with no
+// other thread near: taking it then costs one compare-and-swap, and a
+// thread that finds it held sleeps on a futex until it is given back.
+class DictMutex {
+public:
+    void lock()
+    {
+        const uintptr_t self = thread_tag();
+        if (m_owner.load(std::memory_order_relaxed) == self) {
+            m_depth++;
+            return;
+        }
+        uint32_t seen = 0;
+        if (!m_state.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            wait(seen);
+        m_owner.store(self, std::memory_order_relaxed);
+        m_depth = 1;
+    }
+    void unlock()
+    {
+        if (--m_depth)
+            return;
+        m_owner.store(0, std::memory_order_relaxed);
+        if (m_state.fetch_sub(1, std::memory_order_release) != 1)
+            wake();
+    }
+
+private:
+    // An address no other living thread has.
+    static uintptr_t thread_tag()
+    {
+        static thread_local char tag;
+        return (uintptr_t)&tag;
+    }
+    void wait(uint32_t seen);   // until the lock is taken; seen is its state found
+    void wake();                // gives the lock back to one sleeper
+
+    std::atomic<uint32_t> m_state{0};   // 0 free, 1 held, 2 held and perhaps waited for
+    uint32_t m_depth = 0;               // the owner's nesting, read and written by it alone
+    std::atomic<uintptr_t> m_owner{0};  // the owner's thread tag, or 0
+};
+
+// The dictionary object. The lock serialises every call on it. It lives in
+// the object itself (d_lockroom), made and ended with it.
 struct dictionary {
     t_object d_obj;
     DictStore *d_store;
-    std::recursive_mutex *d_lock;
+    DictMutex *d_lock;
     int32_t d_readonly;
+    int32_t d_readonce;   // its lists' elements are released once read (dictionary_readonce)
+    alignas(DictMutex) unsigned char d_lockroom[sizeof(DictMutex)];
 };
 
-using DictLock = std::lock_guard<std::recursive_mutex>;
+using DictLock = std::lock_guard<DictMutex>;
 
 extern t_class *g_dictionary_class;
 extern t_class *g_dictionary_entry_class;
@@ -151,6 +197,9 @@ inline void dict_setinline(t_atom *a, short type, void *block)
 DictSlot *dictstore_find(DictStore *s, t_symbol *key);
 // Appends an entry (the key must be absent); false without memory.
 bool dictstore_append(DictStore *s, t_symbol *key, const t_atom *value, int32_t flags);
+// Makes room for more slots at once, so that a run of appends does not
+// move the slots at every doubling; without memory the appends grow as usual.
+void dictstore_reserve(DictStore *s, uint32_t more);
 // Removes a slot; its value is released unless keep_value is set.
 void dictstore_remove(DictStore *s, DictSlot *slot, bool keep_value);
 // Calls fun with each live slot in order of addition.
@@ -174,6 +223,13 @@ void dictstore_free(DictStore *s);
 // Releases the atoms of a block that owned its objects (objects already
 // freed elsewhere are skipped); the block itself stays the caller's.
 void dict_release_owned_atoms(t_atom *atoms, long count);
+// Releases owned values (inline blocks and objects), as dict_release_value
+// does for each, in one walk.
+void dict_release_values(const t_atom *atoms, long count);
+// Empties a store that is no arena's in place, keeping its room: the values
+// it owned go into owned (room for s->live atoms), for the caller to release
+// with no lock held; their count.
+long dictstore_takevalues(DictStore *s, t_atom *owned);
 // Adds to (or takes from) the count of live dictionaries.
 void dict_count_instances(long delta);
 
@@ -200,6 +256,12 @@ t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const
 t_atom *dict_slot_view(DictStore *owner, DictSlot *slot, long *count, bool convert);
 
 // ---- access to dictionary objects ----
+
+// Like dictionary_funall, for the entries whose key pick accepts: pick is
+// asked before the value is made an object, so that the values no one
+// reads stay inline; fun gets the value as dictionary_funall shows it.
+void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
+                          void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg);
 
 inline DictStore *dict_store_of(t_dictionary *d)
 {

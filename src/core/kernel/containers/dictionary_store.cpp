@@ -9,8 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory_resource>
 #include <new>
 #include <vector>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "core/kernel/base/keyedhash_internal.h"
 #include "core/kernel/messages/atom.h"
@@ -26,8 +31,9 @@ namespace {
 
 std::atomic<long> s_instances{0};
 
-// Lookups scan the slots up to this many; past it they build an index.
-constexpr uint32_t k_scan_limit = 8;
+// Lookups scan the slots up to this many; past it they build an index. A
+// box's dictionary has about a dozen entries: it is scanned.
+constexpr uint32_t k_scan_limit = 16;
 
 // Keys are symbols, hashed by address under the process's key, so that no
 // order of names in a document gathers its keys in one run of the index.
@@ -171,14 +177,9 @@ void compact(DictStore *s)
         index_build(s);
 }
 
-bool grow(DictStore *s)
+// Moves the slots to a block of room for capacity of them.
+bool move_slots(DictStore *s, uint32_t capacity)
 {
-    dict_touch(s);
-    if (s->used - s->live >= s->used / 2 && s->used > s->live) {
-        compact(s);
-        return true;
-    }
-    uint32_t capacity = s->capacity < 4 ? 4 : s->capacity * 2;
     auto *slots = (DictSlot *)malloc((size_t)capacity * sizeof(DictSlot));
     if (!slots || capacity <= s->capacity) {
         free(slots);
@@ -189,6 +190,16 @@ bool grow(DictStore *s)
     s->slots = slots;
     s->capacity = capacity;
     return true;
+}
+
+bool grow(DictStore *s)
+{
+    dict_touch(s);
+    if (s->used - s->live >= s->used / 2 && s->used > s->live) {
+        compact(s);
+        return true;
+    }
+    return move_slots(s, s->capacity < 4 ? 4 : s->capacity * 2);
 }
 
 // ---- releasing ----
@@ -328,10 +339,14 @@ private:
         object_free(o);
     }
 
-    std::vector<Pending> m_work;
-    std::vector<std::pair<const t_atom *, uint32_t>> m_lists;
-    std::vector<DictArena *> m_arenas;   // references to drop after the walk
-    long m_uncounted = 0;                // tables of untouched documents, not walked
+    // Most releases are of a box's or a cord's few values: their work fits
+    // in room of the releaser's own, and only a large one takes blocks.
+    std::byte m_room[2048];
+    std::pmr::monotonic_buffer_resource m_memory{m_room, sizeof m_room};
+    std::pmr::vector<Pending> m_work{&m_memory};
+    std::pmr::vector<std::pair<const t_atom *, uint32_t>> m_lists{&m_memory};
+    std::pmr::vector<DictArena *> m_arenas{&m_memory};   // references to drop after the walk
+    long m_uncounted = 0;                                // tables of untouched documents, not walked
 };
 
 } // namespace
@@ -441,6 +456,17 @@ bool dictstore_append(DictStore *s, t_symbol *key, const t_atom *value, int32_t 
     return true;
 }
 
+void dictstore_reserve(DictStore *s, uint32_t more)
+{
+    if (s->capacity - s->used >= more || s->used + more < s->used)
+        return;
+    dict_touch(s);
+    uint32_t capacity = s->capacity < 4 ? 4 : s->capacity;
+    while (capacity < s->used + more && capacity * 2 > capacity)
+        capacity *= 2;
+    move_slots(s, capacity);
+}
+
 void dictstore_remove(DictStore *s, DictSlot *slot, bool keep_value)
 {
     dict_touch(s);
@@ -517,6 +543,56 @@ void dict_release_owned_atoms(t_atom *atoms, long count)
     r.run();
 }
 
+// A text, or a list of numbers and symbols, in a block of its own: freed at
+// once, with nothing in it to walk.
+static bool is_plain_block(const t_atom &a)
+{
+    if (a.a_type == DICT_ATOM_TEXT)
+        return !(dict_text(&a)->flags & DICT_BLOCK_EMBEDDED);
+    if (a.a_type != DICT_ATOM_ARRAY || (dict_array(&a)->flags & DICT_BLOCK_EMBEDDED))
+        return false;
+    const DictArray *list = dict_array(&a);
+    for (uint32_t i = 0; i < list->count; i++)
+        if (list->atoms[i].a_type == ATOMTYPE_OBJECT || dict_is_inline(list->atoms[i].a_type))
+            return false;
+    return true;
+}
+
+void dict_release_values(const t_atom *atoms, long count)
+{
+    Releaser r;
+    bool queued = false;
+    for (long i = 0; i < count; i++) {
+        if (is_plain_block(atoms[i])) {
+            free(atoms[i].a_w.w_obj);
+            continue;
+        }
+        r.add(atoms[i]);
+        queued = true;
+    }
+    if (queued)
+        r.run();
+}
+
+long dictstore_takevalues(DictStore *s, t_atom *owned)
+{
+    long n = 0;
+    for (uint32_t i = 0; i < s->used; i++) {
+        DictSlot &slot = s->slots[i];
+        if (!slot.key)
+            continue;
+        if (!(slot.value.a_type == ATOMTYPE_OBJECT && (slot.flags & k_entry_shared)))
+            owned[n++] = slot.value;
+        free(slot.view);
+    }
+    free(s->index);
+    s->index = nullptr;
+    s->mask = 0;
+    s->used = 0;
+    s->live = 0;
+    return n;
+}
+
 void dict_count_instances(long delta)
 {
     s_instances.fetch_add(delta, std::memory_order_relaxed);
@@ -527,6 +603,24 @@ long dictionary_instancecount(void)
     return s_instances.load();
 }
 
+// ---- the lock's slow ways ----
+
+void DictMutex::wait(uint32_t seen)
+{
+    if (seen != 2)
+        seen = m_state.exchange(2, std::memory_order_acquire);
+    while (seen != 0) {
+        syscall(SYS_futex, &m_state, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+        seen = m_state.exchange(2, std::memory_order_acquire);
+    }
+}
+
+void DictMutex::wake()
+{
+    m_state.store(0, std::memory_order_release);
+    syscall(SYS_futex, &m_state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 // ---- values made on demand ----
 
 t_dictionary *dictionary_wrapstore(DictStore *s, bool top)
@@ -535,14 +629,10 @@ t_dictionary *dictionary_wrapstore(DictStore *s, bool top)
     auto *d = (t_dictionary *)object_alloc(g_dictionary_class);
     if (!d)
         return nullptr;
-    d->d_lock = new (std::nothrow) std::recursive_mutex;
-    if (!d->d_lock) {
-        d->d_store = nullptr;
-        object_free(d);
-        return nullptr;
-    }
+    d->d_lock = new (d->d_lockroom) DictMutex;
     d->d_store = s;
     d->d_readonly = 0;
+    d->d_readonce = 0;
     if (s && s->arena) {
         dictarena_retain(s->arena);
         if (!top)
@@ -669,6 +759,9 @@ struct CopyJob {
 t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const char *label)
 {
     t_atom result = *a;
+    // Numbers, symbols and objects left shared copy as they are.
+    if (!dict_is_inline(a->a_type) && (a->a_type != ATOMTYPE_OBJECT || !clone_objects))
+        return result;
     std::vector<CopyJob> jobs{{&result, a, key, true}};
     while (!jobs.empty()) {
         CopyJob job = jobs.back();

@@ -61,6 +61,15 @@ public:
         m_length += n;
     }
     void put(char c) { put(&c, 1); }
+    // Room for n bytes written in place and then kept with wrote(n); null
+    // when the text cannot grow.
+    char *room(long n)
+    {
+        if (m_length + n + 1 > m_size && !grow(n))
+            return nullptr;
+        return m_text + m_length;
+    }
+    void wrote(long n) { m_length += n; }
     template <size_t N> void put_literal(const char (&text)[N]) { put(text, (long)N - 1); }
     void indent(long level)
     {
@@ -142,6 +151,23 @@ void put_escaped(Out &out, const unsigned char *p, const unsigned char *end)
 // escape when asked (the reader then keeps the text as a string).
 void put_string(Out &out, const char *text, size_t length, bool escape_first = false)
 {
+    // Most texts need no escape: they go out in one copy with their quotes.
+    if (!escape_first) {
+        const auto *p = (const unsigned char *)text;
+        size_t i = 0;
+        while (i < length && !k_escapes[p[i]])
+            i++;
+        if (i == length) {
+            char *to = out.room((long)length + 2);
+            if (!to)
+                return;
+            to[0] = '"';
+            memcpy(to + 1, text, length);
+            to[length + 1] = '"';
+            out.wrote((long)length + 2);
+            return;
+        }
+    }
     out.put('"');
     const auto *p = (const unsigned char *)text;
     const unsigned char *end = p + length;
@@ -318,7 +344,7 @@ struct Frame {
     enum Kind : uint8_t { DICT, LIST, OTHER_LIST } kind;
     int32_t saved_written = 0;            // DICT: the entry-written flag outside it
     DictStore *store = nullptr;           // DICT
-    std::recursive_mutex *lock = nullptr; // DICT of a dictionary object: held while open
+    DictMutex *lock = nullptr;            // DICT of a dictionary object: held while open
     uint32_t pos = 0;
     const t_atom *atoms = nullptr;        // LIST
     t_object *object = nullptr;           // OTHER_LIST: answers "getsize" and "getindex"
@@ -374,7 +400,7 @@ public:
     }
 
 private:
-    void open_store(DictStore *s, std::recursive_mutex *lock)
+    void open_store(DictStore *s, DictMutex *lock)
     {
         m_out.indent(m_x->w_level);
         m_out.put_literal("{\n");
@@ -488,8 +514,7 @@ private:
             else
                 m_x->w_entrywritten = 1;
             m_out.indent(m_x->w_level);
-            put_string(m_out, slot.key->s_name, strlen(slot.key->s_name));
-            m_out.put_literal(" : ");
+            put_key(slot.key);
             value(&slot.value);
             return;
         }
@@ -525,9 +550,53 @@ private:
         m_out.put_literal("}\n");
     }
 
+    struct KeyText;
+    // A key with its quotes, escapes and the colon after it. A document
+    // repeats a few dozen keys many times: each is formatted once, then
+    // copied from the cache.
+    void put_key(t_symbol *key)
+    {
+        KeyText &k = m_keys[((uintptr_t)key >> 4) % k_keys];
+        if (k.key != key && !cache_key(k, key)) {
+            const char *name = key->s_name;
+            put_string(m_out, name, strlen(name));
+            m_out.put_literal(" : ");
+            return;
+        }
+        m_out.put(k.text, (long)k.length);
+    }
+    // The key as put_string and " : " write it, kept in k; false for a key
+    // too long for the cache or with bytes that take \u escapes.
+    static bool cache_key(KeyText &k, t_symbol *key)
+    {
+        k.key = nullptr;
+        size_t n = 0;
+        k.text[n++] = '"';
+        for (const auto *p = (const unsigned char *)key->s_name; *p; p++) {
+            char e = k_escapes[*p];
+            if (e == 1 || n + 2 + 4 > sizeof k.text)
+                return false;
+            if (e)
+                k.text[n++] = '\\';
+            k.text[n++] = e ? e : (char)*p;
+        }
+        memcpy(k.text + n, "\" : ", 4);
+        k.length = (uint32_t)(n + 4);
+        k.key = key;
+        return true;
+    }
+
+    struct KeyText {
+        t_symbol *key = nullptr;
+        uint32_t length = 0;
+        char text[52];
+    };
+    static constexpr size_t k_keys = 64;
+
     t_jsonwriter *m_x;
     Out m_out;
     std::vector<Frame> m_stack;
+    std::array<KeyText, k_keys> m_keys;
 };
 
 } // namespace

@@ -286,25 +286,31 @@ t_inlet *inlet4(void *owner, void *receiver, const char *s, const char *s1)
     return c_inlet_new(owner, receiver, type, name);
 }
 
-// The "in1".."in9" or "ft1".."ft9" inlet of an int or float type.
-static t_inlet *numbered_inlet(void *owner, short n, char a, char b, t_symbol *type)
+// The "in1".."in9" (kind 0) or "ft1".."ft9" (kind 1) inlet of an int or
+// float type.
+static t_inlet *numbered_inlet(void *owner, short n, int kind, t_symbol *type)
 {
     if (n < 1 || n > 9) {
         exterror("inlet %ld out of range", (long)n);
         return nullptr;
     }
-    const char name[4] = {a, b, (char)('0' + n), 0};
-    return c_inlet_new(owner, owner, type, gensym(name));
+    // Interned once each: objects make these inlets by the thousand.
+    static t_symbol *const names[2][9] = {
+        {gensym("in1"), gensym("in2"), gensym("in3"), gensym("in4"), gensym("in5"), gensym("in6"), gensym("in7"),
+         gensym("in8"), gensym("in9")},
+        {gensym("ft1"), gensym("ft2"), gensym("ft3"), gensym("ft4"), gensym("ft5"), gensym("ft6"), gensym("ft7"),
+         gensym("ft8"), gensym("ft9")}};
+    return c_inlet_new(owner, owner, type, names[kind][n - 1]);
 }
 
 t_inlet *intin(void *owner, short n)
 {
-    return numbered_inlet(owner, n, 'i', 'n', ps_int);
+    return numbered_inlet(owner, n, 0, ps_int);
 }
 
 t_inlet *floatin(void *owner, short n)
 {
-    return numbered_inlet(owner, n, 'f', 't', ps_float);
+    return numbered_inlet(owner, n, 1, ps_float);
 }
 
 // ---- counting and numbering ----

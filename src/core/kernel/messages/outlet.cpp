@@ -140,7 +140,8 @@ bool outlet_docheck(t_outlet *x, t_object *receiver, bool report)
     t_symbol *type = x->o_type;
     if (!type)
         return true;
-    if (method checkin = zgetfn(receiver, gensym("checkin"))) {
+    static t_symbol *const checkin_name = gensym("checkin");
+    if (method checkin = zgetfn(receiver, checkin_name)) {
         if (((long (*)(t_object *, t_symbol *))checkin)(receiver, type) == 0)
             return true;
         if (report)
@@ -188,7 +189,8 @@ void call_userconnect(t_outlet *source)
     t_object *owner = source->o_owner;
     if (!owner)
         return;
-    if (method fn = zgetfn(owner, gensym("userconnect")))
+    static t_symbol *const userconnect = gensym("userconnect");
+    if (method fn = zgetfn(owner, userconnect))
         ((void (*)(t_object *, t_outlet *))fn)(owner, source);
 }
 

@@ -16,9 +16,9 @@
 
 namespace {
 
-long is_class(t_object *x, const char *name)
+long is_class(t_object *x, t_symbol *name)
 {
-    return x && object_classname(x) == gensym(name) ? 1 : 0;
+    return x && object_classname(x) == name ? 1 : 0;
 }
 
 // A patcher that sits in a box or inside another patcher is reached through
@@ -87,9 +87,24 @@ void *vpatcher_new(long left, long top, long right, long bottom)
     return object_new_typed(gensym("nobox"), gensym("jpatcher"), 6, av);
 }
 
-long ispatcher(t_object *x) { return is_class(x, "jpatcher"); }
-long isnewex(t_object *x) { return is_class(x, "newobj"); }
-long isbpatcher(t_object *x) { return is_class(x, "bpatcher"); }
+// Asked for every box a patcher makes: the names are interned once.
+long ispatcher(t_object *x)
+{
+    static t_symbol *const name = gensym("jpatcher");
+    return is_class(x, name);
+}
+
+long isnewex(t_object *x)
+{
+    static t_symbol *const name = gensym("newobj");
+    return is_class(x, name);
+}
+
+long isbpatcher(t_object *x)
+{
+    static t_symbol *const name = gensym("bpatcher");
+    return is_class(x, name);
+}
 
 long newex_knows(t_object *x, t_symbol *selector)
 {

@@ -15,9 +15,11 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/class_attr_runtime.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/object_attr_runtime.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atombuf.h"
@@ -151,16 +153,17 @@ AttrPlan plan_of(t_class *c, t_symbol *name)
 }
 
 // The class's attributes in saving order with their plans, kept per class
-// until the class gains attributes.
+// until an attribute is stored in a class again (aliases share their
+// class's table, so any class's counts).
 const std::vector<AttrPlan> &class_plan(t_class *c)
 {
     struct Entry {
         t_class *c;
-        long size;
+        long changes;
         std::vector<AttrPlan> plans;
     };
     static std::vector<Entry> cache;
-    long size = c->c_attributes ? hashtab_getsize(c->c_attributes) : 0;
+    const long changes = class_attr_changes();
     auto make = [c] {
         std::vector<t_symbol *> names = table_names(c->c_attributes);
         sort_names(names);
@@ -172,13 +175,13 @@ const std::vector<AttrPlan> &class_plan(t_class *c)
     for (Entry &e : cache) {
         if (e.c != c)
             continue;
-        if (e.size != size) {
+        if (e.changes != changes) {
             e.plans = make();
-            e.size = size;
+            e.changes = changes;
         }
         return e.plans;
     }
-    cache.push_back({c, size, make()});
+    cache.push_back({c, changes, make()});
     return cache.back().plans;
 }
 
@@ -190,16 +193,15 @@ long attr_attr(t_object *o, t_symbol *name, t_symbol *aa)
 // Writes the attribute (frozen-aware) unless it has no value at all.
 void append_value(t_dictionary *d, t_object *o, t_symbol *name, long frozen)
 {
-    long ac = 0;
-    t_atom *av = nullptr;
-    t_err err = frozen ? object_attr_getvalueof_frozen(o, name, 0, &ac, &av) : object_attr_getvalueof(o, name, &ac, &av);
-    if (err == ERR_NONE && ac > 0 && av) {
-        if (ac == 1 && !is_array_attribute(object_attr_get(o, name), name))
-            dictionary_appendatom_flags(d, name, av, DICTIONARY_ENTRY_REFERENCE);
+    AttrValue v([&](long *ac, t_atom **av) {
+        return frozen ? object_attr_getvalueof_frozen(o, name, 0, ac, av) : object_attr_getvalueof(o, name, ac, av);
+    });
+    if (v.err == ERR_NONE && v.ac > 0 && v.av) {
+        if (v.ac == 1 && !is_array_attribute(object_attr_get(o, name), name))
+            dictionary_appendatom_flags(d, name, v.av, DICTIONARY_ENTRY_REFERENCE);
         else
-            dictionary_appendatoms_flags(d, name, ac, av, DICTIONARY_ENTRY_REFERENCE);
+            dictionary_appendatoms_flags(d, name, v.ac, v.av, DICTIONARY_ENTRY_REFERENCE);
     }
-    sysmem_freeptr(av);
 }
 
 // One attribute under the saving rules; a frozen one asked for by the user
@@ -303,16 +305,16 @@ void append_instance_attributes(t_jbox *b, t_dictionary *d, const std::vector<t_
 void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool imprint)
 {
     auto *o = (t_object *)b;
-    long ac = 0;
-    t_atom *av = nullptr;
     // The class's getter at once: the box has no copy of its own.
-    t_err err = plan.getter ? ((t_err(*)(t_object *, t_object *, long *, t_atom **))plan.getter)(
-                                  object_attr_gettarget(o, plan.name), plan.attr, &ac, &av)
-                            : object_attr_getvalueof(o, plan.name, &ac, &av);
-    if (err != ERR_NONE || ac <= 0 || !av) {
-        sysmem_freeptr(av);
+    AttrValue v([&](long *vc, t_atom **vv) {
+        return plan.getter ? ((t_err(*)(t_object *, t_object *, long *, t_atom **))plan.getter)(
+                                 object_attr_gettarget(o, plan.name), plan.attr, vc, vv)
+                           : object_attr_getvalueof(o, plan.name, vc, vv);
+    });
+    const long ac = v.ac;
+    t_atom *const av = v.av;
+    if (v.err != ERR_NONE || ac <= 0 || !av)
         return;
-    }
     bool at_default = false;
     if (!imprint) {
         auto compare = shell_seam().defaults_comparevalue;
@@ -330,7 +332,6 @@ void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool impri
         else
             dictionary_appendatoms_flags(d, plan.name, ac, av, DICTIONARY_ENTRY_REFERENCE);
     }
-    sysmem_freeptr(av);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary_internal.h"
+#include "core/kernel/containers/dictionary_runtime.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -581,6 +582,91 @@ TEST(DictionaryFromJson, ValuesAreObjectsWhenAskedForAndStayTheSame)
     EXPECT_EQ(n, 3);
     EXPECT_EQ(json_of(d), before);
     object_free(d);
+}
+
+// A list of plain atoms is read in place, as an atom array's own atoms are:
+// a change made through them stays, the atom array asked for later holds
+// it, and the list is written as that atom array would be.
+TEST(DictionaryLists, PlainListsAreReadInPlaceAndWrittenAsTheirAtomArray)
+{
+    t_dictionary *d = dictionary_new();
+    t_atom av[3];
+    atom_setlong(av, 1);
+    atom_setfloat(av + 1, 2.5);
+    atom_setsym(av + 2, gensym("x"));
+    ASSERT_EQ(dictionary_appendatoms(d, gensym("plain"), 3, av), 0);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, gensym("plain")));
+    long ac = 0;
+    t_atom *first = nullptr, *again = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("plain"), &ac, &first), 0);
+    ASSERT_EQ(ac, 3);
+    atom_setlong(first, 7);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("plain"), &ac, &again), 0);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(atom_getlong(again), 7);
+
+    t_dictionary *held = dictionary_new();
+    atom_setlong(av, 7);
+    dictionary_appendatomarray(held, gensym("plain"), (t_object *)atomarray_new(3, av));
+    EXPECT_EQ(json_of(d), json_of(held));
+
+    t_object *array = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, gensym("plain"), &array), 0);
+    ASSERT_NE(array, nullptr);
+    long n = 0;
+    t_atom *atoms = nullptr;
+    atomarray_getatoms((t_atomarray *)array, &n, &atoms);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(atom_getlong(atoms), 7);
+    EXPECT_EQ(atom_getsym(atoms + 2), gensym("x"));
+    EXPECT_EQ(json_of(d), json_of(held));
+    object_free(held);
+    object_free(d);
+}
+
+// A loader reads a document's lists element by element. Only a document
+// marked read once lets an element go when its reader is done with it;
+// any other keeps every element, and freeing either leaves no dictionary.
+TEST(DictionaryFromJson, ElementsOfADocumentReadOnceGoWhenDone)
+{
+    long before = dictionary_instancecount();
+    t_dictionary *d = read_json("{\"boxes\":[{\"a\":1},{\"b\":\"x\"},5],\"one\":{\"c\":2}}");
+    const std::string text = json_of(d);
+    EXPECT_EQ(dictionary_elementcount(d, gensym("boxes")), 3);
+    EXPECT_EQ(dictionary_elementcount(d, gensym("one")), 1);
+    EXPECT_EQ(dictionary_elementcount(d, gensym("none")), 0);
+    EXPECT_EQ(dictionary_elementdictionary(d, gensym("boxes"), 2), nullptr);   // a number
+    EXPECT_EQ(dictionary_elementdictionary(d, gensym("boxes"), 3), nullptr);
+    EXPECT_NE(dictionary_elementdictionary(d, gensym("one"), 0), nullptr);
+
+    t_dictionary *first = dictionary_elementdictionary(d, gensym("boxes"), 0);
+    ASSERT_NE(first, nullptr);
+    dictionary_elementdone(d, gensym("boxes"), 0);   // not read once: kept
+    EXPECT_TRUE(object_isalive(first));
+    EXPECT_EQ(json_of(d), text);
+
+    dictionary_readonce(d);
+    dictionary_elementdone(d, gensym("boxes"), 0);
+    EXPECT_FALSE(object_isalive(first));
+    t_dictionary *second = dictionary_elementdictionary(d, gensym("boxes"), 1);
+    ASSERT_NE(second, nullptr);
+    const char *b = nullptr;
+    ASSERT_EQ(dictionary_getstring(second, gensym("b"), &b), 0);
+    EXPECT_STREQ(b, "x");
+    dictionary_elementdone(d, gensym("one"), 0);   // a single value stays
+    EXPECT_NE(dictionary_elementdictionary(d, gensym("one"), 0), nullptr);
+    object_free(d);
+    EXPECT_EQ(dictionary_instancecount(), before);
+
+    t_dictionary *made = dictionary_new();   // not read from text: never let go
+    t_atom inner;
+    atom_setobj(&inner, dictionary_new());
+    dictionary_appendatoms(made, gensym("boxes"), 1, &inner);
+    dictionary_readonce(made);
+    dictionary_elementdone(made, gensym("boxes"), 0);
+    EXPECT_TRUE(object_isalive(inner.a_w.w_obj));
+    object_free(made);
+    EXPECT_EQ(dictionary_instancecount(), before);
 }
 
 // A nested dictionary taken out of a read document outlives the document.
