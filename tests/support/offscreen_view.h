@@ -18,7 +18,7 @@
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/patcherview.h"
-#include "jpatcherlib/views/patcherview_internal.h"
+#include "jpatcherlib/views/patcherview_runtime.h"
 
 class OffscreenView {
 public:
@@ -29,10 +29,10 @@ public:
         t_atom av[2];
         atom_setobj(av, p);
         atom_setsym(av + 1, gensym("zunoffscreenholder"));
-        m_view = (t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
-        if (m_view && m_view->component) {
-            m_view->component->setBounds(0, 0, width, height);
-            m_view->component->setVisible(true);
+        m_view = (t_object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
+        if (PatcherComponent *c = patcherview_editingcomponent(m_view)) {
+            c->setBounds(0, 0, width, height);
+            c->setVisible(true);
         }
     }
     ~OffscreenView()
@@ -43,20 +43,20 @@ public:
     OffscreenView(const OffscreenView &) = delete;
     OffscreenView &operator=(const OffscreenView &) = delete;
 
-    operator t_object *() const { return (t_object *)m_view; }
-    t_patcherview *object() const { return m_view; }
-    PatcherComponent &component() const { return *m_view->component; }
+    operator t_object *() const { return m_view; }
+    t_object *object() const { return m_view; }
+    PatcherComponent &component() const { return *patcherview_editingcomponent(m_view); }
     // Zooms as a plug-in does, through the view's attribute.
-    void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
+    void set_zoom(double zoom) { patcherview_set_zoomfactor(m_view, zoom); }
     // The lock and presentation flags as their switches will set them; the
     // grid and the least span through the view's attributes.
-    void set_locked(bool on) { m_view->locked = on; }
-    void set_presentation(bool on) { m_view->presentation = on; }
-    void set_grid(bool on) { object_attr_setlong((t_object *)m_view, gensym("grid"), on); }
+    void set_locked(bool on) { patcherview_setlockflag(m_view, on); }
+    void set_presentation(bool on) { patcherview_setpresentationflag(m_view, on); }
+    void set_grid(bool on) { object_attr_setlong(m_view, gensym("grid"), on); }
     void set_minimumviewspan(double x, double y, double w, double h)
     {
         const double span[4] = {x, y, w, h};
-        object_attr_setdouble_array((t_object *)m_view, gensym("minimumviewspan"), 4, span);
+        object_attr_setdouble_array(m_view, gensym("minimumviewspan"), 4, span);
     }
     // The component's top-left width x height pixels painted over the colour.
     juce::Image render(int width, int height, juce::Colour under = juce::Colours::white) const
@@ -64,7 +64,7 @@ public:
         juce::Image image(juce::Image::ARGB, width, height, true);
         juce::Graphics g(image);
         g.fillAll(under);
-        m_view->component->paintEntireComponent(g, false);
+        component().paintEntireComponent(g, false);
         return image;
     }
 
@@ -84,5 +84,5 @@ private:
         return object_alloc(class_findbyname(gensym("nobox"), gensym("zunoffscreenholder")));
     }
 
-    t_patcherview *m_view = nullptr;
+    t_object *m_view = nullptr;
 };

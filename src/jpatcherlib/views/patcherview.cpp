@@ -4,6 +4,7 @@
 // editing component, and activation. Attributes are in
 // patcherview_attrs.cpp, the services boxes use in patcherview_boxes.cpp.
 #include "jpatcherlib/views/patcherview_internal.h"
+#include "jpatcherlib/views/patcherview_runtime.h"
 
 #include <cstddef>
 #include <vector>
@@ -32,6 +33,12 @@ namespace {
 
 t_class *s_patcherview_class = nullptr;
 long s_instances = 0;
+
+// The view behind an object, or null when it is none.
+t_patcherview *patcherview_from(t_object *o)
+{
+    return o && s_patcherview_class && object_class(o) == s_patcherview_class ? (t_patcherview *)o : nullptr;
+}
 
 void count_views(long change)
 {
@@ -396,6 +403,24 @@ long patcherview_rawsave(t_patcherview *x, char *flag)
     if (flag)
         *flag = 1;
     return (long)(t_ptr_int)object_method(x->owner, gensym("rawsave"));
+}
+
+PatcherComponent *patcherview_editingcomponent(t_object *view)
+{
+    auto *x = patcherview_from(view);
+    return x ? x->component : nullptr;
+}
+
+void patcherview_setlockflag(t_object *view, bool locked)
+{
+    if (auto *x = patcherview_from(view))
+        x->locked = locked ? 1 : 0;
+}
+
+void patcherview_setpresentationflag(t_object *view, bool presentation)
+{
+    if (auto *x = patcherview_from(view))
+        x->presentation = presentation ? 1 : 0;
 }
 
 void patcherview_getcomponent(t_patcherview *x, juce::Component **out)

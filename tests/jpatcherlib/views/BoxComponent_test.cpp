@@ -66,10 +66,10 @@ struct Scene {
     BoxComponent *component() { return view().component().boxComponentFromBox(jbox()); }
     void set_locked(bool on)
     {
-        view().object()->locked = on;
+        view().set_locked(on);
         component()->notify_locked(on);
     }
-    void set_presentation(bool on) { view().object()->presentation = on; }
+    void set_presentation(bool on) { view().set_presentation(on); }
     void select() { view().component().selectBox(jbox(), true); }
     // Zooms, then scrolls back to the canvas origin, which the zoom moved.
     void zoom(double factor)

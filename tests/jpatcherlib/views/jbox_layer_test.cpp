@@ -154,7 +154,7 @@ TEST(BoxLayer, TheBodyColourRedrawsOnlyTheBackgroundTheBorderColourBoth)
     s.box->params.d_boxfillcolor = {1, 1, 0, 1};
     // Unlocked, as the lock switch will make it: background and frame in
     // layers of their own.
-    s.view().object()->locked = 0;
+    s.view().set_locked(false);
     BoxComponent *c = s.component(s.view());
     c->notify_locked(false);
     // The first paint's frame invalidates the background again (the frame
