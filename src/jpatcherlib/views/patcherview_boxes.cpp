@@ -1,6 +1,7 @@
 // What a patcher view offers boxes and other objects: the paint layers of a
-// box in this view, the view under a screen point, file drags handed to the
-// owner, the view's mouse events passed to listening objects; and the
+// box in this view, the components boxes hold inside them, the view under a
+// screen point, file drags handed to the owner, the view's mouse events
+// passed to listening objects; and the
 // toolkit's set-up with the shared tooltip window.
 #include "jpatcherlib/views/patcherview_internal.h"
 
@@ -167,6 +168,32 @@ t_ptr_int removemouselistener(t_patcherview *x, t_object *o)
     return 0;
 }
 
+// "setcontainedcomponent" (box, component): the box's component in this view
+// takes the component, which the view then owns and deletes with the box's
+// component; a box this view does not show hands nothing over, so the
+// component is deleted at once rather than lost.
+void setcontainedcomponent(t_patcherview *x, t_object *box, juce::Component *c)
+{
+    BoxComponent *bc = x->component && box ? x->component->boxComponentFromBox((t_jbox *)box) : nullptr;
+    if (bc)
+        bc->setContainedComponent(c);
+    else
+        delete c;
+}
+
+void getcontainedcomponent(t_patcherview *x, t_object *box, juce::Component **out)
+{
+    BoxComponent *bc = x->component && box ? x->component->boxComponentFromBox((t_jbox *)box) : nullptr;
+    if (out)
+        *out = bc ? bc->getContainedComponent() : nullptr;
+}
+
+void patchercomponent(t_patcherview *x, juce::Component **out)
+{
+    if (out)
+        *out = x->component;
+}
+
 std::unique_ptr<juce::TooltipWindow> &tooltip_window()
 {
     static std::unique_ptr<juce::TooltipWindow> window;
@@ -190,6 +217,9 @@ void patcherview_addboxservices(t_class *c)
     class_addmethod(c, (method)dropfiles, "dropfiles", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)addmouselistener, "addmouselistener", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)removemouselistener, "removemouselistener", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)setcontainedcomponent, "setcontainedcomponent", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)getcontainedcomponent, "getcontainedcomponent", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patchercomponent, "patchercomponent", ATOMTYPE_CANT, 0);
 }
 
 void patcherview_freemouselisteners(t_patcherview *x)
