@@ -128,7 +128,7 @@ const t_zun_startup_line k_startup[] = {
     {shell, "kernel_init"},
     {shell, "sleep"},
     {shell, "cluewindow"},
-    {views, "zunwindow_atstartup"},           // the console, when it was open at the last quit
+    {views, "zunwindow_atstartup", k_within}, // the console, when it was open at the last quit
     {shell, "app_setup"},
 };
 

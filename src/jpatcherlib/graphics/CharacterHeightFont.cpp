@@ -14,18 +14,13 @@ TextFont text_font(const juce::String &name, int style)
     return f;
 }
 
-juce::Font character_height_font(const juce::String &name, float size, int style)
+} // namespace
+
+juce::Font CharacterHeightFont(const juce::String &name, float size, int style)
 {
     TextFont f = text_font(name, style);
     f.setCharacterHeight(size);
     return f.toolkit();
-}
-
-} // namespace
-
-CharacterHeightFont::CharacterHeightFont(const juce::String &name, float size, int style)
-    : juce::Font(character_height_font(name, size, style))
-{
 }
 
 juce::Font jfont_toolkit_font(const juce::String &name, float size, int style)

@@ -11,11 +11,8 @@
 
 // A font whose size is applied as the height of its characters (the
 // face's ascender and descender over its em square scale it up to the
-// toolkit's full height).
-class CharacterHeightFont : public juce::Font {
-public:
-    CharacterHeightFont(const juce::String &name, float size, int style);
-};
+// toolkit's full height). The toolkit's font class is final: this makes one.
+juce::Font CharacterHeightFont(const juce::String &name, float size, int style);
 
 // An ordinary font of the name: size is the toolkit's full height. An empty
 // or unknown name gets the configuration's face for it, as every font of

@@ -15,6 +15,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/views/console/jzunwindow.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/jkeys_toolkit.h"
 
@@ -253,6 +254,17 @@ juce::LookAndFeel &patcherview_lookandfeel(void)
     return old_school;
 }
 
+namespace {
+
+// The console goes first: its window is a patcher view's.
+void quit_views(void)
+{
+    jzunwindow_shutdown();
+    patcherview_uninitjuce();
+}
+
+} // namespace
+
 void patcherview_initjuce(void)
 {
     static bool done = false;
@@ -262,9 +274,9 @@ void patcherview_initjuce(void)
     jfont_copy_juce_platform_fontname(nullptr, 0);
     juce::LookAndFeel::setDefaultLookAndFeel(&patcherview_lookandfeel());
     tooltip_window() = std::make_unique<juce::TooltipWindow>(nullptr, 700);
-    // The tooltip window is a toolkit window: it goes at quit, while the
-    // toolkit still runs.
-    quittask_install((method)patcherview_uninitjuce, nullptr);
+    // The console's settings are written, and the tooltip window (a toolkit
+    // window) goes, at quit while the toolkit still runs.
+    quittask_install((method)quit_views, nullptr);
 }
 
 void patcherview_uninitjuce(void)

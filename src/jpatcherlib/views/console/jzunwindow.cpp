@@ -17,6 +17,7 @@
 #include "core/kernel/base/console_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"

@@ -98,6 +98,10 @@ t_jzunwindow *jzunwindow_get(void);
 t_jzunwindow *jzunwindow_make(void);
 // Takes one line into the queue and wakes the drain, from any thread.
 void jzunwindow_post(t_jzunwindow *x, t_object *object, long kind, long flags, const char *text);
+// Takes the next entry out of the queue (the drain's step); false when it
+// is empty. overflowed says that this entry emptied a queue that had dropped
+// lines. Any thread.
+bool jzunwindow_takeentry(t_jzunwindow *x, t_zunentry &out, bool &overflowed);
 // The drain (main thread): at most JZUNWINDOW_CAPACITY entries into rows.
 void jzunwindow_qfn(t_jzunwindow *x);
 // Lines waiting in the queue.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/kernel/base/post.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/kernel/objects/liveness_runtime.h"
 #include "core/sched/clock.h"
@@ -45,7 +46,9 @@ void wake(t_jzunwindow *x)
         return;
     }
     next = x->z_nextwakeup.load();
-    if (x->z_wakepending.exchange(1) == 0)
+    // Read before written: under a flood every post finds it pending, and
+    // a write would pass the flag's cache line between the posting threads.
+    if (x->z_wakepending.load() == 0 && x->z_wakepending.exchange(1) == 0)
         clock_fdelay(x->z_wakeclock, next > now ? next - now : 0);
 }
 
@@ -123,9 +126,9 @@ void take_entry(t_jzunwindow *x, t_zunentry &e)
     }
 }
 
-// Takes the next entry out of the queue; false when it is empty. overflowed
-// says that this entry emptied a queue that had dropped lines.
-bool next_entry(t_jzunwindow *x, t_zunentry &out, bool &overflowed)
+} // namespace
+
+bool jzunwindow_takeentry(t_jzunwindow *x, t_zunentry &out, bool &overflowed)
 {
     std::lock_guard<std::mutex> guard(x->z_lock);
     if (x->z_count == 0)
@@ -139,8 +142,6 @@ bool next_entry(t_jzunwindow *x, t_zunentry &out, bool &overflowed)
         x->z_overflow = 0;
     return true;
 }
-
-} // namespace
 
 void jzunwindow_post(t_jzunwindow *x, t_object *object, long kind, long flags, const char *text)
 {
@@ -182,7 +183,7 @@ void jzunwindow_qfn(t_jzunwindow *x)
     for (int32_t n = 0; n < JZUNWINDOW_CAPACITY; n++) {
         t_zunentry e;
         bool overflowed = false;
-        if (!next_entry(x, e, overflowed)) {
+        if (!jzunwindow_takeentry(x, e, overflowed)) {
             zunviewer_flushrows(viewer, 1);
             x->z_wakepending.store(0);
             // A line queued while the queue was found empty may have seen

@@ -67,10 +67,13 @@ t_symbol *postrow_refname(t_object *object)
     static t_symbol *const empty = gensym("");
     if (!object || !object_isalive(object))
         return empty;
-    t_symbol *postname = gensym("postname");
-    if (zgetfn(object, postname))
-        if (auto *s = (t_symbol *)object_method(object, postname); s && s != empty)
+    // "postname" answers through its argument.
+    if (method fn = zgetfn(object, gensym("postname"))) {
+        t_symbol *s = nullptr;
+        ((void (*)(t_object *, t_symbol **))fn)(object, &s);
+        if (s && s != empty)
             return s;
+    }
     t_symbol *cls = object_classname(object);
     if (!cls)
         return empty;

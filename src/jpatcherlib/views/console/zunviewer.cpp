@@ -14,6 +14,8 @@
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
@@ -479,6 +481,6 @@ void zunviewer_setfont(t_zunviewer *x, t_symbol *name, double size, long rowheig
     if (rowheight > 0) {
         t_atom a;
         atom_setfloat(&a, (double)rowheight);
-        object_attr_setvalueof(x, gensym("rowheight"), 1, &a);
+        object_attr_setvalueof((t_object *)x, gensym("rowheight"), 1, &a);
     }
 }

@@ -196,6 +196,9 @@ DataTableListBox::DataTableListBox(const juce::String &name, DataTableListBoxMod
     : juce::TableListBox(name, model), hookModel(model), tracker(std::make_unique<CellTracker>(*this))
 {
     setHeader(std::make_unique<DataTableHeader>(*this));
+    // The model paints the area below the rows: the viewport must not cover
+    // it with the list's own background.
+    setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     if (auto *vp = getViewport())
         vp->addMouseListener(tracker.get(), true);
 }
@@ -214,7 +217,7 @@ void DataTableListBox::cellAt(juce::Point<int> p, int &row, int &columnId) const
     if (!vp || !vp->getBounds().contains(p))
         return;
     row = getRowContainingPosition(p.x, p.y);
-    if (row >= getNumRows())
+    if (row >= (hookModel ? hookModel->getNumRows() : 0))
         row = -1;
     const juce::TableHeaderComponent &h = getHeader();
     columnId = h.getColumnIdAtX(p.x - h.getX());
