@@ -29,6 +29,7 @@ packages=(
     sox sndfile-programs                   # soxi and sndfile-info, which the sound-file header tests compare with
     libsndfile1-dev                        # libsndfile, beside the sound-file header reader in its benchmark only
     openbox xdotool x11-utils wmctrl       # the window tests' window manager, input, and window queries
+    xclip                                  # the window tests read the X clipboard with it
 )
 
 missing=()

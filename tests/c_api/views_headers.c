@@ -1,6 +1,7 @@
 // Compiled as C11: every public header of the box views' library, with the
 // calls a plug-in written in C makes through them. The C test runs without a
 // display: no pointer, no display, no modifiers held, no menu shown.
+#include "jpatcherlib/views/console/jzunwindow.h"
 #include "jpatcherlib/views/jbox_layer.h"
 #include "jpatcherlib/views/jmouse.h"
 #include "jpatcherlib/views/patcherview_jgraphics.h"
@@ -49,5 +50,9 @@ int c_api_views(void)
     // No display: no tooltip window to track with, no window objects.
     C_API_CHECK(patcherview_get_tooltip_tracking() == 0);
     C_API_CHECK(jwind_getcount() == 0 && jwind_getactive() == NULL);
+    // The console's position is always the start.
+    short row = 3, col = 4;
+    post_getpos(&row, &col);
+    C_API_CHECK(row == 0 && col == 0);
     return c_api_failures() - before;
 }

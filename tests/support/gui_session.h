@@ -421,9 +421,9 @@ inline std::string picture_size(const std::string &file)
 }
 
 // Compares the picture name's actual.png with its reviewed reference,
-// counting pixels that differ by more than 3 % (the difference picture is
-// kept beside the actual one).
-inline PictureMatch compare_with_reference(const std::string &name)
+// counting pixels that differ by more than the fuzz, 3 % unless a test says
+// (the difference picture is kept beside the actual one).
+inline PictureMatch compare_with_reference(const std::string &name, const std::string &fuzz = "3%")
 {
     PictureMatch m;
     std::string dir = gui_work_dir(name), actual = dir + "/actual.png", diff = dir + "/difference.png";
@@ -440,7 +440,7 @@ inline PictureMatch compare_with_reference(const std::string &name)
         m.report = "size " + act_size + " where the reference has " + ref_size + hint;
         return m;
     }
-    ToolResult r = run_tool({"compare", "-metric", "AE", "-fuzz", "3%", actual, reference, diff}, "");
+    ToolResult r = run_tool({"compare", "-metric", "AE", "-fuzz", fuzz, actual, reference, diff}, "");
     if (r.status != 0 && r.status != 1) {
         m.report = "compare failed: " + r.out + hint;
         return m;
@@ -456,10 +456,12 @@ inline PictureMatch compare_with_reference(const std::string &name)
 }
 
 // True when at most bound (a share of the pixels; 0.5 % unless a test says)
-// of the capture differs from its reference; the report otherwise.
-inline ::testing::AssertionResult matches_reference(const std::string &name, double bound = 0.005)
+// of the capture differs from its reference by more than the fuzz; the
+// report otherwise.
+inline ::testing::AssertionResult matches_reference(const std::string &name, double bound = 0.005,
+                                                    const std::string &fuzz = "3%")
 {
-    PictureMatch m = compare_with_reference(name);
+    PictureMatch m = compare_with_reference(name, fuzz);
     if (m.compared && m.differing <= bound * m.total)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << ": " << m.report;

@@ -36,7 +36,7 @@ void *nameload_patcher(const char *name, long argc, t_atom *argv, long front, lo
 }
 
 // The file layer opens patcher files through the documents library.
-const t_patcherload_seam k_patcherload = {fileload_type, intload_type, nameload_patcher};
+const t_patcherload_seam k_patcherload = {fileload_type, intload_type, nameload_patcher, dropload};
 
 // The classes and the patcher's messages, then the file layer opens patcher
 // files through this library.

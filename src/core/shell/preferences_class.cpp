@@ -28,6 +28,7 @@
 #include "jpatcherlib/graphics/jfont.h"
 #include "core/sched/timebase.h"
 #include "core/shell/preferences_internal.h"
+#include "jpatcherlib/views/console/jzunwindow_runtime.h"
 
 namespace {
 
@@ -326,6 +327,46 @@ template <void (*fn)(long, long *)> SETTER(throttle_set)
     return ERR_NONE;
 }
 
+// The console's window rectangle and font: the console keeps them, so that
+// a font set here applies when its patcher is next made.
+GETTER(zunwindow_rect_get)
+{
+    t_rect r;
+    jzunwindow_getrect(&r);
+    char alloc = 0;
+    if (atom_alloc_array(4, ac, av, &alloc))
+        return ERR_OUT_OF_MEM;
+    atom_setfloat(*av, r.x);
+    atom_setfloat(*av + 1, r.y);
+    atom_setfloat(*av + 2, r.width);
+    atom_setfloat(*av + 3, r.height);
+    return ERR_NONE;
+}
+SETTER(zunwindow_rect_set)
+{
+    if (ac >= 4) {
+        t_rect r = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+        jzunwindow_setsavedrect(&r);
+    }
+    return ERR_NONE;
+}
+
+GETTER(zunwindow_fontname_get) { return hand_out(ac, av, jzunwindow_fontname()); }
+SETTER(zunwindow_fontname_set)
+{
+    if (ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL)
+        jzunwindow_setfont(nullptr, atom_getsym(av), -1);
+    return ERR_NONE;
+}
+
+GETTER(zunwindow_fontsize_get) { return hand_out(ac, av, (t_atom_long)jzunwindow_fontsize()); }
+SETTER(zunwindow_fontsize_set)
+{
+    if (ac > 0)
+        jzunwindow_setfont(nullptr, nullptr, (double)atom_getlong(av));
+    return ERR_NONE;
+}
+
 #undef GETTER
 #undef SETTER
 
@@ -382,6 +423,12 @@ const Valued k_valued[] = {
      (method)throttle_get<sched_setqueuethrottle>, (method)throttle_set<sched_setqueuethrottle>},
     {"setsysqelemthrottle", "float64", "Redraw Queue Throttle", "Scheduler", nullptr, nullptr, false, false, false,
      true, (method)throttle_get<sysqelem_setthrottle>, (method)throttle_set<sysqelem_setthrottle>},
+    {"zunwindow_rect", "atom", "Zun Window Location", "Windows", "rect", nullptr, false, false, false, true,
+     (method)zunwindow_rect_get, (method)zunwindow_rect_set},
+    {"zunwindow_fontname", "symbol", "Zun Window Font Name", "Windows", "font", nullptr, false, false, false, true,
+     (method)zunwindow_fontname_get, (method)zunwindow_fontname_set},
+    {"zunwindow_fontsize", "long", "Zun Window Font Size", "Windows", nullptr, nullptr, false, false, false, true,
+     (method)zunwindow_fontsize_get, (method)zunwindow_fontsize_set},
 };
 
 // ---- declaring ----

@@ -97,6 +97,8 @@ const t_zun_startup_line k_startup[] = {
     {views, "window_seam", k_within},          // the windows' services
     {views, "localize_init", k_within},        // the interface labels
     {views, "edit_seam", k_within},            // the names of undoable edits
+    {views, "dataview_seam", k_within},        // table models on screen
+    {views, "jzunwindow_initclass", k_within}, // the console's classes
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
     {web, "jweb_history_init", k_within},  // the web classes: the history entry
@@ -126,6 +128,7 @@ const t_zun_startup_line k_startup[] = {
     {shell, "kernel_init"},
     {shell, "sleep"},
     {shell, "cluewindow"},
+    {views, "zunwindow_atstartup", k_within}, // the console, when it was open at the last quit
     {shell, "app_setup"},
 };
 

@@ -1,6 +1,7 @@
 // What a patcher view offers boxes and other objects: the paint layers of a
-// box in this view, the view under a screen point, file drags handed to the
-// owner, the view's mouse events passed to listening objects; and the
+// box in this view, the components boxes hold inside them, the view under a
+// screen point, file drags handed to the owner, the view's mouse events
+// passed to listening objects; and the
 // toolkit's set-up with the shared tooltip window.
 #include "jpatcherlib/views/patcherview_internal.h"
 
@@ -14,6 +15,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/views/console/jzunwindow.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/jkeys_toolkit.h"
 
@@ -168,6 +170,32 @@ t_ptr_int removemouselistener(t_patcherview *x, t_object *o)
     return 0;
 }
 
+// "setcontainedcomponent" (box, component): the box's component in this view
+// takes the component, which the view then owns and deletes with the box's
+// component; a box this view does not show hands nothing over, so the
+// component is deleted at once rather than lost.
+void setcontainedcomponent(t_patcherview *x, t_object *box, juce::Component *c)
+{
+    BoxComponent *bc = x->component && box ? x->component->boxComponentFromBox((t_jbox *)box) : nullptr;
+    if (bc)
+        bc->setContainedComponent(c);
+    else
+        delete c;
+}
+
+void getcontainedcomponent(t_patcherview *x, t_object *box, juce::Component **out)
+{
+    BoxComponent *bc = x->component && box ? x->component->boxComponentFromBox((t_jbox *)box) : nullptr;
+    if (out)
+        *out = bc ? bc->getContainedComponent() : nullptr;
+}
+
+void patchercomponent(t_patcherview *x, juce::Component **out)
+{
+    if (out)
+        *out = x->component;
+}
+
 std::unique_ptr<juce::TooltipWindow> &tooltip_window()
 {
     static std::unique_ptr<juce::TooltipWindow> window;
@@ -191,6 +219,9 @@ void patcherview_addboxservices(t_class *c)
     class_addmethod(c, (method)dropfiles, "dropfiles", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)addmouselistener, "addmouselistener", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)removemouselistener, "removemouselistener", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)setcontainedcomponent, "setcontainedcomponent", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)getcontainedcomponent, "getcontainedcomponent", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)patchercomponent, "patchercomponent", ATOMTYPE_CANT, 0);
 }
 
 void patcherview_freemouselisteners(t_patcherview *x)
@@ -223,6 +254,17 @@ juce::LookAndFeel &patcherview_lookandfeel(void)
     return old_school;
 }
 
+namespace {
+
+// The console goes first: its window is a patcher view's.
+void quit_views(void)
+{
+    jzunwindow_shutdown();
+    patcherview_uninitjuce();
+}
+
+} // namespace
+
 void patcherview_initjuce(void)
 {
     static bool done = false;
@@ -232,9 +274,9 @@ void patcherview_initjuce(void)
     jfont_copy_juce_platform_fontname(nullptr, 0);
     juce::LookAndFeel::setDefaultLookAndFeel(&patcherview_lookandfeel());
     tooltip_window() = std::make_unique<juce::TooltipWindow>(nullptr, 700);
-    // The tooltip window is a toolkit window: it goes at quit, while the
-    // toolkit still runs.
-    quittask_install((method)patcherview_uninitjuce, nullptr);
+    // The console's settings are written, and the tooltip window (a toolkit
+    // window) goes, at quit while the toolkit still runs.
+    quittask_install((method)quit_views, nullptr);
 }
 
 void patcherview_uninitjuce(void)

@@ -13,6 +13,9 @@
 #include "jpatcherlib/views/jwind_internal.h"
 #include "jpatcherlib/views/localize.h"
 #include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/views/dataview/DataViewComponent.h"
+#include "jpatcherlib/views/console/jzunwindow.h"
+#include "core/kernel/base/post.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
 
 namespace {
@@ -54,12 +57,22 @@ void view_setrect(t_object *view, const t_rect *r)
         object_attr_setdouble_array(view, gensym("rect"), 4, &r->x);
 }
 
+// The console opens only with a display: a headless run mirrors its lines
+// to standard output and opens nothing.
+void console_show(void)
+{
+    if (!console_headless())
+        jzunwindow_show();
+}
+
 // What the lower layers ask of windows that this library answers so far:
-// the window objects' services and closing the temporary windows.
+// the console, the window objects' services and closing the temporary
+// windows.
 const t_window_seam *views_window_answers(void)
 {
     static const t_window_seam table = [] {
         t_window_seam t{};
+        t.console_show = console_show;
         t.topwindow_object = active_window_owner;
         t.view_setrect = view_setrect;
         t.view_isvisible = view_isvisible;
@@ -119,6 +132,24 @@ void edit_seam_step(void)
     edit_seam_install(&table);
 }
 
+// Table models show as tables in the patcher views that show their boxes.
+void dataview_seam_step(void)
+{
+    static const t_dataview_seam table = [] {
+        t_dataview_seam t{};
+        t.makeview = DataViewComponent::makeView;
+        return t;
+    }();
+    dataview_seam_install(&table);
+}
+
+// With a display the console opens at start-up when it was open at the
+// last quit ("zunatstartup").
+void zunwindow_atstartup_step(void)
+{
+    post_mayshow();
+}
+
 const t_zun_step k_startup[] = {
     {"boxlayer_initclass", boxlayer_initclass},   // with the patchers' set-up
     {"patcherview_initclass", view_class_step},
@@ -126,6 +157,9 @@ const t_zun_step k_startup[] = {
     {"window_seam", window_seam_step},
     {"localize_init", localize_init},   // the interface labels
     {"edit_seam", edit_seam_step},      // the names of undoable edits, from those labels
+    {"dataview_seam", dataview_seam_step},   // table models on screen
+    {"jzunwindow_initclass", jzunwindow_initclass},   // the console's classes
+    {"zunwindow_atstartup", zunwindow_atstartup_step},
 };
 
 const t_zun_step k_shutdown[] = {

@@ -23,6 +23,7 @@
 #include "core/shell/preferences.h"
 #include "core/shell/zun.h"
 #include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/views/console/jzunwindow_runtime.h"
 #include "console_capture.h"
 #include "test_folder.h"
 
@@ -187,6 +188,32 @@ TEST_F(PreferencesTest, ValuedPreferencesFollowTheirRules)
     preferences_setfloat("setsleep", 7.9);
     EXPECT_EQ(zun_sleep_get(), 7);
     zun_sleep_set(2);
+}
+
+TEST_F(PreferencesTest, TheConsolesPreferencesAreItsRectangleAndFont)
+{
+    t_object *zun = zun_object();
+    double rect[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(zun, gensym("zunwindow_rect"), 4, rect);
+    EXPECT_EQ(rect[0], 730);
+    EXPECT_EQ(rect[3], 480);
+    double moved[4] = {10, 20, 300, 200};
+    object_attr_setdouble_array(zun, gensym("zunwindow_rect"), 4, moved);
+    t_rect saved;
+    jzunwindow_getsavedrect(&saved);
+    EXPECT_EQ(saved.x, 10);
+    EXPECT_EQ(saved.height, 200);
+    EXPECT_EQ(preferences_getsym("zunwindow_fontname"), gensym("Arial"));
+    preferences_setsym("zunwindow_fontname", gensym("Courier"));
+    EXPECT_EQ(jzunwindow_fontname(), gensym("Courier"));
+    EXPECT_EQ(preferences_getlong("zunwindow_fontsize"), 12);
+    preferences_setlong("zunwindow_fontsize", 0);
+    EXPECT_EQ(jzunwindow_fontsize(), 12.0) << "0 or below leaves the size";
+    preferences_setlong("zunwindow_fontsize", 14);
+    EXPECT_EQ(jzunwindow_fontsize(), 14.0);
+    t_rect back = {730, 100, 475, 480};
+    jzunwindow_setsavedrect(&back);
+    jzunwindow_setfont(nullptr, gensym("Arial"), 12);
 }
 
 TEST_F(PreferencesTest, FontPreferencesAreTheGraphicsLayersSettings)

@@ -26,6 +26,11 @@ struct t_patcherload_seam {
     // an open top-level window of the file is taken instead; with front it is
     // brought forward. Returns the patcher, or null. Null: nothing loads by name.
     void *(*nameload_patcher)(const char *name, long argc, t_atom *argv, long front, long reuse);
+    // Opens a file as if it were dropped on the application (a patcher, a
+    // collective, an external or another document); 1 when it was dealt
+    // with. Null: a dropped file opens nothing.
+    long (*dropload)(const char *name, short path);
 };
-inline constexpr const char *k_patcherload_seam_slots[] = {"fileload_type", "intload_type", "nameload_patcher"};
+inline constexpr const char *k_patcherload_seam_slots[] = {"fileload_type", "intload_type", "nameload_patcher",
+                                                           "dropload"};
 ZUN_SEAM_DECLARE(patcherload, t_patcherload_seam)

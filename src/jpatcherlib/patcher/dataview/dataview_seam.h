@@ -52,6 +52,9 @@ struct t_jdv_view_ops {
     // text, and its clipboard commands (0 clear, 1 cut, 2 copy, 3 paste); null: 0, nothing.
     long (*celltextselected)(void *view, long justfocused);
     void (*celledit)(void *view, long command);
+    // What the patcher view holds in the client's box for the view (its
+    // "setcontainedcomponent"); null: the view record itself.
+    void *(*component)(void *view);
 };
 
 // A view as the model keeps it: its operations first.

@@ -188,7 +188,7 @@ void jdataview_patchervis(t_jdataview *dv, t_object *pv, t_object *)
     if (v->ops->patchervis)
         v->ops->patchervis(v, pv);
     if (pv)
-        object_method(pv, s.setcontainedcomponent, dv->client, v);
+        object_method(pv, s.setcontainedcomponent, dv->client, v->ops->component ? v->ops->component(v) : v);
     for (t_symbol *msg : {s.rowheightchanged, s.fontnamechanged, s.fontsizechanged, s.canselectchanged, s.update,
                           s.keyfocuschanged, s.borderchanged})
         tell(msg);

@@ -81,9 +81,11 @@ void PatcherComponent::makeLayers()
     foreground = make(true);
     cords = make(true);
     cords->setInterceptsMouseClicks(false, false);
-    tools = make(false);
-    patchingTools = make(false);
-    presentationTools = make(false);
+    // The tool layers cover the whole world over the boxes: until tools
+    // are shown in them, a click passes through them to the box under it.
+    tools = make(true);
+    patchingTools = make(true);
+    presentationTools = make(true);
     content->addAndMakeVisible(world);
 }
 

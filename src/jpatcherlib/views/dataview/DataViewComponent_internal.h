@@ -1,0 +1,12 @@
+// What the table component's files share beyond its class, for this folder
+// and its tests. Not offered to plug-ins; may change. C++ only.
+#pragma once
+
+#include "core/kernel/base/types.h"
+#include "jpatcherlib/views/jpopupmenu.h"
+
+// A new menu (the caller destroys it) of a column's own menu for a cell:
+// item i has the id i + 1 and its atom's text, an item "-" is a separator,
+// and an item is greyed when its byte of enabled is 0 (all choosable
+// without bytes).
+t_jpopupmenu *dataview_columnmenu(long count, const t_atom *items, const char *enabled);
