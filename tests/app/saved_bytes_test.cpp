@@ -21,6 +21,7 @@
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
 #include "core/kernel/objects/object.h"
+#include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 
@@ -73,6 +74,10 @@ bool load_and_save(const fs::path &document, std::string &saved)
     path_addsearchpath(id, 0);
     auto *p = (t_jpatcher *)fileload(document.filename().c_str(), id);
     bool loaded = p != nullptr;
+    // What the load queued for the main thread runs, as the program's ticks
+    // would run it (a cord loop's error display, say).
+    for (int pass = 0; pass < 100; pass++)
+        sched_dequeue();
     if (p) {
         EXPECT_EQ(jpatcher_saveto(p, nullptr, "zunsavedcopy.zunpat", id, 0), 0) << document;
         object_free(p);

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/seams/window_seam.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/paths/fileref.h"
@@ -619,10 +621,48 @@ void *memload_type(void *memory, long size, const char *name, t_fourcc type, lon
 
 // ---- windows and the load's brackets ----
 
-void *loader_findtoplevelwindow(const char *, short)
+namespace {
+
+// What the window walk looks for and what it found.
+struct t_windowsearch {
+    t_symbol *filepath;
+    t_object *patcher;
+};
+
+// A window's associated object answers its file and its patcher; the first
+// window showing the file ends the walk.
+long window_showsfile(t_object *assoc, void *value, t_object *)
 {
-    // Windows are not part of this program yet: no file is shown in one.
-    return nullptr;
+    auto *search = (t_windowsearch *)value;
+    if (!assoc || object_attr_getsym(assoc, gensym("filepath")) != search->filepath)
+        return 0;
+    search->patcher = object_attr_getobj(assoc, gensym("patcher"));
+    return 1;
+}
+
+} // namespace
+
+void *loader_findtoplevelwindow(const char *name, short path)
+{
+    if (!name)
+        return nullptr;
+    // The window class exists only with a display; without it no file is
+    // shown in a window.
+    t_class *windows = class_findbyname(gensym("nobox"), gensym("jwind"));
+    method iterate = windows ? class_method(windows, gensym("iterate")) : nullptr;
+    if (!iterate)
+        return nullptr;
+    char full[MAX_PATH_CHARS];
+    if (path < 0) {
+        if (path_topathname(path, name, full) != 0)
+            return nullptr;
+    } else {
+        snprintf(full, sizeof full, "%s", name);
+    }
+    t_windowsearch search{gensym(full), nullptr};
+    using t_iterate = long (*)(t_object *, long (*)(t_object *, void *, t_object *), void *);
+    reinterpret_cast<t_iterate>(iterate)(nullptr, window_showsfile, &search);
+    return search.patcher;
 }
 
 long lowload_preload(void)

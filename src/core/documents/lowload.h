@@ -105,7 +105,9 @@ ZUN_EXTERN void *memload_type(void *memory, long size, const char *name, t_fourc
                               t_atom *argv);
 
 // ---- Windows and the load's brackets.
-// The patcher shown in an open window of that file, or null.
+// The patcher shown in an open window of that file (the window's object
+// answering the file's full path as "filepath"), or null; without windows
+// (no display) always null.
 ZUN_EXTERN void *loader_findtoplevelwindow(const char *name, short path);
 // Starts a load; 1 when a load was already running (the new one is nested).
 ZUN_EXTERN long lowload_preload(void);

@@ -6,6 +6,8 @@
 #include "core/shell/defaults.h"
 #include "core/shell/defaults_internal.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -92,6 +94,15 @@ t_symbol *entry_name(t_symbol *classname, t_symbol *attrname)
         return it->second;
     std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
     return known[key] = gensym(name.c_str());
+}
+
+// Counts the changes to the Object Defaults' entries and values: what a
+// look-up remembered under an older count is looked up again.
+std::atomic<uint64_t> s_generation{1};
+
+void entries_changed()
+{
+    s_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 // The atoms a value atom stands for: an atom array's own atoms, else itself.
@@ -247,6 +258,7 @@ void update(t_class *c, t_object *attr, t_object *e, t_symbol *classname, t_symb
     t_atom proto = prototype_value(c, attrname);
     t_atom current;
     if (!defaults::entry_value(e, &current) || value_size(&current) != value_size(&proto)) {
+        entries_changed();
         if (defaults::entry_value(e, &current) && atom_gettype(&current) == ATOMTYPE_OBJECT)
             object_free((t_object *)atom_getobj(&current));
         object_attr_setvalueof(e, sym_value(), 1, &proto);
@@ -448,6 +460,7 @@ void entry_store(t_object *e, long ac, t_atom *av)
     t_atom current;
     if (!entry_value(e, &current) || ac < 1)
         return;
+    entries_changed();
     if (atom_gettype(&current) == ATOMTYPE_OBJECT && atomisatomarray(&current)) {
         atomarray_setatoms((t_atomarray *)atom_getobj(&current), ac, av);
         return;
@@ -465,6 +478,7 @@ void add_entry(t_object *x, t_object *e)
 {
     if (!x || !e)
         return;
+    entries_changed();
     t_symbol *name = ((t_attr *)e)->name;
     if (t_object *old = object_attr_get(x, name)) {
         t_atom v;
@@ -599,6 +613,7 @@ void defaults_register(t_class *c, t_object *attr)
     if (e) {
         object_attr_getvalueof(x, name, &kc, &kv);
         object_deleteattr(x, name);
+        entries_changed();
     }
     t_object *made = from_class(c, attr, classname, attrname);
     if (made) {
@@ -609,12 +624,42 @@ void defaults_register(t_class *c, t_object *attr)
     sysmem_freeptr(kv);
 }
 
+// The value atom of the Object Defaults' entry of the class attribute,
+// remembered (found or not) until an entry changes: every box made asks for
+// several. Each thread remembers its own, so that a look-up takes no lock.
+static bool global_value(t_symbol *classname, t_symbol *attrname, t_atom *value)
+{
+    struct t_seen {
+        t_symbol *name = nullptr;
+        bool found = false;
+        uint64_t generation = 0;
+        t_atom value{};
+    };
+    thread_local std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_seen, PairHash> seen;
+    uint64_t generation = s_generation.load(std::memory_order_relaxed);
+    t_seen &k = seen[std::make_pair(classname, attrname)];
+    if (k.name && k.generation == generation) {
+        if (k.found)
+            *value = k.value;
+        return k.found;
+    }
+    if (!k.name)
+        k.name = entry_name(classname, attrname);
+    k.found = defaults::entry_value(defaults::entry(defaults_getinstance(), k.name), value);
+    if (k.found)
+        k.value = *value;
+    k.generation = generation;   // a change meanwhile leaves it out of date
+    return k.found;
+}
+
 t_err defaults_getatom(t_object *defaults, t_symbol *classname, t_symbol *attrname, t_atom *value)
 {
     if (!defaults || !classname || !attrname || !value)
         return ERR_GENERIC;
     if (classname == names().newex)
         classname = names().newobj;
+    if (defaults == s_instance)
+        return global_value(classname, attrname, value) ? ERR_NONE : ERR_GENERIC;
     return defaults::entry_value(defaults::entry(defaults, entry_name(classname, attrname)), value) ? ERR_NONE
                                                                                                       : ERR_GENERIC;
 }
@@ -623,16 +668,14 @@ t_err defaults_attr_getvalueof(t_object *x, t_symbol *attrname, long *ac, t_atom
 {
     if (!x || !attrname || !ac || !av || !mustfree)
         return ERR_GENERIC;
-    t_symbol *name = entry_name(object_classname(x), attrname);
+    t_symbol *classname = object_classname(x);
     t_object *local = nullptr;
     if (object_obex_lookup(x, names().defaults, &local) != ERR_NONE || !local)
         if (t_object *patcher = names().patcher->s_thing)
             object_obex_lookup(patcher, names().defaults, &local);
-    t_object *e = local ? defaults::entry(local, name) : nullptr;
-    if (!e)
-        e = defaults::entry(defaults_getinstance(), name);
+    t_object *e = local ? defaults::entry(local, entry_name(classname, attrname)) : nullptr;
     t_atom value;
-    if (!defaults::entry_value(e, &value))
+    if (e ? !defaults::entry_value(e, &value) : !global_value(classname, attrname, &value))
         return ERR_GENERIC;
     if (atom_gettype(&value) == ATOMTYPE_OBJECT && atomisatomarray(&value)) {
         *mustfree = 0;

@@ -371,9 +371,7 @@ t_err defaults_dumpclass(t_object *x, t_symbol *classname, t_symbol *name_space)
     dictionary_appendatomarray(out, gensym("definitions"),
                                (t_object *)atomarray_new((long)definitions.size(), definitions.data()));
     std::string file = std::string(classname->s_name) + ".zundefines";
-    t_err err = dictionary_write(out, file.c_str(), folder);
-    if (err)
-        object_error(x, "error %d writing %s", (int)err, file.c_str());
+    t_err err = dictionary_write(out, file.c_str(), folder);   // a failure is posted there
     object_free(out);
     return err ? ERR_GENERIC : ERR_NONE;
 }

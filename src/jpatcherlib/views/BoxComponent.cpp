@@ -171,8 +171,11 @@ t_err BoxComponent::invalidateLayer(t_symbol *name)
 
 void BoxComponent::invalidateAllLayers()
 {
+    // One call a layer rather than the table's variadic forwarder, which
+    // reads as many argument words as a method may take.
     if (layers)
-        hashtab_methodall(layers, gensym("invalidate"));
+        hashtab_objfunall(layers, [](t_object *layer, void *) { object_method(layer, gensym("invalidate")); },
+                          nullptr);
 }
 
 t_err BoxComponent::removeLayer(t_symbol *name)

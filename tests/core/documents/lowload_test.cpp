@@ -4,7 +4,8 @@
 // flow; abstractions take their arguments with "#0" numbering and padding;
 // a patcher that loads itself is refused; readers that are not there yet
 // say so on the console; collectives open their patchers; a patcher made
-// from memory takes the extension prototype it is given.
+// from memory takes the extension prototype it is given; a file already
+// shown in a window is not loaded again where the caller reuses windows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "fresh_process.h"
 #include "core/files/io/filetype.h"
 #include "core/documents/lowload.h"
 #include "core/files/paths/fileref.h"
@@ -30,6 +32,7 @@
 #include "relay_class.h"
 #include "test_folder.h"
 #include "tick_standin.h"
+#include "window_standin.h"
 
 namespace {
 
@@ -308,6 +311,32 @@ TEST_F(Loading, OldFormatTextFilesOpenAsPatchers)
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(object_classname(loaded)->s_name, "jpatcher");
     EXPECT_FALSE(cap.mentions(k_error, "zunold.txt")) << cap.last_text();
+}
+
+// The window walk lasts as long as the process (a class of its own).
+TEST_F(Loading, AFileShownInAWindowIsReusedOnlyWhereAsked)
+{
+    write("zunchain.zunpat", k_chain);
+    search();
+    expect_in_fresh_process([this] {
+        WindowStandIn windows;
+        ASSERT_TRUE(windows.ours());
+        t_object *first = keep(fileload_unique("zunchain.zunpat", rootid, 0, 1));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(loader_findtoplevelwindow("zunchain.zunpat", rootid), nullptr);   // not shown yet
+        windows.show(first);
+        relay_log().clear();
+        EXPECT_EQ(loader_findtoplevelwindow("zunchain.zunpat", rootid), first);
+        EXPECT_EQ(fileload_unique("zunchain.zunpat", rootid, 0, 1), first);
+        EXPECT_EQ(stringload_unique("zunchain", 1), first);
+        long err = -1;
+        EXPECT_EQ(nameload_unique("zunchain", 0, nullptr, 0, 1, &err), first);
+        EXPECT_TRUE(messages().empty());   // nothing loaded again
+        t_object *second = keep(fileload("zunchain.zunpat", rootid));
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, first);
+        EXPECT_EQ(messages(), (std::vector<std::string>{"first bang", "second bang"}));
+    });
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "core/files/search/pathlist.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/atomarray.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
@@ -27,6 +32,8 @@
 #include "core/shell/defaults.h"
 #include "core/shell/defaults_internal.h"
 #include "core/shell/dialog.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher.h"
 #include "console_capture.h"
 #include "fresh_process.h"
 #include "patcher_fixtures.h"
@@ -119,6 +126,56 @@ t_class *shaded_class(const char *name, const char *defaultname)
     return c;
 }
 
+// A box class "zzdefs_skinbox" whose fill colour names a default; boxes
+// made from their dictionaries, as a patcher file makes them.
+struct SkinBox {
+    t_jbox box;
+    double fill[4];
+};
+
+t_class *skinbox_class();
+
+void *skinbox_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = (SkinBox *)object_alloc(skinbox_class());
+    jbox_new(&x->box, 0, argc, argv);
+    x->box.b_heldobject = (t_object *)x;
+    if (t_dictionary *d = (t_dictionary *)object_dictionaryarg(argc, argv))
+        attr_dictionary_process(x, d);
+    jbox_ready(&x->box);
+    return x;
+}
+
+void skinbox_free(SkinBox *x)
+{
+    jbox_free(&x->box);
+}
+
+t_class *skinbox_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("zzdefs_skinbox", (method)skinbox_new, (method)skinbox_free, sizeof(SkinBox),
+                                  nullptr, ATOMTYPE_GIMME, 0);
+        made->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+        jbox_initclass(made, 0);
+        class_addattr(made, (t_object *)attr_offset_array_new("fillcolor", gensym("float64"), 4, 0, nullptr, nullptr,
+                                                               0, offsetof(SkinBox, fill)));
+        class_attr_addattr_parse(made, "fillcolor", "defaultname", gensym("atom"), 0, "0.2 0.3 0.4 1.");
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return c;
+}
+
+// The objects of the patcher's boxes, by box id.
+std::map<std::string, t_object *> box_objects(t_jpatcher *p)
+{
+    std::map<std::string, t_object *> out;
+    for (t_jbox *b = jpatcher_getfirstobject(p); b; b = jbox_get_nextobject(b))
+        out[box_id(b)] = jbox_getobject(b);
+    return out;
+}
+
 // Adds a folder of the test's to the search path (with its subfolders).
 class DefaultsTest : public TestFolder {
 protected:
@@ -194,25 +251,42 @@ TEST_F(DefaultsTest, ADefinitionForAClassLoadedLaterGetsItsCategoryAndKeepsItsVa
     EXPECT_EQ(value_of(defs, (cls + "_shade").c_str()), (std::vector<double>{1, 2, 3}));
 }
 
-TEST_F(DefaultsTest, ASkinLoadedUpdatesPatchersAtTheOldDefaultAndKeepsHandSetColours)
+TEST_F(DefaultsTest, ASkinLoadedUpdatesPatchersAndBoxesAtTheOldDefaultAndKeepsHandSetColours)
 {
     std::string settings = folder("default-settings");
     search_here();
+    skinbox_class();
     t_object *defs = defaults_getinstance();
     std::vector<double> white = value_of(defs, "jpatcher_bgcolor");
+    std::vector<double> fill = value_of(defs, "zzdefs_skinbox_fillcolor");
+    ASSERT_EQ(fill.size(), 4u);
     dialog_script_text("zzskin");
     ASSERT_EQ(defaults_saveskin(defs), ERR_NONE);
     ASSERT_TRUE(exists(settings + "/zzskin.zundefaults"));
     EXPECT_NE(read_file(settings + "/zzskin.zundefaults").find("jpatcher_bgcolor"), std::string::npos);
 
+    const std::vector<double> blue = {0.0, 0.0, 1.0, 1.0}, grey = {0.5, 0.5, 0.5, 1.0};
     Patcher plain, painted;
-    set_numbers((t_object *)painted.get(), "bgcolor", {0.0, 0.0, 1.0, 1.0});
-    send_defs("jpatcher_bgcolor", {0.5, 0.5, 0.5, 1.0});
-    EXPECT_EQ(value_of((t_object *)plain.get(), "bgcolor"), (std::vector<double>{0.5, 0.5, 0.5, 1.0}));
+    set_numbers((t_object *)painted.get(), "bgcolor", blue);
+    Patcher boxes(R"({"boxes": [
+        {"box": {"zunclass": "zzdefs_skinbox", "id": "obj-1", "patching_rect": [10, 10, 50, 20]}},
+        {"box": {"zunclass": "zzdefs_skinbox", "id": "obj-2", "patching_rect": [10, 40, 50, 20],
+                 "fillcolor": [0.0, 0.0, 1.0, 1.0]}}]})");
+    std::map<std::string, t_object *> made = box_objects(boxes);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(value_of(made["obj-1"], "fillcolor"), fill);
+    EXPECT_EQ(value_of(made["obj-2"], "fillcolor"), blue);
+
+    send_defs("jpatcher_bgcolor", grey);
+    send_defs("zzdefs_skinbox_fillcolor", grey);
+    EXPECT_EQ(value_of((t_object *)plain.get(), "bgcolor"), grey);
+    EXPECT_EQ(value_of(made["obj-1"], "fillcolor"), grey);
     ASSERT_EQ(defaults_loadskin(defs, gensym("zzskin")), ERR_NONE);
     EXPECT_EQ(value_of(defs, "jpatcher_bgcolor"), white);
     EXPECT_EQ(value_of((t_object *)plain.get(), "bgcolor"), white);
-    EXPECT_EQ(value_of((t_object *)painted.get(), "bgcolor"), (std::vector<double>{0.0, 0.0, 1.0, 1.0}));
+    EXPECT_EQ(value_of((t_object *)painted.get(), "bgcolor"), blue);
+    EXPECT_EQ(value_of(made["obj-1"], "fillcolor"), fill);
+    EXPECT_EQ(value_of(made["obj-2"], "fillcolor"), blue);
 }
 
 TEST(Defaults, ANewPatcherTakesTheChangedDefault)
@@ -247,16 +321,33 @@ TEST_F(DefaultsTest, SkinNamesAreRefusedUnlessPlainAndACancelledNameSavesNothing
 
 TEST_F(DefaultsTest, DumpclassWritesTheDefinitionsOfAClassOrSaysWhyNot)
 {
-    std::string definitions = folder("default-definitions");
     search_here();
     t_object *defs = defaults_getinstance();
-    {
-        ConsoleCapture console;
-        EXPECT_NE(defaults_dumpclass(defs, gensym("nosuch"), nullptr), ERR_NONE);
-        EXPECT_TRUE(console.contains(ConsoleCapture::k_any_kind, "defaults dump: unknown class nosuch"))
-            << ::testing::PrintToString(console.texts());
-    }
     shaded_class("zzdefs_dumped", "0.25 0.5 0.75 1.");
+    shaded_class("zzdefs_blocked", "1 1 1 1.");
+    struct Case {
+        const char *classname;
+        const char *said;
+    };
+    // A folder in the place of the file the dump writes is not replaced
+    // (the file layer says why); the failure is said once.
+    const Case refused[] = {
+        {"nosuch", "defaults dump: unknown class nosuch"},
+        {"zzdefs_dumped", "defaults dump: no default-definitions folder"},
+        {"zzdefs_blocked", "error -5001 writing zzdefs_blocked.zundefines"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.classname);
+        if (!strcmp(c.classname, "zzdefs_blocked"))
+            mkdir((folder("default-definitions") + "/zzdefs_blocked.zundefines").c_str(), 0755);
+        ConsoleCapture console;
+        EXPECT_NE(defaults_dumpclass(defs, gensym(c.classname), nullptr), ERR_NONE);
+        const std::vector<std::string> said = console.texts();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back(), c.said);
+        EXPECT_EQ(std::count(said.begin(), said.end(), c.said), 1);
+    }
+    std::string definitions = folder("default-definitions");
     ASSERT_EQ(defaults_dumpclass(defs, gensym("zzdefs_dumped"), gensym("")), ERR_NONE);
     std::string text = read_file(definitions + "/zzdefs_dumped.zundefines");
     for (const char *part : {"\"definitions\"", "\"class\" : \"zzdefs_dumped\"", "\"attr\" : \"shade\"",
@@ -279,6 +370,50 @@ TEST(Defaults, NewexReadsTheEntriesOfNewobj)
     ASSERT_TRUE(atomisatomarray(&a));
     EXPECT_EQ(atomarray_getsize((t_atomarray *)atom_getobj(&a)), 2);
     EXPECT_NE(defaults_getatom(defs, gensym("newex"), gensym("zzdefs_nosuch"), &a), ERR_NONE);
+}
+
+void follow_changes()
+{
+    t_object *defs = defaults_getinstance();
+    auto looked_up = [&] {
+        t_atom a;
+        if (defaults_getatom(defs, gensym("zzdefs_followed"), gensym("size"), &a) != ERR_NONE)
+            return std::vector<double>{};
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (atomisatomarray(&a))
+            atomarray_getatoms((t_atomarray *)atom_getobj(&a), &ac, &av);
+        return atoms_of(ac ? ac : 1, ac ? av : &a);
+    };
+    EXPECT_TRUE(looked_up().empty());
+    defaults::add_entry(defs, defaults_define_parse("zzdefs_followed", "size", "Size", "", "", "12"));
+    EXPECT_EQ(looked_up(), std::vector<double>{12});
+    send_defs("zzdefs_followed_size", {14});
+    EXPECT_EQ(looked_up(), std::vector<double>{14});
+    defaults_defaultdefaults(defs);
+    EXPECT_EQ(looked_up(), std::vector<double>{12});
+    defaults::add_entry(defs, defaults_define_parse("zzdefs_followed", "size", "Size", "", "", "3 4"));
+    EXPECT_EQ(looked_up(), (std::vector<double>{3, 4}));
+    // The class registers with a default of another size: its own replaces it.
+    t_class *c = class_new("zzdefs_followed", (method)object_alloc, nullptr, sizeof(t_object) + sizeof(void *),
+                           nullptr, 0);
+    class_obexoffset_set(c, sizeof(t_object));
+    class_addattr_atoms(c, "size", gensym("atom"), 0, 0, nullptr);
+    class_attr_addattr_parse(c, "size", "defaultname", gensym("atom"), 0, "9");
+    class_register(gensym("box"), c);
+    EXPECT_EQ(looked_up(), std::vector<double>{9});
+    t_object *o = (t_object *)object_alloc(c);
+    EXPECT_EQ(default_of(o, "size"), std::vector<double>{9});
+    send_defs("zzdefs_followed_size", {10});
+    EXPECT_EQ(default_of(o, "size"), std::vector<double>{10});
+    object_free(o);
+}
+
+// Look-ups are remembered for speed: every change of an entry shows in the
+// next one, whichever road it took.
+TEST(Defaults, LookUpsFollowEveryChangeOfAnEntry)
+{
+    expect_in_fresh_process([] { follow_changes(); });   // a class registers once a process
 }
 
 TEST(Defaults, DefinedValuesFromTextAndTheirRegisteredDefaults)

@@ -1,6 +1,7 @@
 // The shell's small tables through the zun object's messages: the load font
 // map replaced per font, the save map appended to, shortcuts found by their
-// key (numbers as floats); and the "onecopy" class and its file opening.
+// key (numbers as floats); and the "onecopy" class, whose file opening
+// shows the patcher a window already shows rather than a second copy.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,8 +19,10 @@
 #include "core/shell/zun.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher.h"
+#include "fresh_process.h"
 #include "patcher_fixtures.h"
 #include "test_folder.h"
+#include "window_standin.h"
 
 namespace {
 
@@ -128,9 +131,7 @@ TEST(Shortcut, KeysAreFoundByTheTextsFirstAtom)
 
 class OneCopy : public TestFolder {};
 
-// Which patcher is open in a window is asked of the loader, and patchers
-// have no windows yet: a second onecopy_fileload opens the file again.
-TEST_F(OneCopy, TheClassIsFiledAndAFileOpensAsADocument)
+TEST_F(OneCopy, TheClassIsFiledAndAFileOpensOnceWhileItIsShown)
 {
     EXPECT_NE(class_findbyname(gensym("box"), gensym("onecopy")), nullptr);
     t_object *o = onecopy_new();
@@ -138,9 +139,20 @@ TEST_F(OneCopy, TheClassIsFiledAndAFileOpensAsADocument)
     object_free(o);
 
     std::ofstream(root + "/onecopytest.zunpat") << R"({"patcher": {"rect": [10, 10, 200, 200], "boxes": [], "lines": []}})";
-    void *first = onecopy_fileload("onecopytest.zunpat", rootid);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(object_classname(first), gensym("jpatcher"));
-    object_free(first);
     EXPECT_EQ(onecopy_fileload("nosuchfile.zunpat", rootid), nullptr);
+    // Which file a window shows is asked of the window class, which lasts.
+    expect_in_fresh_process([this] {
+        WindowStandIn windows;
+        ASSERT_TRUE(windows.ours());
+        void *first = onecopy_fileload("onecopytest.zunpat", rootid);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(object_classname(first), gensym("jpatcher"));
+        void *again = onecopy_fileload("onecopytest.zunpat", rootid);   // not shown: a second copy
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again, first);
+        object_free(again);
+        windows.show((t_object *)first);
+        EXPECT_EQ(onecopy_fileload("onecopytest.zunpat", rootid), first);
+        object_free(first);
+    });
 }

@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/quittask.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/symbol.h"
+#include "core/shell/defaults.h"
 #include "core/shell/startup.h"
 #include "core/shell/startup_internal.h"
 #include "core/shell/zun.h"
@@ -118,6 +122,33 @@ TEST(Startup, TheTablesNameEachLibrarysStepsOnceInTheirOrder)
               std::vector<std::string>{});
     EXPECT_EQ(table_problems(zun_shutdown_lines(), zun_startup_libraries(), &t_zun_library::shutdown),
               std::vector<std::string>{});
+}
+
+// The steps of the shell's small services and the kernel's tables run a
+// function of their library (a null one only announces a service not built)
+// and leave what they make.
+TEST(Startup, TheSmallServicesStepsRunAndLeaveTheirTables)
+{
+    auto runs = [](std::span<const t_zun_startup_line> lines, std::span<const t_zun_step> t_zun_library::*list,
+                   const std::string &name) {
+        for (const t_zun_startup_line &line : lines)
+            if (line.step == name && line.library) {
+                const t_zun_step *step = zun_library_step(line.library().*list, line.step);
+                return step && step->fn;
+            }
+        return false;
+    };
+    for (const char *step : {"fontinfo_init", "fontmap_init", "onecopy_init", "defaults_startup",
+                             "globalsymbol_initclass"}) {
+        EXPECT_TRUE(runs(zun_startup_lines(), &t_zun_library::startup, step)) << step;
+        EXPECT_NE(std::find(recorded("startup").begin(), recorded("startup").end(), step), recorded("startup").end())
+            << step;
+    }
+    EXPECT_TRUE(runs(zun_shutdown_lines(), &t_zun_library::shutdown, "defaults_shutdown"));
+    EXPECT_EQ(fontinfo_getname(3), gensym("Geneva"));
+    EXPECT_NE(class_findbyname(gensym("box"), gensym("onecopy")), nullptr);
+    EXPECT_NE(gensym("defs")->s_thing, nullptr);
+    EXPECT_EQ(gensym("defs")->s_thing, defaults_getinstance());
 }
 
 // The check above finds each fault in a table made from the real one.

@@ -2,7 +2,8 @@
 // sample size and frames soxi reports; the format's own corner cases (chunks
 // out of order, AIFC "NONE" at 24 bits, an AU of unknown size, an unknown WAVE
 // tag); hostile headers refused or cut to the file; and written headers of
-// the right sizes that soxi and sndfile-info read back alike.
+// the right sizes that soxi and sndfile-info read back alike, encoding
+// included.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,6 +51,15 @@ long sndfile_info_field(const std::string &field, const std::string &file)
     std::string line = first_line("sndfile-info '" + file + "' | grep '^" + field + " *:'");
     size_t colon = line.find(':');
     return colon == std::string::npos ? -1 : atol(line.c_str() + colon + 1);
+}
+
+// sndfile-info's "Format" word: the container in the high word, the
+// encoding in the low word.
+long sndfile_info_format(const std::string &file)
+{
+    std::string line = first_line("sndfile-info '" + file + "' | grep '^Format *:'");
+    size_t colon = line.find(':');
+    return colon == std::string::npos ? -1 : strtol(line.c_str() + colon + 1, nullptr, 16);
 }
 
 bool have(const char *tool)
@@ -263,16 +273,17 @@ TEST_F(SndFile, WrittenHeadersHaveTheirSizesAndReadBackInOtherTools)
         long chans, sampsize, rate;
         t_fourcc comp;
         size_t header;
-        bool sox_reads;
+        const char *sox_encoding;   // null: sox refuses the header
+        long sndfile_subformat;     // the low word of sndfile-info's "Format"
     };
     // The AIFC header gives every compression a COMM sample size of 16 bits,
-    // which sox refuses for "fl32"; sndfile-info reads it.
+    // which sox refuses for "fl32"; sndfile-info reads it as 32-bit floats.
     const Case cases[] = {
-        {"w.aiff", k_aiff, 2, 2, 44100, FOURCC('N', 'O', 'N', 'E'), 54, true},
-        {"w.aifc", k_aiff, 1, 4, 48000, FOURCC('F', 'L', '3', '2'), 72, false},
-        {"w.au", k_ulaw, 1, 1, 8000, FOURCC('U', 'L', 'A', 'W'), 24, true},
-        {"w.wav", k_wave, 2, 2, 22050, FOURCC('N', 'O', 'N', 'E'), 48, true},
-        {"w4.wav", k_wave, 4, 3, 96000, FOURCC('N', 'O', 'N', 'E'), 68, true},
+        {"w.aiff", k_aiff, 2, 2, 44100, FOURCC('N', 'O', 'N', 'E'), 54, "Signed Integer PCM", 0x0002},
+        {"w.aifc", k_aiff, 1, 4, 48000, FOURCC('F', 'L', '3', '2'), 72, nullptr, 0x0006},
+        {"w.au", k_ulaw, 1, 1, 8000, FOURCC('U', 'L', 'A', 'W'), 24, "u-law", 0x0010},
+        {"w.wav", k_wave, 2, 2, 22050, FOURCC('N', 'O', 'N', 'E'), 48, "Signed Integer PCM", 0x0002},
+        {"w4.wav", k_wave, 4, 3, 96000, FOURCC('N', 'O', 'N', 'E'), 68, "Signed Integer PCM", 0x0003},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,14 +307,16 @@ TEST_F(SndFile, WrittenHeadersHaveTheirSizesAndReadBackInOtherTools)
         if (!tools)
             continue;
         std::string path = file(c.name);
-        if (c.sox_reads) {
+        if (c.sox_encoding) {
             EXPECT_EQ(soxi("-r", path), c.rate);
             EXPECT_EQ(soxi("-c", path), c.chans);
             EXPECT_EQ(soxi("-s", path), frames);
+            EXPECT_EQ(first_line("soxi -e '" + path + "'"), c.sox_encoding);
         }
         EXPECT_EQ(sndfile_info_field("Sample Rate", path), c.rate);
         EXPECT_EQ(sndfile_info_field("Channels", path), c.chans);
         EXPECT_EQ(sndfile_info_field("Frames", path), frames);
+        EXPECT_EQ(sndfile_info_format(path) & 0xFFFF, c.sndfile_subformat);
     }
     EXPECT_EQ(sndfile_writeheader(nullptr, FOURCC('M', 'P', '3', ' '), 0, 1, 2, 44100, 0), -1);
 }
