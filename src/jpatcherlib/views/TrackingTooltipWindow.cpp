@@ -125,15 +125,16 @@ void TrackingTooltipWindow::pointerStep(juce::Point<int> screen, bool clicked)
     lastPoint = screen;
     lastComponent = under;
     lastTip = tip;
-    if (moved || changed || clicked) {
+    if (moved || changed || clicked)
         restingSince = now;
+    if (moved || changed)
         dismissed = false;
-    }
     if (tracking)
         return;   // the views place the tip themselves and it stays
-    if (isVisible() && ((moved && hideWhenMouseMoves()) || (clicked && hideWhenMouseIsClicked()) || tip.isEmpty())) {
+    bool byClick = clicked && hideWhenMouseIsClicked();
+    if (isVisible() && ((moved && hideWhenMouseMoves()) || byClick || tip.isEmpty())) {
         hideTip();
-        dismissed = true;
+        dismissed = byClick;   // a click's tip comes back only after a move
         return;
     }
     if (!isVisible() && !dismissed && tip.isNotEmpty() && now - restingSince >= (juce::uint32)delay)

@@ -69,6 +69,6 @@ private:
     juce::Component::SafePointer<juce::Component> lastComponent;
     juce::String lastTip;
     juce::uint32 restingSince = 0;
-    bool dismissed = false;   // hidden by a move or click: not again until the pointer rests anew
+    bool dismissed = false;   // hidden by a click: not again until the pointer moves
     juce::Time lastMouseDown;
 };
