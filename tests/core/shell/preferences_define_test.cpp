@@ -27,7 +27,6 @@
 #include "core/shell/zun.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/patcherview.h"
-#include "offscreen_view.h"
 #include "patcher_fixtures.h"
 #include "test_folder.h"
 
@@ -223,7 +222,7 @@ TEST_F(PreferencesDefine, TheViewsDefineTheirsAndTakeTheFilesValues)
     patcherview_initclass();
     {
         Patcher p;
-        OffscreenView view(p, 100, 100);
+        PatcherComponent first(p, nullptr);   // the first editing component defines its five
     }
     EXPECT_EQ(PatcherComponent::s_box_selectioncolor, juce::Colour(0xffff0000));
     EXPECT_EQ(PatcherComponent::s_boxfadetime, 50);

@@ -16,6 +16,7 @@
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 #include "offscreen_view.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
