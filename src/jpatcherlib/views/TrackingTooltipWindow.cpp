@@ -4,6 +4,7 @@
 
 #include "jpatcherlib/graphics/jgraphics_desktop.h"
 #include "jpatcherlib/views/BoxComponent.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr int k_look_interval = 100;
 TrackingTooltipWindow::TrackingTooltipWindow(juce::Component *parent_, int delay_, Clock clock_)
     : parent(parent_), delay(delay_), clock(std::move(clock_))
 {
+    setLookAndFeel(&zun_lookandfeel());
     setAlwaysOnTop(true);
     setOpaque(true);
     setInterceptsMouseClicks(false, false);
@@ -31,6 +33,7 @@ TrackingTooltipWindow::~TrackingTooltipWindow()
     hideTip();
     if (parent)
         parent->removeChildComponent(this);
+    setLookAndFeel(nullptr);
 }
 
 void TrackingTooltipWindow::startTracking()

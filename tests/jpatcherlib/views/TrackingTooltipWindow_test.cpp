@@ -32,7 +32,6 @@ struct Scene {
         window.setVisible(true);
         child.setBounds(0, 0, 150, 200);
         window.addAndMakeVisible(child);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     }
     ~Scene() { window.removeFromDesktop(); }
     Tipped window, child;
@@ -45,15 +44,8 @@ protected:
         if (!in_window_checks())
             GTEST_SKIP() << "run by the Tooltip tests on their own X server";
         tooltip = std::make_unique<TrackingTooltipWindow>(nullptr, 700, [this] { return now; });
-        tooltip->setLookAndFeel(&look);
     }
-    void TearDown() override
-    {
-        if (tooltip)
-            tooltip->setLookAndFeel(nullptr);
-        tooltip.reset();
-    }
-    ZunLookAndFeel look;
+    void TearDown() override { tooltip.reset(); }
     juce::uint32 now = 1000;
     std::unique_ptr<TrackingTooltipWindow> tooltip;
 };
@@ -75,6 +67,7 @@ TEST(Tooltip, OnItsOwnServer)
 
 TEST_F(TooltipChecks, ALongTipWrapsInAWindowAFewPixelsLarger)
 {
+    ASSERT_NE(dynamic_cast<ZunLookAndFeel *>(&tooltip->getLookAndFeel()), nullptr);
     juce::TextLayout layout = zunLookAndFeelLayoutTooltipText(k_long_tip);
     EXPECT_LE(layout.getWidth(), 400.0f);
     EXPECT_GT(layout.getWidth(), 300.0f);
