@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "jpatcherlib/graphics/jgraphics_image.h"
 #include "jpatcherlib/graphics/jgraphics_surface.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
@@ -90,6 +92,14 @@ TEST_F(Images, ABoxAloneAtFourTimesItsSizeWithoutSelectionMarks)
     EXPECT_TRUE(same_pixels(jgraphics_image_surface_get_juce_image(s), unselected));
     jgraphics_surface_destroy(s);
     jgraphics_surface_destroy(plain);
+
+    // A rectangle out of range gives at most the box's component.
+    s = box_image(box("p"), 1e12, std::nan(""));
+    EXPECT_EQ(s, nullptr);
+    s = box_image(box("p"), 1e12, 20);
+    ASSERT_NE(s, nullptr);
+    EXPECT_LE(jgraphics_image_surface_get_width(s), 424);
+    jgraphics_surface_destroy(s);
 
     EXPECT_DOUBLE_EQ(pc().getZoomFactor(), 1.0);
     EXPECT_EQ(scroll(), before);
