@@ -9,16 +9,22 @@
 //     juce::Image image = view.render(400, 300);
 #pragma once
 
+#include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/patcherview.h"
-#include "jpatcherlib/views/patcherview_runtime.h"
+
+// The view's record; its fields are for the views' own tests, which
+// include its header.
+struct t_patcherview;
 
 class OffscreenView {
 public:
@@ -29,10 +35,12 @@ public:
         t_atom av[2];
         atom_setobj(av, p);
         atom_setsym(av + 1, gensym("zunoffscreenholder"));
-        m_view = (t_object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
-        if (PatcherComponent *c = patcherview_editingcomponent(m_view)) {
-            c->setBounds(0, 0, width, height);
-            c->setVisible(true);
+        m_view = (t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
+        if (m_view)
+            object_method(m_view, gensym("patchercomponent"), &m_component);
+        if (m_component) {
+            m_component->setBounds(0, 0, width, height);
+            m_component->setVisible(true);
         }
     }
     ~OffscreenView()
@@ -43,20 +51,20 @@ public:
     OffscreenView(const OffscreenView &) = delete;
     OffscreenView &operator=(const OffscreenView &) = delete;
 
-    operator t_object *() const { return m_view; }
-    t_object *object() const { return m_view; }
-    PatcherComponent &component() const { return *patcherview_editingcomponent(m_view); }
+    operator t_object *() const { return (t_object *)m_view; }
+    t_patcherview *object() const { return m_view; }
+    PatcherComponent &component() const { return *m_component; }
     // Zooms as a plug-in does, through the view's attribute.
-    void set_zoom(double zoom) { patcherview_set_zoomfactor(m_view, zoom); }
+    void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
     // The lock and presentation flags as their switches will set them; the
     // grid and the least span through the view's attributes.
-    void set_locked(bool on) { patcherview_setlockflag(m_view, on); }
-    void set_presentation(bool on) { patcherview_setpresentationflag(m_view, on); }
-    void set_grid(bool on) { object_attr_setlong(m_view, gensym("grid"), on); }
+    void set_locked(bool on) { set_flag("locked", on); }
+    void set_presentation(bool on) { set_flag("presentation", on); }
+    void set_grid(bool on) { object_attr_setlong((t_object *)m_view, gensym("grid"), on); }
     void set_minimumviewspan(double x, double y, double w, double h)
     {
         const double span[4] = {x, y, w, h};
-        object_attr_setdouble_array(m_view, gensym("minimumviewspan"), 4, span);
+        object_attr_setdouble_array((t_object *)m_view, gensym("minimumviewspan"), 4, span);
     }
     // The component's top-left width x height pixels painted over the colour.
     juce::Image render(int width, int height, juce::Colour under = juce::Colours::white) const
@@ -64,11 +72,19 @@ public:
         juce::Image image(juce::Image::ARGB, width, height, true);
         juce::Graphics g(image);
         g.fillAll(under);
-        component().paintEntireComponent(g, false);
+        m_component->paintEntireComponent(g, false);
         return image;
     }
 
 private:
+    // Writes the flag's field as the attribute's default accessor does,
+    // passing by the view's own setter.
+    void set_flag(const char *name, bool on)
+    {
+        t_atom a;
+        atom_setlong(&a, on);
+        attr_offset_set((t_object *)m_view, (t_attr *)object_attr_get((t_object *)m_view, gensym(name)), 1, &a);
+    }
     static void holder_class()
     {
         static t_class *c = [] {
@@ -84,5 +100,6 @@ private:
         return object_alloc(class_findbyname(gensym("nobox"), gensym("zunoffscreenholder")));
     }
 
-    t_object *m_view = nullptr;
+    t_patcherview *m_view = nullptr;
+    PatcherComponent *m_component = nullptr;
 };
