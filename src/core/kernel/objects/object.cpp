@@ -317,9 +317,16 @@ static uint64_t marks_of(const t_object *x, bool in_slot)
 // and its serial never handed out to a clock or queued call that could be
 // running it on another thread. Freeing it needs neither the global timer
 // region nor any look-up.
+// The purge mark is set on a class while its objects may be freed on other
+// threads, so it is read as the scheduler writes it.
+static bool class_purges(t_class *c)
+{
+    return std::atomic_ref<long>(c->c_flags).load(std::memory_order_relaxed) & CLASS_FLAG_PURGE;
+}
+
 static bool frees_quietly(t_object *x, t_class *c, bool has_extension, bool in_slot)
 {
-    if (c->c_freefun || (c->c_flags & CLASS_FLAG_PURGE))
+    if (c->c_freefun || class_purges(c))
         return false;
     if (has_extension && object_obex_flags_get(x) != 0)
         return false;
@@ -376,7 +383,7 @@ static void free_live(t_object *x, bool in_slot)
     if (!c->c_tiny)
         object_obex_free(x);
     // Only classes with the purge mark can own clocks or queued calls.
-    if (c->c_flags & CLASS_FLAG_PURGE) {
+    if (class_purges(c)) {
         const t_purge_seam &purge = purge_seam();
         if (purge.clocks)
             purge.clocks(x);
