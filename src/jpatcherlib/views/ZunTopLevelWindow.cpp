@@ -213,7 +213,7 @@ int ZunTopLevelWindow::getDesktopWindowStyleFlags() const
 // The close button and the save question belong to the window's closing.
 void ZunTopLevelWindow::closeButtonPressed()
 {
-    object_method((t_object *)jwind, gensym("close"));
+    jwind_close((t_object *)jwind);
 }
 
 void ZunTopLevelWindow::applyTitleBar()

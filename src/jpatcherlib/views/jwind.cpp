@@ -301,6 +301,28 @@ void jwind_free(t_jwind *x)
 
 // ---- Messages.
 
+// The closing and saving messages, whatever their arguments (the menus send
+// the command id).
+long close_message(t_jwind *x, t_symbol *, long, t_atom *)
+{
+    return jwind_close((t_object *)x);
+}
+
+long closeall_message(t_jwind *, t_symbol *, long, t_atom *)
+{
+    return jwind_closeall();
+}
+
+long save_message(t_jwind *x, t_symbol *, long, t_atom *)
+{
+    return jwind_save((t_object *)x);
+}
+
+long saveas_message(t_jwind *x, t_symbol *, long, t_atom *)
+{
+    return jwind_saveas((t_object *)x);
+}
+
 void jwind_vis(t_jwind *x)
 {
     if (ZunTopLevelWindow *w = native(x))
@@ -525,6 +547,10 @@ void jwind_movetomainscreen(t_jwind *x)
 void add_messages(t_class *c)
 {
     class_addmethod(c, (method)jwind_minimize, "minimize", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)close_message, "close", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)closeall_message, "closeall", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)save_message, "save", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)saveas_message, "saveas", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jwind_restore, "restore", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jwind_zoomwindow, "zoomwindow", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jwind_refresh, "refresh", ATOMTYPE_GIMME, 0);

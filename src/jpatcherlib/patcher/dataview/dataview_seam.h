@@ -81,6 +81,10 @@ struct t_cluewindow_seam {
     void (*showtext)(t_symbol *headline, t_symbol *text, long usertext);
     // Clears the clue window. Null: nothing shown.
     void (*clear)(void);
+    // The clue filed under the category and key: true with its text and its
+    // own headline (either may be the empty symbol). Null: there are no clue
+    // texts; false.
+    bool (*lookup)(t_symbol *category, t_symbol *key, t_symbol **text, t_symbol **headline);
 };
-inline constexpr const char *k_cluewindow_seam_slots[] = {"showmessage", "showtext", "clear"};
+inline constexpr const char *k_cluewindow_seam_slots[] = {"showmessage", "showtext", "clear", "lookup"};
 ZUN_SEAM_DECLARE(cluewindow, t_cluewindow_seam)
