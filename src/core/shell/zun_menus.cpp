@@ -118,7 +118,7 @@ long zun_updatemenu(t_object *, t_sysmenu *menu)
     return 0;
 }
 
-long zun_updatecommand(t_object *x, t_symbol *name, t_atom_long *)
+long zun_updatecommand(t_object *x, t_symbol *name, long *)
 {
     if (!name)
         return -1;

@@ -50,8 +50,8 @@ struct TargetWindow {
 
 long ask_updatecommand(t_object *o, method fn, t_symbol *name)
 {
-    t_atom_long answer = 0;
-    return (long)(t_ptr_int)fn(o, name, &answer);
+    long flag = 0;   // the answerer may set it (a view: that it handled the command)
+    return (long)(t_ptr_int)fn(o, name, &flag);
 }
 
 void set_enabled(t_jmenuitem *i, long answer)
