@@ -14,6 +14,8 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/window_seam.h"
+#include "jpatcherlib/views/jkeys_toolkit.h"
+#include "jpatcherlib/views/menus/sysmenu_runtime.h"
 
 bool jwind_inside_titleset = false;
 
@@ -63,6 +65,7 @@ ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o)
     setResizable(true, false);
     setResizeLimits(50, 50, 32768, 32768);
     setBounds(0, 0, 800, 600);
+    showMenuBar(sysmenu_barmodel());
     addToDesktop(getDesktopWindowStyleFlags());
     takeCascadeSlot();
     updateTitle();
@@ -178,8 +181,41 @@ void ZunTopLevelWindow::resized()
 {
     juce::DocumentWindow::resized();
     if (owner)
-        if (auto *content = getContentComponent())
-            content->setBounds(0, 0, getWidth(), getHeight());
+        if (auto *content = getContentComponent()) {
+            int bar = getHeight() - getContentRect().getHeight();
+            content->setBounds(0, bar, getWidth(), getHeight() - bar);
+        }
+}
+
+juce::Rectangle<int> ZunTopLevelWindow::getContentRect() const
+{
+    juce::Component *bar = getMenuBarComponent();
+    int height = bar && bar->isVisible() ? bar->getHeight() : 0;
+    return {getX(), getY(), getWidth(), std::max(0, getHeight() - height)};
+}
+
+void ZunTopLevelWindow::setContentRect(juce::Rectangle<int> r)
+{
+    setBounds(r.withHeight(r.getHeight() + getHeight() - getContentRect().getHeight()));
+}
+
+void ZunTopLevelWindow::setContentSize(int width, int height)
+{
+    setSize(width, height + getHeight() - getContentRect().getHeight());
+}
+
+void ZunTopLevelWindow::showMenuBar(juce::MenuBarModel *model)
+{
+    juce::Rectangle<int> content = getContentRect();
+    setMenuBar(model);
+    setContentRect(content);
+}
+
+bool ZunTopLevelWindow::keyPressed(const juce::KeyPress &key)
+{
+    unsigned int state = 0;
+    bool control = x11_modifier_state(state) && toolkit_modifiers_from_x11_state(state).control;
+    return sysmenu_keypressed(key, control) || juce::DocumentWindow::keyPressed(key);
 }
 
 void ZunTopLevelWindow::moved()

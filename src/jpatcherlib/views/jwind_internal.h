@@ -48,6 +48,16 @@ public:
     int getDesktopWindowStyleFlags() const override;
     void closeButtonPressed() override;
     void handleAsyncUpdate() override;
+    // A key that no component took: the shortcut of a menu item runs it.
+    bool keyPressed(const juce::KeyPress &key) override;
+
+    // The window's rectangle and size without the menu bar at its top: what
+    // the owner's rectangles and the window object's attributes speak of.
+    juce::Rectangle<int> getContentRect() const;
+    void setContentRect(juce::Rectangle<int> r);
+    void setContentSize(int width, int height);
+    // Shows the menu bar of the model (null: none), keeping the content's size.
+    void showMenuBar(juce::MenuBarModel *model);
     // Makes the native window anew with the current style flags.
     void recreateDesktopWindow();
 

@@ -19,6 +19,7 @@
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/dataview/dataview_seam.h"
@@ -77,13 +78,20 @@ void mark_matching(t_jcommand *c, Match how, const t_atom &value, long check)
         }
 }
 
+// The attribute's own accessor: its flags keep everyone else from it.
+method accessor(t_attr *attr, const char *which)
+{
+    return (method)object_method(attr, gensym("getmethod"), gensym(which));
+}
+
 template <Match How> t_err move_check(t_object *owner, t_attr *attr, long ac, t_atom *av)
 {
     auto *c = (t_jcommand *)owner;
     long n = 0;
     t_atom *old = nullptr;
-    if (object_attr_getvalueof(owner, attr->name, &n, &old) == 0 && n > 0)
-        mark_matching(c, How, old[0], 0);
+    if (method get = accessor(attr, "get"))
+        if (((t_attr_getter)get)(owner, attr, &n, &old) == 0 && n > 0)
+            mark_matching(c, How, old[0], 0);
     sysmem_freeptr(old);
     if (ac > 0 && av)
         mark_matching(c, How, av[0], 1);
@@ -121,6 +129,13 @@ void jcommand_addattributes(t_jcommand *c, long ac, t_atom *av)
         if (av[i].a_type == ATOMTYPE_OBJECT && av[i].a_w.w_obj &&
             object_classname(av[i].a_w.w_obj) == gensym("dictionary"))
             add_attribute(c, (t_dictionary *)av[i].a_w.w_obj);
+}
+
+t_err jcommand_setattr(t_jcommand *c, t_symbol *name, long ac, t_atom *av)
+{
+    auto *attr = c ? (t_attr *)object_attr_get((t_object *)c, name) : nullptr;
+    method set = attr ? accessor(attr, "set") : nullptr;
+    return set ? ((t_attr_setter)set)((t_object *)c, attr, ac, av) : -1;
 }
 
 // ---- Making.

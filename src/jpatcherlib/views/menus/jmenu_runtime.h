@@ -196,6 +196,9 @@ void jcommand_setshortcut(t_jcommand *c, t_symbol *text);
 // Shows the command's clue in the clue window (cleared when it has none).
 void jcommand_showclue(t_jcommand *c, t_symbol *heading);
 void jmenu_showcmdclue(long id);
+// Sets an attribute of the command (neither users nor messages can),
+// moving its check mark among the command's items; -1 when it has none.
+t_err jcommand_setattr(t_jcommand *c, t_symbol *name, long ac, t_atom *av);
 // The command's references (every table and item holding it takes one).
 void jcommand_retain(t_jcommand *c);
 void jcommand_release(t_jcommand *c);

@@ -386,7 +386,8 @@ long sysmenu_popup(t_sysmenu *m, short top, short left, short item)
     if (!scripted().empty()) {
         short answer = scripted().front();
         scripted().pop_front();
-        if (sysmenu_item(m, answer))
+        // As in a shown menu, separators and disabled items cannot be chosen.
+        if (const t_sysitem *i = sysmenu_item(m, answer); i && i->enabled && !i->separator && !i->submenu)
             chosen = {m, answer};
     } else {
         chosen = sysmenu_toolkit_popup(m, top, left, item);

@@ -12,6 +12,7 @@
 
 #include "core/kernel/base/console_runtime.h"
 #include "jpatcherlib/views/jpopupmenu_toolkit.h"
+#include "jpatcherlib/views/jwind_internal.h"
 
 namespace {
 
@@ -135,14 +136,14 @@ Bar &bar()
     return b;
 }
 
-// The top-level windows of the toolkit that carry a menu bar.
-template <class Fn> void each_document_window(Fn fn)
+// The windows of window objects, which carry the menu bar.
+template <class Fn> void each_window(Fn fn)
 {
     if (!juce::MessageManager::getInstanceWithoutCreating())
         return;
     juce::Desktop &desktop = juce::Desktop::getInstance();
     for (int k = 0; k < desktop.getNumComponents(); k++)
-        if (auto *w = dynamic_cast<juce::DocumentWindow *>(desktop.getComponent(k)))
+        if (auto *w = dynamic_cast<ZunTopLevelWindow *>(desktop.getComponent(k)))
             fn(*w);
 }
 
@@ -191,12 +192,12 @@ void sysmenu_showbar(long on)
 {
     bar().hidden = !on;
     juce::MenuBarModel *model = sysmenu_barmodel();
-    each_document_window([model](juce::DocumentWindow &w) { w.setMenuBar(model); });
+    each_window([model](ZunTopLevelWindow &w) { w.showMenuBar(model); });
 }
 
 void sysmenu_closebar(void)
 {
-    each_document_window([](juce::DocumentWindow &w) { w.setMenuBar(nullptr); });
+    each_window([](ZunTopLevelWindow &w) { w.showMenuBar(nullptr); });
     bar().model.reset();
 }
 
