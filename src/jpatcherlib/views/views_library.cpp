@@ -95,6 +95,7 @@ void view_class_step(void)
         return;
     jwind_x11_prepare();
     patcherview_initclass();
+    jmenu_addviewcommands();
 }
 
 void window_class_step(void)

@@ -237,6 +237,9 @@ long jmenu_command_process(t_jcommand *c, long id, t_object *window);
 // The chosen command's result, or 0 when nothing was chosen.
 long jmenu_popup(t_jmenu *m, t_object *window, long x, long y, t_symbol *name);
 t_object *jmenu_gettargetwind(void);
+// Adds the commands the interface gives patcher views ("lock") to the view
+// class's command table; nothing before the class is set up.
+void jmenu_addviewcommands(void);
 // Hands the commands chosen from the bar or by their shortcuts to
 // jmenu_process for the front window (the zun object's "activewindow").
 void jmenu_install_platform_commands(void);
