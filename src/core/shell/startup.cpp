@@ -140,7 +140,6 @@ const t_zun_startup_line k_shutdown[] = {
     {shell, "recent_save"},
     {sched, "sched_close"},
     {views, "jwind_close_temporaries"},  // windows: popup menus and the like
-    {views, "sysmenu_closebar"},         // the menu bar of the windows
     {files, "path_deletetempfiles"},
     {kernel, "quittask_exec"},
     {shell, "sysinfo_shutdown"},

@@ -111,9 +111,11 @@ void window_seam_step(void)
     jmenu_install_platform_commands();
 }
 
-// The bar leaves the windows before they and the toolkit go.
-void menubar_close_step(void)
+// Popup menus and tooltips go, and the menu bar leaves the windows before
+// they and the toolkit go.
+void close_temporaries_step(void)
 {
+    jwind_close_temporaries();
     sysmenu_closebar();
 }
 
@@ -157,8 +159,7 @@ const t_zun_step k_startup[] = {
 };
 
 const t_zun_step k_shutdown[] = {
-    {"jwind_close_temporaries", jwind_close_temporaries},   // popup menus and tooltips
-    {"sysmenu_closebar", menubar_close_step},                // the menu bar of the windows
+    {"jwind_close_temporaries", close_temporaries_step},    // popup menus, tooltips, the windows' menu bar
 };
 
 } // namespace

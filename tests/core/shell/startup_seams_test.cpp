@@ -175,6 +175,8 @@ const std::map<std::string, std::string> k_waiting = {
     {"window.jed_binbuf", "the text editor's windows"},
     {"window.jed_openfile", "the text editor's windows"},
     {"window.fontpanel_addfavorite", "the font panel bridge"},
+    {"web.openweb", "the web view: web pages in windows of their own"},
+    {"web.showdoc", "the documentation windows"},
     {"wiretap.wiretap_new", "watchpoints on patch cords (the Watchpoints window)"},
     {"wiretap.remove", "watchpoints on patch cords (the Watchpoints window)"},
     {"wiretap.setflags", "watchpoints on patch cords (the Watchpoints window)"},
