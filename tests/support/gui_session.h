@@ -377,19 +377,25 @@ inline void publish_picture(const std::string &name, const std::string &file)
         rename(part.c_str(), to.c_str());
 }
 
-// Captures a window (by identifier) into the picture name's actual.png once
+// Captures a window (by identifier; "root" for the whole screen, cut to
+// crop, "WxH+X+Y", when given) into the picture name's actual.png once
 // it has settled (two captures in a row alike, within timeout, so that a
 // window still painting is not taken); the file's path, or empty with the
 // tools' words in why.
 inline std::string capture_window(const XServer &x, const std::string &id, const std::string &name,
-                                  std::string *why, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+                                  std::string *why, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                                  const std::string &crop = "")
 {
     std::string dir = gui_work_dir(name), file = dir + "/actual.png", before = dir + "/previous.png";
     unlink(file.c_str());
     std::string last;
     auto settled = [&] {
         rename(file.c_str(), before.c_str());
-        ToolResult r = run_tool({"import", "-window", id, "png:" + file}, x.display());
+        std::vector<std::string> argv{"import", "-window", id};
+        if (!crop.empty())
+            argv.insert(argv.end(), {"-crop", crop});
+        argv.push_back("png:" + file);
+        ToolResult r = run_tool(argv, x.display());
         if (r.status != 0) {
             last = "import failed: " + r.out;
             return false;
@@ -421,9 +427,9 @@ inline std::string picture_size(const std::string &file)
 }
 
 // Compares the picture name's actual.png with its reviewed reference,
-// counting pixels that differ by more than 3 % (the difference picture is
-// kept beside the actual one).
-inline PictureMatch compare_with_reference(const std::string &name)
+// counting pixels that differ by more than the fuzz, 3 % unless a test says
+// (the difference picture is kept beside the actual one).
+inline PictureMatch compare_with_reference(const std::string &name, const std::string &fuzz = "3%")
 {
     PictureMatch m;
     std::string dir = gui_work_dir(name), actual = dir + "/actual.png", diff = dir + "/difference.png";
@@ -440,7 +446,7 @@ inline PictureMatch compare_with_reference(const std::string &name)
         m.report = "size " + act_size + " where the reference has " + ref_size + hint;
         return m;
     }
-    ToolResult r = run_tool({"compare", "-metric", "AE", "-fuzz", "3%", actual, reference, diff}, "");
+    ToolResult r = run_tool({"compare", "-metric", "AE", "-fuzz", fuzz, actual, reference, diff}, "");
     if (r.status != 0 && r.status != 1) {
         m.report = "compare failed: " + r.out + hint;
         return m;
@@ -457,9 +463,10 @@ inline PictureMatch compare_with_reference(const std::string &name)
 
 // True when at most bound (a share of the pixels; 0.5 % unless a test says)
 // of the capture differs from its reference; the report otherwise.
-inline ::testing::AssertionResult matches_reference(const std::string &name, double bound = 0.005)
+inline ::testing::AssertionResult matches_reference(const std::string &name, double bound = 0.005,
+                                                    const std::string &fuzz = "3%")
 {
-    PictureMatch m = compare_with_reference(name);
+    PictureMatch m = compare_with_reference(name, fuzz);
     if (m.compared && m.differing <= bound * m.total)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << ": " << m.report;

@@ -65,7 +65,8 @@ ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o)
     setResizable(true, false);
     setResizeLimits(50, 50, 32768, 32768);
     setBounds(0, 0, 800, 600);
-    showMenuBar(sysmenu_barmodel());
+    menu_bar = sysmenu_newbarmodel((t_object *)j);
+    showMenuBar(sysmenu_barshown());
     addToDesktop(getDesktopWindowStyleFlags());
     takeCascadeSlot();
     updateTitle();
@@ -76,6 +77,7 @@ ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o)
 ZunTopLevelWindow::~ZunTopLevelWindow()
 {
     cancelPendingUpdate();
+    setMenuBar(nullptr);   // the bar's component goes before its model
     setVisible(false);
     clearContentComponent();   // the owner's component is the owner's
     clearCanon();
@@ -204,10 +206,10 @@ void ZunTopLevelWindow::setContentSize(int width, int height)
     setSize(width, height + getHeight() - getContentRect().getHeight());
 }
 
-void ZunTopLevelWindow::showMenuBar(juce::MenuBarModel *model)
+void ZunTopLevelWindow::showMenuBar(bool on)
 {
     juce::Rectangle<int> content = getContentRect();
-    setMenuBar(model);
+    setMenuBar(on ? menu_bar.get() : nullptr);
     setContentRect(content);
 }
 
@@ -215,7 +217,7 @@ bool ZunTopLevelWindow::keyPressed(const juce::KeyPress &key)
 {
     unsigned int state = 0;
     bool control = x11_modifier_state(state) && toolkit_modifiers_from_x11_state(state).control;
-    return sysmenu_keypressed(key, control) || juce::DocumentWindow::keyPressed(key);
+    return sysmenu_keypressed(key, control, (t_object *)jwind) || juce::DocumentWindow::keyPressed(key);
 }
 
 void ZunTopLevelWindow::moved()

@@ -56,8 +56,8 @@ public:
     juce::Rectangle<int> getContentRect() const;
     void setContentRect(juce::Rectangle<int> r);
     void setContentSize(int width, int height);
-    // Shows the menu bar of the model (null: none), keeping the content's size.
-    void showMenuBar(juce::MenuBarModel *model);
+    // Shows (or hides) the window's menu bar, keeping the content's size.
+    void showMenuBar(bool on);
     // Makes the native window anew with the current style flags.
     void recreateDesktopWindow();
 
@@ -96,6 +96,7 @@ private:
 
     t_jwind *jwind;
     t_object *owner;
+    std::unique_ptr<juce::MenuBarModel> menu_bar;   // the window's own bar; null without a display
     int cascade = k_nocascade;
     bool placing = false;   // the cascade's own move keeps the slot
     bool dirty_shown = false;

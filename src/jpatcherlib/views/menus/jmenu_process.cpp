@@ -93,13 +93,14 @@ void update_item(t_jmenu *m, t_jmenuitem *i, t_object *o)
     }
 }
 
-// Runs a chosen platform command id for the front window: the zun object's
-// "activewindow".
-void run_platform_command(uint32_t id)
+// Runs a chosen platform command id for the window whose bar or key it
+// was, else for the front window (the zun object's "activewindow").
+void run_platform_command(uint32_t id, t_object *window)
 {
     t_object *zun = gensym("zun")->s_thing;
-    t_object *front = zun ? object_attr_getobj(zun, gensym("activewindow")) : nullptr;
-    jmenu_process((long)id, front);
+    if (!window && zun)
+        window = object_attr_getobj(zun, gensym("activewindow"));
+    jmenu_process((long)id, window);
 }
 
 } // namespace
@@ -197,7 +198,9 @@ long jmenu_popup(t_jmenu *m, t_object *window, long x, long y, t_symbol *name)
 
 t_object *jmenu_gettargetwind(void)
 {
-    return jmenu_state().target_window;
+    // A menu of a window's bar being built acts on that window too.
+    t_object *w = jmenu_state().target_window;
+    return w ? w : sysmenu_menuwindow();
 }
 
 void jmenu_cleartargetwind(t_object *window)

@@ -5,8 +5,11 @@
 // only. Main thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/kernel/base/types.h"
 
 #include "jpatcherlib/views/menus/sysmenu.h"
 
@@ -66,23 +69,29 @@ size_t sysmenu_script_left(void);
 // Control is Super.
 std::string sysmenu_shortcut_x11key(long character, long modifiers, long glyph);
 // The bar's item whose shortcut the key press held with the system's
-// Control (Super) stands for: found runs it after its menu updates, and a
-// disabled item does nothing; false when no item has that shortcut.
-bool sysmenu_keypressed(const juce::KeyPress &key, bool control);
+// Control (Super) stands for, for the window whose key it is: found runs it
+// after its menu updates, and a disabled item does nothing; false when no
+// item has that shortcut.
+bool sysmenu_keypressed(const juce::KeyPress &key, bool control, t_object *window);
 // Whether an item's shortcut is the key press: Command (Ctrl) always,
 // Shift, Option (Alt) and Control (Super) exactly as the modifiers say.
 bool sysmenu_shortcut_matches(long character, long modifiers, long glyph, const juce::KeyPress &key, bool control);
 
-// Who runs the command ids of items chosen from the bar or by their
-// shortcut (null: nobody; they do nothing).
-void sysmenu_setcommandhandler(void (*fn)(uint32_t cmdid));
+// Who runs the command ids of items chosen from a window's bar or by their
+// shortcut, with that window (null: nobody; they do nothing).
+void sysmenu_setcommandhandler(void (*fn)(uint32_t cmdid, t_object *window));
+// The window whose bar menu is being built or whose key press is being
+// handled, or null.
+t_object *sysmenu_menuwindow(void);
 
-// The model of the menu bar that every top-level window shows, or null while
-// the bar is hidden or there is no display.
-juce::MenuBarModel *sysmenu_barmodel(void);
+// A new model of the menu bar for the window (the window's own, kept as
+// long as it lives), or null without a display.
+std::unique_ptr<juce::MenuBarModel> sysmenu_newbarmodel(t_object *window);
+// Whether the windows show their bar.
+bool sysmenu_barshown(void);
 // Shows (1) or hides (0) the bar in every top-level window.
 void sysmenu_showbar(long on);
-// Takes the bar from every window and frees its model (the library's shutdown).
+// Takes the bar from every window (the library's shutdown).
 void sysmenu_closebar(void);
 // Frees every menu and the bar (the library's shutdown; tests).
 void sysmenu_reset(void);

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -27,7 +28,20 @@ struct Code {
 // one above it ends there.
 constexpr int k_deepest = 16;
 
-void (*s_command_handler)(uint32_t) = nullptr;
+void (*s_command_handler)(uint32_t, t_object *) = nullptr;
+t_object *s_menu_window = nullptr;   // whose bar menu or key press it is, meanwhile
+
+// The window of a bar menu being built or a key press being handled.
+class MenuWindow {
+public:
+    explicit MenuWindow(t_object *w) : was_(s_menu_window) { s_menu_window = w; }
+    ~MenuWindow() { s_menu_window = was_; }
+    MenuWindow(const MenuWindow &) = delete;
+    MenuWindow &operator=(const MenuWindow &) = delete;
+
+private:
+    t_object *was_;
+};
 
 juce::String key_name(long character, long glyph)
 {
@@ -71,6 +85,9 @@ juce::PopupMenu build(t_sysmenu *m, std::vector<Code> &codes, int depth)
         item.shortcutKeyDescription = shortcut_text(i);
         if (i.submenu) {
             item.subMenu = std::make_unique<juce::PopupMenu>(build(i.submenu, codes, depth + 1));
+            // A submenu with nothing in it has nothing to offer.
+            if (item.subMenu->getNumItems() == 0)
+                item.isEnabled = false;
         } else {
             codes.push_back({m, k, i.cmdid});
             item.itemID = (int)codes.size();
@@ -88,15 +105,27 @@ int code_of(const std::vector<Code> &codes, t_sysmenu *m, short item)
     return 0;
 }
 
-void run_command(uint32_t cmdid)
+void run_command(uint32_t cmdid, t_object *window)
 {
     if (cmdid && s_command_handler)
-        s_command_handler(cmdid);
+        s_command_handler(cmdid, window);
 }
 
-// The bar of every top-level window.
+class ZunMenuBarModel;
+
+// Every window's model, told when the bar's menus change.
+std::vector<ZunMenuBarModel *> &models()
+{
+    static std::vector<ZunMenuBarModel *> all;
+    return all;
+}
+
+// The bar of one top-level window: what it opens and chooses is for that window.
 class ZunMenuBarModel : public juce::MenuBarModel {
 public:
+    explicit ZunMenuBarModel(t_object *window) : window_(window) { models().push_back(this); }
+    ~ZunMenuBarModel() override { models().erase(std::remove(models().begin(), models().end(), this), models().end()); }
+
     juce::StringArray getMenuBarNames() override
     {
         juce::StringArray names;
@@ -111,6 +140,7 @@ public:
         codes_.clear();
         if (index < 0 || index >= (int)shown.size())
             return {};
+        MenuWindow scope(window_);
         sysmenu_populate(shown[(size_t)index]);
         return build(shown[(size_t)index], codes_, 0);
     }
@@ -118,23 +148,15 @@ public:
     void menuItemSelected(int id, int) override
     {
         if (id >= 1 && id <= (int)codes_.size())
-            run_command(codes_[(size_t)id - 1].cmdid);
+            run_command(codes_[(size_t)id - 1].cmdid, window_);
     }
 
 private:
+    t_object *window_;
     std::vector<Code> codes_;   // the ids of the menu opened last
 };
 
-struct Bar {
-    std::unique_ptr<ZunMenuBarModel> model;
-    bool hidden = false;
-};
-
-Bar &bar()
-{
-    static Bar b;
-    return b;
-}
+bool s_bar_hidden = false;
 
 // The windows of window objects, which carry the menu bar.
 template <class Fn> void each_window(Fn fn)
@@ -167,38 +189,43 @@ bool find_shortcut(t_sysmenu *m, const juce::KeyPress &key, bool control, int de
 
 } // namespace
 
-void sysmenu_setcommandhandler(void (*fn)(uint32_t cmdid))
+void sysmenu_setcommandhandler(void (*fn)(uint32_t cmdid, t_object *window))
 {
     s_command_handler = fn;
 }
 
+t_object *sysmenu_menuwindow(void)
+{
+    return s_menu_window;
+}
+
 void sysmenu_barchanged(void)
 {
-    if (ZunMenuBarModel *m = bar().model.get())
+    for (ZunMenuBarModel *m : models())
         m->menuItemsChanged();
 }
 
-juce::MenuBarModel *sysmenu_barmodel(void)
+std::unique_ptr<juce::MenuBarModel> sysmenu_newbarmodel(t_object *window)
 {
-    Bar &b = bar();
-    if (b.hidden || console_headless() || !juce::MessageManager::getInstanceWithoutCreating())
+    if (console_headless() || !juce::MessageManager::getInstanceWithoutCreating())
         return nullptr;
-    if (!b.model)
-        b.model = std::make_unique<ZunMenuBarModel>();
-    return b.model.get();
+    return std::make_unique<ZunMenuBarModel>(window);
+}
+
+bool sysmenu_barshown(void)
+{
+    return !s_bar_hidden;
 }
 
 void sysmenu_showbar(long on)
 {
-    bar().hidden = !on;
-    juce::MenuBarModel *model = sysmenu_barmodel();
-    each_window([model](ZunTopLevelWindow &w) { w.showMenuBar(model); });
+    s_bar_hidden = !on;
+    each_window([on](ZunTopLevelWindow &w) { w.showMenuBar(on != 0); });
 }
 
 void sysmenu_closebar(void)
 {
-    each_window([](ZunTopLevelWindow &w) { w.showMenuBar(nullptr); });
-    bar().model.reset();
+    each_window([](ZunTopLevelWindow &w) { w.showMenuBar(false); });
 }
 
 std::pair<t_sysmenu *, short> sysmenu_toolkit_popup(t_sysmenu *m, short top, short left, short item)
@@ -230,8 +257,9 @@ bool sysmenu_shortcut_matches(long character, long modifiers, long glyph, const 
     return character > 0 && character < 128 && code > 0 && code < 128 && toupper((int)character) == toupper(code);
 }
 
-bool sysmenu_keypressed(const juce::KeyPress &key, bool control)
+bool sysmenu_keypressed(const juce::KeyPress &key, bool control, t_object *window)
 {
+    MenuWindow scope(window);
     t_sysmenu *menu = nullptr;
     short item = 0;
     for (t_sysmenu *m : sysmenu_barmenus())
@@ -244,7 +272,7 @@ bool sysmenu_keypressed(const juce::KeyPress &key, bool control)
     // still there, still this shortcut, and enabled.
     t_sysitem *i = sysmenu_item(menu, item);
     if (i && i->enabled && !i->separator && sysmenu_shortcut_matches(i->character, i->modifiers, i->glyph, key, control))
-        run_command(i->cmdid);
+        run_command(i->cmdid, window);
     return true;
 }
 
