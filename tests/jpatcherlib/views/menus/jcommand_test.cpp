@@ -11,6 +11,7 @@
 #include "menu_fixture.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/liveness.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ TEST_F(Commands, ALaterCommandOfAUsedNameWinsAndTheEarlierLivesForItsItems)
     EXPECT_EQ(jcommand_lookup(s("foo"))->c_label, s("Second"));
     t_jmenuitem *item = item_of(jmenu_lookup(s("m")), "foo");
     ASSERT_TRUE(item);
+    ASSERT_TRUE(object_isalive((t_object *)item->i_command)) << "the replaced command was freed under its item";
     EXPECT_EQ(item->i_command->c_label, s("First"));
     EXPECT_EQ(jmenu_process(item->i_id, nullptr), 0);
     EXPECT_EQ(rec.log(), (std::vector<std::string>{"foo " + std::to_string(item->i_id)}));
@@ -82,6 +84,7 @@ TEST_F(Commands, ALaterMenuOfAUsedNameWinsAndTheBarKeepsTheEarlier)
     t_jmenu *first = jmenu_lookup(s("m"));
     jmenu_new(s("m"), s("Second"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr);
     EXPECT_EQ(jmenu_lookup(s("m"))->m_label, s("Second"));
+    ASSERT_TRUE(object_isalive((t_object *)first)) << "the replaced menu was freed under the bar";
     ASSERT_EQ(jmenubar_get()->b_menus.size(), 1u);
     EXPECT_EQ(jmenubar_get()->b_menus[0], first);
     EXPECT_EQ(first->m_label, s("First"));
@@ -128,17 +131,23 @@ TEST_F(Commands, MenuIdsStartAt256ItemIdsAt1AndAHeldIdIsNotGivenAgain)
     EXPECT_EQ(jcommand_fromid(k_sysmenu_cmd_quit), jcommand_lookup(s("quit")));
 }
 
-TEST(MenuShortcutText, TheGrammarOfShortcuts)
+TEST(MenuShortcutText, TheGrammarOfShortcutsAndTheirX11Keys)
 {
     struct Case {
         const char *text;
         int32_t key;
         int16_t kind, modifiers, glyph;
+        const char *x11;
     };
     const Case cases[] = {
-        {"shift N", 'N', 1, 1, 0},   {"alt ctrl X", 'X', 1, 6, 0}, {"opt del", 9, 1, 2, 23},
-        {"A", 'A', 1, 0, 0},         {"model", 9, 1, 0, 23},       {"shift del", 9, 1, 1, 23},
-        {"optical alt Z", 'Z', 1, 2, 0},
+        {"shift N", 'N', 1, 1, 0, "ctrl+shift+n"},
+        {"alt ctrl X", 'X', 1, 6, 0, "ctrl+alt+super+x"},
+        {"opt del", 9, 1, 2, 23, "ctrl+alt+BackSpace"},
+        {"A", 'A', 1, 0, 0, "ctrl+a"},
+        {"model", 9, 1, 0, 23, "ctrl+BackSpace"},
+        {"shift del", 9, 1, 1, 23, "ctrl+shift+BackSpace"},
+        {"optical alt Z", 'Z', 1, 2, 0, "ctrl+alt+z"},
+        {"", 0, 0, 0, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -148,6 +157,7 @@ TEST(MenuShortcutText, TheGrammarOfShortcuts)
         EXPECT_EQ(sc.kind, c.kind);
         EXPECT_EQ(sc.modifiers, c.modifiers);
         EXPECT_EQ(sc.glyph, c.glyph);
+        EXPECT_EQ(sysmenu_shortcut_x11key(sc.kind ? sc.key : 0, sc.modifiers, sc.glyph), c.x11);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/views/menus/jmenu_runtime.h"
 #include "jpatcherlib/views/menus/sysmenu.h"
 #include "jpatcherlib/views/menus/sysmenu_runtime.h"
 
@@ -223,6 +224,67 @@ TEST_F(NativeMenu, PopupsAnswerScriptedChoicesAfterTheirMenusUpdate)
     EXPECT_EQ(sysmenu_script_left(), 0u);
     // Without a script or a display nothing shows and nothing is chosen.
     EXPECT_EQ(sysmenu_popup(m, 10, 10, 1), 0);
+    object_free(zun);
+}
+
+// The zun object's stand-in for key presses: its update disables the
+// second item of the menus it is told of, as an answerer may.
+struct DisablingZun {
+    t_object ob;
+    long updates;
+};
+
+void disable_second(DisablingZun *x, t_sysmenu *m)
+{
+    x->updates++;
+    sysmenu_setitem(m, 2, 0);
+}
+
+t_class *disabling_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("sysmenu_test_disabling", nullptr, nullptr, sizeof(DisablingZun), nullptr, 0);
+        class_addmethod(k, (method)disable_second, "updatemenu", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+std::vector<uint32_t> &ran()
+{
+    static std::vector<uint32_t> ids;
+    return ids;
+}
+
+TEST_F(NativeMenu, AKeyPressRunsItsItemAfterTheMenuUpdatesAndNotWhenDisabled)
+{
+    auto *zun = (DisablingZun *)object_alloc(disabling_class());
+    zun->updates = 0;
+    BoundSymbol bound("zun", &zun->ob);
+    sysmenu_setcommandhandler([](uint32_t id, t_object *) { ran().push_back(id); });
+    ran().clear();
+    t_sysmenu *m = menu(320, "Edit"), *sub = menu(321, "More");
+    sysmenu_insert(m, 0);
+    for (const char *t : {"Copy", "Paste", "More"})
+        sysmenu_appenditem(m, t);
+    sysmenu_appenditem(sub, "Deep");
+    sysmenu_assignsubmenu(m, 3, sub);
+    sysmenu_setshortcut(m, 1, 1, 'C', 0, 0, 0);
+    sysmenu_setshortcut(m, 2, 1, 'V', 0, 0, 0);
+    sysmenu_setshortcut(sub, 1, 1, 'D', SYSMENU_SHIFT, 0, 0);
+    sysmenu_cmdid_set(m, 1, 11);
+    sysmenu_cmdid_set(m, 2, 12);
+    sysmenu_cmdid_set(sub, 1, 13);
+    using K = juce::ModifierKeys;
+    EXPECT_TRUE(sysmenu_keypressed(juce::KeyPress('C', K::ctrlModifier, 'c'), false, nullptr));
+    EXPECT_TRUE(sysmenu_keypressed(juce::KeyPress('V', K::ctrlModifier, 'v'), false, nullptr));
+    EXPECT_TRUE(sysmenu_keypressed(juce::KeyPress('D', K::ctrlModifier | K::shiftModifier, 'D'), false, nullptr));
+    EXPECT_FALSE(sysmenu_keypressed(juce::KeyPress('Z', K::ctrlModifier, 'z'), false, nullptr));
+    EXPECT_FALSE(sysmenu_keypressed(juce::KeyPress('C', 0, 'c'), false, nullptr)) << "no Command: a plain key";
+    EXPECT_EQ(ran(), (std::vector<uint32_t>{11, 13})) << "Paste was disabled by its menu's update";
+    EXPECT_EQ(zun->updates, 3);
+    jmenu_install_platform_commands();   // the library's own handler back
     object_free(zun);
 }
 
