@@ -114,6 +114,8 @@ t_object *owner_of(t_object *window)
 
 long zun_updatemenu(t_object *, t_sysmenu *menu)
 {
+    if (jwind_settingtitle())
+        return 0;
     interface_setmenus_forwindow(interface_gettopwindow(), menu);
     return 0;
 }

@@ -50,6 +50,11 @@ void show_menubar(long on)
 
 } // namespace
 
+long jwind_settingtitle(void)
+{
+    return jwind_inside_titleset ? 1 : 0;
+}
+
 const signed char *jwind_cascade_counters(void)
 {
     return s_cascade;

@@ -41,6 +41,9 @@ ZUN_EXTERN void jwind_setactivelock(long lock);
 // Sets the toolkit's lock of the active window: while locked, windows
 // brought to the front do not become active.
 ZUN_EXTERN void jwind_setlockactivewindow(long lock);
+// 1 while a window's title is being set (the menus' update then does
+// nothing, as the platform's menus see the title change), else 0.
+ZUN_EXTERN long jwind_settingtitle(void);
 // Forgets the window object as the zun object's "activewindow" when it is.
 ZUN_EXTERN void jwind_checkactive(t_object *w);
 
