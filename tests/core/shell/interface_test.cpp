@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "fresh_process.h"
 #include "seam_scope.h"
 #include "test_folder.h"
 #include "core/files/search/pathlist.h"
@@ -173,6 +174,73 @@ TEST_F(Interface, SnapToGridStoresTheFlagOnceAndChecksItsCommand)
     object_method_typed(zun_object(), s("snaptogrid"), 1, &off, nullptr);
     EXPECT_EQ(*flag, 0);
     EXPECT_EQ(mark_of(item_of("m", "snaptogrid")), 0);
+}
+
+// The texts of a menu found by name, in order.
+std::vector<std::string> texts_of(const char *menu)
+{
+    std::vector<std::string> out;
+    t_jmenu *m = jmenu_lookup(s(menu));
+    for (short k = 1; m && k <= sysmenu_itemcount(m->m_platform); k++) {
+        t_sysmenu_iteminfo info;
+        sysmenu_iteminfo(m->m_platform, k, &info);
+        out.push_back(info.text);
+    }
+    return out;
+}
+
+TEST_F(Interface, PreferenceEditorsClippingsAndColoursFillTheirMenus)
+{
+    auto write = [&](const std::string &name, const std::string &text) { std::ofstream(root + "/" + name) << text; };
+    for (const char *folder : {"preference-editors", "clippings", "clippings/more"})
+        mkdir((root + "/" + folder).c_str(), 0755);
+    write("preference-editors/Audio Prefs.json",
+          R"({"patcher": {"boxes": [{"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang"}},)"
+          R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "print editor"}}],)"
+          R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})");
+    write("preference-editors/DSP Status.json", "{}");
+    write("preference-editors/.hidden.json", "{}");
+    write("clippings/clip.json", "{}");
+    write("clippings/more/inner.json", "{}");
+    interfaces(R"({"interface": {"commands": [
+        {"message": "editor", "label": "Editors", "enumtarget": "zun", "enummsg": "listeditors", "flags": 8},
+        {"message": "pastefrom", "label": "Paste From", "target": "owner", "enumtarget": "zun",
+         "enummsg": "listclippings", "flags": 8},
+        {"message": "color", "label": "Colour", "target": "owner", "enumtarget": "zun", "enummsg": "listcolors",
+         "flags": 8}],
+        "menus": [{"id": "m", "label": "M", "commands": ["editor", "pastefrom", "color"]}]}})");
+    // The folders are looked for once in a run: a run of its own.
+    expect_in_fresh_process([] {
+        interface_init();
+        EXPECT_EQ(texts_of("editor_submenu"), (std::vector<std::string>{"Audio Prefs..."}));
+        EXPECT_EQ(texts_of("pastefrom_submenu"), (std::vector<std::string>{"clip", "more"}));
+        EXPECT_EQ(texts_of("enumeratepath_more"), (std::vector<std::string>{"inner"}));
+        EXPECT_NE(s("__clippings_hashtab__")->s_thing, nullptr);
+        t_jmenu *colours = jmenu_lookup(s("color_submenu"));
+        ASSERT_TRUE(colours);
+        ASSERT_EQ(colours->m_items.size(), 17u);
+        for (size_t k = 0; k < 17; k++) {
+            t_sysmenu_iteminfo info;
+            sysmenu_iteminfo(colours->m_platform, (short)(k + 1), &info);
+            EXPECT_EQ(info.icon, (long)(143 + k));
+        }
+        // Choosing an editor opens its file, once.
+        t_jmenuitem *audio = jmenu_lookup(s("editor_submenu"))->m_items[0].get();
+        ConsoleCapture cap;
+        char hex[32];
+        snprintf(hex, sizeof hex, "%lx", (long)audio->i_id);
+        EXPECT_EQ(jmenu_process(audio->i_id, nullptr), 0);
+        EXPECT_TRUE(cap.contains(0, std::string("prefeditors_fromcmd cmd ") + hex));
+        EXPECT_TRUE(cap.contains(0, "bang")) << "the editor's load-bang printed";
+        jmenu_process(audio->i_id, nullptr);
+        size_t bangs = 0;
+        for (const std::string &line : cap.texts())
+            bangs += line == "bang";
+        EXPECT_EQ(bangs, 1u) << "an open copy is brought forward";
+        // Rebuilding keeps the lists.
+        jmenu_command_invalidate(s("pastefrom"), nullptr, nullptr);
+        EXPECT_EQ(texts_of("pastefrom_submenu"), (std::vector<std::string>{"clip", "more"}));
+    });
 }
 
 std::vector<std::string> &opened()

@@ -234,7 +234,11 @@ short sysmenu_appmenu_prefsitem(void)
 
 std::vector<t_sysmenu *> sysmenu_listed(void)
 {
-    return menus().list;
+    std::vector<t_sysmenu *> all = menus().list;
+    for (const auto &m : menus().made)
+        if (!m->listed)
+            all.push_back(m.get());
+    return all;
 }
 
 t_sysmenu *sysmenu_helpmenu(void)

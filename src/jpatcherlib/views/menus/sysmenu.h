@@ -92,8 +92,8 @@ ZUN_EXTERN void sysmenu_deleteallitems(t_sysmenu *m);
 // item after (0: at the top).
 ZUN_EXTERN void sysmenu_copyitems(t_sysmenu *src, short first, short count, t_sysmenu *dst, short after);
 
-// ---- Command ids. The cmdid calls act on the first item, in any menu of
-// the menu list, that carries the id, and do nothing when none does.
+// ---- Command ids. The cmdid calls act on the first item, in any menu (the
+// menu list's first), that carries the id, and do nothing when none does.
 ZUN_EXTERN void sysmenu_cmdid_set(t_sysmenu *m, short item, uint32_t id);
 ZUN_EXTERN void sysmenu_cmdid_settext(uint32_t id, const char *text);
 ZUN_EXTERN void sysmenu_cmdid_check(uint32_t id, long check);

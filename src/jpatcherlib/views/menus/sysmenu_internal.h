@@ -42,7 +42,7 @@ struct _sysmenubar {
 t_sysitem *sysmenu_item(t_sysmenu *m, short item);
 // Whether the handle names a menu that is still made (the Zun and Help menus too).
 bool sysmenu_islive(const t_sysmenu *m);
-// The menu list, in order of insertion.
+// The menu list, in order of insertion, then every other menu made.
 std::vector<t_sysmenu *> sysmenu_listed(void);
 // The Help menu, or null while nothing asked for it.
 t_sysmenu *sysmenu_helpmenu(void);

@@ -25,6 +25,7 @@ std::deque<short> &scripted()
 }
 
 // The menus the id calls search, in order: the Zun menu, the menu list,
+// every other menu (a generated submenu is filled before it is attached),
 // then the Help menu.
 std::vector<t_sysmenu *> searched(void)
 {
