@@ -9,16 +9,22 @@
 //     juce::Image image = view.render(400, 300);
 #pragma once
 
+#include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/patcherview.h"
-#include "jpatcherlib/views/patcherview_internal.h"
+
+// The view's record; its fields are for the views' own tests, which
+// include its header.
+struct t_patcherview;
 
 class OffscreenView {
 public:
@@ -30,9 +36,11 @@ public:
         atom_setobj(av, p);
         atom_setsym(av + 1, gensym("zunoffscreenholder"));
         m_view = (t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
-        if (m_view && m_view->component) {
-            m_view->component->setBounds(0, 0, width, height);
-            m_view->component->setVisible(true);
+        if (m_view)
+            object_method(m_view, gensym("patchercomponent"), &m_component);
+        if (m_component) {
+            m_component->setBounds(0, 0, width, height);
+            m_component->setVisible(true);
         }
     }
     ~OffscreenView()
@@ -45,13 +53,13 @@ public:
 
     operator t_object *() const { return (t_object *)m_view; }
     t_patcherview *object() const { return m_view; }
-    PatcherComponent &component() const { return *m_view->component; }
+    PatcherComponent &component() const { return *m_component; }
     // Zooms as a plug-in does, through the view's attribute.
     void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
     // The lock and presentation flags as their switches will set them; the
     // grid and the least span through the view's attributes.
-    void set_locked(bool on) { m_view->locked = on; }
-    void set_presentation(bool on) { m_view->presentation = on; }
+    void set_locked(bool on) { set_flag("locked", on); }
+    void set_presentation(bool on) { set_flag("presentation", on); }
     void set_grid(bool on) { object_attr_setlong((t_object *)m_view, gensym("grid"), on); }
     void set_minimumviewspan(double x, double y, double w, double h)
     {
@@ -64,11 +72,19 @@ public:
         juce::Image image(juce::Image::ARGB, width, height, true);
         juce::Graphics g(image);
         g.fillAll(under);
-        m_view->component->paintEntireComponent(g, false);
+        m_component->paintEntireComponent(g, false);
         return image;
     }
 
 private:
+    // Writes the flag's field as the attribute's default accessor does,
+    // passing by the view's own setter.
+    void set_flag(const char *name, bool on)
+    {
+        t_atom a;
+        atom_setlong(&a, on);
+        attr_offset_set((t_object *)m_view, (t_attr *)object_attr_get((t_object *)m_view, gensym(name)), 1, &a);
+    }
     static void holder_class()
     {
         static t_class *c = [] {
@@ -85,4 +101,5 @@ private:
     }
 
     t_patcherview *m_view = nullptr;
+    PatcherComponent *m_component = nullptr;
 };

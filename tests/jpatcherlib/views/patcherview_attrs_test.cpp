@@ -20,7 +20,6 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
-#include "jpatcherlib/views/jwind.h"
 #include "offscreen_view.h"
 #include "patcher_fixtures.h"
 
@@ -151,20 +150,17 @@ TEST(PatcherViewAttributes, FonttargetIsThePatcherUntilABoxIsSelected)
 TEST(PatcherViewAttributes, AnOwnerWithASelectionAnswersForTheView)
 {
     Patcher p(patcher_json({testbox_json("a", 10, 10)}));
-    jwind_initclass();
     auto *owner = (OwnerObject *)object_alloc(owner_class());
     owner->chosen = (t_object *)p.get();
-    t_atom av[2];
-    atom_setobj(av, p);
-    atom_setobj(av + 1, owner);
-    auto *view = (t_object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
-    ASSERT_NE(view, nullptr);
+    OffscreenView view(p, 200, 100);
+    object_attr_setobj(view, gensym("owner"), (t_object *)owner);
     t_atom a;
     atom_setsym(&a, gensym("a"));
     object_attr_setvalueof(view, gensym("selectedboxes"), 1, &a);
+    EXPECT_EQ(view.component().boxselectcount(), 1) << "set in the view";
     std::vector<t_atom> read = value_of(view, "selectedboxes");
     ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(atom_getobj(&read[0]), (t_object *)p.get());
-    object_free(view);
+    EXPECT_EQ(atom_getobj(&read[0]), (t_object *)p.get()) << "read from the owner";
+    object_attr_setobj(view, gensym("owner"), nullptr);
     object_free(owner);
 }

@@ -156,7 +156,11 @@ TEST_F(Selection, ReadAsAtomsIntoNewOrGivenStorage)
         if (!k.given)
             sysmem_freeptr(atoms);
     }
-    long count = 0;
+    long count = 4;
+    t_atom *none = nullptr;   // a count without storage: new storage, as attribute getters have it
+    EXPECT_EQ(pc().getSelectedBoxes(&count, &none, 0, 0), 0);
+    EXPECT_EQ(count, 3);
+    sysmem_freeptr(none);
     EXPECT_EQ(pc().getSelectedBoxes(&count, nullptr, 0, 0), -1);
     EXPECT_EQ(pc().getSelectedBoxes(nullptr, nullptr, 0, 0), -1);
     pc().getSelectedLineSet().deselectAll();
