@@ -54,14 +54,27 @@ long ask_updatecommand(t_object *o, method fn, t_symbol *name)
     return (long)(t_ptr_int)fn(o, name, &flag);
 }
 
-void set_enabled(t_jmenuitem *i, long answer)
+// Whether the item is still the menu's item at k after an answerer ran,
+// which may have regenerated the menu: a freed item's id left the table for
+// good (ids are never handed out again), and items without an id are known
+// by their place.
+bool still_there(t_jmenu *m, size_t k, t_jmenuitem *i, uint32_t id)
 {
-    if (answer != -1)
+    if (k >= m->m_items.size() || m->m_items[k].get() != i)
+        return false;
+    return !id || jmenuitem_fromid(id) == i;
+}
+
+void set_enabled(t_jmenu *m, size_t k, t_jmenuitem *i, uint32_t id, long answer)
+{
+    if (answer != -1 && still_there(m, k, i, id))
         jmenuitem_enable(i, answer != 0);
 }
 
-void update_item(t_jmenu *m, t_jmenuitem *i, t_object *o)
+void update_item(t_jmenu *m, size_t k, t_object *o)
 {
+    t_jmenuitem *i = m->m_items[k].get();
+    const uint32_t id = i->i_id;
     switch (i->i_kind) {
     case JMENUITEM_COMMAND:
         if (m->m_flags & JMENU_GENERATED || !i->i_command)
@@ -70,7 +83,7 @@ void update_item(t_jmenu *m, t_jmenuitem *i, t_object *o)
             sysmenu_settext(i->i_platform, i->i_index, i->i_command->c_label->s_name);
             i->i_textchanged = 0;
         }
-        set_enabled(i, jcommand_getenable(i->i_command, o));
+        set_enabled(m, k, i, id, jcommand_getenable(i->i_command, o));
         return;
     case JMENUITEM_SUBMENU: {
         if (!o)
@@ -78,13 +91,13 @@ void update_item(t_jmenu *m, t_jmenuitem *i, t_object *o)
         if (i->i_command && i->i_command->c_target == gensym("owner")) {
             // A receiver that cannot answer is told so, and disables the item.
             method fn = getfn(o, gensym("updatecommand"));
-            set_enabled(i, fn ? (ask_updatecommand(o, fn, i->i_command->c_name) != 0) : 0);
+            set_enabled(m, k, i, id, fn ? (ask_updatecommand(o, fn, i->i_command->c_name) != 0) : 0);
             return;
         }
         t_jcommand *enabler = i->i_submenu ? jcommand_lookup(i->i_submenu->m_enabler) : nullptr;
         if (enabler && enabler->c_target == gensym("owner")) {
             method fn = zgetfn(o, gensym("updatecommand"));
-            set_enabled(i, fn ? (ask_updatecommand(o, fn, enabler->c_name) != 0) : 0);
+            set_enabled(m, k, i, id, fn ? (ask_updatecommand(o, fn, enabler->c_name) != 0) : 0);
         }
         return;
     }
@@ -230,7 +243,7 @@ void jmenu_update(t_jmenu *m, t_object *o)
     t_object *popup = jmenu_state().popup_target;
     t_object *who = popup ? popup : o;
     // An answer may change the menu's items (a generator's): each item is
-    // looked up again by its place.
+    // taken again by its place, and one that went is not touched.
     for (size_t k = 0; k < m->m_items.size(); k++)
-        update_item(m, m->m_items[k].get(), who);
+        update_item(m, k, who);
 }

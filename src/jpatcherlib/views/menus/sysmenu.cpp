@@ -99,6 +99,8 @@ void sysmenu_populate(t_sysmenu *m)
             continue;
         seen.push_back(next);
         sysmenu_update(next);
+        if (!sysmenu_islive(next))
+            continue;   // its update disposed of it
         for (const t_sysitem &i : next->items)
             if (i.submenu)
                 todo.push_back(i.submenu);

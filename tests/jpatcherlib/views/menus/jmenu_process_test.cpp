@@ -222,6 +222,56 @@ TEST_F(Dispatch, PopupsRunTheChosenItemForTheWindowAndUpdateForItsOwner)
     object_free(w);
 }
 
+// A generator that regenerates its command whenever it is asked about it,
+// as the zun object does for the recent files.
+struct Regenerator {
+    t_object ob;
+    long asked;
+};
+
+void regenerator_list(Regenerator *, t_jmenu *menu, t_jcommand *command)
+{
+    for (const char *t : {"x", "y"})
+        jmenu_addenum(menu, command, t);
+}
+
+long regenerator_updatecommand(Regenerator *x, t_symbol *name, long *)
+{
+    x->asked++;
+    jmenu_command_invalidate(name, nullptr, nullptr);
+    return 0;
+}
+
+t_class *regenerator_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("menutest_regenerator", nullptr, nullptr, sizeof(Regenerator), nullptr, 0);
+        class_addmethod(k, (method)regenerator_list, "listagain", ATOMTYPE_CANT, 0);
+        class_addmethod(k, (method)regenerator_updatecommand, "updatecommand", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(MenuTest, AnUpdateThatRegeneratesTheMenuTouchesNoItemThatWent)
+{
+    auto *regen = (Regenerator *)object_alloc(regenerator_class());
+    regen->asked = 0;
+    BoundSymbol bound("menutest_regen", &regen->ob);
+    load(interface(R"("commands": [{"message": "again", "label": "Again", "target": "menutest_regen",
+                                     "enumtarget": "menutest_regen", "enummsg": "listagain"}],
+                       "menus": [{"id": "m", "label": "M", "commands": ["again"]}])"));
+    t_jmenu *m = jmenu_lookup(s("m"));
+    ASSERT_EQ(texts(m), (std::vector<std::string>{"x", "y"}));
+    jmenu_update(m, nullptr);
+    EXPECT_EQ(texts(m), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(regen->asked, 2);
+    for (const auto &i : m->m_items)
+        EXPECT_TRUE(info_of(i.get()).enabled) << "the answer was for items that went";
+    object_free(regen);
+}
+
 TEST_F(Dispatch, ClearingACommandsItemsRenumbersTheRest)
 {
     rec.things = {"x", "y", "z"};
