@@ -17,6 +17,7 @@
 #include "core/files/paths/filewatcher.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/base/strings.h"
+#include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -183,7 +184,17 @@ void jmenu_enumerate(t_jmenu *m, t_jcommand *c)
         parent = m;
     }
     if (target) {
-        object_method(target, c->c_enummsg, menu, c);
+        // Generators take the menu and the command as they are; one that
+        // takes atoms gets them as object atoms.
+        t_messlist *ml = class_mess(ob_class(target), c->c_enummsg);
+        if (!ml || ml->m_type[0] == ATOMTYPE_CANT) {
+            object_method(target, c->c_enummsg, menu, c);
+        } else {
+            t_atom av[2];
+            atom_setobj(av, (t_object *)menu);
+            atom_setobj(av + 1, (t_object *)c);
+            object_method_typed(target, c->c_enummsg, 2, av, nullptr);
+        }
     } else {
         t_jmenuitem *standin = nullptr;
         jmenu_addenum2(menu, c, "standin", &standin);
