@@ -91,9 +91,10 @@ TEST_F(PatcherWindow, AFileOpensInOneWindowTitledWithItsNameAndZoomsAsReviewed)
     EXPECT_EQ(windows_named(x, "^demo$"), id);
     EXPECT_EQ(trimmed(run_tool({"xprop", "-id", id, "_NET_WM_NAME"}, x.display()).out),
               "_NET_WM_NAME(UTF8_STRING) = \"demo\"");
+    // The patcher's 400 x 300 below the menu bar's 24 pixels.
     WindowGeometry g = window_geometry(x, id);
     EXPECT_EQ(g.width, 400);
-    EXPECT_EQ(g.height, 300);
+    EXPECT_EQ(g.height, 300 + 24);
 
     ASSERT_FALSE(capture_window(x, id, "patcher_window", &why).empty()) << why;
     EXPECT_TRUE(matches_reference("patcher_window"));

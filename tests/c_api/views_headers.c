@@ -9,6 +9,8 @@
 #include "jpatcherlib/views/jwind.h"
 #include "jpatcherlib/views/localize.h"
 #include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/views/menus/jmenu.h"
+#include "jpatcherlib/views/menus/sysmenu.h"
 
 #include "c_api.h"
 
@@ -54,5 +56,16 @@ int c_api_views(void)
     short row = 3, col = 4;
     post_getpos(&row, &col);
     C_API_CHECK(row == 0 && col == 0);
+    // Native menus in memory: the text rules, and no pop-up without a display.
+    t_sysmenu *native = sysmenu_new(4000, "C test");
+    C_API_CHECK(native != NULL);
+    sysmenu_appenditem(native, "-word");
+    char text[SYSMENU_TEXTMAX];
+    sysmenu_gettext(native, 1, text);
+    C_API_CHECK(strcmp(text, " -word") == 0);
+    C_API_CHECK(sysmenu_popup(native, 10, 10, 1) == 0);
+    sysmenu_dispose(native);
+    jmenu_init();
+    C_API_CHECK(jmenu_command_setstate(gensym("nosuchcommand"), 1) == -1);
     return c_api_failures() - before;
 }

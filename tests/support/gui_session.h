@@ -377,19 +377,25 @@ inline void publish_picture(const std::string &name, const std::string &file)
         rename(part.c_str(), to.c_str());
 }
 
-// Captures a window (by identifier) into the picture name's actual.png once
+// Captures a window (by identifier; "root" for the whole screen, cut to
+// crop, "WxH+X+Y", when given) into the picture name's actual.png once
 // it has settled (two captures in a row alike, within timeout, so that a
 // window still painting is not taken); the file's path, or empty with the
 // tools' words in why.
 inline std::string capture_window(const XServer &x, const std::string &id, const std::string &name,
-                                  std::string *why, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+                                  std::string *why, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                                  const std::string &crop = "")
 {
     std::string dir = gui_work_dir(name), file = dir + "/actual.png", before = dir + "/previous.png";
     unlink(file.c_str());
     std::string last;
     auto settled = [&] {
         rename(file.c_str(), before.c_str());
-        ToolResult r = run_tool({"import", "-window", id, "png:" + file}, x.display());
+        std::vector<std::string> argv{"import", "-window", id};
+        if (!crop.empty())
+            argv.insert(argv.end(), {"-crop", crop});
+        argv.push_back("png:" + file);
+        ToolResult r = run_tool(argv, x.display());
         if (r.status != 0) {
             last = "import failed: " + r.out;
             return false;

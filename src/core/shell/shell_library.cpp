@@ -15,6 +15,8 @@
 #include "core/shell/defaults_internal.h"
 #include "core/shell/appevents.h"
 #include "core/shell/fontmap.h"
+#include "core/shell/interface_internal.h"
+#include "jpatcherlib/views/menus/sysmenu.h"
 #include "core/shell/onecopy.h"
 #include "core/shell/binding_seam.h"
 #include "core/shell/plug.h"
@@ -67,7 +69,7 @@ void cluewindow_step(void)
 {
     if (preferences_getchar("cluewindow_startup"))
         if (t_object *zun = zun_object())
-            object_method(zun, gensym("showclue"));
+            object_method_typed(zun, gensym("showclue"), 0, nullptr, nullptr);
 }
 
 void machoglue_close_step(void)
@@ -97,8 +99,8 @@ const t_zun_step k_startup[] = {
     {"preferences_startup", preferences_startup},
     {"onecopy_init", onecopy_init},
     {"defaults_startup", defaults_startup},
-    {"sysmenu_init", nullptr},          // native menus
-    {"interface_init", nullptr},        // the interface description
+    {"sysmenu_init", sysmenu_init},     // native menus
+    {"interface_init", interface_init}, // the interface description
     {"prototype_init5", nullptr},       // object prototypes
     {"kernel_init", kernel_init},
     {"sleep", sleep_step},

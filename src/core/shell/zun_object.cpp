@@ -23,9 +23,11 @@
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
+#include "core/shell/advise.h"
 #include "core/shell/defaults.h"
 #include "core/shell/defaults_internal.h"
 #include "core/shell/fontmap.h"
+#include "core/shell/interface_internal.h"
 #include "core/shell/preferences.h"
 #include "core/shell/ouch.h"
 #include "core/shell/quit.h"
@@ -157,6 +159,7 @@ void add_messages(t_class *c)
 {
     zun_settings_addmethods(c);
     zun_server_addmethods(c);
+    zun_menus_addmethods(c);
     class_addmethod(c, as_method(zun_quit), "quit", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_doquit), "quitnow", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_clean), "clean", 0);
@@ -241,6 +244,17 @@ bool preference_get(t_symbol *name, t_atom *value)
     return found;
 }
 
+// The save-changes question of a closing window.
+long window_advise(t_object *window, const char *question)
+{
+    return wind_advise(window, "%s", question ? question : "");
+}
+
+void advise_clearnocancel(void)
+{
+    g_zun_advise_nocancel = 0;
+}
+
 } // namespace
 
 const t_shell_seam *zun_shell_answers(void)
@@ -265,6 +279,8 @@ const t_shell_seam *zun_shell_answers(void)
         ouchstring_text,
         stackouch,
         fontmap_getmapping,
+        window_advise,
+        advise_clearnocancel,
     };
     return &table;
 }

@@ -2,6 +2,7 @@
 // scheduler throttles and intervals, interface and file flags, forwarding
 // messages, options and the overdrive lock. Handlers may run on the timer
 // thread when overdrive is on, so every setting is stored atomically.
+#include "core/shell/interface_internal.h"
 #include "core/shell/zun_settings_internal.h"
 #include "zunremote/zunserver_runtime.h"
 
@@ -248,6 +249,7 @@ void zun_overdrive(long on)
     char previous = shared(g_zun_overdrive).load();
     sched_preempt(previous, next);
     shared(g_zun_overdrive).store(next);
+    interface_overdrive_changed(next, settings().lock_count.load() > 0);
 }
 
 void zun_overdrive_requested(long on)

@@ -14,6 +14,8 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/window_seam.h"
+#include "jpatcherlib/views/jkeys_toolkit.h"
+#include "jpatcherlib/views/menus/sysmenu_runtime.h"
 
 bool jwind_inside_titleset = false;
 
@@ -48,6 +50,11 @@ void show_menubar(long on)
 
 } // namespace
 
+long jwind_settingtitle(void)
+{
+    return jwind_inside_titleset ? 1 : 0;
+}
+
 const signed char *jwind_cascade_counters(void)
 {
     return s_cascade;
@@ -63,6 +70,8 @@ ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o)
     setResizable(true, false);
     setResizeLimits(50, 50, 32768, 32768);
     setBounds(0, 0, 800, 600);
+    menu_bar = sysmenu_newbarmodel((t_object *)j);
+    showMenuBar(sysmenu_barshown());
     addToDesktop(getDesktopWindowStyleFlags());
     takeCascadeSlot();
     updateTitle();
@@ -73,6 +82,7 @@ ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o)
 ZunTopLevelWindow::~ZunTopLevelWindow()
 {
     cancelPendingUpdate();
+    setMenuBar(nullptr);   // the bar's component goes before its model
     setVisible(false);
     clearContentComponent();   // the owner's component is the owner's
     clearCanon();
@@ -178,8 +188,41 @@ void ZunTopLevelWindow::resized()
 {
     juce::DocumentWindow::resized();
     if (owner)
-        if (auto *content = getContentComponent())
-            content->setBounds(0, 0, getWidth(), getHeight());
+        if (auto *content = getContentComponent()) {
+            int bar = getHeight() - getContentRect().getHeight();
+            content->setBounds(0, bar, getWidth(), getHeight() - bar);
+        }
+}
+
+juce::Rectangle<int> ZunTopLevelWindow::getContentRect() const
+{
+    juce::Component *bar = getMenuBarComponent();
+    int height = bar && bar->isVisible() ? bar->getHeight() : 0;
+    return {getX(), getY(), getWidth(), std::max(0, getHeight() - height)};
+}
+
+void ZunTopLevelWindow::setContentRect(juce::Rectangle<int> r)
+{
+    setBounds(r.withHeight(r.getHeight() + getHeight() - getContentRect().getHeight()));
+}
+
+void ZunTopLevelWindow::setContentSize(int width, int height)
+{
+    setSize(width, height + getHeight() - getContentRect().getHeight());
+}
+
+void ZunTopLevelWindow::showMenuBar(bool on)
+{
+    juce::Rectangle<int> content = getContentRect();
+    setMenuBar(on ? menu_bar.get() : nullptr);
+    setContentRect(content);
+}
+
+bool ZunTopLevelWindow::keyPressed(const juce::KeyPress &key)
+{
+    unsigned int state = 0;
+    bool control = x11_modifier_state(state) && toolkit_modifiers_from_x11_state(state).control;
+    return sysmenu_keypressed(key, control, (t_object *)jwind) || juce::DocumentWindow::keyPressed(key);
 }
 
 void ZunTopLevelWindow::moved()
@@ -214,7 +257,7 @@ int ZunTopLevelWindow::getDesktopWindowStyleFlags() const
 // The close button and the save question belong to the window's closing.
 void ZunTopLevelWindow::closeButtonPressed()
 {
-    object_method((t_object *)jwind, gensym("close"));
+    jwind_close((t_object *)jwind);
 }
 
 void ZunTopLevelWindow::applyTitleBar()

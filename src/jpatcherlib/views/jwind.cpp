@@ -151,7 +151,8 @@ t_err size_get(t_jwind *x, t_attr *, long *ac, t_atom **av)
     ZunTopLevelWindow *w = native(x);
     if (!w)
         return -1;
-    double v[2] = {(double)w->getWidth(), (double)w->getHeight()};
+    juce::Rectangle<int> r = w->getContentRect();
+    double v[2] = {(double)r.getWidth(), (double)r.getHeight()};
     return give_doubles(2, v, ac, av);
 }
 
@@ -160,7 +161,7 @@ t_err size_set(t_jwind *x, t_attr *, long ac, t_atom *av)
     ZunTopLevelWindow *w = native(x);
     if (!w || ac < 2)
         return -1;
-    w->setSize((int)atom_getfloat(av), (int)atom_getfloat(av + 1));
+    w->setContentSize((int)atom_getfloat(av), (int)atom_getfloat(av + 1));
     return 0;
 }
 
@@ -169,7 +170,8 @@ t_err rect_get(t_jwind *x, t_attr *, long *ac, t_atom **av)
     ZunTopLevelWindow *w = native(x);
     if (!w)
         return -1;
-    double v[4] = {(double)w->getX(), (double)w->getY(), (double)w->getWidth(), (double)w->getHeight()};
+    juce::Rectangle<int> r = w->getContentRect();
+    double v[4] = {(double)r.getX(), (double)r.getY(), (double)r.getWidth(), (double)r.getHeight()};
     return give_doubles(4, v, ac, av);
 }
 
@@ -178,8 +180,8 @@ t_err rect_set(t_jwind *x, t_attr *, long ac, t_atom *av)
     ZunTopLevelWindow *w = native(x);
     if (!w || ac < 4)
         return -1;
-    w->setBounds((int)atom_getfloat(av), (int)atom_getfloat(av + 1), (int)atom_getfloat(av + 2),
-                 (int)atom_getfloat(av + 3));
+    w->setContentRect({(int)atom_getfloat(av), (int)atom_getfloat(av + 1), (int)atom_getfloat(av + 2),
+                       (int)atom_getfloat(av + 3)});
     return 0;
 }
 
@@ -262,9 +264,9 @@ void jwind_makewind(t_jwind *x)
     if (!has_rect)
         return;
     if (r[0] == 0 && r[1] == 0)
-        x->window->setSize((int)r[2], (int)r[3]);
+        x->window->setContentSize((int)r[2], (int)r[3]);
     else
-        x->window->setBounds((int)r[0], (int)r[1], (int)r[2], (int)r[3]);
+        x->window->setContentRect({(int)r[0], (int)r[1], (int)r[2], (int)r[3]});
 }
 
 void *jwind_new(t_symbol *, long ac, t_atom *av)
@@ -301,6 +303,28 @@ void jwind_free(t_jwind *x)
 
 // ---- Messages.
 
+// The closing and saving messages, whatever their arguments (the menus send
+// the command id).
+long close_message(t_jwind *x, t_symbol *, long, t_atom *)
+{
+    return jwind_close((t_object *)x);
+}
+
+long closeall_message(t_jwind *, t_symbol *, long, t_atom *)
+{
+    return jwind_closeall();
+}
+
+long save_message(t_jwind *x, t_symbol *, long, t_atom *)
+{
+    return jwind_save((t_object *)x);
+}
+
+long saveas_message(t_jwind *x, t_symbol *, long, t_atom *)
+{
+    return jwind_saveas((t_object *)x);
+}
+
 void jwind_vis(t_jwind *x)
 {
     if (ZunTopLevelWindow *w = native(x))
@@ -318,7 +342,8 @@ long jwind_rect_out(t_jwind *x, t_rect *r)
     ZunTopLevelWindow *w = native(x);
     if (!w || !r)
         return 0;
-    *r = {(double)w->getX(), (double)w->getY(), (double)w->getWidth(), (double)w->getHeight()};
+    juce::Rectangle<int> c = w->getContentRect();
+    *r = {(double)c.getX(), (double)c.getY(), (double)c.getWidth(), (double)c.getHeight()};
     return -1;
 }
 
@@ -327,7 +352,7 @@ long jwind_rect_in(t_jwind *x, t_rect *r)
     ZunTopLevelWindow *w = native(x);
     if (!w || !r)
         return 0;
-    w->setBounds((int)r->x, (int)r->y, (int)r->width, (int)r->height);
+    w->setContentRect({(int)r->x, (int)r->y, (int)r->width, (int)r->height});
     return -1;
 }
 
@@ -525,6 +550,10 @@ void jwind_movetomainscreen(t_jwind *x)
 void add_messages(t_class *c)
 {
     class_addmethod(c, (method)jwind_minimize, "minimize", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)close_message, "close", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)closeall_message, "closeall", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)save_message, "save", ATOMTYPE_GIMME, 0);
+    class_addmethod(c, (method)saveas_message, "saveas", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jwind_restore, "restore", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jwind_zoomwindow, "zoomwindow", ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)jwind_refresh, "refresh", ATOMTYPE_GIMME, 0);

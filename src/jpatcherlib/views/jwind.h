@@ -41,5 +41,21 @@ ZUN_EXTERN void jwind_setactivelock(long lock);
 // Sets the toolkit's lock of the active window: while locked, windows
 // brought to the front do not become active.
 ZUN_EXTERN void jwind_setlockactivewindow(long lock);
+// 1 while a window's title is being set (the menus' update then does
+// nothing, as the platform's menus see the title change), else 0.
+ZUN_EXTERN long jwind_settingtitle(void);
 // Forgets the window object as the zun object's "activewindow" when it is.
 ZUN_EXTERN void jwind_checkactive(t_object *w);
+
+// Closes the window, asking its owner and then the user about unsaved
+// changes (dirty windows of its subpatchers close first, each with its own
+// question): 0 when closed or only hidden (a referenced window), -1 when
+// refused or cancelled. The message "close" and the close button.
+ZUN_EXTERN long jwind_close(t_object *w);
+// Closes the windows with a close button, then every other, each from the
+// last to the first; -1 as soon as one close is refused, else 0.
+ZUN_EXTERN long jwind_closeall(void);
+// Saves the owner's document: by itself, to its file, else through the save
+// dialog; the owner's result, 0 for success, -1 when cancelled.
+ZUN_EXTERN long jwind_save(t_object *w);
+ZUN_EXTERN long jwind_saveas(t_object *w);

@@ -48,6 +48,16 @@ public:
     int getDesktopWindowStyleFlags() const override;
     void closeButtonPressed() override;
     void handleAsyncUpdate() override;
+    // A key that no component took: the shortcut of a menu item runs it.
+    bool keyPressed(const juce::KeyPress &key) override;
+
+    // The window's rectangle and size without the menu bar at its top: what
+    // the owner's rectangles and the window object's attributes speak of.
+    juce::Rectangle<int> getContentRect() const;
+    void setContentRect(juce::Rectangle<int> r);
+    void setContentSize(int width, int height);
+    // Shows (or hides) the window's menu bar, keeping the content's size.
+    void showMenuBar(bool on);
     // Makes the native window anew with the current style flags.
     void recreateDesktopWindow();
 
@@ -86,6 +96,7 @@ private:
 
     t_jwind *jwind;
     t_object *owner;
+    std::unique_ptr<juce::MenuBarModel> menu_bar;   // the window's own bar; null without a display
     int cascade = k_nocascade;
     bool placing = false;   // the cascade's own move keeps the slot
     bool dirty_shown = false;

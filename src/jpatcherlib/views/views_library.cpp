@@ -12,6 +12,8 @@
 #include "jpatcherlib/views/jwind.h"
 #include "jpatcherlib/views/jwind_internal.h"
 #include "jpatcherlib/views/localize.h"
+#include "jpatcherlib/views/menus/jmenu_runtime.h"
+#include "jpatcherlib/views/menus/sysmenu_runtime.h"
 #include "jpatcherlib/views/patcherview.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
 #include "jpatcherlib/views/console/jzunwindow.h"
@@ -65,9 +67,15 @@ void console_show(void)
         jzunwindow_show();
 }
 
+// A chosen menu or toolbar command for the window: 0 when handled.
+long interface_process(long command, t_object *window)
+{
+    return jmenu_process(command, window);
+}
+
 // What the lower layers ask of windows that this library answers so far:
-// the console, the window objects' services and closing the temporary
-// windows.
+// the console, the window objects' services, closing the temporary windows, and the
+// commands, clues and menu bar of the menus.
 const t_window_seam *views_window_answers(void)
 {
     static const t_window_seam table = [] {
@@ -83,6 +91,9 @@ const t_window_seam *views_window_answers(void)
         t.refreshall = refresh_all_windows;
         t.setactivelock = jwind_setactivelock;
         t.close_temporaries = jwind_close_temporaries;
+        t.interface_process = interface_process;
+        t.showcmdclue = jmenu_showcmdclue;
+        t.menubar_show = sysmenu_showbar;
         return t;
     }();
     return &table;
@@ -98,6 +109,7 @@ void view_class_step(void)
         return;
     jwind_x11_prepare();
     patcherview_initclass();
+    jmenu_addviewcommands();
 }
 
 void window_class_step(void)
@@ -106,15 +118,25 @@ void window_class_step(void)
         jwind_initclass();
 }
 
+// The windows' services; the menus' chosen commands go to the command system.
 void window_seam_step(void)
 {
     window_seam_install(views_window_answers());
+    jmenu_install_platform_commands();
+}
+
+// Popup menus and tooltips go, and the menu bar leaves the windows before
+// they and the toolkit go.
+void close_temporaries_step(void)
+{
+    jwind_close_temporaries();
+    sysmenu_closebar();
 }
 
 // The names of undoable edits from the "transactions" table of the interface
 // labels; a key the table lacks is named by itself, as the controller does
-// while the slot is empty. The command labels and the stored box prototypes
-// are not this library's to answer.
+// while the slot is empty. The stored box prototypes are not this library's
+// to answer.
 const char *transaction_text(t_symbol *key)
 {
     static t_symbol *const transactions = gensym("transactions");
@@ -122,10 +144,19 @@ const char *transaction_text(t_symbol *key)
     return localize_lookupstring(transactions, key, &text) == 0 ? text : nullptr;
 }
 
+// The label of the interface command of that name, for edits named by a
+// menu command.
+const char *command_label(t_symbol *command)
+{
+    t_jcommand *c = jcommand_lookup(command);
+    return c ? c->c_label->s_name : nullptr;
+}
+
 void edit_seam_step(void)
 {
     static const t_edit_seam table = [] {
         t_edit_seam t{};
+        t.command_label = command_label;
         t.transaction_text = transaction_text;
         return t;
     }();
@@ -163,7 +194,7 @@ const t_zun_step k_startup[] = {
 };
 
 const t_zun_step k_shutdown[] = {
-    {"jwind_close_temporaries", jwind_close_temporaries},   // popup menus and tooltips
+    {"jwind_close_temporaries", close_temporaries_step},    // popup menus, tooltips, the windows' menu bar
 };
 
 } // namespace

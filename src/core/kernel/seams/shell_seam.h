@@ -89,6 +89,15 @@ struct t_shell_seam {
     // or the font itself (*mapped 0). Null: no substitution list; every
     // name stands for itself.
     t_symbol *(*fontmap_getmapping)(t_symbol *font, long *mapped);
+
+    // ---- Closing windows.
+    // Asks whether to save the window's changes, with the question: 1 Save,
+    // 2 Don't Save, 3 Cancel. Null: no alerts; 3, so that nothing unsaved
+    // is closed.
+    long (*window_advise)(t_object *window, const char *question);
+    // Ends a request that the next alert have no Cancel button (every close
+    // of a window ends it). Null: there are no such requests.
+    void (*advise_clearnocancel)(void);
 };
 inline constexpr const char *k_shell_seam_slots[] = {
     "quitting",       "quit",           "unlock_overdrive",         "cmdperioddown",
@@ -96,6 +105,6 @@ inline constexpr const char *k_shell_seam_slots[] = {
     "preferences_define",
     "defaults_getinstance",
     "defaults_attr_getvalueof", "defaults_setdefaultvalue", "defaults_comparevalue", "recent_add", "serialno",
-    "ouchstring",     "stackouch",      "fontmap_getmapping",
+    "ouchstring",     "stackouch",      "fontmap_getmapping", "window_advise", "advise_clearnocancel",
 };
 ZUN_SEAM_DECLARE(shell, t_shell_seam)

@@ -89,6 +89,10 @@ struct t_cluewindow_seam {
     // the clues file; the outputs stay as they were when there is none.
     // Null: there are no built-in clues.
     void (*getmessage)(t_symbol *classname, t_symbol *element, t_symbol **heading, t_symbol **text);
+    // The clue filed under the category and key: true with its text and its
+    // own headline (either may be the empty symbol). Null: there are no clue
+    // texts; false.
+    bool (*lookup)(t_symbol *category, t_symbol *key, t_symbol **text, t_symbol **headline);
 };
-inline constexpr const char *k_cluewindow_seam_slots[] = {"showmessage", "showtext", "clear", "getmessage"};
+inline constexpr const char *k_cluewindow_seam_slots[] = {"showmessage", "showtext", "clear", "getmessage", "lookup"};
 ZUN_SEAM_DECLARE(cluewindow, t_cluewindow_seam)
