@@ -1,7 +1,7 @@
 // Painting boxes: 1,000 box components of a painting test class (a red and
 // a green half drawn through a layer of its own, a 1-pixel border and one
-// inlet and one outlet) painted into a 1,920 x 1,080 image through a
-// stand-in view, with warm layers (every image cached), with cold ones
+// inlet and one outlet) painted into a 1,920 x 1,080 image through a real
+// patcher view made offscreen, with warm layers (every image cached), with cold ones
 // (every layer invalidated first), and the same shapes drawn straight with
 // the toolkit's Graphics. The layers pay when warm paints cost a fraction of
 // cold ones and stay near straight drawing. Instruction counts, which do
@@ -14,13 +14,14 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "box_view_standin.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/atom.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
+#include "offscreen_view.h"
 #include "paint_box.h"
 
 namespace {
@@ -28,11 +29,12 @@ namespace {
 constexpr int k_width = 1920, k_height = 1080, k_columns = 40, k_rows = 25;
 constexpr double k_box_width = 40, k_box_height = 20, k_step_x = 48, k_step_y = 43;
 
-// A patcher of 1,000 painting boxes in a grid, shown unlocked in a stand-in
-// view, its components painting without the toolkit's image cache.
+// A patcher of 1,000 painting boxes in a grid, shown in a view unlocked as
+// its lock switch will unlock it, its components painting without the
+// toolkit's image cache.
 struct Boxes {
     t_jpatcher *patcher = nullptr;
-    std::unique_ptr<BoxViewStandin> view;
+    std::unique_ptr<OffscreenView> view;
     std::vector<PaintBox *> boxes;
     juce::Image image{juce::Image::ARGB, k_width, k_height, true};
 
@@ -49,21 +51,28 @@ struct Boxes {
         atom_setobj(&arg, d);
         patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
         object_free(d);
-        view = std::make_unique<BoxViewStandin>(patcher);
-        view->content().setBounds(0, 0, k_width, k_height);
         for (t_jbox *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
             auto *x = (PaintBox *)b;
             x->layer = true;
             b->b_useimagebuffer = 0;
-            view->show(b);
             boxes.push_back(x);
         }
+        view = std::make_unique<OffscreenView>(patcher, k_width, k_height);
+        view->object()->locked = 0;
+        for (BoxComponent *c : view->component().getBoxComponents())
+            c->notify_locked(false);
         prime();
     }
     ~Boxes()
     {
         view.reset();
         object_free(patcher);
+    }
+    // As a zoom change does: every layer invalid.
+    void invalidate()
+    {
+        for (BoxComponent *c : view->component().getBoxComponents())
+            c->invalidateAllLayers();
     }
     // One paint that makes every layer and loads what the first drawing
     // loads (fonts), outside what is measured.
@@ -74,7 +83,7 @@ struct Boxes {
     {
         juce::Graphics g(image);
         g.fillAll(juce::Colours::white);
-        view->content().paintEntireComponent(g, false);
+        view->component().paintEntireComponent(g, false);
     }
 };
 
@@ -91,7 +100,7 @@ void BM_BoxesCold(benchmark::State &state)
 {
     Boxes b;
     for (auto _ : state) {
-        b.view->set_zoom(1);   // as a zoom change does: every layer invalid
+        b.invalidate();
         b.paint();
     }
     state.SetItemsProcessed(state.iterations() * (int64_t)b.boxes.size());

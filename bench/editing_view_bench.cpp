@@ -1,6 +1,7 @@
 // An editing view of 1,000 boxes: the headless load of the patcher alone,
-// the same load with a view made on it and its first complete paint into a
-// 1,920 x 1,080 image, and a zoom change with its repaint. Our aims: the
+// the same load with a view made on it (a real patcher view, offscreen) and
+// its first complete paint into a 1,920 x 1,080 image, and a zoom change
+// through the view's attribute with its repaint. Our aims: the
 // first complete paint under 400 ms, a zoom change under 30 ms. Instruction
 // counts, which do not wobble with the machine, come from callgrind,
 // counting the measured steps alone (divide by the iterations the run
@@ -18,7 +19,7 @@
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/atom.h"
 #include "core/sched/qelem.h"
-#include "editing_view_standin.h"
+#include "offscreen_view.h"
 #include "paint_box.h"
 
 namespace {
@@ -27,7 +28,8 @@ constexpr int k_width = 1920, k_height = 1080, k_columns = 40, k_rows = 25;
 constexpr double k_box_width = 40, k_box_height = 20, k_step_x = 48, k_step_y = 43;
 
 // The patcher dictionary of 1,000 painting boxes in a grid (the caller
-// frees it).
+// frees it). Its view opens locked, as every view does until a view can be
+// unlocked.
 t_dictionary *thousand_boxes()
 {
     std::string json = R"({"boxes": [)";
@@ -47,7 +49,7 @@ t_jpatcher *load(t_dictionary *d)
     return (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
 }
 
-void paint(EditingViewStandin &view, juce::Image &image)
+void paint(OffscreenView &view, juce::Image &image)
 {
     juce::Graphics g(image);
     view.component().paintEntireComponent(g, false);
@@ -62,14 +64,14 @@ __attribute__((noinline)) void measured_load_view_paint(t_dictionary *d, juce::I
 {
     t_jpatcher *p = load(d);
     {
-        EditingViewStandin view(p, k_width, k_height);
+        OffscreenView view(p, k_width, k_height);
         sched_dequeue();
         paint(view, image);
     }
     object_free(p);
 }
 
-__attribute__((noinline)) void measured_zoom(EditingViewStandin &view, juce::Image &image, double zoom)
+__attribute__((noinline)) void measured_zoom(OffscreenView &view, juce::Image &image, double zoom)
 {
     view.set_zoom(zoom);
     paint(view, image);
@@ -101,7 +103,8 @@ void BM_ZoomChangeAndRepaint(benchmark::State &state)
     t_jpatcher *p = load(d);
     juce::Image image(juce::Image::ARGB, k_width, k_height, true);
     {
-        EditingViewStandin view(p, k_width, k_height);
+        OffscreenView view(p, k_width, k_height);
+        sched_dequeue();
         paint(view, image);
         bool in = true;
         for (auto _ : state) {

@@ -130,7 +130,11 @@ TEST_F(WindowTest, APlugInsPopupMenuLooksAsReviewedAndReturnsTheItemChosen)
             ASSERT_FALSE(capture_window(x, id, "popup_menu", &why).empty()) << why;
             EXPECT_TRUE(matches_reference("popup_menu"));
         }
-        ASSERT_TRUE(wait_for_focus(x, id, 10s, &why)) << why;
+        // The keys reach the menu through the window that has the focus:
+        // the patcher's, which opened with its file, or the menu's own.
+        std::string patcher = wait_for_window(x, "^banging_zunguitest$", 30s, &why);
+        ASSERT_FALSE(patcher.empty()) << why;
+        ASSERT_TRUE(wait_for_focus(x, {id, patcher}, 10s, &why)) << why;
         for (const std::string &key : c.keys)
             run_tool({"xdotool", "key", "--clearmodifiers", key}, x.display());
         EXPECT_TRUE(zun->wait_for_line(c.answer, 20s)) << zun->output();

@@ -7,10 +7,19 @@
    times). It posts the view messages it gets ("zunguibox: NAME", with the
    view's lock or presentation state where it has one). In a locked view's
    context menu it offers "Red", a separator and "Green", and posts the id
-   chosen ("zunguibox: chose N"). Every line starts with "zunguibox: ". */
+   chosen ("zunguibox: chose N"). Every 100 ms each box looks for the file
+   "zunguibox-zoom" in the home folder: the box that removes it sets the
+   zoom of its patcher's first view to the number the file holds (2 when it
+   holds none) and writes "zunguibox: zoom N" to standard output, where a
+   test with a display reads it, or "zunguibox: zoom without a view" when
+   the patcher has none (a headless run). Every line starts with
+   "zunguibox: ". */
 #include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include "core/kernel/kernel.h"
+#include "core/sched/clock.h"
 #include "jpatcherlib/graphics/jgraphics.h"
 #include "jpatcherlib/patcher/patcher.h"
 #include "jpatcherlib/views/jbox_layer.h"
@@ -19,6 +28,7 @@
 typedef struct {
     t_jbox box;
     long layer_draws;
+    void *clock;   /* looks for a zoom request */
 } t_zunguibox;
 
 static t_class *s_zunguibox_class;
@@ -97,6 +107,40 @@ static void zunguibox_contextmenu(t_zunguibox *x, long *count, t_jbox_contextmen
     *count = n;
 }
 
+/* The zoom the file asks for, and whether this box took the file. */
+static int zunguibox_take_zoom_request(double *zoom)
+{
+    char path[1024];
+    const char *home = getenv("HOME");
+    FILE *f;
+    *zoom = 2;
+    if (!home || snprintf(path, sizeof path, "%s/zunguibox-zoom", home) >= (int)sizeof path)
+        return 0;
+    f = fopen(path, "r");
+    if (!f)
+        return 0;
+    if (fscanf(f, "%lf", zoom) != 1)
+        *zoom = 2;
+    fclose(f);
+    return remove(path) == 0;
+}
+
+static void zunguibox_tick(t_zunguibox *x)
+{
+    double zoom;
+    if (zunguibox_take_zoom_request(&zoom)) {
+        t_object *view = jpatcher_get_firstview(jbox_get_patcher(&x->box));
+        if (view) {
+            patcherview_set_zoomfactor(view, zoom);
+            printf("zunguibox: zoom %g\n", patcherview_get_zoomfactor(view));
+        } else {
+            printf("zunguibox: zoom without a view\n");
+        }
+        fflush(stdout);
+    }
+    clock_delay(x->clock, 100);
+}
+
 static void *zunguibox_new(t_symbol *s, long argc, t_atom *argv)
 {
     t_zunguibox *x = (t_zunguibox *)object_alloc(s_zunguibox_class);
@@ -107,12 +151,16 @@ static void *zunguibox_new(t_symbol *s, long argc, t_atom *argv)
     x->box.b_heldobject = (t_object *)x;
     outlet_new(x, NULL);
     jbox_ready(&x->box);
+    x->clock = clock_new(x, (method)zunguibox_tick);
+    clock_delay(x->clock, 100);
     return x;
 }
 
 static void zunguibox_free(t_zunguibox *x)
 {
     jbox_free(&x->box);
+    if (x->clock)
+        object_free(x->clock);
 }
 
 int main(void)

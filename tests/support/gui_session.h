@@ -295,17 +295,27 @@ inline std::string wait_for_window(const XServer &x, const std::string &title, s
     return wait_until(found, timeout, seen, why) ? id : std::string();
 }
 
-// True once the window (by identifier) has the keyboard focus, so that keys
-// sent reach it; false after timeout, with the focused window in why.
-inline bool wait_for_focus(const XServer &x, const std::string &id, std::chrono::milliseconds timeout,
+// True once one of the windows (by identifier) has the keyboard focus, so
+// that keys sent reach it; false after timeout, with the focused window in
+// why.
+inline bool wait_for_focus(const XServer &x, const std::vector<std::string> &ids, std::chrono::milliseconds timeout,
                            std::string *why)
 {
     std::string focused;
     auto has = [&] {
         focused = trimmed(run_tool({"xdotool", "getwindowfocus"}, x.display()).out);
-        return focused == id;
+        for (const std::string &id : ids)
+            if (focused == id)
+                return true;
+        return false;
     };
-    return wait_until(has, timeout, [&] { return "the focus is on " + focused + ", not " + id; }, why);
+    auto describe = [&] {
+        std::string expected;
+        for (const std::string &id : ids)
+            expected += (expected.empty() ? "" : " or ") + id;
+        return "the focus is on " + focused + ", not " + expected;
+    };
+    return wait_until(has, timeout, describe, why);
 }
 
 // A window's place and size on its screen, as xdotool reports them.

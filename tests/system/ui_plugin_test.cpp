@@ -1,5 +1,5 @@
-// A box class of a plug-in, built against the API stub alone, shown through
-// the tests' stand-in view: its figure arrives painted through the API (a
+// A box class of a plug-in, built against the API stub alone, shown in a
+// real patcher view made offscreen: its figure arrives painted through the API (a
 // layer included, drawn once and copied after), it hears the view messages
 // it answers, and its context menu reaches the class back through the API.
 #include <gtest/gtest.h>
@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <string>
 
-#include "box_view_standin.h"
 #include "console_capture.h"
 #include "core/files/search/pathlist.h"
 #include "jpatcherlib/patcher/box/jbox_contextmenu.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
+#include "offscreen_view.h"
 #include "patcher_fixtures.h"
 #include "seam_scope.h"
 #include "system/machoglue.h"
@@ -55,11 +55,9 @@ TEST_F(UiPlugin, ItsFigureIsPaintedThroughTheApiWithALayerDrawnOnce)
     t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-1"));
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(jbox_getclassname(b), gensym("zunguibox")) << cap.last_text();
+    b->b_useimagebuffer = 0;   // every render paints
     {
-        BoxViewStandin view(p);
-        view.show(b);
-        view.set_locked(true);   // no frame or ports over the figure
-        b->b_useimagebuffer = 0;
+        OffscreenView view(p, 400, 300);   // locked: no frame or ports over the figure
         for (int paint = 0; paint < 2; paint++) {
             SCOPED_TRACE(paint);
             juce::Image image = view.render(120, 60);
@@ -72,14 +70,20 @@ TEST_F(UiPlugin, ItsFigureIsPaintedThroughTheApiWithALayerDrawnOnce)
         }
         EXPECT_EQ(count_of(cap, "zunguibox: layer drawn 1"), 1);
         EXPECT_EQ(count_of(cap, "zunguibox: layer drawn 2"), 0);
-        // A zoom change remakes the layer, at the new size.
+        // A zoom change remakes the layer, at the new size (seen from the
+        // canvas origin, where the zoom's centring leaves it).
         view.set_zoom(2);
-        view.show(b)->updateComponentBounds();
+        t_pt origin = {0, 0};
+        view.component().scrollViewportTo(&origin, false);
         juce::Image zoomed = view.render(240, 120);
         EXPECT_EQ(count_of(cap, "zunguibox: layer drawn 2"), 1);
         EXPECT_EQ(zoomed.getPixelAt(40, 40), juce::Colour(0xffff0000));
         EXPECT_EQ(zoomed.getPixelAt(120, 40), juce::Colour(0xff00ff00));
         EXPECT_EQ(zoomed.getPixelAt(22, 40), juce::Colour(0xff0000ff));
+        // The view opened locked; unlocked as its lock switch will unlock it.
+        EXPECT_EQ(count_of(cap, "zunguibox: patcherview_notify_locked 1"), 1);
+        view.set_locked(false);
+        view.component().boxComponentFromBox(b)->notify_locked(false);
     }
     // The view messages it answers, with the view's state.
     EXPECT_EQ(count_of(cap, "zunguibox: patcherview_notify_locked 0"), 1);
@@ -105,8 +109,7 @@ TEST_F(UiPlugin, ItsContextMenuIsShownAndTheChoiceGoesBackToIt)
     Patcher p(patcher_json({guibox_json()}));
     t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-1"));
     ASSERT_NE(b, nullptr);
-    BoxViewStandin view(p);
-    view.set_locked(true);
+    OffscreenView view(p, 400, 300);   // locked, as a view opens
     EXPECT_EQ((long)(t_ptr_int)object_method(b, gensym("boxcontextmenu"), (t_object *)view, nullptr, 0), 3);
     EXPECT_EQ(shown.items, (std::vector<std::string>{"Red", "---", "Green"}));
     EXPECT_TRUE(cap.contains(k_post, "zunguibox: chose 3")) << cap.last_text();

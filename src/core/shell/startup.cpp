@@ -92,6 +92,7 @@ const t_zun_startup_line k_startup[] = {
     {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers
+    {views, "patcherview_initclass", k_within},   // the patcher views
     {views, "jwind_initclass", k_within},      // the window objects
     {views, "window_seam", k_within},          // the windows' services
     {views, "localize_init", k_within},        // the interface labels

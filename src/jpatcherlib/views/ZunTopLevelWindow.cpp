@@ -116,6 +116,7 @@ void ZunTopLevelWindow::setName(const juce::String &name)
 {
     jwind_inside_titleset = true;   // the menu update ignores what this causes
     juce::DocumentWindow::setName(name);
+    jwind_native_settitle(this, name);
     jwind_inside_titleset = false;
 }
 
@@ -250,6 +251,7 @@ void ZunTopLevelWindow::recreateDesktopWindow()
     updateBackgroundColor();
     applyTitleBar();
     addToDesktop(getDesktopWindowStyleFlags());
+    jwind_native_settitle(this, getName());
     if (back_to_full)
         juce::DocumentWindow::setFullScreen(true);
     setVisible(visible);

@@ -44,31 +44,38 @@ struct Run {
     int x0, x1;   // the columns [x0, x1) of a row that hold paint
 };
 
-std::vector<Run> row_runs(const juce::Image::BitmapData &pixels, int y)
+// The runs of a row that hold paint, into runs (emptied first).
+void row_runs(const juce::Image::BitmapData &pixels, int y, std::vector<Run> &runs)
 {
-    std::vector<Run> runs;
+    runs.clear();
     const juce::uint8 *alpha = pixels.getLinePointer(y) + juce::PixelARGB::indexA;
-    for (int x = 0; x < pixels.width;) {
-        while (x < pixels.width && alpha[x * pixels.pixelStride] == 0)
-            x++;
+    const int stride = pixels.pixelStride, width = pixels.width;
+    for (int x = 0; x < width;) {
+        const juce::uint8 *a = alpha + x * stride;
+        while (x < width && *a == 0)
+            x++, a += stride;
         int start = x;
-        while (x < pixels.width && alpha[x * pixels.pixelStride] != 0)
-            x++;
+        while (x < width && *a != 0)
+            x++, a += stride;
         if (x > start)
             runs.push_back({start, x});
     }
-    return runs;
 }
 
 // The rectangles holding paint, made by stacking equal runs of neighbouring
 // rows; stops early, with more than the most worth having, when they are
-// too many.
+// too many. The row buffers are reused: a layer is looked through each time
+// it is drawn, after every zoom for every box.
 std::vector<juce::Rectangle<int>> painted_rectangles(const juce::Image::BitmapData &pixels)
 {
-    std::vector<juce::Rectangle<int>> done, open;
+    std::vector<juce::Rectangle<int>> done, open, next;
+    std::vector<Run> runs;
     for (int y = 0; y <= pixels.height; y++) {
-        std::vector<Run> runs = y < pixels.height ? row_runs(pixels, y) : std::vector<Run>{};
-        std::vector<juce::Rectangle<int>> next;
+        if (y < pixels.height)
+            row_runs(pixels, y, runs);
+        else
+            runs.clear();
+        next.clear();
         for (const Run &run : runs) {
             auto grown = std::find_if(open.begin(), open.end(), [&](const juce::Rectangle<int> &r) {
                 return r.getX() == run.x0 && r.getRight() == run.x1;
@@ -81,7 +88,7 @@ std::vector<juce::Rectangle<int>> painted_rectangles(const juce::Image::BitmapDa
             }
         }
         done.insert(done.end(), open.begin(), open.end());
-        open = std::move(next);
+        std::swap(open, next);
         if (done.size() + open.size() > k_most_pieces)
             break;
     }

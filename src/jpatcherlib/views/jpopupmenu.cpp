@@ -12,6 +12,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/jwind_internal.h"
 #include "jpatcherlib/views/patcherview_messages_internal.h"
 
 namespace {
@@ -206,6 +207,9 @@ static int popup_at(t_jpopupmenu *x, juce::Rectangle<int> area, int defitemid)
     // then the menu's own window takes the focus as soon as it is up.
     if (!juce::Process::isForegroundProcess())
         juce::MessageManager::callAsync(focus_menu_window);
+    // A window shown just before may still have notices waiting that would
+    // dismiss the menu at its first event.
+    jwind_dispatch_pending_x11_events();
     return x->menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(area).withItemThatMustBeVisible(defitemid));
 }
 

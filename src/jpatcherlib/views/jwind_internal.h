@@ -116,5 +116,14 @@ void jwind_native_sendbehind(ZunTopLevelWindow *w, ZunTopLevelWindow *other);
 void jwind_x11_prepare(void);
 // Whether a window manager keeps a stacking list on the display.
 bool jwind_has_windowmanager(void);
+// Handles the toolkit's X events that its X library has already read. The
+// toolkit handles its events only when its connection has more to read, so
+// that after a window is shown its configure notices may wait there until
+// the next event arrives; the first event of a popup menu shown meanwhile
+// would then dismiss the menu, as if the window had been dragged.
+void jwind_dispatch_pending_x11_events(void);
+// Names the native window for the window manager (_NET_WM_NAME), which the
+// toolkit leaves unset.
+void jwind_native_settitle(ZunTopLevelWindow *w, const juce::String &title);
 // Brings the window to the front with the focus.
 void jwind_native_tofront(ZunTopLevelWindow *w);

@@ -2,15 +2,22 @@
 // stacking list (_NET_CLIENT_LIST_STACKING on the root window) when one
 // runs, the toolkit's desktop order without one; bringing a window to the
 // front, putting one behind another, and the plain functions over all
-// top-level windows. The X library is opened on first use, only with a
-// display.
+// top-level windows; the windows' names for the window manager, and the
+// toolkit's X events already read. The X library is opened on first use,
+// only with a display.
 #include "jpatcherlib/views/jwind_internal.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <string>
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include "core/kernel/base/console_runtime.h"
 #include "core/kernel/objects/mess.h"
@@ -31,6 +38,7 @@ struct StackingX11 {
     decltype(&XFree) free = nullptr;
     decltype(&XSendEvent) send_event = nullptr;
     decltype(&XFlush) flush = nullptr;
+    decltype(&XChangeProperty) change_property = nullptr;
 
     StackingX11()
     {
@@ -44,7 +52,8 @@ struct StackingX11 {
         free = reinterpret_cast<decltype(free)>(dlsym(lib, "XFree"));
         send_event = reinterpret_cast<decltype(send_event)>(dlsym(lib, "XSendEvent"));
         flush = reinterpret_cast<decltype(flush)>(dlsym(lib, "XFlush"));
-        if (open && root_window && intern_atom && get_property && free && send_event && flush)
+        change_property = reinterpret_cast<decltype(change_property)>(dlsym(lib, "XChangeProperty"));
+        if (open && root_window && intern_atom && get_property && free && send_event && flush && change_property)
             display = open(name);
         // Without a window manager no client has named the window-manager
         // atoms yet, and the toolkit, which only looks them up, would set
@@ -94,6 +103,17 @@ struct StackingX11 {
         ev.xclient.data.l[1] = (long)sibling;
         ev.xclient.data.l[2] = Below;
         send_event(display, root_window(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        flush(display);
+    }
+
+    // Names the window in UTF-8 as window managers and pagers read it.
+    void set_net_name(unsigned long window, const char *utf8, size_t length)
+    {
+        if (!display || !window)
+            return;
+        change_property(display, window, intern_atom(display, "_NET_WM_NAME", False),
+                        intern_atom(display, "UTF8_STRING", False), 8, PropModeReplace, (const unsigned char *)utf8,
+                        (int)length);
         flush(display);
     }
 };
@@ -157,6 +177,15 @@ void jwind_native_sendbehind(ZunTopLevelWindow *w, ZunTopLevelWindow *other)
         w->toBehind(other);
 }
 
+void jwind_native_settitle(ZunTopLevelWindow *w, const juce::String &title)
+{
+    if (juce::ComponentPeer *peer = w->getPeer()) {
+        juce::CharPointer_UTF8 utf8 = title.toUTF8();
+        stacking_x11().set_net_name((unsigned long)(t_ptr_uint)peer->getNativeHandle(), utf8.getAddress(),
+                                    utf8.sizeInBytes() - 1);
+    }
+}
+
 void jwind_native_tofront(ZunTopLevelWindow *w)
 {
     w->toFront(true);
@@ -166,6 +195,32 @@ bool jwind_has_windowmanager(void)
 {
     std::vector<unsigned long> list;
     return stacking_x11().stacking(list);
+}
+
+namespace {
+
+// Whether fd is a connection to an X server's local socket (its address,
+// abstract or a path, ends in ".X11-unix/XN").
+bool is_x11_connection(int fd)
+{
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, (sockaddr *)&peer, &length) != 0 || peer.sun_family != AF_UNIX ||
+        length <= offsetof(sockaddr_un, sun_path))
+        return false;
+    std::string address(peer.sun_path, length - offsetof(sockaddr_un, sun_path));
+    return address.find(".X11-unix/X") != std::string::npos;
+}
+
+} // namespace
+
+void jwind_dispatch_pending_x11_events(void)
+{
+    if (!has_display())
+        return;
+    for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        if (is_x11_connection(fd))
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
 }
 
 void jwind_x11_prepare(void)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/kernel/base/console_runtime.h"
+#include "core/kernel/base/quittask.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
@@ -214,9 +215,8 @@ t_object *patcherview_findpatcherview(int x, int y)
 
 // ---- The toolkit's set-up.
 
-// The old-school look of the views' windows. It is not made the toolkit's
-// default yet: alerts and popup menus keep the toolkit's own look until the
-// application's look and feel exists for them.
+// The old-school look: the toolkit's default once the toolkit is set up
+// for views, and the look of the views' windows.
 juce::LookAndFeel &patcherview_lookandfeel(void)
 {
     static juce::LookAndFeel_V1 old_school;   // lives as long as the program
@@ -230,7 +230,11 @@ void patcherview_initjuce(void)
         return;
     done = true;
     jfont_copy_juce_platform_fontname(nullptr, 0);
+    juce::LookAndFeel::setDefaultLookAndFeel(&patcherview_lookandfeel());
     tooltip_window() = std::make_unique<juce::TooltipWindow>(nullptr, 700);
+    // The tooltip window is a toolkit window: it goes at quit, while the
+    // toolkit still runs.
+    quittask_install((method)patcherview_uninitjuce, nullptr);
 }
 
 void patcherview_uninitjuce(void)

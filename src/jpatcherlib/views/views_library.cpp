@@ -12,6 +12,7 @@
 #include "jpatcherlib/views/jwind.h"
 #include "jpatcherlib/views/jwind_internal.h"
 #include "jpatcherlib/views/localize.h"
+#include "jpatcherlib/views/patcherview.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
 
 namespace {
@@ -74,17 +75,22 @@ const t_window_seam *views_window_answers(void)
     return &table;
 }
 
-// The window class exists only with a display: without one nothing shows a
-// patcher, and a headless run stays as it was. The view class is not set up
-// at start-up yet, so showing a patcher still makes no view: a patcher
-// window that opens with its file keeps the keyboard from the menus its
-// boxes open later (patcherview_initclass makes "vis" open windows).
-void window_classes_step(void)
+// The view and window classes exist only with a display: without one no
+// patcher is shown (showing it makes no view), so a headless run stays as
+// it was. The view class sets the toolkit up; the window order's own
+// connection to the X server opens before the toolkit's.
+void view_class_step(void)
 {
     if (console_headless())
         return;
     jwind_x11_prepare();
-    jwind_initclass();
+    patcherview_initclass();
+}
+
+void window_class_step(void)
+{
+    if (!console_headless())
+        jwind_initclass();
 }
 
 void window_seam_step(void)
@@ -115,7 +121,8 @@ void edit_seam_step(void)
 
 const t_zun_step k_startup[] = {
     {"boxlayer_initclass", boxlayer_initclass},   // with the patchers' set-up
-    {"jwind_initclass", window_classes_step},
+    {"patcherview_initclass", view_class_step},
+    {"jwind_initclass", window_class_step},
     {"window_seam", window_seam_step},
     {"localize_init", localize_init},   // the interface labels
     {"edit_seam", edit_seam_step},      // the names of undoable edits, from those labels

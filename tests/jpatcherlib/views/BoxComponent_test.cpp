@@ -1,4 +1,4 @@
-// Box components painted headless through the stand-in view: the margin on
+// Box components painted headless in a real patcher view made offscreen: the margin on
 // whole pixels at zoom 1 and 1.5 with the class's drawing clipped to the
 // box, the frame before the class when locked (after it otherwise or with
 // "drawinlast"), ports only where they belong, the presentation halo, the
@@ -10,12 +10,13 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "box_view_standin.h"
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
+#include "offscreen_view.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 
@@ -38,28 +39,46 @@ struct Rgb {
 constexpr Rgb k_green{0, 255, 0}, k_white{255, 255, 255}, k_red{255, 0, 0};
 
 // One painting box at canvas (10, 10), 60 x 20, in a patcher with its own
-// port colours (unlocked magenta, locked cyan), shown in a stand-in view.
+// port colours (unlocked magenta, locked cyan), shown in a view unlocked as
+// its lock switch will unlock it.
 struct Scene {
     Patcher patcher;
-    BoxViewStandin view;
     PaintBox *box;
+    std::unique_ptr<OffscreenView> made;
     explicit Scene(long flags = 0)
-        : patcher(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20, flags)})), view(patcher),
+        : patcher(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20, flags)})),
           box((PaintBox *)box_with_id(patcher, "obj-1"))
     {
         t_jrgba unlocked = {1, 0, 1, 1}, locked = {0, 1, 1, 1};
         object_attr_setjrgba(patcher.get(), gensym("unlocked_iocolor"), &unlocked);
         object_attr_setjrgba(patcher.get(), gensym("locked_iocolor"), &locked);
+        made = std::make_unique<OffscreenView>(patcher, 400, 300);
         // The patcher's ports, a thick red border, no body, square corners.
-        jbox_getdrawparams(&box->box, view, &box->params);
+        jbox_getdrawparams(&box->box, view(), &box->params);
         box->own_params = true;
         box->params.d_borderthickness = 2;
         box->params.d_bordercolor = {1, 0, 0, 1};
         box->params.d_boxfillcolor = {1, 1, 1, 0};
-        view.show(&box->box);
+        set_locked(false);
     }
+    OffscreenView &view() { return *made; }
     t_jbox *jbox() { return &box->box; }
-    juce::Colour at(int x, int y) { return view.render(200, 120).getPixelAt(x, y); }
+    BoxComponent *component() { return view().component().boxComponentFromBox(jbox()); }
+    void set_locked(bool on)
+    {
+        view().object()->locked = on;
+        component()->notify_locked(on);
+    }
+    void set_presentation(bool on) { view().object()->presentation = on; }
+    void select() { view().component().selectBox(jbox(), true); }
+    // Zooms, then scrolls back to the canvas origin, which the zoom moved.
+    void zoom(double factor)
+    {
+        view().set_zoom(factor);
+        t_pt origin = {0, 0};
+        view().component().scrollViewportTo(&origin, false);
+    }
+    juce::Colour at(int x, int y) { return view().render(200, 120).getPixelAt(x, y); }
 };
 
 TEST(BoxComponent, TheClassDrawsInsideTheBoxOnAMarginOfWholePixels)
@@ -75,10 +94,9 @@ TEST(BoxComponent, TheClassDrawsInsideTheBoxOnAMarginOfWholePixels)
     for (const Case &c : cases) {
         Scene s;
         s.box->params.d_borderthickness = 0;
-        s.view.set_zoom(c.zoom);
-        s.view.show(s.jbox())->updateComponentBounds();
-        s.view.set_locked(true);   // no ports, no frame
-        juce::Image image = s.view.render(200, 120);
+        s.zoom(c.zoom);
+        s.set_locked(true);   // no ports, no frame
+        juce::Image image = s.view().render(200, 120);
         int mid = (c.top + c.bottom) / 2, centre = (c.left + c.right) / 2;
         EXPECT_TRUE(near(image.getPixelAt(c.left, mid), k_green)) << c.zoom;
         EXPECT_TRUE(near(image.getPixelAt(c.right - 1, mid), k_green)) << c.zoom;
@@ -100,13 +118,13 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
         int x, y;   // the pixel probed (zoom 1: box-local (bx, by) is (10 + bx, 10 + by))
         Rgb want;
     };
-    auto locked = [](Scene &s) { s.view.set_locked(true); };
+    auto locked = [](Scene &s) { s.set_locked(true); };
     t_rect inlet = {}, outlet = {};
     {
         Scene s;
         double corner = 0;
-        jbox_ioplacement(s.jbox(), s.view, 0, &inlet, &corner, 0);
-        jbox_ioplacement(s.jbox(), s.view, 0, &outlet, &corner, 1);
+        jbox_ioplacement(s.jbox(), s.view(), 0, &inlet, &corner, 0);
+        jbox_ioplacement(s.jbox(), s.view(), 0, &outlet, &corner, 1);
     }
     int inx = 10 + (int)(inlet.x + inlet.width / 2), iny = 10 + (int)(inlet.y + inlet.height / 2);
     int outx = 10 + (int)(outlet.x + outlet.width / 2), outy = 10 + (int)(outlet.y + outlet.height / 2);
@@ -125,33 +143,34 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
         {"presentation inlet", 0,
          [](Scene &s) {
              jbox_set_presentation(s.jbox(), 1);
-             s.view.set_presentation(true);
+             s.set_presentation(true);
          },
          inx, iny, k_red},
         // The salmon halo (alpha 0.25) of a presentation box in an unlocked
         // patching view, seen over the white beside the box.
         {"no halo", 0, nullptr, 8, 20, k_white},
         {"halo", 0, [](Scene &s) { jbox_set_presentation(s.jbox(), 1); }, 8, 20, {254, 223, 220}},
-        // Selection fills the box in the view's selection colour (blue),
-        // unless an inspector edit is active or the view presents.
-        {"selected", 0, [](Scene &s) { s.view.select(s.jbox(), true); }, 40, 20, {0, 0, 255}},
+        // Selection fills the box in the view's selection colour (the
+        // toolkit's grey at 0.5, over the class's green), unless an
+        // inspector edit is active or the view presents.
+        {"selected", 0, [](Scene &s) { s.select(); }, 40, 20, {64, 192, 64}},
         {"selected editactive", 0,
          [](Scene &s) {
-             s.view.select(s.jbox(), true);
+             s.select();
              s.jbox()->b_editactive = 1;
          },
          40, 20, k_green},
         {"selected locked", 0,
          [](Scene &s) {
-             s.view.select(s.jbox(), true);
-             s.view.set_locked(true);
+             s.select();
+             s.set_locked(true);
          },
          40, 20, k_green},
         {"selected presentation", 0,
          [](Scene &s) {
              jbox_set_presentation(s.jbox(), 1);
-             s.view.set_presentation(true);
-             s.view.select(s.jbox(), true);
+             s.set_presentation(true);
+             s.select();
          },
          40, 20, k_green},
         // The annotation mark, palegoldenrod at 0.5 over the class, 6 x 6 at
@@ -160,7 +179,7 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
         {"annotation locked", 0,
          [](Scene &s) {
              jbox_set_annotation(s.jbox(), "a note");
-             s.view.set_locked(true);
+             s.set_locked(true);
          },
          64, 16, k_green},
         // The drag-hover ring, mediumblue at 0.25, 6 wide round box-local
@@ -168,14 +187,13 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
         {"drag hover", 0, [](Scene &s) { s.jbox()->b_draghover = 1; }, 13, 20, {0, 191, 51}},
         {"no drag hover", 0, nullptr, 13, 20, k_green},
         // The file-drag ring, lightblue at 0.65, outside the box.
-        {"file drag", 0, [](Scene &s) { s.view.show(s.jbox())->setFileDragHighlight(true); }, 9, 20,
+        {"file drag", 0, [](Scene &s) { s.component()->setFileDragHighlight(true); }, 9, 20,
          {202, 230, 239}},
     };
     for (const Case &c : cases) {
         Scene s(c.flags);
         if (c.setup)
             c.setup(s);
-        s.view.show(s.jbox())->updateComponentBounds();
         EXPECT_TRUE(near(s.at(c.x, c.y), c.want)) << c.what;
     }
 }
@@ -183,8 +201,9 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
 TEST(BoxComponent, ReachesTheMarginBeyondTheBoxAndFollowsItsRectangle)
 {
     Scene s;
-    BoxComponent *c = s.view.show(s.jbox());
-    auto placed = [&] { return s.view.content().getLocalArea(c, c->getLocalBounds()); };
+    BoxComponent *c = s.component();
+    juce::Component *content = s.view().component().getPatcherContentComponent();
+    auto placed = [&] { return content->getLocalArea(c, c->getLocalBounds()); };
     EXPECT_EQ(placed(), juce::Rectangle<int>(7, 7, 66, 26));
     EXPECT_EQ(c->getType(), gensym("box"));
     EXPECT_EQ(c->getObject(), (t_object *)s.jbox());
@@ -193,7 +212,7 @@ TEST(BoxComponent, ReachesTheMarginBeyondTheBoxAndFollowsItsRectangle)
     jbox_set_patching_rect(s.jbox(), &moved);
     c->notify_rect();
     EXPECT_EQ(placed(), juce::Rectangle<int>(97, 47, 36, 46));
-    s.view.set_zoom(2);
+    s.zoom(2);
     c->notify_rect();
     EXPECT_EQ(placed(), juce::Rectangle<int>(194, 94, 72, 92));
 }
@@ -201,7 +220,7 @@ TEST(BoxComponent, ReachesTheMarginBeyondTheBoxAndFollowsItsRectangle)
 TEST(BoxComponent, LockingDecidesFocusAndTheContainedComponentsClicks)
 {
     Scene s;
-    BoxComponent *c = s.view.show(s.jbox());
+    BoxComponent *c = s.component();
     auto *inner = new juce::Component();   // handed over: the box component deletes it
     inner->setInterceptsMouseClicks(true, false);
     c->setContainedComponent(inner);
@@ -210,7 +229,7 @@ TEST(BoxComponent, LockingDecidesFocusAndTheContainedComponentsClicks)
     inner->getInterceptsMouseClicks(self, children);
     EXPECT_FALSE(self || children);   // unlocked: the view edits
     EXPECT_TRUE(c->getWantsKeyboardFocus());
-    s.view.set_locked(true);
+    s.set_locked(true);
     inner->getInterceptsMouseClicks(self, children);
     EXPECT_TRUE(self && !children);   // locked: its own flags again
     EXPECT_FALSE(c->getWantsKeyboardFocus());   // the box cannot take the focus
@@ -225,8 +244,8 @@ TEST(BoxComponent, LockingDecidesFocusAndTheContainedComponentsClicks)
 TEST(BoxComponent, PresentationShowsOnlyTheBoxesOfThePresentation)
 {
     Scene s;
-    BoxComponent *c = s.view.show(s.jbox());
-    s.view.set_presentation(true);
+    BoxComponent *c = s.component();
+    s.set_presentation(true);
     c->notify_presentation();
     EXPECT_FALSE(c->isVisible());
     jbox_set_presentation(s.jbox(), 1);
@@ -237,21 +256,21 @@ TEST(BoxComponent, PresentationShowsOnlyTheBoxesOfThePresentation)
 TEST(PatcherviewJgraphics, HoldsTheContextOnlyWhileABoxPaints)
 {
     Scene s;
-    EXPECT_EQ(patcherview_get_jgraphics(s.view), nullptr);
+    EXPECT_EQ(patcherview_get_jgraphics(s.view()), nullptr);
     EXPECT_EQ(patcherview_get_jgraphics(nullptr), nullptr);
     // The class's paint sees the context; afterwards it is gone.
     long before = s.box->paints;
-    s.view.render(100, 60);
+    s.view().render(100, 60);
     EXPECT_EQ(s.box->paints, before + 1);
     EXPECT_TRUE(s.box->painted_with_context);
-    EXPECT_EQ(patcherview_get_jgraphics(s.view), nullptr);
+    EXPECT_EQ(patcherview_get_jgraphics(s.view()), nullptr);
     int token = 0;
     auto *fake = (t_jgraphics *)&token;
-    EXPECT_EQ(patcherview_set_jgraphics(s.view, fake), 0);
-    EXPECT_EQ(patcherview_get_jgraphics(s.view), fake);
+    EXPECT_EQ(patcherview_set_jgraphics(s.view(), fake), 0);
+    EXPECT_EQ(patcherview_get_jgraphics(s.view()), fake);
     EXPECT_EQ(patcherview_set_jgraphics(nullptr, fake), -1);   // nothing for a null view
-    EXPECT_EQ(patcherview_set_jgraphics(s.view, nullptr), 0);
-    EXPECT_EQ(patcherview_get_jgraphics(s.view), nullptr);
+    EXPECT_EQ(patcherview_set_jgraphics(s.view(), nullptr), 0);
+    EXPECT_EQ(patcherview_get_jgraphics(s.view()), nullptr);
 }
 
 } // namespace

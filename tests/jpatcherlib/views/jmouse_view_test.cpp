@@ -1,12 +1,13 @@
-// Cursors in patcher views: a type out of range is the arrow, a box's
-// component in one view, in every view of its patcher without a view, the
-// view's content without a box, and a cursor from a surface's image.
+// Cursors in patcher views (two real views of one patcher, offscreen): a
+// type out of range is the arrow, a box's component in one view, in every
+// view of its patcher without a view, the view's content without a box, and
+// a cursor from a surface's image.
 #include "jpatcherlib/views/jmouse.h"
 
 #include <gtest/gtest.h>
 
-#include "box_view_standin.h"
 #include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "offscreen_view.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 
@@ -16,17 +17,11 @@ using Cursor = juce::MouseCursor;
 
 struct TwoViews {
     Patcher patcher{patcher_json({paintbox_json("obj-1", 10, 10, 60, 20)})};
-    BoxViewStandin first{patcher};
-    BoxViewStandin second{patcher};
+    OffscreenView first{patcher, 400, 300};
+    OffscreenView second{patcher, 400, 300};
     t_jbox *box = box_with_id(patcher, "obj-1");
-    TwoViews()
-    {
-        first.set_nextview(second);
-        first.show(box);
-        second.show(box);
-    }
-    Cursor in_first() { return first.component(box)->getMouseCursor(); }
-    Cursor in_second() { return second.component(box)->getMouseCursor(); }
+    Cursor in_first() { return first.component().boxComponentFromBox(box)->getMouseCursor(); }
+    Cursor in_second() { return second.component().boxComponentFromBox(box)->getMouseCursor(); }
 };
 
 TEST(JmouseCursor, StandardTypesGoToTheBoxInOneViewOrInEvery)
@@ -56,7 +51,7 @@ TEST(JmouseCursor, WithoutABoxTheViewsContentTakesIt)
 {
     TwoViews v;
     jmouse_setcursor(v.first, nullptr, JMOUSE_CURSOR_DRAGGINGHAND);
-    EXPECT_EQ(v.first.content().getMouseCursor(), Cursor(Cursor::DraggingHandCursor));
+    EXPECT_EQ(v.first.component().getPatcherContentComponent()->getMouseCursor(), Cursor(Cursor::DraggingHandCursor));
     EXPECT_EQ(v.in_first(), Cursor());
     jmouse_setcursor(nullptr, nullptr, JMOUSE_CURSOR_IBEAM);   // nowhere to go: nothing happens
 }

@@ -15,8 +15,8 @@
 
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
-#include "box_view_standin.h"
 #include "jpatcherlib/patcher/box/jbox_contextmenu.h"
+#include "offscreen_view.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 
@@ -178,17 +178,21 @@ TEST(PopupMenu, WithoutADisplayNothingIsChosenAndANullMenuIsRefused)
 TEST(PopupMenu, NearABoxItsRectangleAboveItTheOffsetCountsTwice)
 {
     Patcher p(patcher_json({paintbox_json("obj-1", 40, 30, 60, 20)}));
-    BoxViewStandin view(p);
+    OffscreenView view(p, 400, 300);
     t_object *box = (t_object *)box_with_id(p, "obj-1");
-    view.show((t_jbox *)box);
+    juce::Component *content = view.component().getPatcherContentComponent();
     juce::Rectangle<int> near = jpopupmenu_nearbox_area(box, view);
-    juce::Point<int> corner = view.content().localPointToGlobal(juce::Point<int>(40, 30));
+    juce::Point<int> corner = content->localPointToGlobal(juce::Point<int>(40, 30));
     EXPECT_EQ(near, juce::Rectangle<int>(corner.x, corner.y, 60, 20));
     // At zoom 1 an offset of -60 moves the menu's left edge 120 pixels.
     EXPECT_EQ(jpopupmenu_abovebox_area(box, view, -60).getX(), near.getX() - 120);
     EXPECT_EQ(jpopupmenu_abovebox_area(box, view, -60).getY(), near.getY());
+    // At zoom 2, scrolled back to the canvas origin, the corner is twice as far.
     view.set_zoom(2);
-    EXPECT_EQ(jpopupmenu_nearbox_area(box, view).getPosition(), corner * 2);
+    t_pt origin = {0, 0};
+    view.component().scrollViewportTo(&origin, false);
+    EXPECT_EQ(jpopupmenu_nearbox_area(box, view).getPosition(),
+              content->localPointToGlobal(juce::Point<int>()) + juce::Point<int>(80, 60));
     // A view that cannot place the box gives no area, and no menu shows.
     EXPECT_TRUE(jpopupmenu_nearbox_area(box, nullptr).isEmpty());
     Menu menu = make_menu();

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/sched/qelem.h"
-#include "editing_view_standin.h"
+#include "offscreen_view.h"
+#include "repaint_probe.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
@@ -20,6 +21,19 @@
 #include "patcher_fixtures.h"
 
 namespace {
+
+// A real view made offscreen and unlocked, its boxes shown or hidden for
+// an unlocked view, as its lock switch will make it; zoomed at the
+// component's own precision (the view's attribute holds a float).
+struct EditingView : OffscreenView {
+    EditingView(t_jpatcher *p, int width, int height) : OffscreenView(p, width, height)
+    {
+        set_locked(false);
+        for (BoxComponent *c : component().getBoxComponents())
+            component().boxnotify(gensym("hidden"), c->getBox());
+    }
+    void set_zoom(double zoom) { component().ZoomTo(zoom); }
+};
 
 // The ids of the boxes whose components a layer holds, back to front.
 std::vector<std::string> layer_order(PatcherComponent &pc, juce::Component *layer)
@@ -52,7 +66,7 @@ std::string background_box(const std::string &id, double x, double y)
 TEST(PatcherComponent, WorldAndLayersStandAsTheViewNeedsThem)
 {
     Patcher p;
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     PatcherWorldComponent *world = pc.getWorldComponent();
     ASSERT_EQ(world->getNumChildComponents(), 6);
@@ -81,7 +95,7 @@ TEST(PatcherComponent, BoxComponentsStackInPatcherOrderWithinTheirLayer)
     Patcher p(patcher_json({testbox_json("a", 10, 10), testbox_json("c", 30, 30), testbox_json("e", 50, 50),
                             background_box("b", 20, 20), background_box("d", 40, 40)}));
     ASSERT_TRUE(jbox_get_background(jpatcher_get_firstobject(p)));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     auto stacked_as_patcher = [&](const char *when) {
         EXPECT_EQ(layer_order(pc, pc.getForegroundLayer()), patcher_order(p, false)) << when;
@@ -110,7 +124,7 @@ TEST(PatcherComponent, BoxComponentsStackInPatcherOrderWithinTheirLayer)
 TEST(PatcherComponent, BoxesMadeInOneBurstFitTheAreaOnce)
 {
     Patcher p;
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     std::vector<std::string> boxes;
     for (int i = 0; i < 100; i++)
@@ -131,7 +145,7 @@ TEST(PatcherComponent, BoxesMadeInOneBurstFitTheAreaOnce)
 TEST(PatcherComponent, TheFirstBoxAndFreeingTheLastRepaintTheWholeView)
 {
     Patcher p;
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     RepaintProbe probe(view.component());
     juce::Rectangle<int> all(0, 0, 400, 300);
     t_dictionary *d = dictionary_from_json(patcher_json({testbox_json("a", 10, 10), testbox_json("b", 50, 50)}));
@@ -151,7 +165,7 @@ TEST(PatcherComponent, TheFirstBoxAndFreeingTheLastRepaintTheWholeView)
 TEST(PatcherComponent, NotificationsForBoxesWithoutComponentsStillAskForTheBounds)
 {
     Patcher p(patcher_json({testbox_json("a", 10, 10)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     t_jbox *a = box_with_id(p, "a");
     pc.boxnotify(gensym("free"), a);   // the view forgets the box's component
@@ -173,7 +187,7 @@ TEST(PatcherComponent, NotificationsForBoxesWithoutComponentsStillAskForTheBound
 TEST(PatcherComponent, HiddenBoxesShowOnlyWhereTheViewShowsThem)
 {
     Patcher p(patcher_json({testbox_json("a", 10, 10, 1, 1, R"(, "hidden": 1)"), testbox_json("b", 50, 50)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     BoxComponent *a = pc.boxComponentFromBox(box_with_id(p, "a"));
     EXPECT_TRUE(a->isVisible()) << "unlocked views show hidden boxes";
@@ -186,7 +200,7 @@ TEST(PatcherComponent, HiddenBoxesShowOnlyWhereTheViewShowsThem)
 TEST(PatcherComponent, IgnoreclickTakesEffectOnlyInALockedView)
 {
     Patcher p(patcher_json({testbox_json("a", 10, 10, 1, 1, R"(, "ignoreclick": 1)")}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     t_jbox *a = box_with_id(p, "a");
     BoxComponent *c = pc.boxComponentFromBox(a);
@@ -211,7 +225,7 @@ TEST(PatcherComponent, IgnoreclickTakesEffectOnlyInALockedView)
 TEST(PatcherComponent, AnEmptyPatcherCoversTheComponentFromTheCanvasOrigin)
 {
     Patcher p;
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     EXPECT_EQ(pc.getPatcherContentComponent()->getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
     EXPECT_EQ(pc.getWorldComponent()->getPosition(), juce::Point<int>(-32768, -32768));
@@ -233,7 +247,7 @@ TEST(PatcherComponent, BoxesAndTheMinimumSpanWidenTheArea)
     };
     for (const Case &c : cases) {
         Patcher p(patcher_json({testbox_json("a", c.bx, c.by)}));
-        EditingViewStandin view(p, 400, 300);
+        EditingView view(p, 400, 300);
         PatcherComponent &pc = view.component();
         if (c.span) {
             view.set_minimumviewspan(-50, -40, 10, 10);
@@ -247,7 +261,7 @@ TEST(PatcherComponent, BoxesAndTheMinimumSpanWidenTheArea)
 TEST(PatcherComponent, BoundsWaitWhileBoxesMove)
 {
     Patcher p(patcher_json({testbox_json("a", 10, 10)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     pc.setMovingOrSizing(true);
     t_rect far = {900, 10, 100, 22};
@@ -265,7 +279,7 @@ TEST(PatcherComponent, BoundsWaitWhileBoxesMove)
 TEST(PatcherComponent, ZoomNearOneIsOneAndTheSameFactorKeepsThePosition)
 {
     Patcher p(patcher_json({testbox_json("a", 1000, 800)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     pc.ZoomTo(2);
     EXPECT_DOUBLE_EQ(pc.getZoomFactor(), 2);
@@ -280,7 +294,7 @@ TEST(PatcherComponent, ZoomNearOneIsOneAndTheSameFactorKeepsThePosition)
 TEST(PatcherComponent, ZoomKeepsTheVisibleCentreOrTheSelectionsCentre)
 {
     Patcher p(patcher_json({testbox_json("a", 1000, 800), testbox_json("b", 300, 200)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     pc.getViewport()->setViewPosition(200, 100);
     t_rect v = pc.getVisibleCanvasRect();
@@ -301,7 +315,7 @@ TEST(PatcherComponent, ZoomKeepsTheVisibleCentreOrTheSelectionsCentre)
 TEST(PatcherComponent, AnimatedScrollReadsItsTargetAndArrives)
 {
     Patcher p(patcher_json({testbox_json("a", 2000, 2000)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     PatcherViewport *vp = pc.getViewport();
     t_pt to = {600, 500};
@@ -327,7 +341,7 @@ TEST(PatcherComponent, AnimatedScrollReadsItsTargetAndArrives)
 TEST(PatcherComponent, ScrollingToShowMovesTheLeastAndNothingForWhatIsVisible)
 {
     Patcher p(patcher_json({testbox_json("a", 2000, 2000)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     PatcherViewport *vp = pc.getViewport();
     int vw = vp->getMaximumVisibleWidth(), vh = vp->getMaximumVisibleHeight();
@@ -354,7 +368,7 @@ TEST(PatcherComponent, ScrollingToShowMovesTheLeastAndNothingForWhatIsVisible)
 TEST(PatcherComponent, TheViewPositionIsClampedToTheContent)
 {
     Patcher p(patcher_json({testbox_json("a", 900, 10)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     PatcherViewport *vp = pc.getViewport();
     t_pt before_origin = {-200, -200};

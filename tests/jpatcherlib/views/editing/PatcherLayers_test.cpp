@@ -10,7 +10,8 @@
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/sched/qelem.h"
-#include "editing_view_standin.h"
+#include "offscreen_view.h"
+#include "repaint_probe.h"
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
@@ -18,6 +19,19 @@
 #include "patcher_fixtures.h"
 
 namespace {
+
+// A real view made offscreen and unlocked, its boxes shown or hidden for
+// an unlocked view, as its lock switch will make it; zoomed at the
+// component's own precision (the view's attribute holds a float).
+struct EditingView : OffscreenView {
+    EditingView(t_jpatcher *p, int width, int height) : OffscreenView(p, width, height)
+    {
+        set_locked(false);
+        for (BoxComponent *c : component().getBoxComponents())
+            component().boxnotify(gensym("hidden"), c->getBox());
+    }
+    void set_zoom(double zoom) { component().ZoomTo(zoom); }
+};
 
 // What a 400 x 300 view shows of its content beside any scroll bars.
 // (less the grid dot at the origin).
@@ -65,7 +79,7 @@ TEST(PatcherContentComponent, GridTilesHoldWholeCellsOfAbout512Pixels)
     for (const Case &c : cases) {
         Patcher p;
         set_gridsize(p, c.spacing, c.spacing);
-        EditingViewStandin view(p, 400, 300);
+        EditingView view(p, 400, 300);
         view.set_zoom(c.zoom);
         PatcherContentComponent *content = view.component().getPatcherContentComponent();
         content->makeGridBrushImageCurrent();
@@ -79,7 +93,7 @@ TEST(PatcherContentComponent, GridTilesHoldWholeCellsOfAbout512Pixels)
 TEST(PatcherContentComponent, NoGridForAZeroSpacing)
 {
     Patcher p(patcher_json({}, {}, R"(, "gridsize": [0.0, 10.0])"));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherContentComponent *content = view.component().getPatcherContentComponent();
     content->makeGridBrushImageCurrent();
     EXPECT_EQ(content->getCellWidth(), 0);
@@ -91,7 +105,7 @@ TEST(PatcherContentComponent, GridLinesAndDotsSwitchWithTheViewsGrid)
     Patcher p;
     set_gridsize(p, 10, 10);
     set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherContentComponent *content = view.component().getPatcherContentComponent();
     content->makeGridBrushImageCurrent();
     const juce::Image &dots = content->getGridBrushImage();
@@ -108,7 +122,7 @@ TEST(PatcherContentComponent, GridDotsAndLinesLieOnTheCanvasGridWhereverTheViewS
     Patcher p(patcher_json({testbox_json("a", 2000, 2000)}));
     set_gridsize(p, 10, 10);
     set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     juce::Colour white = juce::Colours::white, dot = white.contrasting(0.2f), line = white.contrasting(0.1f);
     struct Case {
@@ -118,7 +132,7 @@ TEST(PatcherContentComponent, GridDotsAndLinesLieOnTheCanvasGridWhereverTheViewS
     for (const Case &c : cases) {
         view.set_grid(c.lines);
         pc.getViewport()->setViewPosition(c.scroll.x, c.scroll.y);
-        juce::Image image = view.render(400, 300);
+        juce::Image image = view.render(400, 300, juce::Colours::black);
         // The canvas point (x, y) shows at (x, y) less the scroll.
         for (int y = c.scroll.y + 5; y < c.scroll.y + 250; y += 5)
             for (int x = c.scroll.x + 5; x < c.scroll.x + 350; x += 5) {
@@ -135,9 +149,9 @@ TEST(PatcherContentComponent, ASpacingFarBelowAPixelPutsOneDotInEveryPixelOfTheT
     // Zoom 0.01 with a spacing of 1 (as a file may give it): 51,200 cells a
     // row would otherwise mean billions of writes for one tile.
     Patcher p(patcher_json({}, {}, R"(, "gridsize": [1.0, 1.0])"));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     view.set_zoom(0.01);
-    juce::Image image = view.render(400, 300);
+    juce::Image image = view.render(400, 300, juce::Colours::black);
     PatcherContentComponent *content = view.component().getPatcherContentComponent();
     EXPECT_NEAR(content->getCellWidth(), 0.01, 1e-12);
     const juce::Image &tile = content->getGridBrushImage();
@@ -174,9 +188,9 @@ TEST(PatcherContentComponent, TheDeviceAreaIsShadedAroundAndOutlined)
         t_dictionary *d = dictionary_from_json(patcher_json({testbox_json("a", 600, 600)}));
         jpatcher_pastefromdictionary(p, d);   // no hint over the area
         object_free(d);
-        EditingViewStandin view(p, 400, 300);
+        EditingView view(p, 400, 300);
         view.set_presentation(c.viewPresentation);
-        juce::Image image = view.render(400, 300);
+        juce::Image image = view.render(400, 300, juce::Colours::black);
         juce::Colour white = juce::Colours::white, shade = white.contrasting(0.05f);
         if (c.area.isEmpty()) {
             EXPECT_EQ(pixels_other_than(image, k_clearOfScrollBars, white), 0) << c.name;
@@ -194,17 +208,17 @@ TEST(PatcherContentComponent, AnEmptyUnlockedViewAsksForADoubleClick)
     Patcher p;
     set_gridsize(p, 1000, 1000);   // one grid dot, at the canvas origin
     set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     juce::Rectangle<int> middle(0, 100, k_clearOfScrollBars.getWidth(), 100);
-    EXPECT_GT(pixels_other_than(view.render(400, 300), middle, juce::Colours::white), 500);
+    EXPECT_GT(pixels_other_than(view.render(400, 300, juce::Colours::black), middle, juce::Colours::white), 500);
     view.set_locked(true);
     set_colour((t_object *)p.get(), "bgcolor", 1, 1, 1);
-    EXPECT_EQ(pixels_other_than(view.render(400, 300), middle, juce::Colours::white), 0) << "locked: no hint";
+    EXPECT_EQ(pixels_other_than(view.render(400, 300, juce::Colours::black), middle, juce::Colours::white), 0) << "locked: no hint";
     view.set_locked(false);
     t_dictionary *d = dictionary_from_json(patcher_json({testbox_json("a", 600, 600)}));
     jpatcher_pastefromdictionary(p, d);
     object_free(d);
-    EXPECT_EQ(pixels_other_than(view.render(400, 300), middle, juce::Colours::white), 0) << "one box: no hint";
+    EXPECT_EQ(pixels_other_than(view.render(400, 300, juce::Colours::black), middle, juce::Colours::white), 0) << "one box: no hint";
 }
 
 TEST(PatcherContentComponent, TheRubberBandAndTheDropFrameLieOverTheBoxes)
@@ -212,13 +226,13 @@ TEST(PatcherContentComponent, TheRubberBandAndTheDropFrameLieOverTheBoxes)
     Patcher p(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20, 0)}));
     set_gridsize(p, 1000, 1000);
     set_colour((t_object *)p.get(), "editing_bgcolor", 1, 1, 1);
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     int x0, y0, x1, y1;
     pc.canvasToWorld(0, 0, x0, y0);
     pc.canvasToWorld(100, 50, x1, y1);
     pc.setRubberBand(true, juce::Rectangle<int>(juce::Point<int>(x0, y0), juce::Point<int>(x1, y1)));
-    juce::Image image = view.render(400, 300);
+    juce::Image image = view.render(400, 300, juce::Colours::black);
     juce::Colour inside = image.getPixelAt(90, 40);
     EXPECT_GT(inside.getBlue(), inside.getRed()) << "light blue over white";
     // The black outline, under the half-transparent fill.
@@ -227,7 +241,7 @@ TEST(PatcherContentComponent, TheRubberBandAndTheDropFrameLieOverTheBoxes)
     EXPECT_NE(image.getPixelAt(150, 40).getARGB(), inside.getARGB()) << "outside the band";
     pc.setRubberBand(false, {});
     pc.setDragAndDropActive(true);
-    image = view.render(400, 300);
+    image = view.render(400, 300, juce::Colours::black);
     EXPECT_EQ(image.getPixelAt(90, 40).getARGB(), juce::Colours::white.getARGB());
     EXPECT_GT(image.getPixelAt(200, 3).getBlue(), image.getPixelAt(200, 3).getRed()) << "the frame";
     EXPECT_EQ(image.getPixelAt(200, 8).getARGB(), juce::Colours::white.getARGB()) << "6 pixels wide";
@@ -237,7 +251,7 @@ TEST(PatcherContentComponent, ASnapshotPaintsTheLockedBackground)
 {
     Patcher p(patcher_json({testbox_json("a", 600, 400)}));
     set_colour((t_object *)p.get(), "bgcolor", 0, 0, 1);
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     view.set_locked(true);
     PatcherComponent &pc = view.component();
     juce::Image whole = pc.createPatcherSnapshot(nullptr);
@@ -254,41 +268,41 @@ TEST(PatcherContentComponent, ASnapshotPaintsTheLockedBackground)
 TEST(PatcherLayerComponent, AScrollOfFivePixelsRepaintsOneFivePixelStrip)
 {
     Patcher p(patcher_json({testbox_json("a", 10, 10), testbox_json("b", 1500, 1500)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
     PatcherLayerComponent *layer = pc.getForegroundLayer();
     layer->setBufferComponentAndChildrenToImage(true);
-    view.render(400, 300);
+    view.render(400, 300, juce::Colours::black);
     ASSERT_TRUE(layer->getBufferedImage().isValid());
     int vw = pc.getViewport()->getViewWidth(), vh = pc.getViewport()->getViewHeight();
     EXPECT_EQ(layer->getLastRepaintedRegion().getBounds(), juce::Rectangle<int>(0, 0, vw, vh));
 
     pc.getViewport()->setViewPosition(5, 0);
-    view.render(400, 300);
+    view.render(400, 300, juce::Colours::black);
     ASSERT_EQ(layer->getLastRepaintedRegion().getNumRectangles(), 1);
     EXPECT_EQ(layer->getLastRepaintedRegion().getBounds(), juce::Rectangle<int>(vw - 5, 0, 5, vh));
 
     pc.getViewport()->setViewPosition(5, 5);
-    view.render(400, 300);
+    view.render(400, 300, juce::Colours::black);
     EXPECT_EQ(layer->getLastRepaintedRegion().getBounds(), juce::Rectangle<int>(0, vh - 5, vw, 5));
 }
 
 TEST(PatcherLayerComponent, ABufferedLayerShowsWhatAnUnbufferedOneShows)
 {
     Patcher p(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20, 0), testbox_json("b", 1500, 1500)}));
-    EditingViewStandin view(p, 400, 300);
+    EditingView view(p, 400, 300);
     PatcherComponent &pc = view.component();
-    juce::Image plain = view.render(400, 300);
+    juce::Image plain = view.render(400, 300, juce::Colours::black);
     pc.getForegroundLayer()->setBufferComponentAndChildrenToImage(true);
-    juce::Image buffered = view.render(400, 300);
+    juce::Image buffered = view.render(400, 300, juce::Colours::black);
     for (int y = 0; y < 60; y++)
         for (int x = 0; x < 100; x++)
             ASSERT_TRUE(close(buffered.getPixelAt(x, y), plain.getPixelAt(x, y))) << x << "," << y;
     // Scrolled, the moved image and the new strips match a fresh paint.
     pc.getViewport()->setViewPosition(3, 2);
-    juce::Image scrolled = view.render(400, 300);
+    juce::Image scrolled = view.render(400, 300, juce::Colours::black);
     pc.getForegroundLayer()->setBufferComponentAndChildrenToImage(false);
-    juce::Image fresh = view.render(400, 300);
+    juce::Image fresh = view.render(400, 300, juce::Colours::black);
     for (int y = 0; y < 300; y += 7)
         for (int x = 0; x < 400; x += 7)
             ASSERT_TRUE(close(scrolled.getPixelAt(x, y), fresh.getPixelAt(x, y))) << x << "," << y;
@@ -302,18 +316,18 @@ TEST(PatcherLayerComponent, ManyChangesRepaintTheirBoundingBox)
     } cases[] = {{3, 3}, {19, 19}, {20, 1}};
     for (const Case &c : cases) {
         Patcher p;
-        EditingViewStandin view(p, 400, 300);
+        EditingView view(p, 400, 300);
         PatcherComponent &pc = view.component();
         PatcherLayerComponent *layer = pc.getForegroundLayer();
         layer->setBufferComponentAndChildrenToImage(true);
-        view.render(400, 300);
+        view.render(400, 300, juce::Colours::black);
         // Squares of 5 pixels on a diagonal, none touching another.
         for (int i = 0; i < c.changes; i++) {
             int x, y;
             pc.canvasToComponentPosition(layer, i * 11, i * 11, x, y);
             layer->repaint(x, y, 5, 5);
         }
-        view.render(400, 300);
+        view.render(400, 300, juce::Colours::black);
         const juce::RectangleList<int> &region = layer->getLastRepaintedRegion();
         EXPECT_EQ(region.getNumRectangles(), c.rectangles) << c.changes;
         int far = (c.changes - 1) * 11 + 5;

@@ -1,0 +1,88 @@
+// A real patcher view made offscreen, for tests and benchmarks that paint a
+// view without a display: a view of class "patcherview" whose holder (class
+// "zunoffscreenholder" in "nobox") opens no window, its editing component
+// placed at the given size and shown. The view goes with the holder; the
+// patcher stays.
+//
+//     OffscreenView view(patcher, 1920, 1080);
+//     view.set_zoom(1.5);
+//     juce::Image image = view.render(400, 300);
+#pragma once
+
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/views/editing/PatcherComponent.h"
+#include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/views/patcherview_internal.h"
+
+class OffscreenView {
+public:
+    OffscreenView(t_jpatcher *p, int width, int height)
+    {
+        patcherview_initclass();
+        holder_class();
+        t_atom av[2];
+        atom_setobj(av, p);
+        atom_setsym(av + 1, gensym("zunoffscreenholder"));
+        m_view = (t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
+        if (m_view && m_view->component) {
+            m_view->component->setBounds(0, 0, width, height);
+            m_view->component->setVisible(true);
+        }
+    }
+    ~OffscreenView()
+    {
+        if (m_view)
+            object_free(m_view);
+    }
+    OffscreenView(const OffscreenView &) = delete;
+    OffscreenView &operator=(const OffscreenView &) = delete;
+
+    operator t_object *() const { return (t_object *)m_view; }
+    t_patcherview *object() const { return m_view; }
+    PatcherComponent &component() const { return *m_view->component; }
+    // Zooms as a plug-in does, through the view's attribute.
+    void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
+    // The lock and presentation flags as their switches will set them; the
+    // grid and the least span through the view's attributes.
+    void set_locked(bool on) { m_view->locked = on; }
+    void set_presentation(bool on) { m_view->presentation = on; }
+    void set_grid(bool on) { object_attr_setlong((t_object *)m_view, gensym("grid"), on); }
+    void set_minimumviewspan(double x, double y, double w, double h)
+    {
+        const double span[4] = {x, y, w, h};
+        object_attr_setdouble_array((t_object *)m_view, gensym("minimumviewspan"), 4, span);
+    }
+    // The component's top-left width x height pixels painted over the colour.
+    juce::Image render(int width, int height, juce::Colour under = juce::Colours::white) const
+    {
+        juce::Image image(juce::Image::ARGB, width, height, true);
+        juce::Graphics g(image);
+        g.fillAll(under);
+        m_view->component->paintEntireComponent(g, false);
+        return image;
+    }
+
+private:
+    static void holder_class()
+    {
+        static t_class *c = [] {
+            t_class *made = class_new("zunoffscreenholder", (method)holder_new, nullptr, sizeof(t_object), nullptr,
+                                      ATOMTYPE_GIMME, 0);
+            class_register(gensym("nobox"), made);
+            return made;
+        }();
+        (void)c;
+    }
+    static void *holder_new(t_symbol *, long, t_atom *)
+    {
+        return object_alloc(class_findbyname(gensym("nobox"), gensym("zunoffscreenholder")));
+    }
+
+    t_patcherview *m_view = nullptr;
+};
