@@ -267,6 +267,13 @@ t_midpoints *jpatchline_newtrail(long room);
 void jpatchline_droppath(t_jpatchline *l);
 // Adds the geometry's attributes and messages to the cord class.
 void jpatchline_geometry_addto(t_class *c);
+// ---- Cord painting (jpatchline_paint.cpp).
+// Adds "paint", "pulsate", the probe messages and "defpaintmethod".
+void jpatchline_paint_addto(t_class *c);
+// The margin of the cord's bounds round its path: its paint entry's, else 7.
+double jpatchline_paintmargin(t_jpatchline *l);
+// Ends a running probe ("endprobe"); nothing when none runs.
+void jpatchline_endprobe(t_jpatchline *l);
 // Adds the moving, sizing and restacking messages to the patcher class
 // (jpatcher_geometry.cpp).
 void jpatcher_geometry_addmessages(t_class *c);

@@ -1,4 +1,4 @@
-// The preset box painted by its box component in the stand-in view, the
+// The preset box painted by its box component in a real view made offscreen, the
 // view's context reaching the box's "paint" as the program's start-up wires
 // it: bubbles in the colours of their slots' states (a vertical gradient
 // for clicked, current and stored slots, made for each row; the empty colour
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "box_view_standin.h"
+#include "offscreen_view.h"
 #include "patcher_fixtures.h"
 #include "pattrstorage_standin.h"
 #include "seam_scope.h"
@@ -33,30 +33,32 @@ t_drawing_seam with_view_contexts()
 }
 
 // A preset box of width x height at canvas (10, 10) with the attributes
-// given (JSON members), painted by its component in a stand-in view.
+// given (JSON members), painted by its component in an unlocked view.
 struct Scene {
     SeamScope<t_drawing_seam> contexts{drawing_seam_install, with_view_contexts()};
     Patcher patcher;
-    BoxViewStandin view;
+    OffscreenView view;
     t_jpreset *x;
     juce::Image image;
     Scene(double width, double height, const std::string &attrs, const std::vector<std::string> &more = {})
-        : patcher(boxes(width, height, attrs, more)), view(patcher),
+        : patcher(boxes(width, height, attrs, more)), view(patcher, 400, 300),
           x((t_jpreset *)jbox_get_object(jpatcher_getboxfromid(patcher, gensym("obj-1"))))
     {
-        view.show(&x->j_box);
+        view.set_locked(false);
+        component()->notify_locked(false);
     }
+    BoxComponent *component() { return view.component().boxComponentFromBox(&x->j_box); }
     static std::string boxes(double width, double height, const std::string &attrs, std::vector<std::string> more)
     {
         more.insert(more.begin(), R"({"box": {"zunclass": "preset", "id": "obj-1", "patching_rect": [10, 10, )" +
                                       std::to_string(width) + ", " + std::to_string(height) + "]" + attrs + "}}");
         return patcher_json(more);
     }
-    // The stand-in view drops the box's redraw notices: the component is
-    // marked for repainting here, as a view does on them.
+    // The box's redraw notices wait on the patcher's queue: the component is
+    // marked for repainting here, as the view does on them.
     void render()
     {
-        view.show(&x->j_box)->repaint();
+        component()->repaint();
         image = view.render(140, 80);
     }
     // The pixel at (px, py) of the box.
