@@ -49,6 +49,51 @@ ZUN_EXTERN t_err preferences_setatoms(const char *name, long ac, t_atom *av);
 // the dictionary when the key is missing.
 ZUN_EXTERN t_err preferences_getatomforkey(t_symbol *key, t_atom *a);
 
+// ---- defining preferences (main thread) ----
+// A definition's flags word: 1 hides the preference from the Preferences
+// window, 2 keeps it out of the file.
+#define PREFERENCES_FLAG_HIDDEN 1
+#define PREFERENCES_FLAG_UNSAVED 2
+
+// Called after an on/off preference changed, with its attribute and the new
+// value (the flag's byte, sign-extended).
+typedef void (*t_preferences_notifier)(t_object *attr, long value);
+
+// Defines a preference on the zun object: an attribute of the type ("long",
+// "float64", "symbol", "atom", "char", ...) with the attribute flags and the
+// accessors (null: the attribute keeps its value itself), labelled,
+// styled and filed under the category (each may be null). A name that
+// exists already (a kept preference read from the file, or an earlier
+// definition) keeps its type and flags and takes the new accessors, its
+// value passed through the new setter first. Returns the attribute, or null.
+ZUN_EXTERN t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
+                                        const char *category, long attrflags, method get, method set, long flags);
+// Defines an on/off preference (type "char", style "onoff") on the zun
+// object, read from and stored in *flag (null: the attribute keeps its own
+// byte), notify called after each change (may be null). Each name is defined
+// once, before the file is read. Returns the attribute, or null.
+ZUN_EXTERN t_object *preferences_defineoption(const char *name, const char *label, const char *category, char *flag,
+                                              t_preferences_notifier notify, long flags);
+// The same two for an attribute of a class, defined once before the file is
+// read (no existing attribute is looked for); attrflags gives the
+// attribute's own flags (callers pass 0).
+ZUN_EXTERN t_object *preferences_class_define(t_class *c, const char *name, const char *type, const char *label,
+                                              const char *style, const char *category, long attrflags, method get,
+                                              method set, long flags);
+ZUN_EXTERN t_object *preferences_class_defineoption(t_class *c, const char *name, const char *label,
+                                                    const char *category, char *flag,
+                                                    t_preferences_notifier notify, long flags);
+// Attaches to the attribute attrname of the object (or class) the attribute
+// attribute name of type "pointer" holding p. Returns 0.
+ZUN_EXTERN t_err object_attr_addattr_pointer(t_object *x, const char *attrname, const char *name, void *p);
+ZUN_EXTERN t_err class_attr_addattr_pointer(t_class *c, const char *attrname, const char *name, void *p);
+// The accessors of on/off preferences with a flag: one long atom of the
+// signed byte at the attribute's "optionpointer"; the setter stores the low
+// byte of the first atom's integer and tells the "notifier", and changes
+// nothing without atoms.
+ZUN_EXTERN t_err preferences_attr_getoption(t_object *x, t_object *attr, long *ac, t_atom **av);
+ZUN_EXTERN t_err preferences_attr_setoption(t_object *x, t_object *attr, long ac, t_atom *av);
+
 // ---- settings files of other components, in the preferences folder ----
 
 // Writes the dictionary as JSON to the file; 0 or the system's error code.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The absolute name of a file in a folder (path identifier), for the file
 // calls of the system; false for a name with a folder separator.
@@ -13,3 +14,8 @@ bool preferences_folderpath(short *path);
 
 // The "disableschedstop" flag (the shell seam answers the scheduler with it).
 long preferences_disableschedstop(void);
+
+// A label as the definitions parse it: unchanged when it holds no blank or is
+// in double quotes already, else in double quotes, so that it stays one
+// symbol.
+std::string mayquote(std::string_view text);

@@ -255,6 +255,7 @@ const t_shell_seam *zun_shell_answers(void)
         zun_savedialogfilepath_get,
         noloadbangdisable_get,
         preference_get,
+        preferences_define,
         defaults_getinstance,
         defaults_attr_getvalueof,
         defaults::shell_setdefaultvalue,

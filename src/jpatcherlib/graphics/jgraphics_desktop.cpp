@@ -1,6 +1,7 @@
 // What the toolkit's menus, components and windows gain: the active-window
-// lock, the listeners of popup menus and the request to drop the click that
-// ends a modal state. The program's menus and windows call them.
+// lock, the search for an acceptable component under a point, the listeners
+// of popup menus and the request to drop the click that ends a modal state.
+// The program's menus and windows call them.
 #include "jpatcherlib/graphics/jgraphics_desktop.h"
 
 #include <atomic>
@@ -23,6 +24,28 @@ void desktop_setactivewindowlocked(bool locked)
 bool desktop_ignoreclickoutsidemenu(void)
 {
     return true;
+}
+
+// ---- Finding a component.
+
+juce::Component *findAcceptableComponentAt(juce::Point<int> screen,
+                                           const std::function<bool(juce::Component &)> &accept)
+{
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;) {
+        juce::Component *window = desktop.getComponent(i);
+        juce::ComponentPeer *peer = window ? window->getPeer() : nullptr;
+        if (!window || !window->isVisible() || !peer ||
+            (peer->getStyleFlags() & juce::ComponentPeer::windowIgnoresMouseClicks) ||
+            !window->getScreenBounds().contains(screen))
+            continue;
+        juce::Component *c = window->getComponentAt(window->getLocalPoint(nullptr, screen));
+        for (c = c ? c : window; c; c = c->getParentComponent())
+            if (accept(*c))
+                return c;
+        return nullptr;
+    }
+    return nullptr;
 }
 
 // ---- Listeners of popup menus.

@@ -1,13 +1,15 @@
 // What the toolkit's menus, components and windows gain for the program
 // (C++ only, for the program's own menus and windows; not in the plug-in
-// table): the active-window lock, listeners of popup menus, and a modal
-// component's way to swallow the click that ends it. The toolkit's classes
+// table): the active-window lock, the search for a component that accepts
+// a screen point, listeners of popup menus, and a modal component's way to
+// swallow the click that ends it. The toolkit's classes
 // stay as they are: each addition is kept beside them and called by the
 // menu and window code that uses it. Main thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <set>
 
 // ---- Desktop settings (process-wide).
@@ -19,6 +21,14 @@ void desktop_setactivewindowlocked(bool locked);
 // A popup menu that sees a click outside itself dismisses itself
 // asynchronously, so the click does not reach what lies beneath: always true.
 bool desktop_ignoreclickoutsidemenu(void);
+
+// ---- Finding a component.
+// The front-most desktop window showing the screen point and, in it, the
+// deepest component under the point (by the components' own hit tests) that
+// accept takes, else its nearest parent that accept takes; null when none
+// does. Windows that let the mouse through (tooltips) are passed over.
+juce::Component *findAcceptableComponentAt(juce::Point<int> screen,
+                                           const std::function<bool(juce::Component &)> &accept);
 
 // ---- Listeners of popup menus.
 // Told what the pointer highlights in a menu, and asked about clicks outside.

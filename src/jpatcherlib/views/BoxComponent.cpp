@@ -15,6 +15,7 @@
 #include "jpatcherlib/graphics/jgraphics_path.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "jpatcherlib/graphics/jrgba.h"
+#include "jpatcherlib/patcher/box/jbox_hittest.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
@@ -26,6 +27,8 @@
 #include "jpatcherlib/views/patcherview_jgraphics.h"
 
 namespace {
+
+bool s_specialHitTestMode = false;
 
 t_symbol *sym_bglayer()
 {
@@ -131,6 +134,11 @@ void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &width, 
 t_symbol *BoxComponent::getType()
 {
     return gensym("box");
+}
+
+bool BoxComponent::canSelect()
+{
+    return owner->getCurrentEditBox() != this;
 }
 
 // ---- Layers.
@@ -452,6 +460,26 @@ void BoxComponent::resized()
 void BoxComponent::moved()
 {
     placeContainedComponent();
+}
+
+bool BoxComponent::hitTest(int x, int y)
+{
+    if (!s_specialHitTestMode && !juce::Component::hitTest(x, y))
+        return false;
+    ZoomController *zoom = getZoomController();
+    t_object *view = owner->getPatcherView();
+    if (!zoom || !view)
+        return true;
+    double cx = 0, cy = 0;
+    zoom->worldToCanvas(x + getX(), y + getY(), cx, cy);
+    long code = 0, index = 0;
+    jbox_hittest(box, view, cx, cy, &code, &index);
+    return code != 0;
+}
+
+void BoxComponent::setSpecialHitTestMode(bool on)
+{
+    s_specialHitTestMode = on;
 }
 
 // ---- Box notifications.

@@ -46,8 +46,8 @@ public:
     t_object *getObject() override { return (t_object *)box; }
     // The symbol "box".
     t_symbol *getType() override;
-    // True: selecting waits for in-box editing, which comes later.
-    bool canSelect() override { return true; }
+    // False while its text is being edited.
+    bool canSelect() override;
     BoxComponentOwner *getPatcherComponent() const { return owner; }
 
     // ---- Layers of this component (made at the view's zoom).
@@ -89,6 +89,13 @@ public:
 
     void resized() override;
     void moved() override;
+    // A point hits the box when its class says so for the view
+    // (jbox_hittest); only where the component takes clicks, unless the
+    // special hit-test mode is on.
+    bool hitTest(int x, int y) override;
+    // While on (the tooltip window's search), boxes are hit whether or not
+    // they take clicks. Process-wide.
+    static void setSpecialHitTestMode(bool on);
 
     // ---- Events (BoxComponent_events.cpp).
     void mouseDown(const juce::MouseEvent &e) override;

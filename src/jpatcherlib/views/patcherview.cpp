@@ -240,8 +240,6 @@ void patcherview_titlechanged(t_patcherview *x)
         object_notify(x, gensym("attr_modified"), attr);
 }
 
-namespace {
-
 void patcherview_vis(t_patcherview *x)
 {
     patcherview_vis_imp(x, true);
@@ -309,6 +307,8 @@ void patcherview_moveifoffdisplay(t_patcherview *x)
 
 // ---- Notifications.
 
+namespace {
+
 void set_from_patcher(t_patcherview *x, const char *name)
 {
     t_atom a;
@@ -320,6 +320,8 @@ void set_from_patcher(t_patcherview *x, const char *name)
         atom_setlong(&a, (t_atom_long)patcher_long(x->patcher, name));
     object_attr_setvalueof((t_object *)x, gensym(name), 1, &a);
 }
+
+} // namespace
 
 void patcherview_patchernotify(t_patcherview *x, t_symbol *, long ac, t_atom *av)
 {
@@ -359,13 +361,20 @@ void patcherview_boxnotify(t_patcherview *x, t_symbol *, long ac, t_atom *av)
         x->component->boxnotify(av[0].a_w.w_sym, (t_jbox *)av[1].a_w.w_obj);
 }
 
-// Cords have no components yet: their notifications are checked and dropped.
-void patcherview_linenotify(t_patcherview *, t_symbol *, long, t_atom *) {}
+void patcherview_linenotify(t_patcherview *x, t_symbol *, long ac, t_atom *av)
+{
+    if (ac < 2 || av[0].a_type != ATOMTYPE_SYMBOL)
+        return;
+    if (x->component)
+        x->component->linenotify(av[0].a_w.w_sym, (t_object *)atom_getobj(av + 1));
+}
 
 // As a client of its holder and patcher the view changes nothing.
 void patcherview_notify(t_patcherview *, t_symbol *, t_symbol *, void *, void *) {}
 
 // ---- Activation.
+
+namespace {
 
 void activate_objects(t_patcherview *x, t_symbol *, short, t_atom *av)
 {
@@ -376,6 +385,8 @@ void activate_objects(t_patcherview *x, t_symbol *, short, t_atom *av)
         if (t_object *o = jbox_get_object(b); o && object_classname(o) == gensym("active"))
             object_method(o, gensym("int"), (void *)(t_ptr_int)state);
 }
+
+} // namespace
 
 void patcherview_activate(t_patcherview *x, long state)
 {
@@ -396,24 +407,6 @@ long patcherview_rawsave(t_patcherview *x, char *flag)
     if (flag)
         *flag = 1;
     return (long)(t_ptr_int)object_method(x->owner, gensym("rawsave"));
-}
-
-void patcherview_getcomponent(t_patcherview *x, juce::Component **out)
-{
-    if (out)
-        *out = x->component;
-}
-
-void patcherview_boxcomponent(t_patcherview *x, t_object *box, juce::Component **out)
-{
-    if (out)
-        *out = x->component ? x->component->boxComponentFromBox((t_jbox *)box) : nullptr;
-}
-
-void patcherview_contentcomponent(t_patcherview *x, juce::Component **out)
-{
-    if (out)
-        *out = x->component ? x->component->getPatcherContentComponent() : nullptr;
 }
 
 void patcherview_canvastoscreen(t_patcherview *x, double *cx, double *cy, int32_t *sx, int32_t *sy)
@@ -452,58 +445,17 @@ void patcherview_rect_set(t_patcherview *x, t_rect *r)
         patcherview_setrect(x, r);
 }
 
-t_object *patcherview_getholder(t_patcherview *x)
-{
-    return x->holder;
-}
-
-juce::Component *patcherview_getframecomponent(t_patcherview *x)
-{
-    return x->frame;
-}
-
-void add_messages(t_class *c)
-{
-    class_addmethod(c, (method)patcherview_getholder, "getholder", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_getframecomponent, "getframecomponent", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_vis, "vis", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_vis, "makefrontmost", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_makevisible, "makevisible", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_invis, "invis", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_close, "close", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_hidewindow, "hidewindow", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_okclose, "okclose", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_forbidclose, "forbidclose", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_refcountoverride, "refcountoverride", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_moveifoffdisplay, "moveifoffdisplay", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_activate, "activate", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_patchernotify, "patchernotify", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, (method)patcherview_boxnotify, "boxnotify", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, (method)patcherview_linenotify, "linenotify", ATOMTYPE_GIMME, 0);
-    class_addmethod(c, (method)patcherview_notify, "notify", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_rawsave, "rawsave", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_getcomponent, "getcomponent", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_boxcomponent, "boxcomponent", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_contentcomponent, "patchercontentcomponent", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_canvastoscreen, "canvastoscreen", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_screentocanvas, "screentocanvas", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_rect_get, "getrect", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)patcherview_rect_set, "setrect", ATOMTYPE_CANT, 0);
-}
-
-} // namespace
-
 void patcherview_initclass(void)
 {
     if (s_patcherview_class)
         return;
+    patcherview_initjuce();
     t_class *c = class_new("patcherview", (method)patcherview_new, (method)patcherview_free, sizeof(t_patcherview),
                            nullptr, ATOMTYPE_GIMME, 0);
     class_obexoffset_set(c, offsetof(t_patcherview, obex));
-    add_messages(c);
+    patcherview_addmessages(c);
     patcherview_addattributes(c);
-    patcherview_addboxservices(c);
     class_register(gensym("nobox"), c);
     s_patcherview_class = c;
-    patcherview_initjuce();
+    patcherview_definepreferences();
 }

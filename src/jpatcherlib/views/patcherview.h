@@ -12,8 +12,9 @@
 // Registers the class "patcherview" in "nobox", setting the toolkit up the
 // first time. A second call does nothing.
 ZUN_EXTERN void patcherview_initclass(void);
-// Sets the toolkit up for views: the platform's font name and the shared
-// tooltip window. Run once, by the class's set-up, only with a display.
+// Sets the toolkit up for views: the platform's font name, the toolkit's
+// default look, the application's look and feel and the shared tooltip
+// window. Run once, by the class's set-up, only with a display.
 ZUN_EXTERN void patcherview_initjuce(void);
 // Deletes the tooltip window; run at quit.
 ZUN_EXTERN void patcherview_uninitjuce(void);
@@ -29,3 +30,6 @@ ZUN_EXTERN long patcherview_stop_tooltip_tracking(void);
 ZUN_EXTERN void patcherview_set_tooltip_tracking(long on);
 // Whether tracking is on; 0 before the window exists.
 ZUN_EXTERN long patcherview_get_tooltip_tracking(void);
+// Shows the tip of the toolkit component (a juce::Component) at the pointer
+// now; the tooltip window, or null before it exists.
+ZUN_EXTERN void *patcherview_track_tooltip_for_component(void *component);

@@ -1,9 +1,10 @@
-// The patcher view's attributes: its own flags, the rectangles asked of the
-// owner, the holder or the patcher, the title, the attributes that live on
-// the owner or the patcher, zoom, presentation, scroll bars, grid and
-// toolbar.
+// The patcher view's attributes, registered from one table in their order:
+// its own flags, the rectangles asked of the owner, the holder or the
+// patcher, the title, the attributes that live on the owner or the patcher,
+// zoom, presentation, scroll bars, the selections, grid and toolbar.
 #include "jpatcherlib/views/patcherview_internal.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -15,6 +16,8 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/seams/shell_seam.h"
+#include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_closecheck.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
@@ -29,6 +32,15 @@ t_err give_atom(const t_atom &a, long *ac, t_atom **av)
         return -1;
     **av = a;
     *ac = 1;
+    return 0;
+}
+
+// No value: zero atoms.
+t_err give_none(long *ac, t_atom **av)
+{
+    if (!ac || !av)
+        return -1;
+    *ac = 0;
     return 0;
 }
 
@@ -235,7 +247,7 @@ t_err presentation_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
         return 0;
     x->presentation = atom_getlong(av) ? 1 : 0;
     if (x->component)
-        x->component->repaint();
+        x->component->patcherviewnotify_presentation();
     patcherview_titlechanged(x);
     return 0;
 }
@@ -319,52 +331,221 @@ t_err topview_get(t_patcherview *x, t_attr *, long *ac, t_atom **av)
     return give_atom(a, ac, av);
 }
 
-void add(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset = 0)
+// ---- Selection and editing.
+
+// The owner's attribute of the name asked for, when it has one; else the
+// editing component's selected boxes, and for "fonttarget" with none
+// selected the patcher.
+t_err selectedboxes_get(t_patcherview *x, t_attr *a, long *ac, t_atom **av)
 {
-    class_addattr(c, (t_object *)attr_offset_new(name, gensym(type), flags, get, set, offset));
+    if (x->owner && object_attr_get(x->owner, a->name))
+        return object_attr_getvalueof(x->owner, a->name, ac, av);
+    static t_symbol *const fonttarget = gensym("fonttarget");
+    if (a->name == fonttarget && (!x->component || x->component->boxselectcount() == 0)) {
+        t_atom p;
+        atom_setobj(&p, x->patcher);
+        return give_atom(p, ac, av);
+    }
+    if (!x->component)
+        return give_none(ac, av);
+    return x->component->getSelectedBoxes(ac, av, 0, 0);
 }
 
-void add_array(t_class *c, const char *name, long size, method get, method set, long offset = 0)
+t_err selectedboxes_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
 {
-    class_addattr(c, (t_object *)attr_offset_array_new(name, gensym("float64"), size, 0, get, set, 0, offset));
+    return x->component ? x->component->setSelectedBoxes(ac, av) : 0;
+}
+
+t_err fonttarget_get(t_patcherview *x, t_attr *a, long *ac, t_atom **av)
+{
+    if (BoxComponent *edited = x->component ? x->component->getCurrentEditBox() : nullptr) {
+        t_atom box;
+        atom_setobj(&box, edited->getBox());
+        return give_atom(box, ac, av);
+    }
+    return selectedboxes_get(x, a, ac, av);
+}
+
+t_err selectedlines_get(t_patcherview *x, t_attr *, long *ac, t_atom **av)
+{
+    return x->component ? x->component->getSelectedLines(ac, av) : give_none(ac, av);
+}
+
+t_err selectedlines_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
+{
+    return x->component ? x->component->setSelectedLines(ac, av) : 0;
+}
+
+t_err editbox_get(t_patcherview *x, t_attr *, long *ac, t_atom **av)
+{
+    BoxComponent *edited = x->component ? x->component->getCurrentEditBox() : nullptr;
+    if (!edited)
+        return give_none(ac, av);
+    t_atom box;
+    atom_setobj(&box, edited->getBox());
+    return give_atom(box, ac, av);
+}
+
+// ---- The visible canvas rectangle.
+
+t_err visiblecanvasrect_get(t_patcherview *x, t_attr *, long *ac, t_atom **av)
+{
+    t_rect r = {0, 0, 0, 0};
+    if (x->component)
+        r = x->component->getVisibleCanvasRect();
+    return give_rect(r, ac, av);
+}
+
+// Zooms so that the rectangle fills the view (the scroll bars it then
+// needs taken off), never below 1 when all of it would fit at more than 1,
+// and puts its corner at the top left.
+t_err visiblecanvasrect_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
+{
+    t_rect r;
+    if (!read_rect(ac, av, r))
+        return -1;
+    PatcherComponent *c = x->component;
+    if (!c || r.width <= 0 || r.height <= 0)
+        return 0;
+    PatcherViewport *viewport = c->getViewport();
+    long sc = 0;
+    t_atom *sv = nullptr;
+    viewspan_get(x, nullptr, &sc, &sv);
+    t_rect span = {0, 0, 0, 0};
+    read_rect(sc, sv, span);
+    sysmem_freeptr(sv);
+    double w = viewport->getWidth(), h = viewport->getHeight(), t = viewport->getScrollBarThickness();
+    double all = std::min(w / r.width, h / r.height);
+    if (viewport->isHorizontalScrollBarShown() && (r.x > span.x || span.x + span.width > r.x + r.width))
+        h -= t;
+    if (viewport->isVerticalScrollBarShown() && (r.y > span.y || span.y + span.height > r.y + r.height))
+        w -= t;
+    double zoom = std::min(w / r.width, h / r.height);
+    if (zoom < 1 && all > 1)
+        zoom = 1;
+    c->ZoomTo(zoom);
+    int px = 0, py = 0;
+    c->canvasToComponentPosition(c->getPatcherContentComponent(), r.x, r.y, px, py);
+    viewport->setViewPosition(px, py);
+    return 0;
+}
+
+using Attr = t_patcherview_attribute;
+constexpr bool ro = true;
+
+#define FIELD(f) (long)offsetof(t_patcherview, f)
+
+const Attr k_attributes[] = {
+    {"visible", "char", 1, false, nullptr, (method)visible_set, FIELD(visible)},
+    {"locked", "char", 1, false, nullptr, (method)locked_set, FIELD(locked)},
+    {"unlockedinteraction", "char", 1, false, nullptr, nullptr, FIELD(unlockedinteraction)},
+    {"presentation", "char", 1, false, nullptr, (method)presentation_set, FIELD(presentation)},
+    {"zoomfactor", "float64", 1, false, (method)zoom_get, (method)zoom_set, 0},
+    {"nextview", "object", 1, ro, (method)nextview_get, nullptr, 0},
+    {"rect", "float64", 4, false, (method)rect_get, (method)rect_set, 0},
+    {"windowrect", "float64", 4, false, (method)windowrect_get, (method)windowrect_set, 0},
+    {"viewspan", "float64", 4, ro, (method)viewspan_get, nullptr, 0},
+    {"minimumviewspan", "float64", 4, false, nullptr, nullptr, FIELD(minimumviewspan)},
+    {"visiblecanvasrect", "float64", 4, false, (method)visiblecanvasrect_get, (method)visiblecanvasrect_set, 0},
+    {"patcher", "object", 1, ro, nullptr, nullptr, FIELD(patcher)},
+    {"topview", "object", 1, ro, (method)topview_get, nullptr, 0},
+    {"owner", "object", 1, false, nullptr, nullptr, FIELD(owner)},
+    {"listwindow", "char", 1, false, nullptr, nullptr, FIELD(listwindow)},
+    {"enablehscroll", "char", 1, false, nullptr, (method)scroll_set, FIELD(enablehscroll)},
+    {"enablevscroll", "char", 1, false, nullptr, (method)scroll_set, FIELD(enablevscroll)},
+    {"hashorizscroll", "char", 1, false, nullptr, (method)scroll_set, FIELD(enablehscroll)},
+    {"hasvertscroll", "char", 1, false, nullptr, (method)scroll_set, FIELD(enablevscroll)},
+    {"selectedboxes", "object", 1, false, (method)selectedboxes_get, (method)selectedboxes_set, 0},
+    {"fonttarget", "object", 1, ro, (method)fonttarget_get, nullptr, 0},
+    {"selectedlines", "object", 1, false, (method)selectedlines_get, (method)selectedlines_set, 0},
+    {"editbox", "object", 1, ro, (method)editbox_get, nullptr, 0},
+    {"dirty", "char", 1, false, (method)elsewhere_get, (method)dirty_set, 0},
+    {"title", "symbol", 1, false, (method)title_get, (method)title_set, FIELD(title)},
+    {"titleoverride", "char", 1, ro, (method)titleoverride_get, nullptr, 0},
+    {"name", "symbol", 1, ro, (method)elsewhere_get, nullptr, 0},
+    {"filepath", "symbol", 1, ro, (method)elsewhere_get, nullptr, 0},
+    {"savefilepath", "symbol", 1, ro, (method)elsewhere_get, nullptr, 0},
+    {"filename", "symbol", 1, ro, (method)elsewhere_get, nullptr, 0},
+    {"bgcolor", "float64", 4, false, (method)bgcolor_get, (method)bgcolor_set, 0},
+    {"active", "char", 1, false, nullptr, nullptr, FIELD(active)},
+    {"grid", "char", 1, false, nullptr, (method)grid_set, FIELD(grid)},
+    {"gridsnap", "char", 1, false, nullptr, nullptr, FIELD(gridsnap)},
+    {"toolbarid", "symbol", 1, false, nullptr, (method)toolbarid_set, FIELD(toolbarid)},
+    {"toolbarheight", "long", 1, false, nullptr, nullptr, FIELD(toolbarheight)},
+    {"toolbarvisible", "char", 1, false, nullptr, (method)toolbarvisible_set, FIELD(toolbarvisible)},
+    {"findmaster", "object", 1, false, nullptr, nullptr, FIELD(findmaster)},
+};
+
+#undef FIELD
+
+} // namespace
+
+std::span<const t_patcherview_attribute> patcherview_attributes(void)
+{
+    return k_attributes;
+}
+
+void patcherview_addattributes(t_class *c)
+{
+    for (const Attr &a : k_attributes) {
+        long flags = a.readonly ? ATTRFLAG_NOSET | ATTRFLAG_USER_NOSET : 0;
+        t_attr *attr = a.size > 1 ? attr_offset_array_new(a.name, gensym(a.type), a.size, flags, a.get, a.set, 0,
+                                                           a.offset)
+                                  : attr_offset_new(a.name, gensym(a.type), flags, a.get, a.set, a.offset);
+        class_addattr(c, (t_object *)attr);
+    }
+}
+
+// ---- The class's preferences.
+
+namespace {
+
+// The object palette's rectangle and colour, kept for the program's
+// palettes.
+double s_objectpalette_rect[4] = {0, 0, 0, 0};
+t_jrgba s_objectpalette_bgcolor = {0, 0, 0, 0.6};
+
+t_err objectpalette_rect_get(t_object *, t_attr *, long *ac, t_atom **av)
+{
+    t_rect r = {s_objectpalette_rect[0], s_objectpalette_rect[1], s_objectpalette_rect[2], s_objectpalette_rect[3]};
+    return give_rect(r, ac, av);
+}
+
+t_err objectpalette_rect_set(t_object *, t_attr *, long ac, t_atom *av)
+{
+    if (ac < 4 || !av)
+        return -1;
+    for (int i = 0; i < 4; i++)
+        s_objectpalette_rect[i] = (float)atom_getfloat(av + i);
+    return 0;
+}
+
+t_err objectpalette_bgcolor_get(t_object *, t_attr *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc_array(4, ac, av, &alloc) != 0)
+        return -1;
+    jrgba_to_atoms(&s_objectpalette_bgcolor, *av);
+    *ac = 4;
+    return 0;
+}
+
+t_err objectpalette_bgcolor_set(t_object *, t_attr *, long ac, t_atom *av)
+{
+    return atoms_to_jrgba(ac, av, &s_objectpalette_bgcolor);
 }
 
 } // namespace
 
-void patcherview_addattributes(t_class *c)
+void patcherview_definepreferences(void)
 {
-    const long ro = ATTRFLAG_NOSET;
-    add(c, "patcher", "object", ro, nullptr, nullptr, offsetof(t_patcherview, patcher));
-    add(c, "owner", "object", 0, nullptr, nullptr, offsetof(t_patcherview, owner));
-    add(c, "findmaster", "object", 0, nullptr, nullptr, offsetof(t_patcherview, findmaster));
-    add(c, "unlockedinteraction", "char", 0, nullptr, nullptr, offsetof(t_patcherview, unlockedinteraction));
-    add_array(c, "rect", 4, (method)rect_get, (method)rect_set);
-    add_array(c, "windowrect", 4, (method)windowrect_get, (method)windowrect_set);
-    add_array(c, "viewspan", 4, (method)viewspan_get, nullptr);
-    add_array(c, "minimumviewspan", 4, nullptr, nullptr, offsetof(t_patcherview, minimumviewspan));
-    add(c, "title", "symbol", 0, (method)title_get, (method)title_set);
-    add(c, "titleoverride", "long", ro, (method)titleoverride_get, nullptr);
-    add(c, "visible", "char", 0, nullptr, (method)visible_set, offsetof(t_patcherview, visible));
-    add(c, "locked", "char", 0, nullptr, (method)locked_set, offsetof(t_patcherview, locked));
-    add(c, "presentation", "char", 0, nullptr, (method)presentation_set, offsetof(t_patcherview, presentation));
-    add(c, "zoomfactor", "float64", 0, (method)zoom_get, (method)zoom_set);
-    for (auto [name, offset] : {std::pair{"enablehscroll", offsetof(t_patcherview, enablehscroll)},
-                                std::pair{"hashorizscroll", offsetof(t_patcherview, enablehscroll)},
-                                std::pair{"enablevscroll", offsetof(t_patcherview, enablevscroll)},
-                                std::pair{"hasvertscroll", offsetof(t_patcherview, enablevscroll)}})
-        add(c, name, "char", 0, nullptr, (method)scroll_set, (long)offset);
-    add(c, "grid", "char", 0, nullptr, (method)grid_set, offsetof(t_patcherview, grid));
-    add(c, "gridsnap", "char", 0, nullptr, nullptr, offsetof(t_patcherview, gridsnap));
-    add(c, "toolbarvisible", "char", 0, nullptr, (method)toolbarvisible_set, offsetof(t_patcherview, toolbarvisible));
-    add(c, "toolbarid", "symbol", 0, nullptr, (method)toolbarid_set, offsetof(t_patcherview, toolbarid));
-    add(c, "listwindow", "char", 0, nullptr, nullptr, offsetof(t_patcherview, listwindow));
-    add(c, "active", "char", ro, nullptr, nullptr, offsetof(t_patcherview, active));
-    add(c, "dirty", "char", 0, (method)elsewhere_get, (method)dirty_set);
-    for (const char *name : {"filepath", "savefilepath", "name", "filename"})
-        add(c, name, "symbol", ro, (method)elsewhere_get, nullptr);
-    add_array(c, "bgcolor", 4, (method)bgcolor_get, (method)bgcolor_set);
-    add(c, "nextview", "object", ro, (method)nextview_get, nullptr);
-    add(c, "topview", "object", ro, (method)topview_get, nullptr);
+    auto define = shell_seam().preferences_define;
+    if (!define)
+        return;
+    define("objectpalette_rect", "atom", "Object Palette Size", "rect", "Clue", 0, (method)objectpalette_rect_get,
+           (method)objectpalette_rect_set, 1);
+    define("objectpalette_bgcolor", "atom", "Object Palette Background Color", "rgba", "Patching", 0,
+           (method)objectpalette_bgcolor_get, (method)objectpalette_bgcolor_set, 0);
 }
 
 void patcherview_applyscrollbars(t_patcherview *x)

@@ -1,19 +1,15 @@
 // What a patcher view offers boxes and other objects: the paint layers of a
 // box in this view, the view under a screen point, file drags handed to the
-// owner, the view's mouse events passed to listening objects; and the
-// toolkit's set-up with the shared tooltip window.
+// owner, the view's mouse events passed to listening objects.
 #include "jpatcherlib/views/patcherview_internal.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "core/kernel/base/console_runtime.h"
-#include "core/kernel/base/quittask.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/jkeys_toolkit.h"
 
@@ -74,33 +70,6 @@ BoxComponent *component_of(t_patcherview *x, t_object *box)
     return x->component && box ? x->component->boxComponentFromBox((t_jbox *)box) : nullptr;
 }
 
-void *getboxlayer(t_patcherview *x, t_object *box, t_symbol *name)
-{
-    BoxComponent *c = component_of(x, box);
-    return c ? (void *)c->getLayer(name, true) : nullptr;
-}
-
-t_ptr_int invalidateboxlayer(t_patcherview *x, t_object *box, t_symbol *name)
-{
-    BoxComponent *c = component_of(x, box);
-    return c ? c->invalidateLayer(name) : -1;
-}
-
-t_ptr_int removeboxlayer(t_patcherview *x, t_object *box, t_symbol *name)
-{
-    BoxComponent *c = component_of(x, box);
-    return c ? c->removeLayer(name) : -1;
-}
-
-t_ptr_int invalidateallboxlayers(t_patcherview *x, t_object *box)
-{
-    BoxComponent *c = component_of(x, box);
-    if (!c)
-        return -1;
-    c->invalidateAllLayers();
-    return 0;
-}
-
 using t_dragfn = t_ptr_int (*)(t_object *, t_object *, double, double, long, t_atom *);
 
 // The owner's method of the drag message with the same arguments, or 0.
@@ -112,7 +81,36 @@ t_ptr_int to_owner(t_patcherview *x, const char *message, t_pt *pt, long count, 
     return ((t_dragfn)m)(x->owner, (t_object *)x, pt->x, pt->y, count, av);
 }
 
-t_ptr_int isinterestedinfiledrag(t_patcherview *x, t_pt *pt, long count, t_atom *av)
+} // namespace
+
+void *patcherview_getboxlayer(t_patcherview *x, t_object *box, t_symbol *name)
+{
+    BoxComponent *c = component_of(x, box);
+    return c ? (void *)c->getLayer(name, true) : nullptr;
+}
+
+t_ptr_int patcherview_invalidateboxlayer(t_patcherview *x, t_object *box, t_symbol *name)
+{
+    BoxComponent *c = component_of(x, box);
+    return c ? c->invalidateLayer(name) : -1;
+}
+
+t_ptr_int patcherview_removeboxlayer(t_patcherview *x, t_object *box, t_symbol *name)
+{
+    BoxComponent *c = component_of(x, box);
+    return c ? c->removeLayer(name) : -1;
+}
+
+t_ptr_int patcherview_invalidateallboxlayers(t_patcherview *x, t_object *box)
+{
+    BoxComponent *c = component_of(x, box);
+    if (!c)
+        return -1;
+    c->invalidateAllLayers();
+    return 0;
+}
+
+t_ptr_int patcherview_isinterestedinfiledrag(t_patcherview *x, t_pt *pt, long count, t_atom *av)
 {
     if (!x->owner)
         return 0;
@@ -121,27 +119,27 @@ t_ptr_int isinterestedinfiledrag(t_patcherview *x, t_pt *pt, long count, t_atom 
     return zgetfn(x->owner, gensym("dropfiles")) ? 1 : 0;
 }
 
-t_ptr_int dragenter(t_patcherview *x, t_pt *pt, long count, t_atom *av)
+t_ptr_int patcherview_dragenter(t_patcherview *x, t_pt *pt, long count, t_atom *av)
 {
     return to_owner(x, "dragenter", pt, count, av);
 }
 
-t_ptr_int dragmove(t_patcherview *x, t_pt *pt, long count, t_atom *av)
+t_ptr_int patcherview_dragmove(t_patcherview *x, t_pt *pt, long count, t_atom *av)
 {
     return to_owner(x, "dragmove", pt, count, av);
 }
 
-t_ptr_int dragexit(t_patcherview *x, t_pt *pt, long count, t_atom *av)
+t_ptr_int patcherview_dragexit(t_patcherview *x, t_pt *pt, long count, t_atom *av)
 {
     return to_owner(x, "dragexit", pt, count, av);
 }
 
-t_ptr_int dropfiles(t_patcherview *x, t_pt *pt, long count, t_atom *av)
+t_ptr_int patcherview_dropfiles(t_patcherview *x, t_pt *pt, long count, t_atom *av)
 {
     return to_owner(x, "dropfiles", pt, count, av);
 }
 
-t_ptr_int addmouselistener(t_patcherview *x, t_object *o)
+t_ptr_int patcherview_addmouselistener(t_patcherview *x, t_object *o)
 {
     if (!x || !x->component || !o)
         return -1;
@@ -153,7 +151,7 @@ t_ptr_int addmouselistener(t_patcherview *x, t_object *o)
     return 0;
 }
 
-t_ptr_int removemouselistener(t_patcherview *x, t_object *o)
+t_ptr_int patcherview_removemouselistener(t_patcherview *x, t_object *o)
 {
     if (!x || !o || !x->mouselisteners)
         return -1;
@@ -166,31 +164,6 @@ t_ptr_int removemouselistener(t_patcherview *x, t_object *o)
         delete *it;
     list.erase(gone, list.end());
     return 0;
-}
-
-std::unique_ptr<juce::TooltipWindow> &tooltip_window()
-{
-    static std::unique_ptr<juce::TooltipWindow> window;
-    return window;
-}
-
-bool s_tracking = false;
-
-} // namespace
-
-void patcherview_addboxservices(t_class *c)
-{
-    class_addmethod(c, (method)getboxlayer, "getboxlayer", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)invalidateboxlayer, "invalidateboxlayer", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)removeboxlayer, "removeboxlayer", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)invalidateallboxlayers, "invalidateallboxlayers", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)isinterestedinfiledrag, "isinterestedinfiledrag", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)dragenter, "dragenter", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)dragmove, "dragmove", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)dragexit, "dragexit", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)dropfiles, "dropfiles", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)addmouselistener, "addmouselistener", ATOMTYPE_CANT, 0);
-    class_addmethod(c, (method)removemouselistener, "removemouselistener", ATOMTYPE_CANT, 0);
 }
 
 void patcherview_freemouselisteners(t_patcherview *x)
@@ -211,61 +184,4 @@ t_object *patcherview_findpatcherview(int x, int y)
         if (auto *pc = dynamic_cast<PatcherComponent *>(c))
             return pc->getPatcherView();
     return nullptr;
-}
-
-// ---- The toolkit's set-up.
-
-// The old-school look: the toolkit's default once the toolkit is set up
-// for views, and the look of the views' windows.
-juce::LookAndFeel &patcherview_lookandfeel(void)
-{
-    static juce::LookAndFeel_V1 old_school;   // lives as long as the program
-    return old_school;
-}
-
-void patcherview_initjuce(void)
-{
-    static bool done = false;
-    if (done || console_headless())   // no display: nothing is drawn on screen
-        return;
-    done = true;
-    jfont_copy_juce_platform_fontname(nullptr, 0);
-    juce::LookAndFeel::setDefaultLookAndFeel(&patcherview_lookandfeel());
-    tooltip_window() = std::make_unique<juce::TooltipWindow>(nullptr, 700);
-    // The tooltip window is a toolkit window: it goes at quit, while the
-    // toolkit still runs.
-    quittask_install((method)patcherview_uninitjuce, nullptr);
-}
-
-void patcherview_uninitjuce(void)
-{
-    tooltip_window().reset();
-}
-
-long patcherview_start_tooltip_tracking(void)
-{
-    if (!tooltip_window())
-        return 0;
-    s_tracking = true;
-    tooltip_window()->hideTip();
-    return 1;
-}
-
-long patcherview_stop_tooltip_tracking(void)
-{
-    if (!tooltip_window())
-        return 0;
-    s_tracking = false;
-    tooltip_window()->hideTip();
-    return 1;
-}
-
-void patcherview_set_tooltip_tracking(long on)
-{
-    s_tracking = on != 0;
-}
-
-long patcherview_get_tooltip_tracking(void)
-{
-    return tooltip_window() && s_tracking ? 1 : 0;
 }

@@ -2,11 +2,13 @@
 // folder and its tests. Not offered to plug-ins; may change. C++ only.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/kernel/objects/object.h"
+#include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/views/patcherview.h"
 
@@ -63,10 +65,77 @@ void patcherview_applyscrollbars(t_patcherview *x);
 
 // The look of the views' windows: the toolkit's old-school look.
 juce::LookAndFeel &patcherview_lookandfeel(void);
+// The application's look and feel (ZunLookAndFeel), for the windows and
+// components that use it; made on first use, kept for the program's life.
+juce::LookAndFeel &zun_lookandfeel(void);
 
+// ---- The class's tables, in registration order.
+// One attribute: its type (an array of four doubles for "float64 4"),
+// whether users may set it, and its accessors (null: the field at offset).
+struct t_patcherview_attribute {
+    const char *name;
+    const char *type;
+    long size;                // 1, or 4 for rectangles and colours
+    bool readonly;            // flags ATTRFLAG_NOSET | ATTRFLAG_USER_NOSET
+    method get;
+    method set;
+    long offset;
+};
+std::span<const t_patcherview_attribute> patcherview_attributes(void);
 // Registers the attributes of the class.
 void patcherview_addattributes(t_class *c);
-// Registers the box services (layers, file drags, mouse listeners).
-void patcherview_addboxservices(t_class *c);
+// Defines the class's two preferences, "objectpalette_rect" and
+// "objectpalette_bgcolor", on the zun object (nothing without a shell).
+void patcherview_definepreferences(void);
+
+// One message: its handler and whether it takes atoms (ATOMTYPE_GIMME) or
+// is called from code (ATOMTYPE_CANT).
+struct t_patcherview_message {
+    const char *name;
+    method fn;
+    long type;
+};
+std::span<const t_patcherview_message> patcherview_messages(void);
+// Registers the messages of the class.
+void patcherview_addmessages(t_class *c);
+
+// ---- Message handlers the table names, by file.
+// patcherview.cpp: showing, closing, the patcher's notifications.
+void patcherview_notify(t_patcherview *x, t_symbol *s, t_symbol *msg, void *sender, void *data);
+long patcherview_refcountoverride(t_patcherview *x);
+long patcherview_okclose(t_patcherview *x, char *prompt, short *answer);
+long patcherview_forbidclose(t_patcherview *x);
+long patcherview_close(t_patcherview *x);
+void patcherview_hidewindow(t_patcherview *x);
+void patcherview_activate(t_patcherview *x, long state);
+void patcherview_vis(t_patcherview *x);
+void patcherview_makevisible(t_patcherview *x);
+void patcherview_moveifoffdisplay(t_patcherview *x);
+void patcherview_patchernotify(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
+void patcherview_linenotify(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
+void patcherview_boxnotify(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
+void patcherview_screentocanvas(t_patcherview *x, int32_t sx, int32_t sy, double *cx, double *cy);
+void patcherview_canvastoscreen(t_patcherview *x, double *cx, double *cy, int32_t *sx, int32_t *sy);
+long patcherview_rawsave(t_patcherview *x, char *flag);
+void patcherview_rect_get(t_patcherview *x, t_rect *r);
+void patcherview_rect_set(t_patcherview *x, t_rect *r);
+// patcherview_image.cpp: pictures of an area or a box (new surfaces the
+// caller owns, or null); the zoom is a pointer, as no double travels as a
+// word of a call.
+t_jsurface *patcherview_getimage(t_patcherview *x, const t_rect *rect);
+t_jsurface *patcherview_getzoomedimage(t_patcherview *x, const t_rect *rect, const double *zoom);
+t_jsurface *patcherview_getboximage(t_patcherview *x, t_object *box, const t_rect *rect);
+// patcherview_boxes.cpp: box layers, file drags, mouse listeners.
+t_ptr_int patcherview_addmouselistener(t_patcherview *x, t_object *o);
+t_ptr_int patcherview_removemouselistener(t_patcherview *x, t_object *o);
+t_ptr_int patcherview_invalidateboxlayer(t_patcherview *x, t_object *box, t_symbol *name);
+t_ptr_int patcherview_removeboxlayer(t_patcherview *x, t_object *box, t_symbol *name);
+void *patcherview_getboxlayer(t_patcherview *x, t_object *box, t_symbol *name);
+t_ptr_int patcherview_invalidateallboxlayers(t_patcherview *x, t_object *box);
+t_ptr_int patcherview_isinterestedinfiledrag(t_patcherview *x, t_pt *pt, long count, t_atom *av);
+t_ptr_int patcherview_dragenter(t_patcherview *x, t_pt *pt, long count, t_atom *av);
+t_ptr_int patcherview_dragmove(t_patcherview *x, t_pt *pt, long count, t_atom *av);
+t_ptr_int patcherview_dragexit(t_patcherview *x, t_pt *pt, long count, t_atom *av);
+t_ptr_int patcherview_dropfiles(t_patcherview *x, t_pt *pt, long count, t_atom *av);
 // Deletes the view's mouse listeners.
 void patcherview_freemouselisteners(t_patcherview *x);

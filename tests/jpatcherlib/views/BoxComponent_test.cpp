@@ -70,7 +70,7 @@ struct Scene {
         component()->notify_locked(on);
     }
     void set_presentation(bool on) { view().object()->presentation = on; }
-    void select() { view().component().selectBox(jbox(), true); }
+    void select() { view().component().getSelectedBoxSet().addToSelection(component()); }
     // Zooms, then scrolls back to the canvas origin, which the zoom moved.
     void zoom(double factor)
     {

@@ -43,6 +43,13 @@ struct t_shell_seam {
     // when there is none. Null: none (the patchers take their factory values:
     // Arial, 12, 1, 1).
     bool (*preference_get)(t_symbol *name, t_atom *value);
+    // Defines a preference on the zun object (name, type, label, style,
+    // category, attribute flags, getter, setter, flags: 1 hidden, 2 not
+    // saved), taking over the value the preferences file held for the name;
+    // the attribute, or null. Null: nothing is defined, and the caller's
+    // values stay its defaults.
+    t_object *(*preferences_define)(const char *name, const char *type, const char *label, const char *style,
+                                    const char *category, long attrflags, method get, method set, long flags);
 
     // ---- Object defaults.
     // The object-defaults object that patchers attach to. Null: none; default
@@ -86,6 +93,7 @@ struct t_shell_seam {
 inline constexpr const char *k_shell_seam_slots[] = {
     "quitting",       "quit",           "unlock_overdrive",         "cmdperioddown",
     "commandshift_down", "disableschedstop", "savetofilepath", "noloadbangdisable", "preference_get",
+    "preferences_define",
     "defaults_getinstance",
     "defaults_attr_getvalueof", "defaults_setdefaultvalue", "defaults_comparevalue", "recent_add", "serialno",
     "ouchstring",     "stackouch",      "fontmap_getmapping",

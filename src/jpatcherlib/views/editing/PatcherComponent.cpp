@@ -14,9 +14,6 @@
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/jpatcher_query.h"
 
-int PatcherComponent::s_boxfadetime = 200;
-int PatcherComponent::s_scrollanimatetime = 200;
-
 namespace {
 
 constexpr int k_worldSize = 65536;
@@ -39,7 +36,10 @@ void tell_view(t_object *view, const char *message)
 
 PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patcher(patcher_), view(view_)
 {
+    definePreferences();
     boundsQelem = qelem_new(this, (method)updateBoundsForPatcherComponent);
+    selectedBoxes.init(this);
+    selectedLines.init(this);
     makeLayers();
     zoom = std::make_unique<ZoomController>(this, world, k_worldOrigin, k_worldOrigin);
     viewport = std::make_unique<PatcherViewport>(this);
@@ -55,10 +55,11 @@ PatcherComponent::~PatcherComponent()
 {
     // Out of the table first: a box component's destructor asks the view
     // about its layers, which must then find no component.
+    selectedBoxes.forget();
+    selectedLines.forget();
     auto doomed = std::move(boxTable);
     boxTable.clear();
     boxComponents.clear();
-    selectedBoxes.clear();
     doomed.clear();
     viewport->setViewedComponent(nullptr);
     viewport.reset();
@@ -104,6 +105,11 @@ bool PatcherComponent::getLocked() const
     return view && object_attr_getlong(view, gensym("locked"));
 }
 
+bool PatcherComponent::getPresentation() const
+{
+    return view && object_attr_getlong(view, gensym("presentation"));
+}
+
 bool PatcherComponent::getUnlockedInteraction() const
 {
     return view && object_attr_getlong(view, gensym("unlockedinteraction"));
@@ -119,7 +125,7 @@ juce::Colour PatcherComponent::getCurrentBackgroundColour() const
 
 juce::Colour PatcherComponent::getBoxSelectionColour()
 {
-    return juce::Colours::grey.withAlpha(0.5f);
+    return s_box_selectioncolor;
 }
 
 void PatcherComponent::setRubberBand(bool shown, juce::Rectangle<int> worldRect)
@@ -141,29 +147,44 @@ void PatcherComponent::setDragAndDropActive(bool on)
     content->repaint();
 }
 
-// ---- The box selection.
+// ---- The selections.
 
-bool PatcherComponent::selectBox(t_jbox *box, bool on)
+t_err PatcherComponent::getSelectedBoxes(long *count, t_atom **atoms, long leading, long trailing)
 {
-    BoxComponent *c = boxComponentFromBox(box);
-    if (!c)
-        return false;
-    auto at = std::find(selectedBoxes.begin(), selectedBoxes.end(), c);
-    if (on && at == selectedBoxes.end())
-        selectedBoxes.push_back(c);
-    else if (!on && at != selectedBoxes.end())
-        selectedBoxes.erase(at);
-    c->getProperties().set(PROP_SELECTED, on);
-    c->selectionStatusChanged(on);
-    c->repaint();
-    return true;
+    return selectedBoxes.getSelectedObjects(count, atoms, leading, trailing);
+}
+
+t_err PatcherComponent::getSelectedLines(long *count, t_atom **atoms)
+{
+    return selectedLines.getSelectedObjects(count, atoms, 0, 0);
+}
+
+t_err PatcherComponent::setSelectedBoxes(long count, const t_atom *atoms)
+{
+    return selectedBoxes.setSelectedObjects(count, atoms);
+}
+
+t_err PatcherComponent::setSelectedLines(long count, const t_atom *atoms)
+{
+    return selectedLines.setSelectedObjects(count, atoms);
+}
+
+void PatcherComponent::updateSelectionForView()
+{
+    selectedBoxes.updateSelectionForView();
+    selectedLines.updateSelectionForView();
 }
 
 void PatcherComponent::clearSelection()
 {
-    auto was = selectedBoxes;
-    for (BoxComponent *c : was)
-        selectBox(c->getBox(), false);
+    selectedBoxes.deselectAll();
+    selectedLines.deselectAll();
+}
+
+void PatcherComponent::patcherviewnotify_presentation()
+{
+    updateSelectionForView();
+    repaint();
 }
 
 // ---- Coordinates.
@@ -353,10 +374,10 @@ void PatcherComponent::ZoomTo(double factor)
     if (std::abs(getZoomFactor() - factor) < 0.001)
         return;
     double cx, cy;
-    if (!selectedBoxes.empty()) {
-        std::vector<t_atom> boxes(selectedBoxes.size());
+    if (selectedBoxes.getNumSelected() > 0) {
+        std::vector<t_atom> boxes((size_t)selectedBoxes.getNumSelected());
         for (size_t i = 0; i < boxes.size(); i++)
-            atom_setobj(&boxes[i], selectedBoxes[i]->getBox());
+            atom_setobj(&boxes[i], selectedBoxes.getSelectedItem((int)i)->getObject());
         t_rect span = {0, 0, 0, 0};
         jpatcher_boxspan(patcher, view, (long)boxes.size(), boxes.data(), &span);
         cx = span.x + span.width / 2;

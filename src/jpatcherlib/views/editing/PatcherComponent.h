@@ -26,15 +26,28 @@
 #include "jpatcherlib/views/ZoomController.h"
 #include "jpatcherlib/views/editing/PatcherLayers.h"
 #include "jpatcherlib/views/editing/PatcherViewport.h"
+#include "jpatcherlib/views/editing/SelectedComponentSet.h"
 
 class PatcherComponent : public juce::Component, public BoxComponentOwner {
 public:
     // The component property that marks selected components.
     static constexpr const char *PROP_SELECTED = SelectableComponent::PROP_SELECTED;
-    // Fade time of boxes that go, in milliseconds.
+    // Fade time of boxes that go, in milliseconds (preference
+    // "patcher_boxfadetime").
     static int s_boxfadetime;
-    // Duration of animated scrolling, in milliseconds.
+    // Duration of animated scrolling, in milliseconds (preference
+    // "patcher_scrollanimatetime").
     static int s_scrollanimatetime;
+    // The fill of selected boxes and the colours of assistance bubbles
+    // (preferences "box_selectioncolor", "assistance_bgcolor",
+    // "assistance_textcolor").
+    static juce::Colour s_box_selectioncolor;
+    static juce::Colour s_assistance_bgcolor;
+    static juce::Colour s_assistance_textcolor;
+    // Defines the five preferences above on the zun object, once per process
+    // (the first editing component does), each taking over the value the
+    // preferences file held.
+    static void definePreferences();
 
     // The editing component of view (not owned) showing patcher; makes no
     // box components (the view sends "newobject" for each box it shows).
@@ -68,6 +81,8 @@ public:
     // ---- State of the view.
     // The view's "locked".
     bool getLocked() const;
+    // The view's "presentation".
+    bool getPresentation() const;
     // The view's "unlockedinteraction".
     bool getUnlockedInteraction() const;
     // "bgcolor" when locked, "editing_bgcolor" unlocked (white unreadable).
@@ -87,12 +102,21 @@ public:
     void setDragAndDropActive(bool on);
     bool getDragAndDropActive() const { return dragAndDropActive; }
 
-    // ---- The box selection (kept until the selection sets exist).
-    // Selects or deselects the box's component; false without one.
-    bool selectBox(t_jbox *box, bool on);
-    // The selected box components in the order they were selected.
-    const std::vector<BoxComponent *> &getSelectedBoxes() const { return selectedBoxes; }
-    // Deselects every box.
+    // ---- The selections: box components and cord components.
+    SelectedComponentSet &getSelectedBoxSet() { return selectedBoxes; }
+    SelectedComponentSet &getSelectedLineSet() { return selectedLines; }
+    long boxselectcount() const { return selectedBoxes.getNumSelected(); }
+    long lineselectcount() const { return selectedLines.getNumSelected(); }
+    // The selected boxes (cords) as object atoms (SelectedComponentSet::
+    // getSelectedObjects); the cords with no extra atoms.
+    t_err getSelectedBoxes(long *count, t_atom **atoms, long leading, long trailing);
+    t_err getSelectedLines(long *count, t_atom **atoms);
+    // Replaces the box (cord) selection by what the atoms designate.
+    t_err setSelectedBoxes(long count, const t_atom *atoms);
+    t_err setSelectedLines(long count, const t_atom *atoms);
+    // Fits both selections to the view's lock and presentation.
+    void updateSelectionForView();
+    // Deselects every box and cord.
     void clearSelection();
 
     // ---- Coordinates.
@@ -138,6 +162,9 @@ public:
     void linenotify(t_symbol *key, t_object *cord);
     // "viewspan": the bounds at once (the view shows or is set up).
     void patcherviewnotify_viewspan() { doUpdateBounds(); }
+    // The view's "presentation" changed: the selections are fitted and the
+    // component repainted.
+    void patcherviewnotify_presentation();
 
     void paint(juce::Graphics &g) override;
     void resized() override;
@@ -152,6 +179,9 @@ private:
     void boxnotify_presentation(t_jbox *box, BoxComponent *c);
     void boxnotify_ignoreclick(t_jbox *box, BoxComponent *c);
     void boxnotify_redrawcontents(t_jbox *box, BoxComponent *c);
+    void boxnotify_opaque(t_jbox *box, BoxComponent *c);
+    void boxnotify_useimagebuffer(t_jbox *box, BoxComponent *c);
+    void patchernotify_bglocked();
     juce::Point<int> contentPositionOfCanvas(double cx, double cy) const;
     static void updateBoundsForPatcherComponent(PatcherComponent *x);
 
@@ -171,7 +201,8 @@ private:
     std::unique_ptr<PatcherViewport> viewport;
     std::unordered_map<t_jbox *, std::unique_ptr<BoxComponent>> boxTable;
     std::vector<BoxComponent *> boxComponents;        // in creation order
-    std::vector<BoxComponent *> selectedBoxes;
+    SelectedComponentSet selectedBoxes;
+    SelectedComponentSet selectedLines;
     BoxComponent *editBox = nullptr;
     t_qelem *boundsQelem = nullptr;
     long boundsUpdates = 0;

@@ -57,12 +57,21 @@ void PatcherComponent::boxnotify(t_symbol *key, t_jbox *box)
             boxnotify_redrawcontents(box, c);
         else if (is(key, "color"))
             c->repaint();
+        else if (is(key, "outline"))
+            jbox_redraw(box);
         else if (is(key, "inletoutlet"))
             c->invalidateFrame();
+        else if (is(key, "opaque"))
+            boxnotify_opaque(box, c);
+        else if (is(key, "useimagebuffer"))
+            boxnotify_useimagebuffer(box, c);
         else if (is(key, "annotation")) {
             c->invalidateFrame();
             c->repaint();
         }
+        // "fontchanged" changes nothing here; "textmargins", "editonclick"
+        // and the text keys ("textchanged" … "wantstab") are for the in-box
+        // text field, which re-reads them itself once boxes have one.
     }
     if (geometry)
         updateBounds(true);
@@ -72,6 +81,16 @@ void PatcherComponent::patchernotify(t_symbol *key)
 {
     if (is(key, "redraw") || is(key, "bgcolor") || is(key, "snaptogrid"))
         repaint();
+    else if (is(key, "bglocked"))
+        patchernotify_bglocked();
+}
+
+// The layer itself never takes clicks; its boxes do in a locked view, and in
+// an unlocked one unless the patcher locks its background.
+void PatcherComponent::patchernotify_bglocked()
+{
+    bool take = getLocked() || !object_attr_getlong(patcher, gensym("bglocked"));
+    background->setInterceptsMouseClicks(false, take);
 }
 
 void PatcherComponent::linenotify(t_symbol *key, t_object *cord)
@@ -106,9 +125,7 @@ void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
     if (c) {
         if (editBox == c)
             editBox = nullptr;
-        auto selected = std::find(selectedBoxes.begin(), selectedBoxes.end(), c);
-        if (selected != selectedBoxes.end())
-            selectedBoxes.erase(selected);
+        selectedBoxes.deselect(c);
         if (s_boxfadetime > 0 && c->isShowing())
             juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);
         boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));
@@ -140,7 +157,7 @@ void PatcherComponent::boxnotify_zorder(t_jbox *box, BoxComponent *c)
     if (c->getParentComponent() != layer) {
         layer->addChildComponent(c);
         if (!layer->isVisible())
-            selectBox(box, false);
+            selectedBoxes.deselect(c);
     }
     if (reference && reference->getParentComponent() == layer)
         c->toBehind(reference);
@@ -158,11 +175,11 @@ void PatcherComponent::boxnotify_hidden(t_jbox *box, BoxComponent *c)
         c->repaint();
 }
 
-void PatcherComponent::boxnotify_presentation(t_jbox *box, BoxComponent *c)
+void PatcherComponent::boxnotify_presentation(t_jbox *, BoxComponent *c)
 {
     c->notify_presentation();
     if (!c->isVisible())
-        selectBox(box, false);
+        selectedBoxes.deselect(c);
 }
 
 void PatcherComponent::boxnotify_ignoreclick(t_jbox *box, BoxComponent *c)
@@ -171,6 +188,16 @@ void PatcherComponent::boxnotify_ignoreclick(t_jbox *box, BoxComponent *c)
         return;
     bool clicks = !jbox_get_ignoreclick(box);
     c->setInterceptsMouseClicks(clicks, clicks);
+}
+
+void PatcherComponent::boxnotify_opaque(t_jbox *box, BoxComponent *c)
+{
+    c->setOpaque(object_attr_getlong(box, gensym("opaque")) != 0);
+}
+
+void PatcherComponent::boxnotify_useimagebuffer(t_jbox *box, BoxComponent *c)
+{
+    c->setBufferedToImage(object_attr_getlong(box, gensym("useimagebuffer")) != 0);
 }
 
 void PatcherComponent::boxnotify_redrawcontents(t_jbox *box, BoxComponent *c)

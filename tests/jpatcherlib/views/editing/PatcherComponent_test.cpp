@@ -304,7 +304,7 @@ TEST(PatcherComponent, ZoomKeepsTheVisibleCentreOrTheSelectionsCentre)
     EXPECT_NEAR(v.x + v.width / 2, cx, 1);
     EXPECT_NEAR(v.y + v.height / 2, cy, 1);
 
-    pc.selectBox(box_with_id(p, "b"), true);   // centre (350, 211)
+    pc.getSelectedBoxSet().addToSelection(pc.boxComponentFromBox(box_with_id(p, "b")));   // centre (350, 211)
     pc.ZoomTo(0.5);
     pc.ZoomTo(1.5);
     v = pc.getVisibleCanvasRect();
