@@ -48,10 +48,10 @@ public:
     PatcherComponent &component() const { return *m_view->component; }
     // Zooms as a plug-in does, through the view's attribute.
     void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
-    // The lock and presentation flags as their switches will set them; the
-    // grid and the least span through the view's attributes.
-    void set_locked(bool on) { m_view->locked = on; }
-    void set_presentation(bool on) { m_view->presentation = on; }
+    // The lock and presentation switched as a plug-in switches them, through
+    // the view's attributes; the grid and the least span too.
+    void set_locked(bool on) { patcherview_set_locked((t_object *)m_view, on); }
+    void set_presentation(bool on) { patcherview_set_presentation((t_object *)m_view, on); }
     void set_grid(bool on) { object_attr_setlong((t_object *)m_view, gensym("grid"), on); }
     void set_minimumviewspan(double x, double y, double w, double h)
     {

@@ -72,7 +72,7 @@ struct _jpatcher {
     t_pt p_pasteoffset;
     t_object *p_vismessages;           // owned
     char p_freeing;                    // 1 while the lists are torn down
-    char p_locked;                     // always 1
+    char p_locked;                     // the lock a new view copies
     char p_noedit;
     char p_abstraction;
     char p_cansave;

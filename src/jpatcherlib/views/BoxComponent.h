@@ -108,9 +108,6 @@ public:
     void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) override;
     bool keyPressed(const juce::KeyPress &key) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;
-    // The toolkit's own test (unless the special mode is on), then the box's
-    // "hittest" for the view.
-    bool hitTest(int x, int y) override;
     // Locked or in an unlocked interaction: the cursor set on the component;
     // otherwise the normal arrow.
     juce::MouseCursor getMouseCursor() override;
@@ -144,11 +141,10 @@ public:
     void showAnnotation();
     void clearAnnotation();
     bool getAnnotationShown() const { return annotationShown; }
-    // The special hit-test mode of every box component (the tooltip window
-    // sets it while it looks for the component under the mouse).
-    static void setSpecialHitTestMode(bool on) { s_specialHitTestMode = on; }
     // Whether the box heard "mousedown" and is owed a "mouseup".
     bool getMouseDownSent() const { return mouseDownSent; }
+    // Whether the box heard "focusgained" and is owed a "focuslost".
+    bool getFocusMessageSent() const { return focusMessageSent; }
 
     // ---- Box notifications forwarded by the owner.
     void notify_rect();
@@ -158,9 +154,38 @@ public:
     void notify_canhilite(bool locked);
 
 private:
-    class MouseListener;
-    class MovementWatcher;
+    // Hint tracking and the patcher's box listeners, for the component and
+    // every child.
+    class MouseListener : public juce::MouseListener {
+    public:
+        explicit MouseListener(BoxComponent &owner);
+        ~MouseListener() override;
+        void mouseEnter(const juce::MouseEvent &e) override;
+        void mouseMove(const juce::MouseEvent &e) override;
+        void mouseDrag(const juce::MouseEvent &e) override;
+        void mouseExit(const juce::MouseEvent &e) override;
+
+    private:
+        BoxComponent &box;
+    };
+    // Tells the class when the component or a parent moves, is resized,
+    // changes window or is shown or hidden.
+    class MovementWatcher : public juce::ComponentMovementWatcher {
+    public:
+        explicit MovementWatcher(BoxComponent &owner);
+        using juce::ComponentMovementWatcher::componentMovedOrResized;
+        using juce::ComponentMovementWatcher::componentVisibilityChanged;
+        void componentMovedOrResized(bool moved, bool resized) override;
+        void componentPeerChanged() override;
+        void componentVisibilityChanged() override;
+
+    private:
+        BoxComponent &box;
+    };
     struct PaintSetup;
+    // The listener and the watcher, made with the component.
+    void startEvents();
+    void stopEvents();
     PaintSetup beginPaint(juce::Graphics &g, const juce::AffineTransform &transform);
     void endPaint(PaintSetup &s);
     void callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *selector);
@@ -188,7 +213,6 @@ private:
     // The screen point of the last drag report ("mousedragdelta"); one drag
     // runs at a time.
     static juce::Point<double> s_lastorigin;
-    static bool s_specialHitTestMode;
     t_jpath *selectionPath = nullptr;
     double selectionPathBorder = 0;
     double selectionPathCorner = 0;

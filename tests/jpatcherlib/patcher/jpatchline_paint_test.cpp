@@ -5,10 +5,12 @@
 // hooks at the traced source.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "patcher_fixtures.h"
+#include "signal_box.h"
 
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -17,83 +19,6 @@
 #include "jpatcherlib/patcher/jpatchline_paint.h"
 
 namespace {
-
-// "zunsigbox": a box whose one outlet has the type its dictionary's
-// "outlettype" names (untyped without), with a "signal" inlet at 1, and the
-// probe methods of the type "signal", which log their calls.
-struct SigBox {
-    t_jbox box;
-};
-
-std::vector<std::string> &probe_log()
-{
-    static std::vector<std::string> log;
-    return log;
-}
-
-void sigbox_signal(SigBox *) {}
-void sigbox_anything(SigBox *, t_symbol *, long, t_atom *) {}
-
-void sigbox_startprobe(SigBox *x)
-{
-    probe_log().push_back("start " + box_id(&x->box));
-}
-
-void sigbox_endprobe(SigBox *x)
-{
-    probe_log().push_back("end " + box_id(&x->box));
-}
-
-// Answers one float at the outlet it is asked about.
-void sigbox_probevalue(SigBox *x, long word, long outlet, long *result, long *count, t_atom *atoms)
-{
-    probe_log().push_back("value " + box_id(&x->box) + " " + std::to_string(word) + " " + std::to_string(outlet) +
-                          " " + std::to_string(*result));
-    atom_setfloat(atoms, 0.5);
-    *count = 1;
-    *result = 0;
-}
-
-void *sigbox_new(t_symbol *, long argc, t_atom *argv);
-
-t_class *sigbox_class()
-{
-    static t_class *c = [] {
-        t_class *made = class_new("zunsigbox", (method)sigbox_new, (method)jbox_free, sizeof(SigBox), nullptr,
-                                  ATOMTYPE_GIMME, 0);
-        jbox_initclass(made, 0);
-        class_addmethod(made, (method)sigbox_signal, "signal", 0);
-        class_addmethod(made, (method)sigbox_anything, "anything", ATOMTYPE_GIMME, 0);
-        class_addmethod(made, (method)sigbox_startprobe, "signal_startprobe", ATOMTYPE_CANT, 0);
-        class_addmethod(made, (method)sigbox_endprobe, "signal_endprobe", ATOMTYPE_CANT, 0);
-        class_addmethod(made, (method)sigbox_probevalue, "signal_probevalue", ATOMTYPE_CANT, 0);
-        class_register(gensym("box"), made);
-        return made;
-    }();
-    return c;
-}
-
-void *sigbox_new(t_symbol *, long argc, t_atom *argv)
-{
-    auto *x = (SigBox *)object_alloc(sigbox_class());
-    jbox_new(&x->box, 0, argc, argv);
-    x->box.b_heldobject = (t_object *)x;
-    t_dictionary *d = argc > 1 ? object_dictionaryarg(1, argv + 1) : nullptr;
-    t_symbol *type = nullptr;
-    dictionary_getsym(d, gensym("outlettype"), &type);
-    inlet_new(x, "signal");
-    outlet_new(x, type && *type->s_name ? type->s_name : nullptr);
-    jbox_ready(&x->box);
-    return x;
-}
-
-std::string sigbox_json(const std::string &id, const char *type, double y = 0)
-{
-    sigbox_class();
-    std::string typed = *type ? R"(, "outlettype": ")" + std::string(type) + "\"" : "";
-    return R"({"box": {"zunclass": "zunsigbox", "id": ")" + id + R"(", "patching_rect": [0, )" + std::to_string(y) +
-           R"(, 60, 22])" + typed + "}}";
-}
 
 std::string port_json(const char *cls, const std::string &id, double x)
 {
@@ -131,7 +56,7 @@ std::string type_name(t_symbol *s)
 }
 
 // sig (a "signal" outlet) into the subpatcher, whose inlet box feeds
-// inner; plain (untyped) into sig2; matrix into sig2's signal inlet.
+// inner; plain (untyped) into sig2; matrix into sig3.
 std::string nested_json()
 {
     std::string inner =
@@ -139,9 +64,10 @@ std::string nested_json()
                       testbox_json("dryinner", 60, 80)},
                      {cord_json("in", 0, "inner", 0), cord_json("dry", 0, "dryinner", 0)});
     return patcher_json({sigbox_json("sig", "signal"), sigbox_json("plain", "", 40), sigbox_json("matrix", "ruv_matrix", 80),
-                         sigbox_json("sig2", "", 160), subbox_json("zuntestsub", "sub", "sub", inner)},
+                         sigbox_json("sig2", "", 160), sigbox_json("sig3", "", 200),
+                         subbox_json("zuntestsub", "sub", "sub", inner)},
                         {cord_json("sig", 0, "sub", 0), cord_json("plain", 0, "sig2", 0),
-                         cord_json("matrix", 0, "sig2", 1)});
+                         cord_json("matrix", 0, "sig3", 0)});
 }
 
 t_jpatcher *subpatcher(t_jpatcher *p)
@@ -166,8 +92,10 @@ TEST(PatchlinePaint, TheTypeComesFromTheOutletThroughInletBoxesAndChoosesTheMarg
         {p, "plain", "(none)", 7},
         {p, "matrix", "ruv_matrix", 3},
         // Inside, the inlet box's untyped outlet stands for the outlet that
-        // feeds its inlet from outside; with none feeding it, no type.
-        {inner, "in", "signal", 3},
+        // feeds its inlet from outside; with none feeding it, no type. The
+        // inner cords chose their entries when they were connected, before
+        // the outer cord was.
+        {inner, "in", "signal", 7},
         {inner, "dry", "(none)", 7},
     };
     for (const Case &c : cases) {
@@ -177,10 +105,15 @@ TEST(PatchlinePaint, TheTypeComesFromTheOutletThroughInletBoxesAndChoosesTheMarg
         EXPECT_NEAR(margin_of(l), c.margin, 1e-6) << c.source;
     }
 
+    // Chosen again (as connecting does), the inner cord takes the entry of
+    // the type that reaches it.
+    t_jpatchline *through = cord_from(inner, "in");
+    jpatchline_initpaintmethod(through);
+    EXPECT_NEAR(margin_of(through), 3, 1e-6);
+
     // The outlet that decides is reported with its owner and position.
     t_object *owner = nullptr;
     long index = -1;
-    t_jpatchline *through = cord_from(inner, "in");
     EXPECT_EQ(outlet_gets2((t_outlet *)through->pl_outlet, &owner, &index), gensym("signal"));
     EXPECT_EQ(owner, jbox_getobject(box(p, "sig")));
     EXPECT_EQ(index, 0);

@@ -93,12 +93,6 @@ void PatcherComponent::patchernotify_bglocked()
     background->setInterceptsMouseClicks(false, take);
 }
 
-void PatcherComponent::linenotify(t_symbol *key, t_object *cord)
-{
-    if (cord && (is(key, "newobject") || is(key, "free") || is(key, "hidden")))
-        updateBounds(true);
-}
-
 void PatcherComponent::boxnotify_newobject(t_jbox *box)
 {
     if (boxComponentFromBox(box))

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/kernel/objects/mess.h"
