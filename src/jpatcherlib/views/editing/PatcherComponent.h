@@ -213,7 +213,8 @@ public:
     bool mouseWheelMove(const juce::MouseEvent &e, float dx, float dy, BoxComponent *box) override;
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box) override;
     bool focusGained(juce::Component::FocusChangeType type, BoxComponent *box) override;
-    juce::Component *getEditingComponent() override { return this; }
+    // Its content component, which takes the view's keyboard focus.
+    juce::Component *getEditingComponent() override { return content.get(); }
     // Canvas events, from the content component.
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;

@@ -363,7 +363,8 @@ void PatcherComponent::pressOnBox(const juce::MouseEvent &e, BoxComponent *box, 
 void PatcherComponent::mouseDown(const juce::MouseEvent &e)
 {
     mouseIsDown = true;
-    grabKeyboardFocus();
+    if (content->isShowing())
+        content->grabKeyboardFocus();
     popupReleaseMarker = false;
     pressPoint = lastMousePoint = worldPointOf(e);
     rubberBand = juce::Rectangle<int>(pressPoint.x, pressPoint.y, 0, 0);

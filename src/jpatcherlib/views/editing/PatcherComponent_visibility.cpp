@@ -42,8 +42,8 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBounds
     lastFadeTime = ms;
     viewport->repaint();
     bool locked = getLocked(), presentation = getPresentation();
-    if (isShowing())
-        grabKeyboardFocus();
+    if (content->isShowing())
+        content->grabKeyboardFocus();
 
     notifyView("startdrag");
     updateSelectionForView();
