@@ -58,9 +58,7 @@ struct Boxes {
             boxes.push_back(x);
         }
         view = std::make_unique<OffscreenView>(patcher, k_width, k_height);
-        view->object()->locked = 0;
-        for (BoxComponent *c : view->component().getBoxComponents())
-            c->notify_locked(false);
+        view->set_locked(false);
         prime();
     }
     ~Boxes()

@@ -12,13 +12,17 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/patcherview.h"
-#include "jpatcherlib/views/patcherview_internal.h"
+
+// The view's record, for the tests of its own folder (which include
+// patcherview_internal.h to read it).
+struct t_patcherview;
 
 class OffscreenView {
 public:
@@ -30,9 +34,13 @@ public:
         atom_setobj(av, p);
         atom_setsym(av + 1, gensym("zunoffscreenholder"));
         m_view = (t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
-        if (m_view && m_view->component) {
-            m_view->component->setBounds(0, 0, width, height);
-            m_view->component->setVisible(true);
+        juce::Component *c = nullptr;
+        if (m_view)
+            object_method(m_view, gensym("getcomponent"), &c);
+        m_component = dynamic_cast<PatcherComponent *>(c);
+        if (m_component) {
+            m_component->setBounds(0, 0, width, height);
+            m_component->setVisible(true);
         }
     }
     ~OffscreenView()
@@ -45,7 +53,7 @@ public:
 
     operator t_object *() const { return (t_object *)m_view; }
     t_patcherview *object() const { return m_view; }
-    PatcherComponent &component() const { return *m_view->component; }
+    PatcherComponent &component() const { return *m_component; }
     // Zooms as a plug-in does, through the view's attribute.
     void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
     // The lock and presentation switched as a plug-in switches them, through
@@ -64,7 +72,7 @@ public:
         juce::Image image(juce::Image::ARGB, width, height, true);
         juce::Graphics g(image);
         g.fillAll(under);
-        m_view->component->paintEntireComponent(g, false);
+        m_component->paintEntireComponent(g, false);
         return image;
     }
 
@@ -85,4 +93,5 @@ private:
     }
 
     t_patcherview *m_view = nullptr;
+    PatcherComponent *m_component = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_surface.h"
 #include "offscreen_view.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 

@@ -124,12 +124,9 @@ PatchlineComponent *PatcherComponent::getPatchLineForMouseEvent(const juce::Mous
 {
     if (!cords->isVisible())
         return nullptr;
-    auto hits = [&](PatchlineComponent *c) {
-        if (!c || !c->isVisible())
-            return false;
-        juce::Point<int> p = e.getEventRelativeTo(c).getPosition();
-        return c->hitTest(p.x, p.y, segment);
-    };
+    // The cords layer's pixels are the world's: the point is converted once.
+    juce::Point<int> p = worldPointOf(e);
+    auto hits = [&](PatchlineComponent *c) { return c && c->isVisible() && c->hitTestWorld(p, segment); };
     for (int i = 0; i < selectedLines.getNumSelected(); i++)
         if (auto *c = dynamic_cast<PatchlineComponent *>(selectedLines.getSelectedItem(i)); hits(c))
             return c;

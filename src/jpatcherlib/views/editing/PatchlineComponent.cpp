@@ -77,9 +77,13 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
 
 bool PatchlineComponent::hitTest(int x, int y, long *segment)
 {
+    // The parent is the cords layer, whose pixels are the world's.
+    return hitTestWorld(juce::Point<int>(x, y) + getPosition(), segment);
+}
+
+bool PatchlineComponent::hitTestWorld(juce::Point<int> p, long *segment)
+{
     int side = std::max(1, (int)(getZoomController()->getZoomFactor() * 3));
-    juce::Point<int> p = getParentComponent() ? getParentComponent()->getLocalPoint(this, juce::Point<int>(x, y))
-                                              : juce::Point<int>(x, y) + getPosition();
     return intersects({p.x - side / 2, p.y - side / 2, side, side}, segment);
 }
 

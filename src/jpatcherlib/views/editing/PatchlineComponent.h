@@ -51,6 +51,8 @@ public:
     // receives the segment hit.
     bool hitTest(int x, int y, long *segment);
     using juce::Component::hitTest;
+    // The same for a point of the world (the cords layer's pixels).
+    bool hitTestWorld(juce::Point<int> world, long *segment);
     // Whether a rectangle of world pixels touches the cord; a rectangle
     // holding the whole component touches it without asking the cord (the
     // segment is then not written).
