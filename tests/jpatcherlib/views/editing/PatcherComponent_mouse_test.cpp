@@ -191,6 +191,26 @@ TEST(PatcherComponentMouse, APressOnACordSelectsItAndShiftTogglesIt)
     EXPECT_EQ(s.pc().getMouseNearPlace(), HITTEST_PATCHLINE);
 }
 
+TEST(PatcherComponentMouse, FreeingAPressedBoxEndsItsClickBeforeItGoes)
+{
+    Scene s;
+    std::vector<std::string> heard;
+    auto *client = (Listener *)object_alloc(listener_class());
+    client->heard = &heard;
+    object_attach_byptr(client, s.view);
+    Click press(s.box("a"));
+    press.press(s.at(s.box("a"), 30, 15));
+    ASSERT_TRUE(s.pc().isMouseDown());
+    ASSERT_EQ(s.pc().getMouseNearBox(), &s.box("a"));
+    object_free(jbox_get_object(box_with_id(s.patcher, "a")));
+    EXPECT_FALSE(s.pc().isMouseDown());
+    EXPECT_EQ(s.pc().getPressedComponent(), nullptr);
+    EXPECT_EQ(s.pc().getMouseNearBox(), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"startdrag", "enddrag"}));
+    object_detach_byptr(client, s.view);
+    object_free(client);
+}
+
 TEST(PatcherComponentMouse, ALockedCanvasPressEditsNothing)
 {
     Scene s;
