@@ -465,6 +465,32 @@ inline ::testing::AssertionResult matches_reference(const std::string &name, dou
     return ::testing::AssertionFailure() << name << ": " << m.report;
 }
 
+// ---- Checks that need a display in the test program itself: the program
+// starts again with the server as its display and runs one test, which
+// skips itself elsewhere.
+
+// True in such a start (ZUN_WINDOW_CHECKS set).
+inline bool in_window_checks()
+{
+    return getenv("ZUN_WINDOW_CHECKS") != nullptr;
+}
+
+// Runs the test SUITE.NAME (test is "SUITE.NAME") of this program on the
+// server; its output when it fails.
+inline ::testing::AssertionResult window_checks_pass(const XServer &x, const std::string &test)
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return ::testing::AssertionFailure() << "no /proc/self/exe";
+    exe[n] = 0;
+    ToolResult r = run_tool({"env", "ZUN_WINDOW_CHECKS=1", exe, "--gtest_filter=" + test}, x.display(),
+                            std::chrono::seconds(60));
+    if (r.status == 0 && r.out.find("[  PASSED  ] 1 test") != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "status " << r.status << "\n" << r.out;
+}
+
 // Skips a window test on a machine without the X tools (the install script
 // brings them).
 #define ZUN_REQUIRE_GUI_TOOLS()                                                                            \

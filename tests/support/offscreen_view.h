@@ -9,7 +9,9 @@
 //     juce::Image image = view.render(400, 300);
 #pragma once
 
+#include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
@@ -20,8 +22,8 @@
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/patcherview.h"
 
-// The view's record, for the tests of its own folder (which include
-// patcherview_internal.h to read it).
+// The view's record; its fields are for the views' own tests, which
+// include its header.
 struct t_patcherview;
 
 class OffscreenView {
@@ -36,7 +38,7 @@ public:
         m_view = (t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
         juce::Component *c = nullptr;
         if (m_view)
-            object_method(m_view, gensym("getcomponent"), &c);
+            object_method(m_view, gensym("patchercomponent"), &c);
         m_component = dynamic_cast<PatcherComponent *>(c);
         if (m_component) {
             m_component->setBounds(0, 0, width, height);

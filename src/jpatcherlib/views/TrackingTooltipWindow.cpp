@@ -4,6 +4,7 @@
 
 #include "jpatcherlib/graphics/jgraphics_desktop.h"
 #include "jpatcherlib/views/BoxComponent.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr int k_look_interval = 100;
 TrackingTooltipWindow::TrackingTooltipWindow(juce::Component *parent_, int delay_, Clock clock_)
     : parent(parent_), delay(delay_), clock(std::move(clock_))
 {
+    setLookAndFeel(&zun_lookandfeel());
     setAlwaysOnTop(true);
     setOpaque(true);
     setInterceptsMouseClicks(false, false);
@@ -31,6 +33,7 @@ TrackingTooltipWindow::~TrackingTooltipWindow()
     hideTip();
     if (parent)
         parent->removeChildComponent(this);
+    setLookAndFeel(nullptr);
 }
 
 void TrackingTooltipWindow::startTracking()
@@ -125,15 +128,16 @@ void TrackingTooltipWindow::pointerStep(juce::Point<int> screen, bool clicked)
     lastPoint = screen;
     lastComponent = under;
     lastTip = tip;
-    if (moved || changed || clicked) {
+    if (moved || changed || clicked)
         restingSince = now;
+    if (moved || changed)
         dismissed = false;
-    }
     if (tracking)
         return;   // the views place the tip themselves and it stays
-    if (isVisible() && ((moved && hideWhenMouseMoves()) || (clicked && hideWhenMouseIsClicked()) || tip.isEmpty())) {
+    bool byClick = clicked && hideWhenMouseIsClicked();
+    if (isVisible() && ((moved && hideWhenMouseMoves()) || byClick || tip.isEmpty())) {
         hideTip();
-        dismissed = true;
+        dismissed = byClick;   // a click's tip comes back only after a move
         return;
     }
     if (!isVisible() && !dismissed && tip.isNotEmpty() && now - restingSince >= (juce::uint32)delay)

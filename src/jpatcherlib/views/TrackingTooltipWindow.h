@@ -17,7 +17,8 @@ public:
     // Milliseconds the delays are measured on.
     using Clock = std::function<juce::uint32()>;
 
-    // A window that shows tips after delay milliseconds. With no clock it
+    // A window that shows tips after delay milliseconds, drawn by the
+    // application's look and feel. With no clock it
     // looks at the pointer every 100 ms of the toolkit's millisecond counter;
     // with one (tests), only when pointerStep is called.
     TrackingTooltipWindow(juce::Component *parent, int delay, Clock clock = {});
@@ -69,6 +70,6 @@ private:
     juce::Component::SafePointer<juce::Component> lastComponent;
     juce::String lastTip;
     juce::uint32 restingSince = 0;
-    bool dismissed = false;   // hidden by a move or click: not again until the pointer rests anew
+    bool dismissed = false;   // hidden by a click: not again until the pointer moves
     juce::Time lastMouseDown;
 };

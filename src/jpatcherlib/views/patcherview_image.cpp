@@ -4,7 +4,8 @@
 // picture and put back as it was.
 #include "jpatcherlib/views/patcherview_internal.h"
 
-#include <vector>
+#include <algorithm>
+#include <cmath>
 
 #include "core/kernel/base/sysmem.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
@@ -48,7 +49,10 @@ juce::Image box_picture(PatcherComponent &c, BoxComponent &box, const t_rect &re
 {
     constexpr double k_zoom = 4;
     int m = (int)(BoxComponent::getMargin() * k_zoom);
-    juce::Rectangle<int> area(m, m, (int)(rect.width * k_zoom), (int)(rect.height * k_zoom));
+    // Never beyond the component: a rectangle larger than the box only adds
+    // empty pixels, and one out of range would ask for a picture too large.
+    auto pixels = [](double v) { return std::isfinite(v) ? (int)std::clamp(v * k_zoom, 0.0, 1e6) : 0; };
+    juce::Rectangle<int> area = box.getLocalBounds().getIntersection({m, m, pixels(rect.width), pixels(rect.height)});
     long count = 0;
     t_atom *selected = nullptr;
     c.getSelectedBoxes(&count, &selected, 0, 0);

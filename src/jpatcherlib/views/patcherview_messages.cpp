@@ -139,7 +139,10 @@ void updatelookandfeel(t_patcherview *x)
 
 // Box prototypes, saving to a file and context items are offered by other
 // kinds of views; a patcher view accepts the messages and does nothing.
-void does_nothing(t_patcherview *) {}
+void *does_nothing(t_patcherview *)
+{
+    return nullptr;
+}
 
 constexpr long k_code = ATOMTYPE_CANT;
 constexpr long k_atoms = ATOMTYPE_GIMME;

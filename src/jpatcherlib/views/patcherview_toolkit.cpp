@@ -46,7 +46,6 @@ void patcherview_initjuce(void)
     zun_lookandfeel();
     juce::LookAndFeel::setDefaultLookAndFeel(&patcherview_lookandfeel());
     tooltip_window() = std::make_unique<TrackingTooltipWindow>(nullptr, 700);
-    tooltip_window()->setLookAndFeel(&zun_lookandfeel());
     // The tooltip window is a toolkit window: it goes at quit, while the
     // toolkit still runs.
     quittask_install((method)patcherview_uninitjuce, nullptr);

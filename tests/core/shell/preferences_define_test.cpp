@@ -3,8 +3,10 @@
 // labels stay one symbol, quoted once; on/off preferences store the low byte
 // of what they are set to and tell their notifier, and a message without a
 // value changes nothing; the flags hide a preference and keep it out of the
-// file; class preferences keep their own attribute flags. Each test defines
-// names of its own, as definitions last as long as the zun object.
+// file; class preferences keep their own attribute flags; the view class
+// and the first editing component define theirs, taking the file's values.
+// Each test defines names of its own, as definitions last as long as the
+// zun object.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,6 +25,9 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/preferences.h"
 #include "core/shell/zun.h"
+#include "jpatcherlib/views/editing/PatcherComponent.h"
+#include "jpatcherlib/views/patcherview.h"
+#include "patcher_fixtures.h"
 #include "test_folder.h"
 
 namespace {
@@ -208,6 +213,54 @@ TEST_F(PreferencesDefine, ClassPreferencesKeepTheirAttributeFlagsAndReadTheirFla
     EXPECT_EQ(s_notified, std::vector<long>{2});
     EXPECT_EQ(attr_attr(x, "zzdef_classopt", "save"), "1");
     object_free(x);
+}
+
+TEST_F(PreferencesDefine, TheViewsDefineTheirsAndTakeTheFilesValues)
+{
+    read_file_with(R"("box_selectioncolor" : [ 1.0, 0.0, 0.0, 1.0 ], "patcher_boxfadetime" : 50,
+                      "objectpalette_bgcolor" : [ 0.0, 0.0, 1.0 ])");
+    patcherview_initclass();
+    {
+        Patcher p;
+        PatcherComponent first(p, nullptr);   // the first editing component defines its five
+    }
+    EXPECT_EQ(PatcherComponent::s_box_selectioncolor, juce::Colour(0xffff0000));
+    EXPECT_EQ(PatcherComponent::s_boxfadetime, 50);
+    t_object *zun = zun_object();
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(zun, gensym("objectpalette_bgcolor"), &ac, &av), 0);
+    ASSERT_EQ(ac, 4);
+    EXPECT_EQ(atom_getfloat(av + 2), 1.0);
+    EXPECT_EQ(atom_getfloat(av + 3), 1.0) << "alpha 1 when three are given";
+    sysmem_freeptr(av);
+    struct Case {
+        const char *name, *label, *style, *category, *invisible;
+    };
+    for (Case c : {Case{"box_selectioncolor", "Box Select-Highlight Color", "rgba", "Patching", ""},
+                   Case{"assistance_bgcolor", "Assistance Background Color", "rgba", "Assistance", ""},
+                   Case{"assistance_textcolor", "Assistance Text Color", "rgba", "Assistance", ""},
+                   Case{"patcher_boxfadetime", "Box Fade Time (ms)", "", "Patching", ""},
+                   Case{"patcher_scrollanimatetime", "Scroll Animation Time (ms)", "", "Patching", ""},
+                   Case{"objectpalette_rect", "Object Palette Size", "rect", "Clue", "1"},
+                   Case{"objectpalette_bgcolor", "Object Palette Background Color", "rgba", "Patching", ""}}) {
+        EXPECT_EQ(attr_attr(zun, c.name, "label"), c.label) << c.name;
+        EXPECT_EQ(attr_attr(zun, c.name, "style"), c.style) << c.name;
+        EXPECT_EQ(attr_attr(zun, c.name, "category"), c.category) << c.name;
+        EXPECT_EQ(attr_attr(zun, c.name, "invisible"), c.invisible) << c.name;
+        EXPECT_EQ(attr_attr(zun, c.name, "save"), "1") << c.name;
+    }
+    // Read back in their forms: four colour components, one long.
+    object_attr_setlong(zun, gensym("patcher_scrollanimatetime"), 120);
+    EXPECT_EQ(PatcherComponent::s_scrollanimatetime, 120);
+    EXPECT_EQ(object_attr_getlong(zun, gensym("patcher_scrollanimatetime")), 120);
+    double rect[4] = {10, 20, 300, 200};
+    object_attr_setdouble_array(zun, gensym("objectpalette_rect"), 4, rect);
+    double back[4] = {0, 0, 0, 0};
+    EXPECT_EQ(object_attr_getdouble_array(zun, gensym("objectpalette_rect"), 4, back), 4);
+    EXPECT_EQ(back[2], 300);
+    PatcherComponent::s_box_selectioncolor = juce::Colours::grey.withAlpha(0.5f);
+    PatcherComponent::s_boxfadetime = PatcherComponent::s_scrollanimatetime = 200;
 }
 
 } // namespace

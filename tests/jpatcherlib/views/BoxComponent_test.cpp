@@ -16,6 +16,7 @@
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 #include "offscreen_view.h"
 #include "jpatcherlib/views/patcherview_internal.h"
 #include "paint_box.h"
@@ -216,6 +217,21 @@ TEST(BoxComponent, ReachesTheMarginBeyondTheBoxAndFollowsItsRectangle)
     s.zoom(2);
     c->notify_rect();
     EXPECT_EQ(placed(), juce::Rectangle<int>(194, 94, 72, 92));
+}
+
+TEST(BoxComponent, HitOnTheBoxNotItsMarginAndEvenWithoutClicksInTheSpecialMode)
+{
+    Scene s;
+    BoxComponent *c = s.component();   // 66 x 26 pixels, the box 3 in from each side
+    EXPECT_TRUE(c->hitTest(30, 13));
+    EXPECT_FALSE(c->hitTest(1, 13)) << "the margin is not the box";
+    c->setInterceptsMouseClicks(false, false);
+    EXPECT_FALSE(c->hitTest(30, 13));
+    BoxComponent::setSpecialHitTestMode(true);   // as the tooltip window looks
+    EXPECT_TRUE(c->hitTest(30, 13));
+    EXPECT_FALSE(c->hitTest(1, 13));
+    BoxComponent::setSpecialHitTestMode(false);
+    EXPECT_FALSE(c->hitTest(30, 13));
 }
 
 TEST(BoxComponent, LockingDecidesFocusAndTheContainedComponentsClicks)

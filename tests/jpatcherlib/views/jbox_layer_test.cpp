@@ -13,6 +13,7 @@
 
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 #include "offscreen_view.h"
 #include "jpatcherlib/views/patcherview_internal.h"
 #include "paint_box.h"

@@ -78,26 +78,11 @@ void pump(int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
-// The checks run in a start of this test program of their own, on the
-// test's X server: the display is chosen when the program starts.
-bool in_window_checks()
-{
-    return getenv("ZUN_WINDOW_CHECKS") != nullptr;
-}
-
-// Runs the test WindowChecks.NAME on the server; its output when it fails.
+// Runs the test WindowChecks.NAME in a start of this program of its own,
+// on the test's X server: the display is chosen when the program starts.
 ::testing::AssertionResult checks_pass(const XServer &x, const std::string &name)
 {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return ::testing::AssertionFailure() << "no /proc/self/exe";
-    exe[n] = 0;
-    ToolResult r = run_tool({"env", "ZUN_WINDOW_CHECKS=1", exe, "--gtest_filter=WindowChecks." + name},
-                            x.display(), std::chrono::seconds(60));
-    if (r.status == 0 && r.out.find("[  PASSED  ] 1 test") != std::string::npos)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "status " << r.status << "\n" << r.out;
+    return window_checks_pass(x, "WindowChecks." + name);
 }
 
 class WindowChecks : public ::testing::Test {

@@ -100,12 +100,12 @@ t_err SelectedComponentSet::getSelectedObjects(long *count, t_atom **atoms, long
     if (!count || !atoms || leading < 0 || trailing < 0)
         return -1;
     long total = leading + getNumSelected() + trailing;
-    if (*count == 0) {
+    if (*count == 0 || !*atoms) {   // no storage given, as the attribute getters' convention has it
         *count = total;
         *atoms = total > 0 ? (t_atom *)sysmem_newptr(total * (long)sizeof(t_atom)) : nullptr;
         if (total > 0 && !*atoms)
             return -1;
-    } else if (*count < total || !*atoms) {
+    } else if (*count < total) {
         return -1;
     }
     t_atom *out = *atoms;

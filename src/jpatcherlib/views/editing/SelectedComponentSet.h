@@ -33,10 +33,11 @@ public:
     void updateSelectionForView();
 
     // The objects shown by the items, in selection order, between leading and
-    // trailing empty atoms. With *count 0, *atoms becomes a new array the
-    // caller frees (sysmem_freeptr; null when there is nothing) and *count
-    // its size; else the caller's *atoms must hold the whole result and
-    // *count stays. 0, or -1 for null pointers or too small an array.
+    // trailing empty atoms. With *count 0 or *atoms null, *atoms becomes a
+    // new array the caller frees (sysmem_freeptr; null when there is
+    // nothing) and *count its size; else the caller's *atoms must hold the
+    // whole result and *count stays. 0, or -1 for null pointers or too
+    // small an array.
     t_err getSelectedObjects(long *count, t_atom **atoms, long leading, long trailing);
     // Replaces the selection by the components of the boxes (or cords) the
     // atoms designate (box ids, boxes or monikers; atoms designating nothing

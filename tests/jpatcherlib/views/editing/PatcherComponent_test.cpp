@@ -176,7 +176,9 @@ TEST(PatcherComponent, NotificationsForBoxesWithoutComponentsStillAskForTheBound
         sched_dequeue();
         EXPECT_EQ(pc.getBoundsUpdateCount(), before + 1) << key;
     }
-    for (const char *key : {"redraw", "color", "zorder", "annotation", "inletoutlet"}) {
+    for (const char *key : {"redraw", "color", "zorder", "annotation", "inletoutlet", "outline", "opaque",
+                            "useimagebuffer", "fontchanged", "textchanged", "canhilite", "presentation",
+                            "ignoreclick", "redrawcontents"}) {
         long before = pc.getBoundsUpdateCount();
         pc.boxnotify(gensym(key), a);
         sched_dequeue();
