@@ -166,6 +166,11 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     tool({"xdotool", "key", "Return"});
     EXPECT_TRUE(heard(m, "zunguibox: chose 1")) << since(m);
     EXPECT_EQ(since(m).find("mousedown"), std::string::npos) << since(m);
+    // The menu's window goes before the next clicks, which would reach it.
+    auto menu_gone = [&] {
+        return trimmed(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^menu$"}, x_->display()).out).empty();
+    };
+    ASSERT_TRUE(wait_until(menu_gone, 20s, [] { return std::string("the menu stays"); }, &why)) << why;
 
     // A click on the empty canvas takes the focus from the box; a click on
     // the box gives it back, and keys reach the box until Escape gives the

@@ -358,9 +358,7 @@ private:
     bool transactionOpen = false;
     bool rubberBandActive = false;
     bool openRectWidth = false, openRectHeight = false, deviceWidth = false;
-    t_rect openRectAtPress = {0, 0, 0, 0};
     bool popupReleaseMarker = false;
-    juce::uint32 pressTime = 0;
     // The cord under construction and the segment dragged (their tools fill
     // them in).
     t_jpatchline *pendingCord = nullptr;

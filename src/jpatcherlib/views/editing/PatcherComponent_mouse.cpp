@@ -259,7 +259,6 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
     mouseIsDown = true;
     notifyView("startdrag");
     pressPoint = worldPointOf(e);
-    pressTime = e.eventTime.toMilliseconds() > 0 ? (juce::uint32)e.eventTime.toMilliseconds() : 0;
     popupReleaseMarker = false;
     ToolkitModifiers mods = modifiersOf(e);
     bool belongs = false;

@@ -132,8 +132,6 @@ void PatcherComponent::patcherviewnotify_locked()
     releaseReset();
     updateMouseNearParameters(HITTEST_NOTHING, nullptr, 0);
     viewport->notifyLocked();
-    for (BoxComponent *c : boxComponents)
-        c->notify_canhilite(getLocked());
-    updateVisibilityOfContent(false, true);
+    updateVisibilityOfContent(false, true);   // tells every box the new lock
     content->repaint();
 }
