@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/kernel/seams/shell_seam.h"
+#include "jpatcherlib/patcher/dataview/dataview_seam.h"
 #include "event_box.h"
 #include "mouse_events.h"
 #include "offscreen_view.h"
@@ -209,4 +210,38 @@ TEST(BoxComponentEvents, HintsShowOnlyLockedAndNotDisabledEvenOnBoxesThatTakeNoC
     BoxComponent::setSpecialHitTestMode(false);
     EXPECT_EQ(found, &ignored.component());
     EXPECT_EQ(ignored.component().getTooltip(), "turn me");
+}
+
+TEST(BoxComponentEvents, EnteringALockedBoxShowsItsAnnotationInTheClueWindow)
+{
+    static std::vector<std::string> clues;
+    clues.clear();
+    t_cluewindow_seam clue{};
+    clue.showtext = [](t_symbol *heading, t_symbol *text, long usertext) {
+        clues.push_back(std::string(heading->s_name) + " | " + text->s_name + " | " + std::to_string(usertext));
+    };
+    clue.clear = [] { clues.push_back("cleared"); };
+    SeamScope<t_cluewindow_seam> scope(cluewindow_seam_install, clue);
+    struct Case {
+        const char *extra;
+        const char *shown;
+    } cases[] = {
+        {R"(, "annotation": "turns the gain", "varname": "knob")", "zuneventbox (knob) | turns the gain | 1"},
+        {R"(, "annotation": "turns the gain")", "zuneventbox | turns the gain | 1"},   // its "description"
+    };
+    for (const Case &c : cases) {
+        clues.clear();
+        Scene s(true, 0, c.extra);
+        juce::Point<float> in = s.at(20, 20);
+        s.component().mouseEnter(mouse_event(s.component(), in, {}));
+        s.component().mouseExit(mouse_event(s.component(), in, {}));
+        EXPECT_EQ(clues, (std::vector<std::string>{c.shown, "cleared"})) << c.extra;
+        EXPECT_EQ(eventbox_log(), (Lines{"mouseenter 10 10 0", "mouseleave 10 10 0"})) << c.extra;
+    }
+    // Unlocked, the box's entry is the editing view's.
+    clues.clear();
+    Scene unlocked(false, 0, R"(, "annotation": "turns the gain")");
+    unlocked.component().mouseEnter(mouse_event(unlocked.component(), unlocked.at(20, 20), {}));
+    EXPECT_EQ(clues, std::vector<std::string>{});
+    EXPECT_EQ(eventbox_log(), Lines{});
 }
