@@ -59,8 +59,6 @@ struct Boxes {
         }
         view = std::make_unique<OffscreenView>(patcher, k_width, k_height);
         view->set_locked(false);
-        for (BoxComponent *c : view->component().getBoxComponents())
-            c->notify_locked(false);
         prime();
     }
     ~Boxes()

@@ -12,8 +12,17 @@
    zoom of its patcher's first view to the number the file holds (2 when it
    holds none) and writes "zunguibox: zoom N" to standard output, where a
    test with a display reads it, or "zunguibox: zoom without a view" when
-   the patcher has none (a headless run). Every line starts with
+   the patcher has none (a headless run), after "zunguibox: ID corner X Y",
+   the screen point of its top-left corner at the new zoom. It tells what the box protocol
+   brings it on standard output too (where a test with a display reads it):
+   "zunguibox: ID mousedown X Y MODIFIERS" (and "mousedrag", "mouseup",
+   "mousedragdelta DX DY MODIFIERS"), "zunguibox: ID key CODE MODIFIERS
+   CHARACTER" (never consumed), "zunguibox: ID focusgained" and "focuslost",
+   and the id chosen from its context menu. A box whose dictionary has
+   "zunguibox_dragdelta" 1 hears its drags as deltas. The box takes the
+   keyboard focus when clicked in a locked view. Every line starts with
    "zunguibox: ". */
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,6 +41,68 @@ typedef struct {
 } t_zunguibox;
 
 static t_class *s_zunguibox_class;
+
+/* Posts a line and writes it to standard output. */
+static void say(t_zunguibox *x, const char *format, ...)
+{
+    char line[256];
+    va_list ap;
+    t_symbol *id = jbox_get_id(&x->box);
+    va_start(ap, format);
+    vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    post("zunguibox: %s %s", id ? id->s_name : "?", line);
+    printf("zunguibox: %s %s\n", id ? id->s_name : "?", line);
+    fflush(stdout);
+}
+
+static void zunguibox_mouse(t_zunguibox *x, const char *message, t_pt pt, long modifiers)
+{
+    say(x, "%s %g %g %ld", message, pt.x, pt.y, modifiers);
+}
+
+static void zunguibox_mousedown(t_zunguibox *x, t_object *view, t_pt pt, long modifiers)
+{
+    (void)view;
+    zunguibox_mouse(x, "mousedown", pt, modifiers);
+}
+
+static void zunguibox_mousedrag(t_zunguibox *x, t_object *view, t_pt pt, long modifiers)
+{
+    (void)view;
+    zunguibox_mouse(x, "mousedrag", pt, modifiers);
+}
+
+static void zunguibox_mouseup(t_zunguibox *x, t_object *view, t_pt pt, long modifiers)
+{
+    (void)view;
+    zunguibox_mouse(x, "mouseup", pt, modifiers);
+}
+
+static void zunguibox_mousedragdelta(t_zunguibox *x, t_object *view, t_pt pt, long modifiers)
+{
+    (void)view;
+    zunguibox_mouse(x, "mousedragdelta", pt, modifiers);
+}
+
+static long zunguibox_key(t_zunguibox *x, t_object *view, long code, long modifiers, long character)
+{
+    (void)view;
+    say(x, "key %ld %ld %ld", code, modifiers, character);
+    return 0;
+}
+
+static void zunguibox_focusgained(t_zunguibox *x, t_object *view)
+{
+    (void)view;
+    say(x, "focusgained");
+}
+
+static void zunguibox_focuslost(t_zunguibox *x, t_object *view)
+{
+    (void)view;
+    say(x, "focuslost");
+}
 
 static void fill(t_jgraphics *g, double r, double gr, double b, double x, double y, double w, double h)
 {
@@ -98,6 +169,8 @@ static void zunguibox_contextmenu(t_zunguibox *x, long *count, t_jbox_contextmen
     (void)x;
     if (*count > 0) {
         post("zunguibox: chose %ld", *count);
+        printf("zunguibox: chose %ld\n", *count);
+        fflush(stdout);
         return;
     }
     while (n < 3 && n < at->room) {
@@ -131,7 +204,17 @@ static void zunguibox_tick(t_zunguibox *x)
     if (zunguibox_take_zoom_request(&zoom)) {
         t_object *view = jpatcher_get_firstview(jbox_get_patcher(&x->box));
         if (view) {
+            t_rect r;
+            double cx, cy;
+            int32_t sx = 0, sy = 0;
             patcherview_set_zoomfactor(view, zoom);
+            /* Where its corner went on the screen, for tests that click it. */
+            if (jbox_get_rect_for_view(&x->box, view, &r) == 0) {
+                cx = r.x;
+                cy = r.y;
+                object_method(view, gensym("canvastoscreen"), &cx, &cy, &sx, &sy);
+                printf("zunguibox: %s corner %ld %ld\n", jbox_get_id(&x->box)->s_name, (long)sx, (long)sy);
+            }
             printf("zunguibox: zoom %g\n", patcherview_get_zoomfactor(view));
         } else {
             printf("zunguibox: zoom without a view\n");
@@ -144,10 +227,15 @@ static void zunguibox_tick(t_zunguibox *x)
 static void *zunguibox_new(t_symbol *s, long argc, t_atom *argv)
 {
     t_zunguibox *x = (t_zunguibox *)object_alloc(s_zunguibox_class);
+    /* The box dictionary follows the patcher among the arguments. */
+    t_dictionary *d = argc > 1 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : NULL;
+    t_atom_long dragdelta = 0;
     (void)s;
     if (!x)
         return NULL;
-    jbox_new(&x->box, BOXFLAG_DRAWFIRSTIN, argc, argv);
+    if (d)
+        dictionary_getlong(d, gensym("zunguibox_dragdelta"), &dragdelta);
+    jbox_new(&x->box, BOXFLAG_DRAWFIRSTIN | BOXFLAG_CANHILITE | (dragdelta ? BOXFLAG_MOUSEDRAGDELTA : 0), argc, argv);
     x->box.b_heldobject = (t_object *)x;
     outlet_new(x, NULL);
     jbox_ready(&x->box);
@@ -174,6 +262,13 @@ int main(void)
     class_addmethod(c, (method)zunguibox_notify_locked, "patcherview_notify_locked", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)zunguibox_notify_presentation, "patcherview_notify_presentation", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)zunguibox_contextmenu, "locked_contextmenu", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)zunguibox_mousedown, "mousedown", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)zunguibox_mousedrag, "mousedrag", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)zunguibox_mouseup, "mouseup", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)zunguibox_mousedragdelta, "mousedragdelta", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)zunguibox_key, "key", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)zunguibox_focusgained, "focusgained", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)zunguibox_focuslost, "focuslost", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     s_zunguibox_class = c;
     post("zunguibox: loaded");

@@ -50,6 +50,7 @@
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/patcher/jpatchline.h"
 #include "jpatcherlib/patcher/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/jpatchline_paint.h"
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
 #include "jpatcherlib/patcher/jpatchline_route.h"
 #include "core/astar/astar.h"

@@ -36,8 +36,10 @@ public:
         atom_setobj(av, p);
         atom_setsym(av + 1, gensym("zunoffscreenholder"));
         m_view = (t_patcherview *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av);
+        juce::Component *c = nullptr;
         if (m_view)
-            object_method(m_view, gensym("patchercomponent"), &m_component);
+            object_method(m_view, gensym("patchercomponent"), &c);
+        m_component = dynamic_cast<PatcherComponent *>(c);
         if (m_component) {
             m_component->setBounds(0, 0, width, height);
             m_component->setVisible(true);
@@ -56,10 +58,10 @@ public:
     PatcherComponent &component() const { return *m_component; }
     // Zooms as a plug-in does, through the view's attribute.
     void set_zoom(double zoom) { patcherview_set_zoomfactor((t_object *)m_view, zoom); }
-    // The lock and presentation flags as their switches will set them; the
-    // grid and the least span through the view's attributes.
-    void set_locked(bool on) { set_flag("locked", on); }
-    void set_presentation(bool on) { set_flag("presentation", on); }
+    // The lock and presentation switched as a plug-in switches them, through
+    // the view's attributes; the grid and the least span too.
+    void set_locked(bool on) { patcherview_set_locked((t_object *)m_view, on); }
+    void set_presentation(bool on) { patcherview_set_presentation((t_object *)m_view, on); }
     void set_grid(bool on) { object_attr_setlong((t_object *)m_view, gensym("grid"), on); }
     void set_minimumviewspan(double x, double y, double w, double h)
     {
@@ -77,14 +79,6 @@ public:
     }
 
 private:
-    // Writes the flag's field as the attribute's default accessor does,
-    // passing by the view's own setter.
-    void set_flag(const char *name, bool on)
-    {
-        t_atom a;
-        atom_setlong(&a, on);
-        attr_offset_set((t_object *)m_view, (t_attr *)object_attr_get((t_object *)m_view, gensym(name)), 1, &a);
-    }
     static void holder_class()
     {
         static t_class *c = [] {

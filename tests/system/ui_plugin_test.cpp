@@ -80,10 +80,9 @@ TEST_F(UiPlugin, ItsFigureIsPaintedThroughTheApiWithALayerDrawnOnce)
         EXPECT_EQ(zoomed.getPixelAt(40, 40), juce::Colour(0xffff0000));
         EXPECT_EQ(zoomed.getPixelAt(120, 40), juce::Colour(0xff00ff00));
         EXPECT_EQ(zoomed.getPixelAt(22, 40), juce::Colour(0xff0000ff));
-        // The view opened locked; unlocked as its lock switch will unlock it.
+        // The view opened locked; its lock switch tells the box once.
         EXPECT_EQ(count_of(cap, "zunguibox: patcherview_notify_locked 1"), 1);
         view.set_locked(false);
-        view.component().boxComponentFromBox(b)->notify_locked(false);
     }
     // The view messages it answers, with the view's state.
     EXPECT_EQ(count_of(cap, "zunguibox: patcherview_notify_locked 0"), 1);

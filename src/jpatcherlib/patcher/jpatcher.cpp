@@ -205,9 +205,9 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     t_object *definer = nullptr;
     if (object_obex_lookup(x, JSYM("##attributedefiner##"), &definer) == ERR_NONE && definer)
         object_method(definer, JSYM("defineattributes"), x, made_from);
-    // The patcher's own lock stays 1 whatever the value: each view has its own.
-    x->p_locked = 1;
-    (void)locked;
+    // The lock a new view of the patcher copies: the file's, the old-format
+    // argument's, or 1.
+    x->p_locked = locked ? 1 : 0;
     if (visible && !g_jpatcher_keepclosed)
         jpatcher_vis(x);
     if (!x->p_fromargs)

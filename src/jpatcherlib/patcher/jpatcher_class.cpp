@@ -205,9 +205,12 @@ t_err set_openrect(t_object *x, t_attr *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
-// The patcher's own lock stays 1: each view has its own.
-t_err set_locked(t_object *, t_attr *, long, t_atom *)
+// The lock a new view copies; a view's own lock changes only that view.
+t_err set_locked(t_object *x, t_attr *, long ac, t_atom *av)
 {
+    if (ac < 1 || !av)
+        return ERR_GENERIC;
+    P(x)->p_locked = atom_getlong(av) ? 1 : 0;
     return ERR_NONE;
 }
 
@@ -380,7 +383,7 @@ void add_state(t_class *c)
 {
     add_attr(c, "box", "object", k_readonly, nullptr, nullptr, OFF(p_box), k_hidden);
     add_attr(c, "collective", "object", k_readonly, nullptr, nullptr, OFF(p_collective), k_hidden);
-    add_attr(c, "locked", "char", k_readonly, nullptr, (method)set_locked, OFF(p_locked), k_hidden);
+    add_attr(c, "locked", "char", ATTRFLAG_USER_NOSET, nullptr, (method)set_locked, OFF(p_locked), k_hidden);
     add_attr(c, "presentation", "char", 0, (method)get_presentation, (method)set_presentation, OFF(p_presentation),
              k_hidden);
     add_attr(c, "openinpresentation", "char", 0, nullptr, (method)set_openinpresentation, OFF(p_openinpresentation),

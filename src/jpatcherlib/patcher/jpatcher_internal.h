@@ -72,7 +72,7 @@ struct _jpatcher {
     t_pt p_pasteoffset;
     t_object *p_vismessages;           // owned
     char p_freeing;                    // 1 while the lists are torn down
-    char p_locked;                     // always 1
+    char p_locked;                     // the lock a new view copies
     char p_noedit;
     char p_abstraction;
     char p_cansave;
@@ -268,6 +268,13 @@ t_midpoints *jpatchline_newtrail(long room);
 void jpatchline_droppath(t_jpatchline *l);
 // Adds the geometry's attributes and messages to the cord class.
 void jpatchline_geometry_addto(t_class *c);
+// ---- Cord painting (jpatchline_paint.cpp).
+// Adds "paint", "pulsate", the probe messages and "defpaintmethod".
+void jpatchline_paint_addto(t_class *c);
+// The margin of the cord's bounds round its path: its paint entry's, else 7.
+double jpatchline_paintmargin(t_jpatchline *l);
+// Ends a running probe ("endprobe"); nothing when none runs.
+void jpatchline_endprobe(t_jpatchline *l);
 // Adds the moving, sizing and restacking messages to the patcher class
 // (jpatcher_geometry.cpp).
 void jpatcher_geometry_addmessages(t_class *c);

@@ -19,6 +19,7 @@
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
@@ -459,6 +460,19 @@ void jpatcher_removeboxlistener(t_jpatcher *x, t_object *listener)
         object_free(x->p_boxlisteners);
         x->p_boxlisteners = nullptr;
     }
+}
+
+void jpatcher_notifyboxlisteners(t_jpatcher *x, t_symbol *message, t_jbox *box)
+{
+    if (!x || !x->p_boxlisteners || !message)
+        return;
+    // A copy: a listener may remove itself (or another) while it is told.
+    std::vector<t_object *> listeners;
+    for (long i = 0, n = linklist_getsize(x->p_boxlisteners); i < n; i++)
+        listeners.push_back((t_object *)linklist_getindex(x->p_boxlisteners, i));
+    for (t_object *o : listeners)
+        if (o && object_isalive(o) && zgetfn(o, message))
+            object_method(o, message, box);
 }
 
 void jpatcher_scale(t_jpatcher *x, double factor)

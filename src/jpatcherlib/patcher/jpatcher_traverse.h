@@ -86,6 +86,9 @@ ZUN_EXTERN t_err atom_copyargv(long count, const t_atom *src, t_atom **dst);
 // The box listeners: objects told of mouse events over the patcher's boxes.
 ZUN_EXTERN void jpatcher_addboxlistener(t_jpatcher *x, t_object *listener);
 ZUN_EXTERN void jpatcher_removeboxlistener(t_jpatcher *x, t_object *listener);
+// Sends each live listener the message ("boxmouseenter", "boxmousemove",
+// "boxmouseleave") with the box as its only argument, in the order added.
+ZUN_EXTERN void jpatcher_notifyboxlisteners(t_jpatcher *x, t_symbol *message, struct _jbox *box);
 // Scales every box rectangle (or font size) to a factor limited to 1..10.
 ZUN_EXTERN void jpatcher_scale(t_jpatcher *x, double factor);
 ZUN_EXTERN void jpatcher_scalefonts(t_jpatcher *x, double factor);

@@ -31,6 +31,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/jpatchline_paint.h"
 #include "jpatcherlib/patcher/jpatchline_route_internal.h"
 
 long g_zun_savewatchpoints = 0;
@@ -238,7 +239,6 @@ void add_attributes(t_class *c)
     add_attr(c, "wiretap", "object", 1, k_readonly, nullptr, nullptr, OFF(pl_wiretap));
     add_attr(c, "inlet", "object", 1, k_readonly, nullptr, nullptr, OFF(pl_inlet));
     add_attr(c, "outlet", "object", 1, k_readonly, nullptr, nullptr, OFF(pl_outlet));
-    add_attr(c, "defpaintmethod", "symbol", 1, 0, nullptr, nullptr, OFF(pl_defpaintmethod));
 }
 
 #undef OFF
@@ -313,6 +313,7 @@ void jpatchline_initclass(void)
     add_attributes(c);
     add_messages(c);
     jpatchline_geometry_addto(c);
+    jpatchline_paint_addto(c);
     class_register(JSYM("nobox"), c);
     s_jpatchline_class = c;
 }
@@ -362,6 +363,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     }
     if (d)
         apply_dictionary(l, d);
+    jpatchline_initpaintmethod(l);
     jpatcher_linkline(p, l);
     jpatcher_linenotify(p, l, ps_newobject);
     if (d)
@@ -374,8 +376,10 @@ void jpatchline_free(t_jpatchline *l)
     // Out of the index first: nothing this teardown sets off finds the cord.
     if (l->pl_patcher && !l->pl_patcher->p_freeing)
         jpatcher_index_removecord(l->pl_patcher, l);
-    if (l->pl_connected && l->pl_box1 && l->pl_box2)
+    if (l->pl_connected && l->pl_box1 && l->pl_box2) {
+        jpatchline_endprobe(l);
         jpatchline_unplug(l);
+    }
     bool linked = l->pl_serial != 0;
     if (linked)
         jpatcher_linenotify(l->pl_patcher, l, ps_free);
@@ -450,6 +454,7 @@ t_err jpatchline_plugin(t_jpatchline *l)
     l->pl_connected = 1;
     l->pl_outlet = outlet;
     l->pl_inlet = inlet;
+    jpatchline_initpaintmethod(l);
     jbox_sort_outlet(src, outlet);
     jpatchline_straightenends(l);
     jpatchline_notifychanged(l);

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr double k_corner_radius = 3;
-constexpr double k_margin_plain = 7;   // a cord without a paint entry
-constexpr double k_margin_typed = 3;   // a cord drawn by its paint entry
 
 // The context every cord builds its path on (main thread only).
 t_jgraphics *shared_context()
@@ -70,7 +68,7 @@ void jpatchline_updatepath(t_jpatchline *l)
     jgraphics_path_roundcorners(g, k_corner_radius);
     double left = 0, top = 0, right = 0, bottom = 0;
     jgraphics_fill_extents(g, &left, &top, &right, &bottom);
-    const double m = l->pl_paintentry ? k_margin_typed : k_margin_plain;
+    const double m = jpatchline_paintmargin(l);
     l->pl_bounds = {left - m, top - m, right - left + 2 * m, bottom - top + 2 * m};
     l->pl_path = jgraphics_copy_path(g);
 }

@@ -8,6 +8,7 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatchline.h"
 #include "jpatcherlib/patcher/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/jpatchline_paint.h"
 #include "jpatcherlib/patcher/jpatchline_route.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"

@@ -105,10 +105,12 @@ BoxComponent::BoxComponent(BoxComponentOwner *o, t_jbox *b)
     getProperties().set(PROP_SELECTED, false);
     getProperties().set(PROP_BOXCOMPONENT, true);
     notify_locked(patcherview_get_locked(owner->getPatcherView()) != 0);
+    startEvents();
 }
 
 BoxComponent::~BoxComponent()
 {
+    stopEvents();
     invalidateFrame();
     if (layers)
         object_free(layers);

@@ -8,11 +8,16 @@
 // file-drag ring, the class's "paint", the children, the class's
 // "paintoverchildren", otherwise border and ports from "#framelayer", then
 // the editing-focus and drag-hover rings, the annotation mark and the
-// selection fill. Mouse, key and text editing come with the view's events.
+// selection fill. Mouse, key, focus, file-drag and tooltip events are
+// offered to the owner first; only those it passes on reach the box's class
+// as the box messages ("mousedown" with the view, the point from the box's
+// top-left corner in canvas units and the modifier bits, and the others).
 // Main thread.
 #pragma once
 
 #include "jpatcherlib/views/SelectableComponent.h"
+
+#include <memory>
 
 #include "core/kernel/containers/hashtab.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
@@ -21,7 +26,7 @@
 class BoxComponentOwner;
 struct t_boxlayer;
 
-class BoxComponent : public SelectableComponent {
+class BoxComponent : public SelectableComponent, public juce::FileDragAndDropTarget, public juce::TooltipClient {
 public:
     // The component property, set to true, that marks every box component.
     static constexpr const char *PROP_BOXCOMPONENT = "BoxComponent";
@@ -92,6 +97,55 @@ public:
     // they take clicks. Process-wide.
     static void setSpecialHitTestMode(bool on);
 
+    // ---- Events (BoxComponent_events.cpp).
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
+    void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) override;
+    bool keyPressed(const juce::KeyPress &key) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+    // Locked or in an unlocked interaction: the cursor set on the component;
+    // otherwise the normal arrow.
+    juce::MouseCursor getMouseCursor() override;
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void fileDragMove(const juce::StringArray &files, int x, int y) override;
+    void fileDragExit(const juce::StringArray &files) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+    // The box's hint when the view is locked and "hint_disabled" is off;
+    // else empty (no tip).
+    juce::String getTooltip() override;
+    // 0, or what the class's "gethintdelay" stores, in milliseconds.
+    int getDelayBeforeTipAppears();
+
+    // Sends the mouse message with the event's point from the box's
+    // top-left corner in canvas units and its modifiers; the method's
+    // result, 0 without one.
+    long sendMouseMessage(const juce::MouseEvent &e, t_symbol *message, double x = 0, double y = 0);
+    // Sends "key"; true when the class consumed it (false without "key").
+    bool sendKeyPressMessage(const juce::KeyPress &key);
+    // Sends "keyfilter", which may change the key: true to keep the key
+    // (also without the method), false to drop it.
+    bool keyPressedFilter(juce::KeyPress &key);
+    // Help for the box: asks the view's owner "helpok" first.
+    void help();
+    // The inlet's quick-reference menu (extended with Option). Its menu
+    // comes with the reference pages: nothing shows yet.
+    void showInletMenu(long inlet, bool extended);
+    // The annotation of the box (or the reference of its class) in the clue
+    // window, and clearing it.
+    void showAnnotation();
+    void clearAnnotation();
+    bool getAnnotationShown() const { return annotationShown; }
+    // Whether the box heard "mousedown" and is owed a "mouseup".
+    bool getMouseDownSent() const { return mouseDownSent; }
+    // Whether the box heard "focusgained" and is owed a "focuslost".
+    bool getFocusMessageSent() const { return focusMessageSent; }
+
     // ---- Box notifications forwarded by the owner.
     void notify_rect();
     void notify_presentation_rect();
@@ -100,7 +154,38 @@ public:
     void notify_canhilite(bool locked);
 
 private:
+    // Hint tracking and the patcher's box listeners, for the component and
+    // every child.
+    class MouseListener : public juce::MouseListener {
+    public:
+        explicit MouseListener(BoxComponent &owner);
+        ~MouseListener() override;
+        void mouseEnter(const juce::MouseEvent &e) override;
+        void mouseMove(const juce::MouseEvent &e) override;
+        void mouseDrag(const juce::MouseEvent &e) override;
+        void mouseExit(const juce::MouseEvent &e) override;
+
+    private:
+        BoxComponent &box;
+    };
+    // Tells the class when the component or a parent moves, is resized,
+    // changes window or is shown or hidden.
+    class MovementWatcher : public juce::ComponentMovementWatcher {
+    public:
+        explicit MovementWatcher(BoxComponent &owner);
+        using juce::ComponentMovementWatcher::componentMovedOrResized;
+        using juce::ComponentMovementWatcher::componentVisibilityChanged;
+        void componentMovedOrResized(bool moved, bool resized) override;
+        void componentPeerChanged() override;
+        void componentVisibilityChanged() override;
+
+    private:
+        BoxComponent &box;
+    };
     struct PaintSetup;
+    // The listener and the watcher, made with the component.
+    void startEvents();
+    void stopEvents();
     PaintSetup beginPaint(juce::Graphics &g, const juce::AffineTransform &transform);
     void endPaint(PaintSetup &s);
     void callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *selector);
@@ -117,6 +202,17 @@ private:
     t_hashtab *layers = nullptr;
     t_jboxdrawparams bgParams{};
     t_jboxdrawparams frameParams{};
+    juce::Component *mouseForwardTarget = nullptr;
+    juce::MouseCursor savedCursor;
+    bool focusMessageSent = false;
+    bool mouseDownSent = false;
+    bool annotationShown = false;
+    juce::Point<int> mouseDownScreen;       // where the press was, on the screen
+    std::unique_ptr<MovementWatcher> movementWatcher;
+    std::unique_ptr<MouseListener> mouseListener;
+    // The screen point of the last drag report ("mousedragdelta"); one drag
+    // runs at a time.
+    static juce::Point<double> s_lastorigin;
     t_jpath *selectionPath = nullptr;
     double selectionPathBorder = 0;
     double selectionPathCorner = 0;

@@ -4,7 +4,7 @@
 // tests' stand-in owners. Main thread.
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/kernel/base/types.h"
 
@@ -22,4 +22,23 @@ public:
     virtual BoxComponent *getCurrentEditBox() = 0;
     // The colour that fills selected boxes (preference "box_selectioncolor").
     virtual juce::Colour getBoxSelectionColour() = 0;
+
+    // ---- Events of a box component, offered to the owner first: each
+    // answers whether the box's object is to receive the event; false means
+    // the owner used it (or ignored it) for editing.
+    // A press: hit and index name what was pressed (0 and 0: the owner
+    // hit-tests); editOnRelease lets the release start text editing.
+    virtual bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long index,
+                           bool editOnRelease) = 0;
+    virtual bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box) = 0;
+    virtual bool mouseUp(const juce::MouseEvent &e, BoxComponent *box) = 0;
+    virtual bool mouseMove(const juce::MouseEvent &e, BoxComponent *box) = 0;
+    virtual bool mouseEnter(const juce::MouseEvent &e, BoxComponent *box) = 0;
+    virtual bool mouseExit(const juce::MouseEvent &e, BoxComponent *box) = 0;
+    virtual bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box) = 0;
+    virtual bool mouseWheelMove(const juce::MouseEvent &e, float dx, float dy, BoxComponent *box) = 0;
+    virtual bool keyPressed(const juce::KeyPress &key, BoxComponent *box) = 0;
+    virtual bool focusGained(juce::Component::FocusChangeType type, BoxComponent *box) = 0;
+    // The component that takes the keyboard focus back from a box (Escape).
+    virtual juce::Component *getEditingComponent() = 0;
 };

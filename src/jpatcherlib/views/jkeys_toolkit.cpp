@@ -119,6 +119,11 @@ long zun_modifiers_from_juce_modifier_keys(const ToolkitModifiers &m, long repea
     return bits;
 }
 
+bool toolkit_is_popup_click(const ToolkitModifiers &m)
+{
+    return m.keys.isRightButtonDown() || (m.control && m.keys.isLeftButtonDown());
+}
+
 ToolkitModifiers juce_modifiers_from_zun_modifiers(long bits)
 {
     int flags = 0;

@@ -36,6 +36,14 @@ ToolkitModifiers toolkit_modifiers_from_x11_state(unsigned int state);
 // The toolkit's keys with the system's Control (Super) and Caps Lock taken
 // from an X11 state.
 ToolkitModifiers toolkit_modifiers_with_x11_state(const juce::ModifierKeys &keys, unsigned int state);
+// The modifiers of an event: the toolkit's keys with the system's Control
+// (Super) and Caps Lock as the X server holds them now (neither without a
+// display).
+ToolkitModifiers toolkit_modifiers_of_event(const juce::ModifierKeys &keys);
+// Whether a click is the popup-menu click: the right button, or the left
+// one with the system's Control (the toolkit's own test on Linux knows only
+// the right button).
+bool toolkit_is_popup_click(const ToolkitModifiers &m);
 // The X server's modifier state now; false without a display.
 bool x11_modifier_state(unsigned int &mask);
 // Whether the key of the X11 key symbol is down now; false without a display.

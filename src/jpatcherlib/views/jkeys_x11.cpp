@@ -74,3 +74,11 @@ ToolkitModifiers toolkit_modifiers_with_x11_state(const juce::ModifierKeys &keys
     m.keys = keys;
     return m;
 }
+
+ToolkitModifiers toolkit_modifiers_of_event(const juce::ModifierKeys &keys)
+{
+    unsigned int state = 0;
+    if (!x11_modifier_state(state))
+        state = 0;
+    return toolkit_modifiers_with_x11_state(keys, state);
+}

@@ -26,6 +26,7 @@
 #include "jpatcherlib/patcher/jpatcher_closecheck.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
+#include "jpatcherlib/patcher/jpatchline.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 namespace {
@@ -101,6 +102,8 @@ void show_patcher(t_patcherview *x)
     if (PatcherComponent *c = x->component) {
         for (t_jbox *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
             c->boxnotify(gensym("newobject"), b);
+        for (t_jpatchline *l = jpatcher_get_firstline(x->patcher); l; l = jpatchline_get_nextline(l))
+            c->linenotify(gensym("newobject"), (t_object *)l);
         c->patcherviewnotify_viewspan();
         c->patchernotify(gensym("bglocked"));
     }

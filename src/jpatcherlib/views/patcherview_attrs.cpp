@@ -252,10 +252,21 @@ t_err presentation_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
     return 0;
 }
 
-// The view keeps the lock copied from its patcher.
-t_err locked_set(t_patcherview *, t_attr *, long ac, t_atom *)
+// A live view switches between locked and unlocked: what a press or a tool
+// was doing ends and the editing component shows and hides for the new state.
+t_err locked_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
 {
-    return ac < 1 ? -1 : 0;
+    if (ac < 1)
+        return -1;
+    char on = atom_getlong(av) ? 1 : 0;
+    if (on == x->locked)
+        return 0;
+    x->locked = on;
+    x->unlockedinteraction = 0;
+    if (x->component)
+        x->component->patcherviewnotify_locked();
+    patcherview_titlechanged(x);
+    return 0;
 }
 
 t_err scroll_set(t_patcherview *x, t_attr *a, long ac, t_atom *av)

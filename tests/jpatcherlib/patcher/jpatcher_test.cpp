@@ -9,6 +9,7 @@
 
 #include "console_capture.h"
 #include "patcher_fixtures.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
@@ -92,6 +93,39 @@ TEST(Patcher, OldFormatArgumentsMakeTheWindowAndStayBeingBuiltUntilPopped)
     EXPECT_EQ(poundp->s_thing, before);
     EXPECT_EQ(object_attr_getlong(p, gensym("importing")), 0);
     object_free(p);
+}
+
+TEST(Patcher, KeepsTheLockItIsHandedForItsNewViews)
+{
+    struct Case {
+        const char *what;
+        std::string json;   // empty: old-format arguments
+        long argument;      // the old format's fifth argument, -1 for none
+        long locked;
+    } cases[] = {
+        {"a file without one", "{}", -1, 1},
+        {"a file unlocked", R"({"locked": 0})", -1, 0},
+        {"a file locked", R"({"locked": 1})", -1, 1},
+        {"old-format unlocked", "", 0, 0},
+        {"old-format without one", "", -1, 1},
+    };
+    for (const Case &c : cases) {
+        t_jpatcher *p = nullptr;
+        if (!c.json.empty()) {
+            Patcher made(c.json);
+            EXPECT_EQ(jpatcher_get_locked(made), c.locked) << c.what;
+            continue;
+        }
+        t_atom av[5];
+        for (int i = 0; i < 4; i++)
+            atom_setlong(av + i, 100);
+        atom_setlong(av + 4, c.argument);
+        p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), c.argument < 0 ? 4 : 5, av);
+        ASSERT_NE(p, nullptr) << c.what;
+        jpatcher_pop(p, 0);
+        EXPECT_EQ(jpatcher_get_locked(p), c.locked) << c.what;
+        object_free(p);
+    }
 }
 
 // The kernel's vpatcher makes a patcher of this library when none waits.

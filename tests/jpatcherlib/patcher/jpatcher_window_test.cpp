@@ -543,6 +543,7 @@ TEST_F(Windows, NewDefaultPatchersAreUntitledAndShown)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(jpatcher_get_name(made), gensym("Untitled"));
     EXPECT_EQ(jpatcher_getnumviews(made), 1);
+    EXPECT_EQ(jpatcher_get_locked(made), 0) << "new views of it open unlocked";
     object_free(made);
 
 }

@@ -18,6 +18,7 @@
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/views/patcherview_internal.h"
 #include "offscreen_view.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 

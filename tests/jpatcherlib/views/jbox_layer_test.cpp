@@ -15,6 +15,7 @@
 #include "jpatcherlib/graphics/jgraphics_surface.h"
 #include "jpatcherlib/views/patcherview_internal.h"
 #include "offscreen_view.h"
+#include "jpatcherlib/views/patcherview_internal.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 

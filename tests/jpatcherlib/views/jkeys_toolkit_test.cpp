@@ -59,6 +59,26 @@ TEST(KeyConversions, ControlAndCapsLockComeFromTheX11StateTheRestFromTheToolkit)
             << c.toolkit << " " << c.state;
 }
 
+TEST(KeyConversions, APopupClickIsTheRightButtonOrTheLeftWithSuper)
+{
+    using M = juce::ModifierKeys;
+    struct Case {
+        int toolkit;
+        unsigned int state;
+        bool popup;
+    } cases[] = {
+        {M::rightButtonModifier, 0, true},
+        {M::leftButtonModifier, SUPER, true},     // the system's Control-click
+        {M::leftButtonModifier, 0, false},
+        {M::leftButtonModifier | M::commandModifier, 0, false},   // Ctrl is Command
+        {M::leftButtonModifier | M::altModifier, 0, false},
+        {0, SUPER, false},                        // no button
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(toolkit_is_popup_click(toolkit_modifiers_with_x11_state(M(c.toolkit), c.state)), c.popup)
+            << c.toolkit << " " << c.state;
+}
+
 TEST(KeyConversions, ToolkitModifiersFromBits)
 {
     ToolkitModifiers popup = juce_modifiers_from_zun_modifiers(128);

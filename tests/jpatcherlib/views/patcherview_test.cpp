@@ -226,13 +226,14 @@ TEST_F(PatcherView, BoxnotifyWithoutKeyAndBoxDoesNothing)
     object_free(v);
 }
 
-TEST_F(PatcherView, LockedCannotBeSetAndZoomReachesTheComponent)
+TEST_F(PatcherView, LockSwitchesOnlyTheViewAndZoomReachesTheComponent)
 {
     Patcher p;
     t_patcherview *v = view_of(p);
     char before = v->locked;
     object_attr_setlong(v, gensym("locked"), !before);
-    EXPECT_EQ(v->locked, before);
+    EXPECT_EQ(v->locked, !before);
+    EXPECT_EQ(object_attr_getlong(p.get(), gensym("locked")), before) << "the patcher keeps the lock new views copy";
     object_attr_setfloat(v, gensym("zoomfactor"), 2.0f);
     EXPECT_DOUBLE_EQ(v->component->getZoomFactor(), 2.0);
     EXPECT_DOUBLE_EQ(object_attr_getfloat(v, gensym("zoomfactor")), 2.0);

@@ -1,4 +1,4 @@
-// The preset box painted by its box component in a view made offscreen, the
+// The preset box painted by its box component in a real view made offscreen, the
 // view's context reaching the box's "paint" as the program's start-up wires
 // it: bubbles in the colours of their slots' states (a vertical gradient
 // for clicked, current and stored slots, made for each row; the empty colour
@@ -54,6 +54,8 @@ struct Scene {
                                       std::to_string(width) + ", " + std::to_string(height) + "]" + attrs + "}}");
         return patcher_json(more);
     }
+    // The box's redraw notices wait on the patcher's queue: the component is
+    // marked for repainting here, as the view does on them.
     void render()
     {
         component()->repaint();

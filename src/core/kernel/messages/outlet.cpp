@@ -406,6 +406,30 @@ long outlet_s2(t_outlet *x, t_symbol *s)
     return x->o_type == s ? 1 : 0;
 }
 
+t_symbol *outlet_gets2(t_outlet *x, t_object **owner, long *index)
+{
+    // A chain through nested subpatchers is as deep as the nesting; each
+    // level is one inlet box's outlet and the holding patcher's inlet. An
+    // outlet box's patcher outlet is chained too, but it keeps its own type.
+    static t_symbol *const inlet_box = gensym("inlet");
+    while (is_outlet(x) && x->o_chain && x->o_owner && object_classname(x->o_owner) == inlet_box) {
+        t_outlet *source = nullptr;
+        for (t_dll *d = x->o_chain->i_dll; d && !source; d = d->d_next)
+            if (is_outlet(incoming_source(d)))
+                source = incoming_source(d);
+        if (!source)
+            return nullptr;
+        x = source;
+    }
+    if (!is_outlet(x))
+        return nullptr;
+    if (owner)
+        *owner = x->o_owner;
+    if (index)
+        *index = outlet_ordinal(x);
+    return x->o_type;
+}
+
 void outlet_addmonitor(t_outlet *x, t_object *watcher, t_object *receiver, t_symbol *key, long flags)
 {
     if (!x)

@@ -98,6 +98,13 @@ ZUN_EXTERN void outlet_rm(t_outlet *x, t_object *receiver);
 ZUN_EXTERN void outlet_notify(t_outlet *x);
 // 1 when the outlet's type (upstream, for a chained outlet) is the symbol.
 ZUN_EXTERN long outlet_s2(t_outlet *x, t_symbol *s);
+// The outlet's declared type (null when untyped). The outlet of an inlet box
+// inside a subpatcher stands for the first outlet connected from outside to
+// the inlet it is chained to, followed up through every level; owner and
+// index (each skipped when null) receive the owner and position of the
+// outlet that decided. Null, with neither written, when no outlet feeds the
+// chain.
+ZUN_EXTERN t_symbol *outlet_gets2(t_outlet *x, t_object **owner, long *index);
 // Stores the watcher under key in the cord to the receiver with the flags,
 // or removes it; nothing happens when there is no such cord.
 ZUN_EXTERN void outlet_addmonitor(t_outlet *x, t_object *watcher, t_object *receiver, t_symbol *key, long flags);

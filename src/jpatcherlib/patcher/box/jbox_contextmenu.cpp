@@ -53,7 +53,7 @@ t_symbol *system_fontname()
 
 } // namespace
 
-long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *, long)
+long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt, long)
 {
     if (!b)
         return 0;

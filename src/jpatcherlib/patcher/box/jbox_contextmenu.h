@@ -33,7 +33,7 @@ typedef struct _jbox_contextmenu_tables {
 // click at pt with the modifiers): the number of items offered, 0 when
 // none (nothing shows) or when more than JBOX_CONTEXTMENU_MAX were given
 // (refused with a console error).
-ZUN_EXTERN long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt *pt, long modifiers);
+ZUN_EXTERN long jbox_boxcontextmenu(t_jbox *b, t_object *view, t_pt pt, long modifiers);
 
 // A drag entered the box: it shows the drag-hover ring (message "dragenter").
 ZUN_EXTERN void jbox_dragenter(t_jbox *b, t_object *drag, t_object *view);

@@ -49,6 +49,7 @@ PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patc
     for (int i = 0; i < world->getNumChildComponents(); i++)
         world->getChildComponent(i)->setBounds(0, 0, k_worldSize, k_worldSize);
     resized();
+    updateVisibilityOfContent(false, true);
 }
 
 PatcherComponent::~PatcherComponent()
@@ -57,6 +58,9 @@ PatcherComponent::~PatcherComponent()
     // about its layers, which must then find no component.
     selectedBoxes.forget();
     selectedLines.forget();
+    // The cord components own their badges, which lie in a tools layer.
+    lineComponents.clear();
+    lineTable.clear();
     auto doomed = std::move(boxTable);
     boxTable.clear();
     boxComponents.clear();
@@ -72,21 +76,23 @@ void PatcherComponent::makeLayers()
 {
     content = std::make_unique<PatcherContentComponent>(this);
     world = new PatcherWorldComponent();
-    auto make = [this](bool clicksThrough) {
+    // Every layer covers the whole world: none takes clicks itself, or no
+    // press would reach the layers below and the canvas; their children
+    // (boxes, handles, buttons) take them, except the cords, which the
+    // pointer handling hit-tests itself.
+    auto make = [this]() {
         auto *layer = new PatcherLayerComponent(this);
-        layer->setInterceptsMouseClicks(!clicksThrough, true);
+        layer->setInterceptsMouseClicks(false, true);
         world->addAndMakeVisible(layer);
         return layer;
     };
-    background = make(true);
-    foreground = make(true);
-    cords = make(true);
+    background = make();
+    foreground = make();
+    cords = make();
     cords->setInterceptsMouseClicks(false, false);
-    // The tool layers cover the whole world over the boxes: until tools
-    // are shown in them, a click passes through them to the box under it.
-    tools = make(true);
-    patchingTools = make(true);
-    presentationTools = make(true);
+    tools = make();
+    patchingTools = make();
+    presentationTools = make();
     content->addAndMakeVisible(world);
 }
 
@@ -181,12 +187,6 @@ void PatcherComponent::clearSelection()
 {
     selectedBoxes.deselectAll();
     selectedLines.deselectAll();
-}
-
-void PatcherComponent::patcherviewnotify_presentation()
-{
-    updateSelectionForView();
-    repaint();
 }
 
 // ---- Coordinates.
@@ -314,6 +314,7 @@ void PatcherComponent::doUpdateBounds()
     juce::Point<int> keep = contentPositionOfCanvas(visible.x, visible.y);
     viewport->setViewPosition(keep.x, keep.y);
     viewport->constrainVisibleArea();
+    updateWhetherCordsLayerIsBufferedToImage();
     qelem_unset(boundsQelem);
 }
 

@@ -26,7 +26,21 @@
 #include "jpatcherlib/views/ZoomController.h"
 #include "jpatcherlib/views/editing/PatcherLayers.h"
 #include "jpatcherlib/views/editing/PatcherViewport.h"
+#include "jpatcherlib/views/editing/PatchlineComponent.h"
 #include "jpatcherlib/views/editing/SelectedComponentSet.h"
+#include "jpatcherlib/views/jkeys_toolkit.h"
+
+// What a point of the view hits: the codes the pointer handling, cord
+// creation, moving and sizing share (the index that goes with each is the
+// inlet, outlet, sizing mode or segment number).
+enum _HitTestResult : long {
+    HITTEST_NOTHING = 0,
+    HITTEST_BOX = 1,
+    HITTEST_INLET = 2,
+    HITTEST_OUTLET = 3,
+    HITTEST_SIZINGHANDLE = 4,
+    HITTEST_PATCHLINE = 5,
+};
 
 class PatcherComponent : public juce::Component, public BoxComponentOwner {
 public:
@@ -75,6 +89,10 @@ public:
     BoxComponent *boxComponentFromBox(t_jbox *box) const;
     // The box components in creation order.
     const std::vector<BoxComponent *> &getBoxComponents() const { return boxComponents; }
+    // The cord's component in this view, or null.
+    PatchlineComponent *PatchlineComponentFromPatchline(t_jpatchline *cord) const;
+    // The cord components in creation order.
+    const std::vector<PatchlineComponent *> &getLineComponents() const { return lineComponents; }
     // The patcher of a content component of an editing view, else null.
     static t_jpatcher *patcherFromContentComponent(juce::Component *c);
 
@@ -157,14 +175,88 @@ public:
     // ---- Notifications the view hands over (key and object as received).
     void boxnotify(t_symbol *key, t_jbox *box);
     void patchernotify(t_symbol *key);
-    // Cord notifications: until cords have components, the keys that change
-    // the area ("newobject", "free", "hidden") ask for the bounds update.
+    // Cord notifications: components made, shown, hidden, repainted,
+    // badged, pulsed and deleted with their cords.
     void linenotify(t_symbol *key, t_object *cord);
     // "viewspan": the bounds at once (the view shows or is set up).
     void patcherviewnotify_viewspan() { doUpdateBounds(); }
-    // The view's "presentation" changed: the selections are fitted and the
-    // component repainted.
+    // The view's "presentation" changed: the visibility pass, animated.
     void patcherviewnotify_presentation();
+    // The view's "locked" changed: what the press, drag or edit under way
+    // was doing ends, every box is told, and the visibility pass runs.
+    void patcherviewnotify_locked();
+
+    // ---- Lock, presentation and layer visibility (PatcherComponent_visibility.cpp).
+    // Shows and hides boxes, cords and tool layers for the view's lock and
+    // presentation, fading them over the fade time (with animate: the
+    // patcher's "boxanimatetime", seven times longer with Shift held), and
+    // keeps the canvas point at the top-left of the view there.
+    void updateVisibilityOfContent(bool animate, bool updateBounds);
+    // The cords layer paints through an image exactly when the view is not
+    // in presentation and some cord component would show.
+    void updateWhetherCordsLayerIsBufferedToImage();
+    // The background layer shows and the foreground layer shows (always).
+    bool getBackgroundVisible() const { return true; }
+    bool getForegroundVisible() const { return true; }
+    // The fade time of the last visibility pass, in milliseconds.
+    int getLastFadeTime() const { return lastFadeTime; }
+
+    // ---- Pointer handling (PatcherComponent_mouse.cpp).
+    // Box events (BoxComponentOwner): whether the box's object gets them.
+    bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long index, bool editOnRelease) override;
+    bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box) override;
+    bool mouseUp(const juce::MouseEvent &e, BoxComponent *box) override;
+    bool mouseMove(const juce::MouseEvent &e, BoxComponent *box) override;
+    bool mouseEnter(const juce::MouseEvent &e, BoxComponent *box) override;
+    bool mouseExit(const juce::MouseEvent &e, BoxComponent *box) override;
+    bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box) override;
+    bool mouseWheelMove(const juce::MouseEvent &e, float dx, float dy, BoxComponent *box) override;
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box) override;
+    bool focusGained(juce::Component::FocusChangeType type, BoxComponent *box) override;
+    // Its content component, which takes the view's keyboard focus.
+    juce::Component *getEditingComponent() override { return content.get(); }
+    // Canvas events, from the content component.
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
+    using juce::Component::keyPressed;
+    using juce::Component::focusGained;
+
+    // What the pointer is over: a hit code with its component and index;
+    // the listeners hear of each change.
+    void updateMouseNearParameters(long place, SelectableComponent *component, long index);
+    BoxComponent *getMouseNearBox() const;
+    PatchlineComponent *getMouseNearLine() const;
+    long getMouseNearPlace() const { return hoverPlace; }
+    long getMouseNearIndex() const { return hoverIndex; }
+    // The rubber band's selection: boxes (and cords) touching the world
+    // rectangle, or all with none; with toggle, those whose touching
+    // differs from their selection at the drag's start.
+    void selectWithin(bool selectBoxes, bool includeCords, const juce::Rectangle<int> *rectangle, bool toggle);
+    // Repaints the rubber band's area grown by a pixel.
+    void repaintDragRect();
+    // Sends the view "objectpalette" with the event's canvas point (snapped
+    // to the grid with "gridsnap").
+    void showObjectPalette(const juce::MouseEvent &e);
+    // The cord under the pointer (the selected cords first), with its
+    // segment, or null; none while the cords layer is hidden.
+    PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, long *segment);
+    // A press on a cord: selects it (toggled with Shift).
+    void handleClickOnPatchline(const juce::MouseEvent &e, PatchlineComponent *cord, long segment);
+    // The pressed component, the press's hit and whether the mouse is down.
+    SelectableComponent *getPressedComponent() const { return pressedComponent; }
+    long getPressHit() const { return pressHit; }
+    bool isMouseDown() const { return mouseIsDown; }
+    bool getSelectionChangedDuringPress() const { return selectionChangedDuringPress; }
+    // Told by the selections of every change (while the mouse is down the
+    // press remembers that the selection changed).
+    void notifySelectionChanged(t_symbol *type);
+    // A component that goes: out of the selection, the press and the hover.
+    void forgetComponent(SelectableComponent *c);
 
     void paint(juce::Graphics &g) override;
     void resized() override;
@@ -182,6 +274,38 @@ private:
     void boxnotify_opaque(t_jbox *box, BoxComponent *c);
     void boxnotify_useimagebuffer(t_jbox *box, BoxComponent *c);
     void patchernotify_bglocked();
+    void linenotify_newobject(t_jpatchline *cord);
+    void linenotify_free(t_jpatchline *cord, PatchlineComponent *c);
+    void linenotify_linechanged(t_jpatchline *cord, PatchlineComponent *c);
+    void linenotify_hidden(t_jpatchline *cord, PatchlineComponent *c);
+    // Pointer handling's steps and the operations later tools fill in.
+    juce::Point<int> worldPointOf(const juce::MouseEvent &e) const;
+    void canvasPointOf(const juce::MouseEvent &e, double &cx, double &cy) const;
+    ToolkitModifiers modifiersOf(const juce::MouseEvent &e) const;
+    void notifyView(const char *message);
+    void pressOnBox(const juce::MouseEvent &e, BoxComponent *box, long hit, const ToolkitModifiers &mods,
+                    bool editOnRelease);
+    void releaseReset();
+    void dragRubberBand(const juce::MouseEvent &e);
+    void updateHoverOverBox(const juce::MouseEvent &e, BoxComponent *box);
+    void tellListenersLeaving(long place, SelectableComponent *c, long index);
+    void tellListenersEntering(long place, SelectableComponent *c, long index);
+    void endEditBox() {}
+    void endMoveBoxes() {}
+    void endSizeBoxes() {}
+    void dragBoxes(const juce::MouseEvent &, double, double) {}
+    void sizeBoxes(const juce::MouseEvent &, double, double) {}
+    void startConnecting(t_jbox *, long, bool, const juce::MouseEvent &) {}
+    void handlePressWithPendingLine(const juce::MouseEvent &, bool) {}
+    void updatePendingLineEndpoint(const juce::MouseEvent &) {}
+    void finishPendingLine(const juce::MouseEvent &) {}
+    void abandonPendingLine() {}
+    void handleDragPatchline(const juce::MouseEvent &) {}
+    void dragOpenRect(const juce::MouseEvent &) {}
+    int canSizeOpenRect(const juce::MouseEvent &) { return 0; }
+    void removeInspectorButtonAndSizingTool() {}
+    void updateInspectorButtonAndSizingTool(const juce::MouseEvent &, BoxComponent *, long) {}
+    void menu_scale() {}
     juce::Point<int> contentPositionOfCanvas(double cx, double cy) const;
     static void updateBoundsForPatcherComponent(PatcherComponent *x);
 
@@ -201,6 +325,8 @@ private:
     std::unique_ptr<PatcherViewport> viewport;
     std::unordered_map<t_jbox *, std::unique_ptr<BoxComponent>> boxTable;
     std::vector<BoxComponent *> boxComponents;        // in creation order
+    std::unordered_map<t_jpatchline *, std::unique_ptr<PatchlineComponent>> lineTable;
+    std::vector<PatchlineComponent *> lineComponents;   // in creation order
     SelectedComponentSet selectedBoxes;
     SelectedComponentSet selectedLines;
     BoxComponent *editBox = nullptr;
@@ -211,4 +337,32 @@ private:
     bool rubberBandShown = false;
     juce::Rectangle<int> rubberBand;
     bool dragAndDropActive = false;
+    int lastFadeTime = 0;
+
+    // The interaction state of the pointer; positions in world pixels.
+    bool mouseIsDown = false;
+    juce::Point<int> pressPoint;
+    ToolkitModifiers pressModifiers;
+    bool addedByPress = false;
+    juce::Point<int> lastMousePoint;
+    SelectableComponent *pressedComponent = nullptr;
+    long pressHit = HITTEST_NOTHING;
+    long previousPressHit = HITTEST_NOTHING;
+    long pressIndex = 0;
+    long hoverPlace = HITTEST_NOTHING;
+    SelectableComponent *hoverComponent = nullptr;
+    long hoverIndex = 0;
+    bool editOnRelease = false;
+    bool selectionChangedDuringPress = false;
+    bool duplicatedByDrag = false;
+    bool transactionOpen = false;
+    bool rubberBandActive = false;
+    bool openRectWidth = false, openRectHeight = false, deviceWidth = false;
+    bool popupReleaseMarker = false;
+    // The cord under construction and the segment dragged (their tools fill
+    // them in).
+    t_jpatchline *pendingCord = nullptr;
+    bool segmentedConnecting = false;
+    PatchlineComponent *draggedSegment = nullptr;
+    long segmentIndex = 0;
 };

@@ -93,12 +93,6 @@ void PatcherComponent::patchernotify_bglocked()
     background->setInterceptsMouseClicks(false, take);
 }
 
-void PatcherComponent::linenotify(t_symbol *key, t_object *cord)
-{
-    if (cord && (is(key, "newobject") || is(key, "free") || is(key, "hidden")))
-        updateBounds(true);
-}
-
 void PatcherComponent::boxnotify_newobject(t_jbox *box)
 {
     if (boxComponentFromBox(box))
@@ -125,7 +119,15 @@ void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
     if (c) {
         if (editBox == c)
             editBox = nullptr;
-        selectedBoxes.deselect(c);
+        if (pressedComponent == c) {
+            // The click on it ends cleanly, as its release would end it.
+            juce::Point<int> at = c->getLocalPoint(world, lastMousePoint);
+            juce::MouseEvent up(juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(),
+                                pressModifiers.keys, juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, c, c,
+                                juce::Time::getCurrentTime(), at.toFloat(), juce::Time::getCurrentTime(), 1, false);
+            mouseUp(up, c);
+        }
+        forgetComponent(c);
         if (s_boxfadetime > 0 && c->isShowing())
             juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);
         boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));

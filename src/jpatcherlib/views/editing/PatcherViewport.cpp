@@ -101,6 +101,27 @@ void PatcherViewport::setViewedComponent(juce::Component *c)
         c->addMouseListener(this, true);
 }
 
+void PatcherViewport::mouseDrag(const juce::MouseEvent &e)
+{
+    juce::Component *shown = getViewedComponent();
+    if (!dragAutoScroll || !shown)
+        return;
+    juce::Point<int> p = e.getEventRelativeTo(this).getPosition();
+    int w = getMaximumVisibleWidth(), h = getMaximumVisibleHeight();
+    if (p.x > 0 && p.x < w && p.y > 0 && p.y < h)
+        return;
+    // Without the toolkit's message loop (offscreen tests) no repeat would come.
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        juce::Desktop::getInstance().beginDragAutoRepeat(50);
+    auto step = [](int at, int size) {
+        int over = at < 0 ? at : at > size ? at - size : 0;
+        return std::min((int)(over * 0.2), 100);
+    };
+    int x = std::clamp(getViewPositionX() + step(p.x, w), 0, std::max(0, shown->getWidth() - w));
+    int y = std::clamp(getViewPositionY() + step(p.y, h), 0, std::max(0, shown->getHeight() - h));
+    setViewPosition(x, y);
+}
+
 void PatcherViewport::paint(juce::Graphics &g)
 {
     if (!owner)

@@ -32,6 +32,11 @@ public:
     void constrainVisibleArea();
     void setConstrainViewPosition(bool on) { constrain = on; }
     void enableDragAutoScroll(bool on) { dragAutoScroll = on; }
+    bool getDragAutoScroll() const { return dragAutoScroll; }
+    // Auto-scroll: a drag of anything the viewport shows beyond its visible
+    // area scrolls a fifth of the overshoot (at most 100 pixels forward) and
+    // repeats every 50 ms while the button is held.
+    void mouseDrag(const juce::MouseEvent &e) override;
     // Repaints the viewport after the lock changed.
     void notifyLocked() { repaint(); }
     // Shows c (not owned), moving the mouse listening from the old one.

@@ -77,6 +77,7 @@ void SelectedComponentSet::notifySelectionChanged(SelectableComponent *item)
                            *const modified = gensym("attr_modified");
     if (t_object *attr = view ? object_attr_get(view, box ? boxes : lines) : nullptr)
         object_notify(view, modified, attr);
+    owner->notifySelectionChanged(item->getType());
 }
 
 void SelectedComponentSet::updateSelectionForView()
@@ -124,10 +125,14 @@ t_err SelectedComponentSet::setSelectedObjects(long count, const t_atom *atoms)
         return 0;
     bool presentation = owner->getPresentation();
     for (long i = 0; i < count; i++) {
+        if (atom_gettype(atoms + i) == ATOMTYPE_OBJECT)
+            if (PatchlineComponent *c = owner->PatchlineComponentFromPatchline((t_jpatchline *)atom_getobj(atoms + i))) {
+                addToSelection(c);
+                continue;
+            }
         auto *box = (t_jbox *)jpatcher_boxfromatom(owner->getPatcher(), atoms + i);
         if (!box)
             continue;
-        // Cords join here once they have components of their own.
         if (BoxComponent *c = owner->boxComponentFromBox(box); c && (!presentation || jbox_get_presentation(box)))
             addToSelection(c);
     }
