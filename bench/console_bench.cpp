@@ -166,16 +166,27 @@ __attribute__((noinline)) void post_alone(t_jzunwindow *x)
         jzunwindow_post(x, nullptr, 0, 7, "a line of a console posted by a worker");
 }
 
+void take_all(t_jzunwindow *x)
+{
+    t_zunentry e;
+    bool overflowed = false;
+    while (jzunwindow_takeentry(x, e, overflowed)) {
+    }
+}
+
 void BM_PostConsoleOneThread(benchmark::State &state)
 {
     t_jzunwindow *x = console();
+    // The queue's slots keep their text buffers from one lap to the next;
+    // a lap before the measure gives each its buffer, as a console that has
+    // shown its first 10,000 lines has.
+    for (int i = 0; i < k_lines; i++)
+        jzunwindow_post(x, nullptr, 0, 7, "a line of a console posted by a worker");
+    take_all(x);
     for (auto _ : state) {
         post_alone(x);
         state.PauseTiming();
-        t_zunentry e;
-        bool overflowed = false;
-        while (jzunwindow_takeentry(x, e, overflowed)) {
-        }
+        take_all(x);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * k_lines);

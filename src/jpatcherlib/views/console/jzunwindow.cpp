@@ -136,13 +136,11 @@ void *jzunwindow_new(void)
     auto *x = (t_jzunwindow *)object_alloc(s_jzunwindow_class);
     if (!x)
         return nullptr;
-    new (&x->z_queue) std::vector<t_zunentry>((size_t)JZUNWINDOW_CAPACITY);
-    new (&x->z_lock) std::mutex();
+    new (&x->z_ring) std::unique_ptr<t_zunring>(std::make_unique<t_zunring>());
     new (&x->z_pending) std::string();
     new (&x->z_kept) std::deque<t_zunkept>();
     new (&x->z_nextwakeup) std::atomic<double>(0.0);
     new (&x->z_wakepending) std::atomic<int32_t>(0);
-    x->z_capacity = JZUNWINDOW_CAPACITY;
     x->z_pending.reserve(JZUNWINDOW_PENDING);
     x->z_pendingname = gensym("");
     x->z_displayqelem = qelem_new(x, (method)jzunwindow_qfn);
@@ -171,8 +169,7 @@ void jzunwindow_free(t_jzunwindow *x)
     }
     if (x->z_settings)
         object_free(x->z_settings);
-    x->z_queue.~vector();
-    x->z_lock.~mutex();
+    x->z_ring.~unique_ptr();
     x->z_pending.~basic_string();
     x->z_kept.~deque();
 }

@@ -7,9 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/kernel/base/types.h"
 #include "jpatcherlib/views/console/jzunwindow_runtime.h"
@@ -48,6 +47,32 @@ struct t_zunentry {
     int8_t flags = 0;
 };
 
+// A slot of the queue. Its fields belong to the poster that claimed it until
+// "full" publishes them, then to the taker until it clears "full". A slot is
+// a cache line of its own, so that posters filling neighbouring slots do not
+// pass lines between them; its text keeps its buffer from line to line, so
+// that a line that fits is copied without an allocation.
+struct alignas(64) t_zunslot {
+    t_object *object = nullptr;
+    uint64_t serial = 0;
+    t_symbol *name = nullptr;
+    std::string text;
+    std::atomic<uint32_t> full{0};       // 1 from publication until taken
+    int8_t kind = 0;
+    int8_t flags = 0;
+};
+
+// The queue: a ring of slots filled by any number of posters and emptied in
+// order by one taker at a time. The write index, the count and the overflow
+// flag share one word, so that claiming a slot, taking one and the overflow
+// rule are each one atomic step on it, as they were one step under a lock.
+struct t_zunring {
+    alignas(64) std::atomic<uint64_t> state{0};
+    std::unique_ptr<t_zunslot[]> slots = std::make_unique<t_zunslot[]>((size_t)JZUNWINDOW_CAPACITY);
+    // The taker's alone, on a line of its own.
+    alignas(64) int32_t read = 0;
+};
+
 // A line drained while the window was closed, kept for the next opening.
 struct t_zunkept {
     t_object *object;
@@ -61,14 +86,7 @@ typedef struct _jzunwindow {
     t_object z_ob;
     t_object *z_viewer;                  // the table box in the patcher, or null
     t_object *z_patcher;                 // the console patcher; null after it was freed
-    // The queue, guarded by z_lock.
-    std::vector<t_zunentry> z_queue;     // JZUNWINDOW_CAPACITY entries
-    int32_t z_capacity;
-    int32_t z_read;
-    int32_t z_write;
-    int32_t z_count;
-    char z_overflow;                     // a line was dropped since the queue was last empty
-    std::mutex z_lock;
+    std::unique_ptr<t_zunring> z_ring;   // the queue of posted lines
     // The line being built, main thread only.
     struct _postrow *z_openrow;          // the row that text ending a line goes to
     std::string z_pending;               // at most JZUNWINDOW_PENDING - 1 bytes
@@ -99,12 +117,13 @@ t_jzunwindow *jzunwindow_make(void);
 // Takes one line into the queue and wakes the drain, from any thread.
 void jzunwindow_post(t_jzunwindow *x, t_object *object, long kind, long flags, const char *text);
 // Takes the next entry out of the queue (the drain's step); false when it
-// is empty. overflowed says that this entry emptied a queue that had dropped
-// lines. Any thread.
+// is empty or its next line is still being copied in. overflowed says that
+// this entry emptied a queue that had dropped lines. Any thread, one at a
+// time; out's text buffer goes to the slot for a later line.
 bool jzunwindow_takeentry(t_jzunwindow *x, t_zunentry &out, bool &overflowed);
 // The drain (main thread): at most JZUNWINDOW_CAPACITY entries into rows.
 void jzunwindow_qfn(t_jzunwindow *x);
-// Lines waiting in the queue.
+// Lines waiting in the queue, those still being copied in counted. Any thread.
 long jzunwindow_queued(t_jzunwindow *x);
 // The open row is being freed: the console forgets it.
 void jzunwindow_rowfreed(struct _postrow *row);

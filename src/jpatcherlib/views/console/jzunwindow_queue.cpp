@@ -1,8 +1,9 @@
-// The console's queue of posted lines: taking a line from any thread (the
-// lock held only while one entry goes in or out), waking the main thread at
-// most once every 200 ms of scheduler time, and the drain that turns the
-// entries into rows, joining partial lines. While the window is closed the
-// drained lines are kept (the newest 10,000) for its next opening.
+// The console's queue of posted lines: taking a line from any thread (a
+// slot claimed in one atomic step, the text copied in without a lock),
+// waking the main thread at most once every 200 ms of scheduler time, and
+// the drain that turns the entries into rows, joining partial lines. While
+// the window is closed the drained lines are kept (the newest 10,000) for
+// its next opening.
 #include "jpatcherlib/views/console/jzunwindow_internal.h"
 
 #include <cstdio>
@@ -19,6 +20,50 @@
 #include "jpatcherlib/views/console/zunviewer.h"
 
 namespace {
+
+// The ring's state word: the write index in the low 16 bits, the count of
+// claimed lines above it, and the overflow flag, set when a line was
+// dropped and cleared by the take that empties the queue.
+constexpr uint64_t k_index_mask = 0xffff;
+constexpr uint64_t k_count_one = uint64_t(1) << 16;
+constexpr uint64_t k_overflow = uint64_t(1) << 40;
+static_assert(JZUNWINDOW_CAPACITY <= int32_t(k_index_mask));
+
+// A slot keeps a buffer up to this size for the next line; a longer one is
+// let go, so that a burst of long lines does not stay in the queue's memory.
+constexpr size_t k_slot_text_kept = 256;
+
+int32_t ring_count(uint64_t state)
+{
+    return int32_t((state & (k_overflow - 1)) >> 16);
+}
+
+// Claims the slot at the write index for one line, or drops the line: when
+// the overflow flag is set, or the queue is full (then setting the flag),
+// all in one step on the state word, so that the count a poster tests is
+// the one it changes. The successful step acquires the taker's release of
+// the slot's last line; it is sequentially consistent so that a drain that
+// clears the pending wake-up and then reads the count cannot miss this line
+// while this poster misses the cleared flag.
+bool claim(t_zunring &r, int32_t &index)
+{
+    uint64_t state = r.state.load(std::memory_order_relaxed);
+    for (;;) {
+        if (state & k_overflow)
+            return false;
+        if (ring_count(state) >= JZUNWINDOW_CAPACITY) {
+            if (r.state.compare_exchange_weak(state, state | k_overflow, std::memory_order_relaxed))
+                return false;
+            continue;
+        }
+        uint64_t write = state & k_index_mask;
+        uint64_t next = (state - write + k_count_one) | (write + 1 == JZUNWINDOW_CAPACITY ? 0 : write + 1);
+        if (r.state.compare_exchange_weak(state, next, std::memory_order_seq_cst, std::memory_order_relaxed)) {
+            index = (int32_t)write;
+            return true;
+        }
+    }
+}
 
 double scheduler_now(void)
 {
@@ -130,38 +175,55 @@ void take_entry(t_jzunwindow *x, t_zunentry &e)
 
 bool jzunwindow_takeentry(t_jzunwindow *x, t_zunentry &out, bool &overflowed)
 {
-    std::lock_guard<std::mutex> guard(x->z_lock);
-    if (x->z_count == 0)
+    t_zunring &r = *x->z_ring;
+    t_zunslot &s = r.slots[(size_t)r.read];
+    // Acquire: the poster's copy of the line is seen whole.
+    if (!s.full.load(std::memory_order_acquire))
         return false;
-    out = std::move(x->z_queue[(size_t)x->z_read]);
-    x->z_queue[(size_t)x->z_read].text.clear();
-    x->z_read = (x->z_read + 1) % x->z_capacity;
-    x->z_count--;
-    overflowed = x->z_count == 0 && x->z_overflow;
-    if (overflowed)
-        x->z_overflow = 0;
+    out.object = s.object;
+    out.serial = s.serial;
+    out.name = s.name;
+    out.kind = s.kind;
+    out.flags = s.flags;
+    out.text.swap(s.text);
+    if (s.text.capacity() > k_slot_text_kept)
+        std::string().swap(s.text);
+    else
+        s.text.clear();
+    s.full.store(0, std::memory_order_relaxed);
+    r.read = r.read + 1 == JZUNWINDOW_CAPACITY ? 0 : r.read + 1;
+    // The count and the flag change in one step, so that the take that
+    // empties a queue which dropped lines is the one that says so. Release:
+    // the poster that claims this slot again writes it only after the reads
+    // above.
+    uint64_t state = r.state.load(std::memory_order_relaxed);
+    uint64_t next;
+    do {
+        next = state - k_count_one;
+        overflowed = ring_count(next) == 0 && (state & k_overflow);
+        if (overflowed)
+            next &= ~k_overflow;
+    } while (!r.state.compare_exchange_weak(state, next, std::memory_order_seq_cst, std::memory_order_relaxed));
     return true;
 }
 
 void jzunwindow_post(t_jzunwindow *x, t_object *object, long kind, long flags, const char *text)
 {
-    t_zunentry e;
-    e.name = postrow_refname(object);
-    e.serial = object ? liveness_serial(object) : 0;
-    e.object = e.serial ? object : nullptr;
-    e.text = text ? text : "";
-    e.kind = (int8_t)kind;
-    e.flags = (int8_t)flags;
-    {
-        std::lock_guard<std::mutex> guard(x->z_lock);
-        if (x->z_overflow || x->z_count >= x->z_capacity) {
-            x->z_overflow = 1;
-            return;
-        }
-        x->z_queue[(size_t)x->z_write] = std::move(e);
-        x->z_write = (x->z_write + 1) % x->z_capacity;
-        x->z_count++;
-    }
+    t_symbol *name = postrow_refname(object);
+    uint64_t serial = object ? liveness_serial(object) : 0;
+    int32_t index = 0;
+    if (!claim(*x->z_ring, index))
+        return;
+    // The slot is this poster's until it is published: the copy takes no lock.
+    t_zunslot &s = x->z_ring->slots[(size_t)index];
+    s.object = serial ? object : nullptr;
+    s.serial = serial;
+    s.name = name;
+    s.text.assign(text ? text : "");
+    s.kind = (int8_t)kind;
+    s.flags = (int8_t)flags;
+    // Release: the taker that sees the slot full sees the line whole.
+    s.full.store(1, std::memory_order_release);
     wake(x);
 }
 
@@ -173,21 +235,23 @@ void jzunwindow_wakeclock(t_jzunwindow *x)
 
 long jzunwindow_queued(t_jzunwindow *x)
 {
-    std::lock_guard<std::mutex> guard(x->z_lock);
-    return x->z_count;
+    return ring_count(x->z_ring->state.load());
 }
 
 void jzunwindow_qfn(t_jzunwindow *x)
 {
     t_zunviewer *viewer = jzunwindow_viewer(x);
+    // One entry for the whole drain: its text buffer goes back to each slot
+    // it is taken from, for the slot's next line.
+    t_zunentry e;
     for (int32_t n = 0; n < JZUNWINDOW_CAPACITY; n++) {
-        t_zunentry e;
         bool overflowed = false;
         if (!jzunwindow_takeentry(x, e, overflowed)) {
             zunviewer_flushrows(viewer, 1);
             x->z_wakepending.store(0);
-            // A line queued while the queue was found empty may have seen
-            // the wake-up still pending and left it to this drain.
+            // A line claimed while the queue was found empty, or still being
+            // copied in, may have seen the wake-up still pending and left
+            // it to this drain.
             if (jzunwindow_queued(x) > 0)
                 wake(x);
             return;

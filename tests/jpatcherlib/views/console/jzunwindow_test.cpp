@@ -155,6 +155,83 @@ TEST_F(ConsoleTest, LinesFromEightThreadsWhileTheMainThreadDrainsAreAllShownInTh
     }
 }
 
+// The queue's slots are reused lap after lap while posters fill them and the
+// taker empties them, close behind the posters or a whole queue behind. Each
+// line's text (of lengths around the slots' kept buffers), kind and flags
+// must come out whole, each poster's lines in their order; kept under the
+// cap none is lost; beyond it lines are dropped, the take that empties the
+// queue says so, and the queue takes lines again.
+TEST_F(ConsoleTest, TheQueueKeepsEachPostersLinesWholeAndInOrderOverManyLapsWhileTheTakerRaces)
+{
+    constexpr int k_threads = 4, k_posts = 25000;   // ten laps of the queue
+    auto line = [](int t, int n) {
+        return "t" + std::to_string(t) + " " + std::to_string(n) + " " + std::string((size_t)(n % 300), char('a' + t));
+    };
+    struct Case {
+        const char *name;
+        int waiting;   // posters wait while this many lines wait; 0: they flood, the taker starts once full
+    };
+    const Case cases[] = {
+        {"close behind", 16},
+        {"up to the cap", JZUNWINDOW_CAPACITY - k_threads},
+        {"beyond the cap", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool flood = c.waiting == 0;
+        std::atomic<int> done{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < k_threads; t++)
+            threads.emplace_back([&, t] {
+                for (int n = 0; n < k_posts; n++) {
+                    // All posters together may add one line each past the
+                    // bound, which stays under the cap.
+                    while (!flood && jzunwindow_queued(x) >= c.waiting)
+                        std::this_thread::yield();
+                    jzunwindow_post(x, nullptr, t, 7, line(t, n).c_str());
+                }
+                done++;
+            });
+        while (flood && jzunwindow_queued(x) < JZUNWINDOW_CAPACITY)
+            std::this_thread::yield();
+        std::vector<int> next(k_threads, 0);
+        long taken = 0, reports = 0, faults = 0;
+        std::string first_fault;
+        t_zunentry e;
+        bool overflowed = false;
+        while (done.load() < k_threads || jzunwindow_queued(x) > 0) {
+            if (!jzunwindow_takeentry(x, e, overflowed)) {
+                std::this_thread::yield();
+                continue;
+            }
+            taken++;
+            reports += overflowed;
+            int t = -1, n = -1;
+            bool whole = sscanf(e.text.c_str(), "t%d %d", &t, &n) == 2 && t >= 0 && t < k_threads &&
+                         e.text == line(t, n) && e.kind == t && e.flags == 7;
+            // Dropped lines leave gaps only beyond the cap.
+            if (whole && (flood ? n >= next[(size_t)t] : n == next[(size_t)t]))
+                next[(size_t)t] = n + 1;
+            else if (faults++ == 0)
+                first_fault = e.text.substr(0, 40);
+        }
+        for (std::thread &t : threads)
+            t.join();
+        EXPECT_EQ(faults, 0) << "first: " << first_fault;
+        if (!flood) {
+            EXPECT_EQ(taken, (long)k_threads * k_posts);
+            EXPECT_EQ(reports, 0);
+        } else {
+            EXPECT_LT(taken, (long)k_threads * k_posts);
+            EXPECT_GE(reports, 1);
+        }
+        jzunwindow_post(x, nullptr, 0, 7, "after");
+        ASSERT_TRUE(jzunwindow_takeentry(x, e, overflowed)) << "the queue takes lines again";
+        EXPECT_EQ(e.text, "after");
+        EXPECT_FALSE(overflowed);
+    }
+}
+
 TEST_F(ConsoleTest, TheTextOfALineIsCutOnACharacterBoundary)
 {
     // 2,048 bytes of "x", then a character of two bytes: 2,050 in all, one
