@@ -198,11 +198,6 @@ void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s)
         jgraphics_image_draw_fast_at(g, s->image, 0, 0);
 }
 
-bool jgraphics_draws_images_opaque(t_jgraphics *g)
-{
-    return g && g->state->color.getAlpha() == 255;
-}
-
 void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int dx, int dy)
 {
     juce::Graphics *target = jgraphics_graphics(g);
@@ -212,4 +207,28 @@ void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int 
     jgraphics_get_user_to_screen_transform(g).transformPoint(x, y);
     target->setColour(g->state->color);
     target->drawImageAt(image, (int)x + dx, (int)y + dy);
+}
+
+bool jgraphics_image_draw_parts_fast(t_jgraphics *g, const std::vector<t_jgraphics_image_part> &parts)
+{
+    juce::Graphics *target = jgraphics_graphics(g);
+    if (!target || g->state->color.getAlpha() != 255 ||
+        target->getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return false;
+    float x = 0, y = 0;
+    jgraphics_get_user_to_screen_transform(g).transformPoint(x, y);
+    juce::Point<int> origin((int)x, (int)y);
+    for (const t_jgraphics_image_part &part : parts) {
+        juce::Rectangle<int> at = part.area + origin;
+        if (part.image.isValid()) {
+            target->setColour(g->state->color);
+            target->drawImageAt(part.image, at.getX(), at.getY());
+        } else {
+            target->setColour(part.colour);
+            target->fillRect(at);
+        }
+    }
+    // Fills without a source take the Graphics' colour: the state's again.
+    target->setColour(g->state->color);
+    return true;
 }

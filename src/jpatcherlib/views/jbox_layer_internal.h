@@ -23,17 +23,17 @@ struct t_boxlayer {
                              // in its place; null: copy the whole image. Owned
 };
 
-// Chooses how the image just drawn is copied on later paints: kept in RGB
-// when every pixel is opaque, or cut into the pieces that hold paint when
-// that is cheaper; the pixels copied stay the same. For images at the view's
-// own zoom, after drawing into them.
+// Chooses how the image just drawn is copied on later paints: as the parts
+// that hold paint, each filled by its rectangles of one colour or copied
+// (in RGB where opaque), when that is cheaper than a whole copy; the pixels
+// copied stay the same. For images at the view's own zoom, after drawing
+// into them.
 void boxlayer_choose_copy(t_boxlayer *layer);
 // Drops the pieces, copying the whole image again (before the image goes).
 void boxlayer_forget_pieces(t_boxlayer *layer);
 // Copies the image at its own pixel size with its top-left at the user
 // origin, as jgraphics_image_surface_draw_fast does: by its pieces when it
-// has them and the context draws images opaque (a translucent copy by
-// pieces can differ from a whole one by a step of the toolkit's rounding).
+// has them and jgraphics_image_draw_parts_fast finds them exact there.
 void boxlayer_copy_image(t_boxlayer *layer, t_jgraphics *g);
 
 // The largest zoom an image is made at; beyond it the image is scaled.
