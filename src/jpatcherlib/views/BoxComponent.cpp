@@ -13,6 +13,7 @@
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_paint.h"
 #include "jpatcherlib/graphics/jgraphics_path.h"
+#include "jpatcherlib/graphics/jgraphics_surface.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
@@ -88,6 +89,7 @@ struct BoxComponent::PaintSetup {
     t_rect r;              // the box rectangle for the view
     t_jboxdrawparams p;
     t_jgraphics *g;
+    bool inside;           // what is drawn stays inside the bounds (clipped)
 };
 
 BoxComponent::BoxComponent(BoxComponentOwner *o, t_jbox *b)
@@ -248,6 +250,7 @@ int margin_pixels(double zoom)
 BoxComponent::PaintSetup BoxComponent::beginPaint(juce::Graphics &g, const juce::AffineTransform &transform)
 {
     PaintSetup s{};
+    s.inside = !isPaintingUnclipped();
     s.view = owner->getPatcherView();
     s.zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
     s.a = margin_pixels(s.zoom);
@@ -266,6 +269,24 @@ void BoxComponent::endPaint(PaintSetup &s)
     jgraphics_destroy(s.g);
 }
 
+// Whether the clip reaches the component: the toolkit paints a component it
+// clips only then.
+bool BoxComponent::paintsHere(juce::Graphics &g) const
+{
+    return !isPaintingUnclipped() || g.clipRegionIntersects(getLocalBounds());
+}
+
+// Clips to the bounds before drawing what may reach beyond them (strokes
+// round the box, images a pixel wider than the component), once a paint;
+// a clip left for paintOverChildren is the one the toolkit would set.
+void BoxComponent::keepInside(PaintSetup &s, juce::Graphics &g)
+{
+    if (s.inside)
+        return;
+    g.reduceClipRegion(getLocalBounds());
+    s.inside = true;
+}
+
 void BoxComponent::callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *selector)
 {
     method m = object_getmethod(box, selector);
@@ -281,7 +302,7 @@ void BoxComponent::callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *
 
 // Draws body and/or frame through the named layer, redrawing the layer
 // first when its image is invalid, then copies it over the component.
-void BoxComponent::paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, bool frame)
+void BoxComponent::paintCachedFrame(PaintSetup &s, juce::Graphics &g, t_symbol *layer, bool body, bool frame)
 {
     t_object *b = (t_object *)box;
     double w = s.r.width + 2 * s.m, h = s.r.height + 2 * s.m;
@@ -297,11 +318,17 @@ void BoxComponent::paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, b
             paintFrame(lg, s.p);
         jbox_end_layer(b, s.view, layer);
     }
+    t_boxlayer *l = getLayer(layer, false);
+    if (!l || !l->surface || l->imageZoom != l->zoom || jgraphics_image_surface_get_width(l->surface) > getWidth() ||
+        jgraphics_image_surface_get_height(l->surface) > getHeight())
+        keepInside(s, g);
     jbox_paint_layer(b, s.view, layer, -s.m, -s.m);
 }
 
 void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
 {
+    if (!paintsHere(g))
+        return;
     PaintSetup s = beginPaint(g, transform);
 
     bool frameFirst = patcherview_get_locked(s.view) && !box->b_drawinlast;
@@ -310,14 +337,18 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transfo
         invalidateBGIfChanged(s.p);
         if (frameFirst)
             invalidateFrameIfChanged(s.p);
-        if (shouldCacheFrameToLayer(s.p) || body)
-            paintCachedFrame(s, sym_bglayer(), body, frameFirst);
-        else
+        if (shouldCacheFrameToLayer(s.p) || body) {
+            paintCachedFrame(s, g, sym_bglayer(), body, frameFirst);
+        } else {
+            keepInside(s, g);
             paintFrame(s.g, s.p);
+        }
     }
-    if (fileDragHighlight)
+    if (fileDragHighlight) {
+        keepInside(s, g);
         stroke_rounded(s.g, {0, 0, s.r.width, s.r.height}, s.p.d_cornersize,
                        toolkit_colour(juce::Colours::lightblue, 0.65), 4);
+    }
     static t_symbol *paint = gensym("paint");
     callClassDrawing(s, g, paint);
 
@@ -350,6 +381,8 @@ void BoxComponent::paintSelection(PaintSetup &s)
 
 void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransform &transform)
 {
+    if (!paintsHere(g))
+        return;
     PaintSetup s = beginPaint(g, transform);
 
     bool locked = patcherview_get_locked(s.view) != 0;
@@ -359,26 +392,35 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
         callClassDrawing(s, g, gensym("paintoverchildren"));
     if (!locked || box->b_drawinlast) {
         invalidateFrameIfChanged(s.p);
-        if (shouldCacheFrameToLayer(s.p))
-            paintCachedFrame(s, sym_framelayer(), false, true);
-        else
+        if (shouldCacheFrameToLayer(s.p)) {
+            paintCachedFrame(s, g, sym_framelayer(), false, true);
+        } else {
+            keepInside(s, g);
             paintFrame(s.g, s.p);
+        }
     }
-    if (!locked && owner->getCurrentEditBox() == this && hasKeyboardFocus(true))
+    if (!locked && owner->getCurrentEditBox() == this && hasKeyboardFocus(true)) {
+        keepInside(s, g);
         stroke_rounded(s.g, whole, c, patcher_colour(box, "edit_framecolor"), 5);
-    if (box->b_draghover)
+    }
+    if (box->b_draghover) {
+        keepInside(s, g);
         stroke_rounded(s.g, {3, 3, s.r.width - 6, s.r.height - 6}, c, toolkit_colour(juce::Colours::mediumblue, 0.25),
                        6);
+    }
     if (!locked) {
         const char *annotation = jbox_get_annotation(box);
         if (annotation && *annotation) {
+            keepInside(s, g);
             t_jrgba mark = toolkit_colour(juce::Colours::palegoldenrod, 0.5);
             jgraphics_set_source_jrgba(s.g, &mark);
             jgraphics_rectangle(s.g, s.r.width - 9, 3, 6, 6);
             jgraphics_fill(s.g);
         }
-        if (!patcherview_get_presentation(s.view) && !box->b_editactive && isSelected())
+        if (!patcherview_get_presentation(s.view) && !box->b_editactive && isSelected()) {
+            keepInside(s, g);
             paintSelection(s);
+        }
     }
 
     endPaint(s);
@@ -444,7 +486,11 @@ void BoxComponent::setContainedComponent(juce::Component *c)
 void BoxComponent::resized()
 {
     double zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
-    setBufferedToImage(box->b_useimagebuffer && zoom <= 4.0);
+    bool buffered = box->b_useimagebuffer && zoom <= 4.0;
+    if (buffered != (getCachedComponentImage() != nullptr)) {
+        setBufferedToImage(buffered);
+        updatePaintClipping();
+    }
     invalidateFrame();
     placeContainedComponent();
 }
@@ -452,6 +498,32 @@ void BoxComponent::resized()
 void BoxComponent::moved()
 {
     placeContainedComponent();
+}
+
+void BoxComponent::parentHierarchyChanged()
+{
+    updatePaintClipping();
+}
+
+void BoxComponent::childrenChanged()
+{
+    updatePaintClipping();
+}
+
+// Unclipped painting leaves out what the toolkit's clip does beyond keeping
+// drawing inside: children drawn beyond the box, a buffer's paints when the
+// clip misses it, and earlier children kept out of an opaque child.
+void BoxComponent::updatePaintClipping()
+{
+    juce::Component *parent = getParentComponent();
+    if (parent && isOpaque() && !parent->getProperties()[PROP_HOLDSOPAQUEBOX]) {
+        parent->getProperties().set(PROP_HOLDSOPAQUEBOX, true);
+        for (juce::Component *sibling : parent->getChildren())
+            if (auto *other = dynamic_cast<BoxComponent *>(sibling); other && other != this)
+                other->updatePaintClipping();
+    }
+    setPaintingIsUnclipped(parent && getNumChildComponents() == 0 && !getCachedComponentImage() &&
+                           !parent->getProperties()[PROP_HOLDSOPAQUEBOX]);
 }
 
 // ---- Box notifications.

@@ -9,7 +9,10 @@
 // "paintoverchildren", otherwise border and ports from "#framelayer", then
 // the editing-focus and drag-hover rings, the annotation mark and the
 // selection fill. Mouse, key and text editing come with the view's events.
-// Main thread.
+// A component without children, buffering or opaque siblings paints
+// unclipped, sparing the toolkit's clip and its pass over the later siblings
+// for each box; it then keeps its drawing inside its bounds itself and
+// skips paints the clip does not reach, as the toolkit would. Main thread.
 #pragma once
 
 #include "jpatcherlib/views/SelectableComponent.h"
@@ -25,6 +28,11 @@ class BoxComponent : public SelectableComponent {
 public:
     // The component property, set to true, that marks every box component.
     static constexpr const char *PROP_BOXCOMPONENT = "BoxComponent";
+    // The property, set to true, of a parent that has held an opaque box
+    // component: the toolkit keeps the earlier children's painting out of an
+    // opaque child's bounds only for children it clips, so its box
+    // components paint clipped from then on.
+    static constexpr const char *PROP_HOLDSOPAQUEBOX = "holdsOpaqueBox";
 
     // A component for the box in the owner's view (neither owned), with the
     // owner's lock state applied.
@@ -84,6 +92,8 @@ public:
 
     void resized() override;
     void moved() override;
+    void parentHierarchyChanged() override;
+    void childrenChanged() override;
 
     // ---- Box notifications forwarded by the owner.
     void notify_rect();
@@ -97,8 +107,11 @@ private:
     PaintSetup beginPaint(juce::Graphics &g, const juce::AffineTransform &transform);
     void endPaint(PaintSetup &s);
     void callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *selector);
-    void paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, bool frame);
+    void paintCachedFrame(PaintSetup &s, juce::Graphics &g, t_symbol *layer, bool body, bool frame);
     void paintSelection(PaintSetup &s);
+    bool paintsHere(juce::Graphics &g) const;
+    void keepInside(PaintSetup &s, juce::Graphics &g);
+    void updatePaintClipping();
     void placeContainedComponent();
 
     BoxComponentOwner *owner;

@@ -180,6 +180,87 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
     }
 }
 
+TEST(BoxComponent, DrawsNothingBeyondItsBounds)
+{
+    // At these zooms boxes of fractional place and size get layer images a
+    // pixel wider or taller than the component, and the halo and rings
+    // reach its edges: none of it may show beside the component, painted
+    // straight (unbuffered, as most boxes paint).
+    for (double zoom : {1.5, 2.75, 8.0})
+        for (double fraction : {0.0, 0.3, 0.6, 0.9}) {
+            Scene s;
+            s.jbox()->b_useimagebuffer = 0;
+            t_rect r = {10, 10 + fraction, 40 + 2 * fraction, 20 + 2 * fraction};
+            jbox_set_patching_rect(s.jbox(), &r);
+            jbox_set_presentation(s.jbox(), 1);
+            s.jbox()->b_draghover = 1;
+            BoxComponent *c = s.view.show(s.jbox());
+            c->setFileDragHighlight(true);
+            s.view.set_zoom(zoom);
+            c->updateComponentBounds();
+            juce::Rectangle<int> bounds = s.view.content().getLocalArea(c, c->getLocalBounds());
+            juce::Image image = s.view.render(bounds.getRight() + 20, bounds.getBottom() + 20);
+            int beyond = 0;
+            for (int y = 0; y < image.getHeight(); y++)
+                for (int x = 0; x < image.getWidth(); x++)
+                    beyond += !bounds.contains(x, y) && image.getPixelAt(x, y) != juce::Colours::white;
+            EXPECT_EQ(beyond, 0) << "zoom " << zoom << ", fraction " << fraction;
+        }
+}
+
+TEST(BoxComponent, ClipsAChildThatReachesBeyondIt)
+{
+    struct Red : juce::Component {
+        void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::red); }
+    };
+    Scene s;
+    s.jbox()->b_useimagebuffer = 0;
+    s.view.hide(s.jbox());
+    BoxComponent *c = s.view.show(s.jbox());
+    c->setContainedComponent(new Red());
+    c->getContainedComponent()->setBounds(-5, -5, 80, 40);   // as a class may place it
+    juce::Image image = s.view.render(100, 60);
+    EXPECT_TRUE(near(image.getPixelAt(8, 8), k_red));
+    EXPECT_TRUE(near(image.getPixelAt(5, 5), k_white));   // beside the component at (7, 7)
+}
+
+TEST(BoxComponent, IsPaintedOnlyWhereTheClipReachesIt)
+{
+    Scene s;
+    s.jbox()->b_useimagebuffer = 0;   // a component of its own, which paints on every render
+    s.view.hide(s.jbox());
+    s.view.show(s.jbox());
+    s.view.render(100, 60);
+    long before = s.box->paints;
+    // A clip of two areas either side of the component, which it misses.
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    juce::Graphics g(image);
+    juce::RectangleList<int> around;
+    around.add({0, 0, 100, 5});
+    around.add({0, 40, 100, 20});
+    g.reduceClipRegion(around);
+    s.view.content().paintEntireComponent(g, false);
+    EXPECT_EQ(s.box->paints, before);
+    s.view.render(100, 60);
+    EXPECT_EQ(s.box->paints, before + 1);
+}
+
+TEST(BoxComponent, AnOpaqueBoxKeepsTheBoxesBeneathOutOfItsBounds)
+{
+    // The second box is opaque and its margin lies over the first box,
+    // whose class paints green: the margin stays as the view left it.
+    Patcher p(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20), paintbox_json("obj-2", 30, 25, 60, 20)}));
+    BoxViewStandin view(p);
+    t_jbox *under = box_with_id(p, "obj-1"), *over = box_with_id(p, "obj-2");
+    under->b_useimagebuffer = over->b_useimagebuffer = 0;
+    over->b_opaque = 1;
+    view.show(under);
+    view.show(over);
+    juce::Image image = view.render(120, 60);
+    EXPECT_TRUE(near(image.getPixelAt(40, 15), k_green));
+    EXPECT_TRUE(near(image.getPixelAt(40, 23), k_white));
+}
+
 TEST(BoxComponent, ReachesTheMarginBeyondTheBoxAndFollowsItsRectangle)
 {
     Scene s;
