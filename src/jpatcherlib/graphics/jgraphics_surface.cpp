@@ -3,6 +3,8 @@
 // and scrolling, and drawing a surface into a context.
 #include "jpatcherlib/graphics/jgraphics_surface.h"
 
+#include <optional>
+
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_matrix.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
@@ -218,17 +220,24 @@ bool jgraphics_image_draw_parts_fast(t_jgraphics *g, const std::vector<t_jgraphi
     float x = 0, y = 0;
     jgraphics_get_user_to_screen_transform(g).transformPoint(x, y);
     juce::Point<int> origin((int)x, (int)y);
+    // The Graphics' colour changes only when a part needs another.
+    std::optional<juce::Colour> colour;
+    auto set_colour = [&](juce::Colour c) {
+        if (colour != c)
+            target->setColour(c);
+        colour = c;
+    };
     for (const t_jgraphics_image_part &part : parts) {
         juce::Rectangle<int> at = part.area + origin;
         if (part.image.isValid()) {
-            target->setColour(g->state->color);
+            set_colour(g->state->color);
             target->drawImageAt(part.image, at.getX(), at.getY());
         } else {
-            target->setColour(part.colour);
+            set_colour(part.colour);
             target->fillRect(at);
         }
     }
     // Fills without a source take the Graphics' colour: the state's again.
-    target->setColour(g->state->color);
+    set_colour(g->state->color);
     return true;
 }

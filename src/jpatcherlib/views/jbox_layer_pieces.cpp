@@ -30,9 +30,10 @@ namespace {
 // What the toolkit's copies cost, in instructions (as counted with
 // callgrind at 1,000 copies of each): the set-up of an image copy and each
 // pixel blended from ARGB or copied from RGB; the set-up of a fill, each
-// pixel filled with an opaque or a translucent colour, and each row.
-constexpr int k_copy_cost = 2000, k_blend_cost = 49, k_rgb_cost = 18;
-constexpr int k_fill_cost = 360, k_fill_opaque_cost = 4, k_fill_blend_cost = 33, k_fill_row_cost = 10;
+// pixel filled with an opaque or a translucent colour, and each row. Both
+// set-ups include setting the colour (130).
+constexpr int k_copy_cost = 2130, k_blend_cost = 49, k_rgb_cost = 18;
+constexpr int k_fill_cost = 490, k_fill_opaque_cost = 4, k_fill_blend_cost = 33, k_fill_row_cost = 10;
 // Beyond this many rectangles, copying the whole image costs less than
 // the toolkit's set-up for each rectangle.
 constexpr size_t k_most_pieces = 8;
@@ -133,7 +134,7 @@ struct Patch {
 };
 
 // The rectangle as patches: its widest band of opaque columns, when worth
-// it, apart from the columns left and right of it.
+// it or the whole rectangle, apart from the columns left and right of it.
 void split_opaque(const juce::Image::BitmapData &pixels, const juce::Rectangle<int> &r, std::vector<Patch> &out)
 {
     int best = r.getX(), best_width = 0;
@@ -145,7 +146,7 @@ void split_opaque(const juce::Image::BitmapData &pixels, const juce::Rectangle<i
             best = start, best_width = x - start;
         x = std::max(x, start + 1);
     }
-    if (best_width * r.getHeight() < k_least_opaque_area) {
+    if (best_width < r.getWidth() && best_width * r.getHeight() < k_least_opaque_area) {
         out.push_back({r, false});
         return;
     }
@@ -290,6 +291,10 @@ std::pair<std::vector<t_jgraphics_image_part>, int> parts_of(const juce::Image &
             cost += copy_cost(p);
         }
     }
+    // Fills of one colour next to each other set it once.
+    std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) {
+        return std::pair{a.image.isValid(), a.colour.getARGB()} < std::pair{b.image.isValid(), b.colour.getARGB()};
+    });
     return {std::move(parts), cost};
 }
 
