@@ -214,30 +214,45 @@ void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int 
 bool jgraphics_image_draw_parts_fast(t_jgraphics *g, const std::vector<t_jgraphics_image_part> &parts)
 {
     juce::Graphics *target = jgraphics_graphics(g);
-    if (!target || g->state->color.getAlpha() != 255 ||
-        target->getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    if (!target)
         return false;
     float x = 0, y = 0;
     jgraphics_get_user_to_screen_transform(g).transformPoint(x, y);
-    juce::Point<int> origin((int)x, (int)y);
+    return jgraphics_image_draw_parts_at(*target, {(int)x, (int)y}, g->state->color, parts);
+}
+
+bool jgraphics_image_draw_parts_at(juce::Graphics &target, juce::Point<int> origin, juce::Colour colour,
+                                   const std::vector<t_jgraphics_image_part> &parts)
+{
+    if (colour.getAlpha() != 255 || target.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return false;
     // The Graphics' colour changes only when a part needs another.
-    std::optional<juce::Colour> colour;
+    std::optional<juce::Colour> now;
     auto set_colour = [&](juce::Colour c) {
-        if (colour != c)
-            target->setColour(c);
-        colour = c;
+        if (now != c)
+            target.setColour(c);
+        now = c;
     };
     for (const t_jgraphics_image_part &part : parts) {
         juce::Rectangle<int> at = part.area + origin;
         if (part.image.isValid()) {
-            set_colour(g->state->color);
-            target->drawImageAt(part.image, at.getX(), at.getY());
+            set_colour(colour);
+            target.drawImageAt(part.image, at.getX(), at.getY());
         } else {
             set_colour(part.colour);
-            target->fillRect(at);
+            target.fillRect(at);
         }
     }
-    // Fills without a source take the Graphics' colour: the state's again.
-    set_colour(g->state->color);
+    // Fills without a source take the Graphics' colour: the context's again.
+    set_colour(colour);
     return true;
+}
+
+juce::Point<int> jgraphics_fast_origin(const juce::AffineTransform &device, double x, double y)
+{
+    // As a context computes it: its user matrix, the translation alone,
+    // followed by the device transform.
+    float px = 0, py = 0;
+    juce::AffineTransform::translation((float)x, (float)y).followedBy(device).transformPoint(px, py);
+    return {(int)px, (int)py};
 }

@@ -83,6 +83,13 @@ struct t_jgraphics_image_part {
 // that scales (an image is resampled, a fill is not). The views never turn
 // or shift components by part of a pixel, which would also tell the two apart.
 bool jgraphics_image_draw_parts_fast(t_jgraphics *g, const std::vector<t_jgraphics_image_part> &parts);
+// The same copy straight onto a Graphics, the image's top-left at origin,
+// drawn as a context whose last solid colour is colour draws it.
+bool jgraphics_image_draw_parts_at(juce::Graphics &g, juce::Point<int> origin, juce::Colour colour,
+                                   const std::vector<t_jgraphics_image_part> &parts);
+// The pixel where a new context with that device transform, its user origin
+// moved to (x, y), puts an image's top-left when drawing it fast.
+juce::Point<int> jgraphics_fast_origin(const juce::AffineTransform &device, double x, double y);
 // jgraphics_image_surface_create_for_data after premultiplying ARGB pixels in place.
 t_jsurface *jgraphics_image_surface_create_for_data_premult(unsigned char *data, t_jgraphics_format format,
                                                             long width, long height, long rowbytes,

@@ -12,7 +12,10 @@
 // A component without children, buffering or opaque siblings paints
 // unclipped, sparing the toolkit's clip and its pass over the later siblings
 // for each box; it then keeps its drawing inside its bounds itself and
-// skips paints the clip does not reach, as the toolkit would. Main thread.
+// skips paints the clip does not reach, as the toolkit would. A paint makes
+// its drawing context only when something draws with it (the class, or
+// rings and marks): its own layers are copied straight onto the toolkit's
+// Graphics. Main thread.
 #pragma once
 
 #include "jpatcherlib/views/SelectableComponent.h"
@@ -105,12 +108,19 @@ public:
 private:
     struct PaintSetup;
     PaintSetup beginPaint(juce::Graphics &g, const juce::AffineTransform &transform);
+    t_jgraphics *context(PaintSetup &s);
     void endPaint(PaintSetup &s);
-    void callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *selector);
-    void paintCachedFrame(PaintSetup &s, juce::Graphics &g, t_symbol *layer, bool body, bool frame);
+    void callClassDrawing(PaintSetup &s, t_symbol *selector);
+    void paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, bool frame);
+    void paintFrame(t_jgraphics *g, const t_jboxdrawparams &params, const t_rect &r, bool locked, bool presentation);
     void paintSelection(PaintSetup &s);
     bool paintsHere(juce::Graphics &g) const;
-    void keepInside(PaintSetup &s, juce::Graphics &g);
+    void keepInside(PaintSetup &s);
+    // The box rectangle for the view in the mode given (presentation or
+    // not), as read when the component was last placed or told of a change
+    // of the box's rectangles or presentation: every paint reads it.
+    t_rect rectForView(t_object *view, bool presentation);
+    void forgetRectForView();
     void updatePaintClipping();
     void placeContainedComponent();
 
@@ -123,6 +133,9 @@ private:
     t_hashtab *layers = nullptr;
     t_jboxdrawparams bgParams{};
     t_jboxdrawparams frameParams{};
+    t_rect viewRect{};                 // rectForView's, valid while viewRectKnown
+    bool viewRectKnown = false;
+    bool viewRectPresentation = false;
     t_jpath *selectionPath = nullptr;
     double selectionPathBorder = 0;
     double selectionPathCorner = 0;

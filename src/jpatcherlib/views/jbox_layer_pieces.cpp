@@ -326,3 +326,16 @@ void boxlayer_copy_image(t_boxlayer *layer, t_jgraphics *g)
     if (!layer->pieces || !jgraphics_image_draw_parts_fast(g, layer->pieces->parts))
         jgraphics_image_surface_draw_fast(g, layer->surface);
 }
+
+void boxlayer_copy_image_into(t_boxlayer *layer, juce::Graphics &g, juce::Point<int> origin)
+{
+    // A new context's last solid colour: opaque black.
+    const juce::Colour colour = juce::Colours::black;
+    if (layer->pieces && jgraphics_image_draw_parts_at(g, origin, colour, layer->pieces->parts))
+        return;
+    juce::Image image = jgraphics_image_surface_get_juce_image(layer->surface);
+    if (!image.isValid())
+        return;
+    g.setColour(colour);
+    g.drawImageAt(image, origin.x, origin.y);
+}

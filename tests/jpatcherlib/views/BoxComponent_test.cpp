@@ -261,6 +261,53 @@ TEST(BoxComponent, AnOpaqueBoxKeepsTheBoxesBeneathOutOfItsBounds)
     EXPECT_TRUE(near(image.getPixelAt(40, 23), k_white));
 }
 
+TEST(BoxComponent, PaintsAtTheRectangleOfTheLastChange)
+{
+    // The rectangle kept for painting follows a move and resize after a
+    // paint, and a new presentation rectangle in a presenting view.
+    struct Case {
+        const char *what;
+        bool presentation;
+    };
+    for (Case c : {Case{"patching", false}, Case{"presentation", true}}) {
+        Scene s;
+        s.jbox()->b_useimagebuffer = 0;
+        s.view.hide(s.jbox());
+        BoxComponent *component = s.view.show(s.jbox());
+        if (c.presentation) {
+            jbox_set_presentation(s.jbox(), 1);
+            s.view.set_presentation(true);
+            component->notify_presentation();
+            component->updateComponentBounds();
+        }
+        EXPECT_TRUE(near(s.at(40, 20), k_green)) << c.what;
+        t_rect moved = {100, 50, 30, 40};
+        if (c.presentation) {
+            jbox_set_presentation_rect(s.jbox(), &moved);
+            component->notify_presentation_rect();
+        } else {
+            jbox_set_patching_rect(s.jbox(), &moved);
+            component->notify_rect();
+        }
+        juce::Image image = s.view.render(200, 120);
+        EXPECT_TRUE(near(image.getPixelAt(40, 20), k_white)) << c.what;
+        EXPECT_TRUE(near(image.getPixelAt(115, 70), k_green)) << c.what;
+        EXPECT_TRUE(near(image.getPixelAt(128, 70), k_red)) << c.what;   // the border, 2 wide inside the box
+        EXPECT_TRUE(near(image.getPixelAt(115, 88), k_red)) << c.what;
+    }
+    // A view that turns to presentation, told nothing, paints the
+    // presentation rectangle (here 30 x 10 at the same place).
+    Scene s;
+    s.jbox()->b_useimagebuffer = 0;
+    s.view.hide(s.jbox());
+    s.view.show(s.jbox());
+    t_rect small = {10, 10, 30, 10};
+    jbox_set_presentation_rect(s.jbox(), &small);
+    EXPECT_TRUE(near(s.at(39, 15), k_green));
+    s.view.set_presentation(true);
+    EXPECT_TRUE(near(s.at(39, 15), k_red));
+}
+
 TEST(BoxComponent, ReachesTheMarginBeyondTheBoxAndFollowsItsRectangle)
 {
     Scene s;
