@@ -236,8 +236,13 @@ bool jgraphics_image_draw_parts_at(juce::Graphics &target, juce::Point<int> orig
     for (const t_jgraphics_image_part &part : parts) {
         juce::Rectangle<int> at = part.area + origin;
         if (part.image.isValid()) {
-            set_colour(colour);
-            target.drawImageAt(part.image, at.getX(), at.getY());
+            // Filled with the image as a pattern over its own area: the
+            // same pixels as drawing it there, without the edge table the
+            // toolkit builds for each image it draws.
+            target.setFillType(juce::FillType(part.image, juce::AffineTransform::translation((float)at.getX(),
+                                                                                             (float)at.getY())));
+            target.fillRect(at);
+            now.reset();
         } else {
             set_colour(part.colour);
             target.fillRect(at);

@@ -4,7 +4,7 @@
 // same pixels. An image mostly transparent (a frame: a border and ports) is
 // copied as the few rectangles that hold paint; each of those is filled
 // rectangle by rectangle of one colour when that costs less (a fill's
-// set-up is a fifth of a copy's, and a solid fill writes pixels without a
+// set-up is a third of a copy's, and a solid fill writes pixels without a
 // blend), else copied, in RGB where opaque (an opaque pixel blends to
 // itself, and from RGB the toolkit copies it without the blend).
 #include "jpatcherlib/views/jbox_layer_internal.h"
@@ -28,11 +28,11 @@ struct BoxLayerPieces {
 namespace {
 
 // What the toolkit's copies cost, in instructions (as counted with
-// callgrind at 1,000 copies of each): the set-up of an image copy and each
-// pixel blended from ARGB or copied from RGB; the set-up of a fill, each
-// pixel filled with an opaque or a translucent colour, and each row. Both
-// set-ups include setting the colour (130).
-constexpr int k_copy_cost = 2130, k_blend_cost = 49, k_rgb_cost = 18;
+// callgrind at 1,000 copies of each): the set-up of an image copy (a fill
+// with the image as its pattern) and each pixel blended from ARGB or copied
+// from RGB; the set-up of a fill, each pixel filled with an opaque or a
+// translucent colour, and each row. Both set-ups include setting the fill.
+constexpr int k_copy_cost = 1600, k_blend_cost = 53, k_rgb_cost = 22;
 constexpr int k_fill_cost = 490, k_fill_opaque_cost = 4, k_fill_blend_cost = 33, k_fill_row_cost = 10;
 // Beyond this many rectangles, copying the whole image costs less than
 // the toolkit's set-up for each rectangle.
