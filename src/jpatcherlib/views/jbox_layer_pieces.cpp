@@ -47,9 +47,11 @@ struct Run {
     int x0, x1;   // the columns [x0, x1) of a row that hold paint
 };
 
-std::vector<Run> row_runs(const juce::Image::BitmapData &pixels, int y)
+// The runs of row y that hold paint, into runs (reused from row to row:
+// a layer is chosen for at each redraw).
+void row_runs(const juce::Image::BitmapData &pixels, int y, std::vector<Run> &runs)
 {
-    std::vector<Run> runs;
+    runs.clear();
     const juce::uint8 *alpha = pixels.getLinePointer(y) + juce::PixelARGB::indexA;
     for (int x = 0; x < pixels.width;) {
         while (x < pixels.width && alpha[x * pixels.pixelStride] == 0)
@@ -60,7 +62,6 @@ std::vector<Run> row_runs(const juce::Image::BitmapData &pixels, int y)
         if (x > start)
             runs.push_back({start, x});
     }
-    return runs;
 }
 
 // The rectangles holding paint, made by stacking equal runs of neighbouring
@@ -68,10 +69,14 @@ std::vector<Run> row_runs(const juce::Image::BitmapData &pixels, int y)
 // too many.
 std::vector<juce::Rectangle<int>> painted_rectangles(const juce::Image::BitmapData &pixels)
 {
-    std::vector<juce::Rectangle<int>> done, open;
+    std::vector<juce::Rectangle<int>> done, open, next;
+    std::vector<Run> runs;
     for (int y = 0; y <= pixels.height; y++) {
-        std::vector<Run> runs = y < pixels.height ? row_runs(pixels, y) : std::vector<Run>{};
-        std::vector<juce::Rectangle<int>> next;
+        if (y < pixels.height)
+            row_runs(pixels, y, runs);
+        else
+            runs.clear();
+        next.clear();
         for (const Run &run : runs) {
             auto grown = std::find_if(open.begin(), open.end(), [&](const juce::Rectangle<int> &r) {
                 return r.getX() == run.x0 && r.getRight() == run.x1;
@@ -84,7 +89,7 @@ std::vector<juce::Rectangle<int>> painted_rectangles(const juce::Image::BitmapDa
             }
         }
         done.insert(done.end(), open.begin(), open.end());
-        open = std::move(next);
+        std::swap(open, next);
         if (done.size() + open.size() > k_most_pieces)
             break;
     }
@@ -185,40 +190,33 @@ t_jgraphics_image_part copied_part(const juce::Image &image, const Patch &p)
     return {p.area, {}, part};
 }
 
-juce::PixelARGB pixel_at(const juce::Image::BitmapData &pixels, int x, int y)
-{
-    return *(const juce::PixelARGB *)pixels.getPixelPointer(x, y);
-}
-
 // A rectangle whose pixels all hold one premultiplied value.
 struct Uniform {
     juce::Rectangle<int> area;
     juce::PixelARGB pixel;
 };
 
-bool same(juce::PixelARGB a, juce::PixelARGB b)
-{
-    return a.getNativeARGB() == b.getNativeARGB();
-}
-
 // The area as rectangles of one value each, made by stacking equal runs of
 // neighbouring rows, transparent pixels left out; nothing when there are
-// more than the most worth filling.
+// more than most.
 std::optional<std::vector<Uniform>> uniform_rectangles(const juce::Image::BitmapData &pixels,
-                                                       const juce::Rectangle<int> &area)
+                                                       const juce::Rectangle<int> &area, size_t most)
 {
-    std::vector<Uniform> done, open;
+    jassert(pixels.pixelStride == sizeof(juce::PixelARGB));
+    std::vector<Uniform> done, open, next;
     for (int y = area.getY(); y <= area.getBottom(); y++) {
-        std::vector<Uniform> next;
-        for (int x = area.getX(); y < area.getBottom() && x < area.getRight();) {
-            juce::PixelARGB pixel = pixel_at(pixels, x, y);
+        next.clear();
+        const auto *row = y < area.getBottom() ? (const juce::PixelARGB *)pixels.getLinePointer(y) : nullptr;
+        for (int x = area.getX(); row && x < area.getRight();) {
+            juce::PixelARGB pixel = row[x];
+            juce::uint32 value = pixel.getNativeARGB();
             int start = x;
-            while (x < area.getRight() && same(pixel_at(pixels, x, y), pixel))
+            while (x < area.getRight() && row[x].getNativeARGB() == value)
                 x++;
             if (pixel.getAlpha() == 0)
                 continue;
             auto grown = std::find_if(open.begin(), open.end(), [&](const Uniform &u) {
-                return same(u.pixel, pixel) && u.area.getX() == start && u.area.getRight() == x;
+                return u.pixel.getNativeARGB() == value && u.area.getX() == start && u.area.getRight() == x;
             });
             if (grown != open.end()) {
                 next.push_back({grown->area.withHeight(grown->area.getHeight() + 1), pixel});
@@ -228,8 +226,8 @@ std::optional<std::vector<Uniform>> uniform_rectangles(const juce::Image::Bitmap
             }
         }
         done.insert(done.end(), open.begin(), open.end());
-        open = std::move(next);
-        if (done.size() + open.size() > k_most_fills)
+        std::swap(open, next);
+        if (done.size() + open.size() > most)
             return std::nullopt;
     }
     return done;
@@ -243,31 +241,45 @@ std::optional<juce::Colour> colour_of(juce::PixelARGB pixel)
     juce::PixelARGB plain = pixel;
     plain.unpremultiply();
     juce::Colour colour(plain.getRed(), plain.getGreen(), plain.getBlue(), plain.getAlpha());
-    if (!same(colour.getPixelARGB(), pixel))
+    if (colour.getPixelARGB().getNativeARGB() != pixel.getNativeARGB())
         return std::nullopt;
     return colour;
 }
 
+int fill_cost(const Uniform &u, const std::optional<juce::Colour> &colour)
+{
+    if (!colour)
+        return rectangle_cost(u.area);   // copied
+    return k_fill_cost + k_fill_row_cost * u.area.getHeight() +
+           u.area.getWidth() * u.area.getHeight() * (colour->isOpaque() ? k_fill_opaque_cost : k_fill_blend_cost);
+}
+
 // The patch as fills of its rectangles of one colour (copies of those
-// whose pixels no fill gives), added to parts; what that costs, or nothing
-// when the patch has too many such rectangles.
+// whose pixels no fill gives) when that costs less than copying the patch,
+// added to parts with what it costs; nothing else. The scan stops once the
+// fills' set-ups alone would cost more.
 std::optional<int> fill_patch(const juce::Image &image, const juce::Image::BitmapData &pixels, const Patch &p,
                               std::vector<t_jgraphics_image_part> &parts)
 {
-    std::optional<std::vector<Uniform>> uniform = uniform_rectangles(pixels, p.area);
+    int limit = copy_cost(p);
+    size_t most = std::min(k_most_fills, (size_t)(limit / k_fill_cost));
+    std::optional<std::vector<Uniform>> uniform = uniform_rectangles(pixels, p.area, most);
     if (!uniform)
         return std::nullopt;
+    std::vector<std::optional<juce::Colour>> colours;
     int cost = 0;
     for (const Uniform &u : *uniform) {
-        int area = u.area.getWidth() * u.area.getHeight();
-        if (std::optional<juce::Colour> colour = colour_of(u.pixel)) {
-            parts.push_back({u.area, *colour, {}});
-            cost += k_fill_cost + k_fill_row_cost * u.area.getHeight() +
-                    area * (colour->isOpaque() ? k_fill_opaque_cost : k_fill_blend_cost);
-        } else {
+        colours.push_back(colour_of(u.pixel));
+        cost += fill_cost(u, colours.back());
+        if (cost >= limit)
+            return std::nullopt;
+    }
+    for (size_t i = 0; i < uniform->size(); i++) {
+        const Uniform &u = (*uniform)[i];
+        if (colours[i])
+            parts.push_back({u.area, *colours[i], {}});
+        else
             parts.push_back(copied_part(image, {u.area, false}));
-            cost += rectangle_cost(u.area);
-        }
     }
     return cost;
 }
@@ -281,10 +293,7 @@ std::pair<std::vector<t_jgraphics_image_part>, int> parts_of(const juce::Image &
     std::vector<t_jgraphics_image_part> parts;
     int cost = 0;
     for (const Patch &p : patches) {
-        std::vector<t_jgraphics_image_part> fills;
-        std::optional<int> filled = fill_patch(image, pixels, p, fills);
-        if (filled && *filled < copy_cost(p)) {
-            parts.insert(parts.end(), fills.begin(), fills.end());
+        if (std::optional<int> filled = fill_patch(image, pixels, p, parts)) {
             cost += *filled;
         } else {
             parts.push_back(copied_part(image, p));
