@@ -161,9 +161,14 @@ t_err boxlayer_paint(t_boxlayer *layer, t_jgraphics *g, double x, double y)
     if (!layer->surface)
         return -1;
     if (layer->imageZoom == layer->zoom) {
-        jgraphics_translate(g, x, y);
+        // A move by nothing leaves the matrix as it is: layers are mostly
+        // painted at the box's own corner.
+        bool moved = x != 0 || y != 0;
+        if (moved)
+            jgraphics_translate(g, x, y);
         boxlayer_copy_image(layer, g);
-        jgraphics_translate(g, -x, -y);
+        if (moved)
+            jgraphics_translate(g, -x, -y);
         return 0;
     }
     t_rect source = {0, 0, layer->imageZoom * layer->width, layer->imageZoom * layer->height};
