@@ -60,6 +60,14 @@ struct Scene {
     }
     t_jbox *jbox() { return &box->box; }
     juce::Colour at(int x, int y) { return view.render(200, 120).getPixelAt(x, y); }
+    // The box shown again by a component that paints on every render,
+    // straight rather than through the toolkit's image buffer (so unclipped).
+    BoxComponent *unbuffered()
+    {
+        jbox()->b_useimagebuffer = 0;
+        view.hide(jbox());
+        return view.show(jbox());
+    }
 };
 
 TEST(BoxComponent, TheClassDrawsInsideTheBoxOnAMarginOfWholePixels)
@@ -189,12 +197,11 @@ TEST(BoxComponent, DrawsNothingBeyondItsBounds)
     for (double zoom : {1.5, 2.75, 8.0})
         for (double fraction : {0.0, 0.3, 0.6, 0.9}) {
             Scene s;
-            s.jbox()->b_useimagebuffer = 0;
+            BoxComponent *c = s.unbuffered();
             t_rect r = {10, 10 + fraction, 40 + 2 * fraction, 20 + 2 * fraction};
             jbox_set_patching_rect(s.jbox(), &r);
             jbox_set_presentation(s.jbox(), 1);
             s.jbox()->b_draghover = 1;
-            BoxComponent *c = s.view.show(s.jbox());
             c->setFileDragHighlight(true);
             s.view.set_zoom(zoom);
             c->updateComponentBounds();
@@ -214,9 +221,7 @@ TEST(BoxComponent, ClipsAChildThatReachesBeyondIt)
         void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::red); }
     };
     Scene s;
-    s.jbox()->b_useimagebuffer = 0;
-    s.view.hide(s.jbox());
-    BoxComponent *c = s.view.show(s.jbox());
+    BoxComponent *c = s.unbuffered();
     c->setContainedComponent(new Red());
     c->getContainedComponent()->setBounds(-5, -5, 80, 40);   // as a class may place it
     juce::Image image = s.view.render(100, 60);
@@ -227,9 +232,7 @@ TEST(BoxComponent, ClipsAChildThatReachesBeyondIt)
 TEST(BoxComponent, IsPaintedOnlyWhereTheClipReachesIt)
 {
     Scene s;
-    s.jbox()->b_useimagebuffer = 0;   // a component of its own, which paints on every render
-    s.view.hide(s.jbox());
-    s.view.show(s.jbox());
+    s.unbuffered();
     s.view.render(100, 60);
     long before = s.box->paints;
     // A clip of two areas either side of the component, which it misses.
@@ -271,9 +274,7 @@ TEST(BoxComponent, PaintsAtTheRectangleOfTheLastChange)
     };
     for (Case c : {Case{"patching", false}, Case{"presentation", true}}) {
         Scene s;
-        s.jbox()->b_useimagebuffer = 0;
-        s.view.hide(s.jbox());
-        BoxComponent *component = s.view.show(s.jbox());
+        BoxComponent *component = s.unbuffered();
         if (c.presentation) {
             jbox_set_presentation(s.jbox(), 1);
             s.view.set_presentation(true);
@@ -298,9 +299,7 @@ TEST(BoxComponent, PaintsAtTheRectangleOfTheLastChange)
     // A view that turns to presentation, told nothing, paints the
     // presentation rectangle (here 30 x 10 at the same place).
     Scene s;
-    s.jbox()->b_useimagebuffer = 0;
-    s.view.hide(s.jbox());
-    s.view.show(s.jbox());
+    s.unbuffered();
     t_rect small = {10, 10, 30, 10};
     jbox_set_presentation_rect(s.jbox(), &small);
     EXPECT_TRUE(near(s.at(39, 15), k_green));
