@@ -12,8 +12,9 @@ static constexpr float k_default_height = 14.0f;
 static constexpr float k_min_height = 0.1f, k_max_height = 10000.0f;
 
 // Every drawing context starts with the default font: it is matched once
-// for each default name, then copied.
-TextFont::TextFont()
+// for each default name, then copied (under the lock, as another thread may
+// replace it).
+TextFont TextFont::defaultFont()
 {
     static std::mutex lock;
     static std::string name;
@@ -28,7 +29,13 @@ TextFont::TextFont()
         made->face_name.clear();
         name = now;
     }
-    *this = *made;
+    return *made;
+}
+
+// Made from the copy, not assigned over a default toolkit font, whose
+// construction costs as much again (every context makes one).
+TextFont::TextFont() : TextFont(defaultFont())
+{
 }
 
 TextFont::TextFont(const std::string &name, bool bold_, bool italic_) : face_name(name), bold(bold_), italic(italic_)

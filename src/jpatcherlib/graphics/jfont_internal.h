@@ -102,6 +102,8 @@ public:
 
 private:
     void resolve();
+    // A copy of the default font, kept for the default name.
+    static TextFont defaultFont();
 
     juce::Font font;
     std::string face_name;

@@ -3,6 +3,8 @@
 // and scrolling, and drawing a surface into a context.
 #include "jpatcherlib/graphics/jgraphics_surface.h"
 
+#include <optional>
+
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_matrix.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
@@ -198,11 +200,6 @@ void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s)
         jgraphics_image_draw_fast_at(g, s->image, 0, 0);
 }
 
-bool jgraphics_draws_images_opaque(t_jgraphics *g)
-{
-    return g && g->state->color.getAlpha() == 255;
-}
-
 void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int dx, int dy)
 {
     juce::Graphics *target = jgraphics_graphics(g);
@@ -212,4 +209,55 @@ void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int 
     jgraphics_get_user_to_screen_transform(g).transformPoint(x, y);
     target->setColour(g->state->color);
     target->drawImageAt(image, (int)x + dx, (int)y + dy);
+}
+
+bool jgraphics_image_draw_parts_fast(t_jgraphics *g, const std::vector<t_jgraphics_image_part> &parts)
+{
+    juce::Graphics *target = jgraphics_graphics(g);
+    if (!target)
+        return false;
+    float x = 0, y = 0;
+    jgraphics_get_user_to_screen_transform(g).transformPoint(x, y);
+    return jgraphics_image_draw_parts_at(*target, {(int)x, (int)y}, g->state->color, parts);
+}
+
+bool jgraphics_image_draw_parts_at(juce::Graphics &target, juce::Point<int> origin, juce::Colour colour,
+                                   const std::vector<t_jgraphics_image_part> &parts)
+{
+    if (colour.getAlpha() != 255 || target.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return false;
+    // The Graphics' colour changes only when a part needs another.
+    std::optional<juce::Colour> now;
+    auto set_colour = [&](juce::Colour c) {
+        if (now != c)
+            target.setColour(c);
+        now = c;
+    };
+    for (const t_jgraphics_image_part &part : parts) {
+        juce::Rectangle<int> at = part.area + origin;
+        if (part.image.isValid()) {
+            // Filled with the image as a pattern over its own area: the
+            // same pixels as drawing it there, without the edge table the
+            // toolkit builds for each image it draws.
+            target.setFillType(juce::FillType(part.image, juce::AffineTransform::translation((float)at.getX(),
+                                                                                             (float)at.getY())));
+            target.fillRect(at);
+            now.reset();
+        } else {
+            set_colour(part.colour);
+            target.fillRect(at);
+        }
+    }
+    // Fills without a source take the Graphics' colour: the context's again.
+    set_colour(colour);
+    return true;
+}
+
+juce::Point<int> jgraphics_fast_origin(const juce::AffineTransform &device, double x, double y)
+{
+    // As a context computes it: its user matrix, the translation alone,
+    // followed by the device transform.
+    float px = 0, py = 0;
+    juce::AffineTransform::translation((float)x, (float)y).followedBy(device).transformPoint(px, py);
+    return {(int)px, (int)py};
 }

@@ -7,6 +7,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "core/files/paths/path.h"
 
@@ -63,13 +65,31 @@ t_jsurface *jgraphics_image_surface_create_from_juce_image(const juce::Image &im
 // surface or a component's target.
 juce::Image jgraphics_image_surface_get_juce_image(t_jsurface *s);
 // The image unscaled, its top-left (dx, dy) target pixels from the whole
-// pixel where jgraphics_image_surface_draw_fast puts a surface's: copies a
-// part of an image to the pixels a whole-image copy would give it.
+// pixel where jgraphics_image_surface_draw_fast puts a surface's.
 void jgraphics_image_draw_fast_at(t_jgraphics *g, const juce::Image &image, int dx, int dy);
-// True when images are drawn at full opacity (the last solid colour is
-// opaque): only then does a copy by parts leave the pixels of a whole copy,
-// since the toolkit rounds a translucent copy differently at run ends.
-bool jgraphics_draws_images_opaque(t_jgraphics *g);
+// A part of an image copied by parts: the rectangle area of the image (in
+// its pixels), filled with colour when image is null (every pixel of area
+// is colour premultiplied, exactly), else the image, area's size, copied.
+struct t_jgraphics_image_part {
+    juce::Rectangle<int> area;
+    juce::Colour colour;
+    juce::Image image;
+};
+// Copies an image by its parts (disjoint, together every pixel that is not
+// transparent) to the pixels jgraphics_image_surface_draw_fast would give
+// the whole image, and returns true; false, drawing nothing, when a copy by
+// parts could leave other pixels: when drawing translucent (the toolkit
+// rounds a translucent copy differently at run ends) or onto a Graphics
+// that scales (an image is resampled, a fill is not). The views never turn
+// or shift components by part of a pixel, which would also tell the two apart.
+bool jgraphics_image_draw_parts_fast(t_jgraphics *g, const std::vector<t_jgraphics_image_part> &parts);
+// The same copy straight onto a Graphics, the image's top-left at origin,
+// drawn as a context whose last solid colour is colour draws it.
+bool jgraphics_image_draw_parts_at(juce::Graphics &g, juce::Point<int> origin, juce::Colour colour,
+                                   const std::vector<t_jgraphics_image_part> &parts);
+// The pixel where a new context with that device transform, its user origin
+// moved to (x, y), puts an image's top-left when drawing it fast.
+juce::Point<int> jgraphics_fast_origin(const juce::AffineTransform &device, double x, double y);
 // jgraphics_image_surface_create_for_data after premultiplying ARGB pixels in place.
 t_jsurface *jgraphics_image_surface_create_for_data_premult(unsigned char *data, t_jgraphics_format format,
                                                             long width, long height, long rowbytes,

@@ -22,15 +22,19 @@ t_err jpatcher_attr_getdoubles(void *x, t_symbol *name, long n, double *out)
 {
     if (!x || !name || !out)
         return ERR_GENERIC;
-    long ac = 0;
-    t_atom *av = nullptr;
+    // Read into atoms of our own, one more than wanted so that a longer
+    // value still shows; a getter that makes its own is freed after.
+    t_atom mine[5];
+    long ac = n < 5 ? n + 1 : 0;
+    t_atom *av = ac ? mine : nullptr;
     t_err err = object_attr_getvalueof((t_object *)x, name, &ac, &av);
     if (!err && ac != n)
         err = ERR_GENERIC;
     if (!err)
         for (long i = 0; i < n; i++)
             out[i] = atom_getfloat(av + i);
-    sysmem_freeptr(av);
+    if (av != mine)
+        sysmem_freeptr(av);
     return err;
 }
 
@@ -46,14 +50,14 @@ t_err jpatcher_attr_setdoubles(void *x, t_symbol *name, long n, const double *va
 
 namespace {
 
-long getchar_signed(void *x, const char *name)
+long getchar_signed(void *x, t_symbol *name)
 {
-    return (long)(signed char)object_attr_getchar(x, gensym(name));
+    return (long)(signed char)object_attr_getchar(x, name);
 }
 
-t_err setchar_truncated(void *x, const char *name, long value)
+t_err setchar_truncated(void *x, t_symbol *name, long value)
 {
-    return object_attr_setchar(x, gensym(name), (char)(signed char)value);
+    return object_attr_setchar(x, name, (char)(signed char)value);
 }
 
 } // namespace
@@ -177,55 +181,55 @@ long get_boxcolor_index_from_jrgba(const t_jrgba *color)
 
 // ---- Patchers.
 
-#define CHAR_GETTER(fn, type, attr)  \
-    long fn(type *x)                 \
-    {                                \
-        return getchar_signed(x, attr); \
+#define CHAR_GETTER(fn, type, attr)           \
+    long fn(type *x)                          \
+    {                                         \
+        return getchar_signed(x, JSYM(attr)); \
     }
-#define CHAR_SETTER(fn, type, attr)          \
-    t_err fn(type *x, long value)            \
-    {                                        \
-        return setchar_truncated(x, attr, value); \
+#define CHAR_SETTER(fn, type, attr)                     \
+    t_err fn(type *x, long value)                       \
+    {                                                   \
+        return setchar_truncated(x, JSYM(attr), value); \
     }
-#define LONG_GETTER(fn, type, attr)                    \
-    long fn(type *x)                                   \
+#define LONG_GETTER(fn, type, attr)                      \
+    long fn(type *x)                                     \
+    {                                                    \
+        return (long)object_attr_getlong(x, JSYM(attr)); \
+    }
+#define OBJECT_GETTER(fn, type, result, attr)               \
+    result *fn(type *x)                                     \
+    {                                                       \
+        return (result *)object_attr_getobj(x, JSYM(attr)); \
+    }
+#define SYMBOL_GETTER(fn, type, attr)             \
+    t_symbol *fn(type *x)                         \
+    {                                             \
+        return object_attr_getsym(x, JSYM(attr)); \
+    }
+#define SYMBOL_SETTER(fn, type, attr)                    \
+    t_err fn(type *x, t_symbol *value)                   \
+    {                                                    \
+        return object_attr_setsym(x, JSYM(attr), value); \
+    }
+#define COLOR_GETTER(fn, type, attr)                       \
+    t_err fn(type *x, t_jrgba *color)                      \
+    {                                                      \
+        return object_attr_getcolor(x, JSYM(attr), color); \
+    }
+#define COLOR_SETTER(fn, type, attr)                       \
+    t_err fn(type *x, const t_jrgba *color)                \
+    {                                                      \
+        return object_attr_setcolor(x, JSYM(attr), color); \
+    }
+#define RECT_GETTER(fn, type, attr)                    \
+    t_err fn(type *x, t_rect *r)                       \
     {                                                  \
-        return (long)object_attr_getlong(x, gensym(attr)); \
+        return object_attr_get_rect(x, JSYM(attr), r); \
     }
-#define OBJECT_GETTER(fn, type, result, attr)                  \
-    result *fn(type *x)                                        \
-    {                                                          \
-        return (result *)object_attr_getobj(x, gensym(attr));  \
-    }
-#define SYMBOL_GETTER(fn, type, attr)              \
-    t_symbol *fn(type *x)                          \
-    {                                              \
-        return object_attr_getsym(x, gensym(attr)); \
-    }
-#define SYMBOL_SETTER(fn, type, attr)                     \
-    t_err fn(type *x, t_symbol *value)                    \
-    {                                                     \
-        return object_attr_setsym(x, gensym(attr), value); \
-    }
-#define COLOR_GETTER(fn, type, attr)                        \
-    t_err fn(type *x, t_jrgba *color)                       \
-    {                                                       \
-        return object_attr_getcolor(x, gensym(attr), color); \
-    }
-#define COLOR_SETTER(fn, type, attr)                        \
-    t_err fn(type *x, const t_jrgba *color)                 \
-    {                                                       \
-        return object_attr_setcolor(x, gensym(attr), color); \
-    }
-#define RECT_GETTER(fn, type, attr)                     \
-    t_err fn(type *x, t_rect *r)                        \
-    {                                                   \
-        return object_attr_get_rect(x, gensym(attr), r); \
-    }
-#define RECT_SETTER(fn, type, attr)                     \
-    t_err fn(type *x, const t_rect *r)                  \
-    {                                                   \
-        return object_attr_set_rect(x, gensym(attr), r); \
+#define RECT_SETTER(fn, type, attr)                    \
+    t_err fn(type *x, const t_rect *r)                 \
+    {                                                  \
+        return object_attr_set_rect(x, JSYM(attr), r); \
     }
 
 CHAR_GETTER(jpatcher_get_noedit, t_jpatcher, "noedit")
@@ -300,7 +304,7 @@ long jpatcher_get_currentfileversion(void)
 
 t_err jpatchline_get_startpoint(t_jpatchline *l, double *x, double *y)
 {
-    double v[2];
+    double v[2] = {};
     t_err err = jpatcher_attr_getdoubles(l, gensym("startpoint"), 2, v);
     if (!err && x)
         *x = v[0];
@@ -311,7 +315,7 @@ t_err jpatchline_get_startpoint(t_jpatchline *l, double *x, double *y)
 
 t_err jpatchline_get_endpoint(t_jpatchline *l, double *x, double *y)
 {
-    double v[2];
+    double v[2] = {};
     t_err err = jpatcher_attr_getdoubles(l, gensym("endpoint"), 2, v);
     if (!err && x)
         *x = v[0];
@@ -362,7 +366,7 @@ OBJECT_GETTER(patcherview_get_topview, t_object, t_object, "topview")
 
 double patcherview_get_zoomfactor(t_object *v)
 {
-    return object_attr_getfloat(v, gensym("zoomfactor"));
+    return object_attr_getfloat(v, JSYM("zoomfactor"));
 }
 
 t_err patcherview_set_zoomfactor(t_object *v, double zoom)

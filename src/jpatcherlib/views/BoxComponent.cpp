@@ -13,6 +13,7 @@
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_paint.h"
 #include "jpatcherlib/graphics/jgraphics_path.h"
+#include "jpatcherlib/graphics/jgraphics_surface.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/box/jbox_hittest.h"
@@ -82,15 +83,20 @@ t_jrgba patcher_colour(t_jbox *box, const char *name)
 } // namespace
 
 // What both paints work with: the margin on whole pixels, the box rectangle
-// and draw parameters, and the context registered with the view.
+// and draw parameters, the view's modes, and the context registered with
+// the view once something draws with it (most paints of a frame need none).
 struct BoxComponent::PaintSetup {
+    juce::Graphics &graphics;
     t_object *view;
-    double zoom;
-    int a;                 // the margin in pixels
-    double m;              // the margin in canvas units that gives a whole pixels
-    t_rect r;              // the box rectangle for the view
+    int a;                          // the margin in pixels
+    double m;                       // the margin in canvas units that gives a whole pixels
+    juce::AffineTransform device;   // the context's: the box's top-left at (0, 0)
+    t_rect r;                       // the box rectangle for the view
     t_jboxdrawparams p;
-    t_jgraphics *g;
+    bool locked;
+    bool presentation;
+    bool inside;                    // what is drawn stays inside the bounds (clipped)
+    t_jgraphics *g = nullptr;       // made by context()
 };
 
 BoxComponent::BoxComponent(BoxComponentOwner *o, t_jbox *b)
@@ -124,8 +130,9 @@ BoxComponent::~BoxComponent()
 
 void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
 {
-    t_rect r = {};
-    jbox_get_rect_for_view(box, owner->getPatcherView(), &r);
+    t_object *view = owner->getPatcherView();
+    forgetRectForView();
+    t_rect r = rectForView(view, patcherview_get_presentation(view) != 0);
     double m = getMargin();
     x = r.x - m;
     y = r.y - m;
@@ -141,6 +148,21 @@ t_symbol *BoxComponent::getType()
 bool BoxComponent::canSelect()
 {
     return owner->getCurrentEditBox() != this;
+}
+
+t_rect BoxComponent::rectForView(t_object *view, bool presentation)
+{
+    if (!viewRectKnown || viewRectPresentation != presentation) {
+        jbox_get_rect_for_view(box, view, &viewRect);
+        viewRectKnown = true;
+        viewRectPresentation = presentation;
+    }
+    return viewRect;
+}
+
+void BoxComponent::forgetRectForView()
+{
+    viewRectKnown = false;
 }
 
 // ---- Layers.
@@ -253,49 +275,90 @@ int margin_pixels(double zoom)
 
 } // namespace
 
-// Steps common to both paints: a context whose canvas (0, 0) is the box's
-// top-left corner, registered as the view's current context.
+// Steps common to both paints: what the view and the box say now, and the
+// device transform of a context whose canvas (0, 0) is the box's top-left
+// corner.
 BoxComponent::PaintSetup BoxComponent::beginPaint(juce::Graphics &g, const juce::AffineTransform &transform)
 {
-    PaintSetup s{};
-    s.view = owner->getPatcherView();
-    s.zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
-    s.a = margin_pixels(s.zoom);
-    s.m = s.a / s.zoom;
-    jbox_get_rect_for_view(box, s.view, &s.r);
-    jbox_getdrawparams(box, s.view, &s.p);
-    auto device = juce::AffineTransform::translation((float)s.m, (float)s.m).followedBy(transform);
-    s.g = jgraphics_create_internal(g, device, s.r.width + 2 * s.m, s.r.height + 2 * s.m);
-    patcherview_set_jgraphics(s.view, s.g);
+    t_object *view = owner->getPatcherView();
+    double zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
+    int a = margin_pixels(zoom);
+    double m = a / zoom;
+    bool presentation = patcherview_get_presentation(view) != 0;
+    PaintSetup s{g,
+                 view,
+                 a,
+                 m,
+                 juce::AffineTransform::translation((float)m, (float)m).followedBy(transform),
+                 rectForView(view, presentation),
+                 {},
+                 patcherview_get_locked(view) != 0,
+                 presentation,
+                 !isPaintingUnclipped()};
+    jbox_getdrawparams(box, view, &s.p);
     return s;
+}
+
+// The context, made and registered as the view's current one on first use.
+t_jgraphics *BoxComponent::context(PaintSetup &s)
+{
+    if (!s.g) {
+        s.g = jgraphics_create_internal(s.graphics, s.device, s.r.width + 2 * s.m, s.r.height + 2 * s.m);
+        patcherview_set_jgraphics(s.view, s.g);
+    }
+    return s.g;
 }
 
 void BoxComponent::endPaint(PaintSetup &s)
 {
+    if (!s.g)
+        return;
     patcherview_set_jgraphics(s.view, nullptr);
     jgraphics_destroy(s.g);
 }
 
-void BoxComponent::callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *selector)
+// Whether the clip reaches the component: the toolkit paints a component it
+// clips only then.
+bool BoxComponent::paintsHere(juce::Graphics &g) const
+{
+    return !isPaintingUnclipped() || g.clipRegionIntersects(getLocalBounds());
+}
+
+// Clips to the bounds before drawing what may reach beyond them (strokes
+// round the box, images a pixel wider than the component), once a paint;
+// a clip left for paintOverChildren is the one the toolkit would set.
+void BoxComponent::keepInside(PaintSetup &s)
+{
+    if (s.inside)
+        return;
+    s.graphics.reduceClipRegion(getLocalBounds());
+    s.inside = true;
+}
+
+void BoxComponent::callClassDrawing(PaintSetup &s, t_symbol *selector)
 {
     method m = object_getmethod(box, selector);
     if (!m)
         return;
-    jgraphics_save(s.g);
-    g.reduceClipRegion(s.a, s.a, getWidth() - 2 * s.a, getHeight() - 2 * s.a);
-    jgraphics_new_path(s.g);
+    t_jgraphics *g = context(s);
+    jgraphics_save(g);
+    s.graphics.reduceClipRegion(s.a, s.a, getWidth() - 2 * s.a, getHeight() - 2 * s.a);
+    jgraphics_new_path(g);
     ((void (*)(t_jbox *, t_object *))m)(box, s.view);
-    jgraphics_new_path(s.g);
-    jgraphics_restore(s.g);
+    jgraphics_new_path(g);
+    jgraphics_restore(g);
 }
 
-// Draws body and/or frame through the named layer, redrawing the layer
-// first when its image is invalid, then copies it over the component.
-void BoxComponent::paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, bool frame)
+// Draws body and/or frame through the component's named layer, redrawing
+// the layer first when its image is invalid, then copies it over the
+// component: straight onto the Graphics, as the context would, unless the
+// image is scaled.
+void BoxComponent::paintCachedFrame(PaintSetup &s, t_symbol *name, bool body, bool frame)
 {
-    t_object *b = (t_object *)box;
-    double w = s.r.width + 2 * s.m, h = s.r.height + 2 * s.m;
-    if (t_jgraphics *lg = jbox_start_layer(b, s.view, layer, w, h)) {
+    t_boxlayer *layer = getLayer(name, true);
+    if (!layer)
+        return;
+    if (t_jgraphics *lg = boxlayer_start(layer, (t_object *)box, s.view, s.r.width + 2 * s.m, s.r.height + 2 * s.m)) {
         jgraphics_translate(lg, s.m, s.m);
         if (body) {
             double t = s.p.d_borderthickness, c = s.p.d_cornersize;
@@ -304,91 +367,118 @@ void BoxComponent::paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, b
             jgraphics_fill(lg);
         }
         if (frame)
-            paintFrame(lg, s.p);
-        jbox_end_layer(b, s.view, layer);
+            paintFrame(lg, s.p, s.r, s.locked, s.presentation);
+        boxlayer_end(layer);
     }
-    jbox_paint_layer(b, s.view, layer, -s.m, -s.m);
+    if (!layer->surface)
+        return;
+    bool scaled = layer->imageZoom != layer->zoom;
+    if (scaled || jgraphics_image_surface_get_width(layer->surface) > getWidth() ||
+        jgraphics_image_surface_get_height(layer->surface) > getHeight())
+        keepInside(s);
+    if (scaled)
+        boxlayer_paint(layer, context(s), -s.m, -s.m);
+    else
+        boxlayer_copy_image_into(layer, s.graphics, jgraphics_fast_origin(s.device, -s.m, -s.m));
 }
 
 void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
 {
+    if (!paintsHere(g))
+        return;
     PaintSetup s = beginPaint(g, transform);
 
-    bool frameFirst = patcherview_get_locked(s.view) && !box->b_drawinlast;
+    bool frameFirst = s.locked && !box->b_drawinlast;
     bool body = box->b_drawbody && s.p.d_boxfillcolor.alpha > 0;
     if (frameFirst || body) {
         invalidateBGIfChanged(s.p);
         if (frameFirst)
             invalidateFrameIfChanged(s.p);
-        if (shouldCacheFrameToLayer(s.p) || body)
+        if (shouldCacheFrameToLayer(s.p) || body) {
             paintCachedFrame(s, sym_bglayer(), body, frameFirst);
-        else
-            paintFrame(s.g, s.p);
+        } else {
+            keepInside(s);
+            paintFrame(context(s), s.p, s.r, s.locked, s.presentation);
+        }
     }
-    if (fileDragHighlight)
-        stroke_rounded(s.g, {0, 0, s.r.width, s.r.height}, s.p.d_cornersize,
+    if (fileDragHighlight) {
+        keepInside(s);
+        stroke_rounded(context(s), {0, 0, s.r.width, s.r.height}, s.p.d_cornersize,
                        toolkit_colour(juce::Colours::lightblue, 0.65), 4);
+    }
     static t_symbol *paint = gensym("paint");
-    callClassDrawing(s, g, paint);
+    callClassDrawing(s, paint);
 
     endPaint(s);
 }
 
 void BoxComponent::paintSelection(PaintSetup &s)
 {
+    t_jgraphics *g = context(s);
     double t = s.p.d_borderthickness, c = s.p.d_cornersize;
     if (!selectionPath || selectionPathBorder != t || selectionPathWidth != s.r.width ||
         selectionPathHeight != s.r.height || selectionPathCorner != c) {
         if (selectionPath)
             jgraphics_path_destroy(selectionPath);
-        jgraphics_new_path(s.g);
-        rounded(s.g, t / 2, t / 2, s.r.width - t, s.r.height - t, c);
-        selectionPath = jgraphics_copy_path(s.g);
+        jgraphics_new_path(g);
+        rounded(g, t / 2, t / 2, s.r.width - t, s.r.height - t, c);
+        selectionPath = jgraphics_copy_path(g);
         selectionPathBorder = t;
         selectionPathCorner = c;
         selectionPathWidth = s.r.width;
         selectionPathHeight = s.r.height;
     } else {
-        jgraphics_new_path(s.g);
-        jgraphics_append_path(s.g, selectionPath);
+        jgraphics_new_path(g);
+        jgraphics_append_path(g, selectionPath);
     }
     t_jrgba colour = jrgba_from_juce_color(owner->getBoxSelectionColour());
-    jgraphics_set_line_width(s.g, t);
-    jgraphics_set_source_jrgba(s.g, &colour);
-    jgraphics_fill(s.g);
+    jgraphics_set_line_width(g, t);
+    jgraphics_set_source_jrgba(g, &colour);
+    jgraphics_fill(g);
 }
 
 void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransform &transform)
 {
+    if (!paintsHere(g))
+        return;
     PaintSetup s = beginPaint(g, transform);
 
-    bool locked = patcherview_get_locked(s.view) != 0;
     t_rect whole = {0, 0, s.r.width, s.r.height};
     double c = s.p.d_cornersize;
     if (box->b_paintoverchildren)
-        callClassDrawing(s, g, gensym("paintoverchildren"));
-    if (!locked || box->b_drawinlast) {
+        callClassDrawing(s, gensym("paintoverchildren"));
+    if (!s.locked || box->b_drawinlast) {
         invalidateFrameIfChanged(s.p);
-        if (shouldCacheFrameToLayer(s.p))
+        if (shouldCacheFrameToLayer(s.p)) {
             paintCachedFrame(s, sym_framelayer(), false, true);
-        else
-            paintFrame(s.g, s.p);
+        } else {
+            keepInside(s);
+            paintFrame(context(s), s.p, s.r, s.locked, s.presentation);
+        }
     }
-    if (!locked && owner->getCurrentEditBox() == this && hasKeyboardFocus(true))
-        stroke_rounded(s.g, whole, c, patcher_colour(box, "edit_framecolor"), 5);
-    if (box->b_draghover)
-        stroke_rounded(s.g, {3, 3, s.r.width - 6, s.r.height - 6}, c, toolkit_colour(juce::Colours::mediumblue, 0.25),
-                       6);
-    if (!locked) {
+    if (!s.locked && owner->getCurrentEditBox() == this && hasKeyboardFocus(true)) {
+        keepInside(s);
+        stroke_rounded(context(s), whole, c, patcher_colour(box, "edit_framecolor"), 5);
+    }
+    if (box->b_draghover) {
+        keepInside(s);
+        stroke_rounded(context(s), {3, 3, s.r.width - 6, s.r.height - 6}, c,
+                       toolkit_colour(juce::Colours::mediumblue, 0.25), 6);
+    }
+    if (!s.locked) {
         const char *annotation = jbox_get_annotation(box);
         if (annotation && *annotation) {
+            keepInside(s);
+            t_jgraphics *cg = context(s);
             t_jrgba mark = toolkit_colour(juce::Colours::palegoldenrod, 0.5);
-            jgraphics_set_source_jrgba(s.g, &mark);
-            jgraphics_rectangle(s.g, s.r.width - 9, 3, 6, 6);
-            jgraphics_fill(s.g);
+            jgraphics_set_source_jrgba(cg, &mark);
+            jgraphics_rectangle(cg, s.r.width - 9, 3, 6, 6);
+            jgraphics_fill(cg);
         }
-        if (!patcherview_get_presentation(s.view) && !box->b_editactive && isSelected())
+        if (!s.presentation && !box->b_editactive && isSelected()) {
+            keepInside(s);
             paintSelection(s);
+        }
     }
 
     endPaint(s);
@@ -397,17 +487,22 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
 void BoxComponent::paintFrame(t_jgraphics *g, const t_jboxdrawparams &p)
 {
     t_object *view = owner->getPatcherView();
-    t_rect r = {};
-    jbox_get_rect_for_view(box, view, &r);
+    bool presentation = patcherview_get_presentation(view) != 0;
+    paintFrame(g, p, rectForView(view, presentation), patcherview_get_locked(view) != 0, presentation);
+}
+
+void BoxComponent::paintFrame(t_jgraphics *g, const t_jboxdrawparams &p, const t_rect &r, bool locked,
+                              bool presentation)
+{
     double t = p.d_borderthickness, c = p.d_cornersize;
     if (t > 0 && p.d_bordercolor.alpha > 0)
         stroke_rounded(g, {t / 2, t / 2, r.width - t, r.height - t}, c, p.d_bordercolor, t);
-    bool locked = patcherview_get_locked(view) != 0;
     t_jrgba port = patcher_colour(box, locked ? "locked_iocolor" : "unlocked_iocolor");
-    if (patcherview_get_presentation(view))
+    if (presentation)
         return;
     if (locked && !box->b_lockedports)
         return;
+    t_object *view = owner->getPatcherView();
     jgraphics_set_source_jrgba(g, &port);
     for (long outlet = 0; outlet <= 1; outlet++) {
         long count = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
@@ -454,7 +549,11 @@ void BoxComponent::setContainedComponent(juce::Component *c)
 void BoxComponent::resized()
 {
     double zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
-    setBufferedToImage(box->b_useimagebuffer && zoom <= 4.0);
+    bool buffered = box->b_useimagebuffer && zoom <= 4.0;
+    if (buffered != (getCachedComponentImage() != nullptr)) {
+        setBufferedToImage(buffered);
+        updatePaintClipping();
+    }
     invalidateFrame();
     placeContainedComponent();
 }
@@ -484,21 +583,50 @@ void BoxComponent::setSpecialHitTestMode(bool on)
     s_specialHitTestMode = on;
 }
 
+void BoxComponent::parentHierarchyChanged()
+{
+    updatePaintClipping();
+}
+
+void BoxComponent::childrenChanged()
+{
+    updatePaintClipping();
+}
+
+// Unclipped painting leaves out what the toolkit's clip does beyond keeping
+// drawing inside: children drawn beyond the box, a buffer's paints when the
+// clip misses it, and earlier children kept out of an opaque child.
+void BoxComponent::updatePaintClipping()
+{
+    juce::Component *parent = getParentComponent();
+    if (parent && isOpaque() && !parent->getProperties()[PROP_HOLDSOPAQUEBOX]) {
+        parent->getProperties().set(PROP_HOLDSOPAQUEBOX, true);
+        for (juce::Component *sibling : parent->getChildren())
+            if (auto *other = dynamic_cast<BoxComponent *>(sibling); other && other != this)
+                other->updatePaintClipping();
+    }
+    setPaintingIsUnclipped(parent && getNumChildComponents() == 0 && !getCachedComponentImage() &&
+                           !parent->getProperties()[PROP_HOLDSOPAQUEBOX]);
+}
+
 // ---- Box notifications.
 
 void BoxComponent::notify_rect()
 {
+    forgetRectForView();
     updateComponentBounds();
 }
 
 void BoxComponent::notify_presentation_rect()
 {
+    forgetRectForView();
     invalidateFrame();
     updateComponentBounds();
 }
 
 void BoxComponent::notify_presentation()
 {
+    forgetRectForView();
     t_object *view = owner->getPatcherView();
     call_box_method(box, "patcherview_notify_presentation", view);
     setVisible(!jbox_hiddenforview(box, view));

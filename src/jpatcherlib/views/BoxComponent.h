@@ -12,7 +12,13 @@
 // offered to the owner first; only those it passes on reach the box's class
 // as the box messages ("mousedown" with the view, the point from the box's
 // top-left corner in canvas units and the modifier bits, and the others).
-// Main thread.
+// A component without children, buffering or opaque siblings paints
+// unclipped, sparing the toolkit's clip and its pass over the later siblings
+// for each box; it then keeps its drawing inside its bounds itself and
+// skips paints the clip does not reach, as the toolkit would. A paint makes
+// its drawing context only when something draws with it (the class, or
+// rings and marks): its own layers are copied straight onto the toolkit's
+// Graphics. Main thread.
 #pragma once
 
 #include "jpatcherlib/views/SelectableComponent.h"
@@ -30,6 +36,11 @@ class BoxComponent : public SelectableComponent, public juce::FileDragAndDropTar
 public:
     // The component property, set to true, that marks every box component.
     static constexpr const char *PROP_BOXCOMPONENT = "BoxComponent";
+    // The property, set to true, of a parent that has held an opaque box
+    // component: the toolkit keeps the earlier children's painting out of an
+    // opaque child's bounds only for children it clips, so its box
+    // components paint clipped from then on.
+    static constexpr const char *PROP_HOLDSOPAQUEBOX = "holdsOpaqueBox";
 
     // A component for the box in the owner's view (neither owned), with the
     // owner's lock state applied.
@@ -145,6 +156,8 @@ public:
     bool getMouseDownSent() const { return mouseDownSent; }
     // Whether the box heard "focusgained" and is owed a "focuslost".
     bool getFocusMessageSent() const { return focusMessageSent; }
+    void parentHierarchyChanged() override;
+    void childrenChanged() override;
 
     // ---- Box notifications forwarded by the owner.
     void notify_rect();
@@ -187,10 +200,20 @@ private:
     void startEvents();
     void stopEvents();
     PaintSetup beginPaint(juce::Graphics &g, const juce::AffineTransform &transform);
+    t_jgraphics *context(PaintSetup &s);
     void endPaint(PaintSetup &s);
-    void callClassDrawing(PaintSetup &s, juce::Graphics &g, t_symbol *selector);
+    void callClassDrawing(PaintSetup &s, t_symbol *selector);
     void paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, bool frame);
+    void paintFrame(t_jgraphics *g, const t_jboxdrawparams &params, const t_rect &r, bool locked, bool presentation);
     void paintSelection(PaintSetup &s);
+    bool paintsHere(juce::Graphics &g) const;
+    void keepInside(PaintSetup &s);
+    // The box rectangle for the view in the mode given (presentation or
+    // not), as read when the component was last placed or told of a change
+    // of the box's rectangles or presentation: every paint reads it.
+    t_rect rectForView(t_object *view, bool presentation);
+    void forgetRectForView();
+    void updatePaintClipping();
     void placeContainedComponent();
 
     BoxComponentOwner *owner;
@@ -213,6 +236,9 @@ private:
     // The screen point of the last drag report ("mousedragdelta"); one drag
     // runs at a time.
     static juce::Point<double> s_lastorigin;
+    t_rect viewRect{};                 // rectForView's, valid while viewRectKnown
+    bool viewRectKnown = false;
+    bool viewRectPresentation = false;
     t_jpath *selectionPath = nullptr;
     double selectionPathBorder = 0;
     double selectionPathCorner = 0;

@@ -18,7 +18,7 @@ public:
     explicit SelectableComponent(ZoomController *zc) : ZoomableComponent(zc) {}
 
     // True when the editing component has selected it.
-    bool isSelected() const { return (bool)getProperties()[PROP_SELECTED]; }
+    bool isSelected() const;
     // The object shown.
     virtual t_object *getObject() = 0;
     // What kind of object it shows ("box", "patchline").

@@ -94,8 +94,11 @@ t_boxlayer *jbox_get_layer(t_object *box, t_object *view, t_symbol *name)
 t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height)
 {
     t_boxlayer *layer = jbox_get_layer(box, view, name);
-    if (!layer)
-        return nullptr;
+    return layer ? boxlayer_start(layer, box, view, width, height) : nullptr;
+}
+
+t_jgraphics *boxlayer_start(t_boxlayer *layer, t_object *box, t_object *view, double width, double height)
+{
     if (width == 0 || height == 0) {
         t_rect r = {};
         jbox_get_rect_for_view((t_jbox *)box, view, &r);
@@ -132,7 +135,12 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
 t_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name)
 {
     t_boxlayer *layer = jbox_get_layer(box, view, name);
-    if (!layer || !layer->context)
+    return layer ? boxlayer_end(layer) : -1;
+}
+
+t_err boxlayer_end(t_boxlayer *layer)
+{
+    if (!layer->context)
         return -1;
     jgraphics_destroy(layer->context);
     layer->context = nullptr;
@@ -145,12 +153,22 @@ t_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, 
 {
     t_boxlayer *layer = jbox_get_layer(box, view, name);
     t_jgraphics *g = patcherview_get_jgraphics(view);
-    if (!layer || !layer->surface || !g)
+    return layer && g ? boxlayer_paint(layer, g, x, y) : -1;
+}
+
+t_err boxlayer_paint(t_boxlayer *layer, t_jgraphics *g, double x, double y)
+{
+    if (!layer->surface)
         return -1;
     if (layer->imageZoom == layer->zoom) {
-        jgraphics_translate(g, x, y);
+        // A move by nothing leaves the matrix as it is: layers are mostly
+        // painted at the box's own corner.
+        bool moved = x != 0 || y != 0;
+        if (moved)
+            jgraphics_translate(g, x, y);
         boxlayer_copy_image(layer, g);
-        jgraphics_translate(g, -x, -y);
+        if (moved)
+            jgraphics_translate(g, -x, -y);
         return 0;
     }
     t_rect source = {0, 0, layer->imageZoom * layer->width, layer->imageZoom * layer->height};

@@ -81,6 +81,16 @@ struct Scene {
         view().component().scrollViewportTo(&origin, false);
     }
     juce::Colour at(int x, int y) { return view().render(200, 120).getPixelAt(x, y); }
+    // The box's component painting on every render, straight rather than
+    // through the toolkit's image buffer (so unclipped).
+    BoxComponent *unbuffered()
+    {
+        jbox()->b_useimagebuffer = 0;
+        component()->setBufferedToImage(false);
+        return component();
+    }
+    // Where a component lies in the rendered view.
+    juce::Rectangle<int> placed(BoxComponent *c) { return view().component().getLocalArea(c, c->getLocalBounds()); }
 };
 
 TEST(BoxComponent, TheClassDrawsInsideTheBoxOnAMarginOfWholePixels)
@@ -198,6 +208,124 @@ TEST(BoxComponent, PaintsFrameAndMarksWhereTheStateAsks)
             c.setup(s);
         EXPECT_TRUE(near(s.at(c.x, c.y), c.want)) << c.what;
     }
+}
+
+TEST(BoxComponent, DrawsNothingBeyondItsBounds)
+{
+    // At these zooms boxes of fractional place and size get layer images a
+    // pixel wider or taller than the component, and the halo and rings
+    // reach its edges: none of it may show beside the component, painted
+    // straight (unbuffered, as most boxes paint).
+    for (double zoom : {1.5, 2.75, 8.0})
+        for (double fraction : {0.0, 0.3, 0.6, 0.9}) {
+            Scene s;
+            BoxComponent *c = s.unbuffered();
+            t_rect r = {10, 10 + fraction, 40 + 2 * fraction, 20 + 2 * fraction};
+            jbox_set_patching_rect(s.jbox(), &r);
+            jbox_set_presentation(s.jbox(), 1);
+            s.jbox()->b_draghover = 1;
+            c->setFileDragHighlight(true);
+            s.zoom(zoom);
+            c->updateComponentBounds();
+            juce::Rectangle<int> bounds = s.placed(c);
+            juce::Image image = s.view().render(bounds.getRight() + 20, bounds.getBottom() + 20);
+            int beyond = 0;
+            for (int y = 0; y < image.getHeight(); y++)
+                for (int x = 0; x < image.getWidth(); x++)
+                    beyond += !bounds.contains(x, y) && image.getPixelAt(x, y) != juce::Colours::white;
+            EXPECT_EQ(beyond, 0) << "zoom " << zoom << ", fraction " << fraction;
+        }
+}
+
+TEST(BoxComponent, ClipsAChildThatReachesBeyondIt)
+{
+    struct Red : juce::Component {
+        void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::red); }
+    };
+    Scene s;
+    BoxComponent *c = s.unbuffered();
+    c->setContainedComponent(new Red());
+    c->getContainedComponent()->setBounds(-5, -5, 80, 40);   // as a class may place it
+    juce::Image image = s.view().render(100, 60);
+    EXPECT_TRUE(near(image.getPixelAt(8, 8), k_red));
+    EXPECT_TRUE(near(image.getPixelAt(5, 5), k_white));   // beside the component at (7, 7)
+}
+
+TEST(BoxComponent, IsPaintedOnlyWhereTheClipReachesIt)
+{
+    Scene s;
+    s.unbuffered();
+    s.view().render(100, 60);
+    long before = s.box->paints;
+    // A clip of two areas either side of the component, which it misses.
+    juce::Image image(juce::Image::ARGB, 100, 60, true);
+    juce::Graphics g(image);
+    juce::RectangleList<int> around;
+    around.add({0, 0, 100, 5});
+    around.add({0, 40, 100, 20});
+    g.reduceClipRegion(around);
+    s.view().component().paintEntireComponent(g, false);
+    EXPECT_EQ(s.box->paints, before);
+    s.view().render(100, 60);
+    EXPECT_EQ(s.box->paints, before + 1);
+}
+
+TEST(BoxComponent, AnOpaqueBoxKeepsTheBoxesBeneathOutOfItsBounds)
+{
+    // The second box is opaque and its margin lies over the first box,
+    // whose class paints green: the margin stays as the view left it.
+    Patcher p(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20), paintbox_json("obj-2", 30, 25, 60, 20)}));
+    t_jbox *under = box_with_id(p, "obj-1"), *over = box_with_id(p, "obj-2");
+    under->b_useimagebuffer = over->b_useimagebuffer = 0;
+    over->b_opaque = 1;
+    OffscreenView view(p, 400, 300);
+    view.set_locked(true);   // no ports
+    juce::Image image = view.render(120, 60);
+    EXPECT_TRUE(near(image.getPixelAt(40, 15), k_green));
+    EXPECT_TRUE(near(image.getPixelAt(40, 23), k_white));
+}
+
+TEST(BoxComponent, PaintsAtTheRectangleOfTheLastChange)
+{
+    // The rectangle kept for painting follows a move and resize after a
+    // paint, and a new presentation rectangle in a presenting view.
+    struct Case {
+        const char *what;
+        bool presentation;
+    };
+    for (Case c : {Case{"patching", false}, Case{"presentation", true}}) {
+        Scene s;
+        BoxComponent *component = s.unbuffered();
+        if (c.presentation) {
+            jbox_set_presentation(s.jbox(), 1);
+            s.set_presentation(true);
+            component->notify_presentation();
+            component->updateComponentBounds();
+        }
+        EXPECT_TRUE(near(s.at(40, 20), k_green)) << c.what;
+        t_rect moved = {100, 50, 30, 40};
+        if (c.presentation) {
+            jbox_set_presentation_rect(s.jbox(), &moved);
+            component->notify_presentation_rect();
+        } else {
+            jbox_set_patching_rect(s.jbox(), &moved);
+            component->notify_rect();
+        }
+        juce::Image image = s.view().render(200, 120);
+        EXPECT_TRUE(near(image.getPixelAt(40, 20), k_white)) << c.what;
+        EXPECT_TRUE(near(image.getPixelAt(115, 70), k_green)) << c.what;
+        EXPECT_TRUE(near(image.getPixelAt(128, 70), k_red)) << c.what;   // the border, 2 wide inside the box
+        EXPECT_TRUE(near(image.getPixelAt(115, 88), k_red)) << c.what;
+    }
+    // A view that turns to presentation, told nothing, paints the
+    // presentation rectangle (here 30 x 10 at the same place).
+    Scene s;
+    s.unbuffered();
+    t_rect small = {10, 10, 30, 10};
+    jbox_set_presentation_rect(s.jbox(), &small);
+    EXPECT_TRUE(near(s.at(39, 15), k_green));
+    s.set_presentation(true);
+    EXPECT_TRUE(near(s.at(39, 15), k_red));
 }
 
 TEST(BoxComponent, ReachesTheMarginBeyondTheBoxAndFollowsItsRectangle)

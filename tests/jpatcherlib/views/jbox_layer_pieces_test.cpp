@@ -3,6 +3,9 @@
 // dots), the copy leaves exactly the pixels that copying the whole image
 // leaves, over a half-transparent background, at a fractional origin and
 // at less than full opacity; and the cheap copy is taken where it pays.
+// Pieces filled by colour leave those pixels too where no colour gives a
+// pixel's value, onto RGB and ARGB targets and through a Graphics that
+// scales.
 #include "jpatcherlib/views/jbox_layer_internal.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +123,64 @@ TEST(BoxLayerPieces, CopiesLeaveThePixelsOfTheWholeImage)
                     differing += whole[i].getPixelAt(x, y) != pieces[i].getPixelAt(x, y);
             EXPECT_EQ(differing, 0) << c.name << (i ? ", translucent" : "");
         }
+    }
+}
+
+// The layer copied, whole or as it chose, at a whole-pixel origin into a
+// target of the format painted half white, half grey, through a Graphics
+// scaled by scale (the way a component's Graphics reaches a context).
+juce::Image copied_into(t_boxlayer &layer, juce::Image::PixelFormat format, float scale, bool as_chosen)
+{
+    juce::Image target(format, 90, 70, true);
+    juce::Graphics graphics(target);
+    graphics.fillAll(juce::Colours::white);
+    graphics.setColour(juce::Colour(0xff808080));
+    graphics.fillRect(0, 0, 30, 70);
+    graphics.addTransform(juce::AffineTransform::scale(scale));
+    t_jgraphics *g = jgraphics_create_internal(graphics, juce::AffineTransform::translation(5, 4), 60, 40);
+    if (as_chosen)
+        boxlayer_copy_image(&layer, g);
+    else
+        jgraphics_image_surface_draw_fast(g, layer.surface);
+    jgraphics_destroy(g);
+    return target;
+}
+
+TEST(BoxLayerPieces, FilledPiecesLeaveTheWholeImagesPixelsOnEveryTarget)
+{
+    // An opaque band, a frame of soft edges, and a block of pixels that no
+    // colour premultiplies to (alpha 253 with red 253, as the toolkit leaves
+    // at the far edge of a fill: a colour's red at that alpha comes to 252
+    // at most), which a fill would get wrong.
+    Layer l([](t_jgraphics *g) {
+        fill_rect(g, 0.9, 0.2, 0.1, 1, 2, 2, 30, 10);
+        jgraphics_set_source_rgba(g, 0.1, 0.5, 0.3, 1);
+        jgraphics_set_line_width(g, 1);
+        jgraphics_rectangle(g, 3.5, 14.5, 38, 9);
+        jgraphics_stroke(g);
+    });
+    {
+        juce::Image image = jgraphics_image_surface_get_juce_image(l.layer.surface);
+        juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 3; y < 9; y++)
+            for (int x = 36; x < 44; x++)
+                *(juce::PixelARGB *)pixels.getPixelPointer(x, y) = juce::PixelARGB(253, 253, 0, 0);
+    }
+    boxlayer_choose_copy(&l.layer);
+    ASSERT_NE(l.layer.pieces, nullptr);
+    struct Case {
+        juce::Image::PixelFormat format;
+        float scale;
+    };
+    for (Case c : {Case{juce::Image::ARGB, 1}, Case{juce::Image::RGB, 1}, Case{juce::Image::ARGB, 1.5f},
+                   Case{juce::Image::RGB, 2.25f}}) {
+        juce::Image whole = copied_into(l.layer, c.format, c.scale, false);
+        juce::Image pieces = copied_into(l.layer, c.format, c.scale, true);
+        int differing = 0;
+        for (int y = 0; y < whole.getHeight(); y++)
+            for (int x = 0; x < whole.getWidth(); x++)
+                differing += whole.getPixelAt(x, y) != pieces.getPixelAt(x, y);
+        EXPECT_EQ(differing, 0) << "format " << c.format << ", scale " << c.scale;
     }
 }
 
