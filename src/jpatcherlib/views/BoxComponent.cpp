@@ -546,7 +546,7 @@ void BoxComponent::setContainedComponent(juce::Component *c)
     placeContainedComponent();
 }
 
-void BoxComponent::resized()
+void BoxComponent::updateImageBuffer()
 {
     double zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
     bool buffered = box->b_useimagebuffer && zoom <= 4.0;
@@ -554,6 +554,11 @@ void BoxComponent::resized()
         setBufferedToImage(buffered);
         updatePaintClipping();
     }
+}
+
+void BoxComponent::resized()
+{
+    updateImageBuffer();
     invalidateFrame();
     placeContainedComponent();
 }

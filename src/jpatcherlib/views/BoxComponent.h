@@ -99,6 +99,10 @@ public:
     juce::Component *getContainedComponent() const { return containedComponent; }
 
     void resized() override;
+    // Buffers the component's paint in the toolkit's image as the box's
+    // "useimagebuffer" asks, up to zoom 4 (beyond, the image costs more
+    // than it saves).
+    void updateImageBuffer();
     void moved() override;
     // A point hits the box when its class says so for the view
     // (jbox_hittest); only where the component takes clicks, unless the

@@ -47,14 +47,14 @@ struct Scene {
     Patcher patcher;
     PaintBox *box;
     std::unique_ptr<OffscreenView> made;
-    explicit Scene(long flags = 0)
+    explicit Scene(long flags = 0, int width = 400, int height = 300)
         : patcher(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20, flags)})),
           box((PaintBox *)box_with_id(patcher, "obj-1"))
     {
         t_jrgba unlocked = {1, 0, 1, 1}, locked = {0, 1, 1, 1};
         object_attr_setjrgba(patcher.get(), gensym("unlocked_iocolor"), &unlocked);
         object_attr_setjrgba(patcher.get(), gensym("locked_iocolor"), &locked);
-        made = std::make_unique<OffscreenView>(patcher, 400, 300);
+        made = std::make_unique<OffscreenView>(patcher, width, height);
         // The patcher's ports, a thick red border, no body, square corners.
         jbox_getdrawparams(&box->box, view(), &box->params);
         box->own_params = true;
@@ -85,8 +85,9 @@ struct Scene {
     // through the toolkit's image buffer (so unclipped).
     BoxComponent *unbuffered()
     {
-        jbox()->b_useimagebuffer = 0;
-        component()->setBufferedToImage(false);
+        object_attr_setlong(jbox(), gensym("useimagebuffer"), 0);
+        EXPECT_EQ(component()->getCachedComponentImage(), nullptr);
+        EXPECT_TRUE(component()->isPaintingUnclipped());
         return component();
     }
     // Where a component lies in the rendered view.
@@ -218,7 +219,7 @@ TEST(BoxComponent, DrawsNothingBeyondItsBounds)
     // straight (unbuffered, as most boxes paint).
     for (double zoom : {1.5, 2.75, 8.0})
         for (double fraction : {0.0, 0.3, 0.6, 0.9}) {
-            Scene s;
+            Scene s(0, 800, 600);
             BoxComponent *c = s.unbuffered();
             t_rect r = {10, 10 + fraction, 40 + 2 * fraction, 20 + 2 * fraction};
             jbox_set_patching_rect(s.jbox(), &r);
@@ -229,10 +230,14 @@ TEST(BoxComponent, DrawsNothingBeyondItsBounds)
             c->updateComponentBounds();
             juce::Rectangle<int> bounds = s.placed(c);
             juce::Image image = s.view().render(bounds.getRight() + 20, bounds.getBottom() + 20);
+            // The view as it is without the box: its background and grid.
+            c->setVisible(false);
+            juce::Image bare = s.view().render(image.getWidth(), image.getHeight());
+            c->setVisible(true);
             int beyond = 0;
             for (int y = 0; y < image.getHeight(); y++)
                 for (int x = 0; x < image.getWidth(); x++)
-                    beyond += !bounds.contains(x, y) && image.getPixelAt(x, y) != juce::Colours::white;
+                    beyond += !bounds.contains(x, y) && image.getPixelAt(x, y) != bare.getPixelAt(x, y);
             EXPECT_EQ(beyond, 0) << "zoom " << zoom << ", fraction " << fraction;
         }
 }
@@ -272,10 +277,11 @@ TEST(BoxComponent, IsPaintedOnlyWhereTheClipReachesIt)
 
 TEST(BoxComponent, AnOpaqueBoxKeepsTheBoxesBeneathOutOfItsBounds)
 {
-    // The second box is opaque and its margin lies over the first box,
+    // The box in front is opaque and its margin lies over the box behind,
     // whose class paints green: the margin stays as the view left it.
-    Patcher p(patcher_json({paintbox_json("obj-1", 10, 10, 60, 20), paintbox_json("obj-2", 30, 25, 60, 20)}));
-    t_jbox *under = box_with_id(p, "obj-1"), *over = box_with_id(p, "obj-2");
+    Patcher p(patcher_json({paintbox_json("obj-1", 30, 25, 60, 20), paintbox_json("obj-2", 10, 10, 60, 20)}));
+    t_jbox *under = box_with_id(p, "obj-2"), *over = box_with_id(p, "obj-1");
+    ASSERT_EQ(jpatcher_get_firstobject(p), under) << "the first box stands behind";
     under->b_useimagebuffer = over->b_useimagebuffer = 0;
     over->b_opaque = 1;
     OffscreenView view(p, 400, 300);
@@ -317,10 +323,11 @@ TEST(BoxComponent, PaintsAtTheRectangleOfTheLastChange)
         EXPECT_TRUE(near(image.getPixelAt(128, 70), k_red)) << c.what;   // the border, 2 wide inside the box
         EXPECT_TRUE(near(image.getPixelAt(115, 88), k_red)) << c.what;
     }
-    // A view that turns to presentation, told nothing, paints the
-    // presentation rectangle (here 30 x 10 at the same place).
+    // A view that turns to presentation paints the presentation rectangle
+    // (here 30 x 10 at the same place) of a box in both.
     Scene s;
     s.unbuffered();
+    jbox_set_presentation(s.jbox(), 1);
     t_rect small = {10, 10, 30, 10};
     jbox_set_presentation_rect(s.jbox(), &small);
     EXPECT_TRUE(near(s.at(39, 15), k_green));

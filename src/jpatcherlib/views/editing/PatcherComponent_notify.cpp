@@ -199,7 +199,7 @@ void PatcherComponent::boxnotify_opaque(t_jbox *box, BoxComponent *c)
 
 void PatcherComponent::boxnotify_useimagebuffer(t_jbox *box, BoxComponent *c)
 {
-    c->setBufferedToImage(object_attr_getlong(box, gensym("useimagebuffer")) != 0);
+    c->updateImageBuffer();
 }
 
 void PatcherComponent::boxnotify_redrawcontents(t_jbox *box, BoxComponent *c)

@@ -116,6 +116,22 @@ public:
     ZoomController *getZoomController() override { return &zoom; }
     BoxComponent *getCurrentEditBox() override { return nullptr; }
     juce::Colour getBoxSelectionColour() override { return juce::Colours::blue; }
+    // Every event goes on to the box's object.
+    bool mouseDown(const juce::MouseEvent &, BoxComponent *, long, long, bool) override { return true; }
+    bool mouseDrag(const juce::MouseEvent &, BoxComponent *) override { return true; }
+    bool mouseUp(const juce::MouseEvent &, BoxComponent *) override { return true; }
+    bool mouseMove(const juce::MouseEvent &, BoxComponent *) override { return true; }
+    bool mouseEnter(const juce::MouseEvent &, BoxComponent *) override { return true; }
+    bool mouseExit(const juce::MouseEvent &, BoxComponent *) override { return true; }
+    bool mouseDoubleClick(const juce::MouseEvent &, BoxComponent *) override { return true; }
+    bool mouseWheelMove(const juce::MouseEvent &, float, float, BoxComponent *) override { return true; }
+    bool keyPressed(const juce::KeyPress &, BoxComponent *) override { return true; }
+    bool focusGained(juce::Component::FocusChangeType, BoxComponent *) override { return true; }
+    juce::Component *getEditingComponent() override { return this; }
+    using juce::Component::mouseDown, juce::Component::mouseDrag, juce::Component::mouseUp,
+        juce::Component::mouseMove, juce::Component::mouseEnter, juce::Component::mouseExit,
+        juce::Component::mouseDoubleClick, juce::Component::mouseWheelMove, juce::Component::keyPressed,
+        juce::Component::focusGained;
     ZoomController zoom;
 };
 
