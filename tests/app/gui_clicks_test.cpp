@@ -23,6 +23,9 @@ namespace {
 using namespace zun_test;
 using namespace std::chrono_literals;
 
+// The menu bar's height above a patcher window's canvas.
+constexpr int k_bar = 24;
+
 // The box class's boxes and cords in a patcher file of a 400 x 300 window.
 std::string patcher_file(const std::string &name, const std::string &boxes, const std::string &lines,
                          const std::string &extra)
@@ -85,13 +88,13 @@ protected:
         ASSERT_GE(left_, 0) << info;
         ASSERT_GE(top_, 0) << info;
     }
-    // Moves the pointer to the window's pixel (x, y).
+    // Moves the pointer to the canvas's pixel (x, y), below the menu bar.
     void move_to(int x, int y)
     {
-        tool({"xdotool", "mousemove", std::to_string(left_ + x), std::to_string(top_ + y)});
+        tool({"xdotool", "mousemove", std::to_string(left_ + x), std::to_string(top_ + k_bar + y)});
     }
     void tool(std::vector<std::string> argv) { run_tool(argv, x_->display()); }
-    // Moves the pointer to the window's pixel (x, y) and clicks there,
+    // Moves the pointer to the canvas's pixel (x, y) and clicks there,
     // with the keys held (xdotool's names).
     void click_at(int x, int y, const std::vector<std::string> &keys = {}, const char *button = "1")
     {
@@ -133,7 +136,7 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
          "clicks");
     struct Case {
         const char *what;
-        int x, y;                        // window pixels
+        int x, y;                        // canvas pixels
         std::vector<std::string> keys;   // held
         const char *heard;               // expected, or empty for nothing
     } zoom1[] = {
@@ -207,7 +210,7 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     EXPECT_EQ(since(m).find("obj-2 mousedrag "), std::string::npos) << since(m);
     std::string where = run_tool({"xdotool", "getmouselocation", "--shell"}, x_->display()).out;
     EXPECT_NE(where.find("X=" + std::to_string(left_ + 40) + "\n"), std::string::npos) << where;
-    EXPECT_NE(where.find("Y=" + std::to_string(top_ + 220) + "\n"), std::string::npos) << where;
+    EXPECT_NE(where.find("Y=" + std::to_string(top_ + k_bar + 220) + "\n"), std::string::npos) << where;
 
     // At zoom 2 (which scrolls to keep the middle in view) the box tells
     // where its corner went; 10 pixels right and 6 down of it are 5 and 3
@@ -221,7 +224,7 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     ASSERT_NE(at, std::string::npos) << told;
     ASSERT_EQ(sscanf(told.c_str() + at, "obj-1 corner %d %d", &cx, &cy), 2) << told;
     cx -= left_;
-    cy -= top_;
+    cy -= top_ + k_bar;
     settle();
     struct Case2 {
         int dx, dy;
