@@ -108,12 +108,22 @@ TEST_F(MenuBar, FileOpensOverdriveIsKeptTheWindowIsListedAndCtrlWClosesIt)
     // checked when Options opens again.
     menu = open_menu(x, id, k_options_x, &why);
     ASSERT_FALSE(menu.empty()) << why;
-    // The toolkit's menus read the button by polling it: the button stays
-    // down long enough for a poll to see it, as a person's press does.
-    run_tool({"xdotool", "mousemove", "--window", menu, "40", "14", "mousedown", "1", "sleep", "0.3", "mouseup", "1"},
-             x.display());
-    ASSERT_TRUE(wait_until([&] { return !menu_shown(x); }, 10s, [] { return std::string("the menu stays"); }, &why))
-        << why;
+    // The toolkit's menus read the button by polling it, and take no
+    // release in a menu's first moments (the one of the press that opened
+    // it): the pointer rests on the item first, and the button stays down
+    // long enough for a poll to see it, as a person's press does. A press
+    // the menu missed leaves it open, and the person presses again; the
+    // item's check below tells a second choice from one.
+    bool chosen = false;
+    for (int press = 0; press < 3 && !chosen; press++) {
+        run_tool({"xdotool", "mousemove", "--window", menu, "40", "14", "sleep", "0.5", "mousedown", "1", "sleep",
+                  "0.3", "mouseup", "1"},
+                 x.display());
+        chosen = wait_until([&] { return !menu_shown(x); }, 4s, [] { return std::string("the menu stays"); }, &why);
+    }
+    ASSERT_TRUE(chosen) << why << "; the pointer: "
+                        << run_tool({"xdotool", "getmouselocation"}, x.display()).out << "; the menu: "
+                        << run_tool({"xdotool", "getwindowgeometry", menu}, x.display()).out;
     menu = open_menu(x, id, k_options_x, &why);
     ASSERT_FALSE(menu.empty()) << why;
     ASSERT_FALSE(capture_window(x, "root", "menus_options", &why, 10s, area_of(x, id)).empty()) << why;

@@ -1155,9 +1155,13 @@ static void run(Parser &p)
             }
             state = after;
         } else if (is_number_state(state)) {
-            // The rest of the number, as far as the table keeps to its states.
+            // The rest of the number, as far as the table keeps to its states;
+            // a skipped control byte takes the table's way.
             for (; to < length; to++) {
-                int next = k_table[state][k_class[text[to]]];
+                const int cls = k_class[text[to]];
+                if (cls == C_IGNORED)
+                    break;
+                int next = k_table[state][cls];
                 if (!is_number_state(next))
                     break;
                 state = next;

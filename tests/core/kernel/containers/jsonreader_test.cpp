@@ -291,6 +291,18 @@ TEST_F(JsonReader, SkippedControlBytesInsideAnEscapeDoNotChangeIt)
     EXPECT_EQ(string_of(array_atoms()[0]), "\xC3\xA9");
 }
 
+TEST_F(JsonReader, SkippedControlBytesInsideANumberDoNotEndIt)
+{
+    ASSERT_EQ(parse("[2\x1e" "00, -1\x01.\x02" "5e\x03" "1, 7\x1f]"), 0);
+    auto a = array_atoms();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].a_type, ATOMTYPE_LONG);
+    EXPECT_EQ(a[0].a_w.w_long, 200);
+    EXPECT_EQ(a[1].a_type, ATOMTYPE_FLOAT);
+    EXPECT_FLOAT_EQ((float)a[1].a_w.w_float, -15.0f);
+    EXPECT_EQ(a[2].a_w.w_long, 7);
+}
+
 TEST_F(JsonReader, ByteA0IsWhiteSpaceOnlyOutsideUtf8Sequences)
 {
     ASSERT_EQ(parse("[\xA0" "1,\"\xC2\xA0\",\"\xE2\x82\xA0\"]"), 0);
