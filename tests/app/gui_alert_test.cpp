@@ -19,19 +19,14 @@ namespace {
 using namespace zun_test;
 using namespace std::chrono_literals;
 
-class WindowTest : public ProgramTest {
+class WindowTest : public BundlesProgramTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        BundlesProgramTest::SetUp();
         if (IsSkipped())
             return;
         ZUN_REQUIRE_GUI_TOOLS();
-        write_searchpath(ZUN_TEST_BUNDLES_DIR);
-    }
-    void TearDown() override
-    {
-        unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
     }
 
     // A patcher whose load-bang bangs one box of the given text.

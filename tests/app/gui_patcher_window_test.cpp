@@ -20,18 +20,11 @@ namespace {
 using namespace zun_test;
 using namespace std::chrono_literals;
 
-class PatcherWindow : public ProgramTest {
+class PatcherWindow : public BundlesProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        if (IsSkipped())
-            return;
-        write_searchpath(ZUN_TEST_BUNDLES_DIR);
-    }
     void TearDown() override
     {
-        unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+        BundlesProgramTest::TearDown();
         unlink(zoom_request().c_str());
     }
 

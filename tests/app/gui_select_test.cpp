@@ -18,18 +18,11 @@ namespace {
 using namespace zun_test;
 using namespace std::chrono_literals;
 
-class SelectWindow : public ProgramTest {
+class SelectWindow : public BundlesProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        if (IsSkipped())
-            return;
-        write_searchpath(ZUN_TEST_BUNDLES_DIR);
-    }
     void TearDown() override
     {
-        unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+        BundlesProgramTest::TearDown();
         unlink(home("zunselectprobe-box.png").c_str());
     }
     static std::string home(const std::string &name) { return std::string(getenv("HOME")) + "/" + name; }

@@ -170,4 +170,20 @@ inline void write_searchpath(const std::string &folder)
     std::ofstream(prefs + "/zunsearchpaths.txt") << "zun setsearchpath 1 \"" << folder << "\" \"<none>\";\n";
 }
 
+// A program test whose program finds the test bundles through the user's
+// search path, which goes with the test.
+class BundlesProgramTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (!IsSkipped())
+            write_searchpath(ZUN_TEST_BUNDLES_DIR);
+    }
+    void TearDown() override
+    {
+        unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+    }
+};
+
 } // namespace zun_test
