@@ -46,19 +46,18 @@ std::string figure(const char *id, int x, int y, int w, int h, const char *extra
     return s.str();
 }
 
-class Clicks : public ProgramTest {
+class Clicks : public BundlesProgramTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        BundlesProgramTest::SetUp();
         if (IsSkipped())
             return;
         ZUN_REQUIRE_GUI_TOOLS();
-        write_searchpath(ZUN_TEST_BUNDLES_DIR);
     }
     void TearDown() override
     {
-        unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+        BundlesProgramTest::TearDown();
         unlink(zoom_request().c_str());
     }
     static std::string zoom_request() { return std::string(getenv("HOME")) + "/zunguibox-zoom"; }
