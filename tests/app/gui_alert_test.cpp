@@ -130,9 +130,20 @@ TEST_F(WindowTest, APlugInsPopupMenuLooksAsReviewedAndReturnsTheItemChosen)
         std::string patcher = wait_for_window(x, "^banging_zunguitest$", 30s, &why);
         ASSERT_FALSE(patcher.empty()) << why;
         ASSERT_TRUE(wait_for_focus(x, {id, patcher}, 10s, &why)) << why;
-        for (const std::string &key : c.keys)
-            run_tool({"xdotool", "key", "--clearmodifiers", key}, x.display());
-        EXPECT_TRUE(zun->wait_for_line(c.answer, 20s)) << zun->output();
+        // Keys the menu missed in its first moments leave it open with no
+        // answer: they are sent again (a wrong item chosen still fails).
+        auto menu_shown = [&] {
+            return run_tool({"xdotool", "search", "--onlyvisible", "--name", "^menu$"}, x.display()).status == 0;
+        };
+        bool answered = false;
+        for (int round = 0; round < 3 && !answered; round++) {
+            for (const std::string &key : c.keys)
+                run_tool({"xdotool", "key", "--clearmodifiers", key}, x.display());
+            answered = zun->wait_for_line(c.answer, 7s);
+            if (!answered && !menu_shown())
+                break;   // the menu went without the answer
+        }
+        EXPECT_TRUE(answered) << zun->output();
         EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
     }
 }

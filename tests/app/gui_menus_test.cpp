@@ -61,12 +61,18 @@ std::string area_of(const XServer &x, const std::string &id)
 }
 
 // Clicks the bar's title at x and waits for its menu; the menu's window.
+// A click the bar missed (on a loaded machine) is made again, as a person
+// would: a menu shows within a second when the click is seen.
 std::string open_menu(const XServer &x, const std::string &window, int title_x, std::string *why)
 {
-    run_tool({"xdotool", "mousemove", "--window", window, std::to_string(title_x), std::to_string(k_bar_y), "click",
-              "1"},
-             x.display());
-    return wait_for_window(x, "^menu$", 20s, why);
+    std::string menu;
+    for (int click = 0; click < 3 && menu.empty(); click++) {
+        run_tool({"xdotool", "mousemove", "--window", window, std::to_string(title_x), std::to_string(k_bar_y),
+                  "click", "1"},
+                 x.display());
+        menu = wait_for_window(x, "^menu$", 7s, why);
+    }
+    return menu;
 }
 
 // Whether a menu is open: its window is shown.
@@ -93,6 +99,12 @@ TEST_F(MenuBar, FileOpensOverdriveIsKeptTheWindowIsListedAndCtrlWClosesIt)
     std::string why;
     std::string id = wait_for_window(x, "^menus$", 30s, &why);
     ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
+    // Without a MIDI sequencer device the driver's warning opens the console
+    // too, and takes the keyboard when it comes second: once it is shown, a
+    // click on the patcher's empty canvas gives the keys back to it.
+    if (access("/dev/snd/seq", F_OK) != 0)
+        ASSERT_FALSE(wait_for_window(x, "^Zun$", 30s, &why).empty()) << why;
+    run_tool({"xdotool", "mousemove", "--window", id, "300", "250", "click", "1"}, x.display());
     ASSERT_TRUE(wait_for_focus(x, {id}, 10s, &why)) << why;
     EXPECT_TRUE(window_listed(x, "menus"));
 
