@@ -148,4 +148,18 @@ TEST_F(WindowTest, APlugInsPopupMenuLooksAsReviewedAndReturnsTheItemChosen)
     }
 }
 
+TEST_F(WindowTest, ASigtermWhileAPopupMenuIsOpenStillQuits)
+{
+    // The menu's modal loop refuses the windows' closing; the quit waits
+    // for the menu to go instead of being dropped.
+    XServer x;
+    ASSERT_TRUE(x.started());
+    auto zun = start_program(x, {patcher_banging("zunguitest", " menu")});
+    ASSERT_TRUE(zun->started());
+    std::string why;
+    ASSERT_FALSE(wait_for_window(x, "^menu$", 30s, &why).empty()) << why << "\nprogram said: " << zun->output();
+    EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();
+    EXPECT_TRUE(zun->wait_for_line("chose 0", 5s)) << zun->output();   // the menu's call returned first
+}
+
 } // namespace

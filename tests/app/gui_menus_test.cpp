@@ -102,8 +102,9 @@ TEST_F(MenuBar, FileOpensOverdriveIsKeptTheWindowIsListedAndCtrlWClosesIt)
     // Without a MIDI sequencer device the driver's warning opens the console
     // too, and takes the keyboard when it comes second: once it is shown, a
     // click on the patcher's empty canvas gives the keys back to it.
-    if (access("/dev/snd/seq", F_OK) != 0)
+    if (access("/dev/snd/seq", F_OK) != 0) {
         ASSERT_FALSE(wait_for_window(x, "^Zun$", 30s, &why).empty()) << why;
+    }
     run_tool({"xdotool", "mousemove", "--window", id, "300", "250", "click", "1"}, x.display());
     ASSERT_TRUE(wait_for_focus(x, {id}, 10s, &why)) << why;
     EXPECT_TRUE(window_listed(x, "menus"));

@@ -15,16 +15,40 @@
 #include "core/shell/startup.h"
 #include "core/shell/startup_internal.h"
 #include "core/shell/zun.h"
+#include "core/shell/quit.h"
 #include "core/shell/zunapplication.h"
 #include "core/kernel/base/console_runtime.h"
 
 namespace {
 
+void ask_to_quit(void);
+
+int modal_count()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+
+// Windows refuse to close while a menu or dialog is modal (the attempt
+// closes a menu), which would drop a quit the system asked for: the quit
+// is asked again once nothing is modal any more.
+void quit_after_modal()
+{
+    juce::Timer::callAfterDelay(100, [] {
+        if (modal_count() > 0)
+            quit_after_modal();
+        else
+            ask_to_quit();
+    });
+}
+
 // Every way of quitting goes through the zun object's "quit".
 void ask_to_quit(void)
 {
+    const bool modal = juce::MessageManager::getInstanceWithoutCreating() && modal_count() > 0;
     if (t_object *zun = zun_object())
         typedmess(zun, gensym("quit"), 0, nullptr);
+    if (!g_zun_quit && modal)
+        quit_after_modal();
 }
 
 } // namespace
