@@ -26,3 +26,8 @@ target_compile_definitions(zun_juce PUBLIC
 target_compile_definitions(zun_juce INTERFACE $<TARGET_PROPERTY:zun_juce,COMPILE_DEFINITIONS>)
 target_include_directories(zun_juce SYSTEM INTERFACE $<TARGET_PROPERTY:zun_juce,INCLUDE_DIRECTORIES>)
 set_target_properties(zun_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The toolkit's calls to its own functions (its vtables above all) bind
+# inside the library when it is linked, so that a start does not look each
+# of them up by name among every library loaded. Its data stays shared with
+# the program as before.
+target_link_options(zun_juce PRIVATE -Wl,-Bsymbolic-functions)
