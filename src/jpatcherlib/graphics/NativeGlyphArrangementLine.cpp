@@ -3,7 +3,7 @@
 // Native arrangements call them.
 #include "jpatcherlib/graphics/jtextlayout_internal.h"
 
-#include <glib.h>
+#include "jpatcherlib/graphics/native_libs_internal.h"
 
 #include <algorithm>
 
@@ -14,7 +14,9 @@ static bool is_line_break(const std::string &s)
 
 static bool is_white(const std::string &s)
 {
-    return s.size() == 1 ? g_ascii_isspace(s[0]) : is_line_break(s) || g_unichar_isspace(g_utf8_get_char(s.c_str()));
+    const NativeGlib &glib = native_glib();
+    return s.size() == 1 ? glib.ascii_isspace(s[0])
+                         : is_line_break(s) || glib.g_unichar_isspace(glib.g_utf8_get_char(s.c_str()));
 }
 
 NativeGlyphArrangementLine::NativeGlyphArrangementLine(const std::string &text_, const TextFont &font_, float x_,
@@ -80,7 +82,7 @@ std::string NativeGlyphArrangementLine::charText(int i) const
 
 juce::juce_wchar NativeGlyphArrangementLine::charCode(int i) const
 {
-    return (juce::juce_wchar)g_utf8_get_char(text.c_str() + chars[i].start);
+    return (juce::juce_wchar)native_glib().g_utf8_get_char(text.c_str() + chars[i].start);
 }
 
 void NativeGlyphArrangementLine::getBoundingBox(float &left, float &top, float &right, float &bottom) const

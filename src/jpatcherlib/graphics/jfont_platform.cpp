@@ -10,8 +10,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +20,7 @@
 #include <tuple>
 
 #include "core/kernel/base/post.h"
+#include "jpatcherlib/graphics/native_libs_internal.h"
 
 namespace {
 
@@ -278,21 +277,22 @@ void jfont_filter_style_variants(std::vector<std::string> &names)
 
 PangoContext *jfont_platform_context(bool subpixel)
 {
-    static PangoFontMap *map = [] {
-        PangoFontMap *m = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m), configuration());
+    const NativeText &pango = native_text();
+    static PangoFontMap *map = [&] {
+        PangoFontMap *m = pango.pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango.pango_fc_font_map_set_config(reinterpret_cast<PangoFcFontMap *>(m), configuration());
         return m;
     }();
-    auto make = [](cairo_antialias_t smoothing) {
-        PangoContext *c = pango_font_map_create_context(map);
-        cairo_font_options_t *options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, smoothing);
-        cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_RGB);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(c, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(c, FALSE);
+    auto make = [&](cairo_antialias_t smoothing) {
+        PangoContext *c = pango.pango_font_map_create_context(map);
+        cairo_font_options_t *options = pango.cairo_font_options_create();
+        pango.cairo_font_options_set_antialias(options, smoothing);
+        pango.cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_RGB);
+        pango.cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango.pango_cairo_context_set_font_options(c, options);
+        pango.cairo_font_options_destroy(options);
+        pango.pango_context_set_round_glyph_positions(c, FALSE);
         return c;
     };
     static PangoContext *grey = make(CAIRO_ANTIALIAS_GRAY);

@@ -4,8 +4,6 @@
 // and PICT, which no importer on this platform reads, are not.
 #include "jpatcherlib/graphics/jgraphics_image.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <set>
 #include <utility>
 #include <string>
@@ -14,10 +12,11 @@
 #include "core/files/io/filetype.h"
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/graphics/native_libs_internal.h"
 
 static void pixbuf_release(void *pixbuf)
 {
-    g_object_unref(pixbuf);
+    native_glib().g_object_unref(pixbuf);
 }
 
 // The pixbuf's RGBA bytes put in the toolkit's order, blue first.
@@ -37,21 +36,23 @@ static t_jsurface *surface_of_pixbuf(GdkPixbuf *loaded)
 {
     if (!loaded)
         return nullptr;
-    GdkPixbuf *rgba = gdk_pixbuf_get_bits_per_sample(loaded) == 8
-                          && gdk_pixbuf_get_colorspace(loaded) == GDK_COLORSPACE_RGB
-                          ? gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0)
+    const NativePixbuf &pixbuf = native_pixbuf();
+    const NativeGlib &glib = native_glib();
+    GdkPixbuf *rgba = pixbuf.gdk_pixbuf_get_bits_per_sample(loaded) == 8
+                          && pixbuf.gdk_pixbuf_get_colorspace(loaded) == GDK_COLORSPACE_RGB
+                          ? pixbuf.gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0)
                           : nullptr;
-    g_object_unref(loaded);
+    glib.g_object_unref(loaded);
     if (!rgba)
         return nullptr;
-    int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
-    int rowstride = gdk_pixbuf_get_rowstride(rgba);
-    guchar *pixels = gdk_pixbuf_get_pixels(rgba);
+    int width = pixbuf.gdk_pixbuf_get_width(rgba), height = pixbuf.gdk_pixbuf_get_height(rgba);
+    int rowstride = pixbuf.gdk_pixbuf_get_rowstride(rgba);
+    guchar *pixels = pixbuf.gdk_pixbuf_get_pixels(rgba);
     swap_red_blue(pixels, width, height, rowstride);
     t_jsurface *s = jgraphics_image_surface_create_for_data_premult(pixels, JGRAPHICS_FORMAT_ARGB32, width, height,
                                                                    rowstride, pixbuf_release, rgba);
     if (!s)
-        g_object_unref(rgba);
+        glib.g_object_unref(rgba);
     return s;
 }
 
@@ -62,23 +63,25 @@ t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *filename, sho
         || path_nameconform(pathname, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
         return nullptr;
     GError *err = nullptr;
-    GdkPixbuf *loaded = gdk_pixbuf_new_from_file(native, &err);
+    GdkPixbuf *loaded = native_pixbuf().gdk_pixbuf_new_from_file(native, &err);
     if (err)
-        g_error_free(err);
+        native_glib().g_error_free(err);
     return surface_of_pixbuf(loaded);
 }
 
 t_jsurface *jgraphics_import_gif_data(const void *data, unsigned long datasize)
 {
-    GdkPixbufLoader *loader = gdk_pixbuf_loader_new_with_type("gif", nullptr);
+    const NativePixbuf &pixbuf = native_pixbuf();
+    const NativeGlib &glib = native_glib();
+    GdkPixbufLoader *loader = pixbuf.gdk_pixbuf_loader_new_with_type("gif", nullptr);
     if (!loader)
         return nullptr;
-    bool written = gdk_pixbuf_loader_write(loader, (const guchar *)data, datasize, nullptr);
-    bool closed = gdk_pixbuf_loader_close(loader, nullptr);   // also after a failed write
-    GdkPixbuf *loaded = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    bool written = pixbuf.gdk_pixbuf_loader_write(loader, (const guchar *)data, datasize, nullptr);
+    bool closed = pixbuf.gdk_pixbuf_loader_close(loader, nullptr);   // also after a failed write
+    GdkPixbuf *loaded = written && closed ? pixbuf.gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (loaded)
-        g_object_ref(loaded);   // the loader's own reference goes with it
-    g_object_unref(loader);
+        (glib.g_object_ref)(loaded);   // the loader's own reference goes with it
+    glib.g_object_unref(loader);
     return surface_of_pixbuf(loaded);
 }
 
@@ -87,17 +90,19 @@ t_jsurface *jgraphics_import_gif_data(const void *data, unsigned long datasize)
 // The names of the importer's installed, enabled formats.
 static std::set<std::string> importer_formats()
 {
+    const NativePixbuf &pixbuf = native_pixbuf();
+    const NativeGlib &glib = native_glib();
     std::set<std::string> names;
-    GSList *formats = gdk_pixbuf_get_formats();
+    GSList *formats = pixbuf.gdk_pixbuf_get_formats();
     for (GSList *f = formats; f; f = f->next) {
         auto *format = (GdkPixbufFormat *)f->data;
-        if (gdk_pixbuf_format_is_disabled(format))
+        if (pixbuf.gdk_pixbuf_format_is_disabled(format))
             continue;
-        gchar *name = gdk_pixbuf_format_get_name(format);
+        gchar *name = pixbuf.gdk_pixbuf_format_get_name(format);
         names.insert(name);
-        g_free(name);
+        glib.g_free(name);
     }
-    g_slist_free(formats);
+    glib.g_slist_free(formats);
     return names;
 }
 

@@ -9,7 +9,7 @@
 // many rectangles it has.
 #include "jpatcherlib/graphics/jtextlayout_internal.h"
 
-#include <pango/pangocairo.h>
+#include "jpatcherlib/graphics/native_libs_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,18 +22,19 @@ constexpr float k_unit = 1.0f / PANGO_SCALE;
 class Layout {
 public:
     Layout(PangoContext *context, const TextFont &font, const char *text, int length, bool underline = false)
-        : layout(pango_layout_new(context))
+        : layout(native_text().pango_layout_new(context))
     {
+        const NativeText &pango = native_text();
         describe(layout, font);
         if (underline) {
-            PangoAttrList *attrs = pango_attr_list_new();
-            pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-            pango_layout_set_attributes(layout, attrs);
-            pango_attr_list_unref(attrs);
+            PangoAttrList *attrs = pango.pango_attr_list_new();
+            pango.pango_attr_list_insert(attrs, pango.pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+            pango.pango_layout_set_attributes(layout, attrs);
+            pango.pango_attr_list_unref(attrs);
         }
-        pango_layout_set_text(layout, text, length);
+        pango.pango_layout_set_text(layout, text, length);
     }
-    ~Layout() { g_object_unref(layout); }
+    ~Layout() { native_glib().g_object_unref(layout); }
     Layout(const Layout &) = delete;
     Layout &operator=(const Layout &) = delete;
     operator PangoLayout *() const { return layout; }
@@ -41,14 +42,15 @@ public:
     // Sets the layout's font: the native face, style and character height.
     static void describe(PangoLayout *layout, const TextFont &font)
     {
+        const NativeText &pango = native_text();
         const t_fontface &face = font.nativeFace();
-        PangoFontDescription *d = pango_font_description_new();
-        pango_font_description_set_family_static(d, face.family.c_str());
-        pango_font_description_set_weight(d, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(d, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(d, (double)font.getCharacterHeight() * PANGO_SCALE);
-        pango_layout_set_font_description(layout, d);
-        pango_font_description_free(d);
+        PangoFontDescription *d = pango.pango_font_description_new();
+        pango.pango_font_description_set_family_static(d, face.family.c_str());
+        pango.pango_font_description_set_weight(d, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango.pango_font_description_set_style(d, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango.pango_font_description_set_absolute_size(d, (double)font.getCharacterHeight() * PANGO_SCALE);
+        pango.pango_layout_set_font_description(layout, d);
+        pango.pango_font_description_free(d);
     }
 
 private:
@@ -67,12 +69,13 @@ PangoLayout *measuring_layout(const TextFont &font, const std::string &text)
         ~Kept()
         {
             if (layout)
-                g_object_unref(layout);
+                native_glib().g_object_unref(layout);
         }
     };
+    const NativeText &pango = native_text();
     thread_local Kept kept;
     if (!kept.layout)
-        kept.layout = pango_layout_new(jfont_platform_context(false));
+        kept.layout = pango.pango_layout_new(jfont_platform_context(false));
     const t_fontface *face = &font.nativeFace();
     float height = font.getCharacterHeight();
     if (face != kept.face || font.isBold() != kept.bold || font.isItalic() != kept.italic || height != kept.height) {
@@ -82,7 +85,7 @@ PangoLayout *measuring_layout(const TextFont &font, const std::string &text)
         kept.italic = font.isItalic();
         kept.height = height;
     }
-    pango_layout_set_text(kept.layout, text.data(), (int)text.size());
+    pango.pango_layout_set_text(kept.layout, text.data(), (int)text.size());
     return kept.layout;
 }
 
@@ -98,11 +101,13 @@ struct CodePoints {
 
 void measure_code_points(PangoLayout *layout, const std::string &text, int n, CodePoints &cp, bool &bidi)
 {
+    const NativeText &pango = native_text();
+    const NativeGlib &glib = native_glib();
     cp.offset.resize(n + 1);
     const char *p = text.data();
     for (int i = 0; i < n; i++) {
         cp.offset[i] = (int)(p - text.data());
-        p = g_utf8_next_char(p);
+        p = glib.utf8_next_char(p);
     }
     cp.offset[n] = (int)text.size();
     cp.width.assign(n, 0);
@@ -112,7 +117,7 @@ void measure_code_points(PangoLayout *layout, const std::string &text, int n, Co
     auto at = [&](int byte) { return (int)(std::lower_bound(cp.offset.begin(), cp.offset.end(), byte) - cp.offset.begin()); };
     std::vector<int> widths;
     int line = 0;
-    for (GSList *l = pango_layout_get_lines_readonly(layout); l; l = l->next, line++) {
+    for (GSList *l = pango.pango_layout_get_lines_readonly(layout); l; l = l->next, line++) {
         auto *pl = (PangoLayoutLine *)l->data;
         cp.line_first.push_back(at(pl->start_index));
         int run_x = 0;
@@ -120,8 +125,8 @@ void measure_code_points(PangoLayout *layout, const std::string &text, int n, Co
             auto *run = (PangoGlyphItem *)r->data;
             int first = at(run->item->offset), count = run->item->num_chars;
             widths.assign(count, 0);
-            pango_glyph_item_get_logical_widths(run, text.c_str(), widths.data());
-            int run_width = pango_glyph_string_get_width(run->glyphs);
+            pango.pango_glyph_item_get_logical_widths(run, text.c_str(), widths.data());
+            int run_width = pango.pango_glyph_string_get_width(run->glyphs);
             bool rtl = run->item->analysis.level & 1;
             bidi = bidi || rtl;
             // Runs come in drawing order; a right-to-left run's first character is at its right.
@@ -141,11 +146,12 @@ std::string jgraphics_valid_utf8(const char *text)
 {
     if (!text)
         return {};
-    if (g_utf8_validate(text, -1, nullptr))
+    const NativeGlib &glib = native_glib();
+    if (glib.g_utf8_validate(text, -1, nullptr))
         return text;
-    gchar *valid = g_utf8_make_valid(text, -1);
+    gchar *valid = glib.g_utf8_make_valid(text, -1);
     std::string out(valid);
-    g_free(valid);
+    glib.g_free(valid);
     return out;
 }
 
@@ -158,7 +164,7 @@ void juce_getStringCharacterWidths(const TextFont &font, const std::string &text
         return;
     PangoLayout *layout = measuring_layout(font, text);
     int attrs_count = 0;
-    const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &attrs_count);
+    const PangoLogAttr *attrs = native_text().pango_layout_get_log_attrs_readonly(layout, &attrs_count);
     int n = attrs_count - 1;
     thread_local CodePoints cp;
     measure_code_points(layout, text, n, cp, bidi);
@@ -246,21 +252,22 @@ bool copy_opaque_background(juce::Graphics &g, juce::Rectangle<int> area, juce::
 void render(juce::Image &scratch, juce::Point<int> origin, PangoLayout *layout, const juce::AffineTransform &t,
             float left, float top, juce::Colour colour)
 {
+    const NativeText &pango = native_text();
     juce::Image::BitmapData data(scratch, juce::Image::BitmapData::readWrite);
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(data.data, CAIRO_FORMAT_ARGB32, data.width,
+    cairo_surface_t *surface = pango.cairo_image_surface_create_for_data(data.data, CAIRO_FORMAT_ARGB32, data.width,
                                                                    data.height, data.lineStride);
-    cairo_t *cr = cairo_create(surface);
-    cairo_translate(cr, -origin.x, -origin.y);
+    cairo_t *cr = pango.cairo_create(surface);
+    pango.cairo_translate(cr, -origin.x, -origin.y);
     cairo_matrix_t m;
-    cairo_matrix_init(&m, t.mat00, t.mat10, t.mat01, t.mat11, t.mat02, t.mat12);
-    cairo_transform(cr, &m);
-    cairo_move_to(cr, left, top);
-    cairo_set_source_rgba(cr, colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
+    pango.cairo_matrix_init(&m, t.mat00, t.mat10, t.mat01, t.mat11, t.mat02, t.mat12);
+    pango.cairo_transform(cr, &m);
+    pango.cairo_move_to(cr, left, top);
+    pango.cairo_set_source_rgba(cr, colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
                           colour.getFloatAlpha());
-    pango_cairo_show_layout(cr, layout);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+    pango.pango_cairo_show_layout(cr, layout);
+    pango.cairo_destroy(cr);
+    pango.cairo_surface_flush(surface);
+    pango.cairo_surface_destroy(surface);
 }
 
 // Draws one piece of text without line breaks; returns its width.
@@ -269,8 +276,8 @@ float draw_piece(juce::Graphics &g, const juce::FillType &fill, const TextFont &
 {
     Layout grey(jfont_platform_context(false), font, text, length, font.isUnderlined());
     PangoRectangle ink, logical;
-    pango_layout_get_extents(grey, &ink, &logical);
-    float top = y - pango_layout_get_baseline(grey) * k_unit;
+    native_text().pango_layout_get_extents(grey, &ink, &logical);
+    float top = y - native_text().pango_layout_get_baseline(grey) * k_unit;
     auto box = [&](const PangoRectangle &r) {
         return juce::Rectangle<float>(r.x * k_unit, r.y * k_unit, r.width * k_unit, r.height * k_unit).translated(x, top);
     };
