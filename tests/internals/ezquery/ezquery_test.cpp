@@ -158,7 +158,7 @@ TEST_F(Catalogue, AStatementThatFailsSaysWhy)
         atom_setobj(&result, nullptr);
         EXPECT_EQ(ezquery_sqlstring(db, c.sql, &result, c.argc, args), -1) << c.sql;
         EXPECT_EQ(atom_getobj(&result), nullptr) << c.sql;
-        EXPECT_TRUE(cap.contains(1, c.said)) << c.sql
+        EXPECT_TRUE(cap.contains(1, c.said)) << c.sql;
     }
     object_free(db);
 }
