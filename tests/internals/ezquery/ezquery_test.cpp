@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        path_removepath(rootid);
+        path_remove(path_searchlist(), rootid, 0);
         jnewobj_closedatabase();
     }
 };
@@ -176,7 +176,7 @@ TEST_F(Catalogue, ClosedAtShutdownAndMadeAgain)
     ASSERT_EQ(path_frompathname(more.c_str(), &folder, name), 0);
     path_addsearchpath(folder, 0);
     EXPECT_EQ(complete("zq_"), (Names{"zq_a", "zq_b"}));
-    path_removepath(folder);
+    path_remove(path_searchlist(), folder, 0);
 }
 
 } // namespace
