@@ -116,9 +116,9 @@ void AutoCompletionComponent::tryToComplete()
     results.reset(names);
     count = found;
     prefix = text;
-    listBox->updateContent();
     setSize(k_width, (int)std::min<long>(count, k_visible_rows) * getRowHeight() + 2);
     resized();
+    listBox->updateContent();
     listBox->selectRow(0, false, true);
     autocomplete(candidate(0));
 }
