@@ -138,7 +138,7 @@ const t_zun_startup_line k_shutdown[] = {
     {shell, "preferences_shutdown"},
     {shell, "defaults_shutdown"},
     {patcher, "swatches_shutdown"},
-    {patcher, "jnewobj_closedatabase"},
+    {patcher, "jnewobj_closedatabase", k_within},   // the class-name catalogue of completion
     {later, "fontpanel_shutdown"},       // windows: font lists
     {files, "fileutils_saveprefs"},
     {files, "path_saveprefpaths"},

@@ -16,8 +16,6 @@
 #include "jpatcherlib/views/ZunLookAndFeel.h"
 #include "jpatcherlib/views/refpage_seam.h"
 
-ZUN_SEAM_DEFINE(refpage, t_refpage_seam, k_refpage_seam_slots)
-
 namespace {
 
 constexpr int k_width = 200;

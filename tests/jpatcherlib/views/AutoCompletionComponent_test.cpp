@@ -4,8 +4,9 @@
 // exact unique match closes the list; after a Backspace the polite
 // preference stops completion for the rest of the edit; Command keys, Left
 // and Right and Tab send no query; twenty candidates show seven rows; the
-// candidate is described in the clue window; rows paint on light blue when
-// selected inside a light grey frame. Each case runs in a start of this
+// selected candidate, and the one under the mouse, is described in the clue
+// window; clicks complete and a double click closes; rows paint on light
+// blue when selected inside a light grey frame. Each case runs in a start of this
 // program of its own with the server as display.
 #include "jpatcherlib/views/AutoCompletionComponent.h"
 
@@ -278,6 +279,17 @@ TEST_F(CompletionChecks, TheCandidateIsDescribed)
     EXPECT_EQ(Clue::said().back(), "pack: Make a list 0");
     s.press(juce::KeyPress::downKey);
     EXPECT_EQ(Clue::said().back(), "clear");
+    // The mouse over a row describes it without selecting it, once per row.
+    int row = s.completion->getRowHeight();
+    juce::Component *first = s.completion->getListBox()->getComponentAt(20, row / 2);
+    ASSERT_NE(first, nullptr);
+    size_t before = Clue::said().size();
+    s.completion->mouseMove(mouse_event(*first, {20, 3}, {}));
+    s.completion->mouseMove(mouse_event(*first, {30, 4}, {}));
+    ASSERT_EQ(Clue::said().size(), before + 1);
+    EXPECT_EQ(Clue::said().back(), "pack: Make a list 0");
+    EXPECT_EQ(s.completion->selectedRow(), 1);
+    EXPECT_EQ(s.editor.getText(), "pattr");
     object_free(pack);
 }
 
