@@ -22,7 +22,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
-#include "jpatcherlib/patcher/box/jnewobj_completion_internal.h"
+#include "jpatcherlib/patcher/box/jnewobj_completion_runtime.h"
 
 namespace {
 

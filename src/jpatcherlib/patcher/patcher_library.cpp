@@ -3,7 +3,7 @@
 #include "jpatcherlib/patcher/patcher_library_runtime.h"
 
 #include "core/kernel/seams/patcher_seam.h"
-#include "jpatcherlib/patcher/box/jnewobj_completion_internal.h"
+#include "jpatcherlib/patcher/box/jnewobj_completion_runtime.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/edit/jundo.h"

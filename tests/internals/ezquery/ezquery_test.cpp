@@ -24,7 +24,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
-#include "jpatcherlib/patcher/box/jnewobj_completion_internal.h"
+#include "jpatcherlib/patcher/box/jnewobj_completion_runtime.h"
 #include "test_folder.h"
 
 namespace {

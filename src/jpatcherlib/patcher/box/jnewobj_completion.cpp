@@ -16,7 +16,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/patcher/box/jnewobj_completion_internal.h"
+#include "jpatcherlib/patcher/box/jnewobj_completion_runtime.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The object box's class-name catalogue: not offered to plug-ins, and may
-// change.
+// The object box's class-name catalogue, for the runtime's own libraries:
+// the patcher library's shutdown step and the catalogue's tests. C++ only;
+// not offered to plug-ins.
 #pragma once
 
 #include "core/kernel/base/types.h"
