@@ -4,6 +4,7 @@
 
 #include "core/kernel/seams/builtins_seam.h"
 #include "internals/builtin_runtime.h"
+#include "internals/ezquery/ezquery_internal.h"
 #include "internals/keyboard/keyboard.h"
 #include "internals/operators/operators.h"
 #include "internals/qnew.h"
@@ -23,6 +24,7 @@ const t_zun_step k_startup[] = {
     {"key_initclass", key_initclass},         // "key"
     {"keyup_initclass", keyup_initclass},     // "keyup"
     {"internals_initclass", nullptr},   // the menu-bar classes
+    {"ezquery_initclass", ezquery_initclass},   // the class-name catalogue "ezquery"
 };
 
 } // namespace

@@ -121,6 +121,7 @@ const t_zun_startup_line k_startup[] = {
     {graphics, "bitwrap_init"},
     {builtins, "internals_initclass"},
     {remote, "zunremote_init", k_within},   // the remote-object classes
+    {builtins, "ezquery_initclass", k_within},   // the class-name catalogue of completion
     {kernel, "globalsymbol_initclass"},
     {kernel, "sysexception_set"},
     {files, "single_open"},
@@ -137,6 +138,7 @@ const t_zun_startup_line k_shutdown[] = {
     {shell, "preferences_shutdown"},
     {shell, "defaults_shutdown"},
     {patcher, "swatches_shutdown"},
+    {patcher, "jnewobj_closedatabase", k_within},   // the class-name catalogue of completion
     {later, "fontpanel_shutdown"},       // windows: font lists
     {files, "fileutils_saveprefs"},
     {files, "path_saveprefpaths"},

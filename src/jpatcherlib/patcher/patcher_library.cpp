@@ -3,6 +3,7 @@
 #include "jpatcherlib/patcher/patcher_library_runtime.h"
 
 #include "core/kernel/seams/patcher_seam.h"
+#include "jpatcherlib/patcher/box/jnewobj_completion_runtime.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
@@ -28,6 +29,7 @@ const t_zun_step k_startup[] = {
 
 const t_zun_step k_shutdown[] = {
     {"swatches_shutdown", nullptr},   // colour swatches
+    {"jnewobj_closedatabase", jnewobj_closedatabase},   // the class-name catalogue of completion
 };
 
 } // namespace

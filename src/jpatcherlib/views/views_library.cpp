@@ -19,6 +19,11 @@
 #include "jpatcherlib/views/console/jzunwindow.h"
 #include "core/kernel/base/post.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
+#include "jpatcherlib/views/refpage_seam.h"
+
+// Defined with the library, so that it is listed whatever of its askers a
+// program links.
+ZUN_SEAM_DEFINE(refpage, t_refpage_seam, k_refpage_seam_slots)
 
 namespace {
 

@@ -161,6 +161,7 @@ const std::map<std::string, std::string> k_waiting = {
     {"cluewindow.lookup", "the clue window"},
     {"edit.prototype_getdictionary", "the shell's stored box prototypes"},
     {"edit.prototype_getbinbuf", "the shell's stored box prototypes"},
+    {"refpage.classinfo", "the documentation: reference information of classes"},
     {"tablecell.newcomponent", "the table cell components (check boxes, labels, sliders, colours, menus)"},
     {"rowdrag.dragtext", "drag and drop of objects: rows dragged out of tables"},
     {"reveal.object_show", "revealing objects in their patchers' windows"},

@@ -737,12 +737,3 @@ void jnewobj_postname(t_jnewobj *x, t_symbol **name)
     *name = object_classname(b->b_heldobject);
 }
 
-void jnewobj_autocompletion_query(t_jnewobj *, const char *, long *count, t_symbol ***names)
-{
-    // Completion answers from the class database, which this program does
-    // not have: nothing to offer.
-    if (count)
-        *count = 0;
-    if (names)
-        *names = nullptr;
-}

@@ -48,8 +48,10 @@ ZUN_EXTERN void jnewobj_settext(t_jnewobj *x, const char *text);
 // "save2" messages, its own dictionary entries, its saved, frozen and
 // attribute-attribute values. An abstraction adds nothing.
 ZUN_EXTERN void jnewobj_jsave(t_jnewobj *x, struct dictionary *d);
-// Class-name completion: nothing without the class database (count 0, no
-// array); an array handed out is the caller's (sysmem_freeptr).
+// Class-name completion: the names that begin with the typed text (letter
+// case counts), ascending, from the class-name catalogue made on the first
+// query; count 0 and no array without one. The array is the caller's
+// (sysmem_freeptr).
 ZUN_EXTERN void jnewobj_autocompletion_query(t_jnewobj *x, const char *text, long *count, t_symbol ***names);
 // The first word of the text for a placeholder (the empty symbol when it is
 // no symbol), else the inner object's class name, into *name.
