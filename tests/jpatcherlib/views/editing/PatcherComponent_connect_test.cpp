@@ -1,10 +1,11 @@
 // Patch cords made with the pointer in a real unlocked view made offscreen:
-// a drag from an outlet joins the inlet it ends near (within 24 units, 1 in
-// segmented mode; never the cord's own box nor, under "bglocked", a
-// background box) in one undo step; Shift at the press inverts
-// "segpatchcords", Shift at the release goes on with the next cord; clicks
-// bend a segmented cord and Option takes the newest bend back; Command
-// removes the bend point of a segment and inner segments drag in one step.
+// a drag from an outlet (or a right press on an inlet) joins the port it
+// ends near (within 24 units, 1 in segmented mode; never the cord's own box
+// nor, under "bglocked", a background box) in one undo step; Shift at the
+// press inverts "segpatchcords", Shift at the release goes on with the next
+// cord; clicks bend a segmented cord and Option takes the newest bend back;
+// Command removes the bend point of a segment and inner segments drag in
+// one step.
 // A selected cord gets two handles (a stand-in of the handle component);
 // dragging one moves or duplicates that end, and a move that does not join
 // a new port leaves the cord as it was, with no undo step.
@@ -164,6 +165,24 @@ TEST(PatcherComponentConnect, ADragFromAnOutletToAnInletConnectsThemInOneUndoSte
     jpatchercontroller_undo(s.controller());
     EXPECT_EQ(s.cords(), 0);
     EXPECT_FALSE(jpatchercontroller_canundo(s.controller()));
+}
+
+TEST(PatcherComponentConnect, ARightPressOnAnInletDrawsTheCordBackToAnOutlet)
+{
+    Scene s;
+    BoxComponent &b = s.box("b");
+    constexpr int k_right = juce::ModifierKeys::rightButtonModifier;
+    b.mouseDown(s.event(b, s.port("b", false), k_right));
+    t_jpatchline *pending = s.pc().getPendingLine();
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(jpatchline_get_box1(pending), nullptr);
+    EXPECT_EQ(jpatchline_get_box2(pending), s.jbox("b"));
+    b.mouseDrag(s.event(b, s.port("c", true), k_right));
+    EXPECT_EQ(s.pc().getMouseNearPlace(), HITTEST_OUTLET);
+    b.mouseUp(s.event(b, s.port("c", true), k_right));
+    ASSERT_EQ(s.cords(), 1);
+    EXPECT_TRUE(joins(s.firstCord(), s.jbox("c"), s.jbox("b")));
+    EXPECT_EQ(jpatchline_get_nummidpoints(s.firstCord()), 0);
 }
 
 TEST(PatcherComponentConnect, AFreshCordReleasedOnItsOwnBoxOrNowhereConnectsNothing)
