@@ -366,6 +366,8 @@ TEST(PatcherComponentConnect, DraggingAnInnerSegmentMovesItsTwoPointsInOneUndoSt
     t_jpatchline *cord = s.firstCord();
     std::vector<double> before = midpoints_of(cord);
     juce::Component &canvas = s.canvas();
+    s.canvasClick({150, 65});
+    EXPECT_FALSE(jpatchercontroller_canundo(s.controller())) << "a click moves nothing";
     s.pc().mouseDown(s.event(canvas, {150, 65}, k_left));
     ASSERT_EQ(s.pc().lineselectcount(), 1);
     s.pc().mouseDrag(s.event(canvas, {160, 65}, k_left));
