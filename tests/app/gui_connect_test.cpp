@@ -80,8 +80,7 @@ TEST_F(ConnectWindow, ADragFromAnOutletToAnInletMakesOneCordThatTheFileKeeps)
     if (!written())
         capture_window(x, id, "connect_two_failed", &why);
     ASSERT_TRUE(written()) << zun->output();
-    // The probe may also have written the cord while it was being drawn
-    // (its free end makes the patcher dirty): the file settles on the last.
+    // The file is read until it holds what the last write left.
     const std::string one_cord = R"([[["obj-1",0],["obj-2",0]]])";
     std::string cords;
     auto settled = [&] {

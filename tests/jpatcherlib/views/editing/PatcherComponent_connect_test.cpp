@@ -188,11 +188,13 @@ TEST(PatcherComponentConnect, ARightPressOnAnInletDrawsTheCordBackToAnOutlet)
 TEST(PatcherComponentConnect, AFreshCordReleasedOnItsOwnBoxOrNowhereConnectsNothing)
 {
     Scene s;
+    jpatcher_set_dirty(s.patcher, 0);
     for (t_pt to : {s.port("a", false), t_pt{400, 300}}) {
         s.dragFromOutlet(to);
         EXPECT_EQ(s.pc().getPendingLine(), nullptr);
         EXPECT_EQ(s.cords(), 0) << to.x << "," << to.y;
         EXPECT_FALSE(jpatchercontroller_canundo(s.controller()));
+        EXPECT_EQ(jpatcher_get_dirty(s.patcher), 0) << "the cord drawn out and gone was never content";
     }
 }
 
