@@ -160,11 +160,19 @@ bool changes_content(t_symbol *key)
     return true;
 }
 
+// A cord with one end only is being drawn out in a view: it is no content
+// until it joins its second port (the controller's edit marks that).
+bool pending_cord(const JNote &n, bool alive)
+{
+    auto *l = (t_jpatchline *)n.object;
+    return n.kind == NOTE_LINE && alive && (!l->pl_box1 || !l->pl_box2);
+}
+
 void deliver(t_jpatcher *x, const JNote &n, bool alive)
 {
     // Patcher notifications are not counted: the patcher's setters mark it
     // themselves, and its file name, views and errors are not its content.
-    if (n.kind != NOTE_PATCHER && !x->p_freeing && changes_content(n.key))
+    if (n.kind != NOTE_PATCHER && !x->p_freeing && changes_content(n.key) && !pending_cord(n, alive))
         x->p_dirty = 1;
     switch (n.kind) {
     case NOTE_PATCHER:

@@ -394,6 +394,8 @@ void activate_objects(t_patcherview *x, t_symbol *, short, t_atom *av)
 void patcherview_activate(t_patcherview *x, long state)
 {
     x->active = state != 0;
+    if (x->component)
+        x->component->patcherviewnotify_activate(state);
     if (x->skipactivation) {
         x->skipactivation = 0;
         return;

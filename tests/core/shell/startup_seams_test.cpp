@@ -166,6 +166,7 @@ const std::map<std::string, std::string> k_waiting = {
     {"rowdrag.dragtext", "drag and drop of objects: rows dragged out of tables"},
     {"reveal.object_show", "revealing objects in their patchers' windows"},
     {"reveal.object_inspect", "the inspector windows"},
+    {"patchlinehandle.make", "the patch-cord handles of a selected cord"},
     {"fontpanelclient.setfontinfo", "the font panel bridge"},
     {"fontpanelclient.getfontinfo", "the font panel bridge"},
     {"fontpanelclient.show", "the font panel bridge"},

@@ -54,6 +54,11 @@ PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patc
 
 PatcherComponent::~PatcherComponent()
 {
+    // A cord still pending belongs to no one else; the handles follow cord
+    // components, which go next.
+    abandonPendingLine();
+    activeHandle = nullptr;
+    lineHandles.clear();
     // Out of the table first: a box component's destructor asks the view
     // about its layers, which must then find no component.
     selectedBoxes.forget();

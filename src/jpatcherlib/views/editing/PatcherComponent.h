@@ -26,6 +26,7 @@
 #include "jpatcherlib/views/ZoomController.h"
 #include "jpatcherlib/views/editing/PatcherLayers.h"
 #include "jpatcherlib/views/editing/PatcherViewport.h"
+#include "jpatcherlib/views/editing/PatchlineHandleComponent.h"
 #include "jpatcherlib/views/editing/PatchlineComponent.h"
 #include "jpatcherlib/views/editing/SelectedComponentSet.h"
 #include "jpatcherlib/views/jkeys_toolkit.h"
@@ -258,6 +259,54 @@ public:
     // A component that goes: out of the selection, the press and the hover.
     void forgetComponent(SelectableComponent *c);
 
+    // ---- Patch-cord creation (PatcherComponent_connect.cpp). The cord under
+    // construction is a real cord of the patcher with one free end, which
+    // is its last point from an outlet and its first from an inlet.
+    // Starts a pending cord at the box's outlet (fromOutlet) or inlet number
+    // index, its free end at the event (an internal error while one exists).
+    void startConnecting(t_jbox *box, long index, bool fromOutlet, const juce::MouseEvent &e);
+    // Adds a point at the event's canvas position at the free end.
+    void insertPendingLineEndpoint(const juce::MouseEvent &e);
+    // Moves the free end to the event and finds the port it would join.
+    void updatePendingLineEndpoint(const juce::MouseEvent &e);
+    // Makes the inlet (outlet) the free end would join at the canvas point
+    // the hover: the nearest box within 24 units (1 when segmented), not the
+    // fixed end's box nor a background box under "bglocked", that can take
+    // the cord; with none the hover is reset.
+    void updateHighlightedInletOrOutlet(double x, double y);
+    // A press while a cord is pending, on a box or on the canvas: Option on
+    // the canvas takes the newest bend point back, Command on a box abandons,
+    // else the cord finishes on the port under the pointer or bends there.
+    void handlePressWithPendingLine(const juce::MouseEvent &e, bool onBox);
+    // Connects the pending cord to the hovered port through the edit
+    // controller (one "Connect" step) and ends it; with Shift the next cord
+    // starts at once from the same port, segmented.
+    void finishPendingLine(const juce::MouseEvent &e);
+    // Ends the pending cord without connecting it (freed) and closes, or for
+    // a reconnection cancels, the transaction this component opened.
+    void abandonPendingLine();
+    t_jpatchline *getPendingLine() const { return pendingCord; }
+    bool getSegmentedConnecting() const { return segmentedConnecting; }
+    bool getReconnecting() const { return reconnecting; }
+    // One drag step of the inner segment pressed (one "movesegment" step).
+    void handleDragPatchline(const juce::MouseEvent &e);
+    // The first drag on an active cord handle: the cord's end is taken off
+    // (moved, or with Option duplicated) into a new pending cord.
+    void handleDragConnection(const juce::MouseEvent &e);
+    // The handles of the single selected cord: remade for the selection,
+    // each made through the handle seam and owned here.
+    void createPatchlineHandleComponent(PatchlineComponent *line);
+    void freePatchlineHandleComponents();
+    void releasePatchlineHandleComponentLine(PatchlineComponent *line);
+    void updatePatchlineHandleComponents();
+    // The handle under the pointer (null when it leaves).
+    void setPatchlineHandleComponent(PatchlineHandleComponent *handle);
+    PatchlineHandleComponent *getActivePatchlineHandle() const { return activeHandle; }
+    std::vector<PatchlineHandleComponent *> getPatchlineHandleComponents() const;
+    // The view's window was activated (nonzero) or deactivated: a pending
+    // cord is abandoned at the deactivation.
+    void patcherviewnotify_activate(long flag);
+
     void paint(juce::Graphics &g) override;
     void resized() override;
     void lookAndFeelChanged() override;
@@ -295,12 +344,6 @@ private:
     void endSizeBoxes() {}
     void dragBoxes(const juce::MouseEvent &, double, double) {}
     void sizeBoxes(const juce::MouseEvent &, double, double) {}
-    void startConnecting(t_jbox *, long, bool, const juce::MouseEvent &) {}
-    void handlePressWithPendingLine(const juce::MouseEvent &, bool) {}
-    void updatePendingLineEndpoint(const juce::MouseEvent &) {}
-    void finishPendingLine(const juce::MouseEvent &) {}
-    void abandonPendingLine() {}
-    void handleDragPatchline(const juce::MouseEvent &) {}
     void dragOpenRect(const juce::MouseEvent &) {}
     int canSizeOpenRect(const juce::MouseEvent &) { return 0; }
     void removeInspectorButtonAndSizingTool() {}
@@ -359,10 +402,16 @@ private:
     bool rubberBandActive = false;
     bool openRectWidth = false, openRectHeight = false, deviceWidth = false;
     bool popupReleaseMarker = false;
-    // The cord under construction and the segment dragged (their tools fill
-    // them in).
+    // The cord under construction and the segment dragged.
     t_jpatchline *pendingCord = nullptr;
     bool segmentedConnecting = false;
     PatchlineComponent *draggedSegment = nullptr;
     long segmentIndex = 0;
+    bool pendingFromOutlet = false;
+    bool reconnecting = false;
+    t_jbox *reconnectOriginBox = nullptr;
+    long reconnectOriginIndex = -1;
+    bool firstSegmentStep = false;
+    PatchlineHandleComponent *activeHandle = nullptr;
+    std::vector<std::unique_ptr<PatchlineHandleComponent>> lineHandles;
 };

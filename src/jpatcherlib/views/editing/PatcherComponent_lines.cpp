@@ -66,7 +66,10 @@ void PatcherComponent::linenotify_newobject(t_jpatchline *cord)
 
 void PatcherComponent::linenotify_free(t_jpatchline *cord, PatchlineComponent *c)
 {
+    if (cord == pendingCord)
+        pendingCord = nullptr;
     if (c) {
+        releasePatchlineHandleComponentLine(c);
         if (hoverComponent == c)
             updateMouseNearParameters(0, nullptr, 0);
         forgetComponent(c);
@@ -83,6 +86,8 @@ void PatcherComponent::linenotify_free(t_jpatchline *cord, PatchlineComponent *c
 void PatcherComponent::linenotify_linechanged(t_jpatchline *, PatchlineComponent *c)
 {
     c->notify_linechanged();
+    if (selectedLines.isSelected(c))
+        updatePatchlineHandleComponents();
     updateBounds(true);
 }
 

@@ -4,8 +4,9 @@
 // hit test accepts belongs to the box until the release ("unlockedinteraction"
 // is 1 meanwhile); every other press in an unlocked view edits: selects by
 // click, Shift and rubber band, presses cords, and hands the rest to the
-// tools (cord creation, moving and sizing, the window area), whose
-// operations do nothing until they exist. Positions kept are world pixels.
+// tools (cord creation in PatcherComponent_connect.cpp; moving and sizing,
+// the window area, whose operations do nothing until they exist). Positions
+// kept are world pixels.
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 #include <algorithm>
@@ -72,10 +73,12 @@ void PatcherComponent::notifyView(const char *message)
         object_notify(view, gensym(message), nullptr);
 }
 
-void PatcherComponent::notifySelectionChanged(t_symbol *)
+void PatcherComponent::notifySelectionChanged(t_symbol *type)
 {
     if (mouseIsDown)
         selectionChangedDuringPress = true;
+    if (type == gensym("patchline"))
+        updatePatchlineHandleComponents();
 }
 
 void PatcherComponent::forgetComponent(SelectableComponent *c)
@@ -122,6 +125,8 @@ PatchlineComponent *PatcherComponent::getMouseNearLine() const
 
 PatchlineComponent *PatcherComponent::getPatchLineForMouseEvent(const juce::MouseEvent &e, long *segment)
 {
+    if (activeHandle)
+        return activeHandle->getLineComponent();
     if (!cords->isVisible())
         return nullptr;
     // The cords layer's pixels are the world's: the point is converted once.
@@ -145,8 +150,12 @@ void PatcherComponent::handleClickOnPatchline(const juce::MouseEvent &e, Patchli
     pressHit = HITTEST_PATCHLINE;
     pressModifiers = mods;
     pressedComponent = cord;
-    if (mods.keys.isCommandDown() && segment > 0)
-        return;   // removes the bend point, with the editing gestures
+    if (mods.keys.isCommandDown() && segment > 0) {
+        t_atom line;
+        atom_setobj(&line, cord->getPatchline());
+        jpatchercontroller_removesegment((t_jpatchercontroller *)jpatcher_get_controller(patcher), &line, segment - 1);
+        return;
+    }
     if (mods.keys.isShiftDown()) {
         if (selectedLines.isSelected(cord))
             selectedLines.deselect(cord);
@@ -159,8 +168,21 @@ void PatcherComponent::handleClickOnPatchline(const juce::MouseEvent &e, Patchli
         clearSelection();
         selectedLines.addToSelection(cord);
     }
-    if (!popup)
-        return;   // a drag of an inner segment comes with the editing gestures
+    if (!popup) {
+        // The first and last segments stay with their boxes.
+        if (segment > 0 && segment < jpatchline_get_nummidpoints(cord->getPatchline())) {
+            draggedSegment = cord;
+            segmentIndex = segment;
+            lastMousePoint = worldPointOf(e);
+            if (!transactionOpen) {
+                jpatchercontroller_begintransaction_localized(
+                    (t_jpatchercontroller *)jpatcher_get_controller(patcher), gensym("movesegment"));
+                transactionOpen = true;
+            }
+            firstSegmentStep = true;
+        }
+        return;
+    }
     popupReleaseMarker = !popupReleaseMarker;
 }
 
@@ -423,6 +445,8 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e)
         updatePendingLineEndpoint(e);
     else if (draggedSegment)
         handleDragPatchline(e);
+    else if (activeHandle)
+        handleDragConnection(e);
     else if (openRectWidth || openRectHeight)
         dragOpenRect(e);
     else
