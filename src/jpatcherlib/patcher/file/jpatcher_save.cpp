@@ -177,13 +177,28 @@ t_err append_streamed(t_dictionary *d, t_symbol *arraykey, t_symbol *wrapkey, co
 }
 
 // The boxes front to back and the cords oldest first, as streamed lists.
+// The cords a save writes, oldest first: building links each cord it makes
+// at the head of the list, so a file read back has the cord list it was
+// saved from, and cords into inlets at the same place keep their order of
+// firing. A cord being drawn out in a view has one end only: it is not part
+// of the document until it joins its second port, and written it would make
+// a file that does not load.
+std::vector<t_jpatchline *> saved_lines(t_jpatcher *x)
+{
+    std::vector<t_jpatchline *> lines = jpatcher_linevector(x);
+    std::vector<t_jpatchline *> oldest_first;
+    oldest_first.reserve(lines.size());
+    for (auto l = lines.rbegin(); l != lines.rend(); ++l)
+        if ((*l)->pl_box1 && (*l)->pl_box2)
+            oldest_first.push_back(*l);
+    return oldest_first;
+}
+
 void append_streamed_contents(t_jpatcher *x, t_dictionary *p)
 {
     std::vector<t_jbox *> boxes = jpatcher_boxvector(x);
     append_streamed(p, JSYM("boxes"), ps_box, std::vector<t_jbox *>(boxes.rbegin(), boxes.rend()));
-    std::vector<t_jpatchline *> lines = jpatcher_linevector(x);
-    append_streamed(p, JSYM("lines"), JSYM("patchline"),
-                    std::vector<t_jpatchline *>(lines.rbegin(), lines.rend()));
+    append_streamed(p, JSYM("lines"), JSYM("patchline"), saved_lines(x));
 }
 
 } // namespace
@@ -220,12 +235,7 @@ t_err jpatcher_doappendlinestodictionary(t_jpatcher *x, t_dictionary *d, long on
 {
     if (!x || !d)
         return ERR_GENERIC;
-    // Oldest first: building links each cord it makes at the head of the
-    // list, so a file read back has the cord list it was saved from, and
-    // cords into inlets at the same place keep their order of firing.
-    std::vector<t_jpatchline *> lines = jpatcher_linevector(x);
-    std::vector<t_jpatchline *> oldest_first(lines.rbegin(), lines.rend());
-    return append_wrapped(d, JSYM("lines"), JSYM("patchline"), oldest_first,
+    return append_wrapped(d, JSYM("lines"), JSYM("patchline"), saved_lines(x),
                           [&](t_jpatchline *l) { return !onlymarked || l->pl_tempmark; });
 }
 

@@ -302,6 +302,31 @@ TEST(BoxesAndCords, BaggedCordsComeBackAfterTheirBoxIsRemade)
     EXPECT_EQ(lines, nullptr);
 }
 
+TEST(BoxesAndCords, ACordBeingDrawnOutIsNotSaved)
+{
+    Patcher p(patcher_json({testbox_json("obj-1", 0, 0, 1, 1), testbox_json("obj-2", 0, 40, 1, 1)},
+                           {cord_json("obj-1", 0, "obj-2", 0)}));
+    const std::string before = json_of(p);
+    // The cord a view draws out from an outlet: its destination is still open.
+    t_atom av[5];
+    atom_setobj(av, p);
+    atom_setobj(av + 1, jpatcher_getboxfromid(p, gensym("obj-2")));
+    atom_setlong(av + 2, 0);
+    atom_setobj(av + 3, nullptr);
+    atom_setlong(av + 4, -1);
+    t_object *pending = (t_object *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(json_of(p), before);
+    t_dictionary *inner = nullptr;
+    t_dictionary *d = saved(p, &inner);
+    long n = 0;
+    t_atom *lines = nullptr;
+    ASSERT_EQ(dictionary_getatoms(inner, gensym("lines"), &n, &lines), 0);
+    EXPECT_EQ(n, 1);
+    object_free(d);
+    object_free(pending);
+}
+
 TEST(BoxesAndCords, ReplaceKeepsIdPlaceOrderAndTheCordsThatStillFit)
 {
     Patcher p(patcher_json({testbox_json("obj-1", 0, 0, 1, 2, R"(, "varname": "old")"),
