@@ -88,6 +88,10 @@ void PatcherComponent::forgetComponent(SelectableComponent *c)
         pressedComponent = nullptr;
     if (draggedSegment == c)
         draggedSegment = nullptr;
+    if (auto at = std::find(currentBoxes.begin(), currentBoxes.end(), c); at != currentBoxes.end()) {
+        otherLayoutStarts.erase(otherLayoutStarts.begin() + (at - currentBoxes.begin()));
+        currentBoxes.erase(at);
+    }
 }
 
 // The listeners of the editing component come with the assistance and
@@ -386,6 +390,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
         openRectWidth = (edges & 1) != 0;
         openRectHeight = (edges & 2) != 0;
         deviceWidth = (edges & 4) != 0;
+        beginSizeOpenRect();
     } else if (!mods.keys.isShiftDown() && !popup) {
         selectedLines.deselectAll();
     }
@@ -458,7 +463,8 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
     if (pendingCord) {
         if (!segmentedConnecting)
             finishPendingLine(e);
-    } else if (pressHit == HITTEST_BOX && pressedComponent == box && !duplicatedByDrag && !getLocked()) {
+    } else if (pressHit == HITTEST_BOX && pressedComponent == box && !duplicatedByDrag && !moving && !sizing &&
+               !getLocked()) {
         if (mods.keys.isShiftDown()) {
             if (!addedByPress)
                 selectedBoxes.deselect(box);
