@@ -2,8 +2,8 @@
 // with a bend point, in a real patcher view (offscreen, unlocked, 1920 x
 // 1080): the boxes' rectangles set through the edit controller in one bulk
 // update, the cords' ends and bend points moved, the box components
-// placed, and the view painted again. Our aim: at most 16 ms a step (one
-// frame). Instruction counts, which do not wobble with the machine, come
+// placed, and the view painted again (and the same step without the
+// repaint beside it). Our aim: at most 16 ms a step (one frame). Instruction counts, which do not wobble with the machine, come
 // from callgrind, counting the measured step alone (divide by the
 // iterations the run reports):
 //
@@ -65,15 +65,19 @@ t_jpatcher *make_patcher()
     return p;
 }
 
-__attribute__((noinline)) void measured_move_step(PatcherComponent &pc, juce::Image &image, double dx, double dy)
+__attribute__((noinline)) void measured_move_step(PatcherComponent &pc, juce::Image *image, double dx, double dy)
 {
     pc.moveBoxes(dx, dy);
-    juce::Graphics g(image);
+    if (!image)
+        return;
+    juce::Graphics g(*image);
     pc.paintEntireComponent(g, false);
 }
 
+// With the repaint (argument 1) and without it, side by side.
 void BM_MoveStep(benchmark::State &state)
 {
+    bool repaint = state.range(0) != 0;
     t_jpatcher *p = make_patcher();
     {
         OffscreenView view(p, k_width, k_height);
@@ -92,16 +96,17 @@ void BM_MoveStep(benchmark::State &state)
         for (auto _ : state) {
             // Back and forth over a few units, as a hand moves.
             step++;
-            measured_move_step(pc, image, (double)(step % 7), (double)(step % 5));
+            measured_move_step(pc, repaint ? &image : nullptr, (double)(step % 7), (double)(step % 5));
         }
         pc.endMoveBoxes();
         auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(p);
         if (!jpatchercontroller_canundo(controller))
             state.SkipWithError("the move recorded no undo step");
-        state.SetLabel(std::to_string(k_boxes) + " boxes, " + std::to_string(k_boxes) + " cords");
+        state.SetLabel(std::to_string(k_boxes) + " boxes, " + std::to_string(k_boxes) + " cords" +
+                       (repaint ? ", repainted" : ", model and components only"));
     }
     object_free(p);
 }
-BENCHMARK(BM_MoveStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
