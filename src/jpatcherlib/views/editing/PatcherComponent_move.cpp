@@ -313,6 +313,9 @@ void PatcherComponent::moveBoxes(double dx, double dy)
             bool shownLayout = (which == presentation_rect()) == presentation;
             if (!(which == patching_rect() ? movePatching : movePresentation))
                 continue;
+            // A box outside the presentation has no place there to move.
+            if (which == presentation_rect() && !jbox_get_presentation(b))
+                continue;
             t_rect r{};
             if (jbox_get_rect_for_sym(b, which, &r) != 0)
                 continue;
