@@ -4,8 +4,9 @@
 // hit test accepts belongs to the box until the release ("unlockedinteraction"
 // is 1 meanwhile); every other press in an unlocked view edits: selects by
 // click, Shift and rubber band, presses cords, and hands the rest to the
-// tools (cord creation, moving and sizing, the window area), whose
-// operations do nothing until they exist. Positions kept are world pixels.
+// tools (moving and sizing and the window area in PatcherComponent_move.cpp;
+// cord creation, whose operations do nothing until it exists). Positions
+// kept are world pixels.
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 #include <algorithm>

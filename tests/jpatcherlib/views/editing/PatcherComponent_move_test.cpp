@@ -464,3 +464,23 @@ TEST(PatcherComponentSize, TheInitialWindowAreaIsTakenWithinTwoUnitsOfItsEdgesAn
     object_attr_getdouble_array(s.patcher.get(), gensym("openrect"), 4, now);
     EXPECT_EQ(std::vector<double>(now, now + 4), std::vector<double>({0, 0, 300, 200}));
 }
+
+TEST(PatcherComponentMove, LockingTheViewEndsAMoveUnderWayAsOneUndoStep)
+{
+    Scene s({eventbox_json("a", 100, 100, 60, 20), eventbox_json("b", 300, 100, 60, 20)});
+    s.select({"a", "b"});
+    s.pc().beginMoveSelectedBoxes();
+    s.pc().moveBoxes(50, 20);
+    ASSERT_TRUE(s.pc().isMovingBoxes());
+    s.view.set_locked(true);
+    EXPECT_FALSE(s.pc().isMovingBoxes());
+    EXPECT_FALSE(s.box("a").getProperties().contains("sizing_box"));
+    EXPECT_DOUBLE_EQ(s.rect("a").x, 150);
+    s.pc().moveBoxes(90, 90);   // nothing is under way any more
+    EXPECT_DOUBLE_EQ(s.rect("b").x, 350);
+    ASSERT_STREQ(jpatchercontroller_topundoname(s.controller()), "Move boxes");
+    ASSERT_EQ(jpatchercontroller_undo(s.controller()), 0);
+    EXPECT_DOUBLE_EQ(s.rect("a").x, 100);
+    EXPECT_DOUBLE_EQ(s.rect("b").y, 100);
+    EXPECT_FALSE(jpatchercontroller_canundo(s.controller()));
+}
