@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/notify.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
@@ -483,4 +484,75 @@ TEST(PatcherComponentMove, LockingTheViewEndsAMoveUnderWayAsOneUndoStep)
     EXPECT_DOUBLE_EQ(s.rect("a").x, 100);
     EXPECT_DOUBLE_EQ(s.rect("b").y, 100);
     EXPECT_FALSE(jpatchercontroller_canundo(s.controller()));
+}
+
+namespace {
+
+// A client of the view that keeps the move notices it is told.
+struct MoveNotices {
+    t_object ob;
+    std::vector<std::string> *heard;
+};
+
+void movenotices_notify(MoveNotices *x, t_symbol *, t_symbol *msg, void *, void *)
+{
+    if (msg == gensym("startmoveboxes") || msg == gensym("endmoveboxes"))
+        x->heard->push_back(msg->s_name);
+}
+
+t_class *movenotices_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("zunmovenotices", nullptr, nullptr, sizeof(MoveNotices), nullptr, 0);
+        class_addmethod(made, (method)movenotices_notify, "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST(PatcherComponentSize, ASizingHandlePressSizesTheSelectionFromItsModeAtTheFirstDrag)
+{
+    Scene s({sizingbox_json("a", 100, 100, 80, 40, BOXFLAG_GROWY | BOXFLAG_GROWBOTH),
+             sizingbox_json("b", 300, 100, 80, 40, BOXFLAG_GROWY | BOXFLAG_GROWBOTH)});
+    std::vector<std::string> heard;
+    auto *client = (MoveNotices *)object_alloc(movenotices_class());
+    client->heard = &heard;
+    object_attach_byptr(client, s.view);
+    s.select({"a", "b"});
+    juce::Component &canvas = *s.pc().getPatcherContentComponent();
+    auto at = [&](double cx, double cy) {
+        int x, y;
+        s.pc().canvasToComponentPosition(&canvas, cx, cy, x, y);
+        return juce::Point<float>((float)x, (float)y);
+    };
+    // As the handle at a's bottom-right corner calls: hit 4 with its mode.
+    juce::ModifierKeys left(k_left);
+    BoxComponent &a = s.box("a");
+    s.pc().mouseDown(mouse_event(canvas, at(180, 140), left), &a, HITTEST_SIZINGHANDLE, SIZING_BOTTOMRIGHT, false);
+    EXPECT_FALSE(s.pc().isSizingBoxes()) << "nothing before the first drag";
+    s.pc().mouseDrag(mouse_event(canvas, at(190, 150), left, 1, juce::Time(1000), at(180, 140)), &a);
+    EXPECT_TRUE(s.pc().isSizingBoxes());
+    EXPECT_EQ(s.pc().getSizingMode(), SIZING_BOTTOMRIGHT);
+    s.pc().mouseDrag(mouse_event(canvas, at(200, 160), left, 1, juce::Time(1000), at(180, 140)), &a);
+    s.pc().mouseUp(mouse_event(canvas, at(200, 160), left, 1, juce::Time(1050), at(180, 140)), &a);
+    EXPECT_FALSE(s.pc().isSizingBoxes());
+    for (const char *id : {"a", "b"}) {
+        EXPECT_DOUBLE_EQ(s.rect(id).width, 100) << id;
+        EXPECT_DOUBLE_EQ(s.rect(id).height, 60) << id;
+    }
+    EXPECT_DOUBLE_EQ(s.rect("b").x, 300);
+    EXPECT_EQ(s.pc().boxselectcount(), 2) << "a size keeps the selection";
+    EXPECT_STREQ(jpatchercontroller_topundoname(s.controller()), "sizeboxes");
+    EXPECT_EQ(heard, std::vector<std::string>{}) << "a size is no move";
+
+    // A move tells the view's clients at its start and end.
+    s.pc().beginMoveSelectedBoxes();
+    s.pc().moveBoxes(5, 5);
+    s.pc().endMoveBoxes();
+    EXPECT_EQ(heard, (std::vector<std::string>{"startmoveboxes", "endmoveboxes"}));
+    object_detach_byptr(client, s.view);
+    object_free(client);
 }
