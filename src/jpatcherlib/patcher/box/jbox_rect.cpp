@@ -508,6 +508,25 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
     jbox_notifyviews(b, ps_textchanged);
 }
 
+void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *which, const t_rect *r)
+{
+    const t_rect *own = b && r ? rect_named(b, which) : nullptr;
+    if (!own)
+        return;
+    if (!b->b_textfield || b->b_growboth || own->height <= 0) {
+        jbox_setrect(b, which, r->x, r->y, r->width, r->height);
+        return;
+    }
+    Layout l;
+    long lines = layout(b, own->width, own->height, &l) ? l.lines : 0;
+    // The attribute's own lower bound.
+    b->b_fontsize = std::max(4.0, b->b_fontsize * r->height / own->height);
+    jbox_setrect(b, which, r->x, r->y, r->width, r->height);
+    if (lines > 0)
+        jbox_reline(b, which, lines);
+    jbox_fontchanged(b);
+}
+
 void jbox_bfixwidth(t_jbox *b, t_symbol *, long argc, t_atom *argv)
 {
     if (!b || !b->b_textfield)

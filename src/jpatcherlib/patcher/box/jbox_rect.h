@@ -74,5 +74,10 @@ ZUN_EXTERN void jbox_reline(t_jbox *b, t_symbol *which, long linecount);
 // Fits the width to the text (message "bfixwidth" of text boxes): a view or
 // rectangle name may be given.
 ZUN_EXTERN void jbox_bfixwidth(t_jbox *b, t_symbol *s, long argc, t_atom *argv);
+// Sets the named rectangle with the font scaled by the ratio of the new to
+// the old height and the text laid out again in as many lines; a box
+// without a text field, or one that grows both ways, only takes the
+// rectangle.
+ZUN_EXTERN void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *which, const t_rect *r);
 // "bfixwidth" of boxes without text: the class prototype's size.
 ZUN_EXTERN void jbox_set_to_defaultsize(t_jbox *b, t_symbol *s, long argc, t_atom *argv);

@@ -43,6 +43,25 @@ enum _HitTestResult : long {
     HITTEST_PATCHLINE = 5,
 };
 
+// The edge or corner of the boxes that a size drags.
+enum SizingMode : long {
+    SIZING_TOPLEFT = 0,
+    SIZING_TOP = 1,
+    SIZING_TOPRIGHT = 2,
+    SIZING_RIGHT = 3,
+    SIZING_BOTTOMRIGHT = 4,
+    SIZING_BOTTOM = 5,
+    SIZING_BOTTOMLEFT = 6,
+    SIZING_LEFT = 7,
+    SIZING_NONE = 9,
+};
+
+// Corrects the edges a size of the mode proposes so that the rectangle keeps
+// the start rectangle's aspect ratio, the edge or corner opposite the dragged
+// one staying (the edges of a side drag grow symmetrically). A start
+// rectangle of no width or no height has no ratio: the edges stay as given.
+void constrainAspectRatio(long mode, double &left, double &top, double &right, double &bottom, const t_rect &start);
+
 class PatcherComponent : public juce::Component, public BoxComponentOwner {
 public:
     // The component property that marks selected components.
@@ -202,6 +221,44 @@ public:
     // The fade time of the last visibility pass, in milliseconds.
     int getLastFadeTime() const { return lastFadeTime; }
 
+    // ---- Moving and sizing boxes (PatcherComponent_move.cpp). Each gesture
+    // is one transaction of the edit controller, closed by its end; the
+    // offsets are canvas units from where the gesture began.
+    // Starts moving the boxes (box atoms); verb names the transaction.
+    void beginMoveBoxes(long count, t_atom *boxes, const char *verb);
+    // Starts moving the selected boxes ("Move"); nothing without any.
+    void beginMoveSelectedBoxes();
+    // Places every current box at its start plus (dx, dy); with Shift held
+    // a drag within 10 units of an axis keeps to it.
+    void moveBoxes(double dx, double dy);
+    void endMoveBoxes();
+    // Starts sizing the boxes from the edge or corner of the mode.
+    void beginSizeBoxes(long count, t_atom *boxes, long mode);
+    // Starts sizing the selected boxes; nothing without any.
+    void beginSizeSelectedBoxes(long mode);
+    // Sizes every current box from its start rectangle by the offset.
+    void sizeBoxes(double dx, double dy);
+    void endSizeBoxes();
+    // The common end of a move or size: the transaction closed, the bounds
+    // updated, or the view scrolled to show the boxes.
+    void finishMoveOrSizeObjects();
+    bool isMovingBoxes() const { return moving; }
+    bool isSizingBoxes() const { return sizing; }
+    long getSizingMode() const { return sizingMode; }
+    // The boxes taken by the move or size as object atoms: with *count 0
+    // a new array the caller frees; -1 when *count is too small or an
+    // argument is missing.
+    t_err getCurrentBoxes(long *count, t_atom **atoms);
+    // Whether the canvas point of the event lies on the right (width) or
+    // bottom (height) edge of the initial window area; device: the owner
+    // lets only the device width change.
+    bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &device);
+    // Whether the scaling tool is showing (it comes with its own tool).
+    bool isScaleActive() const { return false; }
+    // The "dup" command: duplicates the selection in the view, the copies
+    // taking the selection.
+    void menu_dup();
+
     // ---- Pointer handling (PatcherComponent_mouse.cpp).
     // Box events (BoxComponentOwner): whether the box's object gets them.
     bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long index, bool editOnRelease) override;
@@ -340,12 +397,13 @@ private:
     void tellListenersLeaving(long place, SelectableComponent *c, long index);
     void tellListenersEntering(long place, SelectableComponent *c, long index);
     void endEditBox() {}
-    void endMoveBoxes() {}
-    void endSizeBoxes() {}
-    void dragBoxes(const juce::MouseEvent &, double, double) {}
-    void sizeBoxes(const juce::MouseEvent &, double, double) {}
-    void dragOpenRect(const juce::MouseEvent &) {}
-    int canSizeOpenRect(const juce::MouseEvent &) { return 0; }
+    void dragBoxes(const juce::MouseEvent &e, double dx, double dy);
+    void sizeBoxes(const juce::MouseEvent &e, double dx, double dy);
+    void takeCurrentBoxes(long count, t_atom *boxes);
+    void duplicateSelectionForDrag();
+    void beginSizeOpenRect();
+    void dragOpenRect(const juce::MouseEvent &e);
+    int canSizeOpenRect(const juce::MouseEvent &e);
     void removeInspectorButtonAndSizingTool() {}
     void updateInspectorButtonAndSizingTool(const juce::MouseEvent &, BoxComponent *, long) {}
     void menu_scale() {}
@@ -401,6 +459,7 @@ private:
     bool transactionOpen = false;
     bool rubberBandActive = false;
     bool openRectWidth = false, openRectHeight = false, deviceWidth = false;
+    t_rect openRectAtPress = {0, 0, 0, 0};
     bool popupReleaseMarker = false;
     // The cord under construction and the segment dragged.
     t_jpatchline *pendingCord = nullptr;
@@ -414,4 +473,15 @@ private:
     bool firstSegmentStep = false;
     PatchlineHandleComponent *activeHandle = nullptr;
     std::vector<std::unique_ptr<PatchlineHandleComponent>> lineHandles;
+    // The move or size under way: the boxes taken (the last given first)
+    // with where each stood in the layout the view does not show, for a
+    // move in both layouts.
+    bool moving = false;
+    bool firstMoveStep = false;
+    bool sizing = false;
+    long sizingMode = SIZING_NONE;
+    std::vector<BoxComponent *> currentBoxes;
+    std::vector<t_pt> otherLayoutStarts;
+    // The rectangle of the boxes duplicated last; all zero for none.
+    t_rect lastDuplicateSpan = {0, 0, 0, 0};
 };

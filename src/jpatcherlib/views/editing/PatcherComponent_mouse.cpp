@@ -4,8 +4,8 @@
 // hit test accepts belongs to the box until the release ("unlockedinteraction"
 // is 1 meanwhile); every other press in an unlocked view edits: selects by
 // click, Shift and rubber band, presses cords, and hands the rest to the
-// tools (cord creation in PatcherComponent_connect.cpp; moving and sizing,
-// the window area, whose operations do nothing until they exist). Positions
+// tools (cord creation in PatcherComponent_connect.cpp; moving and sizing
+// and the window area in PatcherComponent_move.cpp). Positions
 // kept are world pixels.
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
@@ -91,6 +91,10 @@ void PatcherComponent::forgetComponent(SelectableComponent *c)
         pressedComponent = nullptr;
     if (draggedSegment == c)
         draggedSegment = nullptr;
+    if (auto at = std::find(currentBoxes.begin(), currentBoxes.end(), c); at != currentBoxes.end()) {
+        otherLayoutStarts.erase(otherLayoutStarts.begin() + (at - currentBoxes.begin()));
+        currentBoxes.erase(at);
+    }
 }
 
 // The listeners of the editing component come with the assistance and
@@ -408,6 +412,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
         openRectWidth = (edges & 1) != 0;
         openRectHeight = (edges & 2) != 0;
         deviceWidth = (edges & 4) != 0;
+        beginSizeOpenRect();
     } else if (!mods.keys.isShiftDown() && !popup) {
         selectedLines.deselectAll();
     }
@@ -482,7 +487,8 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
     if (pendingCord) {
         if (!segmentedConnecting)
             finishPendingLine(e);
-    } else if (pressHit == HITTEST_BOX && pressedComponent == box && !duplicatedByDrag && !getLocked()) {
+    } else if (pressHit == HITTEST_BOX && pressedComponent == box && !duplicatedByDrag && !moving && !sizing &&
+               !getLocked()) {
         if (mods.keys.isShiftDown()) {
             if (!addedByPress)
                 selectedBoxes.deselect(box);
