@@ -3,6 +3,7 @@
 #include "jpatcherlib/patcher/patcher_library_runtime.h"
 
 #include "core/kernel/seams/patcher_seam.h"
+#include "jpatcherlib/patcher/box/textfield.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
@@ -24,6 +25,7 @@ void jpatcher_api_init_step(void)
 
 const t_zun_step k_startup[] = {
     {"jpatcher_api_init", jpatcher_api_init_step},
+    {"textfield_initclass", textfield_initclass},   // the text fields of boxes
 };
 
 const t_zun_step k_shutdown[] = {
