@@ -113,7 +113,8 @@ bool BoxComponent::sendKeyPressMessage(const juce::KeyPress &key)
 
 bool BoxComponent::keyPressedFilter(juce::KeyPress &key)
 {
-    if (!object_getmethod(box, sym("keyfilter")))
+    // Only the class's own method: a box that declares none keeps every key.
+    if (!zgetfn((t_object *)box, sym("keyfilter")))
         return true;
     ToolkitModifiers mods = toolkit_modifiers_of_event(key.getModifiers());
     long code = zun_keycode_from_juce_keycode(key.getKeyCode());

@@ -44,7 +44,7 @@ private:
     // Which of the four a key asks the toolkit for.
     static Report reportFor(const juce::KeyPress &key);
     void report(Report what);
-    bool endsEdit(const juce::KeyPress &key);
+    bool endsEdit(const juce::KeyPress &key, bool shifted);
 
     BoxComponent *box;
     TextfieldComponent *textfield;
