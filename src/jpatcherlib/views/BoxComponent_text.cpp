@@ -76,6 +76,7 @@ void BoxComponent::insertText(const char *utf8)
     if (TextfieldTextEditor *e = editor_of(textfieldComponent)) {
         e->setText(juce::String::fromUTF8(utf8 ? utf8 : ""), true);
         e->moveCaretToEnd();
+        textfieldComponent->textEditorTextChanged(*e);
     }
 }
 

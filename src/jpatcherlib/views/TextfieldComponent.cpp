@@ -123,6 +123,7 @@ void TextfieldComponent::createTextEditor()
     textChanged = false;
     editor = std::make_unique<TextfieldTextEditor>(owner, this);
     initTextEditor();
+    reportedText = editor->getText();
     addAndMakeVisible(editor.get());
     editor->addListener(this);
 }
@@ -304,8 +305,16 @@ void TextfieldComponent::commit()
 
 // ---- The editor's reports.
 
+// The toolkit reports a change through the message queue; the editor
+// reports its own changes at once, and each text is passed on only once.
 void TextfieldComponent::textEditorTextChanged(juce::TextEditor &)
 {
+    if (!editor)
+        return;
+    juce::String now = editor->getText();
+    if (now == reportedText)
+        return;
+    reportedText = now;
     if (!textChanged) {
         auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(jbox_get_patcher(owner->getBox()));
         if (undoSupport && controller) {
@@ -316,7 +325,7 @@ void TextfieldComponent::textEditorTextChanged(juce::TextEditor &)
         textChanged = true;
     }
     editor->noteEdit();
-    owner->textfieldComponentNotifyTextChanged(editor->getText().toRawUTF8());
+    owner->textfieldComponentNotifyTextChanged(now.toRawUTF8());
 }
 
 void TextfieldComponent::textEditorReturnKeyPressed(juce::TextEditor &)

@@ -114,6 +114,7 @@ private:
     std::unique_ptr<TextfieldTextEditor> editor;
     t_object *textfield;
     bool textChanged = false;
+    juce::String reportedText;   // the text last passed to the box
     bool undoSupport = false;
     bool editStartedByClick = false;
     AutoCompletionComponent *autoCompletion = nullptr;

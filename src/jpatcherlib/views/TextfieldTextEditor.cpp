@@ -147,8 +147,10 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &arrived)
         redoable--;
         undoable++;
     }
-    if (used)
+    if (used) {
+        textfield->textEditorTextChanged(*this);
         report(what);
+    }
     if (alive && arrived.getKeyCode() != juce::KeyPress::tabKey)
         textfield->editorKeyPressed(arrived);
     return used;
@@ -158,12 +160,14 @@ void TextfieldTextEditor::menuCut()
 {
     copy();
     cut();
+    textfield->textEditorTextChanged(*this);
     report(Report::cut);
 }
 
 void TextfieldTextEditor::menuPaste()
 {
     paste();
+    textfield->textEditorTextChanged(*this);
     report(Report::paste);
 }
 

@@ -43,13 +43,6 @@ struct Scene {
     void set(const char *attribute, long value) { object_attr_setlong(field, gensym(attribute), value); }
 };
 
-// The editor tells its listeners of a change through the message queue.
-void deliver()
-{
-    for (int i = 0; i < 3; i++)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-}
-
 const juce::KeyPress k_return(juce::KeyPress::returnKey);
 const juce::KeyPress k_shift_return(juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0);
 
@@ -80,6 +73,8 @@ TEST(TextfieldComponent, TheKeyThatStartsAnEditReplacesTheSelectionOrIsInserted)
         } else {
             EXPECT_EQ(s.text(), c.text) << c.selectallonedit;
         }
+        // Every change reaches the box at once.
+        EXPECT_STREQ((const char *)object_method(s.field, gensym("getptr")), s.text().c_str());
         EXPECT_EQ(object_attr_getlong(s.field, gensym("isediting")), 1);
         s.component()->endEdit();
         EXPECT_FALSE(s.component()->isEditing());
@@ -119,7 +114,6 @@ TEST(TextfieldComponent, OnlyAChangedTextIsCommitted)
         s.component()->beginEdit(nullptr);
         for (const char *t = c.typed; *t; t++)
             s.editor()->keyPressed(juce::KeyPress(*t, 0, (juce::juce_wchar)*t));
-        deliver();
         s.component()->endEdit();
         EXPECT_EQ(s.box->enters, c.enters) << c.typed;
     }
@@ -158,8 +152,7 @@ TEST(TextfieldComponent, AClickThatStartsAnEditSelectsAllAndADragDoesNot)
     }
 }
 
-// Off until the editor's first change report reaches a fresh process (it passes after the others).
-TEST(TextfieldComponent, DISABLED_AnEditedObjectBoxIsCommittedAsOneUndoableStep)
+TEST(TextfieldComponent, AnEditedObjectBoxIsCommittedAsOneUndoableStep)
 {
     creation_standin();
     relay_class();
@@ -172,7 +165,6 @@ TEST(TextfieldComponent, DISABLED_AnEditedObjectBoxIsCommittedAsOneUndoableStep)
     ASSERT_NE(c->getTextfieldComponent(), nullptr);
     ASSERT_TRUE(c->beginEdit(nullptr));
     c->insertText("zunrelay b");
-    deliver();
     c->endEdit();
     auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(p);
     EXPECT_STREQ(jpatchercontroller_topundoname(controller), "typing");
