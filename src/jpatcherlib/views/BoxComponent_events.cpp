@@ -27,6 +27,7 @@
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/views/BoxComponentOwner.h"
+#include "jpatcherlib/views/TextfieldComponent.h"
 #include "jpatcherlib/views/ZoomController.h"
 #include "jpatcherlib/views/jkeys_toolkit.h"
 #include "jpatcherlib/views/jmouse.h"
@@ -299,8 +300,11 @@ void BoxComponent::focusOfChildComponentChanged(FocusChangeType cause)
             return;
         }
         object_method(box, sym("focusgained"), owner->getPatcherView());
-        if (alive)
-            focusMessageSent = true;
+        if (!alive)
+            return;
+        focusMessageSent = true;
+        if (textfieldComponent && !isEditing() && !textfield_get_noactivate(jbox_get_textfield(box)))
+            beginEdit(nullptr);
         return;
     }
     if (!alive)

@@ -59,9 +59,13 @@ TextfieldComponent::TextfieldComponent(BoxComponent *o, t_object *field)
     updateMouseInterception();
 }
 
+// A component that goes while editing leaves its field no edit view (the
+// text stays as typed: its box, or the view, is going).
 TextfieldComponent::~TextfieldComponent()
 {
     destroyAutoCompletion();
+    if (editor)
+        object_method(textfield, gensym("seteditview"), nullptr);
     destroyTextEditor();
 }
 

@@ -89,6 +89,17 @@ bool regrow(t_textfield *x, unsigned long size)
     return true;
 }
 
+// Grows the buffer to hold the text beside the field's own: false for
+// null arguments or without memory (nothing changed).
+bool make_room(t_textfield *x, const char *text, unsigned long *have, unsigned long *added)
+{
+    if (!x || !text)
+        return false;
+    *have = std::strlen(x->text);
+    *added = std::strlen(text);
+    return *have + *added <= x->capacity || regrow(x, *have + *added);
+}
+
 // The attributes whose changes the views are told of (the others change
 // nothing they show).
 bool shown_attribute(t_symbol *name)
@@ -300,10 +311,8 @@ t_err textfield_settext(t_textfield *x, const char *text)
 
 t_err textfield_appendtext(t_textfield *x, const char *text)
 {
-    if (!x || !text)
-        return -1;
-    unsigned long have = std::strlen(x->text), added = std::strlen(text);
-    if (have + added > x->capacity && !regrow(x, have + added))
+    unsigned long have = 0, added = 0;
+    if (!make_room(x, text, &have, &added))
         return -1;
     std::memcpy(x->text + have, text, added + 1);
     report_textchanged(x);
@@ -312,10 +321,8 @@ t_err textfield_appendtext(t_textfield *x, const char *text)
 
 t_err textfield_prependtext(t_textfield *x, const char *text)
 {
-    if (!x || !text)
-        return -1;
-    unsigned long have = std::strlen(x->text), added = std::strlen(text);
-    if (have + added > x->capacity && !regrow(x, have + added))
+    unsigned long have = 0, added = 0;
+    if (!make_room(x, text, &have, &added))
         return -1;
     std::memmove(x->text + added, x->text, have + 1);
     std::memcpy(x->text, text, added);
