@@ -20,7 +20,19 @@ struct TextBox {
     t_jbox box;
     long textchanges;   // "textchanged" heard from the text field
     long enters;        // "enter" heard from the editor
+    long menuchanges;   // "textchangedfrommenu" heard from the editor
+    long dropped;       // the character "keyfilter" drops (0: none)
 };
+
+inline void textbox_textchangedfrommenu(TextBox *x)
+{
+    x->menuchanges++;
+}
+
+inline long textbox_keyfilter(TextBox *x, t_object *, long *, long *, long *character)
+{
+    return x->dropped && *character == x->dropped ? 0 : 1;
+}
 
 inline void textbox_textchanged(TextBox *x)
 {
@@ -42,6 +54,8 @@ inline t_class *textbox_class()
         jbox_initclass(made, BOXFLAG_TEXTFIELD);
         class_addmethod(made, (method)textbox_textchanged, "textchanged", ATOMTYPE_CANT, 0);
         class_addmethod(made, (method)textbox_enter, "enter", ATOMTYPE_CANT, 0);
+        class_addmethod(made, (method)textbox_textchangedfrommenu, "textchangedfrommenu", ATOMTYPE_CANT, 0);
+        class_addmethod(made, (method)textbox_keyfilter, "keyfilter", ATOMTYPE_CANT, 0);
         class_register(gensym("box"), made);
         return made;
     }();
@@ -57,6 +71,8 @@ inline void *textbox_new(t_symbol *, long argc, t_atom *argv)
     x->box.b_heldobject = (t_object *)x;
     x->textchanges = 0;
     x->enters = 0;
+    x->menuchanges = 0;
+    x->dropped = 0;
     jbox_ready(&x->box);
     return x;
 }

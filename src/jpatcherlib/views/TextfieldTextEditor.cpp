@@ -137,9 +137,11 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &arrived)
     Report what = reportFor(k);
     undoingOrRedoing = what == Report::undo || what == Report::redo;
     bool used = juce::TextEditor::keyPressed(k);
-    undoingOrRedoing = false;
     if (!alive)
         return true;
+    if (used)
+        textfield->textEditorTextChanged(*this);   // an undo or redo is no new edit
+    undoingOrRedoing = false;
     if (used && what == Report::undo && undoable > 0) {
         undoable--;
         redoable++;
@@ -147,10 +149,8 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &arrived)
         redoable--;
         undoable++;
     }
-    if (used) {
-        textfield->textEditorTextChanged(*this);
+    if (used)
         report(what);
-    }
     if (alive && arrived.getKeyCode() != juce::KeyPress::tabKey)
         textfield->editorKeyPressed(arrived);
     return used;

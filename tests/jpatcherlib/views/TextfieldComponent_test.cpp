@@ -119,6 +119,44 @@ TEST(TextfieldComponent, OnlyAChangedTextIsCommitted)
     }
 }
 
+TEST(TextfieldComponent, TheBoxsKeyFilterDropsKeysBeforeTheEditorSeesThem)
+{
+    Scene s;
+    s.box->dropped = 'q';
+    s.set("selectallonedit", 0);
+    s.component()->beginEdit(nullptr);
+    s.editor()->moveCaretToEnd();
+    for (char c : std::string("aqb"))
+        s.editor()->keyPressed(juce::KeyPress(c, 0, (juce::juce_wchar)c));
+    EXPECT_EQ(s.text(), "helloab");
+    s.component()->endEdit();
+}
+
+TEST(TextfieldComponent, UndoAndRedoKeysAreReportedAndAnsweredByTheEditor)
+{
+    Scene s;
+    s.set("selectallonedit", 0);
+    BoxComponent *c = s.component();
+    EXPECT_FALSE(c->canUndoTextEditing()) << "not editing";
+    c->beginEdit(nullptr);
+    EXPECT_FALSE(c->canUndoTextEditing());
+    EXPECT_TRUE(c->canSelectAllTextEditing());
+    EXPECT_FALSE(c->canCutOrCopyTextEditing());
+    s.editor()->moveCaretToEnd();
+    s.editor()->keyPressed(juce::KeyPress('!', 0, '!'));
+    EXPECT_TRUE(c->canUndoTextEditing());
+    c->menu_undo();
+    EXPECT_EQ(s.text(), "hello");
+    EXPECT_EQ(s.box->menuchanges, 1);
+    EXPECT_TRUE(c->canRedoTextEditing());
+    s.editor()->keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ(s.text(), "hello!");
+    EXPECT_EQ(s.box->menuchanges, 2);
+    c->menu_selectall();
+    EXPECT_TRUE(c->canCutOrCopyTextEditing());
+    c->endEdit();
+}
+
 TEST(TextfieldComponent, ACommitRefitsTheWidthByPreferenceFieldAltAndLock)
 {
     struct Case {
