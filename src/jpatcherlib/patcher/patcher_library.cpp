@@ -4,6 +4,7 @@
 
 #include "core/kernel/seams/patcher_seam.h"
 #include "jpatcherlib/patcher/box/jnewobj_completion_runtime.h"
+#include "jpatcherlib/patcher/box/textfield.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
@@ -25,6 +26,7 @@ void jpatcher_api_init_step(void)
 
 const t_zun_step k_startup[] = {
     {"jpatcher_api_init", jpatcher_api_init_step},
+    {"textfield_initclass", textfield_initclass},   // the text fields of boxes
 };
 
 const t_zun_step k_shutdown[] = {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -22,6 +23,7 @@
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/views/BoxComponentOwner.h"
+#include "jpatcherlib/views/TextfieldComponent.h"
 #include "jpatcherlib/views/ZoomController.h"
 #include "jpatcherlib/views/jbox_layer.h"
 #include "jpatcherlib/views/jbox_layer_internal.h"
@@ -110,6 +112,12 @@ BoxComponent::BoxComponent(BoxComponentOwner *o, t_jbox *b)
         setBufferedToImage(true);
     getProperties().set(PROP_SELECTED, false);
     getProperties().set(PROP_BOXCOMPONENT, true);
+    if (t_object *field = jbox_get_textfield(box)) {
+        textfieldComponent = new TextfieldComponent(this, field);   // a child, deleted with the others
+        textfieldComponent->setUndoSupport(object_attr_getlong(field, gensym("editwhenunlocked")) != 0);
+        addAndMakeVisible(textfieldComponent);
+        textfieldComponent->updateComponentBounds();
+    }
     notify_locked(patcherview_get_locked(owner->getPatcherView()) != 0);
     startEvents();
 }
@@ -561,6 +569,8 @@ void BoxComponent::resized()
     updateImageBuffer();
     invalidateFrame();
     placeContainedComponent();
+    if (textfieldComponent)
+        textfieldComponent->updateComponentBounds();
 }
 
 void BoxComponent::moved()
@@ -650,6 +660,15 @@ void BoxComponent::notify_locked(bool locked)
         else
             containedComponent->setInterceptsMouseClicks(false, false);
     }
+    if (!textfieldComponent)
+        return;
+    if (locked && isEditing()) {
+        juce::Component::SafePointer<BoxComponent> alive(this);
+        endEdit();   // the box may be made anew, and this component go
+        if (!alive)
+            return;
+    }
+    textfieldComponent->updateMouseInterception();
 }
 
 void BoxComponent::notify_canhilite(bool locked)

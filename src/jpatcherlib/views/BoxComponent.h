@@ -30,6 +30,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 
 class BoxComponentOwner;
+class TextfieldComponent;
 struct t_boxlayer;
 
 class BoxComponent : public SelectableComponent, public juce::FileDragAndDropTarget, public juce::TooltipClient {
@@ -163,6 +164,43 @@ public:
     void parentHierarchyChanged() override;
     void childrenChanged() override;
 
+    // ---- Editing the box's text in place (BoxComponent_text.cpp).
+    // The child editing the box text, or null for a box without a text field.
+    TextfieldComponent *getTextfieldComponent() const { return textfieldComponent; }
+    bool isEditing() const;
+    // Starts editing with the key that started it (or null): false without
+    // a text field, or unlocked unless the field has "editwhenunlocked".
+    bool beginEdit(const juce::KeyPress *key);
+    // Ends editing and commits a changed text; the box may be made anew.
+    void endEdit();
+    // Replaces the edited text, the caret after it.
+    void insertText(const char *utf8);
+    // Selects length characters from start (a negative length: to the end).
+    void setTextHighlightedRegion(long start, long length);
+    void setTextCaretPosition(long index);
+    bool canUndoTextEditing() const;
+    bool canRedoTextEditing() const;
+    bool canCutOrCopyTextEditing() const;
+    bool canSelectAllTextEditing() const;
+    // The edit menu's operations on the edited text (nothing while idle).
+    void menu_cut();
+    void menu_copy();
+    void menu_paste();
+    void menu_clear();
+    void menu_selectall();
+    void menu_undo();
+    void menu_redo();
+    // Asks the completion list to complete now (unlocked only).
+    void showAutocompletion();
+    void editorKeyPressed(const juce::KeyPress &key);
+    // The editor's reports: "settext" and the box following its text, then
+    // "textchangedfrommenu" and "mousedownonchar" to the box.
+    void textfieldComponentNotifyTextChanged(const char *utf8);
+    void textfieldComponentNotifyTextChangedFromMenuCommand();
+    void textfieldComponentMouseDownOnCharacter(long index, long character, t_symbol *word);
+    // The text field's text or attributes changed ("textchanged", "textcolor" ...).
+    void notify_textfield(t_symbol *key);
+
     // ---- Box notifications forwarded by the owner.
     void notify_rect();
     void notify_presentation_rect();
@@ -222,6 +260,7 @@ private:
 
     BoxComponentOwner *owner;
     t_jbox *box;
+    TextfieldComponent *textfieldComponent = nullptr;   // a child
     juce::Component *containedComponent = nullptr;
     bool containedInterceptsClicks = false;
     bool containedInterceptsChildClicks = false;

@@ -27,6 +27,7 @@
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/views/BoxComponentOwner.h"
+#include "jpatcherlib/views/TextfieldComponent.h"
 #include "jpatcherlib/views/ZoomController.h"
 #include "jpatcherlib/views/jkeys_toolkit.h"
 #include "jpatcherlib/views/jmouse.h"
@@ -113,7 +114,8 @@ bool BoxComponent::sendKeyPressMessage(const juce::KeyPress &key)
 
 bool BoxComponent::keyPressedFilter(juce::KeyPress &key)
 {
-    if (!object_getmethod(box, sym("keyfilter")))
+    // Only the class's own method: a box that declares none keeps every key.
+    if (!zgetfn((t_object *)box, sym("keyfilter")))
         return true;
     ToolkitModifiers mods = toolkit_modifiers_of_event(key.getModifiers());
     long code = zun_keycode_from_juce_keycode(key.getKeyCode());
@@ -298,8 +300,11 @@ void BoxComponent::focusOfChildComponentChanged(FocusChangeType cause)
             return;
         }
         object_method(box, sym("focusgained"), owner->getPatcherView());
-        if (alive)
-            focusMessageSent = true;
+        if (!alive)
+            return;
+        focusMessageSent = true;
+        if (textfieldComponent && !isEditing() && !textfield_get_noactivate(jbox_get_textfield(box)))
+            beginEdit(nullptr);
         return;
     }
     if (!alive)

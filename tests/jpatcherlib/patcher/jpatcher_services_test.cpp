@@ -21,7 +21,6 @@
 #include "creation_standin.h"
 #include "seam_scope.h"
 #include "test_folder.h"
-#include "textfield_standin.h"
 #include "core/kernel/messages/atom.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/search/patcherload_seam.h"
@@ -45,13 +44,12 @@
 
 namespace {
 
-// Boxes get text fields, as with the views, whichever test makes the first
+// Object boxes of the tests' own classes, whichever test makes the first
 // (and before a fixture's own patchers are made).
 class PatcherServices : public ::testing::Test {
 protected:
     PatcherServices()
     {
-        textfield_class();
         creation_standin();
         relay_class();
     }
@@ -257,7 +255,6 @@ TEST_F(Find, NullArgumentsAreRefusedAndAnEmptyTextFindsNothing)
 
 class ServicesFolder : public TestFolder {
 protected:
-    ServicesFolder() { textfield_class(); }
     std::string folder()
     {
         char name[MAX_PATH_CHARS] = "";

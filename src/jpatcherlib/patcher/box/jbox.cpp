@@ -233,7 +233,9 @@ void make_textfield(t_jbox *b, t_dictionary *d)
     // (that would search the disk once for every box).
     if (!class_getifloaded(JSYM("nobox"), ps_textfield))
         return;
-    b->b_textfield = (t_object *)object_new(JSYM("nobox"), ps_textfield, b);
+    t_atom owner;
+    atom_setobj(&owner, b);
+    b->b_textfield = (t_object *)object_new_typed(JSYM("nobox"), ps_textfield, 1, &owner);
     if (!b->b_textfield)
         return;
     if (b->b_boxtext)

@@ -126,6 +126,7 @@ public:
     // "bgcolor" when locked, "editing_bgcolor" unlocked (white unreadable).
     juce::Colour getCurrentBackgroundColour() const;
     BoxComponent *getCurrentEditBox() override { return editBox; }
+    void setCurrentEditBox(BoxComponent *box) override { editBox = box; }
     juce::Colour getBoxSelectionColour() override;
     // True only while a snapshot is taken.
     bool getForcePaintBackground() const { return forcePaintBackground; }

@@ -69,9 +69,11 @@ void PatcherComponent::boxnotify(t_symbol *key, t_jbox *box)
             c->invalidateFrame();
             c->repaint();
         }
-        // "fontchanged" changes nothing here; "textmargins", "editonclick"
-        // and the text keys ("textchanged" … "wantstab") are for the in-box
-        // text field, which re-reads them itself once boxes have one.
+        else if (is(key, "textchanged") || is(key, "textcolor") || is(key, "readonly") || is(key, "wordwrap") ||
+                 is(key, "useellipsis") || is(key, "autoscroll") || is(key, "wantsreturn") ||
+                 is(key, "wantstab") || is(key, "textmargins") || is(key, "editonclick"))
+            c->notify_textfield(key);
+        // "fontchanged" changes nothing here.
     }
     if (geometry)
         updateBounds(true);

@@ -243,8 +243,7 @@ TEST(BoxNames, AnObjectBoxIsEmptyWhenItsTextFieldHasNoText)
         auto *field = (FieldObject *)object_alloc(field_class());
         field->text = c.text;
         t_object *own = b->b_textfield;
-        if (c.field)
-            b->b_textfield = (t_object *)field;
+        b->b_textfield = c.field ? (t_object *)field : nullptr;
         EXPECT_EQ(jbox_is_empty_newobj(b), c.empty) << c.cls << " " << (c.text ? c.text : "(none)");
         b->b_textfield = own;
         object_free(field);

@@ -58,21 +58,30 @@ void field_gettextptr(Field *x, char **text, long *size)
     *size = (long)std::strlen(x->text);
 }
 
-void *field_new(t_object *)
-{
-    static t_class *c = class_findbyname(gensym("nobox"), gensym("textfield"));
-    return object_alloc(c);
-}
-
 struct TextBox {
     t_jbox box;
 };
 
+// The box takes the stand-in field in place of the program's text field,
+// then fits itself to the text as a new text box does: its rectangle
+// through the constraints, and the lines its dictionary asks for.
 void *textbox_new(t_symbol *, long argc, t_atom *argv)
 {
     auto *x = (TextBox *)object_alloc(class_findbyname(gensym("box"), gensym("zuntextfieldbox")));
-    jbox_new(&x->box, BOXFLAG_TEXTFIELD | BOXFLAG_FIXWIDTH, argc, argv);
+    jbox_new(&x->box, BOXFLAG_FIXWIDTH, argc, argv);
     x->box.b_heldobject = (t_object *)x;
+    auto *field = (Field *)object_alloc(class_findbyname(gensym("nobox"), gensym("zunlayoutfield")));
+    field->text[0] = 0;
+    x->box.b_textfield = (t_object *)field;
+    t_dictionary *d = argc > 1 ? object_dictionaryarg(1, argv + 1) : nullptr;
+    const char *text = nullptr;
+    if (d && dictionary_getstring(d, gensym("text"), &text) == ERR_NONE && text)
+        field_settext(field, text);
+    jbox_validaterects(&x->box);
+    t_atom_long lines = 1;   // one line unless the dictionary asks for more
+    if (d)
+        dictionary_getlong(d, gensym("linecount"), &lines);
+    jbox_reline(&x->box, ps_patching_rect, lines);
     jbox_ready(&x->box);
     return x;
 }
@@ -86,7 +95,7 @@ void make_classes()
 {
     if (class_findbyname(gensym("box"), gensym("zuntextfieldbox")))
         return;
-    t_class *f = class_new("textfield", (method)field_new, nullptr, sizeof(Field), nullptr, ATOMTYPE_CANT, 0);
+    t_class *f = class_new("zunlayoutfield", nullptr, nullptr, sizeof(Field), nullptr, 0);
     class_addmethod(f, (method)field_layout, "getlayoutinfo", ATOMTYPE_CANT, 0);
     class_addmethod(f, (method)field_settext, "settext", ATOMTYPE_CANT, 0);
     class_addmethod(f, (method)field_gettextptr, "gettextptr", ATOMTYPE_CANT, 0);

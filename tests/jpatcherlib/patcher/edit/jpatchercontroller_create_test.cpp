@@ -10,7 +10,6 @@
 #include "console_capture.h"
 #include "creation_standin.h"
 #include "patcher_fixtures.h"
-#include "textfield_standin.h"
 #include "relay_class.h"
 #include "seam_scope.h"
 #include "test_folder.h"
@@ -228,7 +227,6 @@ TEST(CreateRetype, RetypingAnObjectBoxIsUndoneAndRedone)
 {
     creation_standin();
     relay_class();
-    textfield_class();
     Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a"), testbox_json("obj-2", 10, 80)},
                            {cord_json("obj-1", 0, "obj-2", 0)}));
     t_jpatchercontroller *c = controller(p);

@@ -1,0 +1,496 @@
+// The text field of boxes that show editable text: its buffer, its
+// attributes and messages, layout, painting and measuring. Boxes make one
+// when they are made with BOXFLAG_TEXTFIELD and the class exists; the box
+// component paints it and its in-box editor changes it.
+#include "jpatcherlib/patcher/box/textfield.h"
+#include "jpatcherlib/patcher/box/textfield_internal.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "core/kernel/base/post.h"
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/object.h"
+#include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/jtextlayout.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_accessors.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/drawing_seam.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+
+namespace {
+
+t_class *s_textfield_class = nullptr;
+t_textfield_allocator s_allocator = nullptr;
+
+constexpr unsigned long k_initial_capacity = 31;
+constexpr t_jrgba k_emptytext_color = {0.5, 0.5, 0.5, 1};
+
+char *allocate(unsigned long size)
+{
+    return s_allocator ? s_allocator((long)size) : sysmem_newptr((long)size);
+}
+
+t_jbox *owner_box(t_textfield *x)
+{
+    return (t_jbox *)x->owner;
+}
+
+// The owner's frozen text, or null.
+const char *frozen_text(t_textfield *x)
+{
+    static t_symbol *const s_frozen_text = gensym("frozen_text");
+    if (!x->owner || !object_attr_get(x->owner, s_frozen_text))
+        return nullptr;
+    t_object *frozen = object_attr_getobj(x->owner, s_frozen_text);
+    return frozen ? (const char *)object_method(frozen, gensym("getptr")) : nullptr;
+}
+
+// Tells the box and the patcher's views that the text changed, once the
+// owner has made the field ready.
+void report_textchanged(t_textfield *x)
+{
+    if (!x->ready || !x->owner)
+        return;
+    t_jbox *b = owner_box(x);
+    if (t_jpatcher *p = jbox_get_patcher(b)) {
+        jbox_validaterects(b);
+        jpatcher_boxnotify(p, b, ps_textchanged);
+    }
+    object_method(x->owner, ps_textchanged);
+}
+
+// Moves the text into a new buffer of size + 1 bytes, cut to size; false,
+// with everything kept, without memory.
+bool regrow(t_textfield *x, unsigned long size)
+{
+    char *grown = allocate(size + 1);
+    if (!grown)
+        return false;
+    std::strncpy(grown, x->text, size);
+    grown[size] = 0;
+    sysmem_freeptr(x->text);
+    x->text = grown;
+    x->capacity = size;
+    return true;
+}
+
+// Grows the buffer to hold the text beside the field's own: false for
+// null arguments or without memory (nothing changed).
+bool make_room(t_textfield *x, const char *text, unsigned long *have, unsigned long *added)
+{
+    if (!x || !text)
+        return false;
+    *have = std::strlen(x->text);
+    *added = std::strlen(text);
+    return *have + *added <= x->capacity || regrow(x, *have + *added);
+}
+
+// The attributes whose changes the views are told of (the others change
+// nothing they show).
+bool shown_attribute(t_symbol *name)
+{
+    static t_symbol *const shown[] = {gensym("textcolor"),   gensym("textmargins"), gensym("noactivate"),
+                                      gensym("readonly"),    gensym("wordwrap"),    gensym("useellipsis"),
+                                      gensym("autoscroll"),  gensym("wantsreturn"), gensym("wantstab"),
+                                      gensym("underline"),   gensym("editonclick"), gensym("justification")};
+    for (t_symbol *s : shown)
+        if (s == name)
+            return true;
+    return false;
+}
+
+t_err textfield_notify(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, void *data)
+{
+    static t_symbol *const attr_modified = gensym("attr_modified");
+    if (!x->ready || msg != attr_modified || sender != x)
+        return 0;
+    t_jpatcher *p = x->owner ? jbox_get_patcher(owner_box(x)) : nullptr;
+    if (!p) {
+        zun::error("textfield_notify: no patcher.");
+        return 0;
+    }
+    auto *name = data ? (t_symbol *)object_method((t_object *)data, gensym("getname")) : nullptr;
+    if (name && shown_attribute(name))
+        jpatcher_boxnotify(p, owner_box(x), name);
+    return 0;
+}
+
+void textfield_free(t_textfield *x)
+{
+    sysmem_freeptr(x->text);
+    x->text = nullptr;
+}
+
+void set_defaults(t_textfield *x, t_object *owner, char *buffer)
+{
+    x->owner = owner;
+    x->text = buffer;
+    x->text[0] = 0;
+    x->capacity = k_initial_capacity;
+    x->textcolor = {0, 0, 0, 1};
+    const double margins[4] = {4, 3, 4, 3};
+    std::memcpy(x->textmargins, margins, sizeof margins);
+    x->linewidth = x->lineheight = 0;
+    x->emptytext = gensym("");
+    x->editview = nullptr;
+    x->editwhenunlocked = 0;
+    x->editonclick = 1;
+    x->selectallonedit = 1;
+    x->noactivate = 0;
+    x->readonly = 0;
+    x->wordwrap = 1;
+    x->useellipsis = 0;
+    x->autoscroll = 0;
+    x->wantsreturn = 1;
+    x->wantstab = 0;
+    x->autofixwidth = 0;
+    x->isediting = 0;
+    x->underline = 0;
+    x->dontsave = 0;
+    x->visible = 1;
+    x->ready = 0;
+    x->justification = 1;
+}
+
+// ---- The class's attributes, in their order.
+
+struct Attr {
+    const char *name;
+    const char *type;
+    long size;
+    bool readonly;
+    long offset;
+};
+
+#define FIELD(f) (long)offsetof(t_textfield, f)
+const Attr k_attributes[] = {
+    {"owner", "object", 1, true, FIELD(owner)},
+    {"textcolor", "float64", 4, false, FIELD(textcolor)},
+    {"textmargins", "float64", 4, false, FIELD(textmargins)},
+    {"editwhenunlocked", "char", 1, false, FIELD(editwhenunlocked)},
+    {"editonclick", "char", 1, false, FIELD(editonclick)},
+    {"selectallonedit", "char", 1, false, FIELD(selectallonedit)},
+    {"noactivate", "char", 1, false, FIELD(noactivate)},
+    {"readonly", "char", 1, false, FIELD(readonly)},
+    {"wordwrap", "char", 1, false, FIELD(wordwrap)},
+    {"useellipsis", "char", 1, false, FIELD(useellipsis)},
+    {"autoscroll", "char", 1, false, FIELD(autoscroll)},
+    {"wantsreturn", "char", 1, false, FIELD(wantsreturn)},
+    {"wantstab", "char", 1, false, FIELD(wantstab)},
+    {"autofixwidth", "char", 1, false, FIELD(autofixwidth)},
+    {"isediting", "char", 1, false, FIELD(isediting)},
+    {"editview", "object", 1, true, FIELD(editview)},
+    {"dontsave", "char", 1, false, FIELD(dontsave)},
+    {"visible", "char", 1, false, FIELD(visible)},
+    {"ready", "char", 1, true, FIELD(ready)},
+    {"emptytext", "symbol", 1, false, FIELD(emptytext)},
+    {"underline", "char", 1, false, FIELD(underline)},
+    {"justification", "char", 1, false, FIELD(justification)},
+};
+#undef FIELD
+
+void add_attributes(t_class *c)
+{
+    for (const Attr &a : k_attributes) {
+        // Read-only for users: the box itself sets "ready", and the field
+        // its owner and edit view.
+        long flags = a.readonly ? (long)ATTRFLAG_USER_NOSET : 0;
+        t_attr *attr = a.size > 1 ? attr_offset_array_new(a.name, gensym(a.type), a.size, flags, nullptr, nullptr, 0,
+                                                           a.offset)
+                                  : attr_offset_new(a.name, gensym(a.type), flags, nullptr, nullptr, a.offset);
+        class_addattr(c, (t_object *)attr);
+    }
+}
+
+} // namespace
+
+t_textfield_allocator textfield_set_allocator(t_textfield_allocator allocator)
+{
+    t_textfield_allocator previous = s_allocator;
+    s_allocator = allocator;
+    return previous;
+}
+
+void textfield_initclass(void)
+{
+    if (s_textfield_class)
+        return;
+    t_class *c = class_new("textfield", (method)textfield_new, (method)textfield_free, sizeof(t_textfield), nullptr,
+                           ATOMTYPE_GIMME, 0);
+    add_attributes(c);
+    const struct {
+        method fn;
+        const char *name;
+    } messages[] = {
+        {(method)textfield_settext, "settext"},
+        {(method)textfield_appendtext, "appendtext"},
+        {(method)textfield_prependtext, "prependtext"},
+        {(method)textfield_gettextptr, "gettextptr"},
+        {(method)textfield_getptr, "getptr"},
+        {(method)textfield_getptr_forview, "getptr_forview"},
+        {(method)textfield_resizetextbuffer, "resizetextbuffer"},
+        {(method)textfield_seteditview, "seteditview"},
+        {(method)textfield_createfont, "createfont"},
+        {(method)textfield_newtextlayout, "newtextlayout"},
+        {(method)textfield_paint, "paint"},
+        {(method)textfield_getlayoutinfo, "getlayoutinfo"},
+        {(method)textfield_notify, "notify"},
+        {(method)textfield_appendtodictionary, "appendtodictionary"},
+    };
+    for (const auto &m : messages)
+        class_addmethod(c, m.fn, m.name, ATOMTYPE_CANT, 0);
+    class_register(gensym("nobox"), c);
+    s_textfield_class = c;
+}
+
+t_textfield *textfield_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *owner = argc > 0 && argv && atom_gettype(argv) == ATOMTYPE_OBJECT ? (t_object *)atom_getobj(argv) : nullptr;
+    if (!owner) {
+        zun::error("textfield_new: first parameter needs to be the owner.");
+        return nullptr;
+    }
+    char *buffer = allocate(k_initial_capacity + 1);
+    if (!buffer) {
+        zun::error("textfield_new: can't allocate text buffer.");
+        return nullptr;
+    }
+    auto *x = (t_textfield *)object_alloc(s_textfield_class);
+    if (!x) {
+        sysmem_freeptr(buffer);
+        return nullptr;
+    }
+    set_defaults(x, owner, buffer);
+    object_obex_autostimulate_set(x, 1);
+    const char *text = nullptr;
+    if (argc > 1 && atom_gettype(argv + 1) == ATOMTYPE_OBJECT && atom_getobj(argv + 1) &&
+        dictionary_getstring((t_dictionary *)atom_getobj(argv + 1), gensym("text"), &text) == ERR_NONE && text)
+        textfield_settext(x, text);
+    return x;
+}
+
+// ---- The text.
+
+t_err textfield_settext(t_textfield *x, const char *text)
+{
+    if (!x || !text)
+        return -1;
+    if (std::strcmp(text, x->text) == 0)
+        return 0;
+    unsigned long length = std::strlen(text);
+    if (length > x->capacity) {
+        // The new buffer first: without memory the old text stays readable.
+        char *grown = allocate(length + 1);
+        if (!grown) {
+            zun::error("textfield_settext: out of memory\n");
+            return -4;
+        }
+        sysmem_freeptr(x->text);
+        x->text = grown;
+        x->capacity = length;
+    }
+    std::memcpy(x->text, text, length + 1);
+    report_textchanged(x);
+    return 0;
+}
+
+t_err textfield_appendtext(t_textfield *x, const char *text)
+{
+    unsigned long have = 0, added = 0;
+    if (!make_room(x, text, &have, &added))
+        return -1;
+    std::memcpy(x->text + have, text, added + 1);
+    report_textchanged(x);
+    return 0;
+}
+
+t_err textfield_prependtext(t_textfield *x, const char *text)
+{
+    unsigned long have = 0, added = 0;
+    if (!make_room(x, text, &have, &added))
+        return -1;
+    std::memmove(x->text + added, x->text, have + 1);
+    std::memcpy(x->text, text, added);
+    report_textchanged(x);
+    return 0;
+}
+
+t_err textfield_gettextptr(t_textfield *x, char **text, long *size)
+{
+    if (!x || !text)
+        return -1;
+    *text = x->text;
+    if (size)
+        *size = (long)x->capacity;
+    return 0;
+}
+
+char *textfield_getptr(t_textfield *x)
+{
+    return x ? x->text : nullptr;
+}
+
+const char *textfield_getptr_forview(t_textfield *x, t_object *view)
+{
+    if (!x)
+        return nullptr;
+    if (view && !object_attr_getlong(view, gensym("locked")))
+        if (const char *frozen = frozen_text(x))
+            return frozen;
+    return x->text;
+}
+
+t_err textfield_resizetextbuffer(t_textfield *x, long size)
+{
+    if (!x || size < 0)
+        return -1;
+    return regrow(x, (unsigned long)size) ? 0 : -1;
+}
+
+// ---- Editing, layout and painting.
+
+void textfield_seteditview(t_textfield *x, t_object *view)
+{
+    if (!x)
+        return;
+    x->editview = view;
+    x->isediting = view ? 1 : 0;
+}
+
+t_jfont *textfield_createfont(t_textfield *x)
+{
+    t_jfont *font = x && x->owner ? jbox_createfont(x->owner) : nullptr;
+    if (font && x->underline)
+        jfont_set_underline(font, 1);
+    return font;
+}
+
+t_err textfield_newtextlayout(t_textfield *x, t_object *view, t_jtextlayout **layout)
+{
+    if (!x || !layout)
+        return -1;
+    auto context = drawing_seam().view_jgraphics;
+    t_jgraphics *g = context && view ? context(view) : nullptr;
+    const char *text = nullptr;
+    static t_symbol *const s_getptr_forview = gensym("getptr_forview");
+    if (method own = x->owner ? zgetfn(x->owner, s_getptr_forview) : nullptr)
+        text = (const char *)own(x->owner, view);
+    else
+        text = textfield_getptr_forview(x, view);
+    if (!text || !*text)
+        text = x->emptytext ? x->emptytext->s_name : "";
+    t_jtextlayout *made = jtextlayout_withbgcolor(g, nullptr);
+    t_jfont *font = textfield_createfont(x);
+    if (!made || !font) {
+        jtextlayout_destroy(made);
+        if (font)
+            jfont_destroy(font);
+        return -1;
+    }
+    t_jbox *b = owner_box(x);
+    t_rect r{};
+    if (jbox_get_presentation(b))
+        jbox_get_rect_for_view(b, view, &r);
+    else
+        jbox_get_patching_rect(b, &r);
+    const double *m = x->textmargins;
+    long flags = x->useellipsis ? JGRAPHICS_TEXTLAYOUT_NOWRAP | JGRAPHICS_TEXTLAYOUT_USEELLIPSIS
+                 : !x->wordwrap ? JGRAPHICS_TEXTLAYOUT_NOWRAP
+                                : 0;
+    jtextlayout_set(made, text, font, 0, 0, r.width - m[0] - m[2], r.height - m[1] - m[3],
+                    (t_jgraphics_text_justification)x->justification, (t_jgraphics_textlayout_flags)flags);
+    jfont_destroy(font);
+    *layout = made;
+    return 0;
+}
+
+void textfield_paint(t_textfield *x, t_object *view)
+{
+    if (!x || view == x->editview)
+        return;
+    auto context = drawing_seam().view_jgraphics;
+    t_jgraphics *g = context && view ? context(view) : nullptr;
+    if (!g)
+        return;
+    t_jtextlayout *layout = nullptr;
+    if (textfield_newtextlayout(x, view, &layout) != 0)
+        return;
+    jtextlayout_settextcolor(layout, *x->text ? &x->textcolor : &k_emptytext_color);
+    jtextlayout_draw(layout, g);
+    jtextlayout_destroy(layout);
+}
+
+namespace {
+
+// Rounds a measured extent up, forgiving what floating point adds.
+double whole(double extent)
+{
+    return std::ceil(extent - 0.0001);
+}
+
+} // namespace
+
+void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, double *height, long *lines,
+                             double *linewidth, double *lineheight)
+{
+    t_jfont *font = textfield_createfont(x);
+    if (!font)
+        return;
+    const char *text = x->text;
+    if (const char *frozen = frozen_text(x); frozen && std::strlen(frozen) > std::strlen(text))
+        text = frozen;
+    // While editing, an empty last line after a line break counts.
+    std::string withlast;
+    size_t length = std::strlen(text);
+    if (x->isediting && length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) {
+        withlast = std::string(text) + "M";
+        text = withlast.c_str();
+    }
+    double mw = 0, mh = 0;
+    jfont_text_measure(font, "M", &mw, &mh);
+    mw = whole(mw);
+    mh = whole(mh);
+    x->linewidth = mw;
+    x->lineheight = mh;
+    if (width && *width < mw)
+        *width = mw;
+    if (height && *height < mh)
+        *height = mh;
+    const double *m = x->textmargins;
+    double wrap = x->wordwrap && width ? *width - m[0] - m[2] : 1000000000.0;
+    double w = 0, h = 0;
+    long n = 0;
+    jfont_text_measure_wrapped(font, text, wrap, maxlines, &w, &h, &n);
+    if (width)
+        *width = whole(w) + m[0] + m[2];
+    if (height)
+        *height = whole(h) + m[1] + m[3];
+    if (lines)
+        *lines = n;
+    if (linewidth)
+        *linewidth = mw + m[0] + m[2];
+    if (lineheight)
+        *lineheight = mh + m[1] + m[3];
+    jfont_destroy(font);
+}
+
+void textfield_appendtodictionary(t_textfield *x, t_dictionary *d)
+{
+    if (x && d)
+        dictionary_appendstring(d, gensym("text"), x->text);
+}

@@ -1,0 +1,274 @@
+// The text field of boxes: its buffer growing to exactly the text, changes
+// reported once and only once the box is ready, the attributes the views
+// hear of, creation without an owner, the layout's one line with an
+// ellipsis, the empty last line counted while editing, and a failed
+// allocation that keeps the text.
+#include "jpatcherlib/patcher/box/textfield.h"
+#include "jpatcherlib/patcher/box/textfield_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "paint_box.h"
+#include "patcher_fixtures.h"
+#include "text_box.h"
+
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
+#include "jpatcherlib/graphics/jtextlayout.h"
+#include "jpatcherlib/patcher/box/jbox_accessors.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
+
+namespace {
+
+// One text box in a patcher with a view that records what it is told.
+struct Scene {
+    Patcher patcher{patcher_json({textbox_json("obj-1", 10, 10, "")})};
+    RecordingView view{patcher};
+    TextBox *box = (TextBox *)box_with_id(patcher, "obj-1");
+    t_textfield *field = (t_textfield *)jbox_get_textfield(&box->box);
+    // The text changes the views heard of (a change may resize the box too).
+    long reported() const
+    {
+        std::vector<std::string> k = keys();
+        return (long)std::count(k.begin(), k.end(), "textchanged");
+    }
+    std::vector<std::string> keys() const { return view.keys("boxnotify", box); }
+};
+
+// A field of its own for the box, not ready (its owner never set "ready").
+t_textfield *unready_field(t_jbox *owner)
+{
+    t_atom a;
+    atom_setobj(&a, owner);
+    return (t_textfield *)object_new_typed(gensym("nobox"), gensym("textfield"), 1, &a);
+}
+
+char *no_memory(long)
+{
+    return nullptr;
+}
+
+// Makes every allocation of text buffers fail while it lives.
+struct NoMemory {
+    t_textfield_allocator previous = textfield_set_allocator(no_memory);
+    ~NoMemory() { textfield_set_allocator(previous); }
+};
+
+} // namespace
+
+TEST(Textfield, TheBufferGrowsToExactlyTheTextOnceItNoLongerFits)
+{
+    struct Case {
+        size_t length;
+        unsigned long capacity;
+        long bytes;
+    };
+    const Case cases[] = {{0, 31, 32}, {31, 31, 32}, {32, 32, 33}, {100, 100, 101}};
+    for (const Case &c : cases) {
+        Scene s;
+        ASSERT_NE(s.field, nullptr);
+        EXPECT_EQ(textfield_settext(s.field, std::string(c.length, 'x').c_str()), 0);
+        EXPECT_EQ(s.field->capacity, c.capacity) << c.length;
+        EXPECT_EQ(sysmem_ptrsize(s.field->text), c.bytes) << c.length;
+        EXPECT_EQ(std::string(s.field->text), std::string(c.length, 'x'));
+    }
+}
+
+TEST(Textfield, AppendingAndPrependingGrowTheBufferToTheCombinedText)
+{
+    Scene s;
+    textfield_settext(s.field, "middle");
+    EXPECT_EQ(textfield_appendtext(s.field, std::string(40, 'z').c_str()), 0);
+    EXPECT_EQ(textfield_prependtext(s.field, "start "), 0);
+    EXPECT_EQ(std::string(s.field->text), "start middle" + std::string(40, 'z'));
+    EXPECT_EQ(s.field->capacity, 52u);
+    EXPECT_EQ(s.reported(), 3);
+}
+
+TEST(Textfield, AChangeIsReportedOnceToTheViewsAndTheBoxAndNothingBeforeReady)
+{
+    Scene s;
+    textfield_settext(s.field, "same");
+    textfield_settext(s.field, "same");
+    EXPECT_EQ(s.keys(), std::vector<std::string>{"textchanged"});
+    EXPECT_EQ(s.box->textchanges, 1);
+
+    t_textfield *own = unready_field(&s.box->box);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->ready, 0);
+    textfield_settext(own, "quiet");
+    textfield_appendtext(own, " still");
+    object_attr_setlong((t_object *)own, gensym("wordwrap"), 0);
+    EXPECT_EQ(s.reported(), 1);
+    object_attr_setlong((t_object *)own, gensym("ready"), 1);
+    textfield_settext(own, "heard");
+    EXPECT_EQ(s.reported(), 2);
+    object_free(own);
+}
+
+TEST(Textfield, OnlyAttributesTheViewsShowAreReported)
+{
+    struct Case {
+        const char *attribute;
+        bool reported;
+    };
+    const Case cases[] = {{"textcolor", true},       {"justification", true}, {"readonly", true},
+                          {"emptytext", false},      {"selectallonedit", false}, {"autofixwidth", false},
+                          {"editwhenunlocked", false}};
+    for (const Case &c : cases) {
+        Scene s;
+        t_atom values[4];
+        long count = 1;
+        if (std::string(c.attribute) == "textcolor") {
+            for (int i = 0; i < 4; i++)
+                atom_setfloat(values + i, 0.5);
+            count = 4;
+        } else if (std::string(c.attribute) == "emptytext") {
+            atom_setsym(values, gensym("type here"));
+        } else {
+            atom_setlong(values, 1);
+        }
+        object_attr_setvalueof((t_object *)s.field, gensym(c.attribute), count, values);
+        EXPECT_EQ(s.keys(), c.reported ? std::vector<std::string>{c.attribute} : std::vector<std::string>{})
+            << c.attribute;
+    }
+}
+
+TEST(Textfield, NoFieldIsMadeWithoutAnOwner)
+{
+    Scene s;
+    t_atom args[2];
+    atom_setlong(args, 5);
+    atom_setobj(args + 1, &s.box->box);
+    struct Case {
+        long count;
+        const t_atom *atoms;
+    };
+    for (const Case &c : {Case{0, nullptr}, Case{2, args}}) {
+        ConsoleCapture console;
+        EXPECT_EQ(object_new_typed(gensym("nobox"), gensym("textfield"), c.count, (t_atom *)c.atoms), nullptr);
+        EXPECT_TRUE(console.contains(1, "textfield_new: first parameter needs to be the owner.")) << c.count;
+    }
+}
+
+TEST(Textfield, TheTextOfTheCreationDictionaryIsSetWithoutAReport)
+{
+    Scene s;
+    t_dictionary *d = dictionary_from_json(R"({"text": "from the file"})");
+    t_atom args[2];
+    atom_setobj(args, &s.box->box);
+    atom_setobj(args + 1, d);
+    auto *made = (t_textfield *)object_new_typed(gensym("nobox"), gensym("textfield"), 2, args);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->text, "from the file");
+    EXPECT_EQ(s.reported(), 0);
+    object_free(made);
+    object_free(d);
+}
+
+TEST(Textfield, AnEllipsisKeepsTheLayoutOnOneLineEvenWithWordWrap)
+{
+    struct Case {
+        long wordwrap, useellipsis;
+        bool one_line;
+    };
+    const Case cases[] = {{1, 1, true}, {0, 1, true}, {0, 0, true}, {1, 0, false}};
+    for (const Case &c : cases) {
+        Scene s;
+        textfield_settext(s.field, "many words that cannot fit on one line of a narrow box");
+        object_attr_setlong((t_object *)s.field, gensym("wordwrap"), c.wordwrap);
+        object_attr_setlong((t_object *)s.field, gensym("useellipsis"), c.useellipsis);
+        t_rect r = {10, 10, 60, 200};
+        jbox_set_patching_rect(&s.box->box, &r);
+        t_jtextlayout *layout = nullptr;
+        ASSERT_EQ(textfield_newtextlayout(s.field, nullptr, &layout), 0);
+        long lines = 0;
+        jtextlayout_measure(layout, 0, -1, 0, nullptr, nullptr, &lines);
+        EXPECT_EQ(lines == 1, c.one_line) << c.wordwrap << c.useellipsis << " lines " << lines;
+        jtextlayout_destroy(layout);
+    }
+}
+
+TEST(Textfield, ALineBreakAtTheEndCountsAsALineOnlyWhileEditing)
+{
+    struct Case {
+        const char *text;
+        bool editing;
+        long lines;
+    };
+    const Case cases[] = {{"abc\n", true, 2}, {"abc\r", true, 2}, {"abc\n", false, 1}, {"abc", true, 1}};
+    for (const Case &c : cases) {
+        Scene s;
+        textfield_settext(s.field, c.text);
+        textfield_seteditview(s.field, c.editing ? (t_object *)s.box : nullptr);
+        EXPECT_EQ(s.field->isediting, c.editing ? 1 : 0);
+        double width = 200, height = 0, lw = 0, lh = 0;
+        long lines = 0;
+        textfield_getlayoutinfo(s.field, 1, &width, &height, &lines, &lw, &lh);
+        EXPECT_EQ(lines, c.lines) << c.text << c.editing;
+        // Each line is one "M" high, and the margins come round it.
+        EXPECT_NEAR(height - 6, c.lines * (lh - 6), 1.0) << c.text << c.editing;
+    }
+}
+
+TEST(Textfield, AFailedAllocationKeepsTheTextAndItsCapacity)
+{
+    struct Case {
+        const char *operation;
+        t_err (*run)(t_textfield *);
+        t_err expected;
+        const char *console;
+    };
+    const Case cases[] = {
+        {"settext", [](t_textfield *x) { return textfield_settext(x, std::string(40, 'n').c_str()); }, -4,
+         "textfield_settext: out of memory\n"},
+        {"appendtext", [](t_textfield *x) { return textfield_appendtext(x, std::string(40, 'n').c_str()); }, -1,
+         nullptr},
+        {"prependtext", [](t_textfield *x) { return textfield_prependtext(x, std::string(40, 'n').c_str()); }, -1,
+         nullptr},
+        {"resizetextbuffer", [](t_textfield *x) { return textfield_resizetextbuffer(x, 200); }, -1, nullptr},
+    };
+    for (const Case &c : cases) {
+        Scene s;
+        textfield_settext(s.field, "kept");
+        ConsoleCapture console;
+        {
+            NoMemory failing;
+            EXPECT_EQ(c.run(s.field), c.expected) << c.operation;
+        }
+        EXPECT_STREQ(textfield_getptr(s.field), "kept") << c.operation;
+        EXPECT_EQ(s.field->capacity, 31u) << c.operation;
+        if (c.console) {
+            EXPECT_TRUE(console.contains(1, c.console)) << c.operation;
+        }
+        // A later call with memory succeeds.
+        EXPECT_EQ(c.run(s.field), 0) << c.operation;
+    }
+}
+
+TEST(Textfield, TheAccessorsReadAndWriteTheFieldsAttributes)
+{
+    Scene s;
+    t_object *tf = (t_object *)s.field;
+    EXPECT_EQ(textfield_get_owner(tf), (t_object *)s.box);
+    t_jrgba red = {1, 0, 0, 1}, got{};
+    EXPECT_EQ(textfield_set_textcolor(tf, &red), 0);
+    EXPECT_EQ(textfield_get_textcolor(tf, &got), 0);
+    EXPECT_EQ(got.red, 1);
+    EXPECT_EQ(got.green, 0);
+    EXPECT_EQ(textfield_set_textmargins(tf, 1, 2, 3, 4), 0);
+    double l = 0, t = 0, r = 0, b = 0;
+    EXPECT_EQ(textfield_get_textmargins(tf, &l, &t, &r, &b), 0);
+    EXPECT_EQ(r, 3);
+    EXPECT_EQ(textfield_get_wantsreturn(tf), 1);
+    textfield_set_wantsreturn(tf, 0);
+    EXPECT_EQ(s.field->wantsreturn, 0);
+    EXPECT_EQ(textfield_get_justification(tf), 1);
+    textfield_set_emptytext(tf, gensym("type"));
+    EXPECT_EQ(textfield_get_emptytext(tf), gensym("type"));
+}
