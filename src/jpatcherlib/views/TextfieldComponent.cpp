@@ -2,6 +2,7 @@
 // the in-box editor set up from the field's attributes and the box's font,
 // every change passed to the box, and the commit when the edit ends.
 #include "jpatcherlib/views/TextfieldComponent.h"
+#include "jpatcherlib/views/AutoCompletionComponent.h"
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"

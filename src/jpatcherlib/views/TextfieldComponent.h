@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 #include "core/kernel/base/types.h"
 
 class AutoCompletionComponent;
@@ -62,7 +64,7 @@ public:
 
     // ---- The class-name completion list (null when the box offers none).
     void showAutocompletion();
-    AutoCompletionComponent *getAutoCompletion() const { return autoCompletion; }
+    AutoCompletionComponent *getAutoCompletion() const { return autoCompletion.get(); }
     // Space while the list shows: the space goes at the end and the list
     // closes; true when it did.
     bool handleSpaceBar();
@@ -117,5 +119,5 @@ private:
     juce::String reportedText;   // the text last passed to the box
     bool undoSupport = false;
     bool editStartedByClick = false;
-    AutoCompletionComponent *autoCompletion = nullptr;
+    std::unique_ptr<AutoCompletionComponent> autoCompletion;
 };

@@ -25,7 +25,6 @@
 #include "offscreen_view.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
-#include "textfield_standin.h"
 
 namespace {
 
@@ -43,7 +42,8 @@ struct HeldKeys {
 };
 
 // "zunsizingbox": a text box class (font attributes and a text field) that
-// is never narrower than 50, with its sizing flags from "boxflags".
+// is never narrower than 50, with its sizing flags from "boxflags". It
+// settles its size itself, so that its text does not fit the height.
 struct SizingBox {
     t_jbox box;
 };
@@ -51,7 +51,7 @@ struct SizingBox {
 long sizingbox_oksize(SizingBox *, t_rect *r, t_symbol *)
 {
     r->width = std::max(r->width, 50.0);
-    return 1;
+    return 0;
 }
 
 void *sizingbox_new(t_symbol *, long argc, t_atom *argv);
@@ -83,7 +83,6 @@ void *sizingbox_new(t_symbol *, long argc, t_atom *argv)
 
 std::string sizingbox_json(const std::string &id, double x, double y, double w, double h, long flags = 0)
 {
-    textfield_class();
     sizingbox_class();
     return R"({"box": {"zunclass": "zunsizingbox", "id": ")" + id + R"(", "patching_rect": [)" + std::to_string(x) +
            ", " + std::to_string(y) + ", " + std::to_string(w) + ", " + std::to_string(h) +
