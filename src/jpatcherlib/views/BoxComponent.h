@@ -163,6 +163,20 @@ public:
     void parentHierarchyChanged() override;
     void childrenChanged() override;
 
+    // ---- In-box text editing (BoxComponent_textedit_standin.cpp).
+    // Starts editing the box's text (key: the key that started it, or
+    // null); whether editing began (never without a text field).
+    bool beginEdit(const juce::KeyPress *key);
+    // Ends the editing, committing a changed text (the box may be made
+    // anew, and this component deleted).
+    void endEdit();
+    // Replaces the edited text by the UTF-8 text, the caret after it.
+    void insertText(const char *text);
+    // Selects length characters from start (negative: to the end); moves
+    // the caret. Nothing while not editing.
+    void setTextHighlightedRegion(long start, long length);
+    void setTextCaretPosition(long index);
+
     // ---- Box notifications forwarded by the owner.
     void notify_rect();
     void notify_presentation_rect();

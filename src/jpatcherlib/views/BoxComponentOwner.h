@@ -20,6 +20,9 @@ public:
     virtual ZoomController *getZoomController() = 0;
     // The box component whose text is being edited, or null.
     virtual BoxComponent *getCurrentEditBox() = 0;
+    // Makes the box component (or none) the one being edited. The default
+    // owner has no edit box.
+    virtual void setCurrentEditBox(BoxComponent *) {}
     // The colour that fills selected boxes (preference "box_selectioncolor").
     virtual juce::Colour getBoxSelectionColour() = 0;
 
