@@ -28,8 +28,10 @@ t_jbox *box_of(t_patcherview *x, const t_atom *a)
     return nullptr;
 }
 
-// The width of a new object box; its height follows its text.
+// The size of a new object box: the class's default width and the height
+// of one line of text in the default font, which its text field refits.
 constexpr double k_newbox_width = 100;
+constexpr double k_newbox_height = 22;
 
 } // namespace
 
@@ -82,7 +84,7 @@ void patcherview_objectpalette(t_patcherview *x, t_symbol *, long ac, t_atom *av
     atom_setfloat(rect, atom_getfloat(av));
     atom_setfloat(rect + 1, atom_getfloat(av + 1));
     atom_setfloat(rect + 2, k_newbox_width);
-    atom_setfloat(rect + 3, 0);
+    atom_setfloat(rect + 3, k_newbox_height);
     dictionary_appendsym(d, gensym("zunclass"), gensym("newobj"));
     dictionary_appendstring(d, gensym("text"), "");
     dictionary_appendatoms(d, gensym("patching_rect"), 4, rect);
