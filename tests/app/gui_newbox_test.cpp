@@ -52,14 +52,10 @@ TEST_F(NewBox, ADoubleClickOnTheEmptyCanvasMakesAnObjectBoxThere)
     std::string why;
     std::string id = wait_for_window(x, "^newbox$", 30s, &why);
     ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
-    std::string info = run_tool({"xwininfo", "-id", id}, x.display()).out;
-    auto value = [&](const std::string &key) {
-        size_t at = info.find(key);
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
-    };
-    int left = value("Absolute upper-left X:"), top = value("Absolute upper-left Y:");
-    ASSERT_GE(left, 0) << info;
-    ASSERT_GE(top, 0) << info;
+    WindowGeometry corner = client_corner(x, id);
+    int left = corner.x, top = corner.y;
+    ASSERT_GE(left, 0);
+    ASSERT_GE(top, 0);
     auto move_to = [&](int cx, int cy) {
         run_tool({"xdotool", "mousemove", std::to_string(left + cx), std::to_string(top + k_bar + cy)}, x.display());
         usleep(200 * 1000);

@@ -8,7 +8,9 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
@@ -23,8 +25,13 @@ t_jbox *box_of(t_patcherview *x, const t_atom *a)
         return nullptr;
     if (atom_gettype(a) == ATOMTYPE_SYMBOL)
         return jpatcher_getboxfromid(x->patcher, atom_getsym(a));
-    if (atom_gettype(a) == ATOMTYPE_OBJECT)
-        return jpatcher_getjboxfromobj(x->patcher, (t_object *)atom_getobj(a));
+    if (atom_gettype(a) != ATOMTYPE_OBJECT)
+        return nullptr;
+    // Only a box of this patcher (or the object it holds) is taken.
+    auto *o = (t_object *)atom_getobj(a);
+    for (t_jbox *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
+        if ((t_object *)b == o || jbox_get_object(b) == o)
+            return b;
     return nullptr;
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "core/kernel/objects/mess.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
+#include "command_output.h"
 #include "creation_standin.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
@@ -24,15 +24,7 @@ namespace {
 // What jq prints for the filter over the file.
 std::string jq(const std::string &filter, const std::string &file)
 {
-    std::string command = "jq -c '" + filter + "' '" + file + "' 2>&1";
-    FILE *child = popen(command.c_str(), "r");
-    if (!child)
-        return "jq did not start";
-    std::string out;
-    char buf[256];
-    while (size_t n = fread(buf, 1, sizeof buf, child))
-        out.append(buf, n);
-    return pclose(child) == 0 ? out : "jq failed: " + out;
+    return command_output("jq -c '" + filter + "' '" + file + "' 2>&1");
 }
 
 } // namespace
