@@ -158,6 +158,27 @@ TEST(PatcherComponentKeys, TabClearsTheSelectionAndDeleteRemovesIt)
     EXPECT_FALSE(s.press(K::backspaceKey));
 }
 
+TEST(PatcherComponentKeys, DeletingABoxAndItsSelectedCordIsOneStep)
+{
+    // The box's removal takes its cord with it: the cord selected too must
+    // not be removed a second time.
+    Patcher p(patcher_json({eventbox_json("a", 10, 10, 60, 20), eventbox_json("c", 10, 100, 60, 20)},
+                           {cord_json("a", 0, "c", 0)}, R"(, "locked": 0)"));
+    OffscreenView view(p, 400, 300);
+    PatcherComponent &pc = view.component();
+    pc.getSelectedBoxSet().addToSelection(pc.boxComponentFromBox(box_with_id(p, "a")));
+    ASSERT_EQ(pc.getLineComponents().size(), 1u);
+    pc.getSelectedLineSet().addToSelection(pc.getLineComponents()[0]);
+    EXPECT_TRUE(pc.keyPressedFromContentComponent(K(K::backspaceKey, juce::ModifierKeys(), 8)));
+    EXPECT_EQ(box_with_id(p, "a"), nullptr);
+    EXPECT_EQ(jpatcher_get_firstline(p), nullptr);
+    auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(p);
+    jpatchercontroller_undo(controller);
+    EXPECT_NE(box_with_id(p, "a"), nullptr);
+    EXPECT_NE(jpatcher_get_firstline(p), nullptr);
+    pc.keyStateChangedFromContentComponent();
+}
+
 TEST(PatcherComponentKeys, ARepeatingKeyIsReportedDownOnceAndUpOnce)
 {
     KeyReports heard;
