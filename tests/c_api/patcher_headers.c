@@ -9,6 +9,7 @@
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
+#include "jpatcherlib/patcher/box/jbox_assist.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/box/jinlet.h"

@@ -346,6 +346,22 @@ inline WindowGeometry window_geometry(const XServer &x, const std::string &id)
     return g;
 }
 
+// The screen point of a window's client area's top-left corner, as xwininfo
+// reports it (xdotool's geometry of a framed window counts the frame);
+// -1, -1 when it cannot be read.
+inline WindowGeometry client_corner(const XServer &x, const std::string &id)
+{
+    std::string info = run_tool({"xwininfo", "-id", id}, x.display()).out;
+    auto value = [&](const std::string &key) {
+        size_t at = info.find(key);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
+    };
+    WindowGeometry g;
+    g.x = value("Absolute upper-left X:");
+    g.y = value("Absolute upper-left Y:");
+    return g;
+}
+
 // Where a test works on its pictures: a folder in its private home, so that
 // runs of one test side by side (whole and shuffled) never share a file.
 inline std::string gui_work_dir(const std::string &name)

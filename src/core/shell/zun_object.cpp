@@ -27,6 +27,7 @@
 #include "core/shell/defaults.h"
 #include "core/shell/defaults_internal.h"
 #include "core/shell/fontmap.h"
+#include "core/shell/keys.h"
 #include "core/shell/interface_internal.h"
 #include "core/shell/preferences.h"
 #include "core/shell/ouch.h"
@@ -281,6 +282,8 @@ const t_shell_seam *zun_shell_answers(void)
         fontmap_getmapping,
         window_advise,
         advise_clearnocancel,
+        zun_unicodekeydown,
+        zun_unicodekeyup,
     };
     return &table;
 }

@@ -6,6 +6,7 @@
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_path.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/graphics/jtextlayout.h"
 #include "jpatcherlib/graphics/jtextlayout_internal.h"
 
 // ---- The state's font.
@@ -81,4 +82,36 @@ void jgraphics_show_text(t_jgraphics *g, const char *utf8)
         graphics->setFillType(fill);
     }
     line.draw(*graphics, fill, jgraphics_get_user_to_screen_transform(g));
+}
+
+// ---- Fitting a label.
+
+void jgraphics_textbox(t_jgraphics *g, const char *utf8, const t_rect *rect, const t_jrgba *color,
+                       t_jgraphics_text_justification justification, const char *family,
+                       t_jgraphics_font_slant slant, t_jgraphics_font_weight weight, double inset, double smallest,
+                       double largest)
+{
+    if (!g || !utf8 || !rect || !color)
+        return;
+    jgraphics_select_font_face(g, family, slant, weight);
+    double width = (1 - inset) * rect->width, height = (1 - inset) * rect->height;
+    for (double size = largest; size >= smallest; size -= 1) {
+        t_jfont *font = jfont_create(family, slant, weight, size);
+        if (!font)
+            return;
+        double w = 0, h = 0;
+        jfont_text_measure(font, utf8, &w, &h);
+        if (w < width && h < height) {
+            t_jtextlayout *layout = jtextlayout_create();
+            jtextlayout_set(layout, utf8, font, rect->x + inset * rect->width, rect->y + inset * rect->height, width,
+                            height, justification,
+                            (t_jgraphics_textlayout_flags)(JGRAPHICS_TEXTLAYOUT_NOWRAP | JGRAPHICS_TEXTLAYOUT_USEELLIPSIS));
+            jtextlayout_settextcolor(layout, color);
+            jtextlayout_draw(layout, g);
+            jtextlayout_destroy(layout);
+            jfont_destroy(font);
+            return;
+        }
+        jfont_destroy(font);
+    }
 }

@@ -29,3 +29,14 @@ ZUN_EXTERN void jgraphics_text_measure_wrapped(t_jgraphics *g, const char *utf8,
 // baseline starting at the current point. Neither the path nor the current
 // point changes.
 ZUN_EXTERN void jgraphics_show_text(t_jgraphics *g, const char *utf8);
+
+// ---- Fitting a label.
+// Draws the text on one line (an ellipsis where cut) in the colour, at the
+// largest size from largest down to smallest (steps of 1) whose measure is
+// below (1 - inset) of the rectangle's width and height, laid out in the
+// rectangle inset by that fraction at its top-left; nothing when no size
+// fits.
+ZUN_EXTERN void jgraphics_textbox(t_jgraphics *g, const char *utf8, const t_rect *rect, const t_jrgba *color,
+                                  t_jgraphics_text_justification justification, const char *family,
+                                  t_jgraphics_font_slant slant, t_jgraphics_font_weight weight, double inset,
+                                  double smallest, double largest);

@@ -30,5 +30,6 @@
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_contextmenu.h"
 #include "jpatcherlib/patcher/box/jbogus.h"
+#include "jpatcherlib/patcher/box/jbox_assist.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"

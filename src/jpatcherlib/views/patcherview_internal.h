@@ -139,3 +139,11 @@ t_ptr_int patcherview_dragexit(t_patcherview *x, t_pt *pt, long count, t_atom *a
 t_ptr_int patcherview_dropfiles(t_patcherview *x, t_pt *pt, long count, t_atom *av);
 // Deletes the view's mouse listeners.
 void patcherview_freemouselisteners(t_patcherview *x);
+// patcherview_editbox.cpp: editing a box's text, and a new object box made
+// where the empty canvas was double-clicked.
+void patcherview_begineditbox(t_patcherview *x, long ac, t_atom *av);
+void patcherview_endeditbox(t_patcherview *x);
+void patcherview_seteditboxhighlightedregion(t_patcherview *x, long ac, t_atom *av);
+void patcherview_seteditboxcaretposition(t_patcherview *x, long ac, t_atom *av);
+void patcherview_insertboxtext(t_patcherview *x, t_object *box, const char *text);
+void patcherview_objectpalette(t_patcherview *x, t_symbol *s, long ac, t_atom *av);

@@ -181,7 +181,12 @@ const t_patcherview_message k_messages[] = {
     {"saveto", (method)does_nothing, k_code},
     {"listboxcontextitems", (method)does_nothing, k_code},
     {"boxcontextitems", (method)does_nothing, k_code},
+    {"insertboxtext", (method)patcherview_insertboxtext, k_code},
     {"subpatcher", (method)subpatcher, k_code},
+    {"begineditbox", (method)patcherview_begineditbox, k_code},
+    {"endeditbox", (method)patcherview_endeditbox, k_code},
+    {"seteditboxhighlightedregion", (method)patcherview_seteditboxhighlightedregion, k_code},
+    {"seteditboxcaretposition", (method)patcherview_seteditboxcaretposition, k_code},
     {"patchercomponent", (method)patchercomponent, k_code},
     {"patchercontentcomponent", (method)patchercontentcomponent, k_code},
     {"getholder", (method)getholder, k_code},
@@ -203,6 +208,7 @@ const t_patcherview_message k_messages[] = {
     {"dragmove", (method)patcherview_dragmove, k_code},
     {"dragexit", (method)patcherview_dragexit, k_code},
     {"dropfiles", (method)patcherview_dropfiles, k_code},
+    {"objectpalette", (method)patcherview_objectpalette, k_atoms},
     // The rectangle's accessors as messages, for objects that embed a view
     // and ask it as they would ask an owner.
     {"getrect", (method)patcherview_rect_get, k_code},

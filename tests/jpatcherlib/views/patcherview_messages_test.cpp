@@ -47,17 +47,16 @@ const char *const k_all[] = {
     "findresults2clicked", "finddoneclicked", "find_enableselectall", "getfindtext", "setfindtext",
     "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement",
     "updatelookandfeel", "wclose", "disableui", "select", "isinterestedinfiledrag", "dragenter", "dragmove",
-    "dragexit", "dropfiles",
+    "dragexit", "dropfiles", "objectpalette",
 };
 
 // Still to come, with the work that brings them: saving and window
 // messages and the editing commands, the frame and its find bar, the
-// menus, editing in a box, the visible-rectangle and highlight messages and
-// the palette target.
+// menus, the visible-rectangle and highlight messages and the palette
+// target.
 const char *const k_missing[] = {
-    "gettypelist", "getdefext", "getdeftype", "invalidatetoolbar", "popupmenu", "insertboxtext", "cut", "copy",
-    "copycompressed", "paste", "clr", "dup", "begineditbox", "endeditbox", "seteditboxhighlightedregion",
-    "seteditboxcaretposition", "getvisiblecanvasrect", "dragactive", "scrollto", "scrollviewtoshow",
+    "gettypelist", "getdefext", "getdeftype", "invalidatetoolbar", "popupmenu", "cut", "copy",
+    "copycompressed", "paste", "clr", "dup", "getvisiblecanvasrect", "dragactive", "scrollto", "scrollviewtoshow",
     "scrollselectedobjectsintoview", "tinge", "fadetinge", "resizenotify", "visiblecanvasrectnotify", "command",
     "anything", "savewindow", "window", "fullscreen", "topmost", "extension", "ownerdrawsresizer", "getsyswind",
     "recreate_vis", "recreate_invis", "atbclick", "showtarget", "updatefind", "executefind", "findnextclicked",

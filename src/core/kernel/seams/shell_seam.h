@@ -98,6 +98,13 @@ struct t_shell_seam {
     // Ends a request that the next alert have no Cancel button (every close
     // of a window ends it). Null: there are no such requests.
     void (*advise_clearnocancel)(void);
+
+    // ---- The key objects.
+    // A key press (release) that no box consumed, for the key and keyup
+    // objects: character, platform key code, modifier bits, key code. Null:
+    // no key objects; nobody hears keys.
+    long (*unicodekeydown)(long character, long keycode, long modifiers, long keycodeindep);
+    long (*unicodekeyup)(long character, long keycode, long modifiers, long keycodeindep);
 };
 inline constexpr const char *k_shell_seam_slots[] = {
     "quitting",       "quit",           "unlock_overdrive",         "cmdperioddown",
@@ -106,5 +113,6 @@ inline constexpr const char *k_shell_seam_slots[] = {
     "defaults_getinstance",
     "defaults_attr_getvalueof", "defaults_setdefaultvalue", "defaults_comparevalue", "recent_add", "serialno",
     "ouchstring",     "stackouch",      "fontmap_getmapping", "window_advise", "advise_clearnocancel",
+    "unicodekeydown", "unicodekeyup",
 };
 ZUN_SEAM_DECLARE(shell, t_shell_seam)

@@ -2,7 +2,7 @@
 // missing and keeps every entry of its box dictionary as an attribute, so
 // the patcher writes back what it read; "jbogus" sits in an object box whose
 // text names a missing class. Both ignore every message and grow the ports
-// that their cords need. Their drawing and help belong to the box views.
+// that their cords need. Their drawing and help are in jbogus_paint.cpp.
 #include "jpatcherlib/patcher/box/jbogus.h"
 
 #include <cstring>
@@ -93,6 +93,7 @@ void jbogus_initclass(void)
     jbox_initclass(c, 0);
     add_ignored_messages(c);
     class_addmethod(c, (method)ignore, "mousedown", ATOMTYPE_CANT, 0);
+    class_addmethod(c, (method)juibogus_paint, "paint", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)juibogus_postname, "postname", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)juibogus_helpname, "helpname", ATOMTYPE_CANT, 0);
     class_addattr(c, (t_object *)attr_offset_new("realclass", gensym("symbol"), 0, nullptr, nullptr,
@@ -103,6 +104,7 @@ void jbogus_initclass(void)
     c = class_new("jbogus", (method)jbogus_new, nullptr, sizeof(t_object), nullptr, 0);
     class_noinlet(&c);
     add_ignored_messages(c);
+    class_addmethod(c, (method)jbogus_helpname, "helpname", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     s_jbogus_class = c;
 }

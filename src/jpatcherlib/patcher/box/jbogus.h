@@ -27,3 +27,11 @@ ZUN_EXTERN void *jbogus_makeoutlet(t_jbox *b, long index);
 // object (except "arguments" and "#P") as an attribute of its own, saved and
 // marked "bogus", holding the entry's value.
 ZUN_EXTERN void object_addattrs_fromdictionary(t_object *x, struct dictionary *d);
+// The "juibogus" box's "paint": a grey frame, hatched in the placeholder
+// colour, labelled "(realclass)" at the largest size from 24 to 10 that fits
+// (none when none does). Draws with the view's context (jbogus_paint.cpp).
+ZUN_EXTERN void juibogus_paint(t_juibogus *x, t_object *view);
+// The "jbogus" object's help name into text (256 bytes): the help-name
+// table's entry for the first word of its box's text, or the word; "jbogus"
+// without a box or text field.
+ZUN_EXTERN void jbogus_helpname(t_object *x, char *text);

@@ -1,7 +1,7 @@
 // The "inlet" and "outlet" box classes of subpatchers, and the pending
 // comment that the old format's "comlet" message leaves for the next one.
 // Made at patcher-library start-up; their boxes are built from box
-// dictionaries like any other. Their drawing belongs to the box views.
+// dictionaries like any other. Their drawing is in jinlet_paint.cpp.
 #include "jpatcherlib/patcher/box/jinlet.h"
 
 #include <cctype>
@@ -260,7 +260,7 @@ void *joutlet_new(t_symbol *, long argc, t_atom *argv)
     return box_new(s_outlet_class, argc, argv);
 }
 
-t_class *make_class(const char *name, method constructor, const char *portname)
+t_class *make_class(const char *name, method constructor, method paint, const char *portname)
 {
     t_class *c = class_new(name, constructor, (method)box_free, sizeof(t_jinlet), nullptr, ATOMTYPE_GIMME, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
@@ -269,6 +269,7 @@ t_class *make_class(const char *name, method constructor, const char *portname)
     class_addmethod(c, (method)box_imbed, "imbed", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)box_getindex, "getindex", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)box_getdrawparams, "getdrawparams", ATOMTYPE_CANT, 0);
+    class_addmethod(c, paint, "paint", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)box_mousedoubleclick, "mousedoubleclick", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)box_assist, "assist", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)box_jsave, "jsave", ATOMTYPE_CANT, 0);
@@ -290,13 +291,13 @@ t_class *make_class(const char *name, method constructor, const char *portname)
 void jinlet_initclass(void)
 {
     if (!s_inlet_class)
-        s_inlet_class = make_class("inlet", (method)jinlet_new, "inlet");
+        s_inlet_class = make_class("inlet", (method)jinlet_new, (method)jinlet_paint, "inlet");
 }
 
 void joutlet_initclass(void)
 {
     if (!s_outlet_class)
-        s_outlet_class = make_class("outlet", (method)joutlet_new, "outlet");
+        s_outlet_class = make_class("outlet", (method)joutlet_new, (method)joutlet_paint, "outlet");
 }
 
 long jinlet_getindex(t_jinlet *x)

@@ -31,6 +31,11 @@ ZUN_EXTERN long joutlet_getindex(t_jinlet *x);
 // double quotes, else the class's fixed text.
 ZUN_EXTERN void jinlet_assist(t_jinlet *x, void *b, long io, long index, char *text);
 ZUN_EXTERN void joutlet_assist(t_jinlet *x, void *b, long io, long index, char *text);
+// The boxes' "paint" with the view's context: the port drawn in the unit
+// square of the box, its number once the box is 14 units wide
+// (jinlet_paint.cpp).
+ZUN_EXTERN void jinlet_paint(t_jinlet *x, t_object *view);
+ZUN_EXTERN void joutlet_paint(t_jinlet *x, t_object *view);
 // The creation object's "comlet": keeps the atoms as the comment of the next
 // inlet or outlet box made from an old-format box message. 0.
 ZUN_EXTERN t_err comlet_new(t_symbol *s, long argc, t_atom *argv);

@@ -126,7 +126,6 @@ public:
     // "bgcolor" when locked, "editing_bgcolor" unlocked (white unreadable).
     juce::Colour getCurrentBackgroundColour() const;
     BoxComponent *getCurrentEditBox() override { return editBox; }
-    void setCurrentEditBox(BoxComponent *box) override { editBox = box; }
     juce::Colour getBoxSelectionColour() override;
     // True only while a snapshot is taken.
     bool getForcePaintBackground() const { return forcePaintBackground; }
@@ -364,6 +363,37 @@ public:
     // The view's window was activated (nonzero) or deactivated: a pending
     // cord is abandoned at the deactivation.
     void patcherviewnotify_activate(long flag);
+    // ---- Keys, focus and the edit box (PatcherComponent_keys.cpp).
+    // A key press that reached the content component: a pending cord takes
+    // every key; an unlocked view without the mouse down nudges, deletes,
+    // clears the selection (Tab), opens help, starts text editing or runs a
+    // key command; every view reports the press to the key objects. Whether
+    // the key was used.
+    bool keyPressedFromContentComponent(const juce::KeyPress &key);
+    // Reports the release of every held key the toolkit no longer has down;
+    // false.
+    bool keyStateChangedFromContentComponent();
+    // The keyboard focus goes to the content component.
+    void focusGained(juce::Component::FocusChangeType type) override;
+    // The box component of this view that holds the focus or contains the
+    // focused component, else null.
+    BoxComponent *getFocusedChildBoxComponent() const;
+    // The box notification "grabfocus": the box's hosted component (or its
+    // component) takes the focus unless it or a child has it.
+    void boxnotify_grabfocus(t_jbox *box);
+    // Makes the component (or none) the edit box; the previous one's frame
+    // is repainted and the view's clients hear "attr_modified" of "editbox".
+    void setCurrentEditBox(BoxComponent *c) override;
+    // Starts editing the box's text in this view, replacing it by text when
+    // given; nothing in the debugger's trace loop or without a component.
+    void beginEditBox(t_jbox *box, const char *text);
+    // Ends the editing of the edit box; the component that shows its box
+    // now (its text may have made a new box), or null.
+    BoxComponent *endEditBox();
+    // Selects characters (a negative length: to the end) of, or moves the
+    // caret of, the edit box's text; nothing without an edit box.
+    void setEditBoxHighlightedRegion(long start, long length);
+    void setEditBoxCaretPosition(long index);
 
     void paint(juce::Graphics &g) override;
     void resized() override;
@@ -397,7 +427,6 @@ private:
     void updateHoverOverBox(const juce::MouseEvent &e, BoxComponent *box);
     void tellListenersLeaving(long place, SelectableComponent *c, long index);
     void tellListenersEntering(long place, SelectableComponent *c, long index);
-    void endEditBox() {}
     void dragBoxes(const juce::MouseEvent &e, double dx, double dy);
     void sizeBoxes(const juce::MouseEvent &e, double dx, double dy);
     void takeCurrentBoxes(long count, t_atom *boxes);
@@ -408,6 +437,15 @@ private:
     void removeInspectorButtonAndSizingTool() {}
     void updateInspectorButtonAndSizingTool(const juce::MouseEvent &, BoxComponent *, long) {}
     void menu_scale() {}
+    // Keys' steps (PatcherComponent_keys.cpp) and the moving and deleting
+    // they use.
+    bool editingKeyPressed(const juce::KeyPress &key, bool repeat);
+    bool nudgeSelectedBoxes(const juce::KeyPress &key);
+    bool runKeyCommand(const juce::KeyPress &key);
+    void beginMoveSelectedBoxes();
+    void moveBoxes(double dx, double dy);
+    bool isMovingBoxes() const;
+    void deleteSelection();
     juce::Point<int> contentPositionOfCanvas(double cx, double cy) const;
     static void updateBoundsForPatcherComponent(PatcherComponent *x);
 

@@ -65,6 +65,8 @@ void PatcherComponent::boxnotify(t_symbol *key, t_jbox *box)
             boxnotify_opaque(box, c);
         else if (is(key, "useimagebuffer"))
             boxnotify_useimagebuffer(box, c);
+        else if (is(key, "grabfocus"))
+            boxnotify_grabfocus(box);
         else if (is(key, "annotation")) {
             c->invalidateFrame();
             c->repaint();

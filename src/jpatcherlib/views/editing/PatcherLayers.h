@@ -47,6 +47,10 @@ public:
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseDoubleClick(const juce::MouseEvent &e) override;
+    // Keys go to the editing component (keyPressedFromContentComponent,
+    // keyStateChangedFromContentComponent).
+    bool keyPressed(const juce::KeyPress &key) override;
+    bool keyStateChanged(bool isKeyDown) override;
 
 private:
     void paintLocked(juce::Graphics &g);
@@ -64,9 +68,11 @@ private:
     std::vector<int> dotRows;   // the rows of a dot tile that hold dots
 };
 
-// The keyboard focus order of a view: entering the view focuses no box; the
-// next and previous components follow the toolkit's order until the boxes'
-// focus-order attributes take over.
+// The keyboard focus order of a view: entering the view focuses no box; in
+// a locked view Tab walks from a box to the box its "nextfocus" names (by
+// scripting name, else box id), Shift-Tab to its "prevfocus"; otherwise the
+// focus goes back to the content component (the editing component itself,
+// going back).
 class PatcherKeyboardFocusTraverser : public juce::KeyboardFocusTraverser {
 public:
     // A traverser for owner's view (not owned).
@@ -74,6 +80,8 @@ public:
     PatcherComponent *getPatcherComponent() const { return owner; }
     // No component.
     juce::Component *getDefaultComponent(juce::Component *) override { return nullptr; }
+    juce::Component *getNextComponent(juce::Component *current) override;
+    juce::Component *getPreviousComponent(juce::Component *current) override;
 
 private:
     PatcherComponent *owner;

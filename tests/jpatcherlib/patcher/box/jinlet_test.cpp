@@ -170,3 +170,28 @@ TEST(InletOutletBoxes, OldFormatCommentGoesToTheNextBoxOnly)
     object_free(first);
     object_free(second);
 }
+
+TEST(InletOutletBoxes, PaintingShowsEachBoxsNumberAsItsOrderChanges)
+{
+    Patcher p(nested_json());
+    t_jpatcher *inner = jpatcher_subpatcherfrombox(find(p, "sub"));
+    ASSERT_NE(inner, nullptr);
+    auto shown = [&](const char *id) {
+        auto *x = (t_jinlet *)find(inner, id);
+        jinlet_paint(x, nullptr);   // no view to draw in: the number is still read
+        return x->j_shownindex;
+    };
+    EXPECT_EQ(shown("obj-1"), 3);
+    EXPECT_EQ(shown("obj-2"), 1);
+    EXPECT_EQ(shown("obj-3"), 2);
+    t_rect r = {10, 10, 25, 25};
+    jbox_set_rect_for_sym(find(inner, "obj-1"), gensym("patching_rect"), &r);
+    EXPECT_EQ(shown("obj-1"), 1);
+    EXPECT_EQ(shown("obj-2"), 2);
+    EXPECT_EQ(shown("obj-3"), 3);
+    // Outside a holding box the box shows no number ("i").
+    Patcher top(patcher_json({port_json("inlet", "in", 10)}));
+    auto *alone = (t_jinlet *)find(top, "in");
+    jinlet_paint(alone, nullptr);
+    EXPECT_EQ(alone->j_shownindex, 0);
+}
