@@ -163,6 +163,14 @@ public:
     void parentHierarchyChanged() override;
     void childrenChanged() override;
 
+    // ---- The clipboard on the text being edited in the box.
+    // Whether the text has a selection to cut or copy.
+    bool canCutOrCopyTextEditing() const;
+    void menu_cut();
+    void menu_copy();
+    void menu_paste();
+    void menu_clear();
+
     // ---- Box notifications forwarded by the owner.
     void notify_rect();
     void notify_presentation_rect();

@@ -201,6 +201,51 @@ public:
     // The fade time of the last visibility pass, in milliseconds.
     int getLastFadeTime() const { return lastFadeTime; }
 
+    // ---- Editing commands (PatcherComponent_commands.cpp). Each acts on
+    // the text of the box being edited; else, in a locked view, on the box
+    // that has the focus, sent "bcut", "bcopy", "bpaste" or "bclear" with
+    // the view; else on the selection through the patcher's edit
+    // controller, each change one undoable step.
+    void menu_cut();
+    // The selected boxes and the cords among them as JSON patcher text,
+    // compressed when asked.
+    void menu_copy(bool compressed);
+    // Pastes at the controller's running offset (15 further for each paste)
+    // and selects the new boxes here.
+    void menu_paste();
+    void menu_clear();
+    // Duplicates the selected boxes; copies of copies keep the distance the
+    // user gave the last copies, until the selection changes.
+    void menu_dup();
+    // Removes the selected boxes and cords: one step when both are selected.
+    void deleteSelection();
+    // Shows the scaling tool over the selected boxes, or removes it.
+    void menu_scale();
+    // Scrolls the span of the selected boxes into view.
+    void scrollSelectedObjectsIntoView(bool animate);
+    // The span of the boxes duplicated last (all zero when none, or since
+    // the selection changed).
+    t_rect getLastDuplicateSpan() const { return lastDuplicateSpan; }
+    void clearLastDuplicateSpan() { lastDuplicateSpan = {0, 0, 0, 0}; }
+    // A highlight over the canvas rectangle, scrolled into view first when
+    // asked and both scroll bars show; held until fadeTinge with hold. The
+    // highlight, or null.
+    juce::Component *tinge(const t_rect *rect, bool scroll, bool animate, bool hold);
+    // Lets a held highlight fade out (nothing for null).
+    void fadeTinge(juce::Component *highlight);
+    // Lays the disable screen over the view, or takes it away.
+    void setPatcherDisabled(bool disabled);
+
+    // ---- The edit box and the focus.
+    // The box component of this view that holds the focus or contains the
+    // focused component, else null.
+    BoxComponent *getFocusedChildBoxComponent() const;
+    // Makes the component the edit box (null: none).
+    void setCurrentEditBox(BoxComponent *box);
+    // Ends editing of the edit box; the component that shows its box now,
+    // or null.
+    BoxComponent *endEditBox();
+
     // ---- Pointer handling (PatcherComponent_mouse.cpp).
     // Box events (BoxComponentOwner): whether the box's object gets them.
     bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long index, bool editOnRelease) override;
@@ -290,7 +335,6 @@ private:
     void updateHoverOverBox(const juce::MouseEvent &e, BoxComponent *box);
     void tellListenersLeaving(long place, SelectableComponent *c, long index);
     void tellListenersEntering(long place, SelectableComponent *c, long index);
-    void endEditBox() {}
     void endMoveBoxes() {}
     void endSizeBoxes() {}
     void dragBoxes(const juce::MouseEvent &, double, double) {}
@@ -305,7 +349,6 @@ private:
     int canSizeOpenRect(const juce::MouseEvent &) { return 0; }
     void removeInspectorButtonAndSizingTool() {}
     void updateInspectorButtonAndSizingTool(const juce::MouseEvent &, BoxComponent *, long) {}
-    void menu_scale() {}
     juce::Point<int> contentPositionOfCanvas(double cx, double cy) const;
     static void updateBoundsForPatcherComponent(PatcherComponent *x);
 
@@ -338,6 +381,7 @@ private:
     juce::Rectangle<int> rubberBand;
     bool dragAndDropActive = false;
     int lastFadeTime = 0;
+    t_rect lastDuplicateSpan = {0, 0, 0, 0};
 
     // The interaction state of the pointer; positions in world pixels.
     bool mouseIsDown = false;

@@ -74,6 +74,8 @@ void PatcherComponent::notifyView(const char *message)
 
 void PatcherComponent::notifySelectionChanged(t_symbol *)
 {
+    // The next duplicate starts from the controller's own offset again.
+    clearLastDuplicateSpan();
     if (mouseIsDown)
         selectionChangedDuringPress = true;
 }
