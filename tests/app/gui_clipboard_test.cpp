@@ -115,7 +115,7 @@ TEST_F(ClipboardWindow, CopyReachesTheXClipboardAndPasteTheDocument)
     size_t mark = zun_->output().size();
     tool({"xdotool", "key", "ctrl+v"});
     ASSERT_TRUE(written_since(mark)) << zun_->output().substr(mark);
-    const std::string boxes = "[.patcher.boxes[].box | select(.text == \"t b\") | .patching_rect[0:2]]";
+    const std::string boxes = "[.patcher.boxes[].box | select(.text == \"t b\") | .patching_rect[0:2]] | sort";
     EXPECT_EQ(jq(boxes, file), "[[40,40],[55,55]]") << zun_->output().substr(mark);
     EXPECT_EQ(jq(".patcher.boxes | length", file), "4");
 
