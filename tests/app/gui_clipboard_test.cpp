@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -83,14 +84,9 @@ TEST_F(ClipboardWindow, CopyReachesTheXClipboardAndPasteTheDocument)
     std::string id = wait_for_window(*x_, "^two$", 30s, &why);
     ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun_->output();
     ASSERT_FALSE(capture_window(*x_, id, "clipboard_settled", &why).empty()) << why;
-    std::string info = run_tool({"xwininfo", "-id", id}, x_->display()).out;
-    auto value = [&](const std::string &key) {
-        size_t at = info.find(key);
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
-    };
-    left_ = value("Absolute upper-left X:");
-    top_ = value("Absolute upper-left Y:");
-    ASSERT_GE(left_, 0) << info;
+    std::tie(left_, top_) = window_client_corner(*x_, id);
+    ASSERT_GE(left_, 0);
+    ASSERT_GE(top_, 0);
     ASSERT_TRUE(wait_for_focus(*x_, {id}, 20s, &why)) << why;
 
     // A click on A selects it; Ctrl+C puts it on the X clipboard. A missed

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -344,6 +345,19 @@ inline WindowGeometry window_geometry(const XServer &x, const std::string &id)
             g.height = value;
     }
     return g;
+}
+
+// The screen point of a window's client area's top-left corner (xdotool's
+// geometry of a framed window counts the frame); -1, -1 when xwininfo does
+// not say.
+inline std::pair<int, int> window_client_corner(const XServer &x, const std::string &id)
+{
+    std::string info = run_tool({"xwininfo", "-id", id}, x.display()).out;
+    auto value = [&](const std::string &key) {
+        size_t at = info.find(key);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
+    };
+    return {value("Absolute upper-left X:"), value("Absolute upper-left Y:")};
 }
 
 // Where a test works on its pictures: a folder in its private home, so that

@@ -19,47 +19,23 @@
 
 namespace {
 
-// ---- The commands: nothing without an editing component.
+// ---- The commands, by name: nothing without an editing component.
 
-t_err view_cut(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *)
+t_err view_command(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *)
 {
-    if (x->component)
-        x->component->menu_cut();
-    return 0;
-}
-
-t_err view_copy(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (x->component)
-        x->component->menu_copy(false);
-    return 0;
-}
-
-t_err view_copycompressed(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (x->component)
-        x->component->menu_copy(true);
-    return 0;
-}
-
-t_err view_paste(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (x->component)
-        x->component->menu_paste();
-    return 0;
-}
-
-t_err view_clear(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (x->component)
-        x->component->menu_clear();
-    return 0;
-}
-
-t_err view_dup(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *)
-{
-    if (x->component)
-        x->component->menu_dup();
+    PatcherComponent *c = x->component;
+    if (!c)
+        return 0;
+    if (s == gensym("cut"))
+        c->menu_cut();
+    else if (s == gensym("copy") || s == gensym("copycompressed"))
+        c->menu_copy(s == gensym("copycompressed"));
+    else if (s == gensym("paste"))
+        c->menu_paste();
+    else if (s == gensym("clr"))
+        c->menu_clear();
+    else if (s == gensym("dup"))
+        c->menu_dup();
     return 0;
 }
 
@@ -126,17 +102,12 @@ long dup_enabled(t_patcherview *x, t_symbol *name)
 
 struct ViewCommand {
     const char *name;
-    method command;
     method enabler;
 };
 
 const ViewCommand k_commands[] = {
-    {"cut", (method)view_cut, (method)copy_enabled},
-    {"copy", (method)view_copy, (method)copy_enabled},
-    {"copycompressed", (method)view_copycompressed, (method)copy_enabled},
-    {"paste", (method)view_paste, (method)paste_enabled},
-    {"clr", (method)view_clear, (method)clear_enabled},
-    {"dup", (method)view_dup, (method)dup_enabled},
+    {"cut", (method)copy_enabled},   {"copy", (method)copy_enabled}, {"copycompressed", (method)copy_enabled},
+    {"paste", (method)paste_enabled}, {"clr", (method)clear_enabled}, {"dup", (method)dup_enabled},
 };
 
 } // namespace
@@ -167,6 +138,6 @@ t_err patcherview_addcommand_named(t_class *c, const char *name)
 {
     for (const ViewCommand &v : k_commands)
         if (!std::strcmp(v.name, name))
-            return patcherview_addcommand(c, v.command, v.enabler, v.name);
+            return patcherview_addcommand(c, (method)view_command, v.enabler, v.name);
     return -1;
 }

@@ -269,6 +269,7 @@ void *windowprobe_new(t_symbol *, long, t_atom *)
 
 t_patcherview *probed_view(t_jpatcher *p)
 {
+    patcherview_initclass();
     static t_class *c = [] {
         t_class *made = class_new("zunwindowprobe", (method)windowprobe_new, nullptr, sizeof(WindowProbe), nullptr,
                                   ATOMTYPE_GIMME, 0);

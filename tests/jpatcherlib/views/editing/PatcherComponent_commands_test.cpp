@@ -1,8 +1,9 @@
 // The editing commands of an unlocked view through the edit controller:
-// pastes at the running offset, duplicates keeping the distance the user
-// gave the last copies until the selection changes, a clear of boxes and
-// cords as one undo step, a duplicate while a box is edited taking that
-// box; a locked view without a focused box doing nothing.
+// pastes at the running offset (also of compressed copies), duplicates
+// keeping the distance the user gave the last copies until the selection
+// changes, a clear of boxes and cords as one undo step, a duplicate while
+// a box is edited taking that box; a locked view without a focused box
+// doing nothing.
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
@@ -84,6 +86,21 @@ TEST_F(Commands, PastesLandFifteenFurtherEachTime)
     EXPECT_DOUBLE_EQ(first.y, 25);
     EXPECT_DOUBLE_EQ(second.x, 230);
     EXPECT_DOUBLE_EQ(second.y, 40);
+
+    // Compressed text pastes the same, from the copy's place again.
+    select({"c"});
+    pc().menu_copy(true);
+    auto *clip = (t_clipboard *)object_new(gensym("nobox"), gensym("clipboard"));
+    t_handle h = sysmem_newhandle(0);
+    ASSERT_EQ(clipboard_getdata(clip, h, CLIPBOARD_TYPE_TEXT), 0);
+    EXPECT_EQ(std::string(*h).find("\"boxes\""), std::string::npos) << "not compressed: " << *h;
+    sysmem_freehandle(h);
+    object_free(clip);
+    pc().menu_paste();
+    t_pt third = selected_corner();
+    EXPECT_EQ(jpatcher_getcount(p), 6);
+    EXPECT_DOUBLE_EQ(third.x, 215);
+    EXPECT_DOUBLE_EQ(third.y, 25);
 }
 
 TEST_F(Commands, DuplicatesKeepTheDistanceTheUserGaveUntilTheSelectionChanges)
