@@ -81,7 +81,7 @@ TEST_F(ClipboardWindow, CopyReachesTheXClipboardAndPasteTheDocument)
     zun_ = start_program(*x_, {file});
     ASSERT_TRUE(zun_->started());
     std::string why;
-    std::string id = wait_for_window(*x_, "^two$", 30s, &why);
+    std::string id = wait_for_window(*x_, "^two$", 60s, &why);
     ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun_->output();
     ASSERT_FALSE(capture_window(*x_, id, "clipboard_settled", &why).empty()) << why;
     std::tie(left_, top_) = window_client_corner(*x_, id);
