@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -75,17 +76,11 @@ protected:
         id_ = wait_for_window(*x_, "^" + title + "$", 30s, &why);
         ASSERT_FALSE(id_.empty()) << why << "\nprogram said: " << zun_->output();
         ASSERT_FALSE(capture_window(*x_, id_, title + "_settled", &why).empty()) << why;
-        // The client area's corner on the screen (xdotool's geometry of a
-        // framed window counts the frame).
-        std::string info = run_tool({"xwininfo", "-id", id_}, x_->display()).out;
-        auto value = [&](const std::string &key) {
-            size_t at = info.find(key);
-            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
-        };
-        left_ = value("Absolute upper-left X:");
-        top_ = value("Absolute upper-left Y:");
-        ASSERT_GE(left_, 0) << info;
-        ASSERT_GE(top_, 0) << info;
+        const WindowGeometry corner = client_corner(*x_, id_);
+        left_ = corner.x;
+        top_ = corner.y;
+        ASSERT_GE(left_, 0);
+        ASSERT_GE(top_, 0);
     }
     // Moves the pointer to the canvas's pixel (x, y), below the menu bar.
     void move_to(int x, int y)

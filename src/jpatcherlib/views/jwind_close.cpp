@@ -196,7 +196,8 @@ long jwind_saveas(t_object *w)
     if (!owner || !zgetfn(owner, sym("saveto")))
         return -1;
     char name[MAX_FILENAME_CHARS] = "", ext[64] = "";
-    short path = 0, count = 0;
+    short path = 0;
+    long count = 0;   // owners answer "gettypelist" with a long
     t_fourcc type = 0, *types = nullptr;
     dialog_setkey(0x6A776E64);   // 'jwnd': the windows' own save dialog
     if (zgetfn(owner, sym("getdeftype")))
@@ -221,7 +222,7 @@ long jwind_saveas(t_object *w)
         path = 0;
     }
     long result = -1;
-    if (saveasdialog_extended(name, &path, &type, types, count) == 0) {
+    if (saveasdialog_extended(name, &path, &type, types, (short)count) == 0) {
         result = (long)(t_ptr_int)object_method(owner, sym("saveto"), name, (void *)(t_ptr_int)path, nullptr);
         if (result == 0)
             if (auto recent = shell_seam().recent_add)

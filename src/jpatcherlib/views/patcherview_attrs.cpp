@@ -401,44 +401,17 @@ t_err editbox_get(t_patcherview *x, t_attr *, long *ac, t_atom **av)
 
 t_err visiblecanvasrect_get(t_patcherview *x, t_attr *, long *ac, t_atom **av)
 {
-    t_rect r = {0, 0, 0, 0};
-    if (x->component)
-        r = x->component->getVisibleCanvasRect();
+    t_rect r;
+    patcherview_getvisiblecanvasrect(x, &r);
     return give_rect(r, ac, av);
 }
 
-// Zooms so that the rectangle fills the view (the scroll bars it then
-// needs taken off), never below 1 when all of it would fit at more than 1,
-// and puts its corner at the top left.
 t_err visiblecanvasrect_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
 {
     t_rect r;
     if (!read_rect(ac, av, r))
         return -1;
-    PatcherComponent *c = x->component;
-    if (!c || r.width <= 0 || r.height <= 0)
-        return 0;
-    PatcherViewport *viewport = c->getViewport();
-    long sc = 0;
-    t_atom *sv = nullptr;
-    viewspan_get(x, nullptr, &sc, &sv);
-    t_rect span = {0, 0, 0, 0};
-    read_rect(sc, sv, span);
-    sysmem_freeptr(sv);
-    double w = viewport->getWidth(), h = viewport->getHeight(), t = viewport->getScrollBarThickness();
-    double all = std::min(w / r.width, h / r.height);
-    if (viewport->isHorizontalScrollBarShown() && (r.x > span.x || span.x + span.width > r.x + r.width))
-        h -= t;
-    if (viewport->isVerticalScrollBarShown() && (r.y > span.y || span.y + span.height > r.y + r.height))
-        w -= t;
-    double zoom = std::min(w / r.width, h / r.height);
-    if (zoom < 1 && all > 1)
-        zoom = 1;
-    c->ZoomTo(zoom);
-    int px = 0, py = 0;
-    c->canvasToComponentPosition(c->getPatcherContentComponent(), r.x, r.y, px, py);
-    viewport->setViewPosition(px, py);
-    return 0;
+    return patcherview_setvisiblecanvasrect(x, &r);
 }
 
 using Attr = t_patcherview_attribute;

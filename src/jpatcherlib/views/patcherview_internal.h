@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/files/paths/path.h"
 #include "core/kernel/objects/object.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/patcher/jpatcher.h"
@@ -147,3 +148,50 @@ void patcherview_seteditboxhighlightedregion(t_patcherview *x, long ac, t_atom *
 void patcherview_seteditboxcaretposition(t_patcherview *x, long ac, t_atom *av);
 void patcherview_insertboxtext(t_patcherview *x, t_object *box, const char *text);
 void patcherview_objectpalette(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
+// patcherview_commands.cpp: the editing commands and their dispatch.
+// Offers the command to the owner first (its answer counts when it sets
+// the result to a nonzero long), else runs the view's own command; 0 for a
+// name that is neither.
+t_err patcherview_command(t_patcherview *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+// "command" and "anything": the same, without a result.
+void patcherview_anything(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
+// Registers a command with its enabler, dispatched by patcherview_command.
+t_err patcherview_addcommand(t_class *c, method command, method enabler, const char *name);
+// Registers the view's own command of that name; -1 for no such command.
+t_err patcherview_addcommand_named(t_class *c, const char *name);
+// patcherview_forward.cpp: what the view passes on, and the file types.
+t_ptr_int patcherview_savewindow(t_patcherview *x, void *p, t_symbol *s);
+void patcherview_window(t_patcherview *x, t_object *sender, short count, t_atom *av);
+void patcherview_window_typed(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
+t_ptr_int patcherview_fullscreen(t_patcherview *x, t_object *sender, long flag);
+t_ptr_int patcherview_topmost(t_patcherview *x, t_object *sender, long flag);
+t_ptr_int patcherview_extension(t_patcherview *x, char *text, long value);
+t_ptr_int patcherview_ownerdrawsresizer(t_patcherview *x);
+void *patcherview_getsyswind(t_patcherview *x);
+t_ptr_int patcherview_wclose(t_patcherview *x);
+void patcherview_recreate_invis(t_patcherview *x);
+void patcherview_recreate_vis(t_patcherview *x);
+void patcherview_atbclick(t_patcherview *x, long px, long py);
+// A new list (freed by the caller) of the types the document is saved as;
+// -1 for a null argument.
+t_err patcherview_gettypelist(t_patcherview *x, long *count, t_fourcc **types);
+// ".zunpat", or ".zunhelp" for an old-format help file not saved since.
+t_err patcherview_getdefext(t_patcherview *x, char *ext);
+t_err patcherview_getdeftype(t_patcherview *x, t_fourcc *type);
+// patcherview_canvasrect.cpp: the visible canvas rectangle, scrolling,
+// highlights, focus, drags and the disable screen.
+void patcherview_getvisiblecanvasrect(t_patcherview *x, t_rect *r);
+// 0, or -1 (nothing changed) for a width or height of 0 or less.
+t_err patcherview_setvisiblecanvasrect(t_patcherview *x, const t_rect *r);
+void patcherview_scrollto(t_patcherview *x, t_pt *point, long animate);
+void patcherview_scrollviewtoshow(t_patcherview *x, t_rect *rect, long animate);
+void patcherview_scrollselectedobjectsintoview(t_patcherview *x, long animate);
+void patcherview_resizenotify(t_patcherview *x);
+void patcherview_visiblecanvasrectnotify(t_patcherview *x);
+// The highlight when hold is set, else null.
+void *patcherview_tinge(t_patcherview *x, long count, t_atom *av, long scroll, long animate, long hold);
+void patcherview_fadetinge(t_patcherview *x, juce::Component *highlight);
+void patcherview_findreturnkeypressed(t_patcherview *x);
+t_ptr_int patcherview_dragactive(t_patcherview *x, long active);
+t_ptr_int patcherview_disableui(t_patcherview *x, long disable);
+void patcherview_select(t_patcherview *x);

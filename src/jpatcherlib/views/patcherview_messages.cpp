@@ -149,8 +149,13 @@ void *does_nothing(t_patcherview *)
 
 constexpr long k_code = ATOMTYPE_CANT;
 constexpr long k_atoms = ATOMTYPE_GIMME;
+// The editing commands, registered with their enablers.
+constexpr long k_command = ATOMTYPE_GIMMEBACK;
 
 const t_patcherview_message k_messages[] = {
+    {"gettypelist", (method)patcherview_gettypelist, k_code},
+    {"getdefext", (method)patcherview_getdefext, k_code},
+    {"getdeftype", (method)patcherview_getdeftype, k_code},
     {"notify", (method)patcherview_notify, k_code},
     {"refcountoverride", (method)patcherview_refcountoverride, k_code},
     {"okclose", (method)patcherview_okclose, k_code},
@@ -183,6 +188,12 @@ const t_patcherview_message k_messages[] = {
     {"boxcontextitems", (method)does_nothing, k_code},
     {"insertboxtext", (method)patcherview_insertboxtext, k_code},
     {"subpatcher", (method)subpatcher, k_code},
+    {"cut", (method)patcherview_command, k_command},
+    {"copy", (method)patcherview_command, k_command},
+    {"copycompressed", (method)patcherview_command, k_command},
+    {"paste", (method)patcherview_command, k_command},
+    {"clr", (method)patcherview_command, k_command},
+    {"dup", (method)patcherview_command, k_command},
     {"begineditbox", (method)patcherview_begineditbox, k_code},
     {"endeditbox", (method)patcherview_endeditbox, k_code},
     {"seteditboxhighlightedregion", (method)patcherview_seteditboxhighlightedregion, k_code},
@@ -196,13 +207,38 @@ const t_patcherview_message k_messages[] = {
     {"boxcomponent", (method)boxcomponent, k_code},
     {"setcontainedcomponent", (method)setcontainedcomponent, k_code},
     {"getcontainedcomponent", (method)getcontainedcomponent, k_code},
+    {"getvisiblecanvasrect", (method)patcherview_getvisiblecanvasrect, k_code},
+    {"dragactive", (method)patcherview_dragactive, k_code},
+    {"scrollto", (method)patcherview_scrollto, k_code},
+    {"scrollviewtoshow", (method)patcherview_scrollviewtoshow, k_code},
+    {"scrollselectedobjectsintoview", (method)patcherview_scrollselectedobjectsintoview, k_code},
+    {"tinge", (method)patcherview_tinge, k_code},
+    {"fadetinge", (method)patcherview_fadetinge, k_code},
+    {"resizenotify", (method)patcherview_resizenotify, k_code},
+    {"visiblecanvasrectnotify", (method)patcherview_visiblecanvasrectnotify, k_code},
     {"updatecommand", (method)updatecommand, k_code},
+    {"command", (method)patcherview_anything, k_atoms},
+    {"anything", (method)patcherview_anything, k_atoms},
+    {"savewindow", (method)patcherview_savewindow, k_code},
+    {"window", (method)patcherview_window, k_code},
+    {"fullscreen", (method)patcherview_fullscreen, k_code},
+    {"topmost", (method)patcherview_topmost, k_code},
+    {"extension", (method)patcherview_extension, k_code},
     {"getwind", (method)getwind, k_code},
+    {"ownerdrawsresizer", (method)patcherview_ownerdrawsresizer, k_code},
+    {"getsyswind", (method)patcherview_getsyswind, k_code},
+    {"recreate_vis", (method)patcherview_recreate_vis, k_code},
+    {"recreate_invis", (method)patcherview_recreate_invis, k_code},
+    {"atbclick", (method)patcherview_atbclick, k_code},
     {"invalidateboxlayer", (method)patcherview_invalidateboxlayer, k_code},
     {"removeboxlayer", (method)patcherview_removeboxlayer, k_code},
     {"getboxlayer", (method)patcherview_getboxlayer, k_code},
     {"invalidateallboxlayers", (method)patcherview_invalidateallboxlayers, k_code},
+    {"findreturnkeypressed", (method)patcherview_findreturnkeypressed, k_code},
     {"updatelookandfeel", (method)updatelookandfeel, k_code},
+    {"wclose", (method)patcherview_wclose, k_code},
+    {"disableui", (method)patcherview_disableui, k_code},
+    {"select", (method)patcherview_select, k_code},
     {"isinterestedinfiledrag", (method)patcherview_isinterestedinfiledrag, k_code},
     {"dragenter", (method)patcherview_dragenter, k_code},
     {"dragmove", (method)patcherview_dragmove, k_code},
@@ -225,5 +261,10 @@ std::span<const t_patcherview_message> patcherview_messages(void)
 void patcherview_addmessages(t_class *c)
 {
     for (const t_patcherview_message &m : k_messages)
-        class_addmethod(c, m.fn, m.name, m.type, 0);
+        if (m.type == k_command)
+            patcherview_addcommand_named(c, m.name);
+        else
+            class_addmethod(c, m.fn, m.name, m.type, 0);
+    // The patcher passes its "window" on as a typed message.
+    class_addtypedwrapper(c, (method)patcherview_window_typed, "window", ATOMTYPE_GIMME, 0);
 }

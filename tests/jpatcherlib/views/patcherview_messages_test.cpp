@@ -50,20 +50,13 @@ const char *const k_all[] = {
     "dragexit", "dropfiles", "objectpalette",
 };
 
-// Still to come, with the work that brings them: saving and window
-// messages and the editing commands, the frame and its find bar, the
-// menus, the visible-rectangle and highlight messages and the palette
-// target.
+// Still to come, with the work that brings them: the frame and its find
+// bar, the menus and the palette target.
 const char *const k_missing[] = {
-    "gettypelist", "getdefext", "getdeftype", "invalidatetoolbar", "popupmenu", "cut", "copy",
-    "copycompressed", "paste", "clr", "dup", "getvisiblecanvasrect", "dragactive", "scrollto", "scrollviewtoshow",
-    "scrollselectedobjectsintoview", "tinge", "fadetinge", "resizenotify", "visiblecanvasrectnotify", "command",
-    "anything", "savewindow", "window", "fullscreen", "topmost", "extension", "ownerdrawsresizer", "getsyswind",
-    "recreate_vis", "recreate_invis", "atbclick", "showtarget", "updatefind", "executefind", "findnextclicked",
-    "findprevclicked", "findselectallclicked", "findtextchanged", "findreturnkeypressed", "findresults1clicked",
+    "invalidatetoolbar", "popupmenu", "showtarget", "updatefind", "executefind",
+    "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged", "findresults1clicked",
     "findresults2clicked", "finddoneclicked", "find_enableselectall", "getfindtext", "setfindtext",
-    "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement", "wclose",
-    "disableui", "select",
+    "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement",
 };
 
 // The rectangle's accessors, answered besides the table for objects that

@@ -255,9 +255,41 @@ public:
     bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &device);
     // Whether the scaling tool is showing (it comes with its own tool).
     bool isScaleActive() const { return false; }
-    // The "dup" command: duplicates the selection in the view, the copies
-    // taking the selection.
+    // ---- Editing commands (PatcherComponent_commands.cpp). Each acts on
+    // the text of the box being edited; else, in a locked view, on the box
+    // that has the focus, sent "bcut", "bcopy", "bpaste" or "bclear" with
+    // the view; else on the selection through the patcher's edit
+    // controller, each change one undoable step.
+    void menu_cut();
+    // The selected boxes and the cords among them as JSON patcher text,
+    // compressed when asked.
+    void menu_copy(bool compressed);
+    // Pastes at the controller's running offset (15 further for each paste)
+    // and selects the new boxes here.
+    void menu_paste();
+    void menu_clear();
+    // Duplicates the selected boxes; copies of copies keep the distance the
+    // user gave the last copies, until the selection changes.
     void menu_dup();
+    // Removes the selected boxes and cords: one step when both are selected.
+    void deleteSelection();
+    // Shows the scaling tool over the selected boxes, or removes it.
+    void menu_scale();
+    // Scrolls the span of the selected boxes into view.
+    void scrollSelectedObjectsIntoView(bool animate);
+    // The span of the boxes duplicated last (all zero when none, or since
+    // the selection changed).
+    t_rect getLastDuplicateSpan() const { return lastDuplicateSpan; }
+    void clearLastDuplicateSpan() { lastDuplicateSpan = {0, 0, 0, 0}; }
+    // A highlight over the canvas rectangle, scrolled into view first when
+    // asked and both scroll bars show; held until fadeTinge with hold. The
+    // highlight, or null.
+    juce::Component *tinge(const t_rect *rect, bool scroll, bool animate, bool hold);
+    // Lets a held highlight fade out (nothing for null).
+    void fadeTinge(juce::Component *highlight);
+    // Lays the disable screen over the view, or takes it away.
+    void setPatcherDisabled(bool disabled);
+
 
     // ---- Pointer handling (PatcherComponent_mouse.cpp).
     // Box events (BoxComponentOwner): whether the box's object gets them.
@@ -436,16 +468,11 @@ private:
     int canSizeOpenRect(const juce::MouseEvent &e);
     void removeInspectorButtonAndSizingTool() {}
     void updateInspectorButtonAndSizingTool(const juce::MouseEvent &, BoxComponent *, long) {}
-    void menu_scale() {}
     // Keys' steps (PatcherComponent_keys.cpp) and the moving and deleting
     // they use.
     bool editingKeyPressed(const juce::KeyPress &key, bool repeat);
     bool nudgeSelectedBoxes(const juce::KeyPress &key);
     bool runKeyCommand(const juce::KeyPress &key);
-    void beginMoveSelectedBoxes();
-    void moveBoxes(double dx, double dy);
-    bool isMovingBoxes() const;
-    void deleteSelection();
     juce::Point<int> contentPositionOfCanvas(double cx, double cy) const;
     static void updateBoundsForPatcherComponent(PatcherComponent *x);
 
@@ -478,6 +505,7 @@ private:
     juce::Rectangle<int> rubberBand;
     bool dragAndDropActive = false;
     int lastFadeTime = 0;
+    t_rect lastDuplicateSpan = {0, 0, 0, 0};
 
     // The interaction state of the pointer; positions in world pixels.
     bool mouseIsDown = false;
@@ -521,6 +549,4 @@ private:
     long sizingMode = SIZING_NONE;
     std::vector<BoxComponent *> currentBoxes;
     std::vector<t_pt> otherLayoutStarts;
-    // The rectangle of the boxes duplicated last; all zero for none.
-    t_rect lastDuplicateSpan = {0, 0, 0, 0};
 };

@@ -75,6 +75,8 @@ void PatcherComponent::notifyView(const char *message)
 
 void PatcherComponent::notifySelectionChanged(t_symbol *type)
 {
+    // The next duplicate starts from the controller's own offset again.
+    clearLastDuplicateSpan();
     if (mouseIsDown)
         selectionChangedDuringPress = true;
     if (type == gensym("patchline"))

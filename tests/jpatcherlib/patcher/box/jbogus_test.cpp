@@ -17,7 +17,6 @@
 #include "creation_standin.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
-#include "textfield_standin.h"
 
 namespace {
 
@@ -52,7 +51,6 @@ TEST(Placeholders, AMissingInterfaceClassKeepsAndSavesItsAttributes)
 
 TEST(Placeholders, AMissingObjectClassOpensTheHelpOfItsFirstWord)
 {
-    textfield_class();
     creation_standin();
     Patcher p(patcher_json({newobj_json("o", "zunnosuchclass 1 2")}));
     t_object *o = jbox_getobject(jpatcher_getboxfromid(p, gensym("o")));

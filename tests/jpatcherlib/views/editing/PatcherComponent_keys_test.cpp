@@ -29,7 +29,6 @@
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 #include "seam_scope.h"
-#include "textfield_standin.h"
 
 namespace {
 
@@ -295,7 +294,6 @@ TEST(PatcherComponentKeys, LockedTabWalksNextfocusAndPrevfocus)
 
 TEST(PatcherComponentKeys, EndEditBoxGivesTheComponentOfTheBoxTheTextMade)
 {
-    textfield_class();
     creation_standin();
     eventbox_class();
     Patcher p(patcher_json({R"({"box": {"zunclass": "newobj", "id": "t", "text": "zunnosuch",
@@ -318,7 +316,6 @@ TEST(PatcherComponentKeys, EndEditBoxGivesTheComponentOfTheBoxTheTextMade)
 
 TEST(PatcherComponentKeys, DoubleClickOnTheEmptyCanvasMakesAnEmptyObjectBoxOpenForEditing)
 {
-    textfield_class();
     Patcher p(patcher_json({}, {}, R"(, "locked": 0)"));
     OffscreenView view(p, 400, 300);
     PatcherComponent &pc = view.component();
