@@ -38,6 +38,7 @@
 #include "jpatcherlib/views/console/reveal_seam.h"
 #include "atoms.h"
 #include "console_capture.h"
+#include "offscreen_view.h"
 #include "own_folder.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
@@ -216,6 +217,51 @@ TEST_F(ZunCommands, APatcherClosedByItsOwnBoxGoesAfterTheBoxsCall)
     zun_tick();
     EXPECT_FALSE(object_isalive(patcher));
     EXPECT_EQ(cap.count(1), 0u) << cap.last_text();
+}
+
+// Width and height from a PNG file's header; 0, 0 when it is none.
+std::pair<long, long> png_size(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read((char *)h, sizeof h);
+    if (!in || std::string((char *)h + 1, 3) != "PNG")
+        return {0, 0};
+    auto be = [&](int at) { return (long)h[at] << 24 | (long)h[at + 1] << 16 | (long)h[at + 2] << 8 | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST_F(ZunCommands, ExportImageWritesTheViewsAreaAtItsZoom)
+{
+    std::string file = patcher_file("export.json", "export_loaded");
+    ConsoleCapture cap;
+    zun("openfile zc_a " + file);
+    auto *patcher = (t_jpatcher *)gensym("zc_a")->s_thing;
+    ASSERT_NE(patcher, nullptr);
+    std::string png = root + "/picture.png";
+    {
+        // The view goes before its patcher.
+        OffscreenView view(patcher, 400, 300);
+        zun("exportimage zc_a " + png + " 144 0 0 100 50");
+        EXPECT_EQ(png_size(png), (std::pair<long, long>{100, 50})) << cap.last_text();
+        view.set_zoom(2);
+        zun("exportimage zc_a " + png + " 0 0 0 100 50");   // resolution 0: the preference's
+        EXPECT_EQ(png_size(png), (std::pair<long, long>{200, 100})) << cap.last_text();
+        view.set_zoom(1);
+        // No rectangle: the boxes' span (two boxes of 60 by 22 at 10, 10).
+        zun("exportimage zc_a " + png);
+        EXPECT_EQ(png_size(png), (std::pair<long, long>{60, 22})) << cap.last_text();
+        zun("exportimage zc_a sub/picture.png");
+        EXPECT_TRUE(cap.mentions(1, "sub/picture.png")) << cap.last_text();
+    }
+    zun("closefile zc_a");
+    zun_tick();
+
+    Patcher empty;
+    gensym("zc_b")->s_thing = (t_object *)empty.get();
+    OffscreenView none(empty, 100, 100);
+    zun("exportimage zc_b " + png);
+    EXPECT_TRUE(cap.contains(0, "export image: nothing to do since patcher is empty"));
 }
 
 // Records what the zun object asks to highlight.
