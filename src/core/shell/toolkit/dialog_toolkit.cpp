@@ -71,10 +71,23 @@ char *new_text(const juce::String &text)
     return copy;
 }
 
+// The alert does not take the keyboard: its text field does once shown.
+class TextAlert : public juce::AlertWindow {
+public:
+    explicit TextAlert(const juce::String &prompt) : juce::AlertWindow("", prompt, juce::MessageBoxIconType::NoIcon) {}
+
+    void visibilityChanged() override
+    {
+        juce::AlertWindow::visibilityChanged();
+        if (juce::TextEditor *field = isVisible() ? getTextEditor("dialtext") : nullptr)
+            field->grabKeyboardFocus();
+    }
+};
+
 // The prompt over one text field "dialtext", Cancel and OK.
 long ask_text(const t_dialog_textrequest *r, char **answer)
 {
-    juce::AlertWindow alert("", juce::String::fromUTF8(r->t_prompt), juce::MessageBoxIconType::NoIcon);
+    TextAlert alert(juce::String::fromUTF8(r->t_prompt));
     alert.setWantsKeyboardFocus(false);
     alert.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     alert.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
