@@ -3,14 +3,17 @@
 // server, it looks as its reviewed reference does, and keys answer it
 // (Return the default button, Escape the cancel button); and the display
 // rectangles a plug-in reads on a server with two monitors; the Control
-// (Super) and Caps Lock it reads from the X server; and a plug-in's popup
-// menu, which looks as reviewed and answers the keys.
+// (Super) and Caps Lock it reads from the X server; a plug-in's popup
+// menu, which looks as reviewed and answers the keys; and the text dialog,
+// typed into and answered by keys, or answered from the answers file with
+// and without a display.
 #include "gui_session.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,74 @@ TEST_F(WindowTest, ASigtermWhileAPopupMenuIsOpenStillQuits)
     ASSERT_FALSE(wait_for_window(x, "^menu$", 30s, &why).empty()) << why << "\nprogram said: " << zun->output();
     EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();
     EXPECT_TRUE(zun->wait_for_line("chose 0", 5s)) << zun->output();   // the menu's call returned first
+}
+
+TEST_F(WindowTest, TheTextDialogTakesTypedTextOnReturnAndNothingOnEscape)
+{
+    struct Case {
+        std::vector<std::string> keys;
+        const char *answer;
+    };
+    for (const Case &c : {Case{{"ctrl+a", "BackSpace", "n", "e", "w", "Return"}, "text 1 new"},
+                          Case{{"Escape"}, "text 0"}}) {
+        SCOPED_TRACE(c.answer);
+        XServer x;
+        ASSERT_TRUE(x.started());
+        auto zun = start_program(x, {patcher_banging("zunguitest", " textdialog")});
+        ASSERT_TRUE(zun->started());
+        std::string why;
+        // The prompt has no title: it is the window the program shows that has none.
+        std::string patcher = wait_for_window(x, "^banging_zunguitest$", 30s, &why);
+        ASSERT_FALSE(patcher.empty()) << why << "\nprogram said: " << zun->output();
+        std::string id;
+        auto shown = [&] {
+            ToolResult r = run_tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(zun->pid())},
+                                    x.display());
+            std::istringstream ids(r.out);
+            for (std::string one; std::getline(ids, one);)
+                if (!trimmed(one).empty() && trimmed(run_tool({"xdotool", "getwindowname", one}, x.display()).out).empty()) {
+                    id = trimmed(one);
+                    return true;
+                }
+            return false;
+        };
+        ASSERT_TRUE(wait_until(shown, 30s, [] { return std::string("no untitled window of the program"); }, &why))
+            << why;
+        if (c.keys.size() > 1) {
+            ASSERT_FALSE(capture_window(x, id, "text_dialog", &why).empty()) << why;
+            EXPECT_TRUE(matches_reference("text_dialog"));
+        }
+        // The field takes the keys once its window has the focus; keys
+        // that went nowhere in its first moments are sent again.
+        run_tool({"xdotool", "windowfocus", "--sync", id}, x.display());
+        bool answered = false;
+        for (int round = 0; round < 3 && !answered; round++) {
+            for (const std::string &key : c.keys)
+                run_tool({"xdotool", "key", "--clearmodifiers", key}, x.display());
+            answered = zun->wait_for_line(c.answer, 7s);
+        }
+        EXPECT_TRUE(answered) << zun->output();
+        EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
+    }
+}
+
+TEST_F(WindowTest, TheAnswersFileAnswersTheTextDialogWithAndWithoutADisplay)
+{
+    std::string answers = std::string(getenv("HOME")) + "/text_answers.txt";
+    for (bool display : {true, false}) {
+        SCOPED_TRACE(display ? "with a display" : "without one");
+        std::ofstream(answers) << "# the test's answers\ntext from the file\n";
+        XServer x;
+        ASSERT_TRUE(x.started());
+        std::vector<std::string> env = {"ZUN_DIALOG_ANSWERS=" + answers};
+        if (display)
+            for (const std::string &e : gui_environment(x))
+                env.push_back(e);
+        Program zun({patcher_banging("zunguitest", " textdialog")}, env);
+        ASSERT_TRUE(zun.started());
+        EXPECT_TRUE(zun.wait_for_line("text 1 from the file", 30s)) << zun.output();
+        EXPECT_EQ(zun.stop(SIGTERM, 20s), 0);
+    }
 }
 
 } // namespace

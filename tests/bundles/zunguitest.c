@@ -13,12 +13,16 @@
    second, "Third" ticked) and writes "chose N" for the id chosen.
    Made as "zunguitest modifiers", its clock writes "modifiers N", the
    modifier bits held (jkeyboard_getcurrentmodifiers).
+   Made as "zunguitest textdialog", its clock asks for a text
+   (jdialog_showtext, the prompt "Name of the thing:", the default text
+   "old name") and writes "text 1 TEXT" for OK, "text 0" for Cancel.
    Its entry writes "zunguitest: loaded". */
 #include <stdio.h>
 
 #include "core/kernel/kernel.h"
 #include "core/sched/clock.h"
 #include "core/shell/advise.h"
+#include "core/shell/jdialog.h"
 #include "jpatcherlib/views/jmouse.h"
 #include "jpatcherlib/views/jpopupmenu.h"
 
@@ -28,6 +32,7 @@ typedef struct {
     long displays;   /* writes the display rectangles rather than alerting */
     long menu;       /* shows a popup menu rather than alerting */
     long modifiers;  /* writes the modifiers held rather than alerting */
+    long textdialog; /* asks for a text rather than alerting */
 } t_zunguitest;
 
 static t_class *s_zunguitest_class;
@@ -90,6 +95,13 @@ static void zunguitest_tick(t_zunguitest *x)
         zunguitest_say("modifiers", jkeyboard_getcurrentmodifiers());
         return;
     }
+    if (x->textdialog) {
+        char *text = NULL;
+        long ok = jdialog_showtext("Name of the thing:", "old name", 0, &text);
+        printf(ok ? "text 1 %s\n" : "text 0\n", text ? text : "");
+        fflush(stdout);
+        return;
+    }
     zunguitest_say("chose", advise_explain("Zun window test", "Pick a button.", "OK", "Cancel", "Other"));
 }
 
@@ -103,6 +115,7 @@ static void *zunguitest_new(t_symbol *s, long ac, t_atom *av)
     x->displays = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("displays");
     x->menu = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("menu");
     x->modifiers = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("modifiers");
+    x->textdialog = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("textdialog");
     return x;
 }
 

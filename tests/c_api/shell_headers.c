@@ -8,6 +8,7 @@
 #include "core/shell/commandline.h"
 #include "core/shell/defaults.h"
 #include "core/shell/dialog.h"
+#include "core/shell/jdialog.h"
 #include "core/shell/keys.h"
 #include "core/shell/ouch.h"
 #include "core/shell/plug.h"
@@ -43,5 +44,10 @@ int c_api_shell(void)
     C_API_CHECK(pluginlib_find("../nobundle") == NULL);
     C_API_CHECK(defaults_getinstance() != NULL);
     C_API_CHECK(defaults_getatom(defaults_getinstance(), gensym("jpatcher"), gensym("bgcolor"), &value) == 0);
+    char *answer = NULL;
+    dialog_script_text(NULL);
+    C_API_CHECK(jdialog_showtext("Name?", "x", 0, &answer) == 0 && answer == NULL);
+    char url[16];
+    C_API_CHECK(zun_urlencode("a b", url, sizeof url) == 0 && url[1] == '%');
     return c_api_failures() - before;
 }

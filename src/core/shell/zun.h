@@ -82,3 +82,17 @@ ZUN_EXTERN long zun_lockoverdrive(t_zun *x, long flag);
 ZUN_EXTERN long zun_unlockoverdrive(t_zun *x, long flag);
 // "setoption" (option name, value): the options of the settings table.
 ZUN_EXTERN long menu_setoption(t_zun *x, t_symbol *s, long ac, t_atom *av);
+
+// ---- URLs for the system's browser.
+// Copies src into dst (size bytes with the terminating zero), each byte
+// below 32 or above 126, blank, "<", ">", "#", "{", "}", "|", "\", "^",
+// "~", "[", "]", "%", "(" or ")" as a percent sign and two upper-case hex
+// digits. 0, or -1 for a null pointer or when dst is too small (dst then
+// holds what fitted).
+ZUN_EXTERN long zun_urlencode(const char *src, char *dst, long size);
+// The file URL of a path into dst (size bytes): "file://" and a slash path
+// with its slashes, or "file:///" and a colon path ("Volume:folder:file")
+// with colons as slashes and slashes as "%2F"; other bytes encoded as
+// zun_urlencode does. 0, or -1 for a null pointer or when dst is too small.
+ZUN_EXTERN long zun_localpath2url(const char *src, char *dst, long size);
+

@@ -34,6 +34,7 @@
 #include "core/shell/quit.h"
 #include "core/shell/tick.h"
 #include "core/shell/zunapplication.h"
+#include "core/shell/zun_commands_internal.h"
 #include "core/shell/zun_settings_internal.h"
 #include "core/shell/preferences_internal.h"
 #include "jpatcherlib/views/jkeys_toolkit.h"
@@ -161,6 +162,9 @@ void add_messages(t_class *c)
     zun_settings_addmethods(c);
     zun_server_addmethods(c);
     zun_menus_addmethods(c);
+    zun_patchers_addmethods(c);
+    zun_diagnostics_addmethods(c);
+    zun_launch_addmethods(c);
     class_addmethod(c, as_method(zun_quit), "quit", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_doquit), "quitnow", ATOMTYPE_GIMME, 0);
     class_addmethod(c, as_method(zun_clean), "clean", 0);

@@ -125,6 +125,11 @@ void patcherview_rect_set(t_patcherview *x, t_rect *r);
 // word of a call.
 t_jsurface *patcherview_getimage(t_patcherview *x, const t_rect *rect);
 t_jsurface *patcherview_getzoomedimage(t_patcherview *x, const t_rect *rect, const double *zoom);
+// "doexportimage" file-or-none dpi x y width height: the area (empty: the
+// selected boxes' span, or all boxes') at the view's zoom written as a PNG
+// file (no name: the save dialog's for "NAME.png"); dpi 0 or less: the
+// preference "export_dpi".
+long patcherview_doexportimage(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
 t_jsurface *patcherview_getboximage(t_patcherview *x, t_object *box, const t_rect *rect);
 // patcherview_boxes.cpp: box layers, file drags, mouse listeners.
 t_ptr_int patcherview_addmouselistener(t_patcherview *x, t_object *o);

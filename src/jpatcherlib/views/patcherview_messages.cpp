@@ -249,6 +249,8 @@ const t_patcherview_message k_messages[] = {
     // and ask it as they would ask an owner.
     {"getrect", (method)patcherview_rect_get, k_code},
     {"setrect", (method)patcherview_rect_set, k_code},
+    // Asked by the zun object's "exportimage".
+    {"doexportimage", (method)patcherview_doexportimage, k_atoms},
 };
 
 } // namespace

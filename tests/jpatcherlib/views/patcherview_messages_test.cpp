@@ -60,8 +60,8 @@ const char *const k_missing[] = {
 };
 
 // The rectangle's accessors, answered besides the table for objects that
-// embed a view.
-const char *const k_besides[] = {"getrect", "setrect"};
+// embed a view, and the picture the zun object's "exportimage" asks for.
+const char *const k_besides[] = {"getrect", "setrect", "doexportimage"};
 
 t_class *view_class()
 {

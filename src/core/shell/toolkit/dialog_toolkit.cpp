@@ -6,8 +6,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstring>
+#include <string>
+
+#include "core/kernel/base/sysmem.h"
 #include "core/shell/tick.h"
 #include "core/shell/tick_internal.h"
+#include "jpatcherlib/views/ModalEditorWindow.h"
 
 namespace {
 
@@ -57,7 +62,68 @@ private:
     bool savechanges_;
 };
 
+char *new_text(const juce::String &text)
+{
+    std::string utf8 = text.toStdString();
+    auto *copy = (char *)sysmem_newptr((long)utf8.size() + 1);
+    if (copy)
+        memcpy(copy, utf8.c_str(), utf8.size() + 1);
+    return copy;
+}
+
+// The alert does not take the keyboard: its text field does once shown.
+class TextAlert : public juce::AlertWindow {
+public:
+    explicit TextAlert(const juce::String &prompt) : juce::AlertWindow("", prompt, juce::MessageBoxIconType::NoIcon) {}
+
+    void visibilityChanged() override
+    {
+        juce::AlertWindow::visibilityChanged();
+        if (juce::TextEditor *field = isVisible() ? getTextEditor("dialtext") : nullptr)
+            field->grabKeyboardFocus();
+    }
+};
+
+// The prompt over one text field "dialtext", Cancel and OK.
+long ask_text(const t_dialog_textrequest *r, char **answer)
+{
+    TextAlert alert(juce::String::fromUTF8(r->t_prompt));
+    alert.setWantsKeyboardFocus(false);
+    alert.addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    alert.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    alert.addTextEditor("dialtext", juce::String::fromUTF8(r->t_text), "", false);
+    TickLoopLevel level;
+    if (alert.runModalLoop() != 1)
+        return 0;
+    *answer = new_text(alert.getTextEditorContents("dialtext"));
+    return *answer ? 1 : 0;
+}
+
+// The box's text in a modal editor window beside the box.
+long edit_box(const t_dialog_textrequest *r, char **answer)
+{
+    auto *place = static_cast<juce::Component *>(r->t_place);
+    if (!place)
+        return -1;
+    ModalEditorWindow window(place, juce::String::fromUTF8(r->t_text), juce::String::fromUTF8(r->t_prompt),
+                             (r->t_flags & 1) != 0);
+    TickLoopLevel level;
+    if (window.runModalLoop() == 0)
+        return 0;
+    std::string text;
+    window.getEditorText(text);
+    *answer = new_text(juce::String::fromUTF8(text.c_str()));
+    return *answer ? 1 : 0;
+}
+
 } // namespace
+
+long dialog_toolkit_edittext(const t_dialog_textrequest *r, char **answer)
+{
+    if (!r || !answer || !juce::MessageManager::getInstanceWithoutCreating())
+        return -1;
+    return r->t_kind == DIALOG_BOXEDITOR ? edit_box(r, answer) : ask_text(r, answer);
+}
 
 long dialog_toolkit_ask(const t_dialog_request *r)
 {

@@ -72,6 +72,7 @@ void ZunApplication::initialise(const juce::String &commandLine)
     }
     if (!console_headless()) {
         dialog_setbackend(dialog_toolkit_ask);
+        dialog_settextbackend(dialog_toolkit_edittext);
         zun_startup_display();
     }
     zunapplication_init();
