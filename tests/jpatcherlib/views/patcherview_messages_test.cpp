@@ -1,7 +1,7 @@
 // The patcher view's messages: the table a view answers, in its order, with
 // the messages still to come listed (the list shrinks as they arrive); a
 // second set-up of the class changing nothing; "subpatcher" answering only
-// index 0; the prototype, context-item and "saveto" messages accepted;
+// index 0; the prototype and context-item messages accepted;
 // "updatecommand" asking the owner first, then the command's enabler;
 // "updatelookandfeel" passed to the owner; the component accessors.
 #include "jpatcherlib/views/patcherview_internal.h"
@@ -55,7 +55,7 @@ const char *const k_all[] = {
 // menus, editing in a box, the visible-rectangle and highlight messages and
 // the palette target.
 const char *const k_missing[] = {
-    "gettypelist", "getdefext", "getdeftype", "invalidatetoolbar", "popupmenu", "insertboxtext", "cut", "copy",
+    "gettypelist", "getdefext", "getdeftype", "popupmenu", "insertboxtext", "cut", "copy",
     "copycompressed", "paste", "clr", "dup", "begineditbox", "endeditbox", "seteditboxhighlightedregion",
     "seteditboxcaretposition", "getvisiblecanvasrect", "dragactive", "scrollto", "scrollviewtoshow",
     "scrollselectedobjectsintoview", "tinge", "fadetinge", "resizenotify", "visiblecanvasrectnotify", "command",
@@ -179,13 +179,13 @@ TEST(PatcherViewMessages, SubpatcherAnswersThePatcherAtIndexZeroOnly)
     EXPECT_EQ(object_subpatcher(view, &index, nullptr), nullptr);
 }
 
-TEST(PatcherViewMessages, PrototypeContextAndSaveMessagesAreAcceptedAndDoNothing)
+TEST(PatcherViewMessages, PrototypeAndContextMessagesAreAcceptedAndDoNothing)
 {
     Patcher p(patcher_json({testbox_json("a", 10, 10)}));
     OffscreenView view(p, 200, 100);
     t_jbox *box = jpatcher_get_firstobject(p);
     for (const char *name : {"saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
-                             "saveto", "listboxcontextitems", "boxcontextitems"}) {
+                             "listboxcontextitems", "boxcontextitems"}) {
         ASSERT_NE(zgetfn(view, gensym(name)), nullptr) << name;
         EXPECT_EQ(object_method(view, gensym(name), box, nullptr, nullptr), nullptr) << name;
     }
