@@ -10,6 +10,8 @@
 enum {
     DIALOG_ALERT = 0,          // a message with up to three buttons
     DIALOG_SAVECHANGES = 1,    // save a window's changes: Save, Don't Save, Cancel
+    DIALOG_TEXT = 2,           // a prompt and one text field: Cancel, OK
+    DIALOG_BOXEDITOR = 3,      // a box's text in an editor window beside the box: OK, Cancel
 };
 
 // Most buttons a question has.
@@ -54,6 +56,31 @@ ZUN_EXTERN t_dialog_backend dialog_setbackend(t_dialog_backend fn);
 // without a script or a display's text dialog the question is posted and
 // cancelled, so that no run without a person waits. Main thread.
 ZUN_EXTERN long dialog_asktext(const char *title, const char *initial, char *out, long size);
-// Queues the answer to the next text question (tests): the text, or null to
-// cancel it. Any thread.
+// Queues the answer to the next text question or text dialog (tests): the
+// text, or null to cancel it. Any thread.
 ZUN_EXTERN void dialog_script_text(const char *text);
+
+// ---- Text dialogs: a text the user edits, answered OK or Cancel.
+// One text dialog. The texts belong to the caller.
+typedef struct _dialog_textrequest {
+    long t_kind;                 // DIALOG_TEXT or DIALOG_BOXEDITOR
+    const char *t_prompt;        // the prompt (DIALOG_TEXT) or the editor's label, UTF-8
+    const char *t_text;          // the text the dialog starts with, UTF-8
+    void *t_place;               // DIALOG_BOXEDITOR: the box's component the window stands beside
+    long t_flags;                // DIALOG_BOXEDITOR: bit 0, Return confirms instead of a new line
+} t_dialog_textrequest;
+
+// Shows the text dialog: 1 for OK with *answer a new UTF-8 text (made with
+// sysmem_newptr; the caller frees it), 0 for Cancel with *answer null. A
+// scripted text (dialog_script_text, then the answers file) is taken first;
+// else the display's dialog; else (no display) the question and its default
+// text become one console line and the answer is OK with the default text.
+// Ticks go on while a dialog is up. Main thread.
+ZUN_EXTERN long dialog_edittext(const t_dialog_textrequest *r, char **answer);
+
+// The display's text dialogs: 1 (OK, *answer made with sysmem_newptr), 0
+// (Cancel), or -1 when it cannot show the dialog (the service then answers
+// as without a display).
+typedef long (*t_dialog_textbackend)(const t_dialog_textrequest *r, char **answer);
+// Installs the display's text dialogs (null: none); returns the previous ones.
+ZUN_EXTERN t_dialog_textbackend dialog_settextbackend(t_dialog_textbackend fn);

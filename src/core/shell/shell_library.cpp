@@ -13,6 +13,7 @@
 #include "core/kernel/seams/shell_seam.h"
 #include "core/shell/defaults.h"
 #include "core/shell/defaults_internal.h"
+#include "core/shell/dialog_answers_internal.h"
 #include "core/shell/appevents.h"
 #include "core/shell/fontmap.h"
 #include "core/shell/interface_internal.h"
@@ -46,6 +47,10 @@ void m_obj_init_step(void)
     m_obj_init();
     shell_seam_install(zun_shell_answers());
     defaults_seam_install(defaults::kernel_answers());   // before the classes with defaults register
+    // Tests of the whole program answer file dialogs from their answers file
+    // also without a display (with one, the display's dialogs come behind).
+    if (const t_filedialog_seam *answers = dialog_answers_filedialogs(nullptr))
+        filedialog_seam_install(answers);
 }
 
 // The font-name maps, which old-format patchers read their fonts through.

@@ -20,6 +20,7 @@
 #include "core/sched/sched_library_runtime.h"
 #include "core/shell/ae.h"
 #include "core/shell/binding_seam.h"
+#include "core/shell/dialog_answers_internal.h"
 #include "core/shell/shell_library_runtime.h"
 #include "core/shell/toolkit/clipboard_toolkit_internal.h"
 #include "core/shell/toolkit/filedialog_toolkit_internal.h"
@@ -228,7 +229,7 @@ t_zun_stepobserver zun_sequence_observe(t_zun_stepobserver fn)
 
 void zun_startup_display(void)
 {
-    filedialog_seam_install(filedialog_toolkit_answers());
+    filedialog_seam_install(dialog_answers_filedialogs(filedialog_toolkit_answers()));
     clipboard_seam_install(clipboard_toolkit_answers());
 }
 
