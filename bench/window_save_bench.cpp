@@ -30,22 +30,6 @@ namespace {
 
 constexpr int k_boxes = 10000, k_columns = 100;
 
-t_jpatcher *many_boxes()
-{
-    std::string json = R"({"boxes": [)";
-    for (int i = 0; i < k_boxes; i++)
-        json += (i ? ", " : "") +
-                paintbox_json("obj-" + std::to_string(i + 1), 10 + (i % k_columns) * 48, 10 + (i / k_columns) * 43, 40, 20);
-    json += "]}";
-    t_dictionary *d = dictionary_new();
-    dictionary_deserializeblob(d, (long)json.size(), json.c_str());
-    t_atom arg;
-    atom_setobj(&arg, d);
-    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
-    object_free(d);
-    return p;
-}
-
 // The patcher in a window view (no display: the window object holds no
 // native window), saved once so that it has its file.
 struct Scene {
@@ -53,7 +37,7 @@ struct Scene {
     {
         jwind_initclass();
         patcherview_initclass();
-        patcher = many_boxes();
+        patcher = paintbox_grid_patcher(k_boxes, k_columns);
         t_atom a;
         atom_setobj(&a, patcher);
         view = (t_object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a);
