@@ -444,6 +444,7 @@ void PatcherToolbarComponent::resized()
     if (!factory)
         init();
     updateToolbar();
+    hookOverflowButton();   // a change of look makes the toolkit's button anew
     juce::Toolbar::resized();
 }
 
