@@ -244,14 +244,18 @@ protected:
     void SetUp() override { ZUN_REQUIRE_GUI_TOOLS(); }
 };
 
-TEST_F(Closing, TheSaveQuestionAndItsAnswers)
-{
-    XServer x;
-    ASSERT_TRUE(x.started());
-    EXPECT_TRUE(checks_pass(x, "TheSaveQuestionAndItsAnswers"));
-}
+// A case: the test Closing.NAME starts an X server and runs
+// ClosingChecks.NAME, whose body follows, in a start of this program on it.
+#define CLOSING_CASE(NAME)                                   \
+    TEST_F(Closing, NAME)                                    \
+    {                                                        \
+        XServer x;                                           \
+        ASSERT_TRUE(x.started());                            \
+        EXPECT_TRUE(checks_pass(x, #NAME));                  \
+    }                                                        \
+    TEST_F(ClosingChecks, NAME)
 
-TEST_F(ClosingChecks, TheSaveQuestionAndItsAnswers)
+CLOSING_CASE(TheSaveQuestionAndItsAnswers)
 {
     // The name asked about: the file name, else the name, else the title.
     struct NameCase {
@@ -311,14 +315,7 @@ TEST_F(ClosingChecks, TheSaveQuestionAndItsAnswers)
     forget(o);
 }
 
-TEST_F(Closing, ReferencesOkcloseAndTheDialogsName)
-{
-    XServer x;
-    ASSERT_TRUE(x.started());
-    EXPECT_TRUE(checks_pass(x, "ReferencesOkcloseAndTheDialogsName"));
-}
-
-TEST_F(ClosingChecks, ReferencesOkcloseAndTheDialogsName)
+CLOSING_CASE(ReferencesOkcloseAndTheDialogsName)
 {
     // A referenced window is only hidden, unless its owner overrides.
     Owner *o = owner("a", true);
@@ -370,17 +367,9 @@ TEST_F(ClosingChecks, ReferencesOkcloseAndTheDialogsName)
     EXPECT_EQ(events()[1].rfind("a saveto chosen.zunpat ", 0), 0u) << events()[1];
     EXPECT_EQ(events()[2], "recent chosen.zunpat");
     forget(o);
-
 }
 
-TEST_F(Closing, AModalWindowInFrontRefusesEveryClose)
-{
-    XServer x;
-    ASSERT_TRUE(x.started());
-    EXPECT_TRUE(checks_pass(x, "AModalWindowInFrontRefusesEveryClose"));
-}
-
-TEST_F(ClosingChecks, AModalWindowInFrontRefusesEveryClose)
+CLOSING_CASE(AModalWindowInFrontRefusesEveryClose)
 {
     Owner *o = owner("a", false);
     juce::Component modal;
@@ -396,14 +385,7 @@ TEST_F(ClosingChecks, AModalWindowInFrontRefusesEveryClose)
     forget(o);
 }
 
-TEST_F(Closing, SubwindowsAndCloseAll)
-{
-    XServer x;
-    ASSERT_TRUE(x.started());
-    EXPECT_TRUE(checks_pass(x, "SubwindowsAndCloseAll"));
-}
-
-TEST_F(ClosingChecks, SubwindowsAndCloseAll)
+CLOSING_CASE(SubwindowsAndCloseAll)
 {
     Patcher outer(patcher_json({subbox_json("zuntestsub", "sub", "", patcher_json({}))}));
     auto *inner = (t_object *)object_method(jbox_get_object(jpatcher_get_firstobject((t_jpatcher *)outer)), gensym("subpatcher"),
