@@ -52,18 +52,7 @@ t_class *listener_class()
 
 t_jpatcher *thousand_boxes()
 {
-    std::string json = R"({"boxes": [)";
-    for (int i = 0; i < k_boxes; i++)
-        json += (i ? ", " : "") +
-                paintbox_json("obj-" + std::to_string(i + 1), 10 + (i % k_columns) * 48, 10 + (i / k_columns) * 43, 40, 20);
-    json += "]}";
-    t_dictionary *d = dictionary_new();
-    dictionary_deserializeblob(d, (long)json.size(), json.c_str());
-    t_atom arg;
-    atom_setobj(&arg, d);
-    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
-    object_free(d);
-    return p;
+    return paintbox_grid_patcher(k_boxes, k_columns);
 }
 
 // A view of the boxes with a listener, and the boxes as atoms.

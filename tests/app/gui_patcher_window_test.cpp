@@ -34,7 +34,8 @@ protected:
 
     // demo.json: a loadbang banging a print box, a number box of the
     // operators, and three boxes of the box class at and beside the canvas
-    // origin, in a window of 400 x 300.
+    // origin, in a window of 400 x 300 without a toolbar (whose look follows
+    // the window's activation, which the pictures leave out).
     static std::string demo_file()
     {
         std::string folder = std::string(getenv("HOME")) + "/windows";
@@ -52,7 +53,7 @@ protected:
               << y << ", " << w << ", " << h << "]}}";
             return s.str();
         };
-        std::ofstream(file) << R"({"patcher": {"rect": [120, 140, 400, 300], "boxes": [)"
+        std::ofstream(file) << R"({"patcher": {"rect": [120, 140, 400, 300], "toolbarvisible": 0, "boxes": [)"
                             << object("obj-1", "loadbang", 20, 20, 70) << ", "
                             << object("obj-2", "print demo", 20, 80, 80) << ", "
                             << object("obj-3", "+ 1", 140, 20, 40) << ", "
@@ -84,7 +85,8 @@ TEST_F(PatcherWindow, AFileOpensInOneWindowTitledWithItsNameAndZoomsAsReviewed)
     EXPECT_EQ(windows_named(x, "^demo$"), id);
     EXPECT_EQ(trimmed(run_tool({"xprop", "-id", id, "_NET_WM_NAME"}, x.display()).out),
               "_NET_WM_NAME(UTF8_STRING) = \"demo\"");
-    // The patcher's 400 x 300 below the menu bar's 24 pixels.
+    // The patcher's 400 x 300 below the menu bar's 24 pixels (the file
+    // shows no toolbar).
     WindowGeometry g = window_geometry(x, id);
     EXPECT_EQ(g.width, 400);
     EXPECT_EQ(g.height, 300 + 24);

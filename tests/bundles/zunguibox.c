@@ -21,7 +21,9 @@
    and the id chosen from its context menu. A box whose dictionary has
    "zunguibox_dragdelta" 1 hears its drags as deltas. The box takes the
    keyboard focus when clicked in a locked view. Every line starts with
-   "zunguibox: ". */
+   "zunguibox: ". The box that takes the file "zunguibox-dirty" of the home
+   folder marks its patcher changed ("zunguibox: dirty"); a change of its
+   view's lock is told as "zunguibox: locked N". */
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdio.h>
@@ -153,6 +155,8 @@ static void zunguibox_notify_locked(t_zunguibox *x, t_object *view)
 {
     (void)x;
     post("zunguibox: patcherview_notify_locked %ld", (long)patcherview_get_locked(view));
+    printf("zunguibox: locked %ld\n", (long)patcherview_get_locked(view));
+    fflush(stdout);
 }
 
 static void zunguibox_notify_presentation(t_zunguibox *x, t_object *view)
@@ -180,6 +184,16 @@ static void zunguibox_contextmenu(t_zunguibox *x, long *count, t_jbox_contextmen
     *count = n;
 }
 
+/* Whether the file "zunguibox-dirty" of the home folder was there, taken. */
+static int zunguibox_take_dirty_request(void)
+{
+    char path[1024];
+    const char *home = getenv("HOME");
+    if (!home || snprintf(path, sizeof path, "%s/zunguibox-dirty", home) >= (int)sizeof path)
+        return 0;
+    return remove(path) == 0;
+}
+
 /* The zoom the file asks for, and whether this box took the file. */
 static int zunguibox_take_zoom_request(double *zoom)
 {
@@ -201,6 +215,11 @@ static int zunguibox_take_zoom_request(double *zoom)
 static void zunguibox_tick(t_zunguibox *x)
 {
     double zoom;
+    if (zunguibox_take_dirty_request()) {
+        object_method(jbox_get_patcher(&x->box), gensym("dirty"));
+        printf("zunguibox: dirty\n");
+        fflush(stdout);
+    }
     if (zunguibox_take_zoom_request(&zoom)) {
         t_object *view = jpatcher_get_firstview(jbox_get_patcher(&x->box));
         if (view) {

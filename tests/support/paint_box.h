@@ -14,6 +14,8 @@
 #include <string>
 
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/mess.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
@@ -117,6 +119,24 @@ inline std::string paintbox_json(const std::string &id, double x, double y, doub
     return R"({"box": {"zunclass": "zunpaintbox", "id": ")" + id + R"(", "patching_rect": [)" + std::to_string(x) +
            ", " + std::to_string(y) + ", " + std::to_string(w) + ", " + std::to_string(h) +
            R"(], "boxflags": )" + std::to_string(flags) + "}}";
+}
+
+// A patcher of count painting boxes of 40 x 20 in rows of columns, ids
+// "obj-1" on, made as a patcher file's dictionary makes one.
+inline t_jpatcher *paintbox_grid_patcher(int count, int columns)
+{
+    std::string json = R"({"boxes": [)";
+    for (int i = 0; i < count; i++)
+        json += (i ? ", " : "") +
+                paintbox_json("obj-" + std::to_string(i + 1), 10 + (i % columns) * 48, 10 + (i / columns) * 43, 40, 20);
+    json += "]}";
+    t_dictionary *d = dictionary_new();
+    dictionary_deserializeblob(d, (long)json.size(), json.c_str());
+    t_atom arg;
+    atom_setobj(&arg, d);
+    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
+    object_free(d);
+    return p;
 }
 
 // The patcher's box of that id, or null.

@@ -35,6 +35,7 @@
 #include "core/shell/web_seam.h"
 #include "core/shell/zun.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/views/jkeys_toolkit.h"
 #include "jpatcherlib/views/jmouse.h"
 #include "jpatcherlib/views/jwind.h"
@@ -152,6 +153,13 @@ long zun_updatecommand(t_object *x, t_symbol *name, long *)
 long zun_open(t_object *, t_symbol *, long, t_atom *)
 {
     menuload();
+    return 0;
+}
+
+// An untitled, unlocked patcher in a window of its own.
+long zun_newpatcher(t_object *, t_symbol *, long, t_atom *)
+{
+    jpatcher_newdefault();
     return 0;
 }
 
@@ -542,7 +550,8 @@ void zun_menus_addmethods(t_class *c)
     class_addmethod(c, (method)zun_listwindows, "listwindows", CANT, 0);
     class_addmethod(c, (method)zun_listclippings, "listclippings", CANT, 0);
     class_addmethod(c, (method)zun_listcolors, "listcolors", CANT, 0);
-    for (const char *name : {"newpatcher", "newjpatcher", "newtable", "newtimeline", "template", "newfromclipboard",
+    class_addmethod(c, (method)zun_newpatcher, "newpatcher", G, 0);
+    for (const char *name : {"newjpatcher", "newtable", "newtimeline", "template", "newfromclipboard",
                              "install", "traceenable", "tracedisable", "tracestep", "tracecontinue", "traceabort",
                              "tracepause", "traceautostep", "cascade", "tilehorizontally", "tilevertically",
                              "restoreall", "filepreferences", "defaults", "debugpanel", "listfonts", "listskinfiles"})

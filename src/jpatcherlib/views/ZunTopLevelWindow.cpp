@@ -364,6 +364,7 @@ void ZunTopLevelWindow::makeVisible()
         setContentNonOwned(content, false);
     setBounds(bounds);
     setVisible(true);
+    jwind_native_settitle(this, getName());   // in case the window was named before the server had it
     toFront(true);
     setBroughtToFrontOnMouseClick(!jwind_getactivelock());
 }

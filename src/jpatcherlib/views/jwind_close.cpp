@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filetype.h"
@@ -58,16 +59,27 @@ bool split(const std::string &full, char *name, short *path)
     return !full.empty() && path_frompathname(full.c_str(), path, name) == 0 && name[0];
 }
 
-// Dirty windows showing a patcher inside the owner's patcher close first.
+// The window objects from the last top-level window to the first, taken
+// before any closes: a close frees windows and so moves the others' places.
+std::vector<t_object *> windows_last_first(void)
+{
+    std::vector<t_object *> out;
+    for (long i = jwind_getcount() - 1; i >= 0; i--)
+        if (t_object *w = jwind_getat(i))
+            out.push_back(w);
+    return out;
+}
+
+// Dirty windows showing a patcher inside the owner's patcher close first;
+// a window an earlier close took with it is skipped.
 long close_dirty_subwindows(t_jwind *x)
 {
     t_jpatcher *p = x->owner ? patcherview_get_patcher(x->owner) : nullptr;
     if (!p)
         return 0;
-    for (long i = jwind_getcount() - 1; i >= 0; i--) {
-        t_object *w = jwind_getat(i);
+    for (t_object *w : windows_last_first()) {
         auto *other = (t_jwind *)w;
-        if (!w || other == x || !other->owner || !object_attr_getlong(other->owner, sym("dirty")))
+        if (!object_isalive(w) || other == x || !other->owner || !object_attr_getlong(other->owner, sym("dirty")))
             continue;
         for (t_jpatcher *q = patcherview_get_patcher(other->owner); q; q = jpatcher_get_parentpatcher(q))
             if (q == p) {
@@ -152,9 +164,8 @@ long jwind_close(t_object *w)
 long jwind_closeall(void)
 {
     for (int pass = 0; pass < 2; pass++)
-        for (long i = jwind_getcount() - 1; i >= 0; i--) {
-            t_object *w = jwind_getat(i);
-            if (!w || (pass == 0 && !object_attr_getchar(w, sym("hasclose"))))
+        for (t_object *w : windows_last_first()) {
+            if (!object_isalive(w) || (pass == 0 && !object_attr_getchar(w, sym("hasclose"))))
                 continue;
             if (jwind_close(w) != 0)
                 return -1;

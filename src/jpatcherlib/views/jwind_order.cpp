@@ -39,6 +39,8 @@ struct StackingX11 {
     decltype(&XSendEvent) send_event = nullptr;
     decltype(&XFlush) flush = nullptr;
     decltype(&XChangeProperty) change_property = nullptr;
+    decltype(&XSync) sync = nullptr;
+    decltype(&XSetErrorHandler) set_error_handler = nullptr;
 
     StackingX11()
     {
@@ -53,7 +55,10 @@ struct StackingX11 {
         send_event = reinterpret_cast<decltype(send_event)>(dlsym(lib, "XSendEvent"));
         flush = reinterpret_cast<decltype(flush)>(dlsym(lib, "XFlush"));
         change_property = reinterpret_cast<decltype(change_property)>(dlsym(lib, "XChangeProperty"));
-        if (open && root_window && intern_atom && get_property && free && send_event && flush && change_property)
+        sync = reinterpret_cast<decltype(sync)>(dlsym(lib, "XSync"));
+        set_error_handler = reinterpret_cast<decltype(set_error_handler)>(dlsym(lib, "XSetErrorHandler"));
+        if (open && root_window && intern_atom && get_property && free && send_event && flush && change_property &&
+            sync && set_error_handler)
             display = open(name);
         // Without a window manager no client has named the window-manager
         // atoms yet, and the toolkit, which only looks them up, would set
@@ -106,15 +111,22 @@ struct StackingX11 {
         flush(display);
     }
 
-    // Names the window in UTF-8 as window managers and pagers read it.
+    // Names the window in UTF-8 as window managers and pagers read it. The
+    // toolkit makes its windows on its own connection and may not have sent
+    // the request yet, or the window may be gone already: the server's
+    // refusal is waited for and ignored here, as the X library's default
+    // answer to it ends the process. (A window named too early is named
+    // again when it is shown.)
     void set_net_name(unsigned long window, const char *utf8, size_t length)
     {
         if (!display || !window)
             return;
+        auto previous = set_error_handler([](Display *, XErrorEvent *) { return 0; });
         change_property(display, window, intern_atom(display, "_NET_WM_NAME", False),
                         intern_atom(display, "UTF8_STRING", False), 8, PropModeReplace, (const unsigned char *)utf8,
                         (int)length);
-        flush(display);
+        sync(display, False);
+        set_error_handler(previous);
     }
 };
 

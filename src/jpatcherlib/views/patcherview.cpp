@@ -27,7 +27,9 @@
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
+#include "jpatcherlib/views/frame/PatcherFrameComponent.h"
 
 namespace {
 
@@ -136,6 +138,8 @@ void *patcherview_new(t_symbol *, long ac, t_atom *av)
     x->findindex = -1;
     copy_from_patcher(x);
     x->component = new PatcherComponent(x->patcher, (t_object *)x);
+    if (holderclass == gensym("jwind") || holderclass == gensym("livewind"))
+        x->frame = new PatcherFrameComponent((t_object *)x);
     make_holder(x, holderclass, rest, restv);
     show_patcher(x);
     count_views(1);
@@ -337,6 +341,9 @@ void patcherview_patchernotify(t_patcherview *x, t_symbol *, long ac, t_atom *av
             c->patchernotify(key);
     } else if (is(key, "title")) {
         patcherview_titlechanged(x);
+    } else if (is(key, "obtrusiveerror")) {
+        if (x->frame)
+            x->frame->updateObtrusiveErrors();
     } else if (is(key, "free")) {
         if (c)
             c->patchernotify(key);
@@ -396,6 +403,8 @@ void patcherview_activate(t_patcherview *x, long state)
     x->active = state != 0;
     if (x->component)
         x->component->patcherviewnotify_activate(state);
+    if (x->frame)
+        x->frame->setActive(x->active);
     if (x->skipactivation) {
         x->skipactivation = 0;
         return;
@@ -405,6 +414,12 @@ void patcherview_activate(t_patcherview *x, long state)
     defer_low(x, (method)activate_objects, nullptr, 1, &a);
 }
 
+void patcherview_invalidatetoolbar(t_patcherview *x)
+{
+    if (x->frame)
+        x->frame->invalidateToolbar();
+}
+
 long patcherview_rawsave(t_patcherview *x, char *flag)
 {
     if (!x->owner || !zgetfn(x->owner, gensym("rawsave")))
@@ -412,6 +427,19 @@ long patcherview_rawsave(t_patcherview *x, char *flag)
     if (flag)
         *flag = 1;
     return (long)(t_ptr_int)object_method(x->owner, gensym("rawsave"));
+}
+
+// An owner that saves (the console's window saves its text) answers first;
+// else the patcher is written to the file, and on a failed write keeps its
+// name, folder and unsaved state.
+long patcherview_saveto(t_patcherview *x, char *name, short path, long flags)
+{
+    if (x->owner && zgetfn(x->owner, gensym("saveto")))
+        return (long)(t_ptr_int)object_method(x->owner, gensym("saveto"), name, (void *)(t_ptr_int)path,
+                                              (void *)(t_ptr_int)flags);
+    if (!x->patcher)
+        return -1;
+    return jpatcher_saveto(x->patcher, (t_object *)x, name, path, flags) == ERR_NONE ? 0 : -1;
 }
 
 void patcherview_canvastoscreen(t_patcherview *x, double *cx, double *cy, int32_t *sx, int32_t *sy)

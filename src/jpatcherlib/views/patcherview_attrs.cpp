@@ -22,6 +22,7 @@
 #include "jpatcherlib/patcher/jpatcher_closecheck.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
+#include "jpatcherlib/views/frame/PatcherFrameComponent.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool ask_rect(t_object *o, const char *message, t_rect *r)
 
 double toolbar_height(t_patcherview *x)
 {
-    return x->frame ? (double)x->toolbarheight : 0;
+    return x->frame ? (double)x->frame->getCurrentToolbarHeight() : 0;
 }
 
 // ---- Rectangles.
@@ -265,6 +266,8 @@ t_err locked_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
     x->unlockedinteraction = 0;
     if (x->component)
         x->component->patcherviewnotify_locked();
+    if (x->frame)
+        x->frame->notifyLocked();
     patcherview_titlechanged(x);
     return 0;
 }
@@ -302,6 +305,8 @@ t_err toolbarvisible_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
         return 0;
     t_rect r;
     patcherview_getrect(x, &r);
+    if (x->frame)
+        x->frame->setToolbarVisible(on);
     x->toolbarvisible = on;
     patcherview_setrect(x, &r);
     return 0;
@@ -311,7 +316,13 @@ t_err toolbarid_set(t_patcherview *x, t_attr *, long ac, t_atom *av)
 {
     if (ac < 1)
         return -1;
-    x->toolbarid = atom_getsym(av);
+    t_symbol *id = atom_getsym(av);
+    if (id == x->toolbarid)
+        return 0;
+    t_symbol *previous = x->toolbarid;
+    x->toolbarid = id;
+    if (previous && x->toolbarvisible && x->frame)
+        x->frame->toolbarChanged();
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "jpatcherlib/views/patcherview.h"
 
 class PatcherComponent;
+class PatcherFrameComponent;
 class PatcherviewMouseListener;
 
 // One view: class "patcherview" in "nobox".
@@ -24,7 +25,7 @@ struct t_patcherview {
     t_object *owner;                // an object embedding the view, or null
     t_object *holder;               // the window object or other holder; owned
     PatcherComponent *component;    // the editing component; owned
-    juce::Component *frame;         // the window frame; owned; none yet
+    PatcherFrameComponent *frame;   // the window frame (window holders only); owned
     t_symbol *title;                // overrides the patcher's window title, or null
     char visible;
     char locked;
@@ -51,6 +52,8 @@ struct t_patcherview {
 // Shows the view; with front, brings its window to the front and gives the
 // focus.
 void patcherview_vis_imp(t_patcherview *x, bool front);
+// "invalidatetoolbar": the frame's toolbar buttons follow their commands.
+void patcherview_invalidatetoolbar(t_patcherview *x);
 // Hides the view (as "invis").
 void patcherview_invis(t_patcherview *x);
 // Notifies the view's clients that its "title" may have changed.
@@ -118,6 +121,10 @@ void patcherview_boxnotify(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
 void patcherview_screentocanvas(t_patcherview *x, int32_t sx, int32_t sy, double *cx, double *cy);
 void patcherview_canvastoscreen(t_patcherview *x, double *cx, double *cy, int32_t *sx, int32_t *sy);
 long patcherview_rawsave(t_patcherview *x, char *flag);
+// "saveto" (file name, folder, flag): the owner's "saveto" when it has one,
+// else the patcher saved there (jpatcher_saveto); 0, or nonzero when the
+// file could not be written.
+long patcherview_saveto(t_patcherview *x, char *name, short path, long flags);
 void patcherview_rect_get(t_patcherview *x, t_rect *r);
 void patcherview_rect_set(t_patcherview *x, t_rect *r);
 // patcherview_image.cpp: pictures of an area or a box (new surfaces the

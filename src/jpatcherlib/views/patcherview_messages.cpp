@@ -13,6 +13,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/views/BoxComponent.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
+#include "jpatcherlib/views/frame/PatcherFrameComponent.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void getcomponent(t_patcherview *x, juce::Component **out)
         object_method(x->owner, gensym("getcomponent"), out);
         return;
     }
-    *out = x->frame ? x->frame : x->component;
+    *out = x->frame ? (juce::Component *)x->frame : x->component;
 }
 
 // Also the answer: the patcher's window views are counted this way.
@@ -140,8 +141,8 @@ void updatelookandfeel(t_patcherview *x)
         object_method(x->owner, gensym("updatelookandfeel"), x);
 }
 
-// Box prototypes, saving to a file and context items are offered by other
-// kinds of views; a patcher view accepts the messages and does nothing.
+// Box prototypes and context items are offered by other kinds of views; a
+// patcher view accepts the messages and does nothing.
 void *does_nothing(t_patcherview *)
 {
     return nullptr;
@@ -163,6 +164,7 @@ const t_patcherview_message k_messages[] = {
     {"close", (method)patcherview_close, k_code},
     {"hidewindow", (method)patcherview_hidewindow, k_code},
     {"activate", (method)patcherview_activate, k_code},
+    {"invalidatetoolbar", (method)patcherview_invalidatetoolbar, k_code},
     {"vis", (method)patcherview_vis, k_code},
     {"makevisible", (method)patcherview_makevisible, k_code},
     {"makefrontmost", (method)patcherview_vis, k_code},
@@ -183,7 +185,7 @@ const t_patcherview_message k_messages[] = {
     {"listboxprototype", (method)does_nothing, k_code},
     {"applyboxprototype", (method)does_nothing, k_code},
     {"rawsave", (method)patcherview_rawsave, k_code},
-    {"saveto", (method)does_nothing, k_code},
+    {"saveto", (method)patcherview_saveto, k_code},
     {"listboxcontextitems", (method)does_nothing, k_code},
     {"boxcontextitems", (method)does_nothing, k_code},
     {"insertboxtext", (method)patcherview_insertboxtext, k_code},

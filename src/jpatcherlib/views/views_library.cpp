@@ -19,6 +19,8 @@
 #include "jpatcherlib/views/console/jzunwindow.h"
 #include "core/kernel/base/post.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
+#include "jpatcherlib/patcher/jpatcher.h"
+#include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/views/refpage_seam.h"
 
 // Defined with the library, so that it is listed whatever of its askers a
@@ -64,6 +66,20 @@ void view_setrect(t_object *view, const t_rect *r)
         object_attr_setdouble_array(view, gensym("rect"), 4, &r->x);
 }
 
+// The first visible view with a window frame that shows the patcher or,
+// failing that, an enclosing one: its message bar shows the errors.
+t_object *errorview(t_object *patcher, t_object **shown)
+{
+    for (auto *p = (t_jpatcher *)patcher; p; p = jpatcher_getparentpatcher(p))
+        for (long i = 0; t_object *v = jpatcher_getnthview(p, i); i++)
+            if (view_isvisible(v) && object_method(v, gensym("getframecomponent"), nullptr)) {
+                if (shown)
+                    *shown = (t_object *)p;
+                return v;
+            }
+    return nullptr;
+}
+
 // The console opens only with a display: a headless run mirrors its lines
 // to standard output and opens nothing.
 void console_show(void)
@@ -89,6 +105,7 @@ const t_window_seam *views_window_answers(void)
         t.topwindow_object = active_window_owner;
         t.view_setrect = view_setrect;
         t.view_isvisible = view_isvisible;
+        t.errorview = errorview;
         t.view_windowrect = view_windowrect;
         t.window_count = jwind_getcount;
         t.window_at = jwind_getat;

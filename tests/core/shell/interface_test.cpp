@@ -284,7 +284,7 @@ TEST_F(Interface, CommandsWhoseWindowsComeLaterSayWhatIsMissing)
     }
     // The do-nothing ones are taken and say nothing.
     ConsoleCapture cap;
-    for (const char *name : {"newpatcher", "cascade", "optionsdirty", "filepreferences"})
+    for (const char *name : {"newjpatcher", "cascade", "optionsdirty", "filepreferences"})
         EXPECT_EQ(object_method_typed(zun_object(), s(name), 0, nullptr, nullptr), 0) << name;
     EXPECT_EQ(cap.count(), 0u);
 }

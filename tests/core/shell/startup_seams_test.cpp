@@ -179,7 +179,6 @@ const std::map<std::string, std::string> k_waiting = {
     {"parameter.register_default_color", "the parameter layer: box colours that follow the host's colours"},
     {"skinmenu.rebuild", "the native menus: the skins listed under the loadskin command"},
     {"shell.recent_add", "the shell's recent-files list"},
-    {"window.errorview", "patcher windows: the window frame's message bar"},
     {"window.opentext", "the text editor's windows"},
     {"window.jed_binbuf", "the text editor's windows"},
     {"window.jed_openfile", "the text editor's windows"},

@@ -1,7 +1,7 @@
 // The patcher view's messages: the table a view answers, in its order, with
 // the messages still to come listed (the list shrinks as they arrive); a
 // second set-up of the class changing nothing; "subpatcher" answering only
-// index 0; the prototype, context-item and "saveto" messages accepted;
+// index 0; the prototype and context-item messages accepted;
 // "updatecommand" asking the owner first, then the command's enabler;
 // "updatelookandfeel" passed to the owner; the component accessors.
 #include "jpatcherlib/views/patcherview_internal.h"
@@ -53,7 +53,7 @@ const char *const k_all[] = {
 // Still to come, with the work that brings them: the frame and its find
 // bar, the menus and the palette target.
 const char *const k_missing[] = {
-    "invalidatetoolbar", "popupmenu", "showtarget", "updatefind", "executefind",
+    "popupmenu", "showtarget", "updatefind", "executefind",
     "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged", "findresults1clicked",
     "findresults2clicked", "finddoneclicked", "find_enableselectall", "getfindtext", "setfindtext",
     "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement",
@@ -171,13 +171,13 @@ TEST(PatcherViewMessages, SubpatcherAnswersThePatcherAtIndexZeroOnly)
     EXPECT_EQ(object_subpatcher(view, &index, nullptr), nullptr);
 }
 
-TEST(PatcherViewMessages, PrototypeContextAndSaveMessagesAreAcceptedAndDoNothing)
+TEST(PatcherViewMessages, PrototypeAndContextMessagesAreAcceptedAndDoNothing)
 {
     Patcher p(patcher_json({testbox_json("a", 10, 10)}));
     OffscreenView view(p, 200, 100);
     t_jbox *box = jpatcher_get_firstobject(p);
     for (const char *name : {"saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype",
-                             "saveto", "listboxcontextitems", "boxcontextitems"}) {
+                             "listboxcontextitems", "boxcontextitems"}) {
         ASSERT_NE(zgetfn(view, gensym(name)), nullptr) << name;
         EXPECT_EQ(object_method(view, gensym(name), box, nullptr, nullptr), nullptr) << name;
     }

@@ -17,6 +17,7 @@
 #include "console_fixture.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/base/post.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/mess.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
@@ -97,6 +98,20 @@ TEST_F(ConsoleCommands, SaveToWritesTheRowsTextOrSaysWhyNot)
     drain();
     EXPECT_NE(texts().back().find("could not save other.txt"), std::string::npos) << texts().back();
     EXPECT_EQ(row(rows() - 1)->p_kind, 1);
+}
+
+TEST_F(ConsoleCommands, ItsWindowsSaveWritesTheRowsNotAPatcher)
+{
+    post("a row");
+    drain();
+    t_object *view = jpatcher_get_firstview((t_jpatcher *)x->z_patcher);
+    ASSERT_NE(view, nullptr);
+    t_symbol *filename = object_attr_getsym(x->z_patcher, gensym("filename"));
+    EXPECT_EQ((long)(t_ptr_int)object_method(view, gensym("saveto"), (void *)"rows.txt", (void *)(t_ptr_int)path,
+                                             (void *)0),
+              0);
+    EXPECT_EQ(contents(folder + "/rows.txt"), "a row\r");
+    EXPECT_EQ(object_attr_getsym(x->z_patcher, gensym("filename")), filename) << "no patcher was saved";
 }
 
 TEST_F(ConsoleCommands, SaveToWithoutATableIsAnError)
