@@ -99,10 +99,10 @@ TEST_F(MoveWindow, AShiftDragOfThirtyRightAndSixDownMovesTheBoxOnlyRight)
     std::string moved;
     auto settled = [&] {
         moved = rect_in(file, "obj-2");
-        return moved == "[70,160,80,22]";
+        return moved == "[70,160,80,20]";
     };
     EXPECT_TRUE(wait_until(settled, 10s, [&] { return moved; }, &why)) << why;
-    EXPECT_EQ(rect_in(file, "obj-1"), "[40,40,40,22]") << "A stays where it was";
+    EXPECT_EQ(rect_in(file, "obj-1"), "[40,40,40,20]") << "A stays where it was";
     EXPECT_EQ(trimmed(run_tool({"jq", ".patcher.boxes | length", file}, "").out), "3");
 
     move_to(390, 270);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,8 @@
 #include "core/shell/tick.h"
 #include "core/shell/zun.h"
 #include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/dataview/dataview_seam.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -248,9 +251,19 @@ TEST_F(ZunCommands, ExportImageWritesTheViewsAreaAtItsZoom)
         zun("exportimage zc_a " + png + " 0 0 0 100 50");   // resolution 0: the preference's
         EXPECT_EQ(png_size(png), (std::pair<long, long>{200, 100})) << cap.last_text();
         view.set_zoom(1);
-        // No rectangle: the boxes' span (two boxes of 60 by 22 at 10, 10).
+        // No rectangle: the boxes' span (their boxes fit their texts).
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (t_jbox *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
+            t_rect r{};
+            jbox_get_patching_rect(b, &r);
+            left = std::min(left, r.x);
+            top = std::min(top, r.y);
+            right = std::max(right, r.x + r.width);
+            bottom = std::max(bottom, r.y + r.height);
+        }
         zun("exportimage zc_a " + png);
-        EXPECT_EQ(png_size(png), (std::pair<long, long>{60, 22})) << cap.last_text();
+        EXPECT_EQ(png_size(png), (std::pair<long, long>{std::lround(right - left), std::lround(bottom - top)}))
+            << cap.last_text();
         zun("exportimage zc_a sub/picture.png");
         EXPECT_TRUE(cap.mentions(1, "sub/picture.png")) << cap.last_text();
     }
