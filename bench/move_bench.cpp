@@ -56,13 +56,7 @@ t_jpatcher *make_patcher()
                 R"(", 0], "midpoints": [)" + std::to_string(column_x(i) + 60) + ", " +
                 std::to_string(row_y(i) + 35) + "]}}";
     json += R"(], "locked": 0})";
-    t_dictionary *d = dictionary_new();
-    dictionary_deserializeblob(d, (long)json.size(), json.c_str());
-    t_atom arg;
-    atom_setobj(&arg, d);
-    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
-    object_free(d);
-    return p;
+    return new_patcher_from_json(json);
 }
 
 __attribute__((noinline)) void measured_move_step(PatcherComponent &pc, juce::Image *image, double dx, double dy)

@@ -99,13 +99,7 @@ t_jpatcher *make_patcher(bool locked, bool across = false)
                 R"(", 0], "destination": ["obj-)" +
                 std::to_string(across ? k_boxes - 1 - i : (i + k_columns) % k_boxes) + R"(", 0]}})";
     json += std::string(R"(], "locked": )") + (locked ? "1" : "0") + "}";
-    t_dictionary *d = dictionary_new();
-    dictionary_deserializeblob(d, (long)json.size(), json.c_str());
-    t_atom arg;
-    atom_setobj(&arg, d);
-    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
-    object_free(d);
-    return p;
+    return new_patcher_from_json(json);
 }
 
 __attribute__((noinline)) bool measured_hittest(PatcherComponent &pc, const juce::MouseEvent &e)

@@ -4,12 +4,10 @@
 // dragged with Shift held 30 pixels right and 6 down, which Shift keeps to
 // the horizontal: the written file (read with jq) has B 30 to the right at
 // its old height and A where it was, and the window shows it as reviewed.
-#include "gui_session.h"
+#include "two_boxes_window.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -17,35 +15,7 @@ namespace {
 using namespace zun_test;
 using namespace std::chrono_literals;
 
-// The menu bar's height above a patcher window's canvas.
-constexpr int k_bar = 24;
-
-class MoveWindow : public BundlesProgramTest {
-protected:
-    static std::string two_file()
-    {
-        std::string folder = std::string(getenv("HOME")) + "/windows";
-        mkdir(folder.c_str(), 0755);
-        std::string file = folder + "/two.json";
-        std::ofstream(file) << R"({"patcher": {"rect": [120, 140, 400, 300], "locked": 0, "boxes": [)"
-                            << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "t b",)"
-                            << R"( "patching_rect": [40, 40, 40, 22]}}, )"
-                            << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "print two",)"
-                            << R"( "patching_rect": [40, 160, 80, 22]}}, )"
-                            << R"({"box": {"zunclass": "newobj", "id": "obj-3", "text": "zunsaveprobe",)"
-                            << R"( "patching_rect": [200, 40, 100, 22]}})"
-                            << R"(], "lines": []}})";
-        return file;
-    }
-    // The patching rectangle of a box in the file as jq prints it compactly.
-    static std::string rect_in(const std::string &file, const std::string &id)
-    {
-        return trimmed(run_tool({"jq", "-c",
-                                 "[.patcher.boxes[].box | select(.id == \"" + id + "\") | .patching_rect][0]", file},
-                                "")
-                           .out);
-    }
-};
+class MoveWindow : public TwoBoxesWindowTest {};
 
 TEST_F(MoveWindow, AShiftDragOfThirtyRightAndSixDownMovesTheBoxOnlyRight)
 {
@@ -61,13 +31,9 @@ TEST_F(MoveWindow, AShiftDragOfThirtyRightAndSixDownMovesTheBoxOnlyRight)
     std::string id = wait_for_window(x, "^two$", 30s, &why);
     ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
     ASSERT_FALSE(capture_window(x, id, "move_two_settled", &why).empty()) << why;
-    std::string info = run_tool({"xwininfo", "-id", id}, x.display()).out;
-    auto value = [&](const std::string &key) {
-        size_t at = info.find(key);
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
-    };
-    int left = value("Absolute upper-left X:"), top = value("Absolute upper-left Y:") + k_bar;
-    ASSERT_GE(left, 0) << info;
+    const WindowGeometry origin = canvas_origin(x, id);
+    const int left = origin.x, top = origin.y;
+    ASSERT_GE(left, 0);
     auto move_to = [&](int cx, int cy) {
         run_tool({"xdotool", "mousemove", std::to_string(left + cx), std::to_string(top + cy)}, x.display());
         usleep(150 * 1000);
@@ -78,7 +44,7 @@ TEST_F(MoveWindow, AShiftDragOfThirtyRightAndSixDownMovesTheBoxOnlyRight)
     // Shift held throughout. A press the program missed moves nothing and
     // is tried again.
     const std::string before = "[40,160,80,22]";
-    auto written = [&] { return zun->output().find("zunsaveprobe: wrote") != std::string::npos; };
+    auto written = [&] { return TwoBoxesWindowTest::written(*zun); };
     for (int attempt = 0; attempt < 3 && !written(); attempt++) {
         move_to(80, 171);
         tool({"xdotool", "keydown", "shift"});

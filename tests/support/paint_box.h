@@ -121,6 +121,19 @@ inline std::string paintbox_json(const std::string &id, double x, double y, doub
            R"(], "boxflags": )" + std::to_string(flags) + "}}";
 }
 
+// A new patcher (the caller frees it) made from the JSON text of its patcher
+// dictionary, as a patcher file's dictionary makes one.
+inline t_jpatcher *new_patcher_from_json(const std::string &json)
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_deserializeblob(d, (long)json.size(), json.c_str());
+    t_atom arg;
+    atom_setobj(&arg, d);
+    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
+    object_free(d);
+    return p;
+}
+
 // A patcher of count painting boxes of 40 x 20 in rows of columns, ids
 // "obj-1" on, made as a patcher file's dictionary makes one.
 inline t_jpatcher *paintbox_grid_patcher(int count, int columns)
@@ -130,13 +143,7 @@ inline t_jpatcher *paintbox_grid_patcher(int count, int columns)
         json += (i ? ", " : "") +
                 paintbox_json("obj-" + std::to_string(i + 1), 10 + (i % columns) * 48, 10 + (i / columns) * 43, 40, 20);
     json += "]}";
-    t_dictionary *d = dictionary_new();
-    dictionary_deserializeblob(d, (long)json.size(), json.c_str());
-    t_atom arg;
-    atom_setobj(&arg, d);
-    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
-    object_free(d);
-    return p;
+    return new_patcher_from_json(json);
 }
 
 // The patcher's box of that id, or null.

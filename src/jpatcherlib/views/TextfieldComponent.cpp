@@ -217,10 +217,20 @@ void TextfieldComponent::somethingChanged()
 {
     if (!editor)
         return;
+    // Setting the editor up anew drops its selection: a text that stays
+    // keeps it (a completion's suffix stays selected while the box follows).
+    const juce::String before = editor->getText();
+    const juce::Range<int> selected = editor->getHighlightedRegion();
+    const int caret = editor->getCaretPosition();
     initTextEditorParams();
     initTextEditorBounds();
     initTextEditorFont();
     updateTextEditorText(false);
+    if (editor->getText() == before) {
+        editor->setCaretPosition(caret);
+        if (!selected.isEmpty())
+            editor->setHighlightedRegion(selected);
+    }
 }
 
 void TextfieldComponent::resized()

@@ -255,7 +255,10 @@ t_object *jbox_get_autocompletion(t_jbox *b)
     t_symbol *sel = gensym("autocompletion");
     if (!object_getmethod(b, sel))
         return nullptr;
-    return (t_object *)object_method(b, sel);
+    // The method hands the provider out through its argument.
+    t_object *provider = nullptr;
+    object_method(b, sel, &provider);
+    return provider;
 }
 
 void jbox_set_touchedflag(t_jbox *b, long flag)

@@ -14,6 +14,8 @@
 #include "core/kernel/messages/binbuf_eval.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/patcher.h"
+#include "core/kernel/seams/shell_seam.h"
+#include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -22,6 +24,7 @@
 #include "creation_standin.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
+#include "seam_scope.h"
 
 namespace {
 
@@ -287,3 +290,24 @@ TEST_F(ObjectBox, SavedMessagesMakeTheObjectInPlaceOfTheText)
 }
 
 } // namespace
+
+// The box's completion provider is the object box itself while the
+// preference is on, and none with it off.
+TEST_F(ObjectBox, TheCompletionProviderIsTheBoxWhileThePreferenceIsOn)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a")}, {}));
+    t_jbox *a = box(p, "obj-1");
+    ASSERT_NE(a, nullptr);
+    for (bool on : {true, false}) {
+        t_shell_seam shell = shell_seam();
+        shell.preference_get = on ? [](t_symbol *name, t_atom *value) {
+            atom_setlong(value, name == gensym("autocompletion"));
+            return true;
+        } : [](t_symbol *, t_atom *value) {
+            atom_setlong(value, 0);
+            return true;
+        };
+        SeamScope<t_shell_seam> preferences(shell_seam_install, shell);
+        EXPECT_EQ(jbox_get_autocompletion(a), on ? (t_object *)a : nullptr) << on;
+    }
+}
