@@ -30,14 +30,6 @@ protected:
         std::ofstream(file) << R"({"patcher": {"rect": [120, 140, 400, 300], "locked": 0, "boxes": [], "lines": []}})";
         return file;
     }
-    // How many pixels two captures differ in.
-    static std::string difference(const std::string &a, const std::string &b)
-    {
-        ToolResult r = run_tool({"compare", "-metric", "AE", gui_work_dir(a) + "/actual.png",
-                                 gui_work_dir(b) + "/actual.png", "null:"},
-                                "");
-        return trimmed(r.out);
-    }
 };
 
 TEST_F(NewBox, ADoubleClickOnTheEmptyCanvasMakesAnObjectBoxThere)
@@ -74,7 +66,7 @@ TEST_F(NewBox, ADoubleClickOnTheEmptyCanvasMakesAnObjectBoxThere)
         made = wait_until(
             [&] {
                 return !capture_window(x, id, "newbox_made", &why).empty() &&
-                       difference("newbox_empty", "newbox_made") != "0";
+                       capture_difference("newbox_empty", "newbox_made") != "0";
             },
             5s, [] { return std::string("the window did not change"); }, nullptr);
     }

@@ -46,14 +46,6 @@ protected:
                                 "")
                            .out);
     }
-    // How many pixels two captures differ in.
-    static std::string difference(const std::string &a, const std::string &b)
-    {
-        ToolResult r = run_tool({"compare", "-metric", "AE", gui_work_dir(a) + "/actual.png",
-                                 gui_work_dir(b) + "/actual.png", "null:"},
-                                "");
-        return trimmed(r.out);
-    }
 };
 
 TEST_F(TypingWindow, ABoxTypedWithCompletionBecomesTheObjectAndAMissingOneAPlaceholder)
@@ -99,7 +91,7 @@ TEST_F(TypingWindow, ABoxTypedWithCompletionBecomesTheObjectAndAMissingOneAPlace
             bool opened = wait_until(
                 [&] {
                     return !capture_window(x, id, name + "_opened", &why).empty() &&
-                           difference(name + "_before", name + "_opened") != "0";
+                           capture_difference(name + "_before", name + "_opened") != "0";
                 },
                 5s, [] { return std::string("the window did not change"); }, nullptr);
             if (opened)

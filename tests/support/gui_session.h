@@ -429,6 +429,15 @@ inline std::string capture_window(const XServer &x, const std::string &id, const
     return file;
 }
 
+// How many pixels two captures (by picture name) differ in, as compare
+// counts them.
+inline std::string capture_difference(const std::string &a, const std::string &b)
+{
+    ToolResult r = run_tool(
+        {"compare", "-metric", "AE", gui_work_dir(a) + "/actual.png", gui_work_dir(b) + "/actual.png", "null:"}, "");
+    return trimmed(r.out);
+}
+
 // The outcome of comparing a capture with its reference.
 struct PictureMatch {
     bool compared = false;      // both pictures read and of one size
