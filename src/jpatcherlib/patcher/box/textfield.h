@@ -1,13 +1,12 @@
-// The text field: the object of class "textfield" (in "nobox") that a box
-// showing editable text owns. It keeps the text in a growable buffer with
-// the attributes that govern its layout, painting and editing, lays the
-// text out and paints it in the context the view paints with, measures it
-// for the box's automatic sizing, and reports changes to its box and the
-// patcher once the box has set "ready". The box, the box component and its
-// in-box editor reach it by message ("settext", "getptr_forview",
-// "getlayoutinfo", "paint", ...); plug-ins through the textfield_get_* and
-// textfield_set_* accessors. C++ only, for the runtime's own layers. Main
-// thread.
+// The text field (C++ only, for the runtime's own layers; main thread): the
+// object of class "textfield" (in "nobox") that a box showing editable text
+// owns. It keeps the text in a growable buffer with the attributes that
+// govern its layout, painting and editing, lays the text out and paints it
+// in the context the view paints with, measures it for the box's automatic
+// sizing, and reports changes to its box and the patcher once the box has
+// set "ready". The box, the box component and its in-box editor reach it
+// by message ("settext", "getptr_forview", "getlayoutinfo", "paint", ...);
+// plug-ins through the textfield_get_* and textfield_set_* accessors.
 #pragma once
 
 #include "core/kernel/base/types.h"
