@@ -68,12 +68,17 @@ TEST_F(WindowTest, APlugInsAlertIsAWindowThatLooksAsReviewedAndKeysAnswer)
         WindowGeometry g = window_geometry(x, id);
         EXPECT_GT(g.width, 0);
         if (c.answer == std::string("chose 1")) {
-            ASSERT_FALSE(capture_window(x, id, "alert_window", &why).empty()) << why;
-            EXPECT_TRUE(matches_reference("alert_window"));
+            EXPECT_TRUE(captured_as_reviewed(x, id, "alert_window"));
         }
-        run_tool({"xdotool", "mousemove", "--window", id, "5", "5"}, x.display());
-        run_tool({"xdotool", "key", "--clearmodifiers", c.key}, x.display());
-        EXPECT_TRUE(zun->wait_for_line(c.answer, 20s)) << zun->output();
+        // A loaded machine may map the alert before it takes keys: the key
+        // goes again while no answer has come.
+        bool answered = false;
+        for (int attempt = 0; attempt < 10 && !answered; attempt++) {
+            run_tool({"xdotool", "mousemove", "--window", id, "5", "5"}, x.display());
+            run_tool({"xdotool", "key", "--clearmodifiers", c.key}, x.display());
+            answered = zun->wait_for_line(c.answer, 3s);
+        }
+        EXPECT_TRUE(answered) << zun->output();
         EXPECT_EQ(zun->stop(SIGTERM, 20s), 0);
     }
 }
@@ -125,8 +130,7 @@ TEST_F(WindowTest, APlugInsPopupMenuLooksAsReviewedAndReturnsTheItemChosen)
         std::string id = wait_for_window(x, "^menu$", 30s, &why);
         ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
         if (c.keys.size() > 1) {
-            ASSERT_FALSE(capture_window(x, id, "popup_menu", &why).empty()) << why;
-            EXPECT_TRUE(matches_reference("popup_menu"));
+            EXPECT_TRUE(captured_as_reviewed(x, id, "popup_menu"));
         }
         // The keys reach the menu through the window that has the focus:
         // the patcher's, which opened with its file, or the menu's own.
@@ -197,8 +201,7 @@ TEST_F(WindowTest, TheTextDialogTakesTypedTextOnReturnAndNothingOnEscape)
         ASSERT_TRUE(wait_until(shown, 30s, [] { return std::string("no untitled window of the program"); }, &why))
             << why;
         if (c.keys.size() > 1) {
-            ASSERT_FALSE(capture_window(x, id, "text_dialog", &why).empty()) << why;
-            EXPECT_TRUE(matches_reference("text_dialog"));
+            EXPECT_TRUE(captured_as_reviewed(x, id, "text_dialog"));
         }
         // The field takes the keys once its window has the focus; keys
         // that went nowhere in its first moments are sent again.

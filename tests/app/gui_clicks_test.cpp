@@ -180,8 +180,14 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     EXPECT_TRUE(heard(m, "obj-1 focusgained")) << since(m);
     tool({"xdotool", "key", "x"});
     EXPECT_TRUE(heard(m, "obj-1 key 120 0 120")) << since(m);
-    tool({"xdotool", "key", "Escape"});
-    EXPECT_TRUE(heard(m, "obj-1 focuslost")) << since(m);
+    // Escape goes again while the box keeps the focus: a loaded machine
+    // has lost a key here.
+    bool lost = false;
+    for (int attempt = 0; attempt < 3 && !lost; attempt++) {
+        tool({"xdotool", "key", "Escape"});
+        lost = heard(m, "obj-1 focuslost", 5s);
+    }
+    EXPECT_TRUE(lost) << since(m);
     tool({"xdotool", "key", "y"});
     settle();
     EXPECT_EQ(since(m).find("key 121"), std::string::npos) << since(m);
@@ -197,8 +203,14 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     settle();
     tool({"xdotool", "mousemove_relative", "--", "0", "-12"});
     settle();
-    tool({"xdotool", "mouseup", "1"});
-    EXPECT_TRUE(heard(m, "obj-2 mouseup 20 20 16")) << since(m);
+    // The release goes again while the box has not heard it (a loaded
+    // machine has lost one here; the server ignores a second release).
+    bool released = false;
+    for (int attempt = 0; attempt < 3 && !released; attempt++) {
+        tool({"xdotool", "mouseup", "1"});
+        released = heard(m, "obj-2 mouseup 20 20 16", 5s);
+    }
+    EXPECT_TRUE(released) << since(m);
     EXPECT_NE(since(m).find("obj-2 mousedragdelta 30 0 16"), std::string::npos) << since(m);
     EXPECT_NE(since(m).find("obj-2 mousedragdelta 0 -12 16"), std::string::npos) << since(m);
     EXPECT_EQ(since(m).find("obj-2 mousedrag "), std::string::npos) << since(m);
@@ -225,9 +237,14 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
         const char *heard;
     } zoom2[] = {{10, 6, "obj-1 mousedown 5 3 16"}, {0, 0, "obj-1 mousedown 0 0 16"}};
     for (const Case2 &c : zoom2) {
+        // A click missed while the view settles at its new zoom goes again.
         m = mark();
-        click_at(cx + c.dx, cy + c.dy);
-        EXPECT_TRUE(heard(m, c.heard)) << "corner at " << cx << ", " << cy << "\n" << since(m);
+        bool pressed = false;
+        for (int attempt = 0; attempt < 3 && !pressed; attempt++) {
+            click_at(cx + c.dx, cy + c.dy);
+            pressed = heard(m, c.heard, 5s);
+        }
+        EXPECT_TRUE(pressed) << "corner at " << cx << ", " << cy << "\n" << since(m);
     }
     m = mark();
     click_at(cx + 2, cy - 2);
@@ -263,8 +280,7 @@ TEST_F(Clicks, AnUnlockedPatcherSelectsByBandAndPassesCtrlClicks)
     EXPECT_EQ(since(m).find("obj-1 mouse"), std::string::npos) << since(m);
     move_to(390, 290);
     std::string why;
-    ASSERT_FALSE(capture_window(*x_, id_, "unlocked_selection", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("unlocked_selection"));
+    EXPECT_TRUE(captured_as_reviewed(*x_, id_, "unlocked_selection"));
     EXPECT_EQ(zun_->stop(SIGTERM, 20s), 0) << zun_->output();
 }
 

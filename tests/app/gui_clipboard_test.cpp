@@ -123,8 +123,7 @@ TEST_F(ClipboardWindow, CopyReachesTheXClipboardAndPasteTheDocument)
     EXPECT_EQ(jq(".patcher.boxes | length", file), "4");
 
     move_to(390, 290);
-    ASSERT_FALSE(capture_window(*x_, id, "clipboard_paste", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("clipboard_paste"));
+    EXPECT_TRUE(captured_as_reviewed(*x_, id, "clipboard_paste"));
     EXPECT_EQ(zun_->stop(SIGTERM, 20s), 0) << zun_->output();
 }
 

@@ -65,8 +65,7 @@ TEST_F(ConnectWindow, ADragFromAnOutletToAnInletMakesOneCordThatTheFileKeeps)
     EXPECT_TRUE(wait_until(settled, 10s, [&] { return cords; }, &why)) << why;
 
     move_to(390, 270);
-    ASSERT_FALSE(capture_window(x, id, "connect_two", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("connect_two"));
+    EXPECT_TRUE(captured_as_reviewed(x, id, "connect_two"));
     EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();
 }
 

@@ -131,12 +131,15 @@ TEST_F(ConsoleWindow, OpensAtStartUpLooksAsReviewedAndADeletedRowIsGoneAndTheWid
     ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
     std::string listed = run_tool({"wmctrl", "-l"}, x.display()).out;
     EXPECT_NE(listed.find(" Zun\n"), std::string::npos) << listed;
-    std::string picture = capture_window(x, id, "console_window", &why);
-    ASSERT_FALSE(picture.empty()) << why;
     // The start-up's own lines come first: with a MIDI sequencer device the
     // driver says nothing, and the rows stand one higher than reviewed.
+    std::string picture;
     if (access("/dev/snd/seq", F_OK) != 0) {
-        EXPECT_TRUE(matches_reference("console_window", 0.005, "2%"));
+        EXPECT_TRUE(captured_as_reviewed(x, id, "console_window", 0.005, "2%"));
+        picture = gui_work_dir("console_window") + "/actual.png";
+    } else {
+        picture = capture_window(x, id, "console_window", &why);
+        ASSERT_FALSE(picture.empty()) << why;
     }
     auto [top, height] = error_band(picture, 400);
     ASSERT_GT(top, 0) << "no error row in " << picture;

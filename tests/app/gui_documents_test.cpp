@@ -85,17 +85,29 @@ TEST_F(Documents, ToolbarLocksSaveRetitlesAndADirtyPatcherAsksBeforeClosing)
     WindowGeometry g = window_geometry(x, id);
     EXPECT_EQ(g.width, 400);
     EXPECT_EQ(g.height, 24 + 300 + 26);
+    // A missed click that arrives late with the next one would lock and
+    // unlock again: the state that counts is the last one the box tells,
+    // once it has stayed a second.
+    auto last_lock = [&] {
+        zun->wait_for_text("\x01", 20ms);   // reads what the program wrote
+        const std::string &out = zun->output();
+        size_t at = out.rfind("zunguibox: locked ");
+        return at == std::string::npos ? -1 : out[at + 18] - '0';
+    };
     bool locked = false;
-    for (int click = 0; click < 3 && !locked; click++) {
-        run_tool({"xdotool", "mousemove", "--window", id, "13", std::to_string(g.height - 13)}, x.display());
-        std::this_thread::sleep_for(300ms);   // at rest, as a person is before pressing
-        run_tool({"xdotool", "click", "1"}, x.display());
-        locked = zun->wait_for_line("zunguibox: locked 1", 5s);
+    for (int click = 0; click < 4 && !locked; click++) {
+        if (last_lock() != 1) {
+            run_tool({"xdotool", "mousemove", "--window", id, "13", std::to_string(g.height - 13)}, x.display());
+            std::this_thread::sleep_for(300ms);   // at rest, as a person is before pressing
+            run_tool({"xdotool", "click", "1"}, x.display());
+            wait_until([&] { return last_lock() == 1; }, 5s, [] { return std::string(); }, nullptr);
+        }
+        std::this_thread::sleep_for(1s);
+        locked = last_lock() == 1;
     }
     ASSERT_TRUE(locked) << zun->output();
     run_tool({"xdotool", "mousemove", "--window", id, "300", "200"}, x.display());   // no caption in the picture
-    ASSERT_FALSE(capture_window(x, id, "document_window", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("document_window"));
+    EXPECT_TRUE(captured_as_reviewed(x, id, "document_window"));
 
     // Ctrl+N, then Ctrl+S with the save dialog's answer: saved and retitled.
     answer("save " + home() + "/documents/story.zunpat");

@@ -112,8 +112,7 @@ TEST_F(MenuBar, FileOpensOverdriveIsKeptTheWindowIsListedAndCtrlWClosesIt)
     // The bar, with File open over the window.
     std::string menu = open_menu(x, id, k_file_x, &why);
     ASSERT_FALSE(menu.empty()) << why << "\nprogram said: " << zun->output();
-    ASSERT_FALSE(capture_window(x, "root", "menus_file", &why, 10s, area_of(x, id)).empty()) << why;
-    EXPECT_TRUE(matches_reference("menus_file", 0.005, "2%"));
+    EXPECT_TRUE(captured_as_reviewed(x, "root", "menus_file", 0.005, "2%", area_of(x, id)));
     run_tool({"xdotool", "key", "--clearmodifiers", "Escape"}, x.display());
     ASSERT_TRUE(wait_until([&] { return !menu_shown(x); }, 10s, [] { return std::string("the menu stays"); }, &why));
 
@@ -139,16 +138,14 @@ TEST_F(MenuBar, FileOpensOverdriveIsKeptTheWindowIsListedAndCtrlWClosesIt)
                         << run_tool({"xdotool", "getwindowgeometry", menu}, x.display()).out;
     menu = open_menu(x, id, k_options_x, &why);
     ASSERT_FALSE(menu.empty()) << why;
-    ASSERT_FALSE(capture_window(x, "root", "menus_options", &why, 10s, area_of(x, id)).empty()) << why;
-    EXPECT_TRUE(matches_reference("menus_options", 0.005, "2%"));
+    EXPECT_TRUE(captured_as_reviewed(x, "root", "menus_options", 0.005, "2%", area_of(x, id)));
     run_tool({"xdotool", "key", "--clearmodifiers", "Escape"}, x.display());
     ASSERT_TRUE(wait_until([&] { return !menu_shown(x); }, 10s, [] { return std::string("the menu stays"); }, &why));
 
     // The Window menu lists the window by its title.
     menu = open_menu(x, id, k_window_x, &why);
     ASSERT_FALSE(menu.empty()) << why;
-    ASSERT_FALSE(capture_window(x, "root", "menus_window", &why, 10s, area_of(x, id)).empty()) << why;
-    EXPECT_TRUE(matches_reference("menus_window", 0.005, "2%"));
+    EXPECT_TRUE(captured_as_reviewed(x, "root", "menus_window", 0.005, "2%", area_of(x, id)));
     run_tool({"xdotool", "key", "--clearmodifiers", "Escape"}, x.display());
     ASSERT_TRUE(wait_until([&] { return !menu_shown(x); }, 10s, [] { return std::string("the menu stays"); }, &why));
 

@@ -72,8 +72,7 @@ TEST_F(MoveWindow, AShiftDragOfThirtyRightAndSixDownMovesTheBoxOnlyRight)
     EXPECT_EQ(trimmed(run_tool({"jq", ".patcher.boxes | length", file}, "").out), "3");
 
     move_to(390, 270);
-    ASSERT_FALSE(capture_window(x, id, "move_two", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("move_two"));
+    EXPECT_TRUE(captured_as_reviewed(x, id, "move_two"));
     EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();
 }
 

@@ -53,8 +53,7 @@ TEST_F(NewBox, ADoubleClickOnTheEmptyCanvasMakesAnObjectBoxThere)
         usleep(200 * 1000);
     };
     move_to(390, 290);
-    ASSERT_FALSE(capture_window(x, id, "newbox_empty", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("newbox_empty"));
+    EXPECT_TRUE(captured_as_reviewed(x, id, "newbox_empty"));
 
     // The pointer rests before the double click; a double click the server
     // delivered too slowly under load is tried again.
@@ -72,8 +71,7 @@ TEST_F(NewBox, ADoubleClickOnTheEmptyCanvasMakesAnObjectBoxThere)
     }
     ASSERT_TRUE(made) << zun->output();
     usleep(300 * 1000);
-    ASSERT_FALSE(capture_window(x, id, "newbox_made", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("newbox_made"));
+    EXPECT_TRUE(captured_as_reviewed(x, id, "newbox_made"));
     // The patcher changed, so a quit would ask whether to save it: the
     // program is ended without that question.
     EXPECT_EQ(zun->stop(SIGKILL, 20s), 128 + SIGKILL) << zun->output();

@@ -91,13 +91,11 @@ TEST_F(PatcherWindow, AFileOpensInOneWindowTitledWithItsNameAndZoomsAsReviewed)
     EXPECT_EQ(g.width, 400);
     EXPECT_EQ(g.height, 300 + 24);
 
-    ASSERT_FALSE(capture_window(x, id, "patcher_window", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("patcher_window"));
+    EXPECT_TRUE(captured_as_reviewed(x, id, "patcher_window"));
 
     ask_for_zoom("2");
     ASSERT_TRUE(zun->wait_for_line("zunguibox: zoom 2", 20s)) << zun->output();
-    ASSERT_FALSE(capture_window(x, id, "patcher_window_zoom2", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("patcher_window_zoom2"));
+    EXPECT_TRUE(captured_as_reviewed(x, id, "patcher_window_zoom2"));
     EXPECT_EQ(windows_named(x, "^demo$"), id);
 
     EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();

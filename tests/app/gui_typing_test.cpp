@@ -105,9 +105,7 @@ TEST_F(TypingWindow, ABoxTypedWithCompletionBecomesTheObjectAndAMissingOneAPlace
     usleep(500 * 1000);
     // The list is a window of its own over the patcher's: the screen is taken.
     const std::string area = "400x350+" + std::to_string(left) + "+" + std::to_string(top);
-    ASSERT_FALSE(capture_window(x, "root", "typing_completion", &why, 10s, area).empty())
-        << why << "\nprogram said: " << zun->output();
-    EXPECT_TRUE(matches_reference("typing_completion"));
+    EXPECT_TRUE(captured_as_reviewed(x, "root", "typing_completion", 0.005, "3%", area));
     key("space");
     type("hello");
     key("shift+Return");

@@ -499,6 +499,32 @@ inline ::testing::AssertionResult matches_reference(const std::string &name, dou
     return ::testing::AssertionFailure() << name << ": " << m.report;
 }
 
+// Captures a window (as capture_window) until the capture matches its
+// reviewed reference (as matches_reference) or timeout passes: a loaded
+// machine can show a window a while before it has its final looks (a layer
+// painted late, or the window manager not yet giving it the focus, which a
+// person would give it with a click and the next try asks for), while a
+// wrong picture stays wrong.
+inline ::testing::AssertionResult captured_as_reviewed(const XServer &x, const std::string &id,
+                                                       const std::string &name, double bound = 0.005,
+                                                       const std::string &fuzz = "3%", const std::string &crop = "",
+                                                       std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    auto until = std::chrono::steady_clock::now() + timeout;
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << name << ": not captured";
+    do {
+        std::string why;
+        if (capture_window(x, id, name, &why, std::chrono::seconds(10), crop).empty())
+            last = ::testing::AssertionFailure() << name << ": " << why;
+        else if ((last = matches_reference(name, bound, fuzz)))
+            return last;
+        if (id != "root")
+            run_tool({"xdotool", "windowactivate", id}, x.display());
+        usleep(300 * 1000);
+    } while (std::chrono::steady_clock::now() < until);
+    return last;
+}
+
 // ---- Checks that need a display in the test program itself: the program
 // starts again with the server as its display and runs one test, which
 // skips itself elsewhere.

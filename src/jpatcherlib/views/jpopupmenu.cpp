@@ -12,6 +12,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/modal_loop.h"
 #include "jpatcherlib/views/jwind_internal.h"
 #include "jpatcherlib/views/patcherview_messages_internal.h"
 
@@ -210,7 +211,8 @@ static int popup_at(t_jpopupmenu *x, juce::Rectangle<int> area, int defitemid)
     // A window shown just before may still have notices waiting that would
     // dismiss the menu at its first event.
     jwind_dispatch_pending_x11_events();
-    return x->menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea(area).withItemThatMustBeVisible(defitemid));
+    return modal_loop_showmenu(x->menu,
+                               juce::PopupMenu::Options().withTargetScreenArea(area).withItemThatMustBeVisible(defitemid));
 }
 
 int jpopupmenu_popup(t_jpopupmenu *x, t_pt screen, int defitemid)

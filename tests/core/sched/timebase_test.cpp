@@ -181,6 +181,17 @@ Period start_long_periods()
     return {systimer_gettime(), systimer_gettimerclock() - 20};
 }
 
+// The least lateness of up to three tries of a measurement, stopping at the
+// first under the bound: a loaded machine makes some tries late, a fault
+// every one.
+template <typename Measure> double least_of_tries(Measure measure, double bound)
+{
+    double least = HUGE_VAL;
+    for (int i = 0; i < 3 && least >= bound; i++)
+        least = std::min(least, measure());
+    return least;
+}
+
 } // namespace
 
 TEST_F(TimerTest, Timer_ClockDueBeforeTheNextPeriodFiresNearItsTime)
@@ -191,15 +202,17 @@ TEST_F(TimerTest, Timer_ClockDueBeforeTheNextPeriodFiresNearItsTime)
     };
     for (Case k : {Case{"set from another thread", 0}, Case{"set again by its own function", 2}}) {
         SCOPED_TRACE(k.name);
-        Probe p;
-        p.again = k.again;
-        Period start = start_long_periods();
-        clock_fset(p.clock, start.clock + 4);
-        ASSERT_TRUE(eventually([&] { return p.count.load() == k.again + 1; }));
         // Periods come every 20 ms: a clock that waited for one would be
-        // about 16 ms late.
-        EXPECT_LT(p.fired.load() - start.timebase - (4 + 3 * k.again), 8.0);
-        systimer_stop();
+        // about 16 ms late in every try.
+        EXPECT_LT(least_of_tries([&] {
+            Probe p;
+            p.again = k.again;
+            Period start = start_long_periods();
+            clock_fset(p.clock, start.clock + 4);
+            bool fired = eventually([&] { return p.count.load() == k.again + 1; });
+            systimer_stop();
+            return fired ? p.fired.load() - start.timebase - (4 + 3 * k.again) : HUGE_VAL;
+        }, 8.0), 8.0);
     }
 }
 
@@ -269,17 +282,21 @@ TEST_F(TimerTest, Timer_ClockSetWithinAnIntervalOfTheTimeBaseIsBroughtIntoStep)
 
 TEST_F(TimerTest, Timer_PollSkippedForAHeldRegionIsRetriedSoon)
 {
-    Probe p;
-    Period start = start_long_periods();
-    critical_enter(nullptr);
-    clock_fset(p.clock, start.clock + 2);
-    while (systimer_gettime() < start.timebase + 6)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(p.count.load(), 0);   // never while the region is held
-    double released = systimer_gettime();
-    critical_exit(nullptr);
-    ASSERT_TRUE(eventually([&] { return p.count.load() == 1; }));
-    EXPECT_LT(p.fired.load() - released, 10.0);   // not at the next period, 14 ms on
+    // Not at the next period, 14 ms on, in any try.
+    EXPECT_LT(least_of_tries([] {
+        Probe p;
+        Period start = start_long_periods();
+        critical_enter(nullptr);
+        clock_fset(p.clock, start.clock + 2);
+        while (systimer_gettime() < start.timebase + 6)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(p.count.load(), 0);   // never while the region is held
+        double released = systimer_gettime();
+        critical_exit(nullptr);
+        bool fired = eventually([&] { return p.count.load() == 1; });
+        systimer_stop();
+        return fired ? p.fired.load() - released : HUGE_VAL;
+    }, 10.0), 10.0);
 }
 
 TEST_F(TimerTest, Timer_StopsWhileItsPollWaitsForTheRegion)

@@ -13,6 +13,7 @@
 #include "core/shell/tick.h"
 #include "core/shell/tick_internal.h"
 #include "jpatcherlib/views/ModalEditorWindow.h"
+#include "jpatcherlib/views/modal_loop.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ long ask_text(const t_dialog_textrequest *r, char **answer)
     alert.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     alert.addTextEditor("dialtext", juce::String::fromUTF8(r->t_text), "", false);
     TickLoopLevel level;
-    if (alert.runModalLoop() != 1)
+    if (modal_loop_runcomponent(alert) != 1)
         return 0;
     *answer = new_text(alert.getTextEditorContents("dialtext"));
     return *answer ? 1 : 0;
@@ -108,7 +109,7 @@ long edit_box(const t_dialog_textrequest *r, char **answer)
     ModalEditorWindow window(place, juce::String::fromUTF8(r->t_text), juce::String::fromUTF8(r->t_prompt),
                              (r->t_flags & 1) != 0);
     TickLoopLevel level;
-    if (window.runModalLoop() == 0)
+    if (modal_loop_runcomponent(window) == 0)
         return 0;
     std::string text;
     window.getEditorText(text);
@@ -131,5 +132,5 @@ long dialog_toolkit_ask(const t_dialog_request *r)
         return 0;
     Alert alert(r);
     TickLoopLevel level;   // clocks, deferred calls and redraws go on meanwhile
-    return alert.runModalLoop();
+    return modal_loop_runcomponent(alert);
 }

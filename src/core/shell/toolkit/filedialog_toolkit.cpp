@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <string>
 
 #include "core/files/io/filedialog.h"
@@ -13,6 +14,7 @@
 #include "core/files/paths/path.h"
 #include "core/shell/tick.h"
 #include "core/shell/tick_internal.h"
+#include "jpatcherlib/views/modal_loop.h"
 
 namespace {
 
@@ -67,13 +69,23 @@ long answer(const juce::File &chosen, bool folder, t_filedialog_answer *a)
     return FILEDIALOG_CHOSEN;
 }
 
+// Shows the chooser with the browser flags and waits for it; true when a
+// file or folder was chosen (false for a cancel, or a quit meanwhile).
+bool choose(juce::FileChooser &chooser, int flags)
+{
+    auto closed = std::make_shared<bool>(false);
+    chooser.launchAsync(flags, [closed](const juce::FileChooser &) { *closed = true; });
+    modal_loop_run([&] { return !*closed; });
+    return *closed && chooser.getResult() != juce::File();
+}
+
 long show_open(const t_filedialog_request *r, t_filedialog_answer *a)
 {
     if (!juce::MessageManager::getInstanceWithoutCreating())
         return FILEDIALOG_UNAVAILABLE;
     juce::FileChooser chooser(title_of(r, "Open"), folder_file(r->r_folder), open_patterns(r), false);
     TickLoopLevel level;
-    if (!chooser.browseForFileToOpen())
+    if (!choose(chooser, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles))
         return FILEDIALOG_CANCELLED;
     juce::File chosen = chooser.getResult();
     std::string folder = chosen.getParentDirectory().getFullPathName().toStdString();
@@ -95,7 +107,8 @@ long show_save(const t_filedialog_request *r, t_filedialog_answer *a)
                     .getChildFile(juce::String::fromUTF8(r->r_name));
     juce::FileChooser chooser(title_of(r, "Save As"), start, save_patterns(r), false);
     TickLoopLevel level;
-    if (!chooser.browseForFileToSave(true))
+    if (!choose(chooser, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                juce::FileBrowserComponent::warnAboutOverwriting))
         return FILEDIALOG_CANCELLED;
     juce::File chosen = chooser.getResult();
     // The chooser has no format menu: the typed name's suffix picks the entry.
@@ -113,7 +126,7 @@ long show_folder(const t_filedialog_request *r, t_filedialog_answer *a)
         return FILEDIALOG_UNAVAILABLE;
     juce::FileChooser chooser(title_of(r, "Choose Folder"), folder_file(r->r_folder), "*", false);
     TickLoopLevel level;
-    if (!chooser.browseForDirectory())
+    if (!choose(chooser, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories))
         return FILEDIALOG_CANCELLED;
     return answer(chooser.getResult(), true, a);
 }

@@ -18,6 +18,7 @@
 
 #include "core/shell/tick.h"
 #include "core/shell/tick_internal.h"
+#include "jpatcherlib/views/modal_loop.h"
 
 namespace {
 
@@ -124,13 +125,7 @@ bool mainloop_run_nested(const std::function<bool()> &keep_going)
     if (!mm)
         return true;
     TickLoopLevel level;
-    // Each turn dispatches what is pending and waits at most a millisecond,
-    // so that a request to leave is seen promptly.
-    while (keep_going()) {
-        if (!mm->runDispatchLoopUntil(1))
-            return false;
-    }
-    return true;
+    return modal_loop_run(keep_going);
 }
 
 // ---- quit signals ----
