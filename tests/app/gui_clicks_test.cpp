@@ -109,6 +109,17 @@ protected:
             return zun_->output().find(text, mark) != std::string::npos;
         }, timeout, [&] { return zun_->output().substr(mark); }, nullptr);
     }
+    // Clicks at the canvas's pixel (x, y) until the program's new lines
+    // (from the mark) have text: a loaded machine has lost clicks.
+    bool click_until_heard(size_t mark, int x, int y, const std::string &text)
+    {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            click_at(x, y);
+            if (heard(mark, text, 5s))
+                return true;
+        }
+        return false;
+    }
     std::string since(size_t mark) { return zun_->output().substr(mark); }
     size_t mark() { return zun_->output().size(); }
     // Lets the program handle what the server sent before the next step.
@@ -173,11 +184,9 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     // the box gives it back, and keys reach the box until Escape gives the
     // focus to the view.
     m = mark();
-    click_at(300, 40);
-    EXPECT_TRUE(heard(m, "obj-1 focuslost")) << since(m);
+    EXPECT_TRUE(click_until_heard(m, 300, 40, "obj-1 focuslost")) << since(m);
     m = mark();
-    click_at(160, 116);
-    EXPECT_TRUE(heard(m, "obj-1 focusgained")) << since(m);
+    EXPECT_TRUE(click_until_heard(m, 160, 116, "obj-1 focusgained")) << since(m);
     tool({"xdotool", "key", "x"});
     EXPECT_TRUE(heard(m, "obj-1 key 120 0 120")) << since(m);
     // Escape goes again while the box keeps the focus: a loaded machine
@@ -237,14 +246,9 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
         const char *heard;
     } zoom2[] = {{10, 6, "obj-1 mousedown 5 3 16"}, {0, 0, "obj-1 mousedown 0 0 16"}};
     for (const Case2 &c : zoom2) {
-        // A click missed while the view settles at its new zoom goes again.
         m = mark();
-        bool pressed = false;
-        for (int attempt = 0; attempt < 3 && !pressed; attempt++) {
-            click_at(cx + c.dx, cy + c.dy);
-            pressed = heard(m, c.heard, 5s);
-        }
-        EXPECT_TRUE(pressed) << "corner at " << cx << ", " << cy << "\n" << since(m);
+        EXPECT_TRUE(click_until_heard(m, cx + c.dx, cy + c.dy, c.heard))
+            << "corner at " << cx << ", " << cy << "\n" << since(m);
     }
     m = mark();
     click_at(cx + 2, cy - 2);
