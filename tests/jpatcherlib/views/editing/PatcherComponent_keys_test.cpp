@@ -349,6 +349,8 @@ TEST(PatcherComponentKeys, DoubleClickOnTheEmptyCanvasMakesAnEmptyObjectBoxOpenF
 
 TEST(PatcherComponentKeys, ANewBoxAndTheTextTypedIntoItAreOneUndoStepAndOneLeftEmptyGoes)
 {
+    creation_standin();
+    eventbox_class();
     for (const char *typed : {"zuneventbox", ""}) {
         SCOPED_TRACE(*typed ? "typed" : "left empty");
         Patcher p(patcher_json({}, {}, R"(, "locked": 0)"));
