@@ -5,7 +5,9 @@
 // begin with it, "print" first and filled in, as reviewed; Space takes the
 // name, " hello" and Shift-Return (Return alone starts a new line in an
 // object box) make the box "print hello", which the written file holds
-// (read with jq). A box typed "nosuch" stays in the file as typed.
+// (read with jq). A box typed "nosuch" stays in the file as typed, and its
+// error reaches standard output: a start-up file in the user's own data
+// folder turns console mirroring on, as a user would.
 #include "gui_session.h"
 
 #include <sys/stat.h>
@@ -25,6 +27,20 @@ constexpr int k_bar = 24;
 
 class TypingWindow : public BundlesProgramTest {
 protected:
+    void SetUp() override
+    {
+        BundlesProgramTest::SetUp();
+        std::string folder = std::string(getenv("XDG_DATA_HOME")) + "/Zun";
+        for (const std::string &f : {folder, folder + "/init"})
+            mkdir(f.c_str(), 0755);
+        std::ofstream(mirror_file()) << "zun setmirrortoconsole 1;\n";
+    }
+    void TearDown() override
+    {
+        unlink(mirror_file().c_str());
+        BundlesProgramTest::TearDown();
+    }
+    static std::string mirror_file() { return std::string(getenv("XDG_DATA_HOME")) + "/Zun/init/mirror.txt"; }
     static std::string typed_file()
     {
         std::string folder = std::string(getenv("HOME")) + "/windows";
@@ -112,11 +128,14 @@ TEST_F(TypingWindow, ABoxTypedWithCompletionBecomesTheObjectAndAMissingOneAPlace
     auto made = [&] { return boxes_of_text(file, "print hello") == "1"; };
     EXPECT_TRUE(wait_until(made, 10s, [&] { return zun->output(); }, &why)) << why;
 
+    const std::string missing = "nosuch: No such object";
+    EXPECT_FALSE(zun->wait_for_text(missing, 500ms)) << zun->output();
     ASSERT_TRUE(open_new_box(60, 200, "nosuch")) << zun->output();
     type("nosuch");
     key("shift+Return");
     auto kept = [&] { return boxes_of_text(file, "nosuch") == "1"; };
     EXPECT_TRUE(wait_until(kept, 10s, [&] { return zun->output(); }, &why)) << why;
+    EXPECT_TRUE(zun->wait_for_text(missing, 10s)) << zun->output();
 
     // The patcher is saved, but a quit could still find it changed: the
     // program is ended without that question.

@@ -23,6 +23,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
+#include "jpatcherlib/patcher/edit/jpatchercontroller_newbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/views/BoxComponent.h"
 #include "jpatcherlib/views/BoxComponentOwner.h"
@@ -289,8 +290,13 @@ void TextfieldComponent::endEdit()
         editing->setCurrentEditBox(nullptr);
     object_method(textfield, gensym("seteditview"), nullptr);
     updateMouseInterception();
-    if (!textChanged)
+    if (!textChanged) {
+        // A new box left empty goes (and this component with it).
+        auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(jbox_get_patcher(owner->getBox()));
+        if (undoSupport && controller)
+            jpatchercontroller_discardnewbox(controller, (t_object *)owner->getBox(), nullptr);
         return;
+    }
     textChanged = false;
     commit();
 }

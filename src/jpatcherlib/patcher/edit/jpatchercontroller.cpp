@@ -23,6 +23,7 @@
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
+#include "jpatcherlib/patcher/edit/jpatchercontroller_newbox.h"
 #include "jpatcherlib/patcher/file/jpatcher_depend.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher.h"
@@ -428,6 +429,7 @@ t_err jpatchercontroller_undo(t_jpatchercontroller *x)
 {
     if (!x)
         return -1;
+    jpatchercontroller_forgetnewbox(x);
     hold_dirty(x);
     t_err err = jundo_undo(x->c_undo);
     restore_dirty(x);
@@ -439,6 +441,7 @@ t_err jpatchercontroller_redo(t_jpatchercontroller *x)
 {
     if (!x)
         return -1;
+    jpatchercontroller_forgetnewbox(x);
     hold_dirty(x);
     t_err err = jundo_redo(x->c_undo);
     restore_dirty(x);

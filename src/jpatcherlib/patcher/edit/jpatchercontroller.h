@@ -45,6 +45,8 @@ typedef struct _jpatchercontroller {
     t_symbol *c_protoname;                   // prototype name for the next new boxes, or null
     double c_position[2];                    // placement position, x then y
     long c_helddirty;                        // the patcher's own dirty mark before the current edit
+    t_symbol *c_newbox;                      // id of the new empty box opened for editing, or null
+    t_object *c_newboxstep;                  // the undo step that made it (not owned), or null
 } t_jpatchercontroller;
 
 // Registers the class (patcher-library start-up); a second call does nothing.

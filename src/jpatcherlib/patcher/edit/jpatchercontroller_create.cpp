@@ -32,6 +32,7 @@
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
+#include "jpatcherlib/patcher/edit/jpatchercontroller_newbox.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher.h"
@@ -330,14 +331,32 @@ long jpatchercontroller_entertext_imp(t_jpatchercontroller *x, t_symbol *, long 
     t_atom box = obj_atom(b);
     if (!x->c_savebox)
         jpatchercontroller_beginentertext(x, &box);
-    static t_symbol *const key = gensym("typing");
-    JpcTransaction t(x, key, JpcTransaction::LOCALIZED);
+    // The first text of a new box: the box and its text are one step, and a
+    // new box left empty goes without one.
+    if (jpatchercontroller_discardnewbox(x, b, text ? string_getptr(text) : nullptr)) {
+        jundo_commandgroup_free(x->c_savebox);
+        jundo_commandgroup_free(x->c_savetext);
+        x->c_savebox = x->c_savetext = nullptr;
+        return 0;
+    }
+    bool inserting = jpatchercontroller_takebackinsertion(x, b);
+    static t_symbol *const typing = gensym("typing"), *const insertobject = gensym("insertobject");
+    JpcTransaction t(x, inserting ? insertobject : typing, JpcTransaction::LOCALIZED);
     {
         NewObjectLog log(x);
         if (text)
             object_method(b, jpc_syms().settext, string_getptr(text));
         object_method(b, jpc_syms().enter);
-        if (jpatcher_getnewobjectssize(x->c_patcher) > 0) {
+        if (inserting) {
+            // Undo removes the box, the one its text made or the box itself.
+            if (jpatcher_getnewobjectssize(x->c_patcher) > 0) {
+                jpatchercontroller_processnewobjects(x, t.group(), x->c_view, fixwidth ? JPC_NEWOBJ_FIXWIDTH : 0);
+            } else {
+                record_removal(x, t.group(), 1, &box);
+                if (fixwidth)
+                    jpatchercontroller_dofixwidth((t_jbox *)b, x->c_view);
+            }
+        } else if (jpatcher_getnewobjectssize(x->c_patcher) > 0) {
             // Undo removes the new box, then makes the old one with its cords.
             jpc_record_item(t.group(), (t_object *)x->c_savebox);
             x->c_savebox = nullptr;
@@ -449,8 +468,10 @@ long jpatchercontroller_processnewobjects(t_jpatchercontroller *x, t_jundo_comma
             place_in_view(x, view, flags, n, boxes);
         if (flags & JPC_NEWOBJ_AVOID)
             jpatchercontroller_movetoavoidcollision(x, n, boxes, view);
-        if (view && autoedit)
+        if (view && autoedit) {
+            jpatchercontroller_notenewbox(x, (t_jbox *)atom_getobj(boxes), group);
             object_method(view, jpc_syms().begineditbox, n, boxes);
+        }
     }
     sysmem_freeptr(boxes);
     x->c_autoeditnextbox = 0;

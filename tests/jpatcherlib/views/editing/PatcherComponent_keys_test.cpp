@@ -5,7 +5,7 @@
 // the other case; a locked view's Tab walks "nextfocus" and "prevfocus";
 // the edit box ends with the component of the box its text made; a double
 // click on the empty canvas makes an empty object box there, opened for
-// editing.
+// editing, which with its first text is one undo step and left empty goes.
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,9 @@
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/views/TextfieldComponent.h"
+#include "jpatcherlib/views/TextfieldTextEditor.h"
 #include "bound_symbol.h"
 #include "creation_standin.h"
 #include "event_box.h"
@@ -334,8 +337,52 @@ TEST(PatcherComponentKeys, DoubleClickOnTheEmptyCanvasMakesAnEmptyObjectBoxOpenF
     EXPECT_DOUBLE_EQ(r.x, 120);
     EXPECT_DOUBLE_EQ(r.y, 80);
     EXPECT_EQ(pc.getCurrentEditBox(), pc.boxComponentFromBox(made));
-    // A locked view makes none.
+    // Locking ends the edit, and the box left empty goes; a locked view makes none.
     view.set_locked(true);
-    object_method_typed(view, gensym("objectpalette"), 0, nullptr, nullptr);
-    EXPECT_EQ(jpatcher_get_count(p), 1);
+    EXPECT_EQ(jpatcher_get_count(p), 0);
+    t_atom at[2];
+    atom_setfloat(at, 120);
+    atom_setfloat(at + 1, 80);
+    object_method_typed(view, gensym("objectpalette"), 2, at, nullptr);
+    EXPECT_EQ(jpatcher_get_count(p), 0);
+}
+
+TEST(PatcherComponentKeys, ANewBoxAndTheTextTypedIntoItAreOneUndoStepAndOneLeftEmptyGoes)
+{
+    creation_standin();
+    eventbox_class();
+    for (const char *typed : {"zuneventbox", ""}) {
+        SCOPED_TRACE(*typed ? "typed" : "left empty");
+        Patcher p(patcher_json({}, {}, R"(, "locked": 0)"));
+        OffscreenView view(p, 400, 300);
+        PatcherComponent &pc = view.component();
+        auto *c = (t_jpatchercontroller *)jpatcher_get_controller(p);
+        juce::Component &canvas = *pc.getPatcherContentComponent();
+        int x, y;
+        pc.canvasToComponentPosition(&canvas, 120, 80, x, y);
+        Click click(canvas);
+        click.click({(float)x, (float)y}, 0, 2);
+        BoxComponent *editing = pc.getCurrentEditBox();
+        ASSERT_NE(editing, nullptr);
+        TextfieldTextEditor *editor = editing->getTextfieldComponent()->getTextEditor();
+        ASSERT_NE(editor, nullptr);
+        for (const char *k = typed; *k; k++)
+            editor->keyPressed(K(*k, 0, (juce::juce_wchar)*k));
+        pc.endEditBox();
+        if (!*typed) {
+            EXPECT_EQ(jpatcher_get_count(p), 0);
+            EXPECT_EQ(jpatchercontroller_canundo(c), 0);
+            EXPECT_EQ(jpatcher_getdirty(p), 0);
+            continue;
+        }
+        ASSERT_EQ(jpatcher_get_count(p), 1);
+        EXPECT_EQ(object_classname(jpatcher_get_firstobject(p)), gensym("zuneventbox"));
+        EXPECT_STREQ(jpatchercontroller_topundoname(c), "insertobject");
+        jpatchercontroller_undo(c);
+        EXPECT_EQ(jpatcher_get_count(p), 0);
+        EXPECT_EQ(jpatchercontroller_canundo(c), 0);
+        jpatchercontroller_redo(c);
+        ASSERT_EQ(jpatcher_get_count(p), 1);
+        EXPECT_EQ(object_classname(jpatcher_get_firstobject(p)), gensym("zuneventbox"));
+    }
 }
