@@ -2,8 +2,8 @@
 // display with a window manager, as a person uses them: a click selects box
 // A, Ctrl+C puts A as JSON patcher text on the X clipboard (another program
 // reads it there), Ctrl+V pastes a copy 15 right and down, which the
-// document written by the save probe holds; Ctrl+Z is no command of the
-// runtime and leaves it; the window looks as reviewed.
+// document written by the save probe holds, and the window looks as
+// reviewed; Ctrl+Z takes the paste back.
 #include "gui_session.h"
 
 #include <sys/stat.h>
@@ -117,13 +117,16 @@ TEST_F(ClipboardWindow, CopyReachesTheXClipboardAndPasteTheDocument)
     EXPECT_EQ(jq(boxes, file), "[[40,40],[55,55]]") << zun_->output().substr(mark);
     EXPECT_EQ(jq(".patcher.boxes | length", file), "4");
 
-    // Ctrl+Z: the runtime has no Undo command, so the document stays.
-    tool({"xdotool", "key", "ctrl+z"});
-    settle();
-    EXPECT_EQ(jq(".patcher.boxes | length", file), "4");
-
     move_to(390, 290);
     EXPECT_TRUE(captured_as_reviewed(*x_, id, "clipboard_paste"));
+
+    // Ctrl+Z takes the paste back: the document holds A alone again.
+    mark = zun_->output().size();
+    tool({"xdotool", "key", "ctrl+z"});
+    ASSERT_TRUE(written_since(mark)) << zun_->output().substr(mark);
+    EXPECT_TRUE(wait_until([&] { return jq(".patcher.boxes | length", file) == "3"; }, 10s, [] { return ""; },
+                           nullptr));
+    EXPECT_EQ(jq(boxes, file), "[[40,40]]");
     EXPECT_EQ(zun_->stop(SIGTERM, 20s), 0) << zun_->output();
 }
 

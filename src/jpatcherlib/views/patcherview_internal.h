@@ -171,6 +171,9 @@ void patcherview_anything(t_patcherview *x, t_symbol *s, long ac, t_atom *av);
 t_err patcherview_addcommand(t_class *c, method command, method enabler, const char *name);
 // Registers the view's own command of that name; -1 for no such command.
 t_err patcherview_addcommand_named(t_class *c, const char *name);
+// patcherview_undo.cpp: registers "undo" and "redo": the edited text's
+// own history, else the patcher's edit controller.
+void patcherview_addundocommands(t_class *c);
 // patcherview_forward.cpp: what the view passes on, and the file types.
 t_ptr_int patcherview_savewindow(t_patcherview *x, void *p, t_symbol *s);
 void patcherview_window(t_patcherview *x, t_object *sender, short count, t_atom *av);

@@ -269,6 +269,7 @@ void patcherview_addmessages(t_class *c)
             patcherview_addcommand_named(c, m.name);
         else
             class_addmethod(c, m.fn, m.name, m.type, 0);
+    patcherview_addundocommands(c);
     // The patcher passes its "window" on as a typed message.
     class_addtypedwrapper(c, (method)patcherview_window_typed, "window", ATOMTYPE_GIMME, 0);
 }
