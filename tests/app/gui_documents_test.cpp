@@ -297,8 +297,8 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
     auto menu_shown = [&] {
         return run_tool({"xdotool", "search", "--onlyvisible", "--name", "^menu$"}, x.display()).status == 0;
     };
-    bool chosen = false;
-    for (int attempt = 0; attempt < 3 && !chosen; attempt++) {
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; attempt++) {
         if (!menu_shown())
             run_tool({"xdotool", "mousemove", "--window", id, std::to_string(k_window_title_x), "12", "click", "1"},
                      x.display());
@@ -308,10 +308,10 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
         run_tool({"xdotool", "mousemove", "--window", menu, "50", std::to_string(k_console_item_y), "sleep", "0.5",
                   "mousedown", "1", "sleep", "0.3", "mouseup", "1"},
                  x.display());
-        chosen = wait_until([&] { return !menu_shown(); }, 4s, [] { return std::string("the menu stays"); }, &why);
+        if (wait_until([&] { return !menu_shown(); }, 4s, [] { return std::string("the menu stays"); }, &why))
+            shown = wait_for_focus(x, {console}, 5s, &why);
     }
-    ASSERT_TRUE(chosen) << why;
-    ASSERT_TRUE(wait_for_focus(x, {console}, 10s, &why)) << why;
+    ASSERT_TRUE(shown) << why;
     run_tool({"xdotool", "mousemove", "1270", "1010"}, x.display());
     ASSERT_FALSE(capture_window(x, console, "story_console", &why).empty()) << why;
     if (access("/dev/snd/seq", F_OK) != 0) {
