@@ -262,11 +262,10 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
     }
     ASSERT_TRUE(cord_drawn()) << "dark share " << dark << " of the strip " << strip << "\n" << zun->output();
 
-    // The toolbar's lock button, at the window's bottom-left, locks: its
-    // icon changes; a click the button missed is made again.
-    auto toolbar = [&] {
-        return std::to_string(size.width) + "x26+0+" + std::to_string(size.height - 26);
-    };
+    // The toolbar's lock button, at the window's bottom-left, locks: the
+    // grid of the editing canvas goes (an empty part of the canvas changes);
+    // a click the button missed is made again.
+    const std::string empty_part = "300x200+" + std::to_string(size.width - 320) + "+" + std::to_string(k_bar + 80);
     ASSERT_FALSE(capture_window(x, id, "story_unlocked", &why).empty()) << why;
     bool locked = false;
     for (int click = 0; click < 3 && !locked; click++) {
@@ -278,12 +277,12 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
             [&] {
                 std::string now = capture_window(x, id, "story_patcher", nullptr);
                 return !now.empty() &&
-                       trimmed(run_tool({"compare", "-metric", "AE", "-extract", toolbar(), now,
+                       trimmed(run_tool({"compare", "-metric", "AE", "-extract", empty_part, now,
                                          gui_work_dir("story_unlocked") + "/actual.png", "null:"},
                                         "")
                                    .out) != "0";
             },
-            5s, [] { return std::string("the lock button stays as it was"); }, &why);
+            5s, [] { return std::string("the canvas keeps its grid"); }, &why);
     }
     ASSERT_TRUE(locked) << why << "\n" << zun->output();
     ASSERT_FALSE(capture_window(x, id, "story_patcher", &why).empty()) << why;
