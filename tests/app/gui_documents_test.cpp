@@ -297,8 +297,7 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
             5s, [] { return std::string("the canvas keeps its grid"); }, &why);
     }
     ASSERT_TRUE(locked) << why << "\n" << zun->output();
-    ASSERT_FALSE(capture_window(x, id, "story_patcher", &why).empty()) << why;
-    EXPECT_TRUE(matches_reference("story_patcher"));
+    EXPECT_TRUE(captured_as_reviewed(x, id, "story_patcher"));
 
     // The Window menu's Console brings the console forward, as reviewed (with
     // a MIDI sequencer device the driver's start-up line is missing).
@@ -324,9 +323,8 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
     }
     ASSERT_TRUE(shown) << why;
     run_tool({"xdotool", "mousemove", "1270", "1010"}, x.display());
-    ASSERT_FALSE(capture_window(x, console, "story_console", &why).empty()) << why;
     if (access("/dev/snd/seq", F_OK) != 0) {
-        EXPECT_TRUE(matches_reference("story_console"));
+        EXPECT_TRUE(captured_as_reviewed(x, console, "story_console"));
     }
 
     // Ctrl+S with the save dialog's answer saves and retitles; the
