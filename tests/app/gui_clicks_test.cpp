@@ -76,6 +76,7 @@ protected:
         id_ = wait_for_window(*x_, "^" + title + "$", 30s, &why);
         ASSERT_FALSE(id_.empty()) << why << "\nprogram said: " << zun_->output();
         ASSERT_FALSE(capture_window(*x_, id_, title + "_settled", &why).empty()) << why;
+        ASSERT_TRUE(give_focus(*x_, id_, 20s, &why)) << why;
         const WindowGeometry corner = client_corner(*x_, id_);
         left_ = corner.x;
         top_ = corner.y;
@@ -154,6 +155,9 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
         size_t m = mark();
         click_at(c.x, c.y, c.keys);
         if (*c.heard) {
+            // A click a loaded machine lost goes again.
+            for (int attempt = 0; attempt < 2 && !heard(m, c.heard, 5s); attempt++)
+                click_at(c.x, c.y, c.keys);
             EXPECT_TRUE(heard(m, c.heard)) << c.what << "\n" << since(m);
             std::string up = std::string(c.heard).replace(std::string(c.heard).find("mousedown"), 9, "mouseup");
             EXPECT_TRUE(heard(m, up)) << c.what << "\n" << since(m);

@@ -89,7 +89,7 @@ TEST_F(ClipboardWindow, CopyReachesTheXClipboardAndPasteTheDocument)
     top_ = corner.y;
     ASSERT_GE(left_, 0);
     ASSERT_GE(top_, 0);
-    ASSERT_TRUE(wait_for_focus(*x_, {id}, 20s, &why)) << why;
+    ASSERT_TRUE(give_focus(*x_, id, 20s, &why)) << why;
 
     // A click on A selects it; Ctrl+C puts it on the X clipboard. A missed
     // click is tried again.

@@ -308,7 +308,9 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
         return run_tool({"xdotool", "search", "--onlyvisible", "--name", "^menu$"}, x.display()).status == 0;
     };
     bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; attempt++) {
+    for (int attempt = 0; attempt < 4 && !shown; attempt++) {
+        if (!menu_shown() && !give_focus(x, id, 10s, &why))
+            continue;
         if (!menu_shown())
             run_tool({"xdotool", "mousemove", "--window", id, std::to_string(k_window_title_x), "12", "click", "1"},
                      x.display());

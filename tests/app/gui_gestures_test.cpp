@@ -104,7 +104,7 @@ TEST_F(GesturesWindow, ACordAMoveACopyAPasteAndItsUndoLeaveTheDocumentAsDrawn)
     left_ = origin.x;
     top_ = origin.y;
     ASSERT_GE(left_, 0);
-    ASSERT_TRUE(wait_for_focus(*x_, {id}, 20s, &why_)) << why_;
+    ASSERT_TRUE(give_focus(*x_, id, 20s, &why_)) << why_;
 
     // A's outlet lies at its bottom-left corner, B's inlet at its top-left.
     auto connect = [&] { drag({{48, 60}, {48, 110}, {48, 150}, {48, 162}}); };

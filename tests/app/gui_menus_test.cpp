@@ -106,7 +106,7 @@ TEST_F(MenuBar, FileOpensOverdriveIsKeptTheWindowIsListedAndCtrlWClosesIt)
         ASSERT_FALSE(wait_for_window(x, "^Zun$", 30s, &why).empty()) << why;
     }
     run_tool({"xdotool", "mousemove", "--window", id, "300", "250", "click", "1"}, x.display());
-    ASSERT_TRUE(wait_for_focus(x, {id}, 10s, &why)) << why;
+    ASSERT_TRUE(give_focus(x, id, 10s, &why)) << why;
     EXPECT_TRUE(window_listed(x, "menus"));
 
     // The bar, with File open over the window.
@@ -150,7 +150,7 @@ TEST_F(MenuBar, FileOpensOverdriveIsKeptTheWindowIsListedAndCtrlWClosesIt)
     ASSERT_TRUE(wait_until([&] { return !menu_shown(x); }, 10s, [] { return std::string("the menu stays"); }, &why));
 
     // Ctrl+W is Close, for the window with the keyboard.
-    ASSERT_TRUE(wait_for_focus(x, {id}, 10s, &why)) << why;
+    ASSERT_TRUE(give_focus(x, id, 10s, &why)) << why;
     run_tool({"xdotool", "key", "--clearmodifiers", "ctrl+w"}, x.display());
     EXPECT_TRUE(wait_until([&] { return !window_listed(x, "menus"); }, 20s,
                            [&] { return "still listed: " + run_tool({"wmctrl", "-l"}, x.display()).out; }, &why))

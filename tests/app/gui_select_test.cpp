@@ -66,9 +66,7 @@ TEST_F(SelectWindow, APluginSelectsTwoBoxesAndPicturesOneLeavingTheWindowAsItWas
     // The window has the focus before the first capture: on a loaded
     // machine the window manager may give it only later, which changes the
     // menu bar's looks between the two captures.
-    if (!wait_for_focus(x, {id}, 5s, nullptr))
-        run_tool({"xdotool", "windowactivate", "--sync", id}, x.display());
-    ASSERT_TRUE(wait_for_focus(x, {id}, 10s, &why)) << why;
+    ASSERT_TRUE(give_focus(x, id, 10s, &why)) << why;
     cue("zunselectprobe-select");
     ASSERT_TRUE(zun->wait_for_line("zunselectprobe: selected obj-3 obj-2", 20s)) << zun->output();
     ASSERT_FALSE(capture_window(x, id, "select_window_before", &why).empty()) << why;

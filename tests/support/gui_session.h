@@ -319,6 +319,18 @@ inline bool wait_for_focus(const XServer &x, const std::vector<std::string> &ids
     return wait_until(has, timeout, describe, why);
 }
 
+// Gives a window the keyboard focus as a person would before typing into
+// it: true once it has it. A window the window manager has not focused
+// within a few seconds (a loaded machine, or another of the program's
+// windows shown after it) is activated.
+inline bool give_focus(const XServer &x, const std::string &id, std::chrono::milliseconds timeout, std::string *why)
+{
+    if (wait_for_focus(x, {id}, std::chrono::seconds(3), nullptr))
+        return true;
+    run_tool({"xdotool", "windowactivate", "--sync", id}, x.display());
+    return wait_for_focus(x, {id}, timeout, why);
+}
+
 // A window's place and size on its screen, as xdotool reports them.
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
