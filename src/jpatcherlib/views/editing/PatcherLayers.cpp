@@ -289,6 +289,7 @@ public:
         if (layer.buffered) {
             layer.dirty = true;
             layer.invalidated.add(area);
+            layer.changed.add(area);
         }
         return true;
     }
@@ -351,8 +352,12 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
     if (!image.isValid())
         return;
     if (dx != 0 || dy != 0 || dirty) {
-        juce::Graphics ig(image);
         juce::Point<int> imageOrigin(c.x + vx, c.y + vy);
+        if (changedMostOfTheImage(g, imageOrigin)) {
+            paintStraight(g);
+            return;
+        }
+        juce::Graphics ig(image);
         if (fullClear) {
             image.clear(image.getBounds());
             lastRepainted = juce::RectangleList<int>(image.getBounds());
@@ -372,9 +377,43 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
             invalidated.subtract(g.getClipBounds());
         dirty = !invalidated.isEmpty();
         fullClear = false;
+        changed.clear();
     }
     g.setOpacity(opacity);
     g.drawImageAt(image, vx + c.x, vy + c.y);
+}
+
+// Whether what the children changed since the last paint covers at least
+// half of the image, where they are being painted.
+bool PatcherLayerComponent::changedMostOfTheImage(juce::Graphics &g, juce::Point<int> imageOrigin) const
+{
+    if (changed.isEmpty())
+        return false;
+    juce::RectangleList<int> area;
+    if (changed.getNumRectangles() > k_maxRepaintRectangles)
+        area.add(changed.getBounds());
+    else
+        area = changed;
+    area.clipTo(g.getClipBounds());
+    area.clipTo(image.getBounds() + imageOrigin);
+    long long covered = 0;
+    for (auto r : area)
+        covered += (long long)r.getWidth() * r.getHeight();
+    return 2 * covered >= (long long)image.getWidth() * image.getHeight();
+}
+
+// A change over most of the image (a selection dragged across the view, at
+// each step) is painted straight into the context, as an unbuffered layer
+// paints: through the image it would cost clearing and copying every pixel
+// of it again at the next step. The image is made anew by a later paint
+// that is not of this kind.
+void PatcherLayerComponent::paintStraight(juce::Graphics &g)
+{
+    paintEntireComponent(g, false);
+    invalidated.clear();
+    changed.clear();
+    lastRepainted.clear();
+    dirty = fullClear = true;
 }
 
 juce::RectangleList<int> PatcherLayerComponent::regionToRepaint(juce::Graphics &g, int dx, int dy,

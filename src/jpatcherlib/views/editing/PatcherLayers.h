@@ -117,6 +117,8 @@ private:
     class Buffer;
     friend class Buffer;
     void paintBuffered(juce::Graphics &g);
+    bool changedMostOfTheImage(juce::Graphics &g, juce::Point<int> imageOrigin) const;
+    void paintStraight(juce::Graphics &g);
     juce::RectangleList<int> regionToRepaint(juce::Graphics &g, int dx, int dy, juce::Point<int> imageOrigin);
 
     PatcherComponent *owner;
@@ -128,6 +130,7 @@ private:
     bool dirty = true;
     bool fullClear = false;
     float opacity = 1.0f;
-    juce::RectangleList<int> invalidated;
+    juce::RectangleList<int> invalidated;   // what the image does not hold yet
+    juce::RectangleList<int> changed;       // what the children invalidated since the last paint
     juce::RectangleList<int> lastRepainted;
 };
