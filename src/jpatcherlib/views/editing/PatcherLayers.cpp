@@ -289,7 +289,11 @@ public:
         if (layer.buffered) {
             layer.dirty = true;
             layer.invalidated.add(area);
+            // Only whether the changes cover most of the image is asked of
+            // these: beyond the rectangles a repaint keeps, their bounds do.
             layer.changed.add(area);
+            if (layer.changed.getNumRectangles() > k_maxRepaintRectangles)
+                layer.changed = juce::RectangleList<int>(layer.changed.getBounds());
         }
         return true;
     }
@@ -389,11 +393,7 @@ bool PatcherLayerComponent::changedMostOfTheImage(juce::Graphics &g, juce::Point
 {
     if (changed.isEmpty())
         return false;
-    juce::RectangleList<int> area;
-    if (changed.getNumRectangles() > k_maxRepaintRectangles)
-        area.add(changed.getBounds());
-    else
-        area = changed;
+    juce::RectangleList<int> area = changed;
     area.clipTo(g.getClipBounds());
     area.clipTo(image.getBounds() + imageOrigin);
     long long covered = 0;
