@@ -152,13 +152,42 @@ void PatcherContentComponent::paintGrid(juce::Graphics &g, juce::Point<int> orig
     // dots are filled, which costs a fraction of blending the whole area.
     int h = gridImage.getHeight();
     int top = ay + (int)std::floor((visible.getY() - ay) / (double)h) * h;
-    juce::RectangleList<int> rows;
+    std::vector<int> rows;
     for (; top < visible.getBottom(); top += h)
         for (int row : dotRows)
-            if (auto strip = visible.getIntersection({visible.getX(), top + row, visible.getWidth(), 1});
-                !strip.isEmpty())
-                rows.addWithoutMerging(strip);
-    g.fillRectList(rows);
+            if (top + row >= visible.getY() && top + row < visible.getBottom())
+                rows.push_back(top + row);
+    if (dotColour.isOpaque()) {
+        paintDots(g, visible, ax, rows);
+        return;
+    }
+    juce::RectangleList<int> strips;
+    for (int y : rows)
+        strips.addWithoutMerging({visible.getX(), y, visible.getWidth(), 1});
+    g.fillRectList(strips);
+}
+
+// Opaque dots are the tile's pixels as they are: filled in one colour where
+// the tiles would put them, they cost no blending of the empty pixels
+// between them.
+void PatcherContentComponent::paintDots(juce::Graphics &g, juce::Rectangle<int> visible, int ax,
+                                        const std::vector<int> &rows)
+{
+    int w = gridImage.getWidth();
+    juce::RectangleList<float> dots;
+    for (int left = ax + (int)std::floor((visible.getX() - ax) / (double)w) * w; left < visible.getRight(); left += w)
+        for (auto [start, length] : dotColumns) {
+            juce::Range<int> span =
+                juce::Range<int>(left + start, left + start + length).getIntersectionWith(visible.getHorizontalRange());
+            if (span.isEmpty())
+                continue;
+            for (int y : rows)
+                dots.addWithoutMerging({(float)span.getStart(), (float)y, (float)span.getLength(), 1.0f});
+        }
+    if (dots.isEmpty())
+        return;
+    g.setColour(dotColour);
+    g.fillRectList(dots);
 }
 
 void PatcherContentComponent::makeGridBrushImageCurrent()
@@ -186,6 +215,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     // Below a pixel, cells collapse: each column or row of the tile is drawn
     // once, however many cells fall into it.
     dotRows.clear();
+    dotColumns.clear();
     juce::Graphics tile(gridImage);
     if (lines) {
         tile.setColour(editing.contrasting(0.1f));
@@ -211,6 +241,12 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
         for (int x : xs)
             gridImage.setPixelAt(x, y, dot);
     dotRows = std::move(ys);
+    dotColour = dot;
+    for (int x : xs)
+        if (!dotColumns.empty() && dotColumns.back().first + dotColumns.back().second == x)
+            dotColumns.back().second++;
+        else
+            dotColumns.emplace_back(x, 1);
 }
 
 void PatcherContentComponent::paintEmptyHint(juce::Graphics &g, juce::Colour editing)
