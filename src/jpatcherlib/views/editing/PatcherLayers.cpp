@@ -174,7 +174,7 @@ void PatcherContentComponent::paintDots(juce::Graphics &g, juce::Rectangle<int> 
                                         const std::vector<int> &rows)
 {
     int w = gridImage.getWidth();
-    juce::RectangleList<float> dots;
+    juce::RectangleList<int> dots;
     for (int left = ax + (int)std::floor((visible.getX() - ax) / (double)w) * w; left < visible.getRight(); left += w)
         for (auto [start, length] : dotColumns) {
             juce::Range<int> span =
@@ -182,7 +182,7 @@ void PatcherContentComponent::paintDots(juce::Graphics &g, juce::Rectangle<int> 
             if (span.isEmpty())
                 continue;
             for (int y : rows)
-                dots.addWithoutMerging({(float)span.getStart(), (float)y, (float)span.getLength(), 1.0f});
+                dots.addWithoutMerging({span.getStart(), y, span.getLength(), 1});
         }
     if (dots.isEmpty())
         return;
