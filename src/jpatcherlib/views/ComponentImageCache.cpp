@@ -9,7 +9,8 @@ ComponentImageCache::ComponentImageCache(juce::Component &o) : owner(o) {}
 
 void ComponentImageCache::setBuffered(juce::Component &c, bool on)
 {
-    if (on == (dynamic_cast<ComponentImageCache *>(c.getCachedComponentImage()) != nullptr))
+    juce::CachedComponentImage *now = c.getCachedComponentImage();
+    if (on ? dynamic_cast<ComponentImageCache *>(now) != nullptr : now == nullptr)
         return;
     c.setCachedComponentImage(on ? new ComponentImageCache(c) : nullptr);
 }
