@@ -23,6 +23,7 @@
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 #include "jpatcherlib/views/BoxComponentOwner.h"
+#include "jpatcherlib/views/ComponentImageCache.h"
 #include "jpatcherlib/views/TextfieldComponent.h"
 #include "jpatcherlib/views/ZoomController.h"
 #include "jpatcherlib/views/jbox_layer.h"
@@ -109,7 +110,7 @@ BoxComponent::BoxComponent(BoxComponentOwner *o, t_jbox *b)
     if (box->b_opaque)
         setOpaque(true);
     if (box->b_useimagebuffer)
-        setBufferedToImage(true);
+        ComponentImageCache::setBuffered(*this, true);
     getProperties().set(PROP_SELECTED, false);
     getProperties().set(PROP_BOXCOMPONENT, true);
     if (t_object *field = jbox_get_textfield(box)) {
@@ -559,7 +560,7 @@ void BoxComponent::updateImageBuffer()
     double zoom = getZoomController() ? getZoomController()->getZoomFactor() : 1.0;
     bool buffered = box->b_useimagebuffer && zoom <= 4.0;
     if (buffered != (getCachedComponentImage() != nullptr)) {
-        setBufferedToImage(buffered);
+        ComponentImageCache::setBuffered(*this, buffered);
         updatePaintClipping();
     }
 }

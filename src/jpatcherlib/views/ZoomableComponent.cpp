@@ -2,6 +2,8 @@
 // through its zoom controller's transform.
 #include "jpatcherlib/views/ZoomableComponent.h"
 
+#include "jpatcherlib/views/ComponentImageCache.h"
+
 ZoomableComponent::ZoomableComponent(ZoomController *zc) : zoomController(zc)
 {
     getProperties().set(PROP_ZOOMABLECOMPONENT, true);
@@ -27,7 +29,7 @@ void ZoomableComponent::updateComponentBounds()
     if (ms != 0)
         zoomController->getComponentAnimator().animateComponent(this, bounds, 1.0f, ms, false, 1.0, 1.0);
     else
-        setBounds(bounds);
+        ComponentImageCache::placeKeepingImage(*this, bounds);
 }
 
 void ZoomableComponent::paint(juce::Graphics &, const juce::AffineTransform &)

@@ -13,6 +13,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/jpatcher_query.h"
+#include "jpatcherlib/views/ComponentImageCache.h"
 
 namespace {
 
@@ -431,8 +432,8 @@ void PatcherComponent::freeCachedImages()
 {
     for (BoxComponent *c : boxComponents) {
         if (object_attr_getlong(c->getBox(), gensym("useimagebuffer"))) {
-            c->setBufferedToImage(false);
-            c->setBufferedToImage(true);
+            ComponentImageCache::setBuffered(*c, false);
+            ComponentImageCache::setBuffered(*c, true);
         }
     }
     cords->invalidateBufferedImage();

@@ -152,13 +152,42 @@ void PatcherContentComponent::paintGrid(juce::Graphics &g, juce::Point<int> orig
     // dots are filled, which costs a fraction of blending the whole area.
     int h = gridImage.getHeight();
     int top = ay + (int)std::floor((visible.getY() - ay) / (double)h) * h;
-    juce::RectangleList<int> rows;
+    std::vector<int> rows;
     for (; top < visible.getBottom(); top += h)
         for (int row : dotRows)
-            if (auto strip = visible.getIntersection({visible.getX(), top + row, visible.getWidth(), 1});
-                !strip.isEmpty())
-                rows.addWithoutMerging(strip);
-    g.fillRectList(rows);
+            if (top + row >= visible.getY() && top + row < visible.getBottom())
+                rows.push_back(top + row);
+    if (dotColour.isOpaque()) {
+        paintDots(g, visible, ax, rows);
+        return;
+    }
+    juce::RectangleList<int> strips;
+    for (int y : rows)
+        strips.addWithoutMerging({visible.getX(), y, visible.getWidth(), 1});
+    g.fillRectList(strips);
+}
+
+// Opaque dots are the tile's pixels as they are: filled in one colour where
+// the tiles would put them, they cost no blending of the empty pixels
+// between them.
+void PatcherContentComponent::paintDots(juce::Graphics &g, juce::Rectangle<int> visible, int ax,
+                                        const std::vector<int> &rows)
+{
+    int w = gridImage.getWidth();
+    juce::RectangleList<int> dots;
+    for (int left = ax + (int)std::floor((visible.getX() - ax) / (double)w) * w; left < visible.getRight(); left += w)
+        for (auto [start, length] : dotColumns) {
+            juce::Range<int> span =
+                juce::Range<int>(left + start, left + start + length).getIntersectionWith(visible.getHorizontalRange());
+            if (span.isEmpty())
+                continue;
+            for (int y : rows)
+                dots.addWithoutMerging({span.getStart(), y, span.getLength(), 1});
+        }
+    if (dots.isEmpty())
+        return;
+    g.setColour(dotColour);
+    g.fillRectList(dots);
 }
 
 void PatcherContentComponent::makeGridBrushImageCurrent()
@@ -186,6 +215,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     // Below a pixel, cells collapse: each column or row of the tile is drawn
     // once, however many cells fall into it.
     dotRows.clear();
+    dotColumns.clear();
     juce::Graphics tile(gridImage);
     if (lines) {
         tile.setColour(editing.contrasting(0.1f));
@@ -211,6 +241,12 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
         for (int x : xs)
             gridImage.setPixelAt(x, y, dot);
     dotRows = std::move(ys);
+    dotColour = dot;
+    for (int x : xs)
+        if (!dotColumns.empty() && dotColumns.back().first + dotColumns.back().second == x)
+            dotColumns.back().second++;
+        else
+            dotColumns.emplace_back(x, 1);
 }
 
 void PatcherContentComponent::paintEmptyHint(juce::Graphics &g, juce::Colour editing)
@@ -289,6 +325,11 @@ public:
         if (layer.buffered) {
             layer.dirty = true;
             layer.invalidated.add(area);
+            // Only whether the changes cover most of the image is asked of
+            // these: beyond the rectangles a repaint keeps, their bounds do.
+            layer.changed.add(area);
+            if (layer.changed.getNumRectangles() > k_maxRepaintRectangles)
+                layer.changed = juce::RectangleList<int>(layer.changed.getBounds());
         }
         return true;
     }
@@ -351,8 +392,12 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
     if (!image.isValid())
         return;
     if (dx != 0 || dy != 0 || dirty) {
-        juce::Graphics ig(image);
         juce::Point<int> imageOrigin(c.x + vx, c.y + vy);
+        if (changedMostOfTheImage(g, imageOrigin)) {
+            paintStraight(g);
+            return;
+        }
+        juce::Graphics ig(image);
         if (fullClear) {
             image.clear(image.getBounds());
             lastRepainted = juce::RectangleList<int>(image.getBounds());
@@ -372,9 +417,39 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
             invalidated.subtract(g.getClipBounds());
         dirty = !invalidated.isEmpty();
         fullClear = false;
+        changed.clear();
     }
     g.setOpacity(opacity);
     g.drawImageAt(image, vx + c.x, vy + c.y);
+}
+
+// Whether what the children changed since the last paint covers at least
+// half of the image, where they are being painted.
+bool PatcherLayerComponent::changedMostOfTheImage(juce::Graphics &g, juce::Point<int> imageOrigin) const
+{
+    if (changed.isEmpty())
+        return false;
+    juce::RectangleList<int> area = changed;
+    area.clipTo(g.getClipBounds());
+    area.clipTo(image.getBounds() + imageOrigin);
+    long long covered = 0;
+    for (auto r : area)
+        covered += (long long)r.getWidth() * r.getHeight();
+    return 2 * covered >= (long long)image.getWidth() * image.getHeight();
+}
+
+// A change over most of the image (a selection dragged across the view, at
+// each step) is painted straight into the context, as an unbuffered layer
+// paints: through the image it would cost clearing and copying every pixel
+// of it again at the next step. The image is made anew by a later paint
+// that is not of this kind.
+void PatcherLayerComponent::paintStraight(juce::Graphics &g)
+{
+    paintEntireComponent(g, false);
+    invalidated.clear();
+    changed.clear();
+    lastRepainted.clear();
+    dirty = fullClear = true;
 }
 
 juce::RectangleList<int> PatcherLayerComponent::regionToRepaint(juce::Graphics &g, int dx, int dy,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,6 +58,7 @@ private:
     void paintUnlocked(juce::Graphics &g);
     juce::Rectangle<int> deviceArea(bool &shown);
     void paintGrid(juce::Graphics &g, juce::Point<int> origin);
+    void paintDots(juce::Graphics &g, juce::Rectangle<int> visible, int ax, const std::vector<int> &rows);
     void paintEmptyHint(juce::Graphics &g, juce::Colour editing);
 
     PatcherComponent *owner;
@@ -66,6 +68,8 @@ private:
     juce::Colour imageColour = juce::Colours::white;
     bool gridLines = false;
     std::vector<int> dotRows;   // the rows of a dot tile that hold dots
+    std::vector<std::pair<int, int>> dotColumns;   // its runs of columns that hold dots: first, count
+    juce::Colour dotColour;
 };
 
 // The keyboard focus order of a view: entering the view focuses no box; in
@@ -117,6 +121,8 @@ private:
     class Buffer;
     friend class Buffer;
     void paintBuffered(juce::Graphics &g);
+    bool changedMostOfTheImage(juce::Graphics &g, juce::Point<int> imageOrigin) const;
+    void paintStraight(juce::Graphics &g);
     juce::RectangleList<int> regionToRepaint(juce::Graphics &g, int dx, int dy, juce::Point<int> imageOrigin);
 
     PatcherComponent *owner;
@@ -128,6 +134,7 @@ private:
     bool dirty = true;
     bool fullClear = false;
     float opacity = 1.0f;
-    juce::RectangleList<int> invalidated;
+    juce::RectangleList<int> invalidated;   // what the image does not hold yet
+    juce::RectangleList<int> changed;       // what the children invalidated since the last paint
     juce::RectangleList<int> lastRepainted;
 };

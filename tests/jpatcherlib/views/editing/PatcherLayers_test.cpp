@@ -334,3 +334,40 @@ TEST(PatcherLayerComponent, ManyChangesRepaintTheirBoundingBox)
         EXPECT_EQ(region.getBounds(), juce::Rectangle<int>(0, 0, far, far)) << c.changes;
     }
 }
+
+TEST(PatcherLayerComponent, AChangeOverMostOfTheImageIsPaintedStraightAndTheImageMadeAnewAfter)
+{
+    Patcher p(patcher_json({paintbox_json("big", 10, 10, 300, 220), paintbox_json("small", 330, 10, 20, 20)}));
+    EditingView view(p, 400, 300);
+    PatcherComponent &pc = view.component();
+    PatcherLayerComponent *layer = pc.getForegroundLayer();
+    juce::Image plain = view.render(400, 300, juce::Colours::black);
+    layer->setBufferComponentAndChildrenToImage(true);
+    view.render(400, 300, juce::Colours::black);
+    juce::Rectangle<int> whole = layer->getBufferedImage().getBounds();
+    auto shows_plain = [&](const juce::Image &image) {
+        for (int y = 0; y < 300; y += 3)
+            for (int x = 0; x < 400; x += 3)
+                if (!close(image.getPixelAt(x, y), plain.getPixelAt(x, y)))
+                    return ::testing::AssertionFailure() << x << "," << y;
+        return ::testing::AssertionSuccess();
+    };
+    auto *big = (PaintBox *)box_with_id(p, "big");
+    auto *small = (PaintBox *)box_with_id(p, "small");
+
+    // The big box covers more than half the image: painted straight, the
+    // image left for the next paint to make anew.
+    pc.boxComponentFromBox(&big->box)->repaint();
+    EXPECT_TRUE(shows_plain(view.render(400, 300, juce::Colours::black)));
+    EXPECT_TRUE(layer->getLastRepaintedRegion().isEmpty());
+    EXPECT_TRUE(shows_plain(view.render(400, 300, juce::Colours::black)));
+    EXPECT_EQ(layer->getLastRepaintedRegion().getBounds(), whole);
+
+    // The small one goes through the image, repainting its own area only.
+    BoxComponent *c = pc.boxComponentFromBox(&small->box);
+    c->repaint();
+    EXPECT_TRUE(shows_plain(view.render(400, 300, juce::Colours::black)));
+    // (The image's top-left is the view's, at the component's.)
+    EXPECT_EQ(layer->getLastRepaintedRegion().getBounds(), pc.getLocalArea(c, c->getLocalBounds()));
+}
+
