@@ -253,11 +253,37 @@ float json_parse_float(const char *s, size_t n)
 
 // Values read but not yet in a block: a text in the parser's text pool
 // (its length, its bytes and a zero) or a closed list in its list pool (an
-// atom holding the count, then the atoms); a_w.w_long is the offset.
+// atom holding the count, then the atoms), a_w.w_long the offset; or a text
+// as it stands in the document, the whole word its offset there times 2^32
+// plus its length (a document is shorter than 2^31 bytes).
 enum : short {
     PENDING_TEXT = 0x7d11,
     PENDING_ARRAY = 0x7d12,
+    PENDING_SOURCE_TEXT = 0x7d13,
 };
+
+constexpr bool is_pending_text(short type)
+{
+    return type == PENDING_TEXT || type == PENDING_SOURCE_TEXT;
+}
+
+static_assert(sizeof(word) == sizeof(uint64_t));
+
+t_atom source_text_atom(uint64_t offset, uint64_t length)
+{
+    t_atom a{};
+    a.a_type = PENDING_SOURCE_TEXT;
+    uint64_t place = offset << 32 | length;
+    memcpy(&a.a_w, &place, sizeof place);
+    return a;
+}
+
+uint64_t source_text_place(const t_atom &a)
+{
+    uint64_t place;
+    memcpy(&place, &a.a_w, sizeof place);
+    return place;
+}
 
 // One level of nesting. Entries and elements are gathered in the parser's
 // shared lists from first on; the texts and lists read inside it wait in
@@ -439,6 +465,7 @@ struct Parser {
     std::vector<t_symbol *> key_symbols;
     uint32_t last_pending_key = 0; // the reader's last key while it is pending
     std::string token;
+    std::string_view number;       // a number read whole from the text, else empty
     bool escaped = false;
     long high_surrogate_end = -1;  // token length just after a lone high surrogate
     unsigned high_surrogate = 0;
@@ -469,6 +496,7 @@ struct Parser {
     void begin_token();
     void end_number(int state);
     t_atom string_atom(std::string_view t);
+    uint32_t pending_text_length(const t_atom &a);
     bool token_byte(int state, unsigned char c);
     void store_codepoint(unsigned code);
     void free_all();
@@ -494,11 +522,8 @@ size_t array_block_size(size_t count)
 void Parser::append(t_atom a)
 {
     Level &l = levels.back();
-    if (a.a_type == PENDING_TEXT) {
-        uint32_t length;
-        memcpy(&length, &textpool[(size_t)a.a_w.w_long], sizeof length);
-        l.pending_bytes += text_block_size(length);
-    }
+    if (is_pending_text(a.a_type))
+        l.pending_bytes += text_block_size(pending_text_length(a));
     switch (l.mode) {
     case JSONREADER_MODE_ARRAY:
         atoms.push_back(a);
@@ -599,7 +624,7 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
     while (!work.empty()) {
         t_atom *a = work.back();
         work.pop_back();
-        if (a->a_type == PENDING_TEXT) {
+        if (is_pending_text(a->a_type)) {
             to = embed_text(a, to);
         } else if (a->a_type == PENDING_ARRAY) {
             const t_atom *header = &arraypool[(size_t)a->a_w.w_long];
@@ -610,21 +635,36 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
             to += array_block_size(array->count);
             dict_setinline(a, DICT_ATOM_ARRAY, array);
             for (uint32_t i = 0; i < array->count; i++)
-                if (array->atoms[i].a_type == PENDING_TEXT || array->atoms[i].a_type == PENDING_ARRAY)
+                if (is_pending_text(array->atoms[i].a_type) || array->atoms[i].a_type == PENDING_ARRAY)
                     work.push_back(&array->atoms[i]);
         }
     }
     return to;
 }
 
+uint32_t Parser::pending_text_length(const t_atom &a)
+{
+    if (a.a_type == PENDING_SOURCE_TEXT)
+        return (uint32_t)(source_text_place(a) & UINT32_MAX);
+    uint32_t length;
+    memcpy(&length, &textpool[(size_t)a.a_w.w_long], sizeof length);
+    return length;
+}
+
 // Moves one pending text into the block at to; returns the end of it.
 char *Parser::embed_text(t_atom *a, char *to)
 {
-    const char *from = &textpool[(size_t)a->a_w.w_long];
     auto *t = (DictText *)(void *)to;
-    memcpy(&t->length, from, sizeof t->length);
     t->flags = DICT_BLOCK_EMBEDDED;
-    memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+    if (a->a_type == PENDING_SOURCE_TEXT) {
+        t->length = pending_text_length(*a);
+        memcpy(t->text, text + (source_text_place(*a) >> 32), t->length);
+        t->text[t->length] = '\0';
+    } else {
+        const char *from = &textpool[(size_t)a->a_w.w_long];
+        memcpy(&t->length, from, sizeof t->length);
+        memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+    }
     dict_setinline(a, DICT_ATOM_TEXT, t);
     return to + text_block_size(t->length);
 }
@@ -706,7 +746,7 @@ bool Parser::close_dictionary()
     if (l.pending_bytes) {
         for (uint32_t i = 0; i < count; i++) {
             t_atom *value = &s->slots[i].value;
-            if (value->a_type == PENDING_TEXT)
+            if (is_pending_text(value->a_type))
                 to = embed_text(value, to);
             else if (value->a_type == PENDING_ARRAY)
                 to = embed(value, 1, to);
@@ -791,6 +831,10 @@ t_atom Parser::string_atom(std::string_view t)
     }
     if (t.size() > UINT32_MAX - 64)
         return a;   // beyond any block: read as nothing
+    // A text read whole from the document (not gathered in the token) is
+    // copied from there once.
+    if (t.data() != token.data())
+        return source_text_atom((uint64_t)((const unsigned char *)t.data() - text), t.size());
     uint32_t length = (uint32_t)t.size();
     size_t offset = textpool.size();
     textpool.append_text(length, t.data());
@@ -803,8 +847,9 @@ t_atom Parser::string_atom(std::string_view t)
 void Parser::end_number(int state)
 {
     t_atom a{};
-    const char *s = token.data();
-    size_t n = token.size();
+    const char *s = number.empty() ? token.data() : number.data();
+    size_t n = number.empty() ? token.size() : number.size();
+    number = {};
     if ((state == 21 || state == 22) && n <= 11) {
         bool negative = s[0] == '-';
         int64_t v = 0;
@@ -1206,6 +1251,16 @@ static inline int structural_step(Parser &p, int &state, unsigned char c)
             p.begin_token();
             return 3;
         }
+        // A number's first byte: the number is taken from the text once
+        // its end is found (see run).
+        if (state == 28 || state == 2) {
+            if (c == '-')
+                return 20;
+            if (c == '0')
+                return 21;
+            if (c >= '1' && c <= '9')
+                return 22;
+        }
         if (c == '{' && state != 29 && state != 1) {
             p.push(JSONREADER_MODE_KEY);
             return 1;
@@ -1270,16 +1325,25 @@ static void run(Parser &p)
         } else if (is_number_state(state)) {
             // The rest of the number, as far as the table keeps to its states;
             // a skipped control byte takes the table's way.
+            bool skipped = false;
             for (; to < length; to++) {
                 const int cls = k_class[text[to]];
-                if (cls == C_IGNORED)
+                skipped = cls == C_IGNORED;
+                if (skipped)
                     break;
                 int next = k_table[state][cls];
                 if (!is_number_state(next))
                     break;
                 state = next;
             }
-            p.token.append((const char *)text + pos + 1, (size_t)(to - pos - 1));
+            if (is_number_state(before)) {
+                p.token.append((const char *)text + pos + 1, (size_t)(to - pos - 1));
+            } else if (!skipped) {
+                p.number = {(const char *)text + pos, (size_t)(to - pos)};
+            } else {
+                p.begin_token();
+                p.token.assign((const char *)text + pos, (size_t)(to - pos));
+            }
         }
         if (skips_white(state))
             to = skip_white(x, text, to, length, character);
