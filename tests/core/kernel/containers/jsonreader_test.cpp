@@ -46,6 +46,15 @@ protected:
         return buf;
     }
     t_dictionary *dict() { return (t_dictionary *)result.a_w.w_obj; }
+    static std::vector<t_symbol *> keys_in_order(t_dictionary *d)
+    {
+        long n = 0;
+        t_symbol **keys = nullptr;
+        dictionary_getkeys_ordered(d, &n, &keys);
+        std::vector<t_symbol *> out(keys, keys + n);
+        dictionary_freekeys(d, n, keys);
+        return out;
+    }
     std::vector<t_atom> array_atoms()
     {
         long ac = 0;
@@ -201,13 +210,7 @@ TEST_F(JsonReader, KeysOfNestedTablesStayWithTheirTables)
     ASSERT_EQ(dictionary_getdictionary(box, gensym("rect"), (t_object **)&rect), ERR_NONE);
     ASSERT_EQ(dictionary_getdictionary(dict(), gensym("line"), (t_object **)&line), ERR_NONE);
     ASSERT_EQ(dictionary_getdictionary(line, gensym("box"), (t_object **)&inner), ERR_NONE);
-    long n = 0;
-    t_symbol **keys = nullptr;
-    dictionary_getkeys_ordered(box, &n, &keys);
-    ASSERT_EQ(n, 2);
-    EXPECT_EQ(keys[0], gensym("rect"));
-    EXPECT_EQ(keys[1], gensym("id"));
-    dictionary_freekeys(box, n, keys);
+    EXPECT_EQ(keys_in_order(box), (std::vector<t_symbol *>{gensym("rect"), gensym("id")}));
     const char *id = nullptr;
     dictionary_getstring(box, gensym("id"), &id);
     EXPECT_STREQ(id, "obj-2");
