@@ -503,8 +503,13 @@ void dictstore_dedupe(DictStore *s)
         // Files the slots in order; a key met again replaces the older slot.
         if (!index_alloc(s))
             return;
+        // The index is far larger than the caches for many slots: each
+        // slot's first cell is fetched some slots before its turn.
+        constexpr uint32_t k_ahead = 16;
         uint32_t *index = s->index;
         for (uint32_t pos = 0; pos < s->used; pos++) {
+            if (pos + k_ahead < s->used)
+                __builtin_prefetch(&index[key_hash(s->slots[pos + k_ahead].key) & s->mask]);
             t_symbol *key = s->slots[pos].key;
             uint32_t i = key_hash(key) & s->mask;
             while (index[i] && s->slots[index[i] - 1].key != key)

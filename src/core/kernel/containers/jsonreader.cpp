@@ -253,11 +253,37 @@ float json_parse_float(const char *s, size_t n)
 
 // Values read but not yet in a block: a text in the parser's text pool
 // (its length, its bytes and a zero) or a closed list in its list pool (an
-// atom holding the count, then the atoms); a_w.w_long is the offset.
+// atom holding the count, then the atoms), a_w.w_long the offset; or a text
+// as it stands in the document, the whole word its offset there times 2^32
+// plus its length (a document is shorter than 2^31 bytes).
 enum : short {
     PENDING_TEXT = 0x7d11,
     PENDING_ARRAY = 0x7d12,
+    PENDING_SOURCE_TEXT = 0x7d13,
 };
+
+constexpr bool is_pending_text(short type)
+{
+    return type == PENDING_TEXT || type == PENDING_SOURCE_TEXT;
+}
+
+static_assert(sizeof(word) == sizeof(uint64_t));
+
+t_atom source_text_atom(uint64_t offset, uint64_t length)
+{
+    t_atom a{};
+    a.a_type = PENDING_SOURCE_TEXT;
+    uint64_t place = offset << 32 | length;
+    memcpy(&a.a_w, &place, sizeof place);
+    return a;
+}
+
+uint64_t source_text_place(const t_atom &a)
+{
+    uint64_t place;
+    memcpy(&place, &a.a_w, sizeof place);
+    return place;
+}
 
 // One level of nesting. Entries and elements are gathered in the parser's
 // shared lists from first on; the texts and lists read inside it wait in
@@ -270,11 +296,13 @@ struct Level {
     size_t array_mark = 0;
     size_t pending_bytes = 0;   // block bytes the pending values of this level need
     t_symbol *key = nullptr;
+    uint32_t pending_key = 0;   // a key not looked up yet: its place in the pending keys + 1
     bool has_key = false;
     bool has_value = false;  // OBJECT: the member has its value; DONE: the result is read
+    bool maybe_duplicate = false;
+    bool has_pending_keys = false;   // some gathered entry's key is not looked up yet
     t_atom value{};          // DONE: the whole result
     uint64_t keymask = 0;  // one bit per key hash: a key met twice may be a duplicate
-    bool maybe_duplicate = false;
 };
 
 // Symbols of keys, looked up by their text without the symbol table for
@@ -283,33 +311,47 @@ struct Level {
 // without reading the symbol.
 class KeyCache {
 public:
-    // The symbol of the key, or null without memory; the text need not end
-    // with a zero.
-    t_symbol *get(std::string_view text)
+    // The symbol of the key when it is kept, else null; the text need not
+    // end with a zero.
+    t_symbol *find(std::string_view text)
     {
-        uint64_t head = 0, tail = 0;
-        size_t n = text.size();
-        if (n >= 8) {
-            memcpy(&head, text.data(), 8);
-            memcpy(&tail, text.data() + n - 8, 8);   // overlaps the head below sixteen bytes
-        } else {
-            for (size_t i = 0; i < n; i++)
-                head |= (uint64_t)(unsigned char)text[i] << (8 * i);
-        }
-        uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
-        Cell &cell = m_cells[(mixed >> 40) & (k_size - 1)];
-        if (cell.sym && cell.head == head && cell.tail == tail && cell.length == n &&
-            (n <= 16 || !memcmp(cell.sym->s_name, text.data(), n)))
+        Probe p(text);
+        Cell &cell = m_cells[p.slot];
+        if (cell.sym && cell.head == p.head && cell.tail == p.tail && cell.length == p.length &&
+            (p.length <= 16 || !memcmp(cell.sym->s_name, text.data(), p.length)))
             return cell.sym;
-        t_symbol *s = gensym_len(text.data(), n);
+        return nullptr;
+    }
+    // Keeps the symbol the table gave for the key.
+    void keep(std::string_view text, t_symbol *s)
+    {
         // A name the symbol table cut short is not kept: it would not match.
-        if (s && strlen(s->s_name) == n)
-            cell = {s, head, tail, n};
-        return s;
+        if (!s || strlen(s->s_name) != text.size())
+            return;
+        Probe p(text);
+        m_cells[p.slot] = {s, p.head, p.tail, p.length};
     }
 
 private:
     static constexpr size_t k_size = 512;
+    struct Probe {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        size_t length;
+        size_t slot;
+        explicit Probe(std::string_view text) : length(text.size())
+        {
+            if (length >= 8) {
+                memcpy(&head, text.data(), 8);
+                memcpy(&tail, text.data() + length - 8, 8);   // overlaps the head below sixteen bytes
+            } else {
+                for (size_t i = 0; i < length; i++)
+                    head |= (uint64_t)(unsigned char)text[i] << (8 * i);
+            }
+            uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail + length) * 0xC2B2AE3D27D4EB4Full;
+            slot = (mixed >> 40) & (k_size - 1);
+        }
+    };
     struct Cell {
         t_symbol *sym;
         uint64_t head;
@@ -317,6 +359,12 @@ private:
         size_t length;
     };
     Cell m_cells[k_size] = {};
+};
+
+// A key not yet looked up: where its text lies in the parser's key texts.
+struct PendingKey {
+    size_t offset;
+    size_t length;
 };
 
 // Bytes appended at the end and dropped from a mark on, as a stack; the
@@ -409,7 +457,15 @@ struct Parser {
     TextPool textpool;             // pending texts
     std::vector<t_atom> arraypool; // pending lists
     std::vector<t_atom *> work;    // the embedding loop's stack
+    // Keys the cache did not know wait here until their table closes, and
+    // are then looked up together (see gensym_many).
+    std::vector<char> key_texts;
+    std::vector<PendingKey> pending_keys;
+    std::vector<t_symbol_text> key_names;   // a closing table's pending keys
+    std::vector<t_symbol *> key_symbols;
+    uint32_t last_pending_key = 0; // the reader's last key while it is pending
     std::string token;
+    std::string_view number;       // a number read whole from the text, else empty
     bool escaped = false;
     long high_surrogate_end = -1;  // token length just after a lone high surrogate
     unsigned high_surrogate = 0;
@@ -428,6 +484,9 @@ struct Parser {
     char *embed_text(t_atom *a, char *to);
     void store_entry(Level &l, t_atom value);
     void end_member(Level &l);
+    void read_key(Level &l, std::string_view text);
+    bool look_up_keys(Level &l);
+    void settle_last_key();
     int perform(int action);
     int end_string(std::string_view text);
     int end_object();
@@ -437,6 +496,7 @@ struct Parser {
     void begin_token();
     void end_number(int state);
     t_atom string_atom(std::string_view t);
+    uint32_t pending_text_length(const t_atom &a);
     bool token_byte(int state, unsigned char c);
     void store_codepoint(unsigned code);
     void free_all();
@@ -462,11 +522,8 @@ size_t array_block_size(size_t count)
 void Parser::append(t_atom a)
 {
     Level &l = levels.back();
-    if (a.a_type == PENDING_TEXT) {
-        uint32_t length;
-        memcpy(&length, &textpool[(size_t)a.a_w.w_long], sizeof length);
-        l.pending_bytes += text_block_size(length);
-    }
+    if (is_pending_text(a.a_type))
+        l.pending_bytes += text_block_size(pending_text_length(a));
     switch (l.mode) {
     case JSONREADER_MODE_ARRAY:
         atoms.push_back(a);
@@ -495,6 +552,68 @@ void Parser::push(int32_t mode)
     l.array_mark = arraypool.size();
 }
 
+// A key read: its symbol from the cache, or else its text kept for the
+// look-up when its table closes.
+void Parser::read_key(Level &l, std::string_view text)
+{
+    l.has_key = true;
+    l.key = keys.find(text);
+    l.pending_key = 0;
+    if (l.key || text.size() > UINT32_MAX)
+        return;
+    pending_keys.push_back({key_texts.size(), text.size()});
+    key_texts.insert(key_texts.end(), text.begin(), text.end());
+    l.pending_key = (uint32_t)pending_keys.size();
+}
+
+// Looks up the pending keys of the level's entries, all at once; an entry
+// whose key the table could not make is dropped, as one read without a
+// key. The level's keys are the last ones pending: the tables inside it
+// looked theirs up when they closed.
+bool Parser::look_up_keys(Level &l)
+{
+    if (!l.has_pending_keys)
+        return true;
+    key_names.clear();
+    uint32_t first_key = 0;
+    for (DictSlot *slot = slots.begin() + l.first; slot != slots.end(); slot++) {
+        if (!slot->key) {
+            const PendingKey &k = pending_keys[slot->spare - 1];
+            key_names.push_back({key_texts.data() + k.offset, k.length});
+            first_key = first_key ? first_key : slot->spare;
+        }
+    }
+    key_symbols.resize(key_names.size());
+    gensym_many(key_names.data(), key_names.size(), key_symbols.data());
+    size_t next = 0;
+    DictSlot *to = slots.begin() + l.first;
+    for (DictSlot *slot = to; slot != slots.end(); slot++) {
+        if (!slot->key) {
+            keys.keep({key_names[next].text, key_names[next].len}, key_symbols[next]);
+            if (slot->spare == last_pending_key) {
+                x->r_key = key_symbols[next];
+                last_pending_key = 0;
+            }
+            slot->key = key_symbols[next++];
+            slot->spare = 0;
+            if (!slot->key) {
+                dict_release_value(&slot->value);
+                continue;
+            }
+        }
+        *to++ = *slot;
+    }
+    slots.resize((size_t)(to - slots.begin()));
+    key_texts.resize(pending_keys[first_key - 1].offset);
+    pending_keys.resize(first_key - 1);
+    // Keys not seen until now may meet again: few are compared at once,
+    // past that the table sorts it out.
+    size_t n = slots.size() - l.first;
+    for (DictSlot *a = slots.begin() + l.first; !l.maybe_duplicate && a != slots.end(); a++)
+        l.maybe_duplicate = n > 16 || std::any_of(a + 1, slots.end(), [&](const DictSlot &b) { return b.key == a->key; });
+    return true;
+}
+
 // Moves the pending texts and lists among the values into the block from
 // to on, marked as embedded; returns the end of what was written.
 char *Parser::embed(t_atom *values, size_t count, char *to)
@@ -505,7 +624,7 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
     while (!work.empty()) {
         t_atom *a = work.back();
         work.pop_back();
-        if (a->a_type == PENDING_TEXT) {
+        if (is_pending_text(a->a_type)) {
             to = embed_text(a, to);
         } else if (a->a_type == PENDING_ARRAY) {
             const t_atom *header = &arraypool[(size_t)a->a_w.w_long];
@@ -516,21 +635,36 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
             to += array_block_size(array->count);
             dict_setinline(a, DICT_ATOM_ARRAY, array);
             for (uint32_t i = 0; i < array->count; i++)
-                if (array->atoms[i].a_type == PENDING_TEXT || array->atoms[i].a_type == PENDING_ARRAY)
+                if (is_pending_text(array->atoms[i].a_type) || array->atoms[i].a_type == PENDING_ARRAY)
                     work.push_back(&array->atoms[i]);
         }
     }
     return to;
 }
 
+uint32_t Parser::pending_text_length(const t_atom &a)
+{
+    if (a.a_type == PENDING_SOURCE_TEXT)
+        return (uint32_t)(source_text_place(a) & UINT32_MAX);
+    uint32_t length;
+    memcpy(&length, &textpool[(size_t)a.a_w.w_long], sizeof length);
+    return length;
+}
+
 // Moves one pending text into the block at to; returns the end of it.
 char *Parser::embed_text(t_atom *a, char *to)
 {
-    const char *from = &textpool[(size_t)a->a_w.w_long];
     auto *t = (DictText *)(void *)to;
-    memcpy(&t->length, from, sizeof t->length);
     t->flags = DICT_BLOCK_EMBEDDED;
-    memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+    if (a->a_type == PENDING_SOURCE_TEXT) {
+        t->length = pending_text_length(*a);
+        memcpy(t->text, text + (source_text_place(*a) >> 32), t->length);
+        t->text[t->length] = '\0';
+    } else {
+        const char *from = &textpool[(size_t)a->a_w.w_long];
+        memcpy(&t->length, from, sizeof t->length);
+        memcpy(t->text, from + sizeof t->length, (size_t)t->length + 1);
+    }
     dict_setinline(a, DICT_ATOM_TEXT, t);
     return to + text_block_size(t->length);
 }
@@ -539,8 +673,14 @@ char *Parser::embed_text(t_atom *a, char *to)
 void Parser::store_entry(Level &l, t_atom value)
 {
     l.has_value = true;
-    if (!l.key)
-        return;   // never: a member always has its key
+    if (!l.key && !l.pending_key)
+        return;   // a key the table could not make
+    if (!l.key) {
+        DictSlot &slot = slots.emplace_back();
+        slot = {nullptr, value, 0, l.pending_key, nullptr};
+        l.has_pending_keys = true;
+        return;
+    }
     uint64_t bit = uint64_t(1) << (((uintptr_t)l.key * 0x9E3779B97F4A7C15ull) >> 58);
     if ((l.keymask & bit) && !l.maybe_duplicate) {
         // Few entries are compared at once; past that the table sorts it out.
@@ -595,6 +735,8 @@ DictStore *Parser::table_for(Level &l, uint32_t count, char *&values)
 bool Parser::close_dictionary()
 {
     Level &l = levels.back();
+    if (!look_up_keys(l))
+        return false;
     uint32_t count = (uint32_t)(slots.size() - l.first);
     char *to = nullptr;
     DictStore *s = table_for(l, count, to);
@@ -604,7 +746,7 @@ bool Parser::close_dictionary()
     if (l.pending_bytes) {
         for (uint32_t i = 0; i < count; i++) {
             t_atom *value = &s->slots[i].value;
-            if (value->a_type == PENDING_TEXT)
+            if (is_pending_text(value->a_type))
                 to = embed_text(value, to);
             else if (value->a_type == PENDING_ARRAY)
                 to = embed(value, 1, to);
@@ -689,6 +831,10 @@ t_atom Parser::string_atom(std::string_view t)
     }
     if (t.size() > UINT32_MAX - 64)
         return a;   // beyond any block: read as nothing
+    // A text read whole from the document (not gathered in the token) is
+    // copied from there once.
+    if (t.data() != token.data())
+        return source_text_atom((uint64_t)((const unsigned char *)t.data() - text), t.size());
     uint32_t length = (uint32_t)t.size();
     size_t offset = textpool.size();
     textpool.append_text(length, t.data());
@@ -701,8 +847,9 @@ t_atom Parser::string_atom(std::string_view t)
 void Parser::end_number(int state)
 {
     t_atom a{};
-    const char *s = token.data();
-    size_t n = token.size();
+    const char *s = number.empty() ? token.data() : number.data();
+    size_t n = number.empty() ? token.size() : number.size();
+    number = {};
     if ((state == 21 || state == 22) && n <= 11) {
         bool negative = s[0] == '-';
         int64_t v = 0;
@@ -801,6 +948,7 @@ int Parser::perform(int action)
         if (top_mode() != JSONREADER_MODE_KEY)
             return -1;
         x->r_key = levels.back().has_key ? levels.back().key : nullptr;
+        last_pending_key = 0;
         return close_dictionary() ? 9 : -1;
     case A_ENDOBJ:
         return end_object();
@@ -843,6 +991,7 @@ int Parser::comma()
         end_member(l);
         l.mode = JSONREADER_MODE_KEY;
         l.key = nullptr;
+        l.pending_key = 0;
         l.has_key = false;
         return 29;
     }
@@ -855,8 +1004,8 @@ int Parser::colon()
         return -1;
     Level &l = levels.back();
     x->r_key = l.has_key ? l.key : nullptr;
+    last_pending_key = l.pending_key;
     l.mode = JSONREADER_MODE_OBJECT;
-    l.key = x->r_key;
     return 28;
 }
 
@@ -874,14 +1023,23 @@ int Parser::end_string(std::string_view text)
 {
     int32_t mode = top_mode();
     if (mode == JSONREADER_MODE_KEY) {
-        levels.back().key = keys.get(text);
-        levels.back().has_key = true;
+        read_key(levels.back(), text);
         return 27;
     }
     if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
         return -1;
     append(string_atom(text));
     return 9;
+}
+
+// The reader's last key, when its table did not close.
+void Parser::settle_last_key()
+{
+    if (last_pending_key) {
+        const PendingKey &k = pending_keys[last_pending_key - 1];
+        x->r_key = gensym_len(key_texts.data() + k.offset, k.length);
+    }
+    last_pending_key = 0;
 }
 
 // After a failure nothing that was built survives: tables closed inside
@@ -1093,6 +1251,16 @@ static inline int structural_step(Parser &p, int &state, unsigned char c)
             p.begin_token();
             return 3;
         }
+        // A number's first byte: the number is taken from the text once
+        // its end is found (see run).
+        if (state == 28 || state == 2) {
+            if (c == '-')
+                return 20;
+            if (c == '0')
+                return 21;
+            if (c >= '1' && c <= '9')
+                return 22;
+        }
         if (c == '{' && state != 29 && state != 1) {
             p.push(JSONREADER_MODE_KEY);
             return 1;
@@ -1157,16 +1325,25 @@ static void run(Parser &p)
         } else if (is_number_state(state)) {
             // The rest of the number, as far as the table keeps to its states;
             // a skipped control byte takes the table's way.
+            bool skipped = false;
             for (; to < length; to++) {
                 const int cls = k_class[text[to]];
-                if (cls == C_IGNORED)
+                skipped = cls == C_IGNORED;
+                if (skipped)
                     break;
                 int next = k_table[state][cls];
                 if (!is_number_state(next))
                     break;
                 state = next;
             }
-            p.token.append((const char *)text + pos + 1, (size_t)(to - pos - 1));
+            if (is_number_state(before)) {
+                p.token.append((const char *)text + pos + 1, (size_t)(to - pos - 1));
+            } else if (!skipped) {
+                p.number = {(const char *)text + pos, (size_t)(to - pos)};
+            } else {
+                p.begin_token();
+                p.token.assign((const char *)text + pos, (size_t)(to - pos));
+            }
         }
         if (skips_white(state))
             to = skip_white(x, text, to, length, character);
@@ -1218,6 +1395,7 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
     }
     p->push(JSONREADER_MODE_DONE);
     run(*p);
+    p->settle_last_key();
     bool ok = x->r_result == 0 && x->r_state == 9 && p->levels.size() == 1 &&
               p->levels[0].mode == JSONREADER_MODE_DONE;
     if (ok && !p->levels[0].has_value) {

@@ -536,6 +536,29 @@ t_symbol *gensym_len(const char *s, size_t len)
     return newsym(n, h);
 }
 
+void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms)
+{
+    if (!table_ready())
+        return std::fill(syms, syms + count, nullptr);
+    // Names are hashed k_ahead look-ups before their turn and their chain
+    // head fetched; half-way there the head's first record is fetched. A
+    // name whose context prefix is replaced is only fetched for in vain.
+    constexpr size_t k_ahead = 16;
+    uint32_t hashes[k_ahead];
+    Chains *chains = s_chains.load(std::memory_order_acquire);
+    for (size_t i = 0; i < count + k_ahead; i++) {
+        if (i < count) {
+            Name n{names[i].text, std::min(names[i].len, k_name_max_len)};
+            hashes[i % k_ahead] = rawhash(n);
+            __builtin_prefetch(&chains->chain(hashes[i % k_ahead]));
+        }
+        if (i >= k_ahead / 2 && i - k_ahead / 2 < count)
+            __builtin_prefetch(chains->chain(hashes[(i - k_ahead / 2) % k_ahead]).load(std::memory_order_acquire));
+        if (i >= k_ahead)
+            syms[i - k_ahead] = gensym_len(names[i - k_ahead].text, names[i - k_ahead].len);
+    }
+}
+
 void mess_init(void)
 {
     std::lock_guard<std::mutex> lock(g_symtab_critical);

@@ -46,6 +46,15 @@ protected:
         return buf;
     }
     t_dictionary *dict() { return (t_dictionary *)result.a_w.w_obj; }
+    static std::vector<t_symbol *> keys_in_order(t_dictionary *d)
+    {
+        long n = 0;
+        t_symbol **keys = nullptr;
+        dictionary_getkeys_ordered(d, &n, &keys);
+        std::vector<t_symbol *> out(keys, keys + n);
+        dictionary_freekeys(d, n, keys);
+        return out;
+    }
     std::vector<t_atom> array_atoms()
     {
         long ac = 0;
@@ -186,6 +195,40 @@ TEST_F(JsonReader, RepeatedKeysAreFoundInObjectsOfEverySize)
         object_free(result.a_w.w_obj);
         result = t_atom{};
     }
+}
+
+// Keys first met inside nested tables, and met again in later ones: each
+// table keeps its own keys, and an error names the last key read even
+// when a table inside its object closed after it.
+TEST_F(JsonReader, KeysOfNestedTablesStayWithTheirTables)
+{
+    ASSERT_EQ(parse("{\"box\":{\"id\":\"obj-1\",\"rect\":{\"x\":1,\"y\":2},\"id\":\"obj-2\"},"
+                    "\"line\":{\"x\":3,\"box\":{\"id\":4}},\"z\":5}"),
+              0);
+    t_dictionary *box = nullptr, *rect = nullptr, *line = nullptr, *inner = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(dict(), gensym("box"), (t_object **)&box), ERR_NONE);
+    ASSERT_EQ(dictionary_getdictionary(box, gensym("rect"), (t_object **)&rect), ERR_NONE);
+    ASSERT_EQ(dictionary_getdictionary(dict(), gensym("line"), (t_object **)&line), ERR_NONE);
+    ASSERT_EQ(dictionary_getdictionary(line, gensym("box"), (t_object **)&inner), ERR_NONE);
+    EXPECT_EQ(keys_in_order(box), (std::vector<t_symbol *>{gensym("rect"), gensym("id")}));
+    const char *id = nullptr;
+    dictionary_getstring(box, gensym("id"), &id);
+    EXPECT_STREQ(id, "obj-2");
+    t_atom_long v = 0;
+    EXPECT_EQ(dictionary_getlong(rect, gensym("y"), &v), ERR_NONE);
+    EXPECT_EQ(v, 2);
+    EXPECT_EQ(dictionary_getlong(line, gensym("x"), &v), ERR_NONE);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(dictionary_getlong(inner, gensym("id"), &v), ERR_NONE);
+    EXPECT_EQ(v, 4);
+    EXPECT_EQ(dictionary_getentrycount(dict()), 3);
+    EXPECT_EQ(dictionary_getlong(dict(), gensym("z"), &v), ERR_NONE);
+    EXPECT_EQ(v, 5);
+
+    ASSERT_EQ(parse("{\"first\":{\"in\":1},\"after_inner\":}"), -1);
+    EXPECT_EQ(error().rfind("value expected for key 'after_inner'", 0), 0u) << error();
+    ASSERT_EQ(parse("{\"outer\":{\"in\":1} 2}"), -1);
+    EXPECT_EQ(error().rfind("',' or '}' character expected after value for key 'in'", 0), 0u) << error();
 }
 
 TEST_F(JsonReader, EmptyContainersAndWhiteSpace)

@@ -177,6 +177,31 @@ TEST(Symbol, InterningByLengthMatchesGensymOfTheSameBytes)
     EXPECT_EQ(strlen(gensym_len(longname.data() + 3, 40000)->s_name), 32767u);
 }
 
+// Names looked up together come out as one by one, in order: new names
+// (more of them than are fetched ahead), one met twice in the same call,
+// the static ones, and the cut and context rules.
+TEST(Symbol, InterningManyAtOnceMatchesOneByOne)
+{
+    ContextOn ctx(42);
+    std::vector<std::string> texts = {"bang", "", "---xyz", "a\0b", std::string(40000, 'm')};
+    for (int i = 0; i < 100; i++)
+        texts.push_back("many_at_once_" + std::to_string(i));
+    texts.push_back("many_at_once_7");
+    std::vector<t_symbol_text> names;
+    for (const std::string &t : texts)
+        names.push_back({t.data(), t.size()});
+    std::vector<t_symbol *> syms(names.size());
+    gensym_many(names.data(), names.size(), syms.data());
+    for (size_t i = 0; i < names.size(); i++) {
+        ASSERT_NE(syms[i], nullptr) << i;
+        EXPECT_EQ(syms[i], gensym_len(names[i].text, names[i].len)) << texts[i].substr(0, 20);
+    }
+    EXPECT_EQ(syms[2], gensym("042xyz"));
+    EXPECT_EQ(syms[3], gensym("a"));
+    EXPECT_EQ(syms.back(), syms[5 + 7]);
+    gensym_many(names.data(), 0, syms.data());   // nothing to do
+}
+
 TEST(Symbol, TotalCountsEachNewRecordOnce)
 {
     ConsoleCapture cap;
