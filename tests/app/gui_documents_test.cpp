@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,6 +50,21 @@ bool window_listed(const XServer &x, const char *title)
 {
     std::string list = run_tool({"wmctrl", "-l"}, x.display()).out;
     return list.find(std::string(" ") + title + "\n") != std::string::npos;
+}
+
+// Whether the window (by identifier) stands above the other in the window
+// manager's stacking order.
+bool above(const XServer &x, const std::string &upper, const std::string &lower)
+{
+    std::string order = run_tool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, x.display()).out;
+    auto at = [&](const std::string &id) {
+        char hex[32];
+        snprintf(hex, sizeof hex, "0x%lx", std::strtoul(id.c_str(), nullptr, 10));
+        size_t p = order.find(std::string(hex) + ",");
+        return p != std::string::npos ? p : order.find(std::string(hex) + "\n");
+    };
+    size_t u = at(upper), l = at(lower);
+    return u != std::string::npos && l != std::string::npos && u > l;
 }
 
 // Brings the window to the front and gives it the keyboard with a click on
@@ -321,9 +338,11 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
                   "mousedown", "1", "sleep", "0.3", "mouseup", "1"},
                  x.display());
         if (wait_until([&] { return !menu_shown(); }, 4s, [] { return std::string("the menu stays"); }, &why))
-            shown = wait_for_focus(x, {console}, 5s, &why);
+            shown = wait_until([&] { return above(x, console, id); }, 5s,
+                               [] { return std::string("the console stays behind the patcher"); }, &why);
     }
     ASSERT_TRUE(shown) << why;
+    ASSERT_TRUE(give_focus(x, console, 10s, &why)) << why;
     run_tool({"xdotool", "mousemove", "1270", "1010"}, x.display());
     if (access("/dev/snd/seq", F_OK) != 0) {
         EXPECT_TRUE(captured_as_reviewed(x, console, "story_console"));
