@@ -464,6 +464,9 @@ struct Parser {
     std::vector<t_symbol_text> key_names;   // a closing table's pending keys
     std::vector<t_symbol *> key_symbols;
     uint32_t last_pending_key = 0; // the reader's last key while it is pending
+    // A pending key's text; never null, so that an empty key is "" even
+    // before any key text was kept.
+    const char *key_text(const PendingKey &k) const { return k.length ? key_texts.data() + k.offset : ""; }
     std::string token;
     std::string_view number;       // a number read whole from the text, else empty
     bool escaped = false;
@@ -579,7 +582,7 @@ bool Parser::look_up_keys(Level &l)
     for (DictSlot *slot = slots.begin() + l.first; slot != slots.end(); slot++) {
         if (!slot->key) {
             const PendingKey &k = pending_keys[slot->spare - 1];
-            key_names.push_back({key_texts.data() + k.offset, k.length});
+            key_names.push_back({key_text(k), k.length});
             first_key = first_key ? first_key : slot->spare;
         }
     }
@@ -1037,7 +1040,7 @@ void Parser::settle_last_key()
 {
     if (last_pending_key) {
         const PendingKey &k = pending_keys[last_pending_key - 1];
-        x->r_key = gensym_len(key_texts.data() + k.offset, k.length);
+        x->r_key = gensym_len(key_text(k), k.length);
     }
     last_pending_key = 0;
 }

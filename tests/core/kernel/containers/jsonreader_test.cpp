@@ -311,6 +311,12 @@ TEST_F(JsonReader, KeysAreAlwaysSymbolsOfTheirText)
     EXPECT_TRUE(dictionary_hasentry(dict(), gensym(";")));
     EXPECT_TRUE(dictionary_hasentry(dict(), gensym("$1")));
     EXPECT_TRUE(dictionary_hasentry(dict(), gensym("A")));
+    // The empty key, first in the document, also when the document ends
+    // right after it (the error then names it).
+    ASSERT_EQ(parse("{\"\":1}"), 0);
+    EXPECT_TRUE(dictionary_hasentry(dict(), gensym("")));
+    for (const char *cut : {"{\"\":", "{\"\":\":b{\"a[{\"c\":[[],}\r\n"})
+        EXPECT_EQ(parse(cut), -1) << cut;
 }
 
 TEST_F(JsonReader, EscapesDecodeToUtf8AndSurrogatePairsToOneCharacter)
