@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -69,6 +70,9 @@ TEST_F(SelectWindow, APluginSelectsTwoBoxesAndPicturesOneLeavingTheWindowAsItWas
     ASSERT_TRUE(give_focus(x, id, 10s, &why)) << why;
     cue("zunselectprobe-select");
     ASSERT_TRUE(zun->wait_for_line("zunselectprobe: selected obj-3 obj-2", 20s)) << zun->output();
+    // The selection is painted before the first capture, which a loaded
+    // machine may put off for a while.
+    std::this_thread::sleep_for(1s);
     ASSERT_FALSE(capture_window(x, id, "select_window_before", &why).empty()) << why;
 
     cue("zunselectprobe-image");
