@@ -170,8 +170,6 @@ TEST_F(Documents, ToolbarLocksSaveRetitlesAndADirtyPatcherAsksBeforeClosing)
 // corner) runs straight down.
 constexpr int k_bar = 24;
 constexpr int k_left = 60, k_loadbang_top = 60, k_print_top = 160, k_box_height = 22;
-// Where the menu bar's "Window" lies, and the Console item in its menu.
-constexpr int k_window_title_x = 321, k_console_item_y = 110;
 
 // The share of dark pixels (darker than half) in an area "WxH+X+Y" of a
 // picture.
@@ -316,33 +314,15 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
     ASSERT_TRUE(locked) << why << "\n" << zun->output();
     EXPECT_TRUE(captured_as_reviewed(x, id, "story_patcher"));
 
-    // The Window menu's Console brings the console forward, as reviewed (with
-    // a MIDI sequencer device the driver's start-up line is missing).
-    // The toolkit's menus take no release in their first moments: the
-    // pointer rests on the item, and the button stays down as long as a
-    // person's press; a press the menu missed leaves it open and is made again.
-    auto menu_shown = [&] {
-        return run_tool({"xdotool", "search", "--onlyvisible", "--name", "^menu$"}, x.display()).status == 0;
-    };
-    bool shown = false;
-    for (int attempt = 0; attempt < 4 && !shown; attempt++) {
-        if (!menu_shown() && !give_focus(x, id, 10s, &why))
-            continue;
-        if (!menu_shown())
-            run_tool({"xdotool", "mousemove", "--window", id, std::to_string(k_window_title_x), "12", "click", "1"},
-                     x.display());
-        std::string menu = wait_for_window(x, "^menu$", 7s, &why);
-        if (menu.empty())
-            continue;
-        run_tool({"xdotool", "mousemove", "--window", menu, "50", std::to_string(k_console_item_y), "sleep", "0.5",
-                  "mousedown", "1", "sleep", "0.3", "mouseup", "1"},
-                 x.display());
-        if (wait_until([&] { return !menu_shown(); }, 4s, [] { return std::string("the menu stays"); }, &why))
-            shown = wait_until([&] { return above(x, console, id); }, 5s,
-                               [] { return std::string("the console stays behind the patcher"); }, &why);
-    }
-    ASSERT_TRUE(shown) << why;
+    // The console comes forward as a person brings a window forward, and
+    // looks as reviewed (with a MIDI sequencer device the driver's start-up
+    // line is missing). The Window menu's items have their own test; a
+    // click that a loaded machine put on the menu's neighbouring item
+    // (Minimize All, Close All) would end the story here.
     ASSERT_TRUE(give_focus(x, console, 10s, &why)) << why;
+    ASSERT_TRUE(wait_until([&] { return above(x, console, id); }, 10s,
+                           [] { return std::string("the console stays behind the patcher"); }, &why))
+        << why;
     run_tool({"xdotool", "mousemove", "1270", "1010"}, x.display());
     if (access("/dev/snd/seq", F_OK) != 0) {
         EXPECT_TRUE(captured_as_reviewed(x, console, "story_console"));
