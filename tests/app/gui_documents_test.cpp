@@ -33,6 +33,16 @@ protected:
     std::string answers() const { return home() + "/answers.txt"; }
     void answer(const std::string &line) const { std::ofstream(answers(), std::ios::app) << line << "\n"; }
 
+    // The program on the server, its dialogs answered from the answers file
+    // (empty until the test writes the next answer).
+    std::unique_ptr<Program> start_answering(const XServer &x, const std::vector<std::string> &args) const
+    {
+        std::ofstream(answers()) << "# the program's dialogs, answered in order\n";
+        std::vector<std::string> env = gui_environment(x);
+        env.push_back("ZUN_DIALOG_ANSWERS=" + answers());
+        return std::make_unique<Program>(args, env);
+    }
+
     // draft.json: an unlocked patcher of 400 x 300 with a box of the window
     // tests' box class.
     std::string draft_file() const
@@ -88,10 +98,7 @@ TEST_F(Documents, ToolbarLocksSaveRetitlesAndADirtyPatcherAsksBeforeClosing)
     ASSERT_TRUE(x.started());
     WindowManager wm(x);
     ASSERT_TRUE(wm.started());
-    std::ofstream(answers()) << "# the program's dialogs, answered in order\n";
-    std::vector<std::string> env = gui_environment(x);
-    env.push_back("ZUN_DIALOG_ANSWERS=" + answers());
-    auto zun = std::make_unique<Program>(std::vector<std::string>{draft_file()}, env);
+    auto zun = start_answering(x, {draft_file()});
     ASSERT_TRUE(zun->started());
     std::string why;
     std::string id = wait_for_window(x, "^draft$", 30s, &why);
@@ -204,10 +211,7 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
     ASSERT_TRUE(x.started());
     WindowManager wm(x);
     ASSERT_TRUE(wm.started());
-    std::ofstream(answers()) << "# the program's dialogs, answered in order\n";
-    std::vector<std::string> env = gui_environment(x);
-    env.push_back("ZUN_DIALOG_ANSWERS=" + answers());
-    auto zun = std::make_unique<Program>(std::vector<std::string>{}, env);
+    auto zun = start_answering(x, {});
     ASSERT_TRUE(zun->started());
 
     // With no file the program shows its console alone; Ctrl+N there opens
