@@ -152,19 +152,27 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
         {"at the corner", 150, 110, {}, "obj-1 mousedown 0 0 16"},
     };
     for (const Case &c : zoom1) {
-        size_t m = mark();
-        click_at(c.x, c.y, c.keys);
-        if (*c.heard) {
-            // A click a loaded machine lost goes again.
-            for (int attempt = 0; attempt < 2 && !heard(m, c.heard, 5s); attempt++)
-                click_at(c.x, c.y, c.keys);
-            EXPECT_TRUE(heard(m, c.heard)) << c.what << "\n" << since(m);
-            std::string up = std::string(c.heard).replace(std::string(c.heard).find("mousedown"), 9, "mouseup");
-            EXPECT_TRUE(heard(m, up)) << c.what << "\n" << since(m);
-        } else {
+        if (!*c.heard) {
+            size_t m = mark();
+            click_at(c.x, c.y, c.keys);
             settle();
             EXPECT_EQ(since(m).find("mousedown"), std::string::npos) << c.what << "\n" << since(m);
+            continue;
         }
+        // The box hears the press and the release of one click. A click
+        // whose press or release a loaded machine lost goes again (once a
+        // CI run's release at the corner never came), and the next try
+        // must be heard whole.
+        std::string up = std::string(c.heard).replace(std::string(c.heard).find("mousedown"), 9, "mouseup");
+        std::string tries;
+        bool whole = false;
+        for (int attempt = 0; attempt < 3 && !whole; attempt++) {
+            size_t m = mark();
+            click_at(c.x, c.y, c.keys);
+            whole = heard(m, c.heard, 5s) && heard(m, up, 5s);
+            tries += "try " + std::to_string(attempt + 1) + ":\n" + since(m);
+        }
+        EXPECT_TRUE(whole) << c.what << "\n" << tries;
     }
 
     // Super makes the click the context menu's: the menu's first item is
