@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -107,6 +108,18 @@ TEST_F(AppTest, TimerFollowsTheEventIntervalWithOneMillisecondAtLeast)
         object_attr_setlong(zun_, gensym("eventinterval"), c.interval);
         EXPECT_EQ(zunapplication_timerperiod(app_), c.period) << c.interval;
     }
+}
+
+TEST_F(AppTest, TheTimerReadsAsRunningAtEveryMomentOfItsPeriod)
+{
+    // Read across many expiries, also at the moments the system has not yet
+    // handled one (a stopped timer reads 0).
+    object_attr_setlong(zun_, gensym("eventinterval"), 1);
+    long stopped = 0, reads = 0;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+         std::chrono::steady_clock::now() < end; reads++)
+        stopped += zunapplication_timerperiod(app_) != 1;
+    EXPECT_EQ(stopped, 0) << "of " << reads << " reads";
 }
 
 TEST_F(AppTest, AnIntervalSetOnAnotherThreadRearmsTheTimerOnTheMainThread)

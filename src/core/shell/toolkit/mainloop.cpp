@@ -79,8 +79,8 @@ long MainLoopTimer::period() const
     itimerspec timer;
     if (fd_ < 0 || timerfd_gettime(fd_, &timer) != 0)
         return 0;
-    if (timer.it_value.tv_sec == 0 && timer.it_value.tv_nsec == 0)
-        return 0;
+    // The interval alone tells a running timer from a stopped one: at the
+    // moment of an expiry the system still handles, the time left reads 0.
     return (long)(timer.it_interval.tv_sec * 1000 + timer.it_interval.tv_nsec / 1000000L);
 }
 
