@@ -1155,12 +1155,30 @@ static inline long plain_run(const unsigned char *p, const unsigned char *end)
 
 // Blanks and line ends leave a state that skips white space as it is: they
 // are passed over here, lines and characters counted as the table's loop
-// counts them. Returns the position of the first other byte.
-static long skip_white(t_jsonreader *x, const unsigned char *text, long from, long length, long &character)
+// counts them. Returns the position of the first other byte. Most runs are
+// one blank, or a line end and a few tabs of indent: eight bytes are tested
+// at once, and each place that skips white space has its own copy, so that
+// its runs teach the branch predictor their own shape.
+[[gnu::always_inline]] static inline long skip_white(t_jsonreader *x, const unsigned char *text, long from,
+                                                     long length, long &character)
 {
     long to = from;
     for (;;) {
-        long blanks = blank_run(text + to, text + length);
+        if (to < length && text[to] > ' ')
+            return to;
+        long blanks = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (length - to >= 8) {
+            uint64_t w;
+            memcpy(&w, text + to, 8);
+            uint64_t stops = ~(zero_bytes(w ^ repeat_byte(' ')) | zero_bytes(w ^ repeat_byte('\t'))) &
+                             repeat_byte(0x80);
+            blanks = stops ? __builtin_ctzll(stops) / 8 : 8 + blank_run(text + to + 8, text + length);
+        } else
+#endif
+        {
+            blanks = blank_run(text + to, text + length);
+        }
         to += blanks;
         character += blanks;
         if (to >= length)
@@ -1276,6 +1294,206 @@ static inline int structural_step(Parser &p, int &state, unsigned char c)
     return -2;
 }
 
+static inline bool is_digit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number from p on as far as the table reads it to a complete state
+// (21, 22, 23 or 26): that state, with stop just past the number; 0 when
+// the bytes reach no complete state.
+static inline int scan_number(const unsigned char *p, const unsigned char *end, const unsigned char *&stop)
+{
+    const unsigned char *q = p + (*p == '-');
+    if (q == end || !is_digit(*q))
+        return 0;
+    int state = 22;
+    if (*q == '0') {
+        q++;
+        state = 21;
+    } else {
+        while (q < end && is_digit(*q))
+            q++;
+    }
+    if (q < end && *q == '.') {
+        for (q++; q < end && is_digit(*q); q++) {
+        }
+        state = 23;
+    }
+    if (state != 21 && q < end && (*q == 'e' || *q == 'E')) {
+        q++;
+        q += q < end && (*q == '+' || *q == '-');
+        if (q == end || !is_digit(*q))
+            return 0;
+        while (q < end && is_digit(*q))
+            q++;
+        state = 26;
+    }
+    stop = q;
+    return state;
+}
+
+// The bytes of well-formed documents token by token, each state with its
+// own code, so that the way from one token to the next is a jump rather
+// than a test of the state: plain strings and keys, numbers ended by a
+// separator, brackets, separators and white space. Anything else (escapes,
+// skipped control bytes, literals, empty tables, errors) is left at pos,
+// not yet counted, for the table's loop; the actions taken are exactly the
+// ones that loop takes for the same bytes. False when an action failed at
+// pos, with the byte counted and the state as the table's loop leaves it.
+static bool read_plain_tokens(Parser &p, int &state, long &pos, long &character)
+{
+    t_jsonreader *x = p.x;
+    const unsigned char *text = p.text;
+    const unsigned char *end = text + p.length;
+    const long length = p.length;
+    long i = pos;
+    long ch = character;
+    int s = state;
+    bool ok = true;
+    unsigned char c = 0;
+    int32_t mode = 0;
+    int next = 0;
+    long to = 0;
+    const unsigned char *stop = nullptr;
+
+    switch (s) {
+    case 9:
+        goto after_value;
+    case 27:
+        goto after_key;
+    case 2:
+    case 28:
+        goto value;
+    case 1:
+    case 29:
+        goto key;
+    default:
+        goto out;
+    }
+
+value:   // state 28, or 2 (the start of an array)
+    i = skip_white(x, text, i, length, ch);
+    if (i >= length)
+        goto out;
+    c = text[i];
+    mode = p.top_mode();
+    if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
+        goto out;
+    if (c == '"') {
+        to = i + 1 + plain_run(text + i + 1, end);
+        if (to >= length || text[to] != '"')
+            goto out;
+        p.begin_token();
+        ch += to + 1 - i;
+        s = p.end_string({(const char *)text + i + 1, (size_t)(to - i - 1)});
+        i = to + 1;
+        goto after_value;
+    }
+    if (c == '-' || is_digit(c)) {
+        next = scan_number(text + i, end, stop);
+        if (!next || stop == end)
+            goto out;
+        c = *stop;
+        if (c == ',' || c == '}' || c == ']') {
+            int32_t wanted = c == '}' ? JSONREADER_MODE_OBJECT : c == ']' ? JSONREADER_MODE_ARRAY : mode;
+            if (mode != wanted)
+                goto out;
+            p.number = {(const char *)text + i, (size_t)(stop - (text + i))};
+            p.end_number(next);
+            ch += stop - (text + i) + 1;
+            i = stop - text;
+            int after = c == ',' ? p.comma() : c == '}' ? p.end_object() : p.end_array();
+            if (after < 0) {
+                s = c == ',' ? A_COMMA : c == '}' ? A_ENDOBJ : A_ENDARR;
+                ok = false;
+                goto out;
+            }
+            s = after;
+            i++;
+            if (s == 9)
+                goto after_value;
+            if (s == 28)
+                goto value;
+            goto key;
+        }
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            goto out;
+        p.number = {(const char *)text + i, (size_t)(stop - (text + i))};
+        p.end_number(next);
+        ch += stop - (text + i);
+        i = stop - text;
+        s = 9;
+        goto after_value;
+    }
+    if (c == '{') {
+        p.push(JSONREADER_MODE_KEY);
+        s = 1;
+        i++, ch++;
+        goto key;
+    }
+    if (c == '[') {
+        p.push(JSONREADER_MODE_ARRAY);
+        s = 2;
+        i++, ch++;
+        goto value;
+    }
+    goto out;
+
+after_value:   // state 9
+    i = skip_white(x, text, i, length, ch);
+    if (i >= length)
+        goto out;
+    c = text[i];
+    mode = p.top_mode();
+    if (c == ',') {
+        if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
+            goto out;
+        s = p.comma();
+        i++, ch++;
+        if (s == 28)
+            goto value;
+        goto key;
+    }
+    if ((c == '}' && mode == JSONREADER_MODE_OBJECT) || (c == ']' && mode == JSONREADER_MODE_ARRAY)) {
+        ch++;
+        if ((c == '}' ? p.end_object() : p.end_array()) < 0) {
+            ok = false;
+            goto out;
+        }
+        i++;
+        goto after_value;
+    }
+    goto out;
+
+after_key:   // state 27
+    i = skip_white(x, text, i, length, ch);
+    if (i >= length || text[i] != ':' || p.top_mode() != JSONREADER_MODE_KEY)
+        goto out;
+    s = p.colon();
+    i++, ch++;
+    goto value;
+
+key:   // state 29, or 1 (the start of a table)
+    i = skip_white(x, text, i, length, ch);
+    if (i >= length || text[i] != '"' || p.top_mode() != JSONREADER_MODE_KEY)
+        goto out;
+    to = i + 1 + plain_run(text + i + 1, end);
+    if (to >= length || text[to] != '"')
+        goto out;
+    p.begin_token();
+    ch += to + 1 - i;
+    s = p.end_string({(const char *)text + i + 1, (size_t)(to - i - 1)});
+    i = to + 1;
+    goto after_key;
+
+out:
+    pos = i;
+    character = ch;
+    state = s;
+    return ok;
+}
+
 // The table's loop, with short cuts for what takes the same path through
 // the table byte after byte: runs of plain string bytes (and the quote that
 // ends them), of digits, and of blanks and line ends between tokens.
@@ -1288,6 +1506,12 @@ static void run(Parser &p)
     int state = 0;
     long character = 1;
     for (; pos < length; pos++) {
+        if (!read_plain_tokens(p, state, pos, character)) {
+            x->r_result = -1;
+            break;
+        }
+        if (pos >= length)
+            break;
         character++;
         const unsigned char c = text[pos];
         if (c == 0)
