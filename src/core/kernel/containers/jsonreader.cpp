@@ -312,10 +312,11 @@ struct Level {
 class KeyCache {
 public:
     // The symbol of the key when it is kept, else null; the text need not
-    // end with a zero.
-    t_symbol *find(std::string_view text)
+    // end with a zero. Wide: eight bytes may be read from the text's start
+    // however short it is.
+    t_symbol *find(std::string_view text, bool wide = false)
     {
-        Probe p(text);
+        Probe p(text, wide);
         Cell &cell = m_cells[p.slot];
         if (cell.sym && cell.head == p.head && cell.tail == p.tail && cell.length == p.length &&
             (p.length <= 16 || !memcmp(cell.sym->s_name, text.data(), p.length)))
@@ -339,11 +340,18 @@ private:
         uint64_t tail = 0;
         size_t length;
         size_t slot;
-        explicit Probe(std::string_view text) : length(text.size())
+        explicit Probe(std::string_view text, bool wide = false) : length(text.size())
         {
             if (length >= 8) {
                 memcpy(&head, text.data(), 8);
                 memcpy(&tail, text.data() + length - 8, 8);   // overlaps the head below sixteen bytes
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            } else if (wide) {
+                // The bytes in the order the loop below puts them, without
+                // its branch per byte.
+                memcpy(&head, text.data(), 8);
+                head &= length ? ~uint64_t(0) >> (64 - 8 * length) : 0;
+#endif
             } else {
                 for (size_t i = 0; i < length; i++)
                     head |= (uint64_t)(unsigned char)text[i] << (8 * i);
@@ -487,17 +495,18 @@ struct Parser {
     char *embed_text(t_atom *a, char *to);
     void store_entry(Level &l, t_atom value);
     void end_member(Level &l);
-    void read_key(Level &l, std::string_view text);
+    void read_key(Level &l, std::string_view text, bool wide = false);
     bool look_up_keys(Level &l);
     void settle_last_key();
     int perform(int action);
-    int end_string(std::string_view text);
+    int end_string(std::string_view text, bool wide = false);
     int end_object();
     int end_array();
     int comma();
     int colon();
     void begin_token();
     void end_number(int state);
+    void end_number(const unsigned char *from, const unsigned char *stop, int state);
     t_atom string_atom(std::string_view t);
     uint32_t pending_text_length(const t_atom &a);
     bool token_byte(int state, unsigned char c);
@@ -557,10 +566,10 @@ void Parser::push(int32_t mode)
 
 // A key read: its symbol from the cache, or else its text kept for the
 // look-up when its table closes.
-void Parser::read_key(Level &l, std::string_view text)
+void Parser::read_key(Level &l, std::string_view text, bool wide)
 {
     l.has_key = true;
-    l.key = keys.find(text);
+    l.key = keys.find(text, wide);
     l.pending_key = 0;
     if (l.key || text.size() > UINT32_MAX)
         return;
@@ -871,6 +880,47 @@ void Parser::end_number(int state)
     append(a);
 }
 
+// A number of the text that ended in state, read as end_number reads it:
+// short integers and short decimals in one pass here.
+void Parser::end_number(const unsigned char *from, const unsigned char *stop, int state)
+{
+    const size_t n = (size_t)(stop - from);
+    const bool negative = *from == '-';
+    t_atom a{};
+    if ((state == 21 || state == 22) && n <= 11) {
+        int64_t v = 0;
+        for (const unsigned char *q = from + negative; q < stop; q++)
+            v = v * 10 + (*q - '0');
+        v = negative ? -v : v;
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            a.a_type = ATOMTYPE_LONG;
+            a.a_w.w_long = (t_atom_long)v;
+            append(a);
+            return;
+        }
+    } else if (state == 23 && n <= 8) {
+        // At most seven digits and the point: exact in a float, as in
+        // json_parse_float.
+        uint32_t mantissa = 0;
+        int fraction = -1;
+        for (const unsigned char *q = from + negative; q < stop; q++) {
+            if (*q == '.') {
+                fraction = 0;
+            } else {
+                mantissa = mantissa * 10 + (uint32_t)(*q - '0');
+                fraction += fraction >= 0;
+            }
+        }
+        float f = fraction > 0 ? (float)mantissa / k_pow10f[fraction] : (float)mantissa;
+        a.a_type = ATOMTYPE_FLOAT;
+        a.a_w.w_float = negative ? -f : f;
+        append(a);
+        return;
+    }
+    number = {(const char *)from, n};
+    end_number(state);
+}
+
 void Parser::store_codepoint(unsigned code)
 {
     if (code < 0x80) {
@@ -1021,12 +1071,12 @@ void Parser::begin_token()
 }
 
 // The string just read ends: a key (always a symbol) or a value. The new
-// state, or -1 when no string may stand here.
-int Parser::end_string(std::string_view text)
+// state, or -1 when no string may stand here. Wide: see KeyCache::find.
+int Parser::end_string(std::string_view text, bool wide)
 {
     int32_t mode = top_mode();
     if (mode == JSONREADER_MODE_KEY) {
-        read_key(levels.back(), text);
+        read_key(levels.back(), text, wide);
         return 27;
     }
     if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
@@ -1164,8 +1214,20 @@ static inline long plain_run(const unsigned char *p, const unsigned char *end)
 {
     long to = from;
     for (;;) {
-        if (to < length && text[to] > ' ')
+        if (to >= length)
             return to;
+        const unsigned char c = text[to];
+        if (c > ' ')
+            return to;
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' || to == 0 || text[to - 1] != '\r')
+                x->r_line++;
+            x->r_linebreak = (int32_t)to;
+            character = 1;
+            to++;
+        } else if (c != ' ' && c != '\t') {
+            return to;
+        }
         long blanks = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         if (length - to >= 8) {
@@ -1181,20 +1243,6 @@ static inline long plain_run(const unsigned char *p, const unsigned char *end)
         }
         to += blanks;
         character += blanks;
-        if (to >= length)
-            return to;
-        unsigned char c = text[to];
-        if (c == '\n') {
-            if (to == 0 || text[to - 1] != '\r')
-                x->r_line++;
-        } else if (c == '\r') {
-            x->r_line++;
-        } else {
-            return to;
-        }
-        x->r_linebreak = (int32_t)to;
-        character = 1;
-        to++;
     }
 }
 
@@ -1399,8 +1447,7 @@ value:   // state 28, or 2 (the start of an array)
             int32_t wanted = c == '}' ? JSONREADER_MODE_OBJECT : c == ']' ? JSONREADER_MODE_ARRAY : mode;
             if (mode != wanted)
                 goto out;
-            p.number = {(const char *)text + i, (size_t)(stop - (text + i))};
-            p.end_number(next);
+            p.end_number(text + i, stop, next);
             ch += stop - (text + i) + 1;
             i = stop - text;
             int after = c == ',' ? p.comma() : c == '}' ? p.end_object() : p.end_array();
@@ -1419,8 +1466,7 @@ value:   // state 28, or 2 (the start of an array)
         }
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             goto out;
-        p.number = {(const char *)text + i, (size_t)(stop - (text + i))};
-        p.end_number(next);
+        p.end_number(text + i, stop, next);
         ch += stop - (text + i);
         i = stop - text;
         s = 9;
@@ -1483,7 +1529,7 @@ key:   // state 29, or 1 (the start of a table)
         goto out;
     p.begin_token();
     ch += to + 1 - i;
-    s = p.end_string({(const char *)text + i + 1, (size_t)(to - i - 1)});
+    s = p.end_string({(const char *)text + i + 1, (size_t)(to - i - 1)}, length - (i + 1) >= 8);
     i = to + 1;
     goto after_key;
 
