@@ -36,6 +36,10 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/symbol_internal.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // ---- character classes ----
@@ -1193,7 +1197,24 @@ static inline long blank_run(const unsigned char *p, const unsigned char *end)
 // of "below 0x20" is exact; later ones may be false, which does not matter.
 static inline long plain_run(const unsigned char *p, const unsigned char *end)
 {
-    return run_length(
+#ifdef __SSE2__
+    // Sixteen bytes at a time while sixteen remain.
+    const unsigned char *q = p;
+    for (; end - q >= 16; q += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(const void *)q);
+        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+        __m128i stops = _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8((char)0xA0))));
+        if (int m = _mm_movemask_epi8(stops))
+            return (long)(q - p) + __builtin_ctz((unsigned)m);
+    }
+    const long before = (long)(q - p);
+    p = q;
+#else
+    const long before = 0;
+#endif
+    return before + run_length(
         p, end,
         [](uint64_t w) {
             uint64_t control = (w - repeat_byte(0x20)) & ~w & repeat_byte(0x80);
@@ -1229,6 +1250,14 @@ static inline long plain_run(const unsigned char *p, const unsigned char *end)
             return to;
         }
         long blanks = 0;
+#ifdef __SSE2__
+        if (length - to >= 16) {
+            __m128i v = _mm_loadu_si128((const __m128i *)(const void *)(text + to));
+            __m128i white = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+            unsigned stops = ~(unsigned)_mm_movemask_epi8(white) & 0xFFFF;
+            blanks = stops ? __builtin_ctz(stops) : 16 + blank_run(text + to + 16, text + length);
+        } else
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         if (length - to >= 8) {
             uint64_t w;
