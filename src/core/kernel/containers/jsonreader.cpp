@@ -510,7 +510,6 @@ struct Parser {
     int colon();
     void begin_token();
     void end_number(int state);
-    void end_number(const unsigned char *from, const unsigned char *stop, int state);
     t_atom string_atom(std::string_view t);
     uint32_t pending_text_length(const t_atom &a);
     bool token_byte(int state, unsigned char c);
@@ -859,13 +858,11 @@ t_atom Parser::string_atom(std::string_view t)
     return a;
 }
 
-// Integers outside the 32-bit range are kept as floats rather than wrapped.
-void Parser::end_number(int state)
+// The atom of a number's text that ended in state. Integers outside the
+// 32-bit range are kept as floats rather than wrapped.
+static inline t_atom number_atom(const char *s, size_t n, int state)
 {
     t_atom a{};
-    const char *s = number.empty() ? token.data() : number.data();
-    size_t n = number.empty() ? token.size() : number.size();
-    number = {};
     if ((state == 21 || state == 22) && n <= 11) {
         bool negative = s[0] == '-';
         int64_t v = 0;
@@ -875,54 +872,20 @@ void Parser::end_number(int state)
         if (v >= INT32_MIN && v <= INT32_MAX) {
             a.a_type = ATOMTYPE_LONG;
             a.a_w.w_long = (t_atom_long)v;
-            append(a);
-            return;
+            return a;
         }
     }
     a.a_type = ATOMTYPE_FLOAT;
     a.a_w.w_float = json_parse_float(s, n);
-    append(a);
+    return a;
 }
 
-// A number of the text that ended in state, read as end_number reads it:
-// short integers and short decimals in one pass here.
-void Parser::end_number(const unsigned char *from, const unsigned char *stop, int state)
+void Parser::end_number(int state)
 {
-    const size_t n = (size_t)(stop - from);
-    const bool negative = *from == '-';
-    t_atom a{};
-    if ((state == 21 || state == 22) && n <= 11) {
-        int64_t v = 0;
-        for (const unsigned char *q = from + negative; q < stop; q++)
-            v = v * 10 + (*q - '0');
-        v = negative ? -v : v;
-        if (v >= INT32_MIN && v <= INT32_MAX) {
-            a.a_type = ATOMTYPE_LONG;
-            a.a_w.w_long = (t_atom_long)v;
-            append(a);
-            return;
-        }
-    } else if (state == 23 && n <= 8) {
-        // At most seven digits and the point: exact in a float, as in
-        // json_parse_float.
-        uint32_t mantissa = 0;
-        int fraction = -1;
-        for (const unsigned char *q = from + negative; q < stop; q++) {
-            if (*q == '.') {
-                fraction = 0;
-            } else {
-                mantissa = mantissa * 10 + (uint32_t)(*q - '0');
-                fraction += fraction >= 0;
-            }
-        }
-        float f = fraction > 0 ? (float)mantissa / k_pow10f[fraction] : (float)mantissa;
-        a.a_type = ATOMTYPE_FLOAT;
-        a.a_w.w_float = negative ? -f : f;
-        append(a);
-        return;
-    }
-    number = {(const char *)from, n};
-    end_number(state);
+    const char *s = number.empty() ? token.data() : number.data();
+    size_t n = number.empty() ? token.size() : number.size();
+    number = {};
+    append(number_atom(s, n, state));
 }
 
 void Parser::store_codepoint(unsigned code)
@@ -1476,7 +1439,7 @@ value:   // state 28, or 2 (the start of an array)
             int32_t wanted = c == '}' ? JSONREADER_MODE_OBJECT : c == ']' ? JSONREADER_MODE_ARRAY : mode;
             if (mode != wanted)
                 goto out;
-            p.end_number(text + i, stop, next);
+            p.append(number_atom((const char *)text + i, (size_t)(stop - (text + i)), next));
             ch += stop - (text + i) + 1;
             i = stop - text;
             int after = c == ',' ? p.comma() : c == '}' ? p.end_object() : p.end_array();
@@ -1495,7 +1458,7 @@ value:   // state 28, or 2 (the start of an array)
         }
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             goto out;
-        p.end_number(text + i, stop, next);
+        p.append(number_atom((const char *)text + i, (size_t)(stop - (text + i)), next));
         ch += stop - (text + i);
         i = stop - text;
         s = 9;
