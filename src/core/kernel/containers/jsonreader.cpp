@@ -3,7 +3,10 @@
 // levels instead of recursion. What it accepts is exactly the grammar of the
 // table, including its few departures from published JSON (bare true, false
 // and null leave no value in arrays; strings ";", "," and "$1" become
-// separator and dollar atoms), which stored patchers rely on. It builds the
+// separator and dollar atoms), which stored patchers rely on. The common
+// tokens of well-formed text (plain strings, numbers, brackets, separators,
+// white space) are read ahead of the table by code that takes the same
+// actions; the table takes over at anything else. It builds the
 // dictionaries' storage directly: texts, lists and nested tables stay
 // inline until someone asks for them as objects.
 #include "core/kernel/containers/jsonreader.h"
