@@ -3,7 +3,10 @@
 // levels instead of recursion. What it accepts is exactly the grammar of the
 // table, including its few departures from published JSON (bare true, false
 // and null leave no value in arrays; strings ";", "," and "$1" become
-// separator and dollar atoms), which stored patchers rely on. It builds the
+// separator and dollar atoms), which stored patchers rely on. The common
+// tokens of well-formed text (plain strings, numbers, brackets, separators,
+// white space) are read ahead of the table by code that takes the same
+// actions; the table takes over at anything else. It builds the
 // dictionaries' storage directly: texts, lists and nested tables stay
 // inline until someone asks for them as objects.
 #include "core/kernel/containers/jsonreader.h"
@@ -35,6 +38,10 @@
 #include "core/kernel/base/strings.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/symbol_internal.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -312,10 +319,11 @@ struct Level {
 class KeyCache {
 public:
     // The symbol of the key when it is kept, else null; the text need not
-    // end with a zero.
-    t_symbol *find(std::string_view text)
+    // end with a zero. Wide: eight bytes may be read from the text's start
+    // however short it is.
+    t_symbol *find(std::string_view text, bool wide = false)
     {
-        Probe p(text);
+        Probe p(text, wide);
         Cell &cell = m_cells[p.slot];
         if (cell.sym && cell.head == p.head && cell.tail == p.tail && cell.length == p.length &&
             (p.length <= 16 || !memcmp(cell.sym->s_name, text.data(), p.length)))
@@ -339,11 +347,18 @@ private:
         uint64_t tail = 0;
         size_t length;
         size_t slot;
-        explicit Probe(std::string_view text) : length(text.size())
+        explicit Probe(std::string_view text, bool wide = false) : length(text.size())
         {
             if (length >= 8) {
                 memcpy(&head, text.data(), 8);
                 memcpy(&tail, text.data() + length - 8, 8);   // overlaps the head below sixteen bytes
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            } else if (wide) {
+                // The bytes in the order the loop below puts them, without
+                // its branch per byte.
+                memcpy(&head, text.data(), 8);
+                head &= length ? ~uint64_t(0) >> (64 - 8 * length) : 0;
+#endif
             } else {
                 for (size_t i = 0; i < length; i++)
                     head |= (uint64_t)(unsigned char)text[i] << (8 * i);
@@ -487,11 +502,11 @@ struct Parser {
     char *embed_text(t_atom *a, char *to);
     void store_entry(Level &l, t_atom value);
     void end_member(Level &l);
-    void read_key(Level &l, std::string_view text);
+    void read_key(Level &l, std::string_view text, bool wide = false);
     bool look_up_keys(Level &l);
     void settle_last_key();
     int perform(int action);
-    int end_string(std::string_view text);
+    int end_string(std::string_view text, bool wide = false);
     int end_object();
     int end_array();
     int comma();
@@ -557,10 +572,10 @@ void Parser::push(int32_t mode)
 
 // A key read: its symbol from the cache, or else its text kept for the
 // look-up when its table closes.
-void Parser::read_key(Level &l, std::string_view text)
+void Parser::read_key(Level &l, std::string_view text, bool wide)
 {
     l.has_key = true;
-    l.key = keys.find(text);
+    l.key = keys.find(text, wide);
     l.pending_key = 0;
     if (l.key || text.size() > UINT32_MAX)
         return;
@@ -846,13 +861,11 @@ t_atom Parser::string_atom(std::string_view t)
     return a;
 }
 
-// Integers outside the 32-bit range are kept as floats rather than wrapped.
-void Parser::end_number(int state)
+// The atom of a number's text that ended in state. Integers outside the
+// 32-bit range are kept as floats rather than wrapped.
+static inline t_atom number_atom(const char *s, size_t n, int state)
 {
     t_atom a{};
-    const char *s = number.empty() ? token.data() : number.data();
-    size_t n = number.empty() ? token.size() : number.size();
-    number = {};
     if ((state == 21 || state == 22) && n <= 11) {
         bool negative = s[0] == '-';
         int64_t v = 0;
@@ -862,13 +875,20 @@ void Parser::end_number(int state)
         if (v >= INT32_MIN && v <= INT32_MAX) {
             a.a_type = ATOMTYPE_LONG;
             a.a_w.w_long = (t_atom_long)v;
-            append(a);
-            return;
+            return a;
         }
     }
     a.a_type = ATOMTYPE_FLOAT;
     a.a_w.w_float = json_parse_float(s, n);
-    append(a);
+    return a;
+}
+
+void Parser::end_number(int state)
+{
+    const char *s = number.empty() ? token.data() : number.data();
+    size_t n = number.empty() ? token.size() : number.size();
+    number = {};
+    append(number_atom(s, n, state));
 }
 
 void Parser::store_codepoint(unsigned code)
@@ -1021,12 +1041,12 @@ void Parser::begin_token()
 }
 
 // The string just read ends: a key (always a symbol) or a value. The new
-// state, or -1 when no string may stand here.
-int Parser::end_string(std::string_view text)
+// state, or -1 when no string may stand here. Wide: see KeyCache::find.
+int Parser::end_string(std::string_view text, bool wide)
 {
     int32_t mode = top_mode();
     if (mode == JSONREADER_MODE_KEY) {
-        read_key(levels.back(), text);
+        read_key(levels.back(), text, wide);
         return 27;
     }
     if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
@@ -1143,7 +1163,24 @@ static inline long blank_run(const unsigned char *p, const unsigned char *end)
 // of "below 0x20" is exact; later ones may be false, which does not matter.
 static inline long plain_run(const unsigned char *p, const unsigned char *end)
 {
-    return run_length(
+#ifdef __SSE2__
+    // Sixteen bytes at a time while sixteen remain.
+    const unsigned char *q = p;
+    for (; end - q >= 16; q += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(const void *)q);
+        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+        __m128i stops = _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8((char)0xA0))));
+        if (int m = _mm_movemask_epi8(stops))
+            return (long)(q - p) + __builtin_ctz((unsigned)m);
+    }
+    const long before = (long)(q - p);
+    p = q;
+#else
+    const long before = 0;
+#endif
+    return before + run_length(
         p, end,
         [](uint64_t w) {
             uint64_t control = (w - repeat_byte(0x20)) & ~w & repeat_byte(0x80);
@@ -1155,28 +1192,52 @@ static inline long plain_run(const unsigned char *p, const unsigned char *end)
 
 // Blanks and line ends leave a state that skips white space as it is: they
 // are passed over here, lines and characters counted as the table's loop
-// counts them. Returns the position of the first other byte.
-static long skip_white(t_jsonreader *x, const unsigned char *text, long from, long length, long &character)
+// counts them. Returns the position of the first other byte. Most runs are
+// one blank, or a line end and a few tabs of indent: eight bytes are tested
+// at once, and each place that skips white space has its own copy, so that
+// its runs teach the branch predictor their own shape.
+[[gnu::always_inline]] static inline long skip_white(t_jsonreader *x, const unsigned char *text, long from,
+                                                     long length, long &character)
 {
     long to = from;
     for (;;) {
-        long blanks = blank_run(text + to, text + length);
-        to += blanks;
-        character += blanks;
         if (to >= length)
             return to;
-        unsigned char c = text[to];
-        if (c == '\n') {
-            if (to == 0 || text[to - 1] != '\r')
+        const unsigned char c = text[to];
+        if (c > ' ')
+            return to;
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' || to == 0 || text[to - 1] != '\r')
                 x->r_line++;
-        } else if (c == '\r') {
-            x->r_line++;
-        } else {
+            x->r_linebreak = (int32_t)to;
+            character = 1;
+            to++;
+        } else if (c != ' ' && c != '\t') {
             return to;
         }
-        x->r_linebreak = (int32_t)to;
-        character = 1;
-        to++;
+        long blanks = 0;
+#ifdef __SSE2__
+        if (length - to >= 16) {
+            __m128i v = _mm_loadu_si128((const __m128i *)(const void *)(text + to));
+            __m128i white = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+            unsigned stops = ~(unsigned)_mm_movemask_epi8(white) & 0xFFFF;
+            blanks = stops ? __builtin_ctz(stops) : 16 + blank_run(text + to + 16, text + length);
+        } else
+#endif
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (length - to >= 8) {
+            uint64_t w;
+            memcpy(&w, text + to, 8);
+            uint64_t stops = ~(zero_bytes(w ^ repeat_byte(' ')) | zero_bytes(w ^ repeat_byte('\t'))) &
+                             repeat_byte(0x80);
+            blanks = stops ? __builtin_ctzll(stops) / 8 : 8 + blank_run(text + to + 8, text + length);
+        } else
+#endif
+        {
+            blanks = blank_run(text + to, text + length);
+        }
+        to += blanks;
+        character += blanks;
     }
 }
 
@@ -1276,6 +1337,204 @@ static inline int structural_step(Parser &p, int &state, unsigned char c)
     return -2;
 }
 
+static inline bool is_digit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number from p on as far as the table reads it to a complete state
+// (21, 22, 23 or 26): that state, with stop just past the number; 0 when
+// the bytes reach no complete state.
+static inline int scan_number(const unsigned char *p, const unsigned char *end, const unsigned char *&stop)
+{
+    const unsigned char *q = p + (*p == '-');
+    if (q == end || !is_digit(*q))
+        return 0;
+    int state = 22;
+    if (*q == '0') {
+        q++;
+        state = 21;
+    } else {
+        while (q < end && is_digit(*q))
+            q++;
+    }
+    if (q < end && *q == '.') {
+        for (q++; q < end && is_digit(*q); q++) {
+        }
+        state = 23;
+    }
+    if (state != 21 && q < end && (*q == 'e' || *q == 'E')) {
+        q++;
+        q += q < end && (*q == '+' || *q == '-');
+        if (q == end || !is_digit(*q))
+            return 0;
+        while (q < end && is_digit(*q))
+            q++;
+        state = 26;
+    }
+    stop = q;
+    return state;
+}
+
+// The bytes of well-formed documents token by token, each state with its
+// own code, so that the way from one token to the next is a jump rather
+// than a test of the state: plain strings and keys, numbers ended by a
+// separator, brackets, separators and white space. Anything else (escapes,
+// skipped control bytes, literals, empty tables, errors) is left at pos,
+// not yet counted, for the table's loop; the actions taken are exactly the
+// ones that loop takes for the same bytes. False when an action failed at
+// pos, with the byte counted and the state as the table's loop leaves it.
+static bool read_plain_tokens(Parser &p, int &state, long &pos, long &character)
+{
+    t_jsonreader *x = p.x;
+    const unsigned char *text = p.text;
+    const unsigned char *end = text + p.length;
+    const long length = p.length;
+    long i = pos;
+    long ch = character;
+    int s = state;
+    bool ok = true;
+    unsigned char c = 0;
+    int32_t mode = 0;
+    int next = 0;
+    long to = 0;
+    const unsigned char *stop = nullptr;
+
+    switch (s) {
+    case 9:
+        goto after_value;
+    case 27:
+        goto after_key;
+    case 2:
+    case 28:
+        goto value;
+    case 1:
+    case 29:
+        goto key;
+    default:
+        goto out;
+    }
+
+value:   // state 28, or 2 (the start of an array)
+    i = skip_white(x, text, i, length, ch);
+    if (i >= length)
+        goto out;
+    c = text[i];
+    mode = p.top_mode();
+    if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
+        goto out;
+    if (c == '"') {
+        to = i + 1 + plain_run(text + i + 1, end);
+        if (to >= length || text[to] != '"')
+            goto out;
+        p.begin_token();
+        ch += to + 1 - i;
+        s = p.end_string({(const char *)text + i + 1, (size_t)(to - i - 1)});
+        i = to + 1;
+        goto after_value;
+    }
+    if (c == '-' || is_digit(c)) {
+        next = scan_number(text + i, end, stop);
+        if (!next || stop == end)
+            goto out;
+        c = *stop;
+        if (c == ',' || c == '}' || c == ']') {
+            int32_t wanted = c == '}' ? JSONREADER_MODE_OBJECT : c == ']' ? JSONREADER_MODE_ARRAY : mode;
+            if (mode != wanted)
+                goto out;
+            p.append(number_atom((const char *)text + i, (size_t)(stop - (text + i)), next));
+            ch += stop - (text + i) + 1;
+            i = stop - text;
+            int after = c == ',' ? p.comma() : c == '}' ? p.end_object() : p.end_array();
+            if (after < 0) {
+                s = c == ',' ? A_COMMA : c == '}' ? A_ENDOBJ : A_ENDARR;
+                ok = false;
+                goto out;
+            }
+            s = after;
+            i++;
+            if (s == 9)
+                goto after_value;
+            if (s == 28)
+                goto value;
+            goto key;
+        }
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            goto out;
+        p.append(number_atom((const char *)text + i, (size_t)(stop - (text + i)), next));
+        ch += stop - (text + i);
+        i = stop - text;
+        s = 9;
+        goto after_value;
+    }
+    if (c == '{') {
+        p.push(JSONREADER_MODE_KEY);
+        s = 1;
+        i++, ch++;
+        goto key;
+    }
+    if (c == '[') {
+        p.push(JSONREADER_MODE_ARRAY);
+        s = 2;
+        i++, ch++;
+        goto value;
+    }
+    goto out;
+
+after_value:   // state 9
+    i = skip_white(x, text, i, length, ch);
+    if (i >= length)
+        goto out;
+    c = text[i];
+    mode = p.top_mode();
+    if (c == ',') {
+        if (mode != JSONREADER_MODE_OBJECT && mode != JSONREADER_MODE_ARRAY)
+            goto out;
+        s = p.comma();
+        i++, ch++;
+        if (s == 28)
+            goto value;
+        goto key;
+    }
+    if ((c == '}' && mode == JSONREADER_MODE_OBJECT) || (c == ']' && mode == JSONREADER_MODE_ARRAY)) {
+        ch++;
+        if ((c == '}' ? p.end_object() : p.end_array()) < 0) {
+            ok = false;
+            goto out;
+        }
+        i++;
+        goto after_value;
+    }
+    goto out;
+
+after_key:   // state 27
+    i = skip_white(x, text, i, length, ch);
+    if (i >= length || text[i] != ':' || p.top_mode() != JSONREADER_MODE_KEY)
+        goto out;
+    s = p.colon();
+    i++, ch++;
+    goto value;
+
+key:   // state 29, or 1 (the start of a table)
+    i = skip_white(x, text, i, length, ch);
+    if (i >= length || text[i] != '"' || p.top_mode() != JSONREADER_MODE_KEY)
+        goto out;
+    to = i + 1 + plain_run(text + i + 1, end);
+    if (to >= length || text[to] != '"')
+        goto out;
+    p.begin_token();
+    ch += to + 1 - i;
+    s = p.end_string({(const char *)text + i + 1, (size_t)(to - i - 1)}, length - (i + 1) >= 8);
+    i = to + 1;
+    goto after_key;
+
+out:
+    pos = i;
+    character = ch;
+    state = s;
+    return ok;
+}
+
 // The table's loop, with short cuts for what takes the same path through
 // the table byte after byte: runs of plain string bytes (and the quote that
 // ends them), of digits, and of blanks and line ends between tokens.
@@ -1288,6 +1547,12 @@ static void run(Parser &p)
     int state = 0;
     long character = 1;
     for (; pos < length; pos++) {
+        if (!read_plain_tokens(p, state, pos, character)) {
+            x->r_result = -1;
+            break;
+        }
+        if (pos >= length)
+            break;
         character++;
         const unsigned char c = text[pos];
         if (c == 0)

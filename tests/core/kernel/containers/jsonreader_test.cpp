@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <clocale>
 #include <cstring>
 #include <locale.h>
@@ -113,6 +115,21 @@ TEST_F(JsonReader, ErrorTextsNameStateLineCharacterAndText)
          "value expected in array, possible extra comma or missing ']': line=2, char=13, text='...[1, x'"},
         {"{\"a\"\t\t\t\t\t\t\t\t\t:\n\t\t\t\t\t\t\t\t\t1\t\t\t\t\t\t\t\t\t2}",
          "',' or '}' character expected after value for key 'a': line=2, char=21, text='...{\"a\" : 1 2'"},
+        // A value, then a closing bracket of the wrong kind: after a line
+        // end, directly after a number or a text, and after a table.
+        {"{\"a\":1\n]", "',' or '}' character expected after value for key 'a': line=2, char=2, text='...{\"a\":1 ]'"},
+        {"[1\r\n}", "',' or ']' character expected in array: line=2, char=2, text='...[1 }'"},
+        {"{\"a\":[1,2}", "'}' character unexpected: line=1, char=11, text='...{\"a\":[1,2}'"},
+        {"[2147483648}", "'}' character unexpected: line=1, char=13, text='...[2147483648}'"},
+        {"{\"k\":-0.5 ]", "',' or '}' character expected after value for key 'k': line=1, char=12, text='...{\"k\":-0.5 ]'"},
+        {"[\"a\"}", "',' or ']' character expected in array: line=1, char=6, text='...[\"a\"}'"},
+        {"{\"a\":\"b\"]", "',' or '}' character expected after value for key 'a': line=1, char=10, text='...{\"a\":\"b\"]'"},
+        {"{\"a\":{}]", "',' or '}' character expected after value for key '<unknown>': line=1, char=9, text='...{\"a\":{}]'"},
+        {"[{\"a\":1}}", "',' or ']' character expected in array: line=1, char=10, text='...[{\"a\":1}}'"},
+        // Numbers the table cannot complete.
+        {"[1.e]", "syntax error in array: line=1, char=6, text='...[1.e]'"},
+        {"[-]", "syntax error in array: line=1, char=4, text='...[-]'"},
+        {"[1e+]", "syntax error in array: line=1, char=6, text='...[1e+]'"},
     };
     for (const Case &c : cases) {
         t_atom before = result;
@@ -352,6 +369,125 @@ TEST_F(JsonReader, SkippedControlBytesInsideANumberDoNotEndIt)
     EXPECT_EQ(a[2].a_w.w_long, 7);
 }
 
+// Texts of every length up to a few machine words, each ended by one kind
+// of byte that is not taken as it stands, as values and as keys.
+TEST_F(JsonReader, TextsOfEveryLengthEndAtTheirFirstSpecialByte)
+{
+    struct Case {
+        const char *json;
+        const char *read;
+    };
+    const Case endings[] = {
+        {"", ""},                       // the closing quote
+        {"\\\"", "\""},                  // an escape
+        {"\\u00e9", "\xC3\xA9"},
+        {"\x01", ""},                    // a control byte, skipped
+        {"\xC2\xA0", "\xC2\xA0"},        // 0xA0 within a UTF-8 sequence
+    };
+    for (int length = 0; length <= 40; length++) {
+        for (const Case &e : endings) {
+            const std::string plain(length, 'x');
+            const std::string json = plain + e.json + "y";
+            const std::string read = plain + e.read + "y";
+            ASSERT_EQ(parse("[\"" + json + "\", {\"" + json + "\":\"" + json + "\"}]"), 0) << json;
+            auto a = array_atoms();
+            ASSERT_EQ(a.size(), 2u);
+            EXPECT_EQ(string_of(a[0]), read);
+            const char *value = nullptr;
+            EXPECT_EQ(dictionary_getstring((t_dictionary *)a[1].a_w.w_obj, gensym(read.c_str()), &value), ERR_NONE)
+                << json;
+            EXPECT_EQ(std::string(value ? value : ""), read);
+            object_free(result.a_w.w_obj);
+            result = t_atom{};
+        }
+        // A lone 0xA0 is white space, which no text may hold.
+        const std::string stray = "[\"" + std::string(length, 'x') + "\xA0\"]";
+        ASSERT_EQ(parse(stray), -1);
+        EXPECT_EQ(error().rfind("parsing string, possible missing quote: line=1, char=" + std::to_string(length + 4) + ",", 0), 0u)
+            << error();
+    }
+}
+
+// Short keys are told apart by their own bytes only, whatever follows
+// them in the text, also when the text ends a few bytes after them.
+TEST_F(JsonReader, ShortKeysAreTheirOwnWhateverFollowsThem)
+{
+    // Keys of one length differ in their last byte.
+    const std::vector<std::string> keys = {"",       "a",       "b",        "ab",       "ac",      "abc",
+                                           "abcd",   "abcde",   "abcdef",   "abcdefg",  "abcdefz", "abcdefgh",
+                                           "abcdefgz", "abcdefghi"};
+    const int n = (int)keys.size();
+    std::string text = "{";
+    for (int i = 0; i < n; i++)
+        text += "\"" + keys[i] + "\":" + std::to_string(i) + ",";
+    text += "\"in\":{";
+    for (int i = n - 1; i >= 0; i--)
+        text += "\"" + keys[i] + "\" :" + std::to_string(100 + i) + (i ? "," : "");
+    text += "}}";
+    ASSERT_EQ(parse(text), 0);
+    t_dictionary *in = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(dict(), gensym("in"), (t_object **)&in), ERR_NONE);
+    EXPECT_EQ(dictionary_getentrycount(dict()), n + 1);
+    EXPECT_EQ(dictionary_getentrycount(in), n);
+    for (int i = 0; i < n; i++) {
+        t_atom_long outer = -1, inner = -1;
+        EXPECT_EQ(dictionary_getlong(dict(), gensym(keys[i].c_str()), &outer), ERR_NONE) << keys[i];
+        EXPECT_EQ(dictionary_getlong(in, gensym(keys[i].c_str()), &inner), ERR_NONE) << keys[i];
+        EXPECT_EQ(outer, i) << keys[i];
+        EXPECT_EQ(inner, 100 + i) << keys[i];
+    }
+    for (const char *tail : {"{\"ab\":{\"ab\":1}}", "{\"\":{\"\":2}}", "{\"abcdefg\":{\"abcdefg\":3}}"}) {
+        object_free(result.a_w.w_obj);
+        result = t_atom{};
+        ASSERT_EQ(parse(tail), 0) << tail;
+        auto key = keys_in_order(dict());
+        ASSERT_EQ(key.size(), 1u);
+        t_dictionary *inside = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(dict(), key[0], (t_object **)&inside), ERR_NONE) << tail;
+        EXPECT_EQ(keys_in_order(inside), key) << tail;
+    }
+}
+
+// A number reads the same whatever ends it: a separator, a bracket, a
+// blank or a line end, in an array or under a key.
+TEST_F(JsonReader, NumbersReadTheSameWhateverEndsThem)
+{
+    const char *numbers[] = {"0",          "-0",        "7",          "-7",        "2147483647", "-2147483648",
+                             "2147483648", "-2147483649", "12345678901", "-1234567890", "1.",         "-0.0",
+                             "0.5",        "-0.25",     "1234567.",   "123456.7",  "-123456.7",  "12345678.",
+                             "0.1234567",  "30.5",      "1.5e-3",     "1E2",       "1e+2",       "3.4028235e38"};
+    const char *layouts[] = {"[N]", "[N,0]", "[N ]", "[N\r\n]", "[N\t,0]", "[ N ,0]",
+                             "{\"k\":N}", "{\"k\":N,\"z\":0}", "{\"k\":N\n}", "{\"k\" : N }"};
+    for (const char *n : numbers) {
+        const std::string number = n;
+        const bool integer = number.find_first_of(".eE") == std::string::npos;
+        long long whole = integer ? std::stoll(number) : 0;
+        const bool is_long = integer && whole >= INT32_MIN && whole <= INT32_MAX;
+        float expected = 0;
+        std::from_chars(number.data(), number.data() + number.size(), expected);
+        for (const char *layout : layouts) {
+            std::string text = layout;
+            text.replace(text.find('N'), 1, number);
+            ASSERT_EQ(parse(text), 0) << text;
+            t_atom a{};
+            if (text[0] == '[')
+                a = array_atoms()[0];
+            else
+                ASSERT_EQ(dictionary_getatom(dict(), gensym("k"), &a), ERR_NONE) << text;
+            if (is_long) {
+                EXPECT_EQ(a.a_type, ATOMTYPE_LONG) << text;
+                EXPECT_EQ(a.a_w.w_long, whole) << text;
+            } else {
+                EXPECT_EQ(a.a_type, ATOMTYPE_FLOAT) << text;
+                EXPECT_EQ((float)a.a_w.w_float, expected) << text;
+                EXPECT_EQ(std::signbit((float)a.a_w.w_float), std::signbit(expected)) << text;
+            }
+            object_free(result.a_w.w_obj);
+            result = t_atom{};
+        }
+    }
+}
+
 TEST_F(JsonReader, ByteA0IsWhiteSpaceOnlyOutsideUtf8Sequences)
 {
     ASSERT_EQ(parse("[\xA0" "1,\"\xC2\xA0\",\"\xE2\x82\xA0\"]"), 0);
@@ -457,6 +593,39 @@ TEST(HostileInputs, DeepNestingNeverExhaustsTheStack)
         object_free(value.a_w.w_obj);
         EXPECT_EQ(dictionary_instancecount(), before);
     }
+    object_free(reader);
+}
+
+// Every cut of a document is refused where it ends, its line and
+// character counted as the text runs (a line end of CR LF is one), and
+// leaves no dictionary behind.
+TEST(HostileInputs, EveryCutOfADocumentIsRefusedWhereItEnds)
+{
+    const std::string document = "{\"patcher\" : {\r\n\t\t\"rect\" : [ 34.0, -87, 1e3, \"x\" ],\n"
+                                 "\t\t\"text\" : \"a\\\"b\\u00e9\",\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n"
+                                 "\t\t\"\" : { \"x\" : [] , \"y\":{}, \"z\" : [ { \"k\" : true } ] }\n}}";
+    t_object *reader = jsonreader_new();
+    long before = dictionary_instancecount();
+    for (size_t cut = 0; cut < document.size(); cut++) {
+        const std::string text = document.substr(0, cut);
+        t_atom value{};
+        ASSERT_EQ(jsonreader_parse_len(reader, text.data(), (long)text.size(), &value), -1) << text;
+        EXPECT_EQ(dictionary_instancecount(), before) << text;
+        long line = 1, line_start = 0;
+        for (size_t i = 0; i < cut; i++) {
+            if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')))
+                line++;
+            if (text[i] == '\r' || text[i] == '\n')
+                line_start = (long)i + 1;
+        }
+        char buf[256];
+        jsonreader_errorstring(reader, text.c_str(), buf);
+        const std::string where = ": line=" + std::to_string(line) + ", char=" + std::to_string((long)cut - line_start + 1) + ",";
+        EXPECT_NE(std::string(buf).find(where), std::string::npos) << buf << " for " << cut;
+    }
+    t_atom value{};
+    ASSERT_EQ(jsonreader_parse_len(reader, document.data(), (long)document.size(), &value), 0);
+    object_free(value.a_w.w_obj);
     object_free(reader);
 }
 
