@@ -75,10 +75,42 @@ bool field_pending(const t_jbox *b)
     return !b->b_textfield && (b->b_textfieldstate & JBOX_FIELD_PENDING);
 }
 
-bool layout(t_jbox *b, double width, double height, Layout *out)
+// The text of a field still to make, written out once for the several
+// widths that fitting a box tries.
+struct PendingText {
+    bool pending;
+    std::string text;
+    explicit PendingText(t_jbox *b) : pending(field_pending(b))
+    {
+        if (pending && b->b_boxtext)
+            shown_boxtext(b, 0, &text);
+    }
+};
+
+bool measure(t_jbox *b, const PendingText &shown, double *width, double *height, long *lines, double *minwidth,
+             double *needheight)
+{
+    static t_symbol *const s_getlayoutinfo = gensym("getlayoutinfo");
+    if (shown.pending && field_pending(b)) {
+        textfield_getlayoutinfo_default((t_object *)b, shown.text.c_str(), 1, width, height, lines, minwidth,
+                                        needheight);
+        return true;
+    }
+    if (!b->b_textfield || !zgetfn(b->b_textfield, s_getlayoutinfo))
+        return false;
+    object_method(b->b_textfield, s_getlayoutinfo, 1L, width, height, lines, minwidth, needheight);
+    return true;
+}
+
+bool layout(t_jbox *b, const PendingText &shown, double width, double height, Layout *out)
 {
     *out = Layout{width, height, 0, 0, 0};
-    return jbox_textfield_layoutinfo(b, &out->width, &out->height, &out->lines, &out->minwidth, &out->needheight);
+    return measure(b, shown, &out->width, &out->height, &out->lines, &out->minwidth, &out->needheight);
+}
+
+bool layout(t_jbox *b, double width, double height, Layout *out)
+{
+    return layout(b, PendingText(b), width, height, out);
 }
 
 // The text field's text; an empty text for none.
@@ -132,11 +164,14 @@ void size_constraints(t_jbox *b, t_rect *r)
 void text_constraints(t_jbox *b, t_rect *r)
 {
     Layout l;
-    if (b->b_growboth || !layout(b, r->width, r->height, &l))
+    if (b->b_growboth)
+        return;
+    const PendingText shown(b);
+    if (!layout(b, shown, r->width, r->height, &l))
         return;
     if (l.minwidth > r->width) {
         r->width = l.minwidth;
-        layout(b, r->width, r->height, &l);
+        layout(b, shown, r->width, r->height, &l);
     }
     r->height = std::max(l.height, l.needheight);
 }
@@ -153,18 +188,7 @@ void set_fitted(t_jbox *b, t_symbol *which, double width, double height)
 bool jbox_textfield_layoutinfo(t_jbox *b, double *width, double *height, long *lines, double *minwidth,
                                double *needheight)
 {
-    static t_symbol *const s_getlayoutinfo = gensym("getlayoutinfo");
-    if (field_pending(b)) {
-        std::string text;
-        if (b->b_boxtext)
-            shown_boxtext(b, 0, &text);
-        textfield_getlayoutinfo_default((t_object *)b, text.c_str(), 1, width, height, lines, minwidth, needheight);
-        return true;
-    }
-    if (!b->b_textfield || !zgetfn(b->b_textfield, s_getlayoutinfo))
-        return false;
-    object_method(b->b_textfield, s_getlayoutinfo, 1L, width, height, lines, minwidth, needheight);
-    return true;
+    return measure(b, PendingText(b), width, height, lines, minwidth, needheight);
 }
 
 void jbox_getrect(t_jbox *b, t_symbol *which, t_rect *r)
@@ -512,7 +536,8 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
     if (!b || !rect_named(b, which))
         return;
     jbox_getrect(b, which, &r);
-    if (!layout(b, r.width, r.height, &l))
+    const PendingText shown(b);
+    if (!layout(b, shown, r.width, r.height, &l))
         return;
     double height = std::max(r.height, l.needheight);
     if (l.lines == std::max(linecount, 1L) || l.lines == 0) {
@@ -524,7 +549,7 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
         if (l.lines != 2)
             return;
         Layout wide;
-        if (layout(b, r.width * 1.2, r.height, &wide) && wide.lines != 2)
+        if (layout(b, shown, r.width * 1.2, r.height, &wide) && wide.lines != 2)
             set_fitted(b, which, r.width * 1.2, std::max(height, wide.needheight));
         return;
     }
@@ -540,7 +565,7 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
             break;
         }
         Layout trial;
-        if (!layout(b, width, r.height, &trial))
+        if (!layout(b, shown, width, r.height, &trial))
             return;
         if (trial.lines == linecount) {
             set_fitted(b, which, width, trial.height);
