@@ -180,7 +180,10 @@ bool program_until_loaded(const std::string &document, double &seconds, long &re
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = ZUN_PROGRAM;
+    // ZUN_BENCH_PROGRAM names another build's program, to compare the two
+    // in one run.
+    const char *other = getenv("ZUN_BENCH_PROGRAM");
+    std::string program = other && *other ? other : ZUN_PROGRAM;
     char *argv[] = {program.data(), const_cast<char *>(document.c_str()), nullptr};
     std::vector<char *> env;
     for (char **e = environ; *e; e++)

@@ -17,8 +17,9 @@
 
 t_jfont *jfont_create(const char *family, t_jgraphics_font_slant slant, t_jgraphics_font_weight weight, double size)
 {
-    auto f = std::make_unique<_jfont>();
-    f->font = TextFont(family ? family : "", weight != 0, slant != 0);
+    // Made from its font, not assigned over a default one: a default font
+    // costs a third as much again (boxes make one each time they measure).
+    auto f = std::make_unique<_jfont>(_jfont{1, TextFont(family ? family : "", weight != 0, slant != 0)});
     f->font.setCharacterHeight((float)(size * jgraphics_getfontscale()));
     return f.release();
 }
@@ -41,8 +42,7 @@ t_jfont *jfont_create_from_zunfont(short number, short size)
 
 t_jfont *jfont_create_from_juce_font(const juce::Font &font)
 {
-    auto f = std::make_unique<_jfont>();
-    f->font = TextFont(font);
+    auto f = std::make_unique<_jfont>(_jfont{1, TextFont(font)});
     return f.release();
 }
 

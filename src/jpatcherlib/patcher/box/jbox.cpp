@@ -227,12 +227,12 @@ void read_attributes(t_jbox *b, t_dictionary *d, t_dictionary *prototype, BoxRea
         apply(b, from, key);
 }
 
-void make_textfield(t_jbox *b, t_dictionary *d)
+// Makes the field now: its text from the box text, else from the
+// dictionary's; with the settings the box asked for while it had none.
+void realise_textfield(t_jbox *b, t_dictionary *d)
 {
-    // The text field class is built in or absent: no file is looked for
-    // (that would search the disk once for every box).
-    if (!class_getifloaded(JSYM("nobox"), ps_textfield))
-        return;
+    int32_t state = b->b_textfieldstate;
+    b->b_textfieldstate = 0;
     t_atom owner;
     atom_setobj(&owner, b);
     b->b_textfield = (t_object *)object_new_typed(JSYM("nobox"), ps_textfield, 1, &owner);
@@ -242,6 +242,24 @@ void make_textfield(t_jbox *b, t_dictionary *d)
         jbox_updatetextfield(b);
     else if (const char *text = d ? dictionary_text(d) : nullptr; text && *text)
         object_method(b->b_textfield, JSYM("settext"), text);
+    if (state & JBOX_FIELD_NEWOBJ)
+        jnewobj_setup_textfield(b->b_textfield, state & JBOX_FIELD_RETURN_ENTERS);
+    if (state & JBOX_FIELD_READY)
+        object_attr_setlong(b->b_textfield, JSYM("ready"), 1);
+}
+
+void make_textfield(t_jbox *b, t_dictionary *d)
+{
+    // The text field class is built in or absent: no file is looked for
+    // (that would search the disk once for every box).
+    if (!class_getifloaded(JSYM("nobox"), ps_textfield))
+        return;
+    // A field showing the box text with the default attributes is made
+    // when something asks for it: a patcher loaded without a view makes none.
+    if (b->b_boxtext)
+        b->b_textfieldstate = JBOX_FIELD_PENDING;
+    else
+        realise_textfield(b, d);
     dictionary_getattribute(d, ps_textcolor, ps_textcolor, (t_object *)b);
 }
 
@@ -337,6 +355,8 @@ void jbox_ready(t_jbox *b)
     jbox_io(b);
     if (b->b_textfield)
         object_attr_setlong(b->b_textfield, JSYM("ready"), 1);
+    else if (b->b_textfieldstate & JBOX_FIELD_PENDING)
+        b->b_textfieldstate |= JBOX_FIELD_READY;
     object_obex_autostimulate_set(b, 1);
     jbox_validaterects(b);
     jbox_notifyviews(b, ps_newobject);
@@ -353,6 +373,7 @@ void jbox_free(t_jbox *b)
     if (b->b_textfield)
         object_free(b->b_textfield);
     b->b_textfield = nullptr;
+    b->b_textfieldstate = 0;
     if (b->b_boxtext)
         atombuf_free(b->b_boxtext);
     b->b_boxtext = nullptr;
@@ -462,7 +483,16 @@ t_jpatcher *jbox_get_patcher(t_jbox *b)
 
 t_object *jbox_get_textfield(t_jbox *b)
 {
-    return b ? b->b_textfield : nullptr;
+    if (!b)
+        return nullptr;
+    if (!b->b_textfield && (b->b_textfieldstate & JBOX_FIELD_PENDING))
+        realise_textfield(b, nullptr);
+    return b->b_textfield;
+}
+
+bool jbox_hastextfield(const t_jbox *b)
+{
+    return b && (b->b_textfield || (b->b_textfieldstate & JBOX_FIELD_PENDING));
 }
 
 // ---- The palette.

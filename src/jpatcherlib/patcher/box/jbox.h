@@ -50,12 +50,13 @@ struct _jbox {
     t_symbol *b_varname;             // scripting name; the empty symbol when none
     t_symbol *b_id;                  // id in the patcher ("obj-%ld"), unique there
     t_object *b_heldobject;          // the object whose ports the box shows, or null
-    t_object *b_textfield;           // the text field, or null
+    t_object *b_textfield;           // the text field, or null (jbox_get_textfield makes one still to make)
     t_symbol *b_fontname;            // font name
     double b_fontsize;               // font size in points
     char *b_hint;                    // owned hint text, or null
     t_jrgba b_color;                 // box colour; white at creation
-    int32_t b_reserved1[2];          // not used by the box
+    int32_t b_textfieldstate;        // how a text field still to make is made; 0 when none is
+    int32_t b_reserved1;             // not used by the box
     struct atombuf *b_boxtext;       // the box text, or null
     uint32_t b_tempmarks;            // mark bits of bulk operations
     char b_redrawpending;            // 0 none, 1 contents, 2 full (any thread)
@@ -177,7 +178,8 @@ ZUN_EXTERN void jbox_set_presentation(t_jbox *b, long way);
 ZUN_EXTERN void jbox_set_color(t_jbox *b, const t_jrgba *color);
 // Copies the box colour.
 ZUN_EXTERN void jbox_get_color(t_jbox *b, t_jrgba *color);
-// The text field, or null.
+// The text field, made now when the box has one still to make; null for a
+// box without one. Main thread.
 ZUN_EXTERN t_object *jbox_get_textfield(t_jbox *b);
 // Fills the colour from the 16-entry box palette by a 1-based index (the
 // first entry for an index outside 1 to 16).

@@ -293,6 +293,12 @@ t_err get_description(t_object *x, t_attr *, long *ac, t_atom **av)
     return jpatcher_give_symbol(jbox_getdescription(B(x)), ac, av);
 }
 
+// A field still to make is made for the caller that asks for it.
+t_err get_textfield(t_object *x, t_attr *, long *ac, t_atom **av)
+{
+    return jpatcher_give_object(jbox_get_textfield(B(x)), ac, av);
+}
+
 t_err get_numinlets(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     return jpatcher_give_long(jbox_numinlets(B(x)), ac, av);
@@ -491,7 +497,7 @@ void add_attributes(t_class *c, long flags)
     add_readonly_flag(m, "drawinlast", OFF(b_drawinlast));
     m.add("mousedragdelta", "char", 1, k_hidden, nullptr, nullptr, OFF(b_mousedragdelta));
     m.invisible("mousedragdelta");
-    m.add("textfield", "object", 1, k_readonly, nullptr, nullptr, OFF(b_textfield));
+    m.add("textfield", "object", 1, k_readonly, (method)get_textfield, nullptr, OFF(b_textfield));
     m.invisible("textfield");
 
     AttrMaker dictionary_set{c, 0};   // the five that the dictionary pass sets

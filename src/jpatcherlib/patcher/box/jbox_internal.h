@@ -45,5 +45,22 @@ t_err jbox_attr_set_textcolor(t_object *x, struct _attr *a, long ac, t_atom *av)
 t_err jbox_attr_get_textcolor(t_object *x, struct _attr *a, long *ac, t_atom **av);
 // The box text as one line of text (empty for none).
 std::string jbox_atombuf_string(struct atombuf *text);
+// A box whose text is its box text gets its text field when something first
+// asks for it (a view, an edit, jbox_get_textfield): until then these bits
+// of b_textfieldstate say how the field is to be made.
+enum : int32_t {
+    JBOX_FIELD_PENDING = 1,       // the field is still to make
+    JBOX_FIELD_READY = 2,         // jbox_ready has run: the field is made ready
+    JBOX_FIELD_NEWOBJ = 4,        // the object box's edit settings apply
+    JBOX_FIELD_RETURN_ENTERS = 8, // ... with a return that ends the edit
+};
+// True when the box has a text field, made or still to make.
+bool jbox_hastextfield(const t_jbox *b);
+// The box's text field measured as "getlayoutinfo" measures it (one line
+// at least), without making a field still to make; false without a field.
+bool jbox_textfield_layoutinfo(t_jbox *b, double *width, double *height, long *lines, double *minwidth,
+                               double *needheight);
+// Gives an object box's text field its edit settings (jnewobj.cpp).
+void jnewobj_setup_textfield(t_object *field, bool return_enters);
 // Removes the box's "frozen_text" and frees its string.
 void jbox_clearfrozentext(t_jbox *b);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/kernel/threads/critical.h"
 #include "core/kernel/base/sysmem.h"
@@ -28,6 +29,7 @@
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
+#include "jpatcherlib/patcher/box/textfield.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
@@ -48,20 +50,75 @@ struct Layout {
     long lines = 0;
 };
 
-bool layout(t_jbox *b, double width, double height, Layout *out)
+// The box text as its text field shows it; false when it cannot be
+// written out.
+bool shown_boxtext(t_jbox *b, long lock, std::string *out)
+{
+    t_handle h = sysmem_newhandle(0);
+    if (!h)
+        return false;
+    long length = 0;
+    if (lock)
+        critical_enter(0);
+    long failed = atombuf_totext(b->b_boxtext, h, &length);
+    if (lock)
+        critical_exit(0);
+    if (!failed)
+        out->assign(*h, (size_t)length);
+    sysmem_freehandle(h);
+    return !failed;
+}
+
+// A field still to make holds the box text.
+bool field_pending(const t_jbox *b)
+{
+    return !b->b_textfield && (b->b_textfieldstate & JBOX_FIELD_PENDING);
+}
+
+// The text of a field still to make, written out once for the several
+// widths that fitting a box tries.
+struct PendingText {
+    bool pending;
+    std::string text;
+    explicit PendingText(t_jbox *b) : pending(field_pending(b))
+    {
+        if (pending && b->b_boxtext)
+            shown_boxtext(b, 0, &text);
+    }
+};
+
+bool measure(t_jbox *b, const PendingText &shown, double *width, double *height, long *lines, double *minwidth,
+             double *needheight)
 {
     static t_symbol *const s_getlayoutinfo = gensym("getlayoutinfo");
+    if (shown.pending && field_pending(b)) {
+        textfield_getlayoutinfo_default((t_object *)b, shown.text.c_str(), 1, width, height, lines, minwidth,
+                                        needheight);
+        return true;
+    }
     if (!b->b_textfield || !zgetfn(b->b_textfield, s_getlayoutinfo))
         return false;
-    *out = Layout{width, height, 0, 0, 0};
-    object_method(b->b_textfield, s_getlayoutinfo, 1L, &out->width, &out->height, &out->lines, &out->minwidth,
-                  &out->needheight);
+    object_method(b->b_textfield, s_getlayoutinfo, 1L, width, height, lines, minwidth, needheight);
     return true;
 }
 
-// The text field's text; an empty text for none.
-const char *field_text(t_jbox *b)
+bool layout(t_jbox *b, const PendingText &shown, double width, double height, Layout *out)
 {
+    *out = Layout{width, height, 0, 0, 0};
+    return measure(b, shown, &out->width, &out->height, &out->lines, &out->minwidth, &out->needheight);
+}
+
+bool layout(t_jbox *b, double width, double height, Layout *out)
+{
+    return layout(b, PendingText(b), width, height, out);
+}
+
+// The text field's text; an empty text for none.
+std::string field_text(t_jbox *b)
+{
+    std::string shown;
+    if (field_pending(b) && b->b_boxtext && shown_boxtext(b, 0, &shown))
+        return shown.c_str();
     char *text = nullptr;
     long size = 0;
     if (b->b_textfield && zgetfn(b->b_textfield, JSYM("gettextptr")))
@@ -107,11 +164,14 @@ void size_constraints(t_jbox *b, t_rect *r)
 void text_constraints(t_jbox *b, t_rect *r)
 {
     Layout l;
-    if (b->b_growboth || !layout(b, r->width, r->height, &l))
+    if (b->b_growboth)
+        return;
+    const PendingText shown(b);
+    if (!layout(b, shown, r->width, r->height, &l))
         return;
     if (l.minwidth > r->width) {
         r->width = l.minwidth;
-        layout(b, r->width, r->height, &l);
+        layout(b, shown, r->width, r->height, &l);
     }
     r->height = std::max(l.height, l.needheight);
 }
@@ -124,6 +184,12 @@ void set_fitted(t_jbox *b, t_symbol *which, double width, double height)
 }
 
 } // namespace
+
+bool jbox_textfield_layoutinfo(t_jbox *b, double *width, double *height, long *lines, double *minwidth,
+                               double *needheight)
+{
+    return measure(b, PendingText(b), width, height, lines, minwidth, needheight);
+}
 
 void jbox_getrect(t_jbox *b, t_symbol *which, t_rect *r)
 {
@@ -187,7 +253,7 @@ void jbox_checksize(t_jbox *b, t_symbol *which, t_rect *r)
             return;
     }
     size_constraints(b, r);
-    if (b->b_textfield)
+    if (jbox_hastextfield(b))
         text_constraints(b, r);
 }
 
@@ -269,31 +335,22 @@ t_err jbox_set_size(t_jbox *b, const t_size *size)
 
 void jbox_settext(t_jbox *b, const char *text)
 {
-    if (!b || !b->b_textfield)
+    t_object *field = jbox_get_textfield(b);
+    if (!field)
         return;
-    object_method(b->b_textfield, JSYM("settext"), text ? text : "");
+    object_method(field, JSYM("settext"), text ? text : "");
     if (b->b_useimagebuffer)
         jbox_redraw(b);
 }
 
 void jbox_updatetextfield_safe(t_jbox *b, long lock)
 {
-    if (!b || !b->b_boxtext)
+    // A field still to make takes the box text when it is made.
+    if (!b || !b->b_boxtext || !b->b_textfield)
         return;
-    t_handle h = sysmem_newhandle(0);
-    if (!h)
-        return;
-    long length = 0;
-    if (lock)
-        critical_enter(0);
-    long failed = atombuf_totext(b->b_boxtext, h, &length);
-    if (lock)
-        critical_exit(0);
-    if (!failed && sysmem_resizehandle(h, length + 1) == 0) {
-        (*h)[length] = 0;
-        jbox_settext(b, *h);
-    }
-    sysmem_freehandle(h);
+    std::string text;
+    if (shown_boxtext(b, lock, &text))
+        jbox_settext(b, text.c_str());
 }
 
 void jbox_updatetextfield(t_jbox *b)
@@ -446,14 +503,23 @@ t_err jbox_attr_set_fontface(t_object *x, t_attr *, long ac, t_atom *av)
 t_err jbox_attr_set_textcolor(t_object *x, t_attr *, long ac, t_atom *av)
 {
     auto *b = (t_jbox *)x;
-    if (ac != 4 || !av || !b->b_textfield)
+    if (ac != 4 || !av)
         return ERR_GENERIC;
-    return object_attr_setvalueof(b->b_textfield, ps_textcolor, ac, av);
+    // A field still to make has the default colour.
+    if (field_pending(b) && atom_getfloat(av) == 0 && atom_getfloat(av + 1) == 0 && atom_getfloat(av + 2) == 0 &&
+        atom_getfloat(av + 3) == 1)
+        return ERR_NONE;
+    t_object *field = jbox_get_textfield(b);
+    if (!field)
+        return ERR_GENERIC;
+    return object_attr_setvalueof(field, ps_textcolor, ac, av);
 }
 
 t_err jbox_attr_get_textcolor(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     auto *b = (t_jbox *)x;
+    if (field_pending(b))
+        return jpatcher_give_color({0, 0, 0, 1}, ac, av);
     if (!b->b_textfield) {
         *ac = 0;
         return ERR_NONE;
@@ -470,7 +536,8 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
     if (!b || !rect_named(b, which))
         return;
     jbox_getrect(b, which, &r);
-    if (!layout(b, r.width, r.height, &l))
+    const PendingText shown(b);
+    if (!layout(b, shown, r.width, r.height, &l))
         return;
     double height = std::max(r.height, l.needheight);
     if (l.lines == std::max(linecount, 1L) || l.lines == 0) {
@@ -482,7 +549,7 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
         if (l.lines != 2)
             return;
         Layout wide;
-        if (layout(b, r.width * 1.2, r.height, &wide) && wide.lines != 2)
+        if (layout(b, shown, r.width * 1.2, r.height, &wide) && wide.lines != 2)
             set_fitted(b, which, r.width * 1.2, std::max(height, wide.needheight));
         return;
     }
@@ -498,7 +565,7 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
             break;
         }
         Layout trial;
-        if (!layout(b, width, r.height, &trial))
+        if (!layout(b, shown, width, r.height, &trial))
             return;
         if (trial.lines == linecount) {
             set_fitted(b, which, width, trial.height);
@@ -513,7 +580,7 @@ void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *which, const t_rect *r)
     const t_rect *own = b && r ? rect_named(b, which) : nullptr;
     if (!own)
         return;
-    if (!b->b_textfield || b->b_growboth || own->height <= 0) {
+    if (!jbox_hastextfield(b) || b->b_growboth || own->height <= 0) {
         jbox_setrect(b, which, r->x, r->y, r->width, r->height);
         return;
     }
@@ -529,7 +596,7 @@ void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *which, const t_rect *r)
 
 void jbox_bfixwidth(t_jbox *b, t_symbol *, long argc, t_atom *argv)
 {
-    if (!b || !b->b_textfield)
+    if (!jbox_hastextfield(b))
         return;
     t_object *view = nullptr;
     t_symbol *which = jbox_whichviewrect(b, argc, argv, &view);
@@ -537,7 +604,7 @@ void jbox_bfixwidth(t_jbox *b, t_symbol *, long argc, t_atom *argv)
     jbox_getrect(b, which, &r);
     if (which == ps_presentation_rect && !b->b_presentation && (r.width <= 0 || r.height <= 0))
         return;
-    if (!*field_text(b))
+    if (field_text(b).empty())
         return;
     double widest = 600;
     if (view) {

@@ -240,12 +240,10 @@ std::string box_text(t_jbox *b)
 // say.
 long text_lines(t_jbox *b, const t_rect &r)
 {
-    static t_symbol *const getlayoutinfo = gensym("getlayoutinfo");
-    if (!b->b_textfield || !zgetfn(b->b_textfield, getlayoutinfo))
-        return 0;
     double width = r.width, height = r.height, minwidth = 0, needheight = 0;
     long lines = 0;
-    object_method(b->b_textfield, getlayoutinfo, 1L, &width, &height, &lines, &minwidth, &needheight);
+    if (!jbox_textfield_layoutinfo(b, &width, &height, &lines, &minwidth, &needheight))
+        return 0;
     return lines;
 }
 
@@ -256,9 +254,10 @@ void append_texts(t_jbox *b, t_dictionary *d)
         if (!text.empty())
             dictionary_appendstring(d, JSYM("text"), text.c_str());
     }
-    if (!b->b_textfield || object_attr_getlong(b->b_textfield, JSYM("dontsave")))
+    // A field still to make keeps its defaults: it is saved.
+    if (!jbox_hastextfield(b) || (b->b_textfield && object_attr_getlong(b->b_textfield, JSYM("dontsave"))))
         return;
-    if (!b->b_boxtext && zgetfn(b->b_textfield, JSYM("gettextptr"))) {
+    if (!b->b_boxtext && b->b_textfield && zgetfn(b->b_textfield, JSYM("gettextptr"))) {
         char *text = nullptr;
         long size = 0;
         object_method(b->b_textfield, JSYM("gettextptr"), &text, &size);

@@ -62,6 +62,10 @@ void set_boxtext(t_jbox *b, const char *text)
     if (!copy)
         return;
     std::memcpy(copy, text, (size_t)length + 1);
+    // A ready box's field is made from the text it showed, so that the
+    // change is reported as it is for a field made before.
+    if (b->b_textfieldstate & JBOX_FIELD_READY)
+        jbox_get_textfield(b);
     if (!b->b_boxtext)
         b->b_boxtext = atombuf_new(0, nullptr);
     if (b->b_boxtext)
@@ -349,12 +353,13 @@ t_class *make_object(t_jnewobj *x, t_dictionary *d, long donewobj, long noeval, 
 
 void set_textfield(t_jbox *b)
 {
-    if (!b->b_textfield)
+    if (!b->b_textfield && (b->b_textfieldstate & JBOX_FIELD_PENDING)) {
+        b->b_textfieldstate &= ~JBOX_FIELD_RETURN_ENTERS;
+        b->b_textfieldstate |= JBOX_FIELD_NEWOBJ | (g_zun_newobj_return_enters ? JBOX_FIELD_RETURN_ENTERS : 0);
         return;
-    object_attr_setlong(b->b_textfield, JSYM("editwhenunlocked"), 1);
-    object_attr_setlong(b->b_textfield, JSYM("autofixwidth"), 1);
-    object_attr_setlong(b->b_textfield, JSYM("editonclick"), 0);
-    object_attr_setlong(b->b_textfield, JSYM("wantsreturn"), g_zun_newobj_return_enters ? 0 : 1);
+    }
+    if (b->b_textfield)
+        jnewobj_setup_textfield(b->b_textfield, g_zun_newobj_return_enters);
 }
 
 // A subpatcher box names its patcher from its text ("p name").
@@ -483,6 +488,14 @@ void append_object_attributes(t_object *o, t_dictionary *d, t_symbol *key, t_sym
 }
 
 } // namespace
+
+void jnewobj_setup_textfield(t_object *field, bool return_enters)
+{
+    object_attr_setlong(field, JSYM("editwhenunlocked"), 1);
+    object_attr_setlong(field, JSYM("autofixwidth"), 1);
+    object_attr_setlong(field, JSYM("editonclick"), 0);
+    object_attr_setlong(field, JSYM("wantsreturn"), return_enters ? 0 : 1);
+}
 
 void jnewobj_initclass(void)
 {
@@ -660,7 +673,7 @@ void jnewobj_enter(t_jnewobj *x)
 {
     if (!x)
         return;
-    t_object *field = x->j_box.b_textfield;
+    t_object *field = jbox_get_textfield(&x->j_box);
     if (!field) {
         zun::error("jnewobj_enter: no textfield!");
         return;
@@ -679,7 +692,7 @@ void jnewobj_pupdate(t_jnewobj *x)
 {
     if (!x)
         return;
-    if (x->j_box.b_textfield) {
+    if (jbox_get_textfield(&x->j_box)) {
         jnewobj_enter(x);
         return;
     }

@@ -1,7 +1,8 @@
 // The text field of boxes that show editable text: its buffer, its
-// attributes and messages, layout, painting and measuring. Boxes make one
-// when they are made with BOXFLAG_TEXTFIELD and the class exists; the box
-// component paints it and its in-box editor changes it.
+// attributes and messages, layout, painting and measuring. Boxes made with
+// BOXFLAG_TEXTFIELD have one (made when first asked for where the box's
+// text is its box text); the box component paints it and its in-box editor
+// changes it.
 #include "jpatcherlib/patcher/box/textfield.h"
 #include "jpatcherlib/patcher/box/textfield_internal.h"
 
@@ -487,6 +488,17 @@ void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, doubl
     if (lineheight)
         *lineheight = mh + m[1] + m[3];
     jfont_destroy(font);
+}
+
+void textfield_getlayoutinfo_default(t_object *owner, const char *text, long maxlines, double *width, double *height,
+                                     long *lines, double *linewidth, double *lineheight)
+{
+    // Only the fields that measuring reads: the probe is never an object.
+    char empty[1];
+    t_textfield probe{};
+    set_defaults(&probe, owner, empty);
+    probe.text = const_cast<char *>(text ? text : "");
+    textfield_getlayoutinfo(&probe, maxlines, width, height, lines, linewidth, lineheight);
 }
 
 void textfield_appendtodictionary(t_textfield *x, t_dictionary *d)

@@ -90,5 +90,10 @@ void textfield_paint(t_textfield *x, t_object *view);
 // with the margins. Any pointer may be null.
 void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, double *height, long *lines,
                              double *linewidth, double *lineheight);
+// Measures the text as textfield_getlayoutinfo measures it in a new field
+// of the owner box, with the default attributes: for a box whose field is
+// still to make.
+void textfield_getlayoutinfo_default(t_object *owner, const char *text, long maxlines, double *width, double *height,
+                                     long *lines, double *linewidth, double *lineheight);
 // Stores the text under "text"; nothing for a null dictionary.
 void textfield_appendtodictionary(t_textfield *x, struct dictionary *d);

@@ -669,7 +669,7 @@ t_err jpatchercontroller_savetext(t_jpatchercontroller *x, t_jundo_commandgroup 
     t_object *b = jpatchercontroller_boxfromatom(x, box);
     if (!b || jpc_iscord(b) || !group)
         return -1;
-    t_object *field = ((t_jbox *)b)->b_textfield;
+    t_object *field = jbox_get_textfield((t_jbox *)b);
     if (!field)
         return -1;
     auto *text = (const char *)object_method(field, jpc_syms().getptr);

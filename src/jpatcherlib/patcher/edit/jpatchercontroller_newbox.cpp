@@ -22,7 +22,7 @@ bool is_newbox(t_jpatchercontroller *x, t_object *box)
 
 bool text_empty(t_object *box)
 {
-    t_object *field = ((t_jbox *)box)->b_textfield;
+    t_object *field = jbox_get_textfield((t_jbox *)box);
     auto *text = field ? (const char *)object_method(field, jpc_syms().getptr) : nullptr;
     return field && (!text || !*text);
 }

@@ -243,9 +243,12 @@ TEST(BoxNames, AnObjectBoxIsEmptyWhenItsTextFieldHasNoText)
         auto *field = (FieldObject *)object_alloc(field_class());
         field->text = c.text;
         t_object *own = b->b_textfield;
+        int32_t state = b->b_textfieldstate;
         b->b_textfield = c.field ? (t_object *)field : nullptr;
+        b->b_textfieldstate = 0;   // nor a field still to make
         EXPECT_EQ(jbox_is_empty_newobj(b), c.empty) << c.cls << " " << (c.text ? c.text : "(none)");
         b->b_textfield = own;
+        b->b_textfieldstate = state;
         object_free(field);
     }
     EXPECT_EQ(jbox_is_empty_newobj(nullptr), 0);

@@ -2,13 +2,20 @@
 // stand-in here, as the built-in objects that make the real one stand above
 // the patchers; their names are tested with them), failed texts leave
 // placeholders that keep the text, subpatchers come from "p", cords between
-// object boxes carry messages, and an edited text makes a new object in the
-// same box.
+// object boxes carry messages, an edited text makes a new object in the
+// same box, and the box's text field is made when first asked for with what
+// it would have had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/jsonwriter.h"
+#include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atombuf.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/messages/binbuf_eval.h"
@@ -18,6 +25,8 @@
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
+#include "jpatcherlib/patcher/box/textfield.h"
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "console_capture.h"
@@ -310,4 +319,138 @@ TEST_F(ObjectBox, TheCompletionProviderIsTheBoxWhileThePreferenceIsOn)
         SeamScope<t_shell_seam> preferences(shell_seam_install, shell);
         EXPECT_EQ(jbox_get_autocompletion(a), on ? (t_object *)a : nullptr) << on;
     }
+}
+
+// ---- The text field, made when something first asks for it.
+
+namespace {
+
+struct MadeLater : ObjectBox {
+    void SetUp() override
+    {
+        ObjectBox::SetUp();
+        textfield_initclass();
+        jsonwriter_initclass();
+    }
+    void TearDown() override { g_zun_newobj_return_enters = 0; }
+};
+
+std::string saved_json(t_jpatcher *p)
+{
+    t_dictionary *d = dictionary_new();
+    jpatcher_appendtodictionary(p, d);
+    t_object *writer = jsonwriter_new();
+    jsonwriter_writedictionary(writer, (t_object *)d);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(writer, &h);
+    std::string out = h ? std::string(*h) : "";
+    object_free(writer);
+    object_free(d);
+    return out;
+}
+
+std::vector<double> layout_of(t_jbox *b)
+{
+    double width = b->b_patching_rect.width, height = b->b_patching_rect.height, minwidth = 0, needheight = 0;
+    long lines = 0;
+    if (!jbox_textfield_layoutinfo(b, &width, &height, &lines, &minwidth, &needheight))
+        return {};
+    return {width, height, (double)lines, minwidth, needheight};
+}
+
+} // namespace
+
+TEST_F(MadeLater, ABoxFieldIsMadeOnFirstAskWithTheTextSettingsAndColourItWouldHaveHad)
+{
+    struct Case {
+        const char *extra;       // more of the box dictionary
+        char return_enters;      // the preference while the patcher loads
+        bool made_at_load;
+        double red;              // the field's colour
+        long wantsreturn;
+    };
+    const Case cases[] = {
+        {"", 0, false, 0, 1},
+        {"", 1, false, 0, 0},
+        {R"(, "textcolor": [0.0, 0.0, 0.0, 1.0])", 0, false, 0, 1},
+        {R"(, "textcolor": [1.0, 0.0, 0.0, 1.0])", 0, true, 1, 1},
+    };
+    for (const Case &c : cases) {
+        g_zun_newobj_return_enters = c.return_enters;
+        Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a 1", 10, 10, c.extra)}));
+        g_zun_newobj_return_enters = 0;
+        t_jbox *b = box(p, "obj-1");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->b_textfield != nullptr, c.made_at_load) << c.extra;
+        t_atom *colour = nullptr;
+        long count = 0;
+        object_attr_getvalueof((t_object *)b, gensym("textcolor"), &count, &colour);
+        ASSERT_EQ(count, 4) << c.extra;
+        EXPECT_EQ(atom_getfloat(colour), c.red) << c.extra;
+        EXPECT_EQ(atom_getfloat(colour + 3), 1) << c.extra;
+        sysmem_freeptr(colour);
+
+        auto *field = (t_textfield *)object_attr_getobj((t_object *)b, gensym("textfield"));
+        ASSERT_NE(field, nullptr) << c.extra;
+        EXPECT_EQ((t_object *)field, jbox_get_textfield(b));
+        EXPECT_STREQ(field->text, "zunrelay a 1");
+        EXPECT_EQ(field->ready, 1);
+        EXPECT_EQ(field->textcolor.red, c.red);
+        EXPECT_EQ(field->editwhenunlocked, 1);
+        EXPECT_EQ(field->autofixwidth, 1);
+        EXPECT_EQ(field->editonclick, 0);
+        EXPECT_EQ(field->wantsreturn, c.wantsreturn) << c.extra << (int)c.return_enters;
+    }
+}
+
+TEST_F(MadeLater, AColourSetBeforeTheFieldIsMadeShowsOnIt)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a")}));
+    t_jbox *b = box(p, "obj-1");
+    t_atom blue[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(blue + i, i >= 2 ? 1.0 : 0.0);
+    EXPECT_EQ(object_attr_setvalueof((t_object *)b, gensym("textcolor"), 4, blue), ERR_NONE);
+    ASSERT_NE(b->b_textfield, nullptr);
+    EXPECT_EQ(((t_textfield *)b->b_textfield)->textcolor.blue, 1);
+    EXPECT_EQ(((t_textfield *)b->b_textfield)->textcolor.red, 0);
+}
+
+TEST_F(MadeLater, AFieldStillToMakeMeasuresAndSavesAsTheMadeOne)
+{
+    struct Case {
+        const char *text;
+        const char *extra;
+        bool wraps;   // saved with its line count
+    };
+    const Case cases[] = {{"zunrelay a", "", false},
+                          {"zunrelay many words that cannot fit on one line of a narrow box", R"(, "linecount": 3)", true},
+                          {"zunrelay", "", false}};
+    for (const auto &[text, extra, wraps] : cases) {
+        Patcher p(patcher_json({newobj_json("obj-1", text, 10, 10, extra), newobj_json("obj-2", "zunrelay b", 10, 60)},
+                               {cord_json("obj-1", 0, "obj-2", 0)}));
+        t_jbox *b = box(p, "obj-1");
+        ASSERT_EQ(b->b_textfield, nullptr) << text;
+        std::vector<double> before = layout_of(b);
+        std::string saved = saved_json(p);
+        ASSERT_NE(jbox_get_textfield(b), nullptr);
+        ASSERT_NE(jbox_get_textfield(box(p, "obj-2")), nullptr);
+        EXPECT_EQ(layout_of(b), before) << text;
+        EXPECT_EQ(saved_json(p), saved) << text;
+        EXPECT_EQ(saved.find("\"linecount\"") != std::string::npos, wraps) << text;
+    }
+}
+
+TEST_F(MadeLater, RetypingABoxWhoseFieldIsStillToMakeReportsTheNewText)
+{
+    Patcher p(patcher_json({newobj_json("obj-1", "zunrelay a")}));
+    RecordingView view(p);
+    t_jbox *b = box(p, "obj-1");
+    ASSERT_EQ(b->b_textfield, nullptr);
+    jnewobj_settext((t_jnewobj *)b, "zunrelay c 3");
+    b = box(p, "obj-1");
+    ASSERT_NE(b->b_textfield, nullptr);
+    EXPECT_STREQ(((t_textfield *)b->b_textfield)->text, "zunrelay c 3");
+    std::vector<std::string> keys = view.keys("boxnotify", b);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "textchanged"), keys.end());
 }
