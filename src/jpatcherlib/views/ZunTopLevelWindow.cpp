@@ -60,7 +60,7 @@ const signed char *jwind_cascade_counters(void)
     return s_cascade;
 }
 
-ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o)
+ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o, juce::Point<int> content_size)
     : juce::DocumentWindow("", juce::Colours::white, juce::DocumentWindow::allButtons, false), jwind(j), owner(o)
 {
     setLookAndFeel(&patcherview_lookandfeel());
@@ -72,6 +72,8 @@ ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o)
     setBounds(0, 0, 800, 600);
     menu_bar = sysmenu_newbarmodel((t_object *)j);
     showMenuBar(sysmenu_barshown());
+    if (content_size.x > 0 && content_size.y > 0)
+        setContentSize(content_size.x, content_size.y);
     addToDesktop(getDesktopWindowStyleFlags());
     takeCascadeSlot();
     updateTitle();

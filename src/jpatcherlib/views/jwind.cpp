@@ -260,7 +260,10 @@ void jwind_makewind(t_jwind *x)
     for (long i = 0; has_rect && i < 4; i++)
         r[i] = atom_getfloat(av + i);
     sysmem_freeptr(av);
-    x->window = new ZunTopLevelWindow(x, x->owner);
+    juce::Point<int> size;
+    if (has_rect)
+        size = {(int)r[2], (int)r[3]};
+    x->window = new ZunTopLevelWindow(x, x->owner, size);
     if (!has_rect)
         return;
     if (r[0] == 0 && r[1] == 0)

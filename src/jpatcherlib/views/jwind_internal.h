@@ -37,7 +37,12 @@ public:
     static constexpr int k_plainborder = 2048;
     static constexpr int k_nocascade = 127;
 
-    ZunTopLevelWindow(t_jwind *jwind, t_object *owner);
+    // The window is made at the content size it will have (800 x 600 when
+    // empty), so that the server never holds a size the window was not
+    // meant to have: the toolkit takes a window's size from the server at
+    // each notice, and a notice of a move made before a resize was carried
+    // out would give the window the old size back.
+    ZunTopLevelWindow(t_jwind *jwind, t_object *owner, juce::Point<int> content_size = {});
     ~ZunTopLevelWindow() override;
 
     void setName(const juce::String &name) override;
