@@ -38,10 +38,10 @@ public:
     static constexpr int k_nocascade = 127;
 
     // The window is made at the content size it will have (800 x 600 when
-    // empty), so that the server never holds a size the window was not
-    // meant to have: the toolkit takes a window's size from the server at
-    // each notice, and a notice of a move made before a resize was carried
-    // out would give the window the old size back.
+    // none is given), so that it never asks the server for another size:
+    // the toolkit takes a window's size from the server at each notice,
+    // and a notice that came before the window manager carried out a
+    // later resize gave the window the earlier size.
     ZunTopLevelWindow(t_jwind *jwind, t_object *owner, juce::Point<int> content_size = {});
     ~ZunTopLevelWindow() override;
 
