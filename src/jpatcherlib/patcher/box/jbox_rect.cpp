@@ -118,7 +118,7 @@ std::string field_text(t_jbox *b)
 {
     std::string shown;
     if (field_pending(b) && b->b_boxtext && shown_boxtext(b, 0, &shown))
-        return shown.c_str();
+        return shown;
     char *text = nullptr;
     long size = 0;
     if (b->b_textfield && zgetfn(b->b_textfield, JSYM("gettextptr")))
@@ -506,8 +506,9 @@ t_err jbox_attr_set_textcolor(t_object *x, t_attr *, long ac, t_atom *av)
     if (ac != 4 || !av)
         return ERR_GENERIC;
     // A field still to make has the default colour.
-    if (field_pending(b) && atom_getfloat(av) == 0 && atom_getfloat(av + 1) == 0 && atom_getfloat(av + 2) == 0 &&
-        atom_getfloat(av + 3) == 1)
+    const t_jrgba &c = k_textfield_textcolor;
+    if (field_pending(b) && atom_getfloat(av) == c.red && atom_getfloat(av + 1) == c.green &&
+        atom_getfloat(av + 2) == c.blue && atom_getfloat(av + 3) == c.alpha)
         return ERR_NONE;
     t_object *field = jbox_get_textfield(b);
     if (!field)
@@ -519,7 +520,7 @@ t_err jbox_attr_get_textcolor(t_object *x, t_attr *, long *ac, t_atom **av)
 {
     auto *b = (t_jbox *)x;
     if (field_pending(b))
-        return jpatcher_give_color({0, 0, 0, 1}, ac, av);
+        return jpatcher_give_color(k_textfield_textcolor, ac, av);
     if (!b->b_textfield) {
         *ac = 0;
         return ERR_NONE;

@@ -143,7 +143,7 @@ void set_defaults(t_textfield *x, t_object *owner, char *buffer)
     x->text = buffer;
     x->text[0] = 0;
     x->capacity = k_initial_capacity;
-    x->textcolor = {0, 0, 0, 1};
+    x->textcolor = k_textfield_textcolor;
     const double margins[4] = {4, 3, 4, 3};
     std::memcpy(x->textmargins, margins, sizeof margins);
     x->linewidth = x->lineheight = 0;

@@ -15,6 +15,9 @@ struct _jfont;
 struct _jtextlayout;
 struct dictionary;
 
+// A new field's "textcolor".
+constexpr t_jrgba k_textfield_textcolor = {0, 0, 0, 1};
+
 struct _textfield {
     t_object ob;
     t_object *owner;            // the box that owns the field ("owner", read-only)
