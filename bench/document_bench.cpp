@@ -31,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -171,7 +172,8 @@ void save(benchmark::State &state, const Kind &kind)
 // The program started headless on the document, up to the line its
 // load-bang prints: the time it took and the program's resident memory
 // then; false when the line never came.
-bool program_until_loaded(const std::string &document, double &seconds, long &resident)
+bool program_until_loaded(const std::string &document, double &seconds, long &resident,
+                          const char *other = getenv("ZUN_BENCH_PROGRAM"))
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -182,7 +184,6 @@ bool program_until_loaded(const std::string &document, double &seconds, long &re
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     // ZUN_BENCH_PROGRAM names another build's program, to compare the two
     // in one run.
-    const char *other = getenv("ZUN_BENCH_PROGRAM");
     std::string program = other && *other ? other : ZUN_PROGRAM;
     char *argv[] = {program.data(), const_cast<char *>(document.c_str()), nullptr};
     std::vector<char *> env;
@@ -252,6 +253,35 @@ void program_load(benchmark::State &state, const Kind &kind)
     if (n)
         state.counters["bytes_per_box"] = (double)(resident - base) / (double)n;
 }
+
+// The empty start of this build's program and of another build's
+// (ZUN_BENCH_OLD_PROGRAM), taken in turn so that both see the same load of
+// the machine: the row's time is this build's, new_ms and old_ms the medians.
+void program_start_in_turn(benchmark::State &state, const char *old_program)
+{
+    std::string path = home() + "/" + chain_file(k_kinds[0], 0);
+    std::vector<double> times[2];
+    long resident = 0;
+    for (auto _ : state) {
+        double seconds[2] = {0, 0};
+        if (!program_until_loaded(path, seconds[0], resident, old_program)
+            || !program_until_loaded(path, seconds[1], resident, ZUN_PROGRAM)) {
+            state.SkipWithError("a program did not print its load-bang line");
+            break;
+        }
+        for (int i : {0, 1})
+            times[i].push_back(seconds[i]);
+        state.SetIterationTime(seconds[1]);
+    }
+    auto median_ms = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2] * 1e3;
+    };
+    state.counters["old_ms"] = median_ms(times[0]);
+    state.counters["new_ms"] = median_ms(times[1]);
+}
 #endif
 
 // Registered at start so that each kind gets its family; with ZUN_BENCH_ONCE
@@ -286,6 +316,12 @@ int register_all()
         ->UseManualTime()
         ->Iterations(10)
         ->Unit(benchmark::kMillisecond);
+    if (const char *old_program = getenv("ZUN_BENCH_OLD_PROGRAM"))
+        benchmark::RegisterBenchmark("ProgramStart/empty_document_in_turn",
+                                     [old_program](benchmark::State &st) { program_start_in_turn(st, old_program); })
+            ->UseManualTime()
+            ->Iterations(40)
+            ->Unit(benchmark::kMillisecond);
 #endif
     return 0;
 }

@@ -7,8 +7,10 @@
 
 namespace {
 
+// The toolkit font goes to code that may change its name or style.
 TextFont text_font(const juce::String &name, int style)
 {
+    jfont_toolkit_font_list();
     TextFont f(name.toStdString(), (style & juce::Font::bold) != 0, (style & juce::Font::italic) != 0);
     f.setUnderline((style & juce::Font::underlined) != 0);
     return f;

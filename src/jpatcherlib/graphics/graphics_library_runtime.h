@@ -14,3 +14,8 @@ void zun_graphics_init(void);
 void zun_graphics_free(void);
 // The drawing library's steps, for the program's start-up and shutdown tables.
 t_zun_library &zun_graphics_library(void);
+// A program that draws nothing on screen calls this before its first font:
+// the toolkit's list of installed faces, for which it reads every font file,
+// is then built when a font first needs a look-up by name, not with the
+// first typeface. Main thread.
+void jfont_defer_toolkit_font_list(void);

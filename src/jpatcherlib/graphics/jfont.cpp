@@ -48,6 +48,7 @@ t_jfont *jfont_create_from_juce_font(const juce::Font &font)
 
 const juce::Font *jfont_get_juce_font(t_jfont *font)
 {
+    jfont_toolkit_font_list();   // the caller may change its name or style
     return font ? &font->font.toolkit() : nullptr;
 }
 

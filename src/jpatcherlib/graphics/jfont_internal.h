@@ -36,6 +36,11 @@ struct t_fontface {
 // for (making the first one scans every installed font, which a program
 // that draws nothing never needs). Any thread.
 juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face);
+// Fills the toolkit's list of installed faces where it was built empty
+// (see jfont_defer_toolkit_font_list): before a toolkit font made elsewhere
+// than from a typeface that draws every character can be used. Any thread;
+// nothing once the list is whole.
+void jfont_toolkit_font_list(void);
 
 // The face for the name (empty: the default sans-serif face), weight and
 // slant; never fails (an unknown name gets the configuration's last resort).

@@ -4,6 +4,7 @@
 // fonts with its filter of style variants, and the text engine's contexts.
 // Fonts, layouts and the font list call it.
 #include "jpatcherlib/graphics/jfont_internal.h"
+#include "jpatcherlib/graphics/graphics_library_runtime.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
@@ -92,14 +93,21 @@ bool matched_by_name(FcPattern *pattern, const std::string &family, bool bold, b
     return std::find(head.begin(), head.end(), matched) != head.end();
 }
 
-// Ascender plus descender over the em square, read from the file as the
-// toolkit reads it.
-float height_ratio(const std::string &file, int index)
+// The library's own font reader, apart from the toolkit's.
+FT_Library freetype()
 {
     static FT_Library library = [] {
         FT_Library l = nullptr;
         return FT_Init_FreeType(&l) == 0 ? l : nullptr;
     }();
+    return library;
+}
+
+// Ascender plus descender over the em square, read from the file as the
+// toolkit reads it.
+float height_ratio(const std::string &file, int index)
+{
+    FT_Library library = freetype();
     FT_Face face = nullptr;
     if (!library || FT_New_Face(library, file.c_str(), index, &face) != 0)
         return 0;
@@ -108,24 +116,158 @@ float height_ratio(const std::string &file, int index)
     return ratio;
 }
 
+// ---- The toolkit's list of installed faces.
+// The toolkit keeps a list of the installed faces, for which it opens every
+// font file in its font folders, and builds it the first time it makes any
+// typeface, even one from a file's bytes. It reads the list only to look a
+// face up by name: for a font whose own face it was not given, and for a
+// character its typeface cannot draw (drawn in the fallback face). A program
+// that draws nothing on screen has the list built empty and filled from the
+// same folders when a look-up first needs it; its typefaces are made so
+// that none ever falls back before that.
+
+// The folders the toolkit's list is read from: those its variable names,
+// else the font configuration's, as the toolkit finds them.
+juce::Array<juce::File> toolkit_font_folders(const char *variable)
+{
+    juce::StringArray folders;
+    folders.addTokens(juce::String(juce::CharPointer_UTF8(variable)), ";,", "");
+    folders.removeEmptyStrings(true);
+    if (folders.isEmpty()) {
+        for (const char *conf : {"/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf",
+                                 "/usr/local/etc/fonts/fonts.conf", "/usr/share/defaults/fonts/fonts.conf"}) {
+            std::unique_ptr<juce::XmlElement> xml = juce::parseXML(juce::File(conf));
+            if (!xml)
+                continue;
+            for (auto *dir : xml->getChildWithTagNameIterator("dir")) {
+                juce::String folder = dir->getAllSubText().trim();
+                if (folder.isEmpty())
+                    continue;
+                if (dir->getStringAttribute("prefix") == "xdg") {
+                    juce::String data = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+                    if (data.trimStart().isEmpty())
+                        data = "~/.local/share";
+                    folder = juce::File(data).getChildFile(folder).getFullPathName();
+                }
+                folders.add(folder);
+            }
+            break;
+        }
+    }
+    if (folders.isEmpty())
+        folders.add("/usr/X11R6/lib/X11/fonts");
+    folders.removeDuplicates(false);
+    juce::Array<juce::File> out;
+    for (const juce::String &folder : folders)
+        out.add(juce::File::getCurrentWorkingDirectory().getChildFile(folder));
+    return out;
+}
+
+std::atomic<bool> s_defer_list{false};
+std::mutex s_list_lock;
+// The folders still to read into the toolkit's list; set when the list was
+// built empty.
+std::unique_ptr<juce::Array<juce::File>> s_list_pending;
+std::atomic<bool> s_list_whole{true};
+
+// Builds the toolkit's list empty, the first time a typeface is to be made,
+// when the program asked for that: the toolkit reads its folders from the
+// variable, which names none for that moment.
+void build_list_empty()
+{
+    static bool done = false;
+    if (done || !s_defer_list.load())
+        return;
+    done = true;
+    const char *name = "JUCE_FONT_PATH";
+    const char *was = getenv(name);
+    std::string kept = was ? was : "";
+    juce::Array<juce::File> folders = toolkit_font_folders(was);
+    setenv(name, "/nonexistent/zun-no-fonts", 1);
+    bool empty = juce::Font::findAllTypefaceNames().isEmpty();
+    if (was)
+        setenv(name, kept.c_str(), 1);
+    else
+        unsetenv(name);
+    if (!empty)
+        return;   // the toolkit had built its list already
+    std::lock_guard<std::mutex> guard(s_list_lock);
+    s_list_pending = std::make_unique<juce::Array<juce::File>>(folders);
+    s_list_whole.store(false);
+}
+
+// Whether the toolkit turns every glyph of the face into a path of its own,
+// so that it never draws a character of it in the fallback face: each glyph
+// loads as an outline, whose cubic control points come in pairs before a
+// point on the curve (the toolkit gives up on any other).
+bool draws_every_glyph(const juce::MemoryBlock &data)
+{
+    FT_Library library = freetype();
+    FT_Face face = nullptr;
+    if (!library || FT_New_Memory_Face(library, (const FT_Byte *)data.getData(), (FT_Long)data.getSize(), 0, &face) != 0)
+        return false;
+    bool all = true;
+    for (FT_Long g = 0; all && g < face->num_glyphs; g++) {
+        if (FT_Load_Glyph(face, (FT_UInt)g, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0
+            || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            all = false;
+            break;
+        }
+        const FT_Outline &o = face->glyph->outline;
+        int start = 0;
+        for (int c = 0; all && c < o.n_contours; c++) {
+            int end = o.contours[c];
+            for (int p = start; p <= end; p++) {
+                int tag = FT_CURVE_TAG(o.tags[p]);
+                if (tag == FT_CURVE_TAG_CONIC) {
+                    int next = p == end ? start : p + 1;
+                    if (FT_CURVE_TAG(o.tags[next]) != FT_CURVE_TAG_CONIC)
+                        p++;
+                } else if (tag == FT_CURVE_TAG_CUBIC) {
+                    int after = p == end - 1 ? start : p + 2;
+                    if (p >= end || FT_CURVE_TAG(o.tags[p + 1]) != FT_CURVE_TAG_CUBIC
+                        || FT_CURVE_TAG(o.tags[after]) != FT_CURVE_TAG_ON) {
+                        all = false;
+                        break;
+                    }
+                    p += 2;
+                }
+            }
+            start = end + 1;
+        }
+    }
+    FT_Done_Face(face);
+    return all;
+}
+
+// A typeface made from a file, and whether the toolkit draws every
+// character of it in that face.
+struct Loaded {
+    juce::Typeface::Ptr typeface;
+    bool whole = false;
+};
+
 // The toolkit's typeface of the file's first face, shared by every font of
 // that file. Other faces of a collection are left to the toolkit's own
 // look-up by family and style.
-juce::Typeface::Ptr typeface_of(const std::string &file, int index)
+const Loaded &typeface_of(const std::string &file, int index)
 {
-    static std::map<std::string, juce::Typeface::Ptr> loaded;
+    static const Loaded none;
+    static std::map<std::string, Loaded> loaded;
     if (index != 0 || file.empty())
-        return nullptr;
+        return none;
     auto found = loaded.find(file);
     if (found != loaded.end())
         return found->second;
+    build_list_empty();
     juce::MemoryBlock data;
-    juce::Typeface::Ptr t;
+    Loaded made;
     if (juce::File(file).loadFileAsData(data) && data.getSize() > 0)
-        t = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-    if (t && t->getName().isEmpty())
-        t = nullptr;
-    return loaded[file] = t;
+        made.typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    if (made.typeface && made.typeface->getName().isEmpty())
+        made.typeface = nullptr;
+    made.whole = made.typeface && !s_list_whole.load() && draws_every_glyph(data);
+    return loaded[file] = made;
 }
 
 std::unique_ptr<t_fontface> match_face(const std::string &name, bool bold, bool italic)
@@ -212,11 +354,35 @@ const t_fontface &jfont_platform_match(const std::string &name, bool bold, bool 
 
 juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face)
 {
-    if (face.file.empty())
-        return nullptr;
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
-    return typeface_of(face.file, face.index);
+    Loaded made;
+    if (!face.file.empty()) {
+        static std::mutex lock;
+        std::lock_guard<std::mutex> guard(lock);
+        made = typeface_of(face.file, face.index);
+    }
+    // A font the toolkit looks up by name, or whose characters it may draw
+    // in its fallback face, needs the whole list.
+    if (!made.whole)
+        jfont_toolkit_font_list();
+    return made.typeface;
+}
+
+void jfont_defer_toolkit_font_list(void)
+{
+    s_defer_list.store(true);
+}
+
+void jfont_toolkit_font_list(void)
+{
+    if (s_list_whole.load())
+        return;
+    std::lock_guard<std::mutex> guard(s_list_lock);
+    if (!s_list_pending)
+        return;
+    for (const juce::File &folder : *s_list_pending)
+        juce::Typeface::scanFolderForFonts(folder);
+    s_list_pending.reset();
+    s_list_whole.store(true);
 }
 
 std::string jfont_platform_family(const std::string &name)

@@ -18,6 +18,7 @@
 #include "core/shell/quit.h"
 #include "core/shell/zunapplication.h"
 #include "core/kernel/base/console_runtime.h"
+#include "jpatcherlib/graphics/graphics_library_runtime.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ void ZunApplication::catchQuitSignals()
 void ZunApplication::initialise(const juce::String &commandLine)
 {
     zun_savecommandline(commandLine.toRawUTF8());
+    if (console_headless())
+        jfont_defer_toolkit_font_list();
     if (zun_startup() != 0) {
         quit();
         return;
