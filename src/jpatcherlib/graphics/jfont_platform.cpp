@@ -163,22 +163,17 @@ juce::Array<juce::File> toolkit_font_folders(const char *variable)
     return out;
 }
 
-std::atomic<bool> s_defer_list{false};
 std::mutex s_list_lock;
 // The folders still to read into the toolkit's list; set when the list was
 // built empty.
 std::unique_ptr<juce::Array<juce::File>> s_list_pending;
 std::atomic<bool> s_list_whole{true};
 
-// Builds the toolkit's list empty, the first time a typeface is to be made,
-// when the program asked for that: the toolkit reads its folders from the
-// variable, which names none for that moment.
+// Builds the toolkit's list empty: the toolkit reads its folders from the
+// variable, which names none for that moment. Called before the program
+// starts its other threads, so that none reads the environment meanwhile.
 void build_list_empty()
 {
-    static bool done = false;
-    if (done || !s_defer_list.load())
-        return;
-    done = true;
     const char *name = "JUCE_FONT_PATH";
     const char *was = getenv(name);
     std::string kept = was ? was : "";
@@ -259,7 +254,6 @@ const Loaded &typeface_of(const std::string &file, int index)
     auto found = loaded.find(file);
     if (found != loaded.end())
         return found->second;
-    build_list_empty();
     juce::MemoryBlock data;
     Loaded made;
     if (juce::File(file).loadFileAsData(data) && data.getSize() > 0)
@@ -369,7 +363,10 @@ juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face)
 
 void jfont_defer_toolkit_font_list(void)
 {
-    s_defer_list.store(true);
+    static bool done = false;
+    if (!done)
+        build_list_empty();
+    done = true;
 }
 
 void jfont_toolkit_font_list(void)
