@@ -164,8 +164,7 @@ struct _jpatchline {
     int32_t pl_inletnum;
     t_object *pl_wiretap;              // watchpoint; owned
     struct t_midpoints *pl_midpoints;  // owned, or null until the first midpoint
-    void *pl_path;                     // cached drawing path; dropped when the ends change
-    t_rect pl_bounds;
+    struct t_cordpath *pl_path;        // cached drawing path and its bounds, or null; dropped when the ends change
     void *pl_paintentry;
     void *pl_routedata;
     t_jrgba pl_color;
@@ -183,6 +182,13 @@ struct _jpatchline {
     uint64_t pl_serial;                // order of linking: the cord list is by serial, newest first
     int32_t pl_tempmark;               // the mark of a marking operation over cords
     char pl_indexed;                   // listed in the patcher's cord index
+};
+
+// The cached drawing path of a cord with the bounds around it: made when a
+// view first draws or asks, so that a cord no view shows holds neither.
+struct t_cordpath {
+    struct _jpath *c_path;             // owned
+    t_rect c_bounds;
 };
 
 // The midpoint trail: count, room, then room pairs.

@@ -75,7 +75,7 @@ bool append_path(t_jpatchline *l, t_jgraphics *g)
     if (!l->pl_path)
         return false;
     jgraphics_new_path(g);
-    jgraphics_append_path(g, (t_jpath *)l->pl_path);
+    jgraphics_append_path(g, l->pl_path->c_path);
     return true;
 }
 

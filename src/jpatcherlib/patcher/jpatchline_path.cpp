@@ -6,6 +6,8 @@
 #include "jpatcherlib/patcher/jpatchline_geometry.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_path.h"
@@ -53,8 +55,8 @@ void jpatchline_droppath(t_jpatchline *l)
 {
     if (!l || !l->pl_path)
         return;
-    jgraphics_path_destroy((t_jpath *)l->pl_path);
-    l->pl_path = nullptr;
+    std::unique_ptr<t_cordpath> cached(std::exchange(l->pl_path, nullptr));
+    jgraphics_path_destroy(cached->c_path);
 }
 
 void jpatchline_updatepath(t_jpatchline *l)
@@ -69,8 +71,11 @@ void jpatchline_updatepath(t_jpatchline *l)
     double left = 0, top = 0, right = 0, bottom = 0;
     jgraphics_fill_extents(g, &left, &top, &right, &bottom);
     const double m = jpatchline_paintmargin(l);
-    l->pl_bounds = {left - m, top - m, right - left + 2 * m, bottom - top + 2 * m};
-    l->pl_path = jgraphics_copy_path(g);
+    t_jpath *path = jgraphics_copy_path(g);
+    if (!path)
+        return;
+    auto cached = std::make_unique<t_cordpath>(t_cordpath{path, {left - m, top - m, right - left + 2 * m, bottom - top + 2 * m}});
+    l->pl_path = cached.release();   // the cord's until jpatchline_droppath
 }
 
 void jpatchline_getbounds(t_jpatchline *l, t_rect *r)
@@ -79,7 +84,7 @@ void jpatchline_getbounds(t_jpatchline *l, t_rect *r)
         return;
     if (!l->pl_path)
         jpatchline_updatepath(l);
-    *r = l->pl_path ? l->pl_bounds : t_rect{0, 0, 0, 0};
+    *r = l->pl_path ? l->pl_path->c_bounds : t_rect{0, 0, 0, 0};
 }
 
 long juce_lineIntersection(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <linux/futex.h>
@@ -759,6 +760,36 @@ struct CopyJob {
     bool owned;          // the source owns its object
 };
 
+// A text, or a list of plain atoms (as most entries of a box dictionary
+// are), copied in one step; nothing for any other value, which the general
+// copy takes.
+std::optional<t_atom> copy_flat(const t_atom *a, bool clone_objects)
+{
+    t_atom to = *a;
+    if (a->a_type == DICT_ATOM_TEXT) {
+        DictText *t = dict_text(a);
+        DictText *copy = dicttext_new(t->text, t->length);
+        if (!copy)
+            return t_atom{};
+        dict_setinline(&to, DICT_ATOM_TEXT, copy);
+        return to;
+    }
+    if (a->a_type != DICT_ATOM_ARRAY)
+        return std::nullopt;
+    DictArray *src = dict_array(a);
+    for (uint32_t i = 0; i < src->count; i++) {
+        short type = src->atoms[i].a_type;
+        if (dict_is_inline(type) || (type == ATOMTYPE_OBJECT && clone_objects))
+            return std::nullopt;
+    }
+    DictArray *copy = dictlist_new(src->count);
+    if (!copy)
+        return t_atom{};
+    std::copy(src->atoms, src->atoms + src->count, copy->atoms);
+    dict_setinline(&to, DICT_ATOM_ARRAY, copy);
+    return to;
+}
+
 } // namespace
 
 t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const char *label)
@@ -767,6 +798,8 @@ t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const
     // Numbers, symbols and objects left shared copy as they are.
     if (!dict_is_inline(a->a_type) && (a->a_type != ATOMTYPE_OBJECT || !clone_objects))
         return result;
+    if (std::optional<t_atom> flat = copy_flat(a, clone_objects))
+        return *flat;
     std::vector<CopyJob> jobs{{&result, a, key, true}};
     while (!jobs.empty()) {
         CopyJob job = jobs.back();

@@ -23,9 +23,12 @@ enum ZUN_ENUM_TYPE(uint32_t) {
 #define OBEX_NOTIFY_UNKNOWN ((method)(t_ptr_int)'J')
 
 // The side record of an extension. Flags and the reference count change
-// atomically; the rest changes inside the global timer region.
+// atomically; the rest changes inside the global timer region. The two
+// 32-bit words lie side by side, so that the record has no gaps (every box
+// holds one).
 struct mobex {
     uint32_t m_flags;          // OBEX_FLAG_*
+    int32_t m_refcount;        // 1 when the extension is made
     t_symbol *m_namespace;     // of the registration, null when not registered
     t_symbol *m_name;          // registered name, null when not registered
     method m_notify;           // OBEX_NOTIFY_UNKNOWN, then the method or null
@@ -33,7 +36,6 @@ struct mobex {
     t_object *m_patcher;       // quick slot "#P" (slot only)
     t_object *m_box;           // quick slot "#B" (slot only)
     t_object *m_time;          // quick slot "time" (also in the table)
-    int32_t m_refcount;        // 1 when the extension is made
 };
 typedef struct mobex t_mobex;
 

@@ -328,6 +328,47 @@ TEST_F(Dictionary, CloneIsIndependentOfItsSource)
     EXPECT_TRUE(dictionary_entryisstring(d, sym("s")));
 }
 
+// Texts, lists of plain atoms and lists that hold a dictionary are each
+// copied whole: the copy reads the same after its source is gone.
+TEST_F(Dictionary, CloneOfEveryValueShapeOutlivesItsSource)
+{
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, sym("x"), 7);
+    t_atom plain[3], nested[2];
+    atom_setlong(plain, 1);
+    atom_setfloat(plain + 1, 2.5);
+    atom_setsym(plain + 2, sym("three"));
+    atom_setsym(nested, sym("head"));
+    atom_setobj(nested + 1, inner);
+    dictionary_appendatoms(d, sym("plain"), 3, plain);
+    dictionary_appendatoms(d, sym("nested"), 2, nested);
+    dictionary_appendstring(d, sym("text"), "a text");
+    t_dictionary *copy = dictionary_clone(d);
+    ASSERT_NE(copy, nullptr);
+    object_free(d);
+    d = dictionary_new();
+
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(copy, sym("plain"), &ac, &av), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(atom_getlong(av), 1);
+    EXPECT_EQ(atom_getfloat(av + 1), 2.5);
+    EXPECT_EQ(atom_getsym(av + 2), sym("three"));
+    ASSERT_EQ(dictionary_getatoms(copy, sym("nested"), &ac, &av), 0);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getsym(av), sym("head"));
+    auto *copied_inner = (t_dictionary *)atom_getobj(av + 1);
+    t_atom_long x = 0;
+    ASSERT_NE(copied_inner, nullptr);
+    EXPECT_EQ(dictionary_getlong(copied_inner, sym("x"), &x), 0);
+    EXPECT_EQ(x, 7);
+    const char *text = nullptr;
+    ASSERT_EQ(dictionary_getstring(copy, sym("text"), &text), 0);
+    EXPECT_STREQ(text, "a text");
+    object_free(copy);
+}
+
 TEST_F(Dictionary, CloneReportsObjectsThatCannotBeCloned)
 {
     t_object *writer = jsonwriter_new();
