@@ -275,6 +275,19 @@ bool fixed_scaled(float v, uint64_t *scaled, bool *exact)
 // that read back the same, and stay floats for the reader.
 size_t float_text(float v, char *buf, size_t size)
 {
+    // Whole numbers, which most saved values are (positions, sizes, colour
+    // parts), print as their digits and ".0".
+    float magnitude = std::fabs(v);
+    if (magnitude < 1e18f && magnitude == std::trunc(magnitude)) {
+        size_t n = 0;
+        if (std::signbit(v))
+            buf[n++] = '-';
+        auto r = std::to_chars(buf + n, buf + size, (uint64_t)magnitude);
+        n = (size_t)(r.ptr - buf);
+        buf[n++] = '.';
+        buf[n++] = '0';
+        return n;
+    }
     uint64_t scaled = 0;
     bool exact = false;
     size_t n = 0;

@@ -247,6 +247,9 @@ TEST_F(JsonWriter, FloatsKeepTheFixedLayoutAndReadBackExactly)
         {3.0f, "3.0"},     {0.1f, "0.1"},          {1.5f, "1.5"},       {0.0f, "0.0"},
         {-2.25f, "-2.25"}, {16777216.0f, "16777216.0"}, {1e-10f, nullptr}, {0.1234567f, nullptr},
         {123.456789f, nullptr}, {3.4e38f, nullptr},  {-1.0e-7f, nullptr},
+        // Whole numbers, the sign of zero and the edge of 64-bit digits.
+        {-0.0f, "-0.0"},   {-70.0f, "-70.0"},     {8388607.0f, "8388607.0"}, {1e15f, "999999986991104.0"},
+        {9.999999e17f, "999999915587272704.0"}, {1e18f, "999999984306749440.0"}, {-3e19f, "-30000001041030971392.0"},
     };
     t_object *reader = jsonreader_new();
     for (const Case &c : cases) {
