@@ -37,14 +37,14 @@ struct t_field_font {
     FontKey key;
     std::unique_ptr<t_jfont, FontDeleter> font;
     double mwidth = 0, mheight = 0;
-    unsigned long serial = 0;          // tells this font from the slot's earlier ones
+    unsigned long serial = 0; // tells this font from the slot's earlier ones
 };
 
 namespace {
 
 struct Measure {
-    const t_field_font *font = nullptr;    // null: an empty slot
-    unsigned long font_serial = 0;         // the font's serial then
+    const t_field_font *font = nullptr; // null: an empty slot
+    unsigned long font_serial = 0;      // the font's serial then
     std::string text;
     double wrap = 0;
     long maxlines = 0;
@@ -107,7 +107,8 @@ void jfont_field_measure(const t_field_font *font, const char *text, double wrap
 {
     Memo &memo = t_memo;
     for (const Measure &m : memo.measures)
-        if (m.font == font && m.font_serial == font->serial && m.wrap == wrap && m.maxlines == maxlines && m.text == text) {
+        if (m.font == font && m.font_serial == font->serial && m.wrap == wrap && m.maxlines == maxlines &&
+            m.text == text) {
             *width = m.width;
             *height = m.height;
             *lines = m.lines;

@@ -322,7 +322,9 @@ TEST(Textfield, MeasuringAgainAfterAChangeGivesWhatAFreshMeasureGives)
     };
     const Case cases[] = {
         {"text", [](t_textfield *x, t_jbox *) { textfield_settext(x, "other words wrapped in a box"); }, 60},
-        {"font size", [](t_textfield *, t_jbox *b) { object_attr_setfloat((t_object *)b, gensym("fontsize"), 21); }, 60},
+        {"font size",
+         [](t_textfield *, t_jbox *b) { object_attr_setfloat((t_object *)b, gensym("fontsize"), 21); },
+         60},
         {"font name",
          [](t_textfield *, t_jbox *b) { object_attr_setsym((t_object *)b, gensym("fontname"), gensym("Courier")); },
          60},
