@@ -4,7 +4,9 @@
 // boxes (the second should take about ten times the first). The kinds are
 // the object boxes users have most: an operator ("+ 1"), a trigger
 // ("t i i"), a list builder ("pack 0 0"), a MIDI object ("midiformat"), a
-// placeholder for an object that is not found, and all of them in turn.
+// placeholder for an object that is not found, all of them in turn, and
+// operators that each add their own number ("+ 1", "+ 2", ...), so that no
+// two boxes have one text.
 //
 // The same loads are also run in the real program, as a user would: from
 // its start with the document to the word its load-bang prints, with the
@@ -52,6 +54,7 @@ namespace {
 struct Kind {
     const char *name;
     std::vector<const char *> texts;   // the boxes' texts, in turn
+    bool numbered = false;             // box i's text ends in i + 1
 };
 
 const std::vector<Kind> k_kinds = {
@@ -61,7 +64,14 @@ const std::vector<Kind> k_kinds = {
     {"midiformat", {"midiformat"}},
     {"placeholder", {"zunnosuchobject 1 2"}},
     {"mixed", {"+ 1", "t i i", "pack 0 0", "midiformat", "zunnosuchobject 1 2"}},
+    {"distinct", {"+"}, true},
 };
+
+std::string box_text(const Kind &kind, long i)
+{
+    std::string text = kind.texts[(size_t)i % kind.texts.size()];
+    return kind.numbered ? text + " " + std::to_string(i + 1) : text;
+}
 
 std::string home()
 {
@@ -79,7 +89,7 @@ std::string chain_text(const Kind &kind, long n)
         snprintf(box, sizeof box,
                  "{\"box\": {\"zunclass\": \"newobj\", \"id\": \"obj-%ld\", \"text\": \"%s\", "
                  "\"patching_rect\": [%.1f, %.1f, 60.0, 22.0]}},\n",
-                 i + 1, kind.texts[(size_t)i % kind.texts.size()], (double)(i % 100) * 70, (double)(i / 100) * 40);
+                 i + 1, box_text(kind, i).c_str(), (double)(i % 100) * 70, (double)(i / 100) * 40);
         out += box;
     }
     out += "{\"box\": {\"zunclass\": \"newobj\", \"id\": \"lb-1\", \"text\": \"loadbang\", "

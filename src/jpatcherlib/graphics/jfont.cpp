@@ -9,6 +9,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jfont_internal.h"
+#include "jpatcherlib/graphics/jfont_measure.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "jpatcherlib/graphics/jtextlayout.h"
 #include "jpatcherlib/graphics/jtextlayout_internal.h"
@@ -188,13 +189,20 @@ long jbox_get_font_slant(t_object *box)
     return jbox_fontface_to_weight_slant(box, nullptr, nullptr);
 }
 
+t_box_font jbox_font_of(t_object *box)
+{
+    t_box_font f;
+    jbox_fontface_to_weight_slant(box, &f.weight, &f.slant);
+    t_symbol *name = object_attr_getsym(box, gensym("fontname"));
+    f.family = name ? name->s_name : "";
+    f.size = object_attr_getfloat(box, gensym("fontsize"));
+    return f;
+}
+
 t_jfont *jbox_createfont(t_object *box)
 {
     if (!box)
         return nullptr;
-    long weight = 0, slant = 0;
-    jbox_fontface_to_weight_slant(box, &weight, &slant);
-    t_symbol *name = object_attr_getsym(box, gensym("fontname"));
-    return jfont_create(name ? name->s_name : "", (t_jgraphics_font_slant)slant, (t_jgraphics_font_weight)weight,
-                        object_attr_getfloat(box, gensym("fontsize")));
+    t_box_font f = jbox_font_of(box);
+    return jfont_create(f.family, (t_jgraphics_font_slant)f.slant, (t_jgraphics_font_weight)f.weight, f.size);
 }

@@ -6,6 +6,7 @@
 #include "jpatcherlib/graphics/jfont_internal.h"
 #include "jpatcherlib/graphics/graphics_library_runtime.h"
 #include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/jfont_measure.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
 #include <fontconfig/fontconfig.h>
@@ -290,6 +291,7 @@ std::mutex s_names_lock;
 std::string s_default_name;    // empty: the platform's
 std::string s_fallback_name;   // empty: the platform's
 std::atomic<double> s_fontscale{1.0};
+std::atomic<unsigned long> s_names_generation{0};
 
 void copy_name(const std::string &name, char *buffer, long maxlen)
 {
@@ -486,6 +488,7 @@ void jfont_set_juce_default_fontname(const char *utf8)
 {
     std::lock_guard<std::mutex> guard(s_names_lock);
     s_default_name = utf8 ? utf8 : "";
+    s_names_generation++;
 }
 
 void jfont_set_juce_fallback_fontname(const char *utf8)
@@ -498,6 +501,12 @@ void jfont_set_juce_fallback_fontname(const char *utf8)
     // it looks up by installed family.
     std::string name = utf8 && *utf8 ? utf8 : "sans-serif";
     juce::Font::setFallbackFontName(juce::String::fromUTF8(jfont_platform_family(name).c_str()));
+    s_names_generation++;
+}
+
+unsigned long jfont_fallback_names_generation(void)
+{
+    return s_names_generation.load();
 }
 
 void jfont_copy_juce_default_fontname(char *buffer, long maxlen)

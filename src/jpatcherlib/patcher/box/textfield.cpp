@@ -25,6 +25,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/jfont_measure.h"
 #include "jpatcherlib/graphics/jtextlayout.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
@@ -449,8 +450,7 @@ double whole(double extent)
 void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, double *height, long *lines,
                              double *linewidth, double *lineheight)
 {
-    t_jfont *font = textfield_createfont(x);
-    if (!font)
+    if (!x || !x->owner)
         return;
     const char *text = x->text;
     if (const char *frozen = frozen_text(x); frozen && std::strlen(frozen) > std::strlen(text))
@@ -463,7 +463,7 @@ void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, doubl
         text = withlast.c_str();
     }
     double mw = 0, mh = 0;
-    jfont_text_measure(font, "M", &mw, &mh);
+    const t_field_font *font = jfont_field_font(jbox_font_of(x->owner), x->underline != 0, &mw, &mh);
     mw = whole(mw);
     mh = whole(mh);
     x->linewidth = mw;
@@ -476,7 +476,7 @@ void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, doubl
     double wrap = x->wordwrap && width ? *width - m[0] - m[2] : 1000000000.0;
     double w = 0, h = 0;
     long n = 0;
-    jfont_text_measure_wrapped(font, text, wrap, maxlines, &w, &h, &n);
+    jfont_field_measure(font, text, wrap, maxlines, &w, &h, &n);
     if (width)
         *width = whole(w) + m[0] + m[2];
     if (height)
@@ -487,7 +487,6 @@ void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, doubl
         *linewidth = mw + m[0] + m[2];
     if (lineheight)
         *lineheight = mh + m[1] + m[3];
-    jfont_destroy(font);
 }
 
 void textfield_getlayoutinfo_default(t_object *owner, const char *text, long maxlines, double *width, double *height,

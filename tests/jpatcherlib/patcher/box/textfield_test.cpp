@@ -1,14 +1,16 @@
 // The text field of boxes: its buffer growing to exactly the text, changes
 // reported once and only once the box is ready, the attributes the views
 // hear of, creation without an owner, the layout's one line with an
-// ellipsis, the empty last line counted while editing, and a failed
-// allocation that keeps the text.
+// ellipsis, the empty last line counted while editing, a failed
+// allocation that keeps the text, and measures that follow every change of
+// what they depend on.
 #include "jpatcherlib/patcher/box/textfield.h"
 #include "jpatcherlib/patcher/box/textfield_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
+#include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jtextlayout.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
@@ -271,4 +274,101 @@ TEST(Textfield, TheAccessorsReadAndWriteTheFieldsAttributes)
     EXPECT_EQ(textfield_get_justification(tf), 1);
     textfield_set_emptytext(tf, gensym("type"));
     EXPECT_EQ(textfield_get_emptytext(tf), gensym("type"));
+}
+
+// The font scale's setter, declared with the toolkit's own calls.
+void jgraphics_setfontscale(double scale);
+
+namespace {
+
+// What measuring the field gives when done from scratch: its font made
+// anew, an "M" and the text wrapped at the width measured in it.
+struct Fresh {
+    double width = 0, height = 0, linewidth = 0, lineheight = 0;
+    long lines = 0;
+};
+
+Fresh measured_afresh(t_textfield *x, double width)
+{
+    Fresh f;
+    t_jfont *font = textfield_createfont(x);
+    double mw = 0, mh = 0;
+    jfont_text_measure(font, "M", &mw, &mh);
+    mw = std::ceil(mw - 0.0001);
+    mh = std::ceil(mh - 0.0001);
+    const double *m = x->textmargins;
+    double wrap = x->wordwrap ? std::max(width, mw) - m[0] - m[2] : 1000000000.0;
+    double w = 0, h = 0;
+    jfont_text_measure_wrapped(font, x->text, wrap, 1, &w, &h, &f.lines);
+    jfont_destroy(font);
+    f.width = std::ceil(w - 0.0001) + m[0] + m[2];
+    f.height = std::ceil(h - 0.0001) + m[1] + m[3];
+    f.linewidth = mw + m[0] + m[2];
+    f.lineheight = mh + m[1] + m[3];
+    return f;
+}
+
+} // namespace
+
+// Measures are remembered between calls; a change of anything they depend
+// on must give what measuring from scratch gives, never the measure before.
+TEST(Textfield, MeasuringAgainAfterAChangeGivesWhatAFreshMeasureGives)
+{
+    const char *text = "several words wrapped in a box of sixty";
+    struct Case {
+        const char *what;
+        void (*change)(t_textfield *x, t_jbox *b);
+        double width;
+    };
+    const Case cases[] = {
+        {"text", [](t_textfield *x, t_jbox *) { textfield_settext(x, "other words wrapped in a box"); }, 60},
+        {"font size",
+         [](t_textfield *, t_jbox *b) { object_attr_setfloat((t_object *)b, gensym("fontsize"), 21); },
+         60},
+        {"font name",
+         [](t_textfield *, t_jbox *b) { object_attr_setsym((t_object *)b, gensym("fontname"), gensym("Courier")); },
+         60},
+        {"font face", [](t_textfield *, t_jbox *b) { object_attr_setlong((t_object *)b, gensym("fontface"), 1); }, 60},
+        {"underline", [](t_textfield *x, t_jbox *) { object_attr_setlong((t_object *)x, gensym("underline"), 1); }, 60},
+        {"wrap", [](t_textfield *x, t_jbox *) { object_attr_setlong((t_object *)x, gensym("wordwrap"), 0); }, 60},
+        {"width", [](t_textfield *, t_jbox *) {}, 130},
+        {"font scale", [](t_textfield *, t_jbox *) { jgraphics_setfontscale(1.5); }, 60},
+        {"native text", [](t_textfield *, t_jbox *) { jgraphics_setnativetextrendering(1); }, 60},
+    };
+    for (const Case &c : cases) {
+        Scene s;
+        textfield_settext(s.field, text);
+        double width = 60, height = 0, lw = 0, lh = 0;
+        long lines = 0;
+        textfield_getlayoutinfo(s.field, 1, &width, &height, &lines, &lw, &lh);
+        c.change(s.field, &s.box->box);
+        width = c.width;
+        height = 0;
+        textfield_getlayoutinfo(s.field, 1, &width, &height, &lines, &lw, &lh);
+        Fresh f = measured_afresh(s.field, c.width);
+        jgraphics_setfontscale(1.0);
+        jgraphics_setnativetextrendering(0);
+        EXPECT_EQ(width, f.width) << c.what;
+        EXPECT_EQ(height, f.height) << c.what;
+        EXPECT_EQ(lines, f.lines) << c.what;
+        EXPECT_EQ(lw, f.linewidth) << c.what;
+        EXPECT_EQ(lh, f.lineheight) << c.what;
+    }
+}
+
+// The box's rectangle follows a change of its font size as it would for a
+// box made with that size.
+TEST(Textfield, ABoxRefitsToItsTextAfterItsFontSizeChanges)
+{
+    Scene s;
+    textfield_settext(s.field, "words that wrap");
+    jbox_validaterects(&s.box->box);
+    t_rect before{};
+    jbox_get_patching_rect(&s.box->box, &before);
+    object_attr_setfloat((t_object *)&s.box->box, gensym("fontsize"), 30);
+    t_rect after{};
+    jbox_get_patching_rect(&s.box->box, &after);
+    Fresh f = measured_afresh(s.field, after.width);
+    EXPECT_GT(after.height, before.height);
+    EXPECT_EQ(after.height, std::max(f.height, f.lineheight));
 }

@@ -1,0 +1,130 @@
+// Text measured as text fields lay it out, with the last few measures (and
+// fonts) remembered on each thread: a box is measured again and again while
+// it is made and fitted, mostly with what it had the time before.
+#include "jpatcherlib/graphics/jfont_measure.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "jpatcherlib/graphics/jfont.h"
+
+namespace {
+
+// Everything the font and the "M" depend on.
+struct FontKey {
+    std::string family;
+    long slant = 0, weight = 0;
+    double size = 0, scale = 0;
+    bool underline = false, native = false;
+    unsigned long names = 0;
+
+    bool same(const t_box_font &f, bool u, const FontKey &now) const
+    {
+        return slant == f.slant && weight == f.weight && size == f.size && underline == u && scale == now.scale &&
+               native == now.native && names == now.names && family == f.family;
+    }
+};
+
+struct FontDeleter {
+    void operator()(t_jfont *font) const { jfont_destroy(font); }
+};
+
+} // namespace
+
+struct t_field_font {
+    FontKey key;
+    std::unique_ptr<t_jfont, FontDeleter> font;
+    double mwidth = 0, mheight = 0;
+    unsigned long serial = 0; // tells this font from the slot's earlier ones
+};
+
+namespace {
+
+struct Measure {
+    const t_field_font *font = nullptr; // null: an empty slot
+    unsigned long font_serial = 0;      // the font's serial then
+    std::string text;
+    double wrap = 0;
+    long maxlines = 0;
+    double width = 0, height = 0;
+    long lines = 0;
+};
+
+struct Memo {
+    std::array<t_field_font, 4> fonts;
+    size_t next_font = 0;
+    unsigned long serial = 0;
+    std::array<Measure, 8> measures;
+    size_t next_measure = 0;
+
+    // The font for the key, made (and its "M" measured) when none kept is.
+    size_t font_for(const t_box_font &f, bool underline, const FontKey &now)
+    {
+        for (size_t i = 0; i < fonts.size(); i++)
+            if (fonts[i].font && fonts[i].key.same(f, underline, now))
+                return i;
+        size_t i = next_font;
+        next_font = (next_font + 1) % fonts.size();
+        t_field_font &m = fonts[i];
+        m.key = now;
+        m.key.family = f.family;
+        m.key.slant = f.slant;
+        m.key.weight = f.weight;
+        m.key.size = f.size;
+        m.key.underline = underline;
+        m.font.reset(
+            jfont_create(f.family, (t_jgraphics_font_slant)f.slant, (t_jgraphics_font_weight)f.weight, f.size));
+        if (underline)
+            jfont_set_underline(m.font.get(), 1);
+        m.mwidth = m.mheight = 0;
+        jfont_text_measure(m.font.get(), "M", &m.mwidth, &m.mheight);
+        m.serial = ++serial;
+        return i;
+    }
+};
+
+thread_local Memo t_memo;
+
+} // namespace
+
+const t_field_font *jfont_field_font(const t_box_font &font, bool underline, double *mwidth, double *mheight)
+{
+    Memo &memo = t_memo;
+    FontKey now;
+    now.scale = jgraphics_getfontscale();
+    now.native = jgraphics_getnativetextrendering() != 0;
+    now.names = jfont_fallback_names_generation();
+    const t_field_font &made = memo.fonts[memo.font_for(font, underline, now)];
+    *mwidth = made.mwidth;
+    *mheight = made.mheight;
+    return &made;
+}
+
+void jfont_field_measure(const t_field_font *font, const char *text, double wrap, long maxlines, double *width,
+                         double *height, long *lines)
+{
+    Memo &memo = t_memo;
+    for (const Measure &m : memo.measures)
+        if (m.font == font && m.font_serial == font->serial && m.wrap == wrap && m.maxlines == maxlines &&
+            m.text == text) {
+            *width = m.width;
+            *height = m.height;
+            *lines = m.lines;
+            return;
+        }
+    Measure &m = memo.measures[memo.next_measure];
+    memo.next_measure = (memo.next_measure + 1) % memo.measures.size();
+    m.font = font;
+    m.font_serial = font->serial;
+    m.text = text;
+    m.wrap = wrap;
+    m.maxlines = maxlines;
+    m.width = m.height = 0;
+    m.lines = 0;
+    jfont_text_measure_wrapped(font->font.get(), text, wrap, maxlines, &m.width, &m.height, &m.lines);
+    *width = m.width;
+    *height = m.height;
+    *lines = m.lines;
+}
