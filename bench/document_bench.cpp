@@ -19,11 +19,11 @@
 // operator boxes, counted alone):
 //
 //     ZUN_BENCH_ONCE=1 valgrind --tool=callgrind --toggle-collect='*document_load_once*'
-//         build/bench/document_bench --benchmark_filter='DocumentLoad/operator/10000'
+//         build/bench/document_bench --benchmark_filter='DocumentLoad/operator/10000/'
 //
 // (one command line)
 //
-// (and '*document_save_once*' with 'DocumentSave/operator/10000'); the
+// (and '*document_save_once*' with 'DocumentSave/operator/10000/'); the
 // total count divided by 10,000.
 #include <benchmark/benchmark.h>
 
