@@ -170,13 +170,9 @@ t_object *make_from_class(t_jpatcher *x, t_class *c, t_dictionary *box)
     return (t_object *)object_new_typed(JSYM("box"), c->c_sym, 2, av);
 }
 
-// One box from a box dictionary; the result code of "newobject".
-t_err newobject_fromdictionary(t_jpatcher *x, t_dictionary *outer, t_object **made)
+// One box from the box's own dictionary; the result code of "newobject".
+t_err newobject_frombox(t_jpatcher *x, t_dictionary *box, t_object **made)
 {
-    t_object *inner = nullptr;
-    t_dictionary *box = dictionary_getdictionary(outer, ps_box, &inner) == ERR_NONE && inner
-                            ? (t_dictionary *)inner
-                            : outer;
     t_symbol *classname = nullptr;
     if (dictionary_getsym(box, ps_zunclass, &classname) != ERR_NONE || !classname || classname == JSYM(""))
         return ERR_GENERIC;
@@ -199,6 +195,16 @@ t_err newobject_fromdictionary(t_jpatcher *x, t_dictionary *outer, t_object **ma
     return ERR_NONE;
 }
 
+// One box from a box dictionary: the one under "box", else the whole.
+t_err newobject_fromdictionary(t_jpatcher *x, t_dictionary *outer, t_object **made)
+{
+    t_object *inner = nullptr;
+    t_dictionary *box = dictionary_getdictionary(outer, ps_box, &inner) == ERR_NONE && inner
+                            ? (t_dictionary *)inner
+                            : outer;
+    return newobject_frombox(x, box, made);
+}
+
 // A box index into the box list, or the box itself.
 bool connect_box(t_jpatcher *x, const t_atom *a, t_jbox **box)
 {
@@ -211,6 +217,59 @@ bool connect_box(t_jpatcher *x, const t_atom *a, t_jbox **box)
         return true;
     }
     return false;
+}
+
+// Patchers nest far less deep than this; it only bounds the walk.
+constexpr long k_max_patcher_depth = 4096;
+
+// The patcher around this one. One being built has no box yet to tell it:
+// the patcher that was being built when it was made stands in.
+t_jpatcher *enclosing(t_jpatcher *x)
+{
+    if (t_jpatcher *parent = jpatcher_getparentpatcher(x))
+        return parent;
+    t_object *maker = x->p_parentpatcher;
+    return maker != (t_object *)x && jpatcher_ispatcher(maker) ? (t_jpatcher *)maker : nullptr;
+}
+
+// The folder a patcher's boxes look in first: the file of the patcher or of
+// the nearest patcher around it, so that a name is found the same way from
+// any depth of a document. 0 (the default folder stays) inside patchers
+// without a file; the application folder for a top-level patcher without
+// one.
+short box_folder(t_jpatcher *x)
+{
+    t_jpatcher *p = x;
+    for (long depth = 0; p && depth < k_max_patcher_depth; depth++, p = enclosing(p))
+        if (p->p_path)
+            return (short)p->p_path;
+    return enclosing(x) ? 0 : path_getapppath();
+}
+
+// Makes a box as "newobject" does: with "#P" bound to the patcher and the
+// default folder the patcher's while make runs; the box made is the
+// patcher's newest, handed back in rv when there is one.
+template <typename Make> t_err making_box_in(t_jpatcher *x, t_atom *rv, Make &&make)
+{
+    t_symbol *poundp = jpatcher_sym_poundp();
+    t_object *saved = poundp->s_thing;
+    poundp->s_thing = (t_object *)x;
+    short savedpath = path_getdefault();
+    path_setdefault(box_folder(x), 0);
+
+    t_object *made = nullptr;
+    t_err result = make(&made);
+    if (rv) {
+        atom_setobj(rv, made);
+        x->p_lastnewobject = made;
+        if (made && x->p_newobjects)
+            jpatcher_appendnewobject(x, (t_jbox *)made);
+        if (made && x->p_hidenewobjects)
+            jbox_set_hidden(jpatcher_getjboxfromobj(x, made), 1);
+    }
+    poundp->s_thing = saved;
+    path_setdefault(savedpath, 0);
+    return result;
 }
 
 } // namespace
@@ -273,18 +332,24 @@ t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
     const long boxes = dictionary_elementcount(content, boxes_key);
     const long lines = dictionary_elementcount(content, lines_key);
     jpatcher_index_reserve(x, (size_t)boxes, (size_t)lines);
+    // An element of the document's own is read where it is: only its box
+    // or cord dictionary is made an object.
     for (long i = 0; i < boxes; i++) {
-        if (t_dictionary *element = dictionary_elementdictionary(content, boxes_key, i)) {
+        if (t_dictionary *box = dictionary_elemententry(content, boxes_key, i, ps_box)) {
+            t_atom result;
+            making_box_in(x, &result, [&](t_object **made) { return newobject_frombox(x, box, made); });
+        } else if (t_dictionary *element = dictionary_elementdictionary(content, boxes_key, i)) {
             t_atom arg, result;
             atom_setobj(&arg, element);
             jpatcher_newobject(x, ps_newobject, 1, &arg, &result);
         }
         dictionary_elementdone(content, boxes_key, i);
     }
+    static t_symbol *const patchline_key = gensym("patchline");
     for (long i = 0; i < lines; i++) {
-        t_object *cord = nullptr;
-        t_dictionary *element = dictionary_elementdictionary(content, lines_key, i);
-        if (element && dictionary_getdictionary(element, JSYM("patchline"), &cord) == ERR_NONE && cord) {
+        auto *cord = (t_object *)dictionary_elemententry(content, lines_key, i, patchline_key);
+        t_dictionary *element = cord ? nullptr : dictionary_elementdictionary(content, lines_key, i);
+        if (cord || (element && dictionary_getdictionary(element, patchline_key, &cord) == ERR_NONE && cord)) {
             t_atom av[2];
             atom_setobj(av, x);
             atom_setobj(av + 1, cord);
@@ -297,66 +362,19 @@ t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
     return ERR_NONE;
 }
 
-namespace {
-
-// Patchers nest far less deep than this; it only bounds the walk.
-constexpr long k_max_patcher_depth = 4096;
-
-// The patcher around this one. One being built has no box yet to tell it:
-// the patcher that was being built when it was made stands in.
-t_jpatcher *enclosing(t_jpatcher *x)
-{
-    if (t_jpatcher *parent = jpatcher_getparentpatcher(x))
-        return parent;
-    t_object *maker = x->p_parentpatcher;
-    return maker != (t_object *)x && jpatcher_ispatcher(maker) ? (t_jpatcher *)maker : nullptr;
-}
-
-// The folder a patcher's boxes look in first: the file of the patcher or of
-// the nearest patcher around it, so that a name is found the same way from
-// any depth of a document. 0 (the default folder stays) inside patchers
-// without a file; the application folder for a top-level patcher without
-// one.
-short box_folder(t_jpatcher *x)
-{
-    t_jpatcher *p = x;
-    for (long depth = 0; p && depth < k_max_patcher_depth; depth++, p = enclosing(p))
-        if (p->p_path)
-            return (short)p->p_path;
-    return enclosing(x) ? 0 : path_getapppath();
-}
-
-} // namespace
-
 t_err jpatcher_newobject(t_jpatcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv)
 {
     if (!x)
         return ERR_GENERIC;
-    t_symbol *poundp = jpatcher_sym_poundp();
-    t_object *saved = poundp->s_thing;
-    poundp->s_thing = (t_object *)x;
-    short savedpath = path_getdefault();
-    path_setdefault(box_folder(x), 0);
-
-    t_object *made = nullptr;
-    t_err result = ERR_GENERIC;
-    if (argc >= 1 && argv && atomisdictionary(argv)) {
-        result = newobject_fromdictionary(x, (t_dictionary *)argv->a_w.w_obj, &made);
-    } else if (argc >= 1 && argv && argv->a_type == ATOMTYPE_SYMBOL) {
-        made = (t_object *)typedmess((t_object *)x, argv->a_w.w_sym, argc, argv);
-        result = made ? ERR_NONE : ERR_GENERIC;
-    }
-    if (rv) {
-        atom_setobj(rv, made);
-        x->p_lastnewobject = made;
-        if (made && x->p_newobjects)
-            jpatcher_appendnewobject(x, (t_jbox *)made);
-        if (made && x->p_hidenewobjects)
-            jbox_set_hidden(jpatcher_getjboxfromobj(x, made), 1);
-    }
-    poundp->s_thing = saved;
-    path_setdefault(savedpath, 0);
-    return result;
+    return making_box_in(x, rv, [&](t_object **made) -> t_err {
+        if (argc >= 1 && argv && atomisdictionary(argv))
+            return newobject_fromdictionary(x, (t_dictionary *)argv->a_w.w_obj, made);
+        if (argc >= 1 && argv && argv->a_type == ATOMTYPE_SYMBOL) {
+            *made = (t_object *)typedmess((t_object *)x, argv->a_w.w_sym, argc, argv);
+            return *made ? ERR_NONE : ERR_GENERIC;
+        }
+        return ERR_GENERIC;
+    });
 }
 
 t_err jpatcher_newpatchline(t_jpatcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv)

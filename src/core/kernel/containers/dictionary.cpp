@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <iterator>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -507,10 +508,21 @@ t_err dictionary_getstring(t_dictionary *d, t_symbol *key, const char **value)
 
 // The atoms stay the dictionary's: a list's own atoms when it holds no
 // string (or when strings are wanted as they are), else a view of the value
-// with strings read as symbols, kept with the entry.
-static t_err slot_atoms(DictStore *owner, DictSlot *slot, long convert, long *argc, t_atom **argv)
+// with strings read as symbols, kept with the entry (or written into the
+// caller's room, when it has one they fit in).
+static t_err slot_atoms(DictStore *owner, DictSlot *slot, long convert, long *argc, t_atom **argv,
+                        t_atom *room = nullptr, long size = 0)
 {
     t_atom *v = &slot->value;
+    // A number or a symbol shows as itself.
+    if (room && size >= 1 &&
+        (v->a_type == ATOMTYPE_LONG || v->a_type == ATOMTYPE_FLOAT || v->a_type == ATOMTYPE_SYMBOL)) {
+        dict_touch(owner);
+        room[0] = *v;
+        *argc = 1;
+        *argv = room;
+        return ERR_NONE;
+    }
     if (!convert) {
         dict_touch(owner);
         if (!dict_materialize(v))
@@ -536,6 +548,14 @@ static t_err slot_atoms(DictStore *owner, DictSlot *slot, long convert, long *ar
             return ERR_NONE;
         }
     }
+    if (room) {
+        long n = dict_slot_values(owner, slot, room, size, convert != 0);
+        if (n <= size) {
+            *argc = n;
+            *argv = room;
+            return ERR_NONE;
+        }
+    }
     long n = 0;
     t_atom *view = dict_slot_view(owner, slot, &n, convert != 0);
     if (!view)
@@ -555,6 +575,14 @@ t_err dictionary_getatoms_ext(t_dictionary *d, t_symbol *key, long convert, long
 t_err dictionary_getatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv)
 {
     return dictionary_getatoms_ext(d, key, 1, argc, argv);
+}
+
+t_err dictionary_getatoms_room(t_dictionary *d, t_symbol *key, t_atom *room, long size, long *argc, t_atom **argv)
+{
+    if (!argc || !argv || !room || size < 0)
+        return ERR_GENERIC;
+    return with_slot(d, key,
+                     [&](DictSlot *slot) { return slot_atoms(d->d_store, slot, 1, argc, argv, room, size); });
 }
 
 t_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv)
@@ -684,6 +712,20 @@ static t_err collect_keys(t_dictionary *d, long *numkeys, t_symbol ***keys, bool
     return ERR_NONE;
 }
 
+long dictionary_copykeys(t_dictionary *d, t_symbol **keys, long room)
+{
+    if (!d || !keys || room < 0)
+        return -1;
+    DictLock lock(*d->d_lock);
+    long n = 0;
+    dictstore_each(d->d_store, [&](DictSlot *slot) {
+        if (n < room)
+            keys[n] = slot->key;
+        n++;
+    });
+    return n;
+}
+
 t_err dictionary_getkeys(t_dictionary *d, long *numkeys, t_symbol ***keys)
 {
     return collect_keys(d, numkeys, keys, true);
@@ -756,11 +798,18 @@ void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg
     if (!d || !pick || !fun)
         return;
     DictLock lock(*d->d_lock);
-    std::vector<t_symbol *> keys;
-    keys.reserve(d->d_store->live);
-    dictstore_each(d->d_store, [&](DictSlot *slot) { keys.push_back(slot->key); });
+    // A box dictionary's keys fit in room of the call's own.
+    t_symbol *room[32];
+    std::vector<t_symbol *> more;
+    t_symbol **keys = room;
+    if (d->d_store->used > std::size(room)) {
+        more.resize(d->d_store->used);
+        keys = more.data();
+    }
+    uint32_t count = 0;
+    dictstore_each(d->d_store, [&](DictSlot *slot) { keys[count++] = slot->key; });
     bool touched = false;
-    for (uint32_t pos = 0; pos < (uint32_t)keys.size(); pos++) {
+    for (uint32_t pos = 0; pos < count; pos++) {
         t_symbol *key = keys[pos];
         // The key is where it was unless a callback moved the entries.
         DictStore *s = d->d_store;
@@ -832,6 +881,27 @@ t_dictionary *dictionary_elementdictionary(t_dictionary *d, t_symbol *key, long 
         return ERR_NONE;
     });
     return element;
+}
+
+t_dictionary *dictionary_elemententry(t_dictionary *d, t_symbol *key, long i, t_symbol *entry)
+{
+    t_dictionary *found = nullptr;
+    with_slot(d, key, [&](DictSlot *slot) {
+        long count = 0;
+        t_atom *atoms = list_atoms(slot, &count);
+        t_atom *a = atoms ? (i >= 0 && i < count ? atoms + i : nullptr) : (i == 0 ? &slot->value : nullptr);
+        if (!a || a->a_type != DICT_ATOM_STORE)
+            return ERR_GENERIC;
+        DictSlot *sub = dictstore_find(dict_store(a), entry);
+        if (!sub || !is_dictionary_value(&sub->value))
+            return ERR_GENERIC;
+        dict_touch(d->d_store);   // made an object in place
+        if (!dict_materialize(&sub->value))
+            return ERR_GENERIC;
+        found = (t_dictionary *)sub->value.a_w.w_obj;
+        return ERR_NONE;
+    });
+    return found;
 }
 
 void dictionary_elementdone(t_dictionary *d, t_symbol *key, long i)

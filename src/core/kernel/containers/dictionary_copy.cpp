@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -66,6 +67,7 @@ static std::vector<CopiedEntry> copy_entries(t_dictionary *src, const char *labe
 {
     std::vector<CopiedEntry> out;
     DictLock lock(*src->d_lock);
+    out.reserve(src->d_store->live);   // one block, not one per doubling
     dictstore_each(src->d_store, [&](DictSlot *slot) {
         if (!accept(slot->key))
             return;
@@ -83,9 +85,10 @@ static void store_copies(t_dictionary *dst, std::vector<CopiedEntry> &copies, bo
     DictLock lock(*dst->d_lock);
     dictstore_reserve(dst->d_store, (uint32_t)copies.size());
     for (CopiedEntry &c : copies) {
-        bool stored = false;
-        if (!unique || !dictstore_find(dst->d_store, c.key))
-            stored = dictionary_appendatom_flags(dst, c.key, &c.value, c.flags) == ERR_NONE;
+        // A key found missing under the lock held is appended as it is.
+        bool stored = unique ? !dictstore_find(dst->d_store, c.key) &&
+                                   dictstore_append(dst->d_store, c.key, &c.value, c.flags)
+                             : dictionary_appendatom_flags(dst, c.key, &c.value, c.flags) == ERR_NONE;
         if (!stored && !(c.value.a_type == ATOMTYPE_OBJECT && (c.flags & k_entry_shared)))
             dict_release_value(&c.value);
     }
@@ -158,29 +161,55 @@ t_dictionary *dictionary_prototypefromclass(t_class *c)
     return d;
 }
 
+namespace {
+// The defaults objects a copy asks, nearest first: the patcher's, then the
+// global one.
+struct DefaultsObjects {
+    t_object *objects[2];
+    int count = 0;
+    void add(t_object *o) { objects[count++] = o; }
+};
+} // namespace
+
 // The first default for the class and key among the defaults objects.
-static bool find_default(const std::vector<t_object *> &defaults, t_symbol *classname, t_symbol *key, t_atom *out)
+static bool find_default(const DefaultsObjects &defaults, t_symbol *classname, t_symbol *key, t_atom *out)
 {
     auto getatom = defaults_seam().getatom;
     if (!getatom)
         return false;
-    for (t_object *defs : defaults)
-        if (getatom(defs, classname, key, out) == ERR_NONE)
+    for (int i = 0; i < defaults.count; i++)
+        if (getatom(defaults.objects[i], classname, key, out) == ERR_NONE)
             return true;
     return false;
 }
 
+namespace {
 // The keys a dictionary has now, sorted, taken under its own lock only: a
-// box dictionary has a handful, so that a copy asks each by a short search.
-static std::vector<t_symbol *> sorted_keys_of(t_dictionary *d)
-{
-    std::vector<t_symbol *> keys;
-    DictLock lock(*d->d_lock);
-    keys.reserve(d->d_store->live);
-    dictstore_each(d->d_store, [&](DictSlot *slot) { keys.push_back(slot->key); });
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
+// box dictionary has a handful, held in room of the set's own, so that a
+// copy asks each by a short search.
+class SortedKeys {
+public:
+    explicit SortedKeys(t_dictionary *d)
+    {
+        DictLock lock(*d->d_lock);
+        if (d->d_store->used > std::size(room_)) {
+            more_.resize(d->d_store->used);
+            keys_ = more_.data();
+        }
+        dictstore_each(d->d_store, [&](DictSlot *slot) { keys_[count_++] = slot->key; });
+        std::sort(keys_, keys_ + count_);
+    }
+    SortedKeys(const SortedKeys &) = delete;
+    SortedKeys &operator=(const SortedKeys &) = delete;
+    bool has(t_symbol *key) const { return std::binary_search(keys_, keys_ + count_, key); }
+
+private:
+    t_symbol *room_[32];
+    std::vector<t_symbol *> more_;
+    t_symbol **keys_ = room_;
+    size_t count_ = 0;
+};
+} // namespace
 
 t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
 {
@@ -203,18 +232,17 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
         source = (t_dictionary *)class_extra_lookup(c, prototype_key);
     if (!source)
         return ERR_NONE;
-    std::vector<t_object *> defaults;
+    DefaultsObjects defaults;
     if (patcher_defaults)
-        defaults.push_back(patcher_defaults);
+        defaults.add(patcher_defaults);
     if (auto instance = defaults_seam().getinstance)
         if (t_object *global = instance())
-            defaults.push_back(global);
+            defaults.add(global);
     t_symbol *classname = class_nameget(c);
     // Object values are cloned below, once it is known whether a default
     // stands in for them.
-    const std::vector<t_symbol *> have = sorted_keys_of(dst);
-    auto copies = copy_entries(
-        source, "", [&](t_symbol *key) { return !std::binary_search(have.begin(), have.end(), key); }, false);
+    const SortedKeys have(dst);
+    auto copies = copy_entries(source, "", [&](t_symbol *key) { return !have.has(key); }, false);
     for (CopiedEntry &e : copies) {
         t_atom v;
         if (find_default(defaults, classname, e.key, &v)) {

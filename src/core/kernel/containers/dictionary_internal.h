@@ -254,6 +254,9 @@ t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const
 // value), with strings read as symbols when convert is set, kept in a view
 // that lives as long as the slot; null without memory.
 t_atom *dict_slot_view(DictStore *owner, DictSlot *slot, long *count, bool convert);
+// The same atoms as dict_slot_view gives, written into the caller's room
+// when they fit (the slot keeps no view); their count either way.
+long dict_slot_values(DictStore *owner, DictSlot *slot, t_atom *room, long size, bool convert);
 
 // ---- access to dictionary objects ----
 

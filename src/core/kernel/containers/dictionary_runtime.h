@@ -11,6 +11,15 @@
 // document must have no other reader. Nothing for a dictionary not read
 // from JSON text.
 void dictionary_readonce(t_dictionary *d);
+// Copies up to room of d's keys, in order of addition, into keys; the
+// number of keys d has (more than room when they did not all fit), or -1
+// for a null argument. Takes no memory: for readers of many small tables.
+long dictionary_copykeys(t_dictionary *d, t_symbol **keys, long room);
+// As dictionary_getatoms, except that atoms it would keep in a view of the
+// entry are written into room when they fit (size atoms); the atoms are
+// then the caller's room, valid as long as it is. For readers of many
+// dictionaries read once, which need no view left behind.
+t_err dictionary_getatoms_room(t_dictionary *d, t_symbol *key, t_atom *room, long size, long *argc, t_atom **argv);
 // The elements of the list under key: a single value counts as one; 0 when
 // the entry is missing.
 long dictionary_elementcount(t_dictionary *d, t_symbol *key);
@@ -18,6 +27,12 @@ long dictionary_elementcount(t_dictionary *d, t_symbol *key);
 // is a dictionary, made one where it is still a table of the document;
 // null otherwise. It stays the list's. Main thread.
 t_dictionary *dictionary_elementdictionary(t_dictionary *d, t_symbol *key, long i);
+// The dictionary under entry in element i of the list under key, made one
+// where it is still a table of the document, while the element itself stays
+// a table; null when the element is not such a table (an element made a
+// dictionary already included) or holds no dictionary under entry. It stays
+// the element's. Main thread.
+t_dictionary *dictionary_elemententry(t_dictionary *d, t_symbol *key, long i, t_symbol *entry);
 // The reader is done with element i of the list under key: in a document
 // read once the element is released and left empty; otherwise nothing.
 void dictionary_elementdone(t_dictionary *d, t_symbol *key, long i);

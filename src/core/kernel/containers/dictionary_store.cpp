@@ -873,17 +873,40 @@ const char *dict_string_text(const t_atom *a)
     return nullptr;
 }
 
+namespace {
+
+// The atoms a slot's value shows: a list's, or the one atom of any other.
+t_atom *shown_atoms(DictSlot *slot, long *count)
+{
+    *count = 1;
+    if (slot->value.a_type == DICT_ATOM_ARRAY) {
+        *count = dict_array(&slot->value)->count;
+        return dict_array(&slot->value)->atoms;
+    }
+    t_atom *atoms = &slot->value;
+    if (atomisatomarray(&slot->value))
+        atomarray_getatoms((t_atomarray *)slot->value.a_w.w_obj, count, &atoms);
+    return atoms;
+}
+
+void fill_view(t_atom *atoms, long n, t_atom *to, bool convert)
+{
+    for (long i = 0; i < n; i++) {
+        const char *text = convert ? dict_string_text(&atoms[i]) : nullptr;
+        if (text)
+            atom_setsym(&to[i], gensym(text));
+        else
+            to[i] = dict_plain_atom(&atoms[i]);
+    }
+}
+
+} // namespace
+
 t_atom *dict_slot_view(DictStore *owner, DictSlot *slot, long *count, bool convert)
 {
     dict_touch(owner);
-    t_atom *atoms = &slot->value;
-    long n = 1;
-    if (slot->value.a_type == DICT_ATOM_ARRAY) {
-        atoms = dict_array(&slot->value)->atoms;
-        n = dict_array(&slot->value)->count;
-    } else if (atomisatomarray(&slot->value)) {
-        atomarray_getatoms((t_atomarray *)slot->value.a_w.w_obj, &n, &atoms);
-    }
+    long n = 0;
+    t_atom *atoms = shown_atoms(slot, &n);
     if ((uint32_t)n > slot->spare || !slot->view) {
         auto *view = (t_atom *)malloc((size_t)(n ? n : 1) * sizeof(t_atom));
         if (!view)
@@ -892,13 +915,18 @@ t_atom *dict_slot_view(DictStore *owner, DictSlot *slot, long *count, bool conve
         slot->view = view;
         slot->spare = (uint32_t)(n ? n : 1);
     }
-    for (long i = 0; i < n; i++) {
-        const char *text = convert ? dict_string_text(&atoms[i]) : nullptr;
-        if (text)
-            atom_setsym(&slot->view[i], gensym(text));
-        else
-            slot->view[i] = dict_plain_atom(&atoms[i]);
-    }
+    fill_view(atoms, n, slot->view, convert);
     *count = n;
     return slot->view;
+}
+
+long dict_slot_values(DictStore *owner, DictSlot *slot, t_atom *room, long size, bool convert)
+{
+    long n = 0;
+    t_atom *atoms = shown_atoms(slot, &n);
+    if (n <= size) {
+        dict_touch(owner);
+        fill_view(atoms, n, room, convert);
+    }
+    return n;
 }

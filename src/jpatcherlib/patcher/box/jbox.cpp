@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "core/kernel/base/post.h"
@@ -14,6 +15,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_runtime.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atom.h"
@@ -138,24 +140,29 @@ void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
 // The keys of a dictionary, read once under one lock, so that the many
 // attribute keys a dictionary lacks are passed over without a locked
 // look-up each. When the keys cannot be read every key may be there.
+// A box dictionary has a dozen or two keys: they are read into room of the
+// set's own, and a larger dictionary is looked up key by key.
 class KeySet {
 public:
-    explicit KeySet(t_dictionary *d) : d_(d)
+    explicit KeySet(t_dictionary *d)
     {
-        if (d && dictionary_getkeys_ordered(d, &n_, &keys_) != ERR_NONE)
+        if (!d)
+            return;
+        n_ = dictionary_copykeys(d, keys_, (long)std::size(keys_));
+        if (n_ < 0 || n_ > (long)std::size(keys_)) {
             unknown_ = true;
+            n_ = 0;
+        }
         std::sort(keys_, keys_ + n_);
     }
-    ~KeySet() { dictionary_freekeys(d_, n_, keys_); }
     KeySet(const KeySet &) = delete;
     KeySet &operator=(const KeySet &) = delete;
 
     bool may_have(t_symbol *key) const { return unknown_ || std::binary_search(keys_, keys_ + n_, key); }
 
 private:
-    t_dictionary *d_;
+    t_symbol *keys_[48];
     long n_ = 0;
-    t_symbol **keys_ = nullptr;
     bool unknown_ = false;
 };
 
@@ -170,11 +177,15 @@ struct Sources {
 // Sets the attribute from the dictionary's entry, else from the class's
 // prototype (as dictionary_getattribute does, with the prototype found once
 // per box rather than once per key).
+// A single value is read into room of the call's own: the box dictionary
+// is let go after the box is made, and needs no view of its entry made.
 void apply(t_jbox *b, const Sources &from, t_symbol *key)
 {
+    t_atom room[4];
     long ac = 0;
     t_atom *av = nullptr;
-    if ((from.in_d.may_have(key) && dictionary_getatoms(from.d, key, &ac, &av) == ERR_NONE) ||
+    if ((from.in_d.may_have(key) &&
+         dictionary_getatoms_room(from.d, key, room, (long)std::size(room), &ac, &av) == ERR_NONE) ||
         (from.prototype && from.in_prototype.may_have(key) &&
          dictionary_getatoms(from.prototype, key, &ac, &av) == ERR_NONE))
         object_attr_setvalueof((t_object *)b, key, ac, av);
