@@ -10,6 +10,8 @@
 #include "console_capture.h"
 #include "patcher_fixtures.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
+#include "core/kernel/containers/dictionary_runtime.h"
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
@@ -278,6 +280,73 @@ TEST(Patcher, PastingIntoItsOwnPatcherRemapsTheIdsAndTheCordsJoinTheCopies)
     EXPECT_EQ(jpatcher_getpatchline(p, copy1, 0, box(p, "obj-2"), 0), nullptr);
     EXPECT_EQ(linklist_getsize(p.get()->p_lines), 4);
     EXPECT_EQ(p.get()->p_namechanges, nullptr);   // the log lived only for the paste
+}
+
+// A document's elements are read where they stand; elements that a reader
+// has made dictionaries already are read as dictionaries. Both make the same
+// patcher, with the same console lines, from elements of every shape: a box
+// under "box", an element that is the box itself, a "box" that is no
+// dictionary, a class that cannot be made, a number, and cords with and
+// without their "patchline".
+TEST(Patcher, ElementsReadWhereTheyStandBuildWhatElementsMadeDictionariesBuild)
+{
+    const std::string content = patcher_json(
+        {testbox_json("obj-1", 10, 10),
+         R"({"zunclass": "zuntestbox", "id": "obj-2", "patching_rect": [10.0, 40.0, 100.0, 22.0], "numinlets": 1, "numoutlets": 1})",
+         R"({"box": 5, "zunclass": "zuntestbox", "id": "obj-3", "patching_rect": [10.0, 70.0, 100.0, 22.0], "numinlets": 1, "numoutlets": 1})",
+         R"({"box": {"zunclass": "nosuchthing", "id": "obj-4", "patching_position": [30, 100], "mood": "blue"}})", "3",
+         testbox_json("obj-5", 10, 130, 1, 1, R"(, "varname": "last", "hint": "the end")")},
+        {cord_json("obj-1", 0, "obj-2", 0), R"({"other": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}})",
+         cord_json("obj-2", 0, "obj-3", 0, R"(, "hidden": 1)"), cord_json("obj-3", 0, "obj-5", 0), "7",
+         cord_json("obj-1", 0, "obj-4", 2)});
+    struct Built {
+        std::string saved;
+        std::vector<std::string> console;
+        long boxes, lines;
+    };
+    auto build = [&](bool made_first) {
+        t_dictionary *d = dictionary_from_json(content);
+        for (const char *list : {"boxes", "lines"}) {
+            t_symbol *key = gensym(list);
+            t_symbol *entry = gensym(list[0] == 'b' ? "box" : "patchline");
+            for (long i = 0; i < dictionary_elementcount(d, key); i++) {
+                if (made_first)
+                    dictionary_elementdictionary(d, key, i);
+                if (i == 0)   // which way the elements are read
+                    EXPECT_EQ(dictionary_elemententry(d, key, i, entry) != nullptr, !made_first) << list;
+            }
+        }
+        ConsoleCapture cap;
+        t_atom arg;
+        atom_setobj(&arg, d);
+        auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg);
+        object_free(d);
+        Built out{"", cap.texts(), 0, 0};
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return out;
+        t_dictionary *saved = dictionary_new();
+        jpatcher_appendtodictionary(p, saved);
+        t_handle h = nullptr;
+        EXPECT_EQ(dictionary_serializeblob(saved, &h), 0);
+        out.saved = h ? *h : "";
+        sysmem_freehandle(h);
+        object_free(saved);
+        out.boxes = jpatcher_getcount(p);
+        out.lines = linklist_getsize(p->p_lines);
+        object_free(p);
+        return out;
+    };
+    testbox_class();
+    const Built in_place = build(false), made = build(true);
+    EXPECT_EQ(in_place.boxes, 5);   // "box": 5 leaves the element itself the box
+    EXPECT_EQ(in_place.lines, 4);
+    EXPECT_FALSE(in_place.console.empty());
+    EXPECT_EQ(in_place.boxes, made.boxes);
+    EXPECT_EQ(in_place.lines, made.lines);
+    EXPECT_EQ(in_place.console, made.console);
+    EXPECT_FALSE(in_place.saved.empty());
+    EXPECT_EQ(in_place.saved, made.saved);
 }
 
 TEST(Patcher, SettingsComeFromTheDictionary)

@@ -710,6 +710,84 @@ TEST(DictionaryFromJson, ElementsOfADocumentReadOnceGoWhenDone)
     EXPECT_EQ(dictionary_instancecount(), before);
 }
 
+// A loader takes the box of an element where it stands: the element stays a
+// table, the box is the same dictionary the element would hand out, and it
+// goes with the element. Elements of other shapes give nothing, so that the
+// loader reads them as before.
+TEST(DictionaryFromJson, AnEntryOfAnElementIsTakenWhereItStands)
+{
+    long before = dictionary_instancecount();
+    const char *text = "{\"boxes\":[{\"box\":{\"a\":1,\"t\":\"x\"}},{\"other\":{\"a\":1}},{\"box\":5},7,"
+                       "{\"box\":{\"b\":2}}],\"one\":{\"box\":{\"c\":3}}}";
+    t_dictionary *d = read_json(text);
+    t_dictionary *twin = read_json(text);
+    const std::string whole = json_of(d);
+    t_symbol *boxes = gensym("boxes"), *key = gensym("box");
+
+    t_dictionary *first = dictionary_elemententry(d, boxes, 0, key);
+    ASSERT_NE(first, nullptr);
+    t_object *expected = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(dictionary_elementdictionary(twin, boxes, 0), key, &expected), 0);
+    EXPECT_EQ(json_of(first), json_of((t_dictionary *)expected));
+    EXPECT_EQ(dictionary_elemententry(d, boxes, 0, key), first);   // made once
+    EXPECT_NE(dictionary_elemententry(d, gensym("one"), 0, key), nullptr);
+    struct Case {
+        const char *list;
+        long index;
+    };
+    const Case none[] = {{"boxes", 1}, {"boxes", 2}, {"boxes", 3}, {"boxes", 5}, {"boxes", -1}, {"missing", 0}};
+    for (const Case &c : none)
+        EXPECT_EQ(dictionary_elemententry(d, gensym(c.list), c.index, key), nullptr) << c.list << " " << c.index;
+    ASSERT_NE(dictionary_elementdictionary(d, boxes, 4), nullptr);   // made a dictionary by a reader
+    EXPECT_EQ(dictionary_elemententry(d, boxes, 4, key), nullptr);
+    EXPECT_EQ(json_of(d), whole);
+
+    dictionary_readonce(d);
+    dictionary_elementdone(d, boxes, 0);
+    EXPECT_FALSE(object_isalive((t_object *)first));
+    EXPECT_EQ(dictionary_elemententry(d, boxes, 0, key), nullptr);
+    object_free(d);
+    object_free(twin);
+    EXPECT_EQ(dictionary_instancecount(), before);
+}
+
+// Reading an entry into the caller's room gives the atoms a view of the
+// entry gives, for every shape of value; a value longer than the room is
+// read as before, and the documents stay the same.
+TEST(DictionaryFromJson, ReadingIntoRoomGivesWhatTheEntryShows)
+{
+    const char *text = "{\"l\":5,\"f\":2.5,\"s\":\"word\",\"list\":[1,\"two\",3.5],\"plain\":[1,2],"
+                       "\"d\":{\"x\":1},\"nested\":[1,[2,3]],\"empty\":[],\"long\":[1,2,3,4,5,6]}";
+    const char *keys[] = {"l", "f", "s", "list", "plain", "d", "nested", "empty", "long", "str"};
+    for (long size : {4L, 1L, 0L}) {
+        SCOPED_TRACE(size);
+        t_dictionary *viewed = read_json(text), *roomed = read_json(text);
+        for (t_dictionary *d : {viewed, roomed})
+            dictionary_appendstring(d, gensym("str"), "made");
+        for (const char *key : keys) {
+            SCOPED_TRACE(key);
+            long vn = -1, rn = -1;
+            t_atom *va = nullptr, *ra = nullptr, room[4];
+            ASSERT_EQ(dictionary_getatoms(viewed, gensym(key), &vn, &va), 0);
+            ASSERT_EQ(dictionary_getatoms_room(roomed, gensym(key), room, size, &rn, &ra), 0);
+            ASSERT_EQ(rn, vn);
+            for (long i = 0; i < vn; i++) {
+                ASSERT_EQ(ra[i].a_type, va[i].a_type) << i;
+                if (va[i].a_type == ATOMTYPE_OBJECT)
+                    EXPECT_EQ(object_classname(ra[i].a_w.w_obj), object_classname(va[i].a_w.w_obj));
+                else
+                    EXPECT_EQ(std::memcmp(&ra[i].a_w, &va[i].a_w, sizeof va[i].a_w), 0) << i;
+            }
+        }
+        long n = 0;
+        t_atom *av = nullptr, room[4];
+        EXPECT_NE(dictionary_getatoms_room(roomed, gensym("missing"), room, 4, &n, &av), 0);
+        EXPECT_EQ(json_of(roomed), json_of(viewed));
+        object_free(viewed);
+        object_free(roomed);
+    }
+}
+
 // A nested dictionary taken out of a read document outlives the document.
 TEST(DictionaryFromJson, NestedDictionaryTakenOutOutlivesItsDocument)
 {
