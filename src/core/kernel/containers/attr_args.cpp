@@ -132,6 +132,38 @@ void apply_entry(t_symbol *key, t_atom *entry, void *arg)
     object_attr_setvalueof(x, key, 1, &value);
 }
 
+// The atoms of a list still kept inline, when they are plain numbers,
+// symbols and objects other than strings: they are what the list made an
+// atom array would hold, so it is not made one.
+bool plain_list(const t_atom *kept, long *n, t_atom **atoms)
+{
+    if (kept->a_type != DICT_ATOM_ARRAY)
+        return false;
+    DictArray *list = dict_array(kept);
+    for (uint32_t i = 0; i < list->count; i++)
+        if (dict_is_inline(list->atoms[i].a_type) || atomisstring(&list->atoms[i]))
+            return false;
+    *n = (long)list->count;
+    *atoms = list->atoms;
+    return true;
+}
+
+void apply_kept(t_symbol *key, t_atom *kept, void *arg)
+{
+    auto *a = (Applying *)arg;
+    static t_symbol *const wants_array = gensym("atomarray");
+    long n = 0;
+    t_atom *atoms = nullptr;
+    if (plain_list(kept, &n, &atoms) && !object_attr_getlong(a->attr, wants_array)) {
+        object_attr_setvalueof(a->x, key, n, atoms);
+        return;
+    }
+    if (!dict_materialize(kept))
+        return;
+    t_atom value = *kept;
+    apply_entry(key, &value, arg);
+}
+
 } // namespace
 
 void attr_dictionary_process(void *x, t_dictionary *d)
@@ -139,7 +171,7 @@ void attr_dictionary_process(void *x, t_dictionary *d)
     if (!x || !d)
         return;
     Applying a{(t_object *)x, nullptr};
-    dictionary_funpicked(d, pick_entry, apply_entry, &a);
+    dictionary_funpicked_kept(d, pick_entry, apply_kept, &a);
 }
 
 // ---- Single values

@@ -792,11 +792,11 @@ void dictionary_funall(t_dictionary *d, t_dictionary_entryfun fun, void *arg)
     object_free(e);
 }
 
-void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
-                          void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg)
+// Visits the entries pick accepts, in order, with the dictionary locked;
+// the store is marked touched before the first is shown.
+template <typename Visit>
+static void each_picked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg), void *arg, Visit &&visit)
 {
-    if (!d || !pick || !fun)
-        return;
     DictLock lock(*d->d_lock);
     // A box dictionary's keys fit in room of the call's own.
     t_symbol *room[32];
@@ -820,11 +820,29 @@ void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg
             dict_touch(d->d_store);   // values are made objects as they are shown
             touched = true;
         }
-        if (!dict_materialize(&slot->value))
-            continue;
-        t_atom value = slot->value;
-        fun(key, &value, arg);
+        visit(key, &slot->value);
     }
+}
+
+void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
+                          void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg)
+{
+    if (!d || !pick || !fun)
+        return;
+    each_picked(d, pick, arg, [&](t_symbol *key, t_atom *kept) {
+        if (!dict_materialize(kept))
+            return;
+        t_atom value = *kept;
+        fun(key, &value, arg);
+    });
+}
+
+void dictionary_funpicked_kept(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
+                               void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg)
+{
+    if (!d || !pick || !fun)
+        return;
+    each_picked(d, pick, arg, [&](t_symbol *key, t_atom *kept) { fun(key, kept, arg); });
 }
 
 // ---- documents read once ----

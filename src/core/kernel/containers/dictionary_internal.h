@@ -265,6 +265,11 @@ long dict_slot_values(DictStore *owner, DictSlot *slot, t_atom *room, long size,
 // reads stay inline; fun gets the value as dictionary_funall shows it.
 void dictionary_funpicked(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
                           void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg);
+// As dictionary_funpicked, except that fun gets the entry's own value as it
+// is kept, perhaps still inline: fun makes it an object (dict_materialize)
+// where it needs one. fun runs under the dictionary's lock.
+void dictionary_funpicked_kept(t_dictionary *d, bool (*pick)(t_symbol *key, void *arg),
+                               void (*fun)(t_symbol *key, t_atom *value, void *arg), void *arg);
 
 inline DictStore *dict_store_of(t_dictionary *d)
 {

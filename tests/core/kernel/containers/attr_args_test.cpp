@@ -15,6 +15,7 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/jsonreader.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/objects/symbol.h"
@@ -74,6 +75,14 @@ t_err doubling_proc(t_object *, t_attr *, long ac, t_atom *av)
     return 0;
 }
 
+// A setter that records how the values came: as an atom array or as atoms.
+t_err shape_set(t_probe *, t_attr *attr, long ac, t_atom *av)
+{
+    std::string shape = ac == 1 && atomisatomarray(av) ? "array" : "atoms";
+    g_log.push_back(std::string(attr->name->s_name) + ":" + std::to_string(ac) + ":" + shape);
+    return 0;
+}
+
 t_symbol *sym(const char *s) { return gensym(s); }
 
 void add(t_class *c, t_attr *a) { class_addattr(c, (t_object *)a); }
@@ -96,6 +105,9 @@ t_class *probe_class()
         add(k, attr_offset_new("ch", sym("char"), 0, nullptr, nullptr, offsetof(t_probe, ch)));
         add(k, attr_offset_new("rect", sym("long"), ATTRFLAG_JBOXATTR, nullptr, nullptr, offsetof(t_probe, rect)));
         add(k, attr_offset_new("convention", sym("long"), 0, (method)convention_get, nullptr, 0));
+        add(k, attr_offset_new("whole", sym("atom"), 0, nullptr, (method)shape_set, 0));
+        class_attr_addattr_parse(k, "whole", "atomarray", sym("long"), 0, "1");
+        add(k, attr_offset_new("parts", sym("atom"), 0, nullptr, (method)shape_set, 0));
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -280,4 +292,39 @@ TEST_F(AttrArgs, FiltersClipScaleAndRunProcedures)
 
     EXPECT_EQ(attr_addfilter_clip(nullptr, 0, 1, 1, 1), -1);
     EXPECT_EQ(attr_addfilterget_proc(nullptr, (method)doubling_proc), -1);
+}
+
+// A document's lists are kept without objects until read: they set an
+// attribute as the same lists made atom arrays do, as their atoms, as the
+// atom array where the attribute asks for one, and with their texts read as
+// symbols.
+TEST_F(AttrArgs, ListsOfADocumentSetWhatTheirAtomArraysSet)
+{
+    const char *text = R"({"size": [3, 4, 5], "whole": [1, 2], "parts": [6, 7.5], "color": [8, "x"], "gain": [2.5],
+                           "name": ["a", "b"]})";
+    std::vector<std::string> logs[2];
+    std::vector<t_atom_long> sizes[2];
+    for (int made = 0; made < 2; made++) {
+        t_object *reader = jsonreader_new();
+        t_atom parsed{};
+        ASSERT_EQ(jsonreader_parse(reader, text, &parsed), 0);
+        object_free(reader);
+        auto *d = (t_dictionary *)parsed.a_w.w_obj;
+        t_object *array = nullptr;
+        for (const char *key : {"size", "whole", "parts", "color", "gain", "name"})
+            if (made)
+                ASSERT_EQ(dictionary_getatomarray(d, sym(key), &array), 0) << key;
+        g_log.clear();
+        attr_dictionary_process(x, d);
+        logs[made] = g_log;
+        sizes[made].assign(x->size, x->size + x->size_count);
+        EXPECT_EQ(x->gain, 2.5);
+        EXPECT_EQ(x->name, sym("a"));
+        EXPECT_EQ(x->color, 8);
+        object_free(d);
+    }
+    EXPECT_EQ(logs[0], (std::vector<std::string>{"whole:1:array", "parts:2:atoms", "color:2:8"}));
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(sizes[0], (std::vector<t_atom_long>{3, 4, 5}));
+    EXPECT_EQ(sizes[0], sizes[1]);
 }
