@@ -4,6 +4,7 @@
 #include "jpatcherlib/graphics/jfont.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr.h"
@@ -132,16 +133,42 @@ void jfont_text_measure(t_jfont *font, const char *utf8, double *width, double *
         jfont_font_text_measure(font->font, utf8, width, height);
 }
 
+namespace {
+
+struct LayoutDeleter {
+    void operator()(t_jtextlayout *layout) const { jtextlayout_destroy(layout); }
+};
+
+// The layout each thread measures in, kept from one measure to the next;
+// a layout is native or not from its making, so it is made again when
+// native text is turned on or off.
+struct MeasuringLayout {
+    std::unique_ptr<t_jtextlayout, LayoutDeleter> layout;
+    bool native = false;
+};
+
+thread_local MeasuringLayout t_measuring;
+
+} // namespace
+
 void jfont_text_measure_wrapped(t_jfont *font, const char *utf8, double wrapwidth, long maxlines, double *width,
                                 double *height, long *numlines)
 {
     if (!font)
         return;
-    t_jtextlayout *layout = jtextlayout_create();
+    MeasuringLayout &kept = t_measuring;
+    bool native = jgraphics_getnativetextrendering() != 0;
+    if (!kept.layout || kept.native != native) {
+        kept.layout.reset(jtextlayout_create());
+        kept.native = native;
+    }
+    t_jtextlayout *layout = kept.layout.get();
     jtextlayout_set(layout, utf8, font, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
                     (t_jgraphics_textlayout_flags)0);
     jtextlayout_measure(layout, 0, -1, 1, width, height, numlines);
-    jtextlayout_destroy(layout);
+    // Emptied, so that it keeps no font alive.
+    jtextlayout_set(layout, nullptr, nullptr, 0, 0, 0, 0, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
+                    (t_jgraphics_textlayout_flags)0);
 }
 
 // ---- Installed fonts.
