@@ -4,9 +4,14 @@
 #include "jpatcherlib/graphics/jfont.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/objects/class.h"
+#include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jfont_internal.h"
 #include "jpatcherlib/graphics/jfont_measure.h"
@@ -128,16 +133,42 @@ void jfont_text_measure(t_jfont *font, const char *utf8, double *width, double *
         jfont_font_text_measure(font->font, utf8, width, height);
 }
 
+namespace {
+
+struct LayoutDeleter {
+    void operator()(t_jtextlayout *layout) const { jtextlayout_destroy(layout); }
+};
+
+// The layout each thread measures in, kept from one measure to the next;
+// a layout is native or not from its making, so it is made again when
+// native text is turned on or off.
+struct MeasuringLayout {
+    std::unique_ptr<t_jtextlayout, LayoutDeleter> layout;
+    bool native = false;
+};
+
+thread_local MeasuringLayout t_measuring;
+
+} // namespace
+
 void jfont_text_measure_wrapped(t_jfont *font, const char *utf8, double wrapwidth, long maxlines, double *width,
                                 double *height, long *numlines)
 {
     if (!font)
         return;
-    t_jtextlayout *layout = jtextlayout_create();
+    MeasuringLayout &kept = t_measuring;
+    bool native = jgraphics_getnativetextrendering() != 0;
+    if (!kept.layout || kept.native != native) {
+        kept.layout.reset(jtextlayout_create());
+        kept.native = native;
+    }
+    t_jtextlayout *layout = kept.layout.get();
     jtextlayout_set(layout, utf8, font, 0, 0, wrapwidth, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
                     (t_jgraphics_textlayout_flags)0);
     jtextlayout_measure(layout, 0, -1, 1, width, height, numlines);
-    jtextlayout_destroy(layout);
+    // Emptied, so that it keeps no font alive.
+    jtextlayout_set(layout, nullptr, nullptr, 0, 0, 0, 0, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
+                    (t_jgraphics_textlayout_flags)0);
 }
 
 // ---- Installed fonts.
@@ -189,9 +220,64 @@ long jbox_get_font_slant(t_object *box)
     return jbox_fontface_to_weight_slant(box, nullptr, nullptr);
 }
 
+namespace {
+
+// The attribute a read of name reaches on the box when it is a plain field
+// of the box: the kernel's offset attribute of the type, with its own
+// getter, no get filter, read from the box itself. Null when the class or
+// the box gave the attribute accessors of its own (or has none).
+const _attr_offset *plain_field(t_object *box, t_symbol *name, t_symbol *type, bool own_attributes)
+{
+    static t_symbol *const s_attr_offset = gensym("attr_offset");
+    t_object *attr = own_attributes ? object_attr_get(box, name) : class_attr_get(ob_class(box), name);
+    if (!attr || !attr->o_messlist || ob_class(attr)->c_sym != s_attr_offset)
+        return nullptr;
+    const auto *a = (const _attr_offset *)attr;
+    if (a->attr.get != (method)attr_offset_get || a->attr.filterget || (a->attr.flags & ATTRFLAG_NOGET) ||
+        a->attr.type != type || object_attr_gettarget(box, name) != box)
+        return nullptr;
+    return a;
+}
+
+// The box's font read straight from its fields, as reading the three
+// attributes gives it (a size is handed out as an atom's float); false
+// when any of them is not a plain field.
+bool font_from_fields(t_object *box, t_box_font *f)
+{
+    static t_symbol *const s_attributes = gensym("attributes"), *const s_fontname = gensym("fontname"),
+                           *const s_fontsize = gensym("fontsize"), *const s_fontface = gensym("fontface"),
+                           *const s_symbol = gensym("symbol"), *const s_float64 = gensym("float64"),
+                           *const s_char = gensym("char");
+    if (!box || !box->o_messlist)
+        return false;
+    // Without attributes of its own the box answers with its class's.
+    t_object *own = nullptr;
+    bool has_own = object_obex_lookup(box, s_attributes, &own) == ERR_NONE && own;
+    const _attr_offset *face = plain_field(box, s_fontface, s_char, has_own);
+    const _attr_offset *name = face ? plain_field(box, s_fontname, s_symbol, has_own) : nullptr;
+    const _attr_offset *size = name ? plain_field(box, s_fontsize, s_float64, has_own) : nullptr;
+    if (!size)
+        return false;
+    const char *fields = (const char *)box;
+    long v = (unsigned char)fields[face->offset];
+    f->weight = v == 1 || v == 3;
+    f->slant = v == 2 || v == 3;
+    t_symbol *family = nullptr;
+    std::memcpy(&family, fields + name->offset, sizeof family);
+    f->family = family ? family->s_name : "";
+    double points = 0;
+    std::memcpy(&points, fields + size->offset, sizeof points);
+    f->size = (t_atom_float)points;
+    return true;
+}
+
+} // namespace
+
 t_box_font jbox_font_of(t_object *box)
 {
     t_box_font f;
+    if (font_from_fields(box, &f))
+        return f;
     jbox_fontface_to_weight_slant(box, &f.weight, &f.slant);
     t_symbol *name = object_attr_getsym(box, gensym("fontname"));
     f.family = name ? name->s_name : "";

@@ -16,6 +16,9 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/kernel/messages/atom.h"
+#include "jpatcherlib/graphics/jfont_measure.h"
+#include "jpatcherlib/graphics/jtextlayout.h"
 #include "graphics_fixture.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "text_fixture.h"
@@ -285,6 +288,42 @@ TEST(FontMeasure, WrappedTextCountsItsLines)
     }
 }
 
+// Measures follow one another in one layout kept for the thread: each must
+// give what a layout of its own gives, whatever was measured before it and
+// with native text turned on or off between them.
+TEST(FontMeasure, EachWrappedMeasureIsWhatANewLayoutGives)
+{
+    struct Case {
+        const char *text;
+        double wrap;
+        bool native;
+    };
+    const Case cases[] = {{"several words wrapped in a narrow box", 60, false},
+                          {"AV To Wa", 1000, false},
+                          {"several words wrapped in a narrow box", 60, true},
+                          {"", 60, true},
+                          {"one\ntwo\nthree", 1000, false},
+                          {"AV To Wa", 1000, true}};
+    t_jfont *f = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    for (const Case &c : cases) {
+        NativeText mode(c.native);
+        double width = 0, height = 0;
+        long lines = 0;
+        jfont_text_measure_wrapped(f, c.text, c.wrap, 0, &width, &height, &lines);
+        t_jtextlayout *fresh = jtextlayout_create();
+        jtextlayout_set(fresh, c.text, f, 0, 0, c.wrap, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
+                        (t_jgraphics_textlayout_flags)0);
+        double fresh_width = 0, fresh_height = 0;
+        long fresh_lines = 0;
+        jtextlayout_measure(fresh, 0, -1, 1, &fresh_width, &fresh_height, &fresh_lines);
+        jtextlayout_destroy(fresh);
+        EXPECT_EQ(width, fresh_width) << c.text;
+        EXPECT_EQ(height, fresh_height) << c.text;
+        EXPECT_EQ(lines, fresh_lines) << c.text;
+    }
+    jfont_destroy(f);
+}
+
 // ---- Settings and the rules they decide.
 
 TEST(TextSettings, StartAsDocumented)
@@ -347,6 +386,60 @@ t_class *font_box_class()
         return k;
     }();
     return c;
+}
+
+// A box class whose "fontsize" has a getter of its own: reads go through it.
+t_err owned_fontsize(t_object *, t_attr *, long *ac, t_atom **av)
+{
+    if (!*av || *ac < 1) {
+        *av = (t_atom *)sysmem_newptr(sizeof(t_atom));
+        if (!*av)
+            return ERR_OUT_OF_MEM;
+    }
+    *ac = 1;
+    atom_setfloat(*av, 31);
+    return ERR_NONE;
+}
+
+t_class *owned_font_box_class()
+{
+    static t_class *c = [] {
+        attr_init();
+        t_class *k = class_new("jfonttest_ownedbox", nullptr, nullptr, sizeof(FontBox), nullptr, 0);
+        class_addattr(k, (t_object *)attr_offset_new("fontname", gensym("symbol"), 0, nullptr, nullptr,
+                                                     offsetof(FontBox, fontname)));
+        class_addattr(k, (t_object *)attr_offset_new("fontface", gensym("char"), 0, nullptr, nullptr,
+                                                     offsetof(FontBox, fontface)));
+        class_addattr(k, (t_object *)attr_offset_new("fontsize", gensym("float64"), 0, (method)owned_fontsize,
+                                                     nullptr, offsetof(FontBox, fontsize)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The box's font read from plain fields, and through the accessors of a
+// class that has its own; a size is read as an atom's float.
+TEST(BoxFonts, TheFontOfABoxIsWhatItsAttributesGive)
+{
+    struct Case {
+        t_class *c;
+        double size, expected;
+    };
+    const Case cases[] = {{font_box_class(), 14, 14}, {font_box_class(), 10.1, (float)10.1},
+                          {owned_font_box_class(), 14, 31}};
+    for (const Case &k : cases) {
+        auto *box = (FontBox *)object_alloc(k.c);
+        box->fontname = gensym("Times");
+        box->fontface = 3;
+        box->fontsize = k.size;
+        t_box_font f = jbox_font_of((t_object *)box);
+        EXPECT_STREQ(f.family, "Times");
+        EXPECT_EQ(f.weight, 1);
+        EXPECT_EQ(f.slant, 1);
+        EXPECT_EQ(f.size, k.expected) << k.size;
+        object_free(box);
+    }
 }
 
 TEST(BoxFonts, FaceSizeAndNameComeFromTheBox)

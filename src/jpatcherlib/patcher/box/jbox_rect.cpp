@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/kernel/threads/critical.h"
 #include "core/kernel/base/sysmem.h"
@@ -50,10 +51,69 @@ struct Layout {
     long lines = 0;
 };
 
+// Two atoms that are written out as one text: of one type with one value,
+// for the types whose text depends on nothing else (an object's may).
+bool same_text_atom(const t_atom &a, const t_atom &b)
+{
+    if (a.a_type != b.a_type)
+        return false;
+    switch (a.a_type) {
+    case ATOMTYPE_LONG:
+    case ATOMTYPE_DOLLAR: return a.a_w.w_long == b.a_w.w_long;
+    case ATOMTYPE_FLOAT: return std::memcmp(&a.a_w.w_float, &b.a_w.w_float, sizeof(t_atom_float)) == 0;
+    case ATOMTYPE_SYMBOL:
+    case ATOMTYPE_DOLLSYM: return a.a_w.w_sym == b.a_w.w_sym;
+    case ATOMTYPE_SEMI:
+    case ATOMTYPE_COMMA: return true;
+    default: return false;
+    }
+}
+
+// The last box text written out on this thread: a box's text is written
+// out for each measure while the box is made and fitted, mostly unchanged.
+struct ShownText {
+    std::vector<t_atom> atoms;
+    std::string text;
+    bool valid = false;
+
+    bool holds(const t_atombuf *x) const
+    {
+        long n = x ? x->a_argc : 0;
+        if (!valid || n != (long)atoms.size())
+            return false;
+        for (long i = 0; i < n; i++)
+            if (!same_text_atom(atoms[(size_t)i], x->a_argv[i]))
+                return false;
+        return true;
+    }
+    void keep(const t_atombuf *x, const std::string &shown)
+    {
+        long n = x ? x->a_argc : 0;
+        atoms.assign(x ? x->a_argv : nullptr, x ? x->a_argv + n : nullptr);
+        text = shown;
+        valid = true;
+        for (const t_atom &a : atoms)
+            if (!same_text_atom(a, a))
+                valid = false;
+    }
+};
+
+thread_local ShownText t_shown;
+
 // The box text as its text field shows it; false when it cannot be
 // written out.
 bool shown_boxtext(t_jbox *b, long lock, std::string *out)
 {
+    ShownText &last = t_shown;
+    if (lock)
+        critical_enter(0);
+    bool known = last.holds(b->b_boxtext);
+    if (lock)
+        critical_exit(0);
+    if (known) {
+        *out = last.text;
+        return true;
+    }
     t_handle h = sysmem_newhandle(0);
     if (!h)
         return false;
@@ -61,10 +121,12 @@ bool shown_boxtext(t_jbox *b, long lock, std::string *out)
     if (lock)
         critical_enter(0);
     long failed = atombuf_totext(b->b_boxtext, h, &length);
+    if (!failed) {
+        out->assign(*h, (size_t)length);
+        last.keep(b->b_boxtext, *out);
+    }
     if (lock)
         critical_exit(0);
-    if (!failed)
-        out->assign(*h, (size_t)length);
     sysmem_freehandle(h);
     return !failed;
 }

@@ -148,7 +148,9 @@ void set_defaults(t_textfield *x, t_object *owner, char *buffer)
     const double margins[4] = {4, 3, 4, 3};
     std::memcpy(x->textmargins, margins, sizeof margins);
     x->linewidth = x->lineheight = 0;
-    x->emptytext = gensym("");
+    // Interned once: every box measured while it is made sets the defaults.
+    static t_symbol *const s_empty = gensym("");
+    x->emptytext = s_empty;
     x->editview = nullptr;
     x->editwhenunlocked = 0;
     x->editonclick = 1;

@@ -19,11 +19,18 @@
 #include "patcher_fixtures.h"
 #include "text_box.h"
 
+#include "atoms.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/object_attr.h"
+#include "core/kernel/messages/atombuf.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jtextlayout.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
+#include "jpatcherlib/patcher/box/jbox_internal.h"
+#include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/jpatcher_accessors.h"
 
 namespace {
@@ -288,10 +295,24 @@ struct Fresh {
     long lines = 0;
 };
 
+// The font as the owner's attributes give it when read one by one.
+t_jfont *font_from_attributes(t_textfield *x)
+{
+    auto *owner = x->owner;
+    long face = (unsigned char)object_attr_getchar(owner, gensym("fontface"));
+    t_symbol *name = object_attr_getsym(owner, gensym("fontname"));
+    t_jfont *font = jfont_create(name ? name->s_name : "", (t_jgraphics_font_slant)(face == 2 || face == 3),
+                                 (t_jgraphics_font_weight)(face == 1 || face == 3),
+                                 object_attr_getfloat(owner, gensym("fontsize")));
+    if (x->underline)
+        jfont_set_underline(font, 1);
+    return font;
+}
+
 Fresh measured_afresh(t_textfield *x, double width)
 {
     Fresh f;
-    t_jfont *font = textfield_createfont(x);
+    t_jfont *font = font_from_attributes(x);
     double mw = 0, mh = 0;
     jfont_text_measure(font, "M", &mw, &mh);
     mw = std::ceil(mw - 0.0001);
@@ -299,13 +320,36 @@ Fresh measured_afresh(t_textfield *x, double width)
     const double *m = x->textmargins;
     double wrap = x->wordwrap ? std::max(width, mw) - m[0] - m[2] : 1000000000.0;
     double w = 0, h = 0;
-    jfont_text_measure_wrapped(font, x->text, wrap, 1, &w, &h, &f.lines);
+    t_jtextlayout *layout = jtextlayout_create();
+    jtextlayout_set(layout, x->text, font, 0, 0, wrap, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
+                    (t_jgraphics_textlayout_flags)0);
+    jtextlayout_measure(layout, 0, -1, 1, &w, &h, &f.lines);
+    jtextlayout_destroy(layout);
     jfont_destroy(font);
     f.width = std::ceil(w - 0.0001) + m[0] + m[2];
     f.height = std::ceil(h - 0.0001) + m[1] + m[3];
     f.linewidth = mw + m[0] + m[2];
     f.lineheight = mh + m[1] + m[3];
     return f;
+}
+
+// Gives the box an attribute of its own holding the value.
+void own_attribute(t_jbox *b, const char *name, const char *type, t_atom value)
+{
+    t_attr *attr = attribute_new(name, gensym(type), 0, nullptr, nullptr);
+    ASSERT_EQ(object_addattr((t_object *)b, (t_object *)attr), ERR_NONE);
+    ASSERT_EQ(object_attr_setvalueof((t_object *)b, gensym(name), 1, &value), ERR_NONE);
+}
+
+// The "linecount" the box saves; 0 when it saves none.
+long saved_linecount(t_jbox *b)
+{
+    t_dictionary *d = dictionary_new();
+    jbox_appendtodictionary(b, d);
+    t_atom_long lines = 0;
+    dictionary_getlong(d, gensym("linecount"), &lines);
+    object_free(d);
+    return (long)lines;
 }
 
 } // namespace
@@ -334,6 +378,11 @@ TEST(Textfield, MeasuringAgainAfterAChangeGivesWhatAFreshMeasureGives)
         {"width", [](t_textfield *, t_jbox *) {}, 130},
         {"font scale", [](t_textfield *, t_jbox *) { jgraphics_setfontscale(1.5); }, 60},
         {"native text", [](t_textfield *, t_jbox *) { jgraphics_setnativetextrendering(1); }, 60},
+        // Attributes of the box's own shadow the box's font fields.
+        {"own font size", [](t_textfield *, t_jbox *b) { own_attribute(b, "fontsize", "float64", F(27)); }, 60},
+        {"own font name",
+         [](t_textfield *, t_jbox *b) { own_attribute(b, "fontname", "symbol", S("Courier")); }, 60},
+        {"own font face", [](t_textfield *, t_jbox *b) { own_attribute(b, "fontface", "char", L(3)); }, 60},
     };
     for (const Case &c : cases) {
         Scene s;
@@ -353,7 +402,42 @@ TEST(Textfield, MeasuringAgainAfterAChangeGivesWhatAFreshMeasureGives)
         EXPECT_EQ(lines, f.lines) << c.what;
         EXPECT_EQ(lw, f.linewidth) << c.what;
         EXPECT_EQ(lh, f.lineheight) << c.what;
+        // A save writes the lines the text takes at the box's own width.
+        Fresh at_box = measured_afresh(s.field, s.box->box.b_patching_rect.width);
+        EXPECT_EQ(saved_linecount(&s.box->box), at_box.lines > 1 ? at_box.lines : 0) << c.what;
     }
+}
+
+// A box whose field is still to make is measured in its box text: a text
+// changed in place (one buffer, as many atoms) is measured anew.
+TEST(Textfield, ABoxTextChangedInPlaceIsMeasuredAsWritten)
+{
+    Scene s;
+    t_jbox *b = &s.box->box;
+    t_object *made = b->b_textfield;
+    b->b_textfield = nullptr;
+    b->b_textfieldstate = JBOX_FIELD_PENDING;
+    t_atom text[2] = {S("words"), F(1.5)};
+    b->b_boxtext = atombuf_new(2, text);
+    struct Case {
+        t_atom second;
+        const char *written;
+    };
+    const Case cases[] = {{F(1.5), "words 1.5"}, {F(123456.5), "words 123456.5"}, {L(7), "words 7"},
+                          {S("and many more words"), "words \"and many more words\""}};
+    for (const Case &c : cases) {
+        b->b_boxtext->a_argv[1] = c.second;
+        std::vector<double> got(5), fresh(5);
+        long lines = 0, fresh_lines = 0;
+        got[0] = fresh[0] = 30;
+        ASSERT_TRUE(jbox_textfield_layoutinfo(b, &got[0], &got[1], &lines, &got[3], &got[4]));
+        textfield_getlayoutinfo_default((t_object *)b, c.written, 1, &fresh[0], &fresh[1], &fresh_lines, &fresh[3],
+                                        &fresh[4]);
+        EXPECT_EQ(got, fresh) << c.written;
+        EXPECT_EQ(lines, fresh_lines) << c.written;
+    }
+    b->b_textfieldstate = 0;
+    b->b_textfield = made;
 }
 
 // The box's rectangle follows a change of its font size as it would for a
