@@ -12,6 +12,7 @@
 #include "core/kernel/objects/mess_internal.h"
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/obex_internal.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
@@ -76,7 +77,7 @@ t_hashtab *obex_table_enforce(t_object *x, t_symbol *key, long slots)
 
 t_object *own_attr(t_object *x, t_symbol *name)
 {
-    t_hashtab *table = obex_table(x, names().attributes);
+    t_hashtab *table = object_obex_attributes(x);
     t_object *attr = nullptr;
     if (!table || hashtab_lookup(table, name, &attr))
         return nullptr;

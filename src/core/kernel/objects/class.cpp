@@ -16,6 +16,7 @@
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/obex_internal.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/containers/object_attr_internal.h"
@@ -621,6 +622,14 @@ t_err box_class_register(t_class *c)
     return class_doregister(gensym("box"), c);
 }
 
+// The attributes a class attribute carries (label, style, default...) are
+// the class's as much as the attribute itself: read-only with it.
+static void attributes_readonly(t_hashtab_entry *e, void *)
+{
+    if (e && e->value)
+        hashtab_readonly(object_obex_attributes(e->value), 1);
+}
+
 t_err class_register(t_symbol *name_space, t_class *c)
 {
     if (!c)
@@ -632,6 +641,7 @@ t_err class_register(t_symbol *name_space, t_class *c)
     if (c->c_attributes) {
         class_buildprototype(c);
         hashtab_readonly(c->c_attributes, 1);
+        hashtab_funall(c->c_attributes, attributes_readonly, nullptr);
     }
     // The "classname" entry is put in the list by class_new, before any
     // methods table exists; the table must answer for it as the list does.
