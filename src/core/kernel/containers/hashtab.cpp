@@ -35,18 +35,6 @@ constexpr long k_kept = ITEMFLAG_KEEP | ITEMFLAG_DATA;
 // entries than slots (the registered names of every box) stay fast.
 constexpr long k_index_from = 16;
 
-// The table as the kernel allocates it: the record plugins see, then the
-// indexes of its long slot lists (an array of slotcount pointers, made when
-// the first slot list grows long; each index guarded by its slot's lock),
-// the count of changes to its entries (from 1) and the memo of look-ups
-// made while it is read-only (made by the first such look-up).
-struct HashtabRecord {
-    t_hashtab table;
-    HashtabSlotIndex **indexes;
-    uint64_t changes;
-    HashtabLookupMemo *memo;
-};
-
 HashtabRecord *record_of(const t_hashtab *x)
 {
     return (HashtabRecord *)x;

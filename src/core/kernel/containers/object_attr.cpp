@@ -8,6 +8,7 @@
 #include "core/kernel/containers/attr_internal.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/hashtab_lookupmemo_internal.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/mess_internal.h"
 #include "core/kernel/objects/notify.h"
@@ -75,11 +76,16 @@ t_hashtab *obex_table_enforce(t_object *x, t_symbol *key, long slots)
     return table;
 }
 
+// Own tables of class attributes are read-only, as their class's are.
 t_object *own_attr(t_object *x, t_symbol *name)
 {
     t_hashtab *table = object_obex_attributes(x);
     t_object *attr = nullptr;
-    if (!table || hashtab_lookup(table, name, &attr))
+    if (!table)
+        return nullptr;
+    if (hashtab_memo_lookup(table, name, &attr))
+        return attr;
+    if (hashtab_lookup(table, name, &attr))
         return nullptr;
     return attr;
 }

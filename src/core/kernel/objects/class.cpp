@@ -14,6 +14,7 @@
 #include "core/kernel/containers/attr_internal.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/hashtab_lookupmemo_internal.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/obex_internal.h"
@@ -282,7 +283,11 @@ t_err class_extra_store(t_class *c, t_symbol *key, t_object *val)
 t_object *class_extra_lookup(t_class *c, t_symbol *key)
 {
     t_object *val = nullptr;
-    if (!c || !c->c_extra || hashtab_lookup(c->c_extra, key, &val))
+    if (!c || !c->c_extra)
+        return nullptr;
+    if (hashtab_memo_lookup(c->c_extra, key, &val))
+        return val;
+    if (hashtab_lookup(c->c_extra, key, &val))
         return nullptr;
     return val;
 }
@@ -364,9 +369,9 @@ t_messlist *class_fastmess(t_class *c, t_symbol *s)
         return nullptr;
     if (c->c_methods && c->c_messcount > 20) {
         t_object *mo = nullptr;
-        if (hashtab_lookup(c->c_methods, s, &mo) || !mo)
+        if (!hashtab_memo_lookup(c->c_methods, s, &mo) && hashtab_lookup(c->c_methods, s, &mo))
             return nullptr;
-        return method_object_getmesslist(mo);
+        return mo ? method_object_getmesslist(mo) : nullptr;
     }
     return messlist_find(c, s);
 }
@@ -398,10 +403,15 @@ t_object *class_getmethod_object(t_class *c, t_symbol *s)
     return mo;
 }
 
+// A registered class's tables are read-only: their memo answers most look-ups.
 t_object *class_attr_get(t_class *c, t_symbol *attrname)
 {
     t_object *attr = nullptr;
-    if (!c || !c->c_attributes || hashtab_lookup(c->c_attributes, attrname, &attr))
+    if (!c || !c->c_attributes)
+        return nullptr;
+    if (hashtab_memo_lookup(c->c_attributes, attrname, &attr))
+        return attr;
+    if (hashtab_lookup(c->c_attributes, attrname, &attr))
         return nullptr;
     return attr;
 }
