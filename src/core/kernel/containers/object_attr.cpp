@@ -125,13 +125,13 @@ method access_of(t_object *attr, bool is_get, void **out_attr, long *out_get)
 {
     if (!attr)
         return nullptr;
-    const Names &n = names();
     method fn;
     if (const t_attr *known = attr_known(attr)) {
         if (known->flags & (is_get ? ATTRFLAG_NOGET : ATTRFLAG_NOSET))
             return nullptr;
         fn = attr_access_method(const_cast<t_attr *>(known), is_get);
     } else {
+        const Names &n = names();
         if (!object_method(attr, is_get ? n.canget : n.canset))
             return nullptr;
         fn = (method)object_method(attr, n.getmethod, is_get ? n.get : n.set);
