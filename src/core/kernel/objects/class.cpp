@@ -187,6 +187,8 @@ t_err class_addmethod(t_class *c, method m, const char *name, ...)
     va_end(ap);
 
     attr_class_methods_changed(c);
+    // The attribute calls remember whether the class has these methods.
+    c->c_attr_get = c->c_attr_gettarget = c->c_attr_getnames = nullptr;
     if (!(c->c_flags & CLASS_FLAG_METHODS_ONLY)) {
         if (t_messlist *old = messlist_find(c, entry.m_sym))
             *old = entry;

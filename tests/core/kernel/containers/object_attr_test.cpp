@@ -354,6 +354,30 @@ TEST(ObjectAttrLookup, LookupsFollowEveryChange)
     }
 }
 
+t_object *g_answered_attr;
+
+void *answer_attr(t_object *, t_symbol *) { return g_answered_attr; }
+void *answer_target(t_object *, t_symbol *) { return nullptr; }
+
+// A class may answer for attributes it does not hold ("attr_get",
+// "attr_gettarget"); one that gains those methods after look-ups were made
+// is asked from then on.
+TEST(ObjectAttrLookup, MethodsAddedLaterAnswerForTheClass)
+{
+    t_class *c = fresh_owner_class();
+    auto *x = (Owner *)object_alloc(c);
+    t_object *ob = &x->ob;
+    t_symbol *elsewhere = gensym("elsewhere");
+    EXPECT_EQ(object_attr_get(ob, elsewhere), nullptr);
+    EXPECT_EQ(object_attr_gettarget(ob, elsewhere), ob);
+    g_answered_attr = class_attr_get(c, gensym("level"));
+    class_addmethod(c, fn_cast<method>(answer_attr), "attr_get", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn_cast<method>(answer_target), "attr_gettarget", ATOMTYPE_CANT, 0);
+    EXPECT_EQ(object_attr_get(ob, elsewhere), g_answered_attr);
+    EXPECT_EQ(object_attr_gettarget(ob, elsewhere), nullptr);
+    object_free(x);
+}
+
 TEST(ObjectAttrText, ArgumentDescriptionsAndTypeNames)
 {
     struct Case {
