@@ -5,6 +5,7 @@
 // coming and going.
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/containers/hashtab_internal.h"
+#include "core/kernel/containers/hashtab_lookupmemo_internal.h"
 #include "core/kernel/containers/hashtab_slotindex_internal.h"
 #include "core/kernel/containers/linklist_internal.h"
 
@@ -34,17 +35,16 @@ constexpr long k_kept = ITEMFLAG_KEEP | ITEMFLAG_DATA;
 // entries than slots (the registered names of every box) stay fast.
 constexpr long k_index_from = 16;
 
-// The table as the kernel allocates it: the record plugins see, then the
-// indexes of its long slot lists (an array of slotcount pointers, made when
-// the first slot list grows long; each index guarded by its slot's lock).
-struct HashtabRecord {
-    t_hashtab table;
-    HashtabSlotIndex **indexes;
-};
-
 HashtabRecord *record_of(const t_hashtab *x)
 {
     return (HashtabRecord *)x;
+}
+
+// Ends what the look-up memo remembers: called after every change to the
+// entries, whether the table is read-only or not.
+void changed(t_hashtab *x)
+{
+    __atomic_fetch_add(&record_of(x)->changes, 1, __ATOMIC_RELEASE);
 }
 
 long table_flags(const t_hashtab *x)
@@ -272,6 +272,7 @@ t_err store(t_hashtab *x, t_symbol *key, t_object *val, long flags, bool safe)
     StoreResult r = store_in_slot(x, l, key, val, flags, safe);
     if (r.err)
         return r.err;
+    changed(x);
     if (r.replaced && !safe && r.old != val)
         release_replaced(x, r.old, r.old_flags);
     notify(x, s_entry_new_sym, key, r.flags);
@@ -308,6 +309,7 @@ t_err remove_key(t_hashtab *x, t_symbol *key, bool keep)
         linklist_unlink(l, e);
         index_removed(x, key);
     }
+    changed(x);
     release_entry(e);
     return ERR_NONE;
 }
@@ -336,6 +338,7 @@ void free_slots(t_hashtab *x)
         }
         object_free(l);
     }
+    changed(x);
 }
 
 // Calls fun on every entry, walking slot by slot with the lists unlocked
@@ -417,6 +420,54 @@ t_err funall_sorted(t_hashtab *x, t_hashtab *y, t_hashtab_entryfun fun, void *ar
     return ERR_NONE;
 }
 
+// A look-up's answer from the entry found (null: none).
+t_err answer(const t_hashtab_entry *entry, t_object **val, long *flags)
+{
+    if (!entry)
+        return ERR_GENERIC;
+    if (val)
+        *val = entry->value;
+    if (flags)
+        *flags = entry->flags;
+    return ERR_NONE;
+}
+
+HashtabLookupMemo *memo_make(t_hashtab *x)
+{
+    HashtabRecord *r = record_of(x);
+    if (HashtabLookupMemo *memo = __atomic_load_n(&r->memo, __ATOMIC_ACQUIRE))
+        return memo;
+    HashtabLookupMemo *made = lookupmemo_new(hashtab_getsize(x));
+    if (!made)
+        return nullptr;
+    HashtabLookupMemo *expected = nullptr;
+    if (__atomic_compare_exchange_n(&r->memo, &expected, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return made;
+    lookupmemo_free(made);
+    return expected;
+}
+
+// The key's entry in a read-only table, from the memo when it knows the key
+// at the table's present count of changes. The count is read before the
+// slot list, so that a change made meanwhile leaves the memo's answer stale.
+t_hashtab_entry *readonly_entry(t_hashtab *x, const t_symbol *key)
+{
+    HashtabRecord *r = record_of(x);
+    uint64_t changes = __atomic_load_n(&r->changes, __ATOMIC_ACQUIRE);
+    HashtabLookupMemo *memo = __atomic_load_n(&r->memo, __ATOMIC_ACQUIRE);
+    t_hashtab_entry *entry = nullptr;
+    if (memo && lookupmemo_find(memo, key, changes, &entry))
+        return entry;
+    if (t_linklist *l = slot_of(x, key)) {
+        ListLock lock(l);
+        if (t_llelem *e = entry_elem(x, l, key))
+            entry = (t_hashtab_entry *)e->l_item;
+    }
+    if (memo || (memo = memo_make(x)))
+        lookupmemo_fill(memo, key, changes, entry);
+    return entry;
+}
+
 } // namespace
 
 // ---- Making and freeing.
@@ -437,6 +488,8 @@ t_hashtab *hashtab_new(long slotcount)
     x->readonly = 0;
     x->flags = 0;
     record_of(x)->indexes = nullptr;
+    record_of(x)->changes = 1;
+    record_of(x)->memo = nullptr;
     x->slots = (t_linklist **)sysmem_newptrclear(slotcount * (long)sizeof(t_linklist *));
     if (!x->slots) {
         object_free(x);
@@ -456,6 +509,8 @@ void hashtab_free(t_hashtab *x)
     }
     sysmem_freeptr(record_of(x)->indexes);
     record_of(x)->indexes = nullptr;
+    lookupmemo_free(record_of(x)->memo);
+    record_of(x)->memo = nullptr;
     notify(x, s_free_sym, nullptr, 0);
 }
 
@@ -484,19 +539,14 @@ t_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object **val, long *fla
         *flags = 0;
     if (!has_slots(x))
         return ERR_GENERIC;
+    if (__atomic_load_n(&x->readonly, __ATOMIC_RELAXED))
+        return answer(readonly_entry(x, key), val, flags);
     t_linklist *l = slot_of(x, key);
     if (!l)
         return ERR_GENERIC;
     ListLock lock(l);
     t_llelem *e = entry_elem(x, l, key);
-    if (!e)
-        return ERR_GENERIC;
-    auto *entry = (t_hashtab_entry *)e->l_item;
-    if (val)
-        *val = entry->value;
-    if (flags)
-        *flags = entry->flags;
-    return ERR_NONE;
+    return answer(e ? (t_hashtab_entry *)e->l_item : nullptr, val, flags);
 }
 
 t_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **val)

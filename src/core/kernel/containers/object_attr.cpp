@@ -8,10 +8,12 @@
 #include "core/kernel/containers/attr_internal.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/hashtab_lookupmemo_internal.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/mess_internal.h"
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/obex_internal.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
@@ -74,11 +76,16 @@ t_hashtab *obex_table_enforce(t_object *x, t_symbol *key, long slots)
     return table;
 }
 
+// Own tables of class attributes are read-only, as their class's are.
 t_object *own_attr(t_object *x, t_symbol *name)
 {
-    t_hashtab *table = obex_table(x, names().attributes);
+    t_hashtab *table = object_obex_attributes(x);
     t_object *attr = nullptr;
-    if (!table || hashtab_lookup(table, name, &attr))
+    if (!table)
+        return nullptr;
+    if (hashtab_memo_lookup(table, name, &attr))
+        return attr;
+    if (hashtab_lookup(table, name, &attr))
         return nullptr;
     return attr;
 }
@@ -118,13 +125,13 @@ method access_of(t_object *attr, bool is_get, void **out_attr, long *out_get)
 {
     if (!attr)
         return nullptr;
-    const Names &n = names();
     method fn;
     if (const t_attr *known = attr_known(attr)) {
         if (known->flags & (is_get ? ATTRFLAG_NOGET : ATTRFLAG_NOSET))
             return nullptr;
         fn = attr_access_method(const_cast<t_attr *>(known), is_get);
     } else {
+        const Names &n = names();
         if (!object_method(attr, is_get ? n.canget : n.canset))
             return nullptr;
         fn = (method)object_method(attr, n.getmethod, is_get ? n.get : n.set);

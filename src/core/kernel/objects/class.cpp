@@ -14,8 +14,10 @@
 #include "core/kernel/containers/attr_internal.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/hashtab_lookupmemo_internal.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/obex_internal.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/containers/object_attr_internal.h"
@@ -185,6 +187,8 @@ t_err class_addmethod(t_class *c, method m, const char *name, ...)
     va_end(ap);
 
     attr_class_methods_changed(c);
+    // The attribute calls remember whether the class has these methods.
+    c->c_attr_get = c->c_attr_gettarget = c->c_attr_getnames = nullptr;
     if (!(c->c_flags & CLASS_FLAG_METHODS_ONLY)) {
         if (t_messlist *old = messlist_find(c, entry.m_sym))
             *old = entry;
@@ -281,7 +285,11 @@ t_err class_extra_store(t_class *c, t_symbol *key, t_object *val)
 t_object *class_extra_lookup(t_class *c, t_symbol *key)
 {
     t_object *val = nullptr;
-    if (!c || !c->c_extra || hashtab_lookup(c->c_extra, key, &val))
+    if (!c || !c->c_extra)
+        return nullptr;
+    if (hashtab_memo_lookup(c->c_extra, key, &val))
+        return val;
+    if (hashtab_lookup(c->c_extra, key, &val))
         return nullptr;
     return val;
 }
@@ -363,9 +371,9 @@ t_messlist *class_fastmess(t_class *c, t_symbol *s)
         return nullptr;
     if (c->c_methods && c->c_messcount > 20) {
         t_object *mo = nullptr;
-        if (hashtab_lookup(c->c_methods, s, &mo) || !mo)
+        if (!hashtab_memo_lookup(c->c_methods, s, &mo) && hashtab_lookup(c->c_methods, s, &mo))
             return nullptr;
-        return method_object_getmesslist(mo);
+        return mo ? method_object_getmesslist(mo) : nullptr;
     }
     return messlist_find(c, s);
 }
@@ -397,10 +405,15 @@ t_object *class_getmethod_object(t_class *c, t_symbol *s)
     return mo;
 }
 
+// A registered class's tables are read-only: their memo answers most look-ups.
 t_object *class_attr_get(t_class *c, t_symbol *attrname)
 {
     t_object *attr = nullptr;
-    if (!c || !c->c_attributes || hashtab_lookup(c->c_attributes, attrname, &attr))
+    if (!c || !c->c_attributes)
+        return nullptr;
+    if (hashtab_memo_lookup(c->c_attributes, attrname, &attr))
+        return attr;
+    if (hashtab_lookup(c->c_attributes, attrname, &attr))
         return nullptr;
     return attr;
 }
@@ -621,6 +634,14 @@ t_err box_class_register(t_class *c)
     return class_doregister(gensym("box"), c);
 }
 
+// The attributes a class attribute carries (label, style, default...) are
+// the class's as much as the attribute itself: read-only with it.
+static void attributes_readonly(t_hashtab_entry *e, void *)
+{
+    if (e && e->value)
+        hashtab_readonly(object_obex_attributes(e->value), 1);
+}
+
 t_err class_register(t_symbol *name_space, t_class *c)
 {
     if (!c)
@@ -632,6 +653,7 @@ t_err class_register(t_symbol *name_space, t_class *c)
     if (c->c_attributes) {
         class_buildprototype(c);
         hashtab_readonly(c->c_attributes, 1);
+        hashtab_funall(c->c_attributes, attributes_readonly, nullptr);
     }
     // The "classname" entry is put in the list by class_new, before any
     // methods table exists; the table must answer for it as the list does.

@@ -306,6 +306,12 @@ t_err object_obex_lookup(void *x, t_symbol *key, t_object **val)
     return ERR_NONE;
 }
 
+t_hashtab *object_obex_attributes(void *x)
+{
+    t_obex *ext = x ? object_obex_get(x) : nullptr;
+    return ext ? (t_hashtab *)ext->x_mobex.m_attributes : nullptr;
+}
+
 t_err object_obex_chuck(void *x, t_symbol *key)
 {
     t_obex *ext = object_obex_get(x);

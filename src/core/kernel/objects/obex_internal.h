@@ -16,3 +16,8 @@ t_obex *obex_embed(void *mem);
 // Makes the extension holder's class (filed in "nobox"); later calls do
 // nothing.
 void obex_container_init(void);
+
+// The object's own attribute table (what object_obex_lookup answers for
+// "attributes"), or null: the attribute calls ask it before every look-up
+// of a class attribute.
+struct hashtab *object_obex_attributes(void *x);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string>
 #include <thread>
@@ -487,5 +488,91 @@ TEST(Hashtab, LongSlotListsKeepEveryEntryAndTheirOrder)
     hashtab_store(x, key(5001), (t_object *)(intptr_t)7);
     EXPECT_EQ(hashtab_lookup(x, key(5001), &v), 0);
     EXPECT_EQ(hashtab_getsize(x), 1);
+    object_free(x);
+}
+
+// A read-only table remembers its look-ups; each kind of change must end
+// what it remembered. Every case looks the keys up twice before the change
+// (so the second answer comes from memory) and once after it.
+TEST(Hashtab, ReadOnlyLookupsFollowEveryChange)
+{
+    struct Case {
+        const char *name;
+        void (*change)(t_hashtab *x);
+        t_object *first;    // key(1) afterwards (null: absent)
+        t_object *second;   // key(2) afterwards
+        long first_flags;
+    };
+    auto *one = (t_object *)(intptr_t)1, *two = (t_object *)(intptr_t)2, *three = (t_object *)(intptr_t)3;
+    const Case cases[] = {
+        {"nothing", [](t_hashtab *) {}, one, nullptr, 0},
+        {"store of an absent key", [](t_hashtab *x) { hashtab_store(x, key(2), (t_object *)(intptr_t)2); }, one, two,
+         0},
+        {"replacement", [](t_hashtab *x) { hashtab_store(x, key(1), (t_object *)(intptr_t)3); }, three, nullptr, 0},
+        {"store with flags", [](t_hashtab *x) { hashtab_storeflags(x, key(1), (t_object *)(intptr_t)1, ITEMFLAG_KEEP); },
+         one, nullptr, ITEMFLAG_KEEP},
+        {"key flags", [](t_hashtab *x) { hashtab_keyflags(x, key(1), ITEMFLAG_KEEP); }, one, nullptr, ITEMFLAG_KEEP},
+        {"delete", [](t_hashtab *x) { hashtab_delete(x, key(1)); }, nullptr, nullptr, 0},
+        {"chuckkey", [](t_hashtab *x) { hashtab_chuckkey(x, key(1)); }, nullptr, nullptr, 0},
+        {"clear", [](t_hashtab *x) { hashtab_clear(x); }, nullptr, nullptr, 0},
+        {"store while writable",
+         [](t_hashtab *x) {
+             hashtab_readonly(x, 0);
+             hashtab_store(x, key(2), (t_object *)(intptr_t)2);
+             hashtab_delete(x, key(1));
+             hashtab_readonly(x, 1);
+         },
+         nullptr, two, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_hashtab *x = hashtab_new(0);
+        hashtab_flags(x, ITEMFLAG_DATA);
+        hashtab_store(x, key(1), one);
+        hashtab_readonly(x, 1);
+        t_object *v = nullptr;
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(hashtab_lookup(x, key(1), &v), 0);
+            EXPECT_EQ(v, one);
+            EXPECT_EQ(hashtab_lookup(x, key(2), &v), -1);
+        }
+        c.change(x);
+        long flags = -1;
+        EXPECT_EQ(hashtab_lookupflags(x, key(1), &v, &flags), c.first ? 0 : -1);
+        EXPECT_EQ(v, c.first);
+        EXPECT_EQ(flags, c.first_flags);
+        EXPECT_EQ(hashtab_lookup(x, key(2), &v), c.second ? 0 : -1);
+        EXPECT_EQ(v, c.second);
+        object_free(x);
+    }
+}
+
+// Many keys share the memory of a small table's look-ups, and threads read
+// the table at once: every answer is the table's own.
+TEST(Hashtab, ReadOnlyLookupsFromManyThreadsAreTheTablesOwn)
+{
+    t_hashtab *x = hashtab_new(3);
+    hashtab_flags(x, ITEMFLAG_DATA);
+    constexpr int k_keys = 100, k_threads = 4;
+    for (int i = 0; i < k_keys; i += 2)
+        hashtab_store(x, key(7000 + i), (t_object *)(intptr_t)(i + 1));
+    hashtab_readonly(x, 1);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < k_threads; t++)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; round++)
+                for (int i = 0; i < k_keys; i++) {
+                    int k = (i * 7 + t * 13 + round) % k_keys;
+                    t_object *v = nullptr;
+                    long err = hashtab_lookup(x, key(7000 + k), &v);
+                    bool right = k % 2 == 0 ? err == 0 && v == (t_object *)(intptr_t)(k + 1) : err == -1 && !v;
+                    wrong += right ? 0 : 1;
+                }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    hashtab_readonly(x, 0);
     object_free(x);
 }

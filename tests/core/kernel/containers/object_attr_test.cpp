@@ -11,8 +11,10 @@
 #include "console_capture.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/attr_internal.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/containers/hashtab.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/notify.h"
@@ -244,6 +246,136 @@ TEST_F(ObjectAttr, SetvalueofWithoutAtomsSendsNothing)
     ASSERT_EQ(ac, 1);
     EXPECT_STREQ(atom_getsym(av)->s_name, "object (objattrtest_owner)");
     sysmem_freeptr(av);
+}
+
+// A class of its own for each case below, registered (so its attribute
+// table is read-only) with one attribute, "level", at Owner::level.
+t_class *fresh_owner_class()
+{
+    static int made = 0;
+    std::string name = "objattrtest_fresh" + std::to_string(made++);
+    t_class *k = class_new(name.c_str(), nullptr, nullptr, sizeof(Owner), nullptr, 0);
+    class_addattr(k, (t_object *)attr_offset_new("level", gensym("long"), 0, nullptr, nullptr, offsetof(Owner, level)));
+    class_register(gensym("nobox"), k);
+    return k;
+}
+
+t_err doubling_filter(t_object *, t_attr *, long ac, t_atom *av)
+{
+    for (long i = 0; i < ac; i++)
+        atom_setlong(av + i, 2 * atom_getlong(av + i));
+    return ERR_NONE;
+}
+
+t_err offset_setter_plus_one(t_object *x, t_attr *attr, long ac, t_atom *av)
+{
+    t_atom v = L(atom_getlong(av) + 1);
+    return attr_offset_set(x, attr, ac > 0 ? 1 : 0, &v);
+}
+
+// Looking an attribute up by name is remembered for the class; every kind
+// of change to what a look-up depends on must show in the next one. Each
+// case reads and writes "level" and "gained" twice before the change and
+// then checks what the object answers.
+TEST(ObjectAttrLookup, LookupsFollowEveryChange)
+{
+    struct Case {
+        const char *name;
+        void (*change)(t_class *c, t_object *x);
+        t_atom_long written;      // Owner::level after setting "level" to 5 (it was 1)
+        t_atom_long read;         // "level" read back
+        bool gained;              // "gained" is an attribute afterwards
+    };
+    const Case cases[] = {
+        {"nothing", [](t_class *, t_object *) {}, 5, 5, false},
+        {"class gains an attribute after registration",
+         [](t_class *c, t_object *) {
+             class_addattr(c, (t_object *)attr_offset_new("gained", gensym("long"), 0, nullptr, nullptr,
+                                                           offsetof(Owner, hidden)));
+         },
+         5, 5, true},
+        {"own attribute shadows the class attribute",
+         [](t_class *, t_object *x) {
+             t_atom v = L(11);
+             object_addattr_atoms(x, "level", gensym("long"), 0, 1, &v);
+         },
+         1, 5, false},
+        {"own attribute of a name the class lacks",
+         [](t_class *, t_object *x) {
+             t_atom v = L(11);
+             object_addattr_atoms(x, "gained", gensym("long"), 0, 1, &v);
+         },
+         5, 5, true},
+        {"set filter added",
+         [](t_class *c, t_object *) {
+             attr_addfilterset_proc(class_attr_get(c, gensym("level")), fn_cast<method>(doubling_filter));
+         },
+         10, 10, false},
+        {"setter replaced",
+         [](t_class *c, t_object *) {
+             object_method(class_attr_get(c, gensym("level")), gensym("setmethod"), gensym("set"),
+                           fn_cast<method>(offset_setter_plus_one));
+         },
+         6, 6, false},
+        {"class attribute refuses setting",
+         [](t_class *c, t_object *) {
+             object_method(class_attr_get(c, gensym("level")), gensym("setflags"), (void *)(t_ptr_int)ATTRFLAG_NOSET);
+         },
+         1, 1, false},
+        {"class attribute removed",
+         [](t_class *c, t_object *) { hashtab_delete(c->c_attributes, gensym("level")); }, 1, 0, false},
+        {"class attribute replaced by another",
+         [](t_class *c, t_object *) {
+             class_addattr(c, (t_object *)attr_offset_new("level", gensym("long"), 0, nullptr, nullptr,
+                                                           offsetof(Owner, secret)));
+         },
+         1, 5, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        t_class *c = fresh_owner_class();
+        auto *x = (Owner *)object_alloc(c);
+        t_object *ob = &x->ob;
+        t_atom one = L(1);
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(object_attr_setvalueof(ob, gensym("level"), 1, &one), 0);
+            EXPECT_EQ(object_attr_getlong(ob, gensym("level")), 1);
+            EXPECT_EQ(object_attr_get(ob, gensym("gained")), nullptr);
+            EXPECT_EQ(object_attr_setvalueof(ob, gensym("gained"), 1, &one), ERR_GENERIC);
+        }
+        k.change(c, ob);
+        t_atom five = L(5);
+        object_attr_setvalueof(ob, gensym("level"), 1, &five);
+        EXPECT_EQ(x->level, k.written);
+        EXPECT_EQ(object_attr_getlong(ob, gensym("level")), k.read);
+        EXPECT_EQ(object_attr_get(ob, gensym("gained")) != nullptr, k.gained);
+        EXPECT_EQ(object_attr_setvalueof(ob, gensym("gained"), 1, &one) == ERR_NONE, k.gained);
+        object_free(x);
+    }
+}
+
+t_object *g_answered_attr;
+
+void *answer_attr(t_object *, t_symbol *) { return g_answered_attr; }
+void *answer_target(t_object *, t_symbol *) { return nullptr; }
+
+// A class may answer for attributes it does not hold ("attr_get",
+// "attr_gettarget"); one that gains those methods after look-ups were made
+// is asked from then on.
+TEST(ObjectAttrLookup, MethodsAddedLaterAnswerForTheClass)
+{
+    t_class *c = fresh_owner_class();
+    auto *x = (Owner *)object_alloc(c);
+    t_object *ob = &x->ob;
+    t_symbol *elsewhere = gensym("elsewhere");
+    EXPECT_EQ(object_attr_get(ob, elsewhere), nullptr);
+    EXPECT_EQ(object_attr_gettarget(ob, elsewhere), ob);
+    g_answered_attr = class_attr_get(c, gensym("level"));
+    class_addmethod(c, fn_cast<method>(answer_attr), "attr_get", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn_cast<method>(answer_target), "attr_gettarget", ATOMTYPE_CANT, 0);
+    EXPECT_EQ(object_attr_get(ob, elsewhere), g_answered_attr);
+    EXPECT_EQ(object_attr_gettarget(ob, elsewhere), nullptr);
+    object_free(x);
 }
 
 TEST(ObjectAttrText, ArgumentDescriptionsAndTypeNames)

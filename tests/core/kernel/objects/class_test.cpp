@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "core/kernel/containers/attr.h"
+#include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/object_attr.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
@@ -220,4 +224,28 @@ TEST(Class, ExtrasAndStickyTables)
     ASSERT_NE(class_typedwrapper_get(c, gensym("w")), nullptr);
     EXPECT_EQ(class_typedwrapper_get(c, gensym("w"))->m_fun, (method)method_b);
     class_free(c);
+}
+
+// Registration makes the class's attributes read-only, and the attributes
+// its attributes carry with them; each attribute of an attribute is still
+// found, gained and lost as before, after the same look-ups were made.
+TEST(Class, AttributesOfClassAttributesStayCurrentAfterRegistration)
+{
+    attr_init();
+    t_class *c = new_class("classattrattrs");
+    class_addattr(c, (t_object *)attr_offset_new("level", gensym("long"), 0, nullptr, nullptr, 0));
+    class_attr_addattr_parse(c, "level", "label", gensym("symbol"), 0, "Level");
+    ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+    auto *x = (t_object *)object_alloc(c);
+    t_symbol *level = gensym("level"), *label = gensym("label"), *style = gensym("style");
+    for (int i = 0; i < 2; i++) {
+        EXPECT_NE(object_attr_attr_get(x, level, label), nullptr);
+        EXPECT_EQ(object_attr_attr_get(x, level, style), nullptr);
+    }
+    class_attr_addattr_parse(c, "level", "style", gensym("symbol"), 0, "text");
+    EXPECT_NE(object_attr_attr_get(x, level, style), nullptr);
+    EXPECT_EQ(object_deleteattr(class_attr_get(c, level), label), 0);
+    EXPECT_EQ(object_attr_attr_get(x, level, label), nullptr);
+    EXPECT_NE(object_attr_attr_get(x, level, style), nullptr);
+    object_free(x);
 }
