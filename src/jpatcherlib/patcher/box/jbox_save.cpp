@@ -338,14 +338,8 @@ void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool impri
 std::string jbox_atombuf_string(t_atombuf *text)
 {
     std::string out;
-    if (!text)
-        return out;
-    t_handle h = sysmem_newhandle(0);
-    long length = 0;
-    if (h && atombuf_totext(text, h, &length) == 0)
-        out.assign(*h, (size_t)length);
-    if (h)
-        sysmem_freehandle(h);
+    if (text)
+        atombuf_appendtext(text, out);
     return out;
 }
 
