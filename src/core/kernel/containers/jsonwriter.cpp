@@ -53,7 +53,8 @@ public:
     Out(const Out &) = delete;
     Out &operator=(const Out &) = delete;
 
-    void put(const char *text, long n)
+    // Inlined: most of the writer's work is many of these.
+    [[gnu::always_inline]] void put(const char *text, long n)
     {
         if (m_length + n + 1 > m_size && !grow(n))
             return;
@@ -103,7 +104,7 @@ public:
 
     // The pieces written are mostly a few bytes (tabs, keys, numbers):
     // those are copied without a call. The source never lies in the text.
-    static void copy(char *to, const char *from, long n)
+    [[gnu::always_inline]] static void copy(char *to, const char *from, long n)
     {
         if (n > 32) {
             memcpy(to, from, (size_t)n);
