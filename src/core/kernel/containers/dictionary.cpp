@@ -290,10 +290,12 @@ t_err dictionary_appendstring(t_dictionary *d, t_symbol *key, const char *text)
 
 // A list of plain atoms (no objects) kept as a block of the storage, which
 // reads, copies and writes as the atom array it stands for and is made one
-// only when asked for as an object; false when the list has objects.
+// only when asked for as an object; false when the list has objects. An
+// empty list is a block too, as the JSON reader makes it from "[ ]" (a
+// cord's midpoints, say).
 static bool append_plain_list(t_dictionary *d, t_symbol *key, long argc, const t_atom *argv, t_err *err)
 {
-    if (argc <= 0 || !argv || argc > (long)UINT32_MAX)
+    if (argc < 0 || (argc > 0 && !argv) || argc > (long)UINT32_MAX)
         return false;
     for (long i = 0; i < argc; i++)
         if (argv[i].a_type == ATOMTYPE_OBJECT || dict_is_inline(argv[i].a_type))
@@ -303,7 +305,8 @@ static bool append_plain_list(t_dictionary *d, t_symbol *key, long argc, const t
         *err = ERR_GENERIC;
         return true;
     }
-    memcpy(block->atoms, argv, (size_t)argc * sizeof(t_atom));
+    if (argc)
+        memcpy(block->atoms, argv, (size_t)argc * sizeof(t_atom));
     t_atom value;
     dict_setinline(&value, DICT_ATOM_ARRAY, block);
     *err = dictionary_appendatom_flags(d, key, &value, 0);

@@ -564,20 +564,32 @@ static bool is_plain_block(const t_atom &a)
     return true;
 }
 
-void dict_release_values(const t_atom *atoms, long count)
+// The values from the first one that holds more than a block of its own.
+static void release_with_walk(const t_atom *atoms, long count)
 {
     Releaser r;
-    bool queued = false;
     for (long i = 0; i < count; i++) {
-        if (is_plain_block(atoms[i])) {
+        if (is_plain_block(atoms[i]))
             free(atoms[i].a_w.w_obj);
-            continue;
-        }
-        r.add(atoms[i]);
-        queued = true;
+        else
+            r.add(atoms[i]);
     }
-    if (queued)
-        r.run();
+    r.run();
+}
+
+// Numbers, symbols and plain blocks are let go without making a releaser:
+// a box's or a cord's values are nearly always only those.
+void dict_release_values(const t_atom *atoms, long count)
+{
+    for (long i = 0; i < count; i++) {
+        const t_atom &a = atoms[i];
+        if (is_plain_block(a)) {
+            free(a.a_w.w_obj);
+        } else if (dict_is_inline(a.a_type) || (a.a_type == ATOMTYPE_OBJECT && a.a_w.w_obj)) {
+            release_with_walk(atoms + i, count - i);
+            return;
+        }
+    }
 }
 
 long dictstore_takevalues(DictStore *s, t_atom *owned)

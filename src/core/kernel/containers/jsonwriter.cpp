@@ -53,14 +53,31 @@ public:
     Out(const Out &) = delete;
     Out &operator=(const Out &) = delete;
 
-    void put(const char *text, long n)
+    // Inlined: most of the writer's work is many of these.
+    [[gnu::always_inline]] void put(const char *text, long n)
     {
         if (m_length + n + 1 > m_size && !grow(n))
             return;
-        memcpy(m_text + m_length, text, (size_t)n);
+        copy(m_text + m_length, text, n);
         m_length += n;
     }
-    void put(char c) { put(&c, 1); }
+    void put(char c)
+    {
+        if (m_length + 2 > m_size && !grow(1))
+            return;
+        m_text[m_length++] = c;
+    }
+    // What fill writes at the end, at most `most` bytes (64 at most): in
+    // place when the room is there, so that numbers are not copied twice.
+    template <typename Fill> void put_formatted(long most, Fill fill)
+    {
+        if (m_length + most + 1 <= m_size) {
+            m_length += (long)fill(m_text + m_length);
+            return;
+        }
+        char buf[64];
+        put(buf, (long)fill(buf));
+    }
     // Room for n bytes written in place and then kept with wrote(n); null
     // when the text cannot grow.
     char *room(long n)
@@ -73,15 +90,39 @@ public:
     template <size_t N> void put_literal(const char (&text)[N]) { put(text, (long)N - 1); }
     void indent(long level)
     {
-        static char tabs[k_max_indent];
-        if (!tabs[0])
-            memset(tabs, '\t', sizeof tabs);
+        static constexpr std::array<char, k_max_indent> tabs = [] {
+            std::array<char, k_max_indent> t{};
+            t.fill('\t');
+            return t;
+        }();
         if (level < 0 || level > k_max_indent)
             level = k_max_indent;
         if (level)
-            put(tabs, level);
+            put(tabs.data(), level);
     }
     bool failed() const { return m_x->w_failed != 0; }
+
+    // The pieces written are mostly a few bytes (tabs, keys, numbers):
+    // those are copied without a call. The source never lies in the text.
+    [[gnu::always_inline]] static void copy(char *to, const char *from, long n)
+    {
+        if (n > 32) {
+            memcpy(to, from, (size_t)n);
+        } else if (n >= 16) {
+            memcpy(to, from, 16);
+            memcpy(to + n - 16, from + n - 16, 16);
+        } else if (n >= 8) {
+            memcpy(to, from, 8);
+            memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            memcpy(to, from, 4);
+            memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
 
 private:
     bool grow(long n)
@@ -162,7 +203,7 @@ void put_string(Out &out, const char *text, size_t length, bool escape_first = f
             if (!to)
                 return;
             to[0] = '"';
-            memcpy(to + 1, text, length);
+            Out::copy(to + 1, text, (long)length);
             to[length + 1] = '"';
             out.wrote((long)length + 2);
             return;
@@ -212,9 +253,7 @@ bool illegalfloat(double f)
 
 void put_long(Out &out, long v)
 {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.put(buf, r.ptr - buf);
+    out.put_formatted(24, [v](char *to) { return std::to_chars(to, to + 24, v).ptr - to; });
 }
 
 // Cuts trailing zeros after the point, keeping one digit after it.
@@ -330,8 +369,7 @@ void put_float(Out &out, t_atom_float v)
         out.put_literal("0.");
         return;
     }
-    char buf[64];
-    out.put(buf, (long)float_text(v, buf, sizeof buf));
+    out.put_formatted(64, [v](char *to) { return float_text(v, to, 64); });
 }
 
 // ---- the walk ----

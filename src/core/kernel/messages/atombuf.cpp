@@ -253,6 +253,12 @@ long atombuf_totext(const t_atombuf *x, t_handle h, long *length)
     return 0;
 }
 
+void atombuf_appendtext(const t_atombuf *x, std::string &out)
+{
+    if (long count = count_of(x))
+        binbuf_atoms_totext(out, count, atoms_of(x));
+}
+
 long atombuf_save(const t_atombuf *x, t_atom *atoms, long limit)
 {
     if (!atoms)

@@ -51,6 +51,12 @@ ZUN_EXTERN void atombuf_replace(t_atombuf **x, t_symbol *ignored, long n, const 
 // 0 and the message text in h (not terminated) with its length, or nonzero
 // when h cannot grow (it is then 1 byte long and the length 0).
 ZUN_EXTERN long atombuf_totext(const t_atombuf *x, t_handle h, long *length);
+#if defined(__cplusplus) && !defined(ZUN_PLUGIN)
+#include <string>
+// The text atombuf_totext writes, appended to out, without a handle
+// between (the program's own C++ callers).
+void atombuf_appendtext(const t_atombuf *x, std::string &out);
+#endif
 // Copies up to limit atoms into atoms in saveable form; returns the number copied.
 ZUN_EXTERN long atombuf_save(const t_atombuf *x, t_atom *atoms, long limit);
 // Appends the old-format box line "#P" [hidden] [user] class left top width

@@ -300,6 +300,20 @@ void append_instance_attributes(t_jbox *b, t_dictionary *d, const std::vector<t_
     dictionary_appenddictionary(d, JSYM("instance_attributes"), (t_object *)sub);
 }
 
+// atom_equal, without a call for atoms of one kind.
+bool same_value(const t_atom &a, const t_atom &b)
+{
+    if (a.a_type == b.a_type) {
+        switch (a.a_type) {
+        case ATOMTYPE_LONG: return a.a_w.w_long == b.a_w.w_long;
+        case ATOMTYPE_FLOAT: return a.a_w.w_float == b.a_w.w_float;
+        case ATOMTYPE_SYMBOL: return a.a_w.w_sym == b.a_w.w_sym;
+        default: break;
+        }
+    }
+    return atom_equal(&a, &b) != 0;
+}
+
 // A saved, unfrozen class attribute, left out at its default unless imprint.
 void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool imprint)
 {
@@ -316,13 +330,13 @@ void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool impri
         return;
     bool at_default = false;
     if (!imprint) {
-        auto compare = shell_seam().defaults_comparevalue;
-        if (plan.defaultname && compare) {
+        auto compare = plan.defaultname ? shell_seam().defaults_comparevalue : nullptr;
+        if (compare) {
             at_default = compare(o, plan.name, ac, av);
         } else if (plan.has_default && (long)plan.value.size() == ac) {
             at_default = true;
             for (long i = 0; at_default && i < ac; i++)
-                at_default = atom_equal(av + i, (t_atom *)&plan.value[(size_t)i]);
+                at_default = same_value(av[i], plan.value[(size_t)i]);
         }
     }
     if (!at_default) {
@@ -338,14 +352,8 @@ void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool impri
 std::string jbox_atombuf_string(t_atombuf *text)
 {
     std::string out;
-    if (!text)
-        return out;
-    t_handle h = sysmem_newhandle(0);
-    long length = 0;
-    if (h && atombuf_totext(text, h, &length) == 0)
-        out.assign(*h, (size_t)length);
-    if (h)
-        sysmem_freehandle(h);
+    if (text)
+        atombuf_appendtext(text, out);
     return out;
 }
 

@@ -584,6 +584,60 @@ std::string json_of(t_dictionary *d)
     return text;
 }
 
+// An empty list appended reads, as an empty list read from text does, as an
+// atom array of no atoms, and is written as one.
+TEST_F(Dictionary, EmptyListIsAnEmptyAtomArrayForEveryReader)
+{
+    dictionary_appendatoms(d, sym("l"), 0, nullptr);
+    t_dictionary *read = read_json("{\"l\":[]}");
+    for (t_dictionary *x : {d, read}) {
+        EXPECT_EQ(dictionary_entryisatomarray(x, sym("l")), 1);
+        long n = -1;
+        t_atom *atoms = nullptr;
+        EXPECT_EQ(dictionary_getatoms(x, sym("l"), &n, &atoms), 0);
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(json_of(x), "{\n\t\"l\" : [  ]\n}\n");
+        t_object *array = nullptr;
+        ASSERT_EQ(dictionary_getatomarray(x, sym("l"), &array), 0);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(object_classname(array), sym("atomarray"));
+        EXPECT_EQ(atomarray_getsize((t_atomarray *)array), 0);
+        EXPECT_EQ(json_of(x), "{\n\t\"l\" : [  ]\n}\n");
+    }
+    object_free(read);
+}
+
+// Clearing lets go of every value, whatever plain values stand before or
+// after one that holds more (a dictionary, an atom array of objects).
+TEST_F(Dictionary, ClearFreesEveryValueWhereverItStands)
+{
+    long before = dictionary_instancecount();
+    for (int place = 0; place < 4; place++) {
+        t_atom inner;
+        atom_setobj(&inner, dictionary_new());
+        for (int i = 0; i < 4; i++) {
+            std::string key = "k" + std::to_string(i);
+            if (i == place) {
+                dictionary_appenddictionary(d, sym("nested"), (t_object *)dictionary_new());
+                dictionary_appendatoms(d, sym("objects"), 1, &inner);
+            }
+            t_atom list[2];
+            atom_setlong(&list[0], i);
+            atom_setsym(&list[1], sym("x"));
+            dictionary_appendatoms(d, sym((key + "list").c_str()), 2, list);
+            dictionary_appendstring(d, sym((key + "text").c_str()), "text");
+            dictionary_appendlong(d, sym(key.c_str()), i);
+        }
+        EXPECT_EQ(dictionary_instancecount(), before + 2);
+        ASSERT_EQ(dictionary_clear(d), 0);
+        EXPECT_EQ(dictionary_getentrycount(d), 0);
+        EXPECT_EQ(dictionary_instancecount(), before) << place;
+        EXPECT_FALSE(object_isalive(inner.a_w.w_obj));
+    }
+    dictionary_appendlong(d, sym("again"), 1);
+    EXPECT_EQ(json_of(d), "{\n\t\"again\" : 1\n}\n");
+}
+
 // Values kept without objects are handed out as the objects they stand for
 // (entries, strings, atom arrays, dictionaries), and stay the same values.
 TEST(DictionaryFromJson, ValuesAreObjectsWhenAskedForAndStayTheSame)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "memory_files.h"
@@ -310,6 +311,49 @@ TEST_F(JsonWriter, StringsEscapeQuotesBackslashesAndEveryControlByte)
     EXPECT_EQ(written.size(), longtext.size() + 3);
     EXPECT_EQ(written.substr(5000, 4), "x\\\"x");
     object_free(s);
+}
+
+// Keys, texts, indents and numbers are copied in pieces of a few bytes:
+// every short length, at every depth, and numbers met where the output is
+// about to grow, keep their bytes.
+TEST_F(JsonWriter, PiecesOfEveryShortLengthKeepTheirBytes)
+{
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    t_dictionary *d = keep(dictionary_new());
+    std::string expected = "{\n";
+    for (size_t n = 0; n <= 40; n++) {
+        std::string key = "k" + letters.substr(n % 7, n);
+        std::string value = letters.substr(40 - n, n);
+        dictionary_appendstring(d, gensym(key.c_str()), value.c_str());
+        expected += (n ? ",\n\t\"" : "\t\"") + key + "\" : \"" + value + "\"";
+    }
+    // Nested 40 deep: each level's tabs are one longer.
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, gensym("leaf"), 1);
+    std::string nested = std::string(41, '\t') + "\"leaf\" : 1";
+    for (size_t level = 40; level >= 2; level--) {
+        t_dictionary *outer = dictionary_new();
+        dictionary_appenddictionary(outer, gensym("in"), (t_object *)inner);
+        inner = outer;
+        nested = std::string(level, '\t') + "\"in\" : " + std::string(level, '\t') + "{\n" + nested + "\n" +
+                 std::string(level, '\t') + "}\n";
+    }
+    dictionary_appenddictionary(d, gensym("in"), (t_object *)inner);
+    expected += ",\n\t\"in\" : \t{\n" + nested + "\n\t}\n";
+    // Enough numbers that the output grows among them many times.
+    std::vector<t_atom> numbers(3000);
+    std::string list;
+    for (size_t i = 0; i < numbers.size(); i++) {
+        long v = (long)(i * 7919 % 100003) - 50000;
+        if (i % 2)
+            atom_setfloat(&numbers[i], (double)v);
+        else
+            atom_setlong(&numbers[i], v);
+        list += (i ? ", " : "") + std::to_string(v) + (i % 2 ? ".0" : "");
+    }
+    dictionary_appendatoms(d, gensym("numbers"), (long)numbers.size(), numbers.data());
+    expected += ",\n\t\"numbers\" : [ " + list + " ]\n}\n";
+    EXPECT_EQ(write_dict(d), expected);
 }
 
 TEST_F(JsonWriter, IndentationStopsAt511Tabs)

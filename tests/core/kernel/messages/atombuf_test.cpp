@@ -154,6 +154,18 @@ TEST(Atombuf, TotextWritesMessageText)
     EXPECT_EQ(totext(empty.x), "");
 }
 
+// The text appended to a string is the handle's text, after what the
+// string held.
+TEST(Atombuf, AppendedTextIsTheHandleText)
+{
+    for (const char *text : {"foo 1 2.5, \"a b\" \\; $1 $2-x;", "+ 1", "", "t b i; , 1e+30 -0.5"}) {
+        Arr a(text);
+        std::string out = "before:";
+        atombuf_appendtext(a.x, out);
+        EXPECT_EQ(out, "before:" + totext(a.x)) << text;
+    }
+}
+
 TEST(Atombuf, TotextFailsWhenALockedHandleCannotGrow)
 {
     Arr a("one two three");
