@@ -4,6 +4,7 @@
 // fonts with its filter of style variants, and the text engine's contexts.
 // Fonts, layouts and the font list call it.
 #include "jpatcherlib/graphics/jfont_internal.h"
+#include "jpatcherlib/graphics/FileTypeface.h"
 #include "jpatcherlib/graphics/graphics_library_runtime.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jfont_measure.h"
@@ -124,8 +125,8 @@ float height_ratio(const std::string &file, int index)
 // face up by name: for a font whose own face it was not given, and for a
 // character its typeface cannot draw (drawn in the fallback face). A program
 // that draws nothing on screen has the list built empty and filled from the
-// same folders when a look-up first needs it; its typefaces are made so
-// that none ever falls back before that.
+// same folders when a look-up first needs it; its typefaces from files
+// have the list filled before they fall back.
 
 // The folders the toolkit's list is read from: those its variable names,
 // else the font configuration's, as the toolkit finds them.
@@ -192,52 +193,8 @@ void build_list_empty()
     s_list_whole.store(false);
 }
 
-// Whether the toolkit turns every glyph of the face into a path of its own,
-// so that it never draws a character of it in the fallback face: each glyph
-// loads as an outline, whose cubic control points come in pairs before a
-// point on the curve (the toolkit gives up on any other).
-bool draws_every_glyph(const juce::MemoryBlock &data)
-{
-    FT_Library library = freetype();
-    FT_Face face = nullptr;
-    if (!library || FT_New_Memory_Face(library, (const FT_Byte *)data.getData(), (FT_Long)data.getSize(), 0, &face) != 0)
-        return false;
-    bool all = true;
-    for (FT_Long g = 0; all && g < face->num_glyphs; g++) {
-        if (FT_Load_Glyph(face, (FT_UInt)g, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0
-            || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-            all = false;
-            break;
-        }
-        const FT_Outline &o = face->glyph->outline;
-        int start = 0;
-        for (int c = 0; all && c < o.n_contours; c++) {
-            int end = o.contours[c];
-            for (int p = start; p <= end; p++) {
-                int tag = FT_CURVE_TAG(o.tags[p]);
-                if (tag == FT_CURVE_TAG_CONIC) {
-                    int next = p == end ? start : p + 1;
-                    if (FT_CURVE_TAG(o.tags[next]) != FT_CURVE_TAG_CONIC)
-                        p++;
-                } else if (tag == FT_CURVE_TAG_CUBIC) {
-                    int after = p == end - 1 ? start : p + 2;
-                    if (p >= end || FT_CURVE_TAG(o.tags[p + 1]) != FT_CURVE_TAG_CUBIC
-                        || FT_CURVE_TAG(o.tags[after]) != FT_CURVE_TAG_ON) {
-                        all = false;
-                        break;
-                    }
-                    p += 2;
-                }
-            }
-            start = end + 1;
-        }
-    }
-    FT_Done_Face(face);
-    return all;
-}
-
-// A typeface made from a file, and whether the toolkit draws every
-// character of it in that face.
+// A typeface made from a file, and whether it has the toolkit's list filled
+// itself before it needs a face by name.
 struct Loaded {
     juce::Typeface::Ptr typeface;
     bool whole = false;
@@ -257,11 +214,13 @@ const Loaded &typeface_of(const std::string &file, int index)
         return found->second;
     juce::MemoryBlock data;
     Loaded made;
+    // A character the typeface cannot draw is drawn in the fallback face,
+    // which the toolkit looks up by name.
     if (juce::File(file).loadFileAsData(data) && data.getSize() > 0)
-        made.typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+        made.typeface = FileTypeface::make(data.getData(), data.getSize(), [] { jfont_toolkit_font_list(); });
     if (made.typeface && made.typeface->getName().isEmpty())
         made.typeface = nullptr;
-    made.whole = made.typeface && !s_list_whole.load() && draws_every_glyph(data);
+    made.whole = made.typeface != nullptr;
     return loaded[file] = made;
 }
 

@@ -120,7 +120,7 @@ t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long
     if (!x)
         return nullptr;
     t_atom empty;
-    if (x->type == gensym("symbol") && (ac <= 0 || !av)) {
+    if (x->type == ps_symbol && (ac <= 0 || !av)) {
         atom_setsym(&empty, gensym(""));
         ac = 1;
         av = &empty;
@@ -132,6 +132,15 @@ t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long
 
 t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text)
 {
+    // Classes declare hundreds of these at start-up, nearly all a word or
+    // two long: those are read once, into atoms here. A text that fills
+    // the array may be longer and is read whole.
+    t_atom few[8];
+    long ac = (long)(sizeof few / sizeof few[0]);
+    t_atom *av = few;
+    atom_setparse(&ac, &av, text);
+    if (ac < (long)(sizeof few / sizeof few[0]))
+        return attribute_new_atoms(name, type, flags, ac, ac > 0 ? av : nullptr);
     SourceAtoms src;
     src.clear_on_error(atom_setparse(&src.ac, &src.av, text));
     return attribute_new_atoms(name, type, flags, src.ac, src.av);

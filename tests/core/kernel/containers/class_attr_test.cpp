@@ -8,6 +8,7 @@
 
 #include "console_capture.h"
 #include "core/kernel/messages/atom.h"
+#include "core/kernel/messages/atom_build.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_internal.h"
 #include "core/kernel/objects/class.h"
@@ -134,6 +135,34 @@ TEST_F(ClassAttr, NewAttributesHoldTheirFirstValue)
     EXPECT_EQ((long)(t_ptr_int)object_method(parsed, gensym("getsize")), 3);
     object_free(parsed);
     object_free(ro);
+}
+
+TEST_F(ClassAttr, AParsedValueHoldsEveryAtomOfItsText)
+{
+    const char *const texts[] = {
+        "", "   ", "onoff", "\"Hide on Lock\"", "1 2 3 4 5 6 7", "1 2 3 4 5 6 7 8", "a b c d e f g h i",
+        "0.5 x -3 ; y , \"z w\" 0x10 7 8 9 10 11 12 13 14 15 16 17 18 19",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        long want_ac = 0;
+        t_atom *want = nullptr;
+        atom_setparse(&want_ac, &want, text);
+        t_object *parsed = attribute_new_parse("p", gensym("atom"), 0, text);
+        ASSERT_NE(parsed, nullptr);
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_method(parsed, gensym("get"), nullptr, &ac, &av);
+        ASSERT_EQ(ac, want_ac);
+        for (long i = 0; i < ac; i++) {
+            EXPECT_EQ(atom_gettype(av + i), atom_gettype(want + i)) << i;
+            EXPECT_EQ(atom_getsym(av + i), atom_getsym(want + i)) << i;
+            EXPECT_EQ(atom_getfloat(av + i), atom_getfloat(want + i)) << i;
+        }
+        sysmem_freeptr(av);
+        sysmem_freeptr(want);
+        object_free(parsed);
+    }
 }
 
 TEST_F(ClassAttr, ClassAttributeAttributesAreSharedUntilMadeLocal)
