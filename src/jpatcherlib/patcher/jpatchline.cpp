@@ -363,7 +363,9 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     }
     if (d)
         apply_dictionary(l, d);
-    jpatchline_initpaintmethod(l);
+    // A connected cord chose its painter as it was plugged in.
+    if (!l->pl_connected)
+        jpatchline_initpaintmethod(l);
     jpatcher_linkline(p, l);
     jpatcher_linenotify(p, l, ps_newobject);
     if (d)
