@@ -124,10 +124,15 @@ void *cord_new(t_jpatcher *p, t_jbox *src, long outletnum, t_jbox *dst, long inl
     return l;
 }
 
+// Most cord dictionaries hold their two ends alone: a key the dictionary
+// lacks is passed by, unless the class has a prototype to take it from.
 void apply_dictionary(t_jpatchline *l, t_dictionary *d)
 {
+    static t_symbol *const prototype = gensym("prototype");
+    bool fallback = class_extra_lookup(object_class((t_object *)l), prototype) != nullptr;
     for (t_symbol *key : {ps_hidden, ps_color, ps_midpoints})
-        dictionary_getattribute(d, key, key, (t_object *)l);
+        if (fallback || dictionary_hasentry(d, key))
+            dictionary_getattribute(d, key, key, (t_object *)l);
 }
 
 void add_watchpoint_from(t_jpatchline *l, t_dictionary *d)
