@@ -4,8 +4,10 @@
 // library's files share. C++ only.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -198,6 +200,49 @@ struct t_midpoints {
     t_pt m_points[1];
 };
 
+// The cords at one box, in no order: the first two held in place (most boxes
+// have a cord in and a cord out), any more in a list of their own, so that
+// a patcher's cords are filed without an allocation per box.
+class BoxCords {
+public:
+    void add(t_jpatchline *l)
+    {
+        for (t_jpatchline *&slot : m_first)
+            if (!slot) {
+                slot = l;
+                return;
+            }
+        if (!m_more)
+            m_more = std::make_unique<std::vector<t_jpatchline *>>();
+        m_more->push_back(l);
+    }
+    // Takes out every entry of l.
+    void remove(t_jpatchline *l)
+    {
+        for (t_jpatchline *&slot : m_first)
+            if (slot == l)
+                slot = nullptr;
+        if (m_more)
+            m_more->erase(std::remove(m_more->begin(), m_more->end(), l), m_more->end());
+    }
+    bool empty() const { return !m_first[0] && !m_first[1] && (!m_more || m_more->empty()); }
+    std::vector<t_jpatchline *> list() const
+    {
+        std::vector<t_jpatchline *> out;
+        out.reserve(2 + (m_more ? m_more->size() : 0));
+        for (t_jpatchline *slot : m_first)
+            if (slot)
+                out.push_back(slot);
+        if (m_more)
+            out.insert(out.end(), m_more->begin(), m_more->end());
+        return out;
+    }
+
+private:
+    t_jpatchline *m_first[2] = {nullptr, nullptr};
+    std::unique_ptr<std::vector<t_jpatchline *>> m_more;   // past the first two
+};
+
 // ---- Indexes (jpatcher_names.cpp). The box list stays the order of record;
 // the indexes answer what a walk of it would, and a look-up that finds its
 // index entry out of step walks the list instead.
@@ -207,7 +252,7 @@ struct JPatcherIndex {
     // free name are tried without interning each one.
     std::unordered_map<std::string_view, std::pair<t_symbol *, t_jbox *>> names;
     std::unordered_map<std::string, long> namehints;          // base -> every "base[k]" below it is taken
-    std::unordered_map<t_jbox *, std::vector<t_jpatchline *>> cords;  // box -> cords at either end
+    std::unordered_map<t_jbox *, BoxCords> cords;  // box -> cords at either end
     uint64_t cordserial = 0;
 };
 

@@ -106,9 +106,9 @@ void jpatcher_index_addcord(t_jpatcher *x, t_jpatchline *l)
     if (!l->pl_serial)
         l->pl_serial = ++index->cordserial;
     if (l->pl_box1)
-        index->cords[l->pl_box1].push_back(l);
+        index->cords[l->pl_box1].add(l);
     if (l->pl_box2 && l->pl_box2 != l->pl_box1)
-        index->cords[l->pl_box2].push_back(l);
+        index->cords[l->pl_box2].add(l);
     l->pl_indexed = 1;
 }
 
@@ -121,8 +121,8 @@ void jpatcher_index_removecord(t_jpatcher *x, t_jpatchline *l)
         auto found = end ? index->cords.find(end) : index->cords.end();
         if (found == index->cords.end())
             continue;
-        auto &cords = found->second;
-        cords.erase(std::remove(cords.begin(), cords.end(), l), cords.end());
+        BoxCords &cords = found->second;
+        cords.remove(l);
         if (cords.empty())
             index->cords.erase(found);
     }
@@ -137,7 +137,7 @@ std::vector<t_jpatchline *> jpatcher_cordsofbox(t_jpatcher *x, t_jbox *b)
     auto found = x->p_index->cords.find(b);
     if (found == x->p_index->cords.end())
         return out;
-    out = found->second;
+    out = found->second.list();
     // The cord list is newest first: by serial, highest first.
     std::sort(out.begin(), out.end(), [](t_jpatchline *a, t_jpatchline *c) { return a->pl_serial > c->pl_serial; });
     return out;

@@ -66,9 +66,17 @@ void call_view(void *view, void *arg)
     object_method_typed(view, call->message, 2, call->atoms, nullptr);
 }
 
+// Deliveries and the view list's changes both happen on the main thread,
+// so a patcher no view shows (every patcher of a headless load) is passed by
+// on its count alone, without taking the list's lock.
+bool has_views(t_jpatcher *x)
+{
+    return x->p_views && __atomic_load_n(&x->p_views->l_count, __ATOMIC_RELAXED) > 0;
+}
+
 void tell_views(t_jpatcher *x, t_symbol *message, t_symbol *key, void *object)
 {
-    if (!x->p_views || !linklist_getsize(x->p_views))
+    if (!has_views(x))
         return;
     ViewCall call{message, {}};
     atom_setsym(call.atoms, key);
@@ -172,7 +180,7 @@ void deliver(t_jpatcher *x, const JNote &n, bool alive)
 {
     // Patcher notifications are not counted: the patcher's setters mark it
     // themselves, and its file name, views and errors are not its content.
-    if (n.kind != NOTE_PATCHER && !x->p_freeing && changes_content(n.key) && !pending_cord(n, alive))
+    if (!x->p_dirty && n.kind != NOTE_PATCHER && !x->p_freeing && changes_content(n.key) && !pending_cord(n, alive))
         x->p_dirty = 1;
     switch (n.kind) {
     case NOTE_PATCHER:

@@ -124,10 +124,15 @@ void *cord_new(t_jpatcher *p, t_jbox *src, long outletnum, t_jbox *dst, long inl
     return l;
 }
 
+// Most cord dictionaries hold their two ends alone: a key the dictionary
+// lacks is passed by, unless the class has a prototype to take it from.
 void apply_dictionary(t_jpatchline *l, t_dictionary *d)
 {
+    static t_symbol *const prototype = gensym("prototype");
+    bool fallback = class_extra_lookup(object_class((t_object *)l), prototype) != nullptr;
     for (t_symbol *key : {ps_hidden, ps_color, ps_midpoints})
-        dictionary_getattribute(d, key, key, (t_object *)l);
+        if (fallback || dictionary_hasentry(d, key))
+            dictionary_getattribute(d, key, key, (t_object *)l);
 }
 
 void add_watchpoint_from(t_jpatchline *l, t_dictionary *d)
@@ -363,7 +368,9 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     }
     if (d)
         apply_dictionary(l, d);
-    jpatchline_initpaintmethod(l);
+    // A connected cord chose its painter as it was plugged in.
+    if (!l->pl_connected)
+        jpatchline_initpaintmethod(l);
     jpatcher_linkline(p, l);
     jpatcher_linenotify(p, l, ps_newobject);
     if (d)

@@ -8,6 +8,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"
@@ -201,4 +202,40 @@ TEST(Names, AnInstanceSuffixLeadsIntoAPolyInstance)
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(found, held->patchers[1]);
     EXPECT_EQ(jpatcher_subpatcherfrombox(poly), held->patchers[0]);
+}
+
+namespace {
+
+// The cords that start or end at a box, by a walk of the cord list.
+std::vector<t_jpatchline *> walked_cords(t_jpatcher *p, t_jbox *b)
+{
+    std::vector<t_jpatchline *> out;
+    for (t_jpatchline *l = jpatcher_getfirstline(p); l; l = jpatchline_get_nextline(l))
+        if (jpatchline_get_box1(l) == b || jpatchline_get_box2(l) == b)
+            out.push_back(l);
+    return out;
+}
+
+} // namespace
+
+// The index of a box's cords answers as a walk of the cord list would, for
+// a box with more cords than most and after cords go from its middle.
+TEST(Names, TheCordsOfABoxAreThoseOfTheCordListNewestFirst)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0, 2, 1), testbox_json("b", 0, 50), testbox_json("c", 50, 50),
+                            testbox_json("d", 100, 50)},
+                           {cord_json("a", 0, "b", 0), cord_json("a", 0, "c", 0), cord_json("d", 0, "a", 1),
+                            cord_json("a", 0, "d", 0), cord_json("a", 0, "a", 0)}));
+    t_jbox *a = box(p, "a");
+    std::vector<t_jpatchline *> all = walked_cords(p, a);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(jpatcher_cordsofbox(p, a), all);
+    // The oldest two go, then one of the later ones.
+    for (size_t i : {4u, 3u, 1u}) {
+        object_free(all[i]);
+        EXPECT_EQ(jpatcher_cordsofbox(p, a), walked_cords(p, a)) << "after cord " << i;
+    }
+    EXPECT_EQ(jpatcher_cordsofbox(p, box(p, "b")), std::vector<t_jpatchline *>{});
+    EXPECT_EQ(jpatcher_cordsofbox(p, box(p, "d")), walked_cords(p, box(p, "d")));
+    EXPECT_EQ(walked_cords(p, box(p, "d")).size(), 1u);
 }

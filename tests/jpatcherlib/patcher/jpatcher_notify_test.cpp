@@ -12,6 +12,7 @@
 #include "patcher_fixtures.h"
 
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/objects/notify.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sysqelem.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
@@ -261,4 +262,57 @@ TEST(Notify, DirtyReachesEnclosingPatchersUpToTheFirstWithAFile)
     box(holders, "m")->b_patcher = holders;
     box(holders, "i")->b_patcher = holders;
     middle.get()->p_box = inner.get()->p_box = nullptr;
+}
+
+// A patcher loaded with no view passes its notifications by, but nothing a
+// listener that comes later would hear: a view linked after the load hears
+// every change from then on, cords and boxes alike, an object attached to
+// the patcher hears its names, and the patcher turns dirty as it would with
+// a view.
+TEST(Notify, ListenersThatComeAfterALoadWithoutViewsHearEveryLaterChange)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0, 1, 2), testbox_json("b", 60, 60, 2, 1)},
+                           {cord_json("a", 0, "b", 0)}));
+    ASSERT_FALSE(p.get()->p_dirty);
+    t_jbox *a = box(p, "a"), *b = box(p, "b");
+    t_jpatchline *loaded = jpatcher_getfirstline(p);
+    RecordingView v(p);
+    static std::vector<std::string> heard;
+    heard.clear();
+    static t_class *c = [] {
+        t_class *made = class_new("zunlatelistener", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(made, (method) + [](t_object *, t_symbol *, t_symbol *msg, void *, void *) {
+            heard.push_back(msg->s_name);
+        }, "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    t_object *listener = (t_object *)object_alloc(c);
+    object_attach_byptr(listener, p.get());
+
+    t_atom av[5];
+    atom_setobj(av, p.get());
+    atom_setobj(av + 1, a);
+    atom_setlong(av + 2, 1);
+    atom_setobj(av + 3, b);
+    atom_setlong(av + 4, 1);
+    auto *made = (t_jpatchline *)object_new_typed(gensym("nobox"), ps_jpatchline, 5, av);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(v.keys("linenotify", made), (std::vector<std::string>{"linechanged", "newobject"}));
+    EXPECT_TRUE(p.get()->p_dirty);
+
+    v.notices().clear();
+    jbox_setrect(a, ps_patching_rect, 10, 0, 100, 22);
+    EXPECT_EQ(v.keys("boxnotify", a), (std::vector<std::string>{"patching_rect"}));
+    // Newest cord first, as the cord list runs.
+    EXPECT_EQ(v.keys("linenotify"), (std::vector<std::string>{"linechanged", "linechanged"}));
+    ASSERT_EQ(v.notices().size(), 3u);
+    EXPECT_EQ(v.notices()[1].object, (void *)made);
+    EXPECT_EQ(v.notices()[2].object, (void *)loaded);
+
+    object_attr_setsym(b, ps_varname, gensym("named"));
+    EXPECT_EQ(v.keys("boxnotify", b), (std::vector<std::string>{"varname_set"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"varname_set"}));
+    object_detach_byptr(listener, p.get());
+    object_free(listener);
 }

@@ -186,3 +186,27 @@ TEST(Patchline, APendingCordConnectsWhenItsEndIsGiven)
     EXPECT_EQ(jpatchline_completeconnection(l, nullptr, 0), -1);
     EXPECT_TRUE(cap.contains(1, "jpatchline_completeconnection: connection already completed."));
 }
+
+// A cord dictionary's own keys set the cord; a key it lacks comes from the
+// class's prototype when the class has one, and is left alone otherwise.
+TEST(Patchline, KeysTheDictionaryLacksComeFromTheClassPrototypeAlone)
+{
+    const std::vector<std::string> boxes = {testbox_json("A", 0, 0), testbox_json("B", 0, 50)};
+    {
+        Patcher p(patcher_json(boxes, {cord_json("A", 0, "B", 0, R"(, "hidden": 1)")}));
+        EXPECT_EQ(jpatchline_get_hidden(jpatcher_getfirstline(p)), 1);
+        Patcher plain(patcher_json(boxes, {cord_json("A", 0, "B", 0)}));
+        EXPECT_EQ(jpatchline_get_hidden(jpatcher_getfirstline(plain)), 0);
+    }
+    t_dictionary *prototype = dictionary_prototypefromclass(class_findbyname(gensym("nobox"), ps_jpatchline));
+    ASSERT_NE(prototype, nullptr);
+    dictionary_readonly(prototype, 0);
+    dictionary_appendlong(prototype, ps_hidden, 1);
+    {
+        Patcher p(patcher_json(boxes, {cord_json("A", 0, "B", 0)}));
+        EXPECT_EQ(jpatchline_get_hidden(jpatcher_getfirstline(p)), 1);
+    }
+    // An empty prototype, as other cords find it from now on.
+    dictionary_deleteentry(prototype, ps_hidden);
+    dictionary_readonly(prototype, 1);
+}

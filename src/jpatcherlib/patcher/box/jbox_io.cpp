@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
@@ -79,8 +80,10 @@ PortSettings port_settings(t_jbox *b)
     return s;
 }
 
-// The horizontal extent of port index among n on a box W wide.
-void place_horizontally(double W, long n, long index, const PortSettings &s, double cornersize, t_rect *r)
+// The horizontal extent of port index among n on a box W wide; the box's
+// corner size, which only crowded ports need, is asked of corner().
+template <typename Corner>
+void place_horizontally(double W, long n, long index, const PortSettings &s, Corner corner, t_rect *r)
 {
     double iw = s.targetwidth, ratio = s.scaleratio;
     double inset = iw * 0.5 + s.inset;
@@ -93,7 +96,7 @@ void place_horizontally(double W, long n, long index, const PortSettings &s, dou
         } else if (w < 4.0) {
             width = 4.0;
             if (n * 4.0 > span + 4.0)
-                x0 = std::max((W - (n - 1) * 4.0) * 0.5, cornersize * 0.3);
+                x0 = std::max((W - (n - 1) * 4.0) * 0.5, corner() * 0.3);
         } else {
             width = w;
         }
@@ -290,7 +293,7 @@ void place_port(t_jbox *b, const PortLayout &l, long n, long index, long isoutle
         r->y = l.params.d_inletvoffset;
         r->height = l.params.d_inletheight;
     }
-    place_horizontally(W, n, index, l.s, l.params.d_cornersize, r);
+    place_horizontally(W, n, index, l.s, [&] { return l.params.d_cornersize; }, r);
 }
 
 } // namespace
@@ -303,17 +306,29 @@ void jbox_updateinletoutletxpos(t_jbox *b)
     long inlets = jbox_numinlets(b), outlets = jbox_numoutlets(b);
     if (inlets <= first && outlets == 0)
         return;
-    const PortLayout l = port_layout(b, nullptr);
+    // A box's ports are placed several times while it is made: its drawing
+    // parameters are asked only when its ports crowd it, once.
+    const PortSettings s = port_settings(b);
+    const double W = b->b_patching_rect.width;
+    std::optional<double> cornersize;
+    auto corner = [&] {
+        if (!cornersize) {
+            t_jboxdrawparams params{};
+            jbox_getdrawparams(b, nullptr, &params);
+            cornersize = params.d_cornersize;
+        }
+        return *cornersize;
+    };
     t_inlet *in = first_inlet(b);
     for (long i = first; i < inlets && in; i++, in = in->i_next) {
         t_rect r{};
-        place_port(b, l, inlets, i, 0, &r);
+        place_horizontally(W, inlets, i, s, corner, &r);
         in->i_xpos = truncated_xpos(r.x);
     }
     long index = 0;
     for (t_outlet *o = first_outlet(b); o; o = o->o_next, index++) {
         t_rect r{};
-        place_port(b, l, outlets, index, 1, &r);
+        place_horizontally(W, outlets, index, s, corner, &r);
         o->o_xpos = truncated_xpos(r.x);
     }
 }
@@ -392,6 +407,10 @@ void jbox_sort_outlet(t_jbox *b, void *outlet)
 {
     auto *o = (t_outlet *)outlet;
     if (!o || !o->o_dll)
+        return;
+    // One connection is in order already: most outlets have one cord, and a
+    // load connects every cord through here.
+    if (!o->o_dll->d_next && !o->o_dll->d_prev)
         return;
     outlet_sortconnections(o, b ? (t_object *)b->b_patcher : nullptr);
 }

@@ -8,6 +8,7 @@
 #include "patcher_fixtures.h"
 
 #include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"
@@ -77,12 +78,14 @@ TEST(BoxPorts, TheHeldObjectIsInletZeroAndTheListFollows)
 }
 
 // The offsets kept in the ports (which order an outlet's cords) are those
-// the placement gives, for every inlet and outlet, also after a resize.
+// the placement gives, for every inlet and outlet, also after a resize and
+// on a box so narrow that its corner size sets where its ports start.
 TEST(BoxPorts, EveryPortKeepsTheOffsetItsPlacementGives)
 {
     Patcher p(patcher_json({testbox_json("a", 0, 0, 5, 4, R"(, "patching_rect": [0, 0, 200, 40])")}));
+    p.get()->p_boxdrawdefaults.d_cornersize = 40;
     t_jbox *a = box(p, "a");
-    for (double width : {200.0, 130.0}) {
+    for (double width : {200.0, 130.0, 30.0}) {
         SCOPED_TRACE(std::to_string(width) + " wide");
         jbox_setrect(a, ps_patching_rect, 0, 0, width, 40);
         t_rect r{};
@@ -96,6 +99,9 @@ TEST(BoxPorts, EveryPortKeepsTheOffsetItsPlacementGives)
         }
     }
     EXPECT_NE(((t_outlet *)jbox_getoutlet(a, 1))->o_xpos, ((t_outlet *)jbox_getoutlet(a, 2))->o_xpos);
+    // Five inlets crowd 30 pixels: 4 wide from x0 = 0.3 of the corner (12),
+    // 1.5 apart, so the second one's left edge is at 12 + 1.5 - 2.
+    EXPECT_EQ(((t_inlet *)jbox_getinlet(a, 1))->i_xpos, 11);
 }
 
 TEST(BoxPorts, AConnectionIsCheckedBeforeItIsMade)
