@@ -1,7 +1,7 @@
 // A toolkit typeface read from a font file's bytes by the program itself,
 // so that making one needs neither the toolkit's list of installed faces
-// nor a pass over every glyph. Internal to the graphics library: not offered
-// to plug-ins, and may change. jfont_platform.cpp makes them.
+// nor a pass over every glyph. C++ only, internal to the graphics library:
+// not offered to plug-ins, and may change. jfont_platform.cpp makes them.
 #pragma once
 
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
