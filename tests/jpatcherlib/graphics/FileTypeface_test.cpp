@@ -80,8 +80,9 @@ TEST(FileTypeface, GivesEveryCharacterWhatTheToolkitsReaderGives)
             continue;
         }
         SCOPED_TRACE(k.overcounted ? "kerning subtables overcounted" : "as installed");
-        if (k.overcounted)
+        if (k.overcounted) {
             ASSERT_TRUE(overcount_kerning_subtables(data));
+        }
         juce::Typeface::Ptr toolkit = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
         int fallbacks = 0;
         juce::Typeface::Ptr ours = FileTypeface::make(data.getData(), data.getSize(), [&] { fallbacks++; });

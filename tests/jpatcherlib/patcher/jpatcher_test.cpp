@@ -312,8 +312,9 @@ TEST(Patcher, ElementsReadWhereTheyStandBuildWhatElementsMadeDictionariesBuild)
             for (long i = 0; i < dictionary_elementcount(d, key); i++) {
                 if (made_first)
                     dictionary_elementdictionary(d, key, i);
-                if (i == 0)   // which way the elements are read
+                if (i == 0) {   // which way the elements are read
                     EXPECT_EQ(dictionary_elemententry(d, key, i, entry) != nullptr, !made_first) << list;
+                }
             }
         }
         ConsoleCapture cap;

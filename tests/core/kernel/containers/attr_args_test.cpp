@@ -311,9 +311,11 @@ TEST_F(AttrArgs, ListsOfADocumentSetWhatTheirAtomArraysSet)
         object_free(reader);
         auto *d = (t_dictionary *)parsed.a_w.w_obj;
         t_object *array = nullptr;
-        for (const char *key : {"size", "whole", "parts", "color", "gain", "name"})
-            if (made)
+        for (const char *key : {"size", "whole", "parts", "color", "gain", "name"}) {
+            if (made) {
                 ASSERT_EQ(dictionary_getatomarray(d, sym(key), &array), 0) << key;
+            }
+        }
         g_log.clear();
         attr_dictionary_process(x, d);
         logs[made] = g_log;
