@@ -371,20 +371,25 @@ struct FontBox {
     double fontsize;
 };
 
+// A box class with the three font fields; a "fontsize" getter of its own
+// when one is given.
+t_class *make_font_box_class(const char *name, method fontsize_getter)
+{
+    attr_init();
+    t_class *k = class_new(name, nullptr, nullptr, sizeof(FontBox), nullptr, 0);
+    class_addattr(k, (t_object *)attr_offset_new("fontname", gensym("symbol"), 0, nullptr, nullptr,
+                                                 offsetof(FontBox, fontname)));
+    class_addattr(k, (t_object *)attr_offset_new("fontface", gensym("char"), 0, nullptr, nullptr,
+                                                 offsetof(FontBox, fontface)));
+    class_addattr(k, (t_object *)attr_offset_new("fontsize", gensym("float64"), 0, fontsize_getter, nullptr,
+                                                 offsetof(FontBox, fontsize)));
+    class_register(gensym("nobox"), k);
+    return k;
+}
+
 t_class *font_box_class()
 {
-    static t_class *c = [] {
-        attr_init();
-        t_class *k = class_new("jfonttest_box", nullptr, nullptr, sizeof(FontBox), nullptr, 0);
-        class_addattr(k, (t_object *)attr_offset_new("fontname", gensym("symbol"), 0, nullptr, nullptr,
-                                                     offsetof(FontBox, fontname)));
-        class_addattr(k, (t_object *)attr_offset_new("fontface", gensym("char"), 0, nullptr, nullptr,
-                                                     offsetof(FontBox, fontface)));
-        class_addattr(k, (t_object *)attr_offset_new("fontsize", gensym("float64"), 0, nullptr, nullptr,
-                                                     offsetof(FontBox, fontsize)));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
+    static t_class *c = make_font_box_class("jfonttest_box", nullptr);
     return c;
 }
 
@@ -403,18 +408,7 @@ t_err owned_fontsize(t_object *, t_attr *, long *ac, t_atom **av)
 
 t_class *owned_font_box_class()
 {
-    static t_class *c = [] {
-        attr_init();
-        t_class *k = class_new("jfonttest_ownedbox", nullptr, nullptr, sizeof(FontBox), nullptr, 0);
-        class_addattr(k, (t_object *)attr_offset_new("fontname", gensym("symbol"), 0, nullptr, nullptr,
-                                                     offsetof(FontBox, fontname)));
-        class_addattr(k, (t_object *)attr_offset_new("fontface", gensym("char"), 0, nullptr, nullptr,
-                                                     offsetof(FontBox, fontface)));
-        class_addattr(k, (t_object *)attr_offset_new("fontsize", gensym("float64"), 0, (method)owned_fontsize,
-                                                     nullptr, offsetof(FontBox, fontsize)));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
+    static t_class *c = make_font_box_class("jfonttest_ownedbox", (method)owned_fontsize);
     return c;
 }
 
