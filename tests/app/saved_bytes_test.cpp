@@ -20,9 +20,12 @@
 #include "core/documents/lowload.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
+#include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/jsonwriter.h"
 #include "core/kernel/objects/object.h"
 #include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
+#include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 
 namespace {
@@ -59,9 +62,26 @@ fs::path reference_for(const fs::path &document)
     return k_saves / "references" / (document.parent_path().filename().string() + "_" + document.filename().string());
 }
 
+// The patcher's dictionary as copying makes it (boxes and cords as arrays of
+// dictionaries), written as JSON.
+std::string dictionary_text(t_jpatcher *p)
+{
+    std::string text;
+    t_dictionary *d = dictionary_new();
+    t_object *writer = jsonwriter_new();
+    t_handle out = nullptr;
+    if (jpatcher_appendtodictionary(p, d) == 0 && jsonwriter_writedictionary(writer, (t_object *)d) == 0 &&
+        jsonwriter_getoutput(writer, &out) == 0 && out)
+        text.assign(*out, (size_t)((t_jsonwriter *)writer)->w_length);
+    object_free(writer);
+    object_free(d);
+    return text;
+}
+
 // Loads the document from a copy of its folder (which is on the search path
 // for its abstractions) and saves it there; the saved text, or nothing
-// when the document did not load.
+// when the document did not load. The file's text is written straight from
+// the patcher: it must equal the patcher's dictionary written as JSON.
 bool load_and_save(const fs::path &document, std::string &saved)
 {
     fs::path folder = fs::path(getenv("HOME")) / "saved_bytes" / document.parent_path().filename();
@@ -80,6 +100,13 @@ bool load_and_save(const fs::path &document, std::string &saved)
         sched_dequeue();
     if (p) {
         EXPECT_EQ(jpatcher_saveto(p, nullptr, "zunsavedcopy.zunpat", id, 0), 0) << document;
+        t_handle text = nullptr;
+        long length = 0;
+        EXPECT_EQ(jpatcher_tojsontext(p, &text, &length), 0) << document;
+        if (text) {
+            EXPECT_EQ(std::string(*text, (size_t)length), dictionary_text(p)) << document;
+            sysmem_freehandle(text);
+        }
         object_free(p);
         saved = read_file(folder / "zunsavedcopy.zunpat");
         fs::remove(folder / "zunsavedcopy.zunpat");

@@ -26,6 +26,7 @@
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "core/kernel/seams/wiretap_seam.h"
+#include "jpatcherlib/patcher/file/save_sink_internal.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
@@ -563,23 +564,28 @@ void jpatchline_appendtodictionary(t_jpatchline *l, t_dictionary *d)
 {
     if (!l || !d)
         return;
+    DictionarySink into(d);
+    jpatchline_save(l, into);
+}
+
+void jpatchline_save(t_jpatchline *l, SaveSink &d)
+{
     t_atom end[2];
     atom_setsym(end, l->pl_box1 ? l->pl_box1->b_id : JSYM(""));
     atom_setlong(end + 1, l->pl_outletnum);
-    dictionary_appendatoms(d, JSYM("source"), 2, end);
+    d.atoms(JSYM("source"), 2, end, 0);
     atom_setsym(end, l->pl_box2 ? l->pl_box2->b_id : JSYM(""));
     atom_setlong(end + 1, l->pl_inletnum);
-    dictionary_appendatoms(d, JSYM("destination"), 2, end);
-    dictionary_appendattribute(d, ps_hidden, ps_hidden, (t_object *)l);
+    d.atoms(JSYM("destination"), 2, end, 0);
+    d.attribute(ps_hidden, ps_hidden, 0, (t_object *)l);
     if (jpatcher_get_imprint(l->pl_patcher) || l->pl_owncolor)
-        dictionary_appendattribute(d, ps_color, ps_color, (t_object *)l);
-    dictionary_appendattribute(d, ps_midpoints, ps_midpoints, (t_object *)l);
+        d.attribute(ps_color, ps_color, 0, (t_object *)l);
+    d.attribute(ps_midpoints, ps_midpoints, 0, (t_object *)l);
     if (g_zun_savewatchpoints && l->pl_wiretap) {
         const t_wiretap_seam &watchpoints = wiretap_seam();
-        dictionary_appendlong(d, JSYM("watchpoint_id"),
-                              watchpoints.get_id ? (t_atom_long)watchpoints.get_id(l->pl_wiretap) : 0);
-        dictionary_appendlong(d, JSYM("watchpoint_flags"),
-                              watchpoints.get_flags ? (t_atom_long)watchpoints.get_flags(l->pl_wiretap) : 0);
+        d.along(JSYM("watchpoint_id"), watchpoints.get_id ? (t_atom_long)watchpoints.get_id(l->pl_wiretap) : 0);
+        d.along(JSYM("watchpoint_flags"),
+                watchpoints.get_flags ? (t_atom_long)watchpoints.get_flags(l->pl_wiretap) : 0);
     }
 }
 

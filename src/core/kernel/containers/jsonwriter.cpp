@@ -399,6 +399,7 @@ struct Frame {
     uint32_t pos = 0;
     const t_atom *atoms = nullptr;        // LIST
     t_object *object = nullptr;           // OTHER_LIST: answers "getsize" and "getindex"
+    method writeindex = nullptr;          // OTHER_LIST: its "writeindex", if any
     long count = 0;
 };
 
@@ -438,8 +439,10 @@ public:
             open_atoms(atoms, count);
             return;
         }
+        static t_symbol *const writeindex = gensym("writeindex");
         Frame f{Frame::OTHER_LIST};
         f.object = array;
+        f.writeindex = zgetfn(array, writeindex);
         f.count = (long)(t_ptr_int)object_method(array, gensym("getsize"));
         begin_list(f);
     }
@@ -580,13 +583,68 @@ private:
             m_out.put_literal(", ");
         if (f.kind == Frame::LIST) {
             value(&f.atoms[i]);
-        } else {
-            t_atom a{};
-            static t_symbol *const getindex = gensym("getindex");
-            object_method(f.object, getindex, i, &a);
-            value(&a);
+            return;
         }
+        // The element may push frames of its own: f is not used again.
+        t_object *list = f.object;
+        if (method write = f.writeindex) {
+            JsonStream out(this);
+            if (((long (*)(t_object *, long, JsonStream *))write)(list, i, &out))
+                return;
+        }
+        t_atom a{};
+        static t_symbol *const getindex = gensym("getindex");
+        object_method(list, getindex, i, &a);
+        value(&a);
     }
+
+public:
+    // ---- what a JsonStream writes: the same steps as the dictionary walk
+
+    void stream_begin_dictionary()
+    {
+        m_out.indent(m_x->w_level);
+        m_out.put_literal("{\n");
+        m_streamed.push_back(m_x->w_entrywritten);
+        m_x->w_level++;
+        m_x->w_entrywritten = 0;
+    }
+    void stream_end_dictionary()
+    {
+        m_x->w_level--;
+        m_x->w_entrywritten = m_streamed.back();
+        m_streamed.pop_back();
+        m_out.put('\n');
+        m_out.indent(m_x->w_level);
+        m_out.put_literal("}\n");
+    }
+    void stream_key(t_symbol *key)
+    {
+        if (m_x->w_entrywritten)
+            m_out.put_literal(",\n");
+        else
+            m_x->w_entrywritten = 1;
+        m_out.indent(m_x->w_level);
+        put_key(key);
+    }
+    // A value and all it holds, before the call returns.
+    void stream_atom(const t_atom *a)
+    {
+        size_t depth = m_stack.size();
+        value(a);
+        while (m_stack.size() > depth)
+            step();
+    }
+    void stream_atoms(long count, const t_atom *atoms)
+    {
+        size_t depth = m_stack.size();
+        open_atoms(atoms, count);
+        while (m_stack.size() > depth)
+            step();
+    }
+    void stream_text(const char *text, size_t length) { put_text_value(m_out, text, length); }
+
+private:
 
     void close_dictionary()
     {
@@ -647,10 +705,46 @@ private:
     t_jsonwriter *m_x;
     Out m_out;
     std::vector<Frame> m_stack;
+    std::vector<int32_t> m_streamed;   // the entry-written flags outside streamed dictionaries
     std::array<KeyText, k_keys> m_keys;
 };
 
+Walk *walk_of(void *w)
+{
+    return static_cast<Walk *>(w);
+}
+
 } // namespace
+
+void JsonStream::begin_dictionary()
+{
+    walk_of(m_walk)->stream_begin_dictionary();
+}
+
+void JsonStream::end_dictionary()
+{
+    walk_of(m_walk)->stream_end_dictionary();
+}
+
+void JsonStream::key(t_symbol *key)
+{
+    walk_of(m_walk)->stream_key(key);
+}
+
+void JsonStream::atom(const t_atom *a)
+{
+    walk_of(m_walk)->stream_atom(a);
+}
+
+void JsonStream::atoms(long count, const t_atom *atoms)
+{
+    walk_of(m_walk)->stream_atoms(count, atoms);
+}
+
+void JsonStream::text(const char *text, size_t length)
+{
+    walk_of(m_walk)->stream_text(text, length);
+}
 
 t_err jsonwriter_writeatom(t_object *ob, const t_atom *a)
 {

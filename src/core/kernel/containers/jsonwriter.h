@@ -42,3 +42,29 @@ ZUN_EXTERN t_err jsonwriter_getoutput(t_object *x, t_handle *out);
 // Nonzero: freeing the writer leaves the output to the caller, who frees it
 // with sysmem_freehandle.
 ZUN_EXTERN t_err jsonwriter_detachoutput(t_object *x, long flag);
+
+#ifdef __cplusplus
+// Writing an element of a streamed list straight from its model, with the
+// bytes its dictionary would give. An object that hands out elements by
+// "getsize" and "getindex" may also answer "writeindex":
+//     long writeindex(t_object *list, long index, JsonStream *out)
+// which writes element index through out and returns 1, or writes nothing
+// and returns 0, when the writer asks "getindex" for it instead. A stream
+// lives for one call only.
+class JsonStream {
+public:
+    explicit JsonStream(void *walk) : m_walk(walk) {}
+    // A dictionary as the value now due; its entries follow, then its end.
+    void begin_dictionary();
+    void end_dictionary();
+    // The next key of the innermost open dictionary.
+    void key(t_symbol *key);
+    // Values: one atom (an object as its JSON form, whole), a list, a string.
+    void atom(const t_atom *a);
+    void atoms(long count, const t_atom *atoms);
+    void text(const char *text, size_t length);
+
+private:
+    void *m_walk;
+};
+#endif

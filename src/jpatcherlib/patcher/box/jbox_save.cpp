@@ -29,6 +29,8 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
+#include "jpatcherlib/patcher/box/jnewobj.h"
+#include "jpatcherlib/patcher/file/save_sink_internal.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 
@@ -191,22 +193,22 @@ long attr_attr(t_object *o, t_symbol *name, t_symbol *aa)
 }
 
 // Writes the attribute (frozen-aware) unless it has no value at all.
-void append_value(t_dictionary *d, t_object *o, t_symbol *name, long frozen)
+void append_value(SaveSink &d, t_object *o, t_symbol *name, long frozen)
 {
     AttrValue v([&](long *ac, t_atom **av) {
         return frozen ? object_attr_getvalueof_frozen(o, name, 0, ac, av) : object_attr_getvalueof(o, name, ac, av);
     });
     if (v.err == ERR_NONE && v.ac > 0 && v.av) {
         if (v.ac == 1 && !is_array_attribute(object_attr_get(o, name), name))
-            dictionary_appendatom_flags(d, name, v.av, DICTIONARY_ENTRY_REFERENCE);
+            d.atom(name, v.av, DICTIONARY_ENTRY_REFERENCE);
         else
-            dictionary_appendatoms_flags(d, name, v.ac, v.av, DICTIONARY_ENTRY_REFERENCE);
+            d.atoms(name, v.ac, v.av, DICTIONARY_ENTRY_REFERENCE);
     }
 }
 
 // One attribute under the saving rules; a frozen one asked for by the user
 // joins the list of frozen names.
-void append_attribute(t_dictionary *d, t_jbox *b, t_symbol *name, bool forcesave, bool imprint,
+void append_attribute(SaveSink &d, t_jbox *b, t_symbol *name, bool forcesave, bool imprint,
                       std::vector<t_symbol *> *frozen_names)
 {
     auto *o = (t_object *)b;
@@ -247,12 +249,12 @@ long text_lines(t_jbox *b, const t_rect &r)
     return lines;
 }
 
-void append_texts(t_jbox *b, t_dictionary *d)
+void append_texts(t_jbox *b, SaveSink &d)
 {
     if (b->b_boxtext) {
         std::string text = box_text(b);
         if (!text.empty())
-            dictionary_appendstring(d, JSYM("text"), text.c_str());
+            d.text(JSYM("text"), text.c_str());
     }
     // A field still to make keeps its defaults: it is saved.
     if (!jbox_hastextfield(b) || (b->b_textfield && object_attr_getlong(b->b_textfield, JSYM("dontsave"))))
@@ -262,27 +264,27 @@ void append_texts(t_jbox *b, t_dictionary *d)
         long size = 0;
         object_method(b->b_textfield, JSYM("gettextptr"), &text, &size);
         if (text && *text)
-            dictionary_appendstring(d, JSYM("text"), text);
+            d.text(JSYM("text"), text);
     }
     long lines = text_lines(b, b->b_patching_rect);
     if (lines > 1)
-        dictionary_appendlong(d, JSYM("linecount"), lines);
+        d.along(JSYM("linecount"), lines);
     if (b->b_presentation_rect.width > 0) {
         lines = text_lines(b, b->b_presentation_rect);
         if (lines > 1)
-            dictionary_appendlong(d, JSYM("presentation_linecount"), lines);
+            d.along(JSYM("presentation_linecount"), lines);
     }
 }
 
-void append_symbol(t_dictionary *d, const char *key, t_symbol *s)
+void append_symbol(SaveSink &d, t_symbol *key, t_symbol *s)
 {
     if (s && *s->s_name)
-        dictionary_appendsym(d, gensym(key), s);
+        d.sym(key, s);
 }
 
 // The instance attributes the box was given by its dictionary, in their own
 // sub-dictionary.
-void append_instance_attributes(t_jbox *b, t_dictionary *d, const std::vector<t_symbol *> &own, bool imprint)
+void append_instance_attributes(t_jbox *b, SaveSink &d, const std::vector<t_symbol *> &own, bool imprint)
 {
     auto *o = (t_object *)b;
     std::vector<t_symbol *> marked;
@@ -295,9 +297,10 @@ void append_instance_attributes(t_jbox *b, t_dictionary *d, const std::vector<t_
     if (!sub)
         return;
     dictionary_readonly(sub, 1);
+    DictionarySink into(sub);
     for (t_symbol *name : marked)
-        append_attribute(sub, b, name, true, imprint, nullptr);
-    dictionary_appenddictionary(d, JSYM("instance_attributes"), (t_object *)sub);
+        append_attribute(into, b, name, true, imprint, nullptr);
+    d.dictionary(JSYM("instance_attributes"), sub);
 }
 
 // atom_equal, without a call for atoms of one kind.
@@ -315,7 +318,7 @@ bool same_value(const t_atom &a, const t_atom &b)
 }
 
 // A saved, unfrozen class attribute, left out at its default unless imprint.
-void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool imprint)
+void append_planned(SaveSink &d, t_jbox *b, const AttrPlan &plan, bool imprint)
 {
     auto *o = (t_object *)b;
     // The class's getter at once: the box has no copy of its own.
@@ -341,10 +344,128 @@ void append_planned(t_dictionary *d, t_jbox *b, const AttrPlan &plan, bool impri
     }
     if (!at_default) {
         if (ac == 1 && !plan.array)
-            dictionary_appendatom_flags(d, plan.name, av, DICTIONARY_ENTRY_REFERENCE);
+            d.atom(plan.name, av, DICTIONARY_ENTRY_REFERENCE);
         else
-            dictionary_appendatoms_flags(d, plan.name, ac, av, DICTIONARY_ENTRY_REFERENCE);
+            d.atoms(plan.name, ac, av, DICTIONARY_ENTRY_REFERENCE);
     }
+}
+
+void append_object_attributes(t_object *o, SaveSink &d, t_symbol *flagname, long frozen, t_symbol *key)
+{
+    long n = 0;
+    t_symbol **names = nullptr;
+    object_attr_getnames(o, &n, &names);
+    std::vector<t_symbol *> marked;
+    for (long i = 0; i < n; i++)
+        if (attr_attr(o, names[i], flagname))
+            marked.push_back(names[i]);
+    sysmem_freeptr(names);
+    if (marked.empty())
+        return;
+    sort_names(marked);
+    t_dictionary *sub = dictionary_new();
+    if (!sub)
+        return;
+    dictionary_readonly(sub, 1);
+    DictionarySink into(sub);
+    for (t_symbol *name : marked)
+        append_value(into, o, name, frozen);
+    d.dictionary(key, sub);
+}
+
+void append_attrattributes(t_jbox *b, SaveSink &d)
+{
+    t_object *o = jbox_getobject(b);
+    if (!o)
+        return;
+    long n = 0;
+    t_symbol **names = nullptr;
+    object_attr_getnames(o, &n, &names);
+    std::vector<t_symbol *> sorted(names, names + n);
+    sysmem_freeptr(names);
+    sort_names(sorted);
+    t_dictionary *all = nullptr;
+    for (t_symbol *name : sorted) {
+        if (!attr_attr(o, name, JSYM("attr_attr_save")))
+            continue;
+        t_object *attr = object_attr_get(o, name);
+        if (!attr || (!all && !(all = dictionary_new())))
+            continue;
+        DictionarySink into(all);
+        append_object_attributes(attr, into, JSYM("save"), 0, name);
+    }
+    if (all && dictionary_getentrycount(all) > 0)
+        d.dictionary(JSYM("saved_attribute_attributes"), all);
+    else if (all)
+        object_free(all);
+}
+
+void append_parameters(t_jbox *b, SaveSink &d)
+{
+    t_object *o = jbox_getobject(b);
+    if (!o || !object_attr_get(o, JSYM("valueof")))
+        return;
+    if (attr_attr(o, JSYM("valueof"), JSYM("save")))
+        append_value(d, o, JSYM("valueof"), attr_attr(o, JSYM("valueof"), JSYM("frozen")));
+    append_attrattributes(b, d);
+}
+
+void append_attributes(t_jbox *b, SaveSink &d)
+{
+    auto *o = (t_object *)b;
+    bool imprint = jpatcher_get_imprint(b->b_patcher) != 0;
+    std::vector<t_symbol *> frozen_names;
+    t_hashtab *owntable = own_attributes(o);
+    for (const AttrPlan &plan : class_plan(object_class(o))) {
+        // A box's own copy of an attribute may be frozen: ask it. The
+        // others are decided by the class's plan, without asking the box
+        // more than its value.
+        t_object *owncopy = nullptr;
+        if ((owntable && hashtab_lookup(owntable, plan.name, &owncopy) == ERR_NONE && owncopy) || plan.frozen) {
+            append_attribute(d, b, plan.name, false, imprint, &frozen_names);
+            continue;
+        }
+        if (plan.save)
+            append_planned(d, b, plan, imprint);
+    }
+
+    std::vector<t_symbol *> own;
+    t_class *c = object_class(o);
+    for (t_symbol *name : table_names(owntable))
+        if (!c->c_attributes || !class_attr_get(c, name))
+            own.push_back(name);
+    sort_names(own);
+    append_instance_attributes(b, d, own, imprint);
+    if (b->b_bogus) {
+        for (t_symbol *name : own)
+            if (attr_attr(o, name, JSYM("bogus")) && !attr_attr(o, name, JSYM("instanceattr")))
+                append_attribute(d, b, name, true, imprint, nullptr);
+    }
+    if (!frozen_names.empty()) {
+        std::vector<t_atom> atoms(frozen_names.size());
+        for (size_t i = 0; i < frozen_names.size(); i++)
+            atom_setsym(&atoms[i], frozen_names[i]);
+        d.atoms(JSYM("frozen_box_attributes"), (long)atoms.size(), atoms.data(), 0);
+    }
+    append_parameters(b, d);
+}
+
+// Everything but the class's "jsave".
+void append_box(t_jbox *b, SaveSink &d)
+{
+    auto *o = (t_object *)b;
+    t_symbol *cls = nullptr;
+    if (object_attr_get(o, JSYM("realclass")))
+        cls = object_attr_getsym(o, JSYM("realclass"));
+    d.sym(ps_zunclass, cls && *cls->s_name ? cls : object_classname(o));
+    if (b->b_hint && *b->b_hint)
+        d.text(ps_hint, b->b_hint);
+    if (b->b_annotation && *b->b_annotation)
+        d.text(JSYM("annotation"), b->b_annotation);
+    append_symbol(d, JSYM("varname"), b->b_varname);
+    append_symbol(d, JSYM("prototypename"), b->b_prototypename);
+    append_texts(b, d);
+    append_attributes(b, d);
 }
 
 } // namespace
@@ -393,122 +514,57 @@ void jbox_appendobjectattributes(t_object *o, t_dictionary *d, t_symbol *flagnam
 {
     if (!o || !d || !flagname || !key)
         return;
-    long n = 0;
-    t_symbol **names = nullptr;
-    object_attr_getnames(o, &n, &names);
-    std::vector<t_symbol *> marked;
-    for (long i = 0; i < n; i++)
-        if (attr_attr(o, names[i], flagname))
-            marked.push_back(names[i]);
-    sysmem_freeptr(names);
-    if (marked.empty())
-        return;
-    sort_names(marked);
-    t_dictionary *sub = dictionary_new();
-    if (!sub)
-        return;
-    dictionary_readonly(sub, 1);
-    for (t_symbol *name : marked)
-        append_value(sub, o, name, frozen);
-    dictionary_appenddictionary(d, key, (t_object *)sub);
+    DictionarySink into(d);
+    append_object_attributes(o, into, flagname, frozen, key);
 }
 
 void jbox_appendattrattributes(t_jbox *b, t_dictionary *d)
 {
-    t_object *o = jbox_getobject(b);
-    if (!o || !d)
+    if (!b || !d)
         return;
-    long n = 0;
-    t_symbol **names = nullptr;
-    object_attr_getnames(o, &n, &names);
-    std::vector<t_symbol *> sorted(names, names + n);
-    sysmem_freeptr(names);
-    sort_names(sorted);
-    t_dictionary *all = nullptr;
-    for (t_symbol *name : sorted) {
-        if (!attr_attr(o, name, JSYM("attr_attr_save")))
-            continue;
-        t_object *attr = object_attr_get(o, name);
-        if (!attr || (!all && !(all = dictionary_new())))
-            continue;
-        jbox_appendobjectattributes(attr, all, JSYM("save"), 0, name);
-    }
-    if (all && dictionary_getentrycount(all) > 0)
-        dictionary_appenddictionary(d, JSYM("saved_attribute_attributes"), (t_object *)all);
-    else if (all)
-        object_free(all);
+    DictionarySink into(d);
+    append_attrattributes(b, into);
 }
 
 void jbox_appendparameters(t_jbox *b, t_dictionary *d)
 {
-    t_object *o = jbox_getobject(b);
-    if (!o || !d || !object_attr_get(o, JSYM("valueof")))
+    if (!b || !d)
         return;
-    if (attr_attr(o, JSYM("valueof"), JSYM("save")))
-        append_value(d, o, JSYM("valueof"), attr_attr(o, JSYM("valueof"), JSYM("frozen")));
-    jbox_appendattrattributes(b, d);
+    DictionarySink into(d);
+    append_parameters(b, into);
 }
 
 void jbox_appendattributes(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    auto *o = (t_object *)b;
-    bool imprint = jpatcher_get_imprint(b->b_patcher) != 0;
-    std::vector<t_symbol *> frozen_names;
-    t_hashtab *owntable = own_attributes(o);
-    for (const AttrPlan &plan : class_plan(object_class(o))) {
-        // A box's own copy of an attribute may be frozen: ask it. The
-        // others are decided by the class's plan, without asking the box
-        // more than its value.
-        t_object *owncopy = nullptr;
-        if ((owntable && hashtab_lookup(owntable, plan.name, &owncopy) == ERR_NONE && owncopy) || plan.frozen) {
-            append_attribute(d, b, plan.name, false, imprint, &frozen_names);
-            continue;
-        }
-        if (plan.save)
-            append_planned(d, b, plan, imprint);
-    }
-
-    std::vector<t_symbol *> own;
-    t_class *c = object_class(o);
-    for (t_symbol *name : table_names(own_attributes(o)))
-        if (!c->c_attributes || !class_attr_get(c, name))
-            own.push_back(name);
-    sort_names(own);
-    append_instance_attributes(b, d, own, imprint);
-    if (b->b_bogus) {
-        for (t_symbol *name : own)
-            if (attr_attr(o, name, JSYM("bogus")) && !attr_attr(o, name, JSYM("instanceattr")))
-                append_attribute(d, b, name, true, imprint, nullptr);
-    }
-    if (!frozen_names.empty()) {
-        std::vector<t_atom> atoms(frozen_names.size());
-        for (size_t i = 0; i < frozen_names.size(); i++)
-            atom_setsym(&atoms[i], frozen_names[i]);
-        dictionary_appendatoms(d, JSYM("frozen_box_attributes"), (long)atoms.size(), atoms.data());
-    }
-    jbox_appendparameters(b, d);
+    DictionarySink into(d);
+    append_attributes(b, into);
 }
 
 void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    auto *o = (t_object *)b;
-    t_symbol *cls = nullptr;
-    if (object_attr_get(o, JSYM("realclass")))
-        cls = object_attr_getsym(o, JSYM("realclass"));
-    dictionary_appendsym(d, ps_zunclass, cls && *cls->s_name ? cls : object_classname(o));
-    if (b->b_hint && *b->b_hint)
-        dictionary_appendstring(d, ps_hint, b->b_hint);
-    if (b->b_annotation && *b->b_annotation)
-        dictionary_appendstring(d, JSYM("annotation"), b->b_annotation);
-    append_symbol(d, "varname", b->b_varname);
-    append_symbol(d, "prototypename", b->b_prototypename);
-    append_texts(b, d);
-    jbox_appendattributes(b, d);
+    DictionarySink into(d);
+    append_box(b, into);
     static t_symbol *const jsave = gensym("jsave");
-    if (method fn = zgetfn(o, jsave))
-        ((void (*)(t_object *, t_dictionary *))fn)(o, d);
+    if (method fn = zgetfn((t_object *)b, jsave))
+        ((void (*)(t_object *, t_dictionary *))fn)((t_object *)b, d);
+}
+
+bool jbox_savestraight(t_jbox *b, SaveSink &sink)
+{
+    static t_symbol *const append = gensym("appendtodictionary");
+    static t_symbol *const jsave = gensym("jsave");
+    auto *o = (t_object *)b;
+    if (!b || zgetfn(o, append) != (method)jbox_appendtodictionary)
+        return false;
+    method save = zgetfn(o, jsave);
+    if (save && (save != (method)jnewobj_jsave || !jnewobj_savesstraight((t_jnewobj *)b)))
+        return false;
+    append_box(b, sink);
+    if (save)
+        jnewobj_saveattributes((t_jnewobj *)b, sink);
+    return true;
 }

@@ -35,6 +35,7 @@
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "core/kernel/containers/jsonreader.h"
+#include "jpatcherlib/patcher/file/save_sink_internal.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
@@ -464,7 +465,7 @@ std::vector<t_symbol *> sorted_attribute_names(t_object *o)
 
 // Stores the attributes of the object whose attribute-attribute mark is set
 // under key, by name; nothing when none is.
-void append_object_attributes(t_object *o, t_dictionary *d, t_symbol *key, t_symbol *mark, bool frozen)
+void append_object_attributes(t_object *o, SaveSink &d, t_symbol *key, t_symbol *mark, bool frozen)
 {
     t_dictionary *attrs = nullptr;
     for (t_symbol *name : sorted_attribute_names(o)) {
@@ -484,7 +485,24 @@ void append_object_attributes(t_object *o, t_dictionary *d, t_symbol *key, t_sym
         sysmem_freeptr(av);
     }
     if (attrs)
-        dictionary_appenddictionary(d, key, (t_object *)attrs);
+        d.dictionary(key, attrs);
+}
+
+// The object a box's "jsave" writes for, or null when it writes nothing.
+t_object *saved_object(t_jnewobj *x)
+{
+    t_object *o = x->j_box.b_heldobject;
+    if (!o || o == (t_object *)x)
+        return nullptr;
+    if (ispatcher(o) && !is_subpatcher_word(first_word(&x->j_box)))
+        return nullptr;
+    return o;
+}
+
+void append_saved_attributes(t_object *o, SaveSink &d)
+{
+    append_object_attributes(o, d, JSYM("saved_object_attributes"), JSYM("save"), false);
+    append_object_attributes(o, d, JSYM("frozen_object_attributes"), JSYM("frozen"), true);
 }
 
 } // namespace
@@ -706,10 +724,8 @@ void jnewobj_jsave(t_jnewobj *x, t_dictionary *d)
 {
     if (!x || !d)
         return;
-    t_object *o = x->j_box.b_heldobject;
-    if (!o || o == (t_object *)x)
-        return;
-    if (ispatcher(o) && !is_subpatcher_word(first_word(&x->j_box)))
+    t_object *o = saved_object(x);
+    if (!o)
         return;
     if (method fn = zgetfn(o, JSYM("save"))) {
         if (t_binbuf *bb = binbuf_new()) {
@@ -733,8 +749,20 @@ void jnewobj_jsave(t_jnewobj *x, t_dictionary *d)
     }
     if (method fn = zgetfn(o, JSYM("appendtodictionary")))
         ((void (*)(t_object *, t_dictionary *))fn)(o, d);
-    append_object_attributes(o, d, JSYM("saved_object_attributes"), JSYM("save"), false);
-    append_object_attributes(o, d, JSYM("frozen_object_attributes"), JSYM("frozen"), true);
+    DictionarySink into(d);
+    append_saved_attributes(o, into);
+}
+
+bool jnewobj_savesstraight(t_jnewobj *x)
+{
+    t_object *o = x ? saved_object(x) : nullptr;
+    return !o || (!zgetfn(o, JSYM("save")) && !zgetfn(o, JSYM("save2")) && !zgetfn(o, JSYM("appendtodictionary")));
+}
+
+void jnewobj_saveattributes(t_jnewobj *x, SaveSink &sink)
+{
+    if (t_object *o = x ? saved_object(x) : nullptr)
+        append_saved_attributes(o, sink);
 }
 
 void jnewobj_postname(t_jnewobj *x, t_symbol **name)

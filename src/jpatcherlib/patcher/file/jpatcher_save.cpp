@@ -6,6 +6,8 @@
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/file/jpatcher_marks.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
+#include "jpatcherlib/patcher/file/save_sink_internal.h"
+#include "jpatcherlib/patcher/jpatchline.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatcher_traverse.h"
 
@@ -97,18 +101,55 @@ t_err append_wrapped(t_dictionary *d, t_symbol *arraykey, t_symbol *wrapkey, con
 // ---- streamed lists ----
 
 // The boxes or cords of a patcher whose text is being written, as a list the
-// JSON writer reads by "getsize" and "getindex". Each element is appended to
-// the same pair of dictionaries ({ key : { ... } }), cleared between elements:
-// the writer asks for the next one only once it has written the last, so a
-// save holds one box's dictionary at a time and writes the bytes the arrays
-// of wrapped dictionaries would.
+// JSON writer reads by "writeindex", "getsize" and "getindex". A built-in box
+// and a cord are written straight from the model through one record reused
+// from element to element; any other element is appended to the same pair of
+// dictionaries ({ key : { ... } }), cleared between elements. The writer asks
+// for the next element only once it has written the last, so a save holds
+// one element at a time and writes the bytes the arrays of wrapped
+// dictionaries would.
 struct t_savelist {
     t_object s_obj;
     t_object **s_items;      // the boxes or cords in file order (sysmem)
     long s_count;
+    t_symbol *s_wrapkey;     // "box" or "patchline"
     t_dictionary *s_outer;   // { key : s_inner }, handed out for each element
     t_dictionary *s_inner;
+    std::unique_ptr<SaveRecord> s_record;   // made in place once allocated
 };
+
+// A cord keeps to its own save; a box of a class that saves itself some
+// other way leaves the element to "getindex".
+bool save_straight(t_savelist *x, t_object *item, SaveRecord &record)
+{
+    if (x->s_wrapkey == ps_box)
+        return jbox_savestraight((t_jbox *)item, record);
+    static t_symbol *const append = gensym("appendtodictionary");
+    if (zgetfn(item, append) != (method)jpatchline_appendtodictionary)
+        return false;
+    jpatchline_save((t_jpatchline *)item, record);
+    return true;
+}
+
+long savelist_writeindex(t_savelist *x, long i, JsonStream *out)
+{
+    if (i < 0 || i >= x->s_count || !x->s_record || !out)
+        return 0;
+    SaveRecord &record = *x->s_record;
+    record.clear();
+    if (!save_straight(x, x->s_items[i], record)) {
+        record.clear();
+        return 0;
+    }
+    out->begin_dictionary();
+    out->key(x->s_wrapkey);
+    out->begin_dictionary();
+    record.write(*out);
+    out->end_dictionary();
+    out->end_dictionary();
+    record.clear();
+    return 1;
+}
 
 void *savelist_getsize(t_savelist *x)
 {
@@ -131,6 +172,8 @@ void savelist_free(t_savelist *x)
     sysmem_freeptr(x->s_items);
     if (x->s_outer)
         object_free(x->s_outer);   // and the inner dictionary in it
+    using Record = std::unique_ptr<SaveRecord>;
+    x->s_record.~Record();
 }
 
 t_class *savelist_class()
@@ -141,6 +184,7 @@ t_class *savelist_class()
         if (made) {
             class_addmethod(made, (method)savelist_getsize, "getsize", ATOMTYPE_CANT, 0);
             class_addmethod(made, (method)savelist_getindex, "getindex", ATOMTYPE_CANT, 0);
+            class_addmethod(made, (method)savelist_writeindex, "writeindex", ATOMTYPE_CANT, 0);
             class_register(JSYM("nobox"), made);
         }
         return made;
@@ -157,6 +201,10 @@ t_err append_streamed(t_dictionary *d, t_symbol *arraykey, t_symbol *wrapkey, co
     auto *x = c ? (t_savelist *)object_alloc(c) : nullptr;
     if (!x)
         return ERR_GENERIC;
+    // The allocation is zeroed: the record's pointer is made in place before
+    // anything can free the list.
+    new (&x->s_record) std::unique_ptr<SaveRecord>(new (std::nothrow) SaveRecord);
+    x->s_wrapkey = wrapkey;
     x->s_items = (t_object **)sysmem_newptr((long)(sizeof(t_object *) * (items.size() + 1)));
     x->s_outer = dictionary_new();
     x->s_inner = x->s_outer ? dictionary_new() : nullptr;
