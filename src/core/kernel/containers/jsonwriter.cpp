@@ -620,6 +620,26 @@ public:
     }
     void stream_key(t_symbol *key)
     {
+        // The separator, the indentation and the cached key in one room.
+        const long level = m_x->w_level;
+        KeyText &k = m_keys[((uintptr_t)key >> 4) % k_keys];
+        if (level >= 0 && level <= k_max_indent && (k.key == key || cache_key(k, key))) {
+            char *to = m_out.room(2 + level + (long)k.length);
+            if (!to)
+                return;
+            long n = 0;
+            if (m_x->w_entrywritten) {
+                to[n++] = ',';
+                to[n++] = '\n';
+            } else {
+                m_x->w_entrywritten = 1;
+            }
+            memset(to + n, '\t', (size_t)level);
+            n += level;
+            Out::copy(to + n, k.text, (long)k.length);
+            m_out.wrote(n + (long)k.length);
+            return;
+        }
         if (m_x->w_entrywritten)
             m_out.put_literal(",\n");
         else
@@ -632,15 +652,22 @@ public:
     {
         size_t depth = m_stack.size();
         value(a);
-        while (m_stack.size() > depth)
+        while (m_stack.size() > depth) [[unlikely]]
             step();
     }
+    // As a list frame writes it, without the frame: an element that opens
+    // one of its own is written whole before the next.
     void stream_atoms(long count, const t_atom *atoms)
     {
-        size_t depth = m_stack.size();
-        open_atoms(atoms, count);
-        while (m_stack.size() > depth)
-            step();
+        m_out.put_literal("[ ");
+        m_x->w_level++;
+        for (long i = 0; i < count; i++) {
+            if (i)
+                m_out.put_literal(", ");
+            stream_atom(&atoms[i]);
+        }
+        m_x->w_level--;
+        m_out.put_literal(" ]");
     }
     void stream_text(const char *text, size_t length) { put_text_value(m_out, text, length); }
 

@@ -77,10 +77,15 @@ void DictionarySink::attribute(t_symbol *key, t_symbol *attrname, long frozen, t
 
 SaveRecord::Entry &SaveRecord::add(t_symbol *key, Kind kind)
 {
-    // A box saves a dozen keys or so: a scan beats any index.
-    for (Entry &e : m_entries)
-        if (e.key == key)
-            e.key = nullptr;
+    // A box saves a dozen keys or so, seldom one twice: a bit a key tells
+    // when a scan is needed at all.
+    const uint64_t bit = uint64_t(1) << (((uintptr_t)key >> 4) & 63);
+    if (m_keybits & bit) {
+        for (Entry &e : m_entries)
+            if (e.key == key)
+                e.key = nullptr;
+    }
+    m_keybits |= bit;
     m_entries.push_back({key, kind, 0, 0});
     return m_entries.back();
 }
@@ -152,6 +157,7 @@ void SaveRecord::write(JsonStream &out) const
 void SaveRecord::clear()
 {
     m_entries.clear();
+    m_keybits = 0;
     m_atoms.clear();
     m_text.clear();
     std::vector<t_object *> owned;

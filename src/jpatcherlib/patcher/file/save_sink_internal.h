@@ -79,6 +79,7 @@ private:
     void own(const t_atom *values, long count, long flags);
 
     std::vector<Entry> m_entries;
+    uint64_t m_keybits = 0;   // a bit for each key's hash: set when it may be here
     std::vector<t_atom> m_atoms;
     std::string m_text;
     std::vector<t_object *> m_owned;
