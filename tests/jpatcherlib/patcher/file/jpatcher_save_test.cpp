@@ -21,7 +21,9 @@
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/jsonwriter.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
@@ -109,6 +111,56 @@ std::string fixture_json()
         R"(, "rect": [10.0, 20.0, 500.0, 400.0], "bglocked": 1, "gridsize": [10.0, 5.0], "title": "main window",)"
         R"( "globalpatchername": "saver", "defaultfocusbox": "obj-3", "openinpresentation": 1,)"
         R"( "bgcolor": [0.5, 0.5, 0.5, 1.0], "dependencies": [{"name": "data.txt", "type": "TEXT"}])");
+}
+
+// The patcher's dictionary, boxes and cords as arrays of dictionaries (as
+// copying makes it), written as JSON.
+std::string dictionary_json(t_jpatcher *p)
+{
+    t_dictionary *inner = nullptr;
+    t_dictionary *d = saved(p, &inner);
+    t_object *writer = jsonwriter_new();
+    t_handle text = nullptr;
+    EXPECT_EQ(jsonwriter_writedictionary(writer, (t_object *)d), 0);
+    EXPECT_EQ(jsonwriter_getoutput(writer, &text), 0);
+    std::string out = text ? std::string(*text, (size_t)((t_jsonwriter *)writer)->w_length) : "";
+    object_free(writer);
+    object_free(d);
+    return out;
+}
+
+// A box class whose class marks the box attributes "hint" and "varname" to
+// be saved: the box writes them once by itself and once as attributes, and
+// the second entry of a key replaces the first at the end.
+struct HintBox {
+    t_jbox box;
+};
+
+void *hintbox_new(t_symbol *, long argc, t_atom *argv);
+
+t_class *hintbox_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("zunhintbox", (method)hintbox_new, (method)jbox_free, sizeof(HintBox), nullptr,
+                                  ATOMTYPE_GIMME, 0);
+        jbox_initclass(made, 0);
+        class_attr_addattr_parse(made, "hint", "save", gensym("long"), 0, "1");
+        class_attr_addattr_parse(made, "varname", "save", gensym("long"), 0, "1");
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return c;
+}
+
+void *hintbox_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = (HintBox *)object_alloc(hintbox_class());
+    if (!x)
+        return nullptr;
+    jbox_new(&x->box, 0, argc, argv);
+    x->box.b_heldobject = (t_object *)x;
+    jbox_ready(&x->box);
+    return x;
 }
 
 } // namespace
@@ -203,6 +255,33 @@ TEST(PatcherDictionary, SaveLoadSaveGivesTheSameBytes)
     object_method(jbox_getobject(jpatcher_getboxfromid(second, gensym("obj-3"))), gensym("bang"));
     ASSERT_GE(testbox_log().size(), 2u);
     EXPECT_EQ(testbox_log()[1].box, "obj-1");
+}
+
+// A file's text is written straight from the patcher, its dictionary by the
+// boxes' and cords' dictionaries: the two give the same bytes for boxes that
+// save themselves (the subpatcher's box), boxes that write a key twice,
+// texts that need escapes and cords of every kind.
+TEST(PatcherDictionary, TheFileTextIsThePatcherDictionaryWritten)
+{
+    hintbox_class();
+    std::string file = fixture_json();
+    file.insert(file.find("\"boxes\": [") + 10,
+                R"({"box": {"zunclass": "zunhintbox", "id": "obj-9", "patching_rect": [1.5, 2.25, 30.0, 40.0],)"
+                R"( "hint": "say \"so\"\n", "varname": "named"}}, )");
+    Patcher p(file);
+    std::string text = json_of(p);
+    EXPECT_EQ(text, dictionary_json(p));
+    // The keys written twice are there once, after the box's other keys.
+    size_t id = text.find("\"obj-9\"");
+    ASSERT_NE(id, std::string::npos) << text;
+    size_t begin = text.rfind("{", id);
+    std::string box = text.substr(begin, text.find("}", id) - begin);
+    for (const char *key : {"\"hint\"", "\"varname\""}) {
+        size_t at = box.find(key);
+        ASSERT_NE(at, std::string::npos) << key << "\n" << box;
+        EXPECT_EQ(box.find(key, at + 1), std::string::npos) << key << "\n" << box;
+        EXPECT_GT(at, box.find("\"patching_rect\"")) << key << "\n" << box;
+    }
 }
 
 using SaveFile = TestFolder;
