@@ -855,6 +855,16 @@ long path_writefile(const char *name, short path, const char *bytes, long length
 {
     if (!name || (!bytes && length > 0) || length < 0)
         return -1;
+    return path_writefile_produced(name, path, type, [&](const std::function<bool(const char *, long)> &write) {
+        return write(bytes, length) ? 0L : errno_code();
+    });
+}
+
+long path_writefile_produced(const char *name, short path, uint32_t type,
+                             const std::function<long(const std::function<bool(const char *, long)> &)> &produce)
+{
+    if (!name)
+        return -1;
     std::string full;
     if (!whole_file_path(name, path, false, full))
         return -1;
@@ -866,7 +876,15 @@ long path_writefile(const char *name, short path, const char *bytes, long length
     int fd = make_temp_in(path_parentof(full), tmp);
     if (fd < 0)
         return is_access_error(errno) ? PATH_ERR_READONLY : errno_code();
-    long err = finish_save(fd, tmp, full, write_all(fd, bytes, length) ? 0 : errno_code());
+    long failed = 0;
+    long err = produce([&](const char *bytes, long length) {
+        if (failed)
+            return false;
+        if (!write_all(fd, bytes, length))
+            failed = errno_code();
+        return !failed;
+    });
+    err = finish_save(fd, tmp, full, failed ? failed : err);
     if (err)
         return err;
     if (type) {

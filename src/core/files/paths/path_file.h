@@ -125,3 +125,14 @@ ZUN_EXTERN short pathobject_createfolder(const t_pathobject *po, const char *nam
 // pathobject_createfolder for a path identifier, giving the subfolder's
 // identifier; path_createfolder (replace 0) and path_createnewfolder call it.
 ZUN_EXTERN short path_docreatefolder(short path, const char *name, short *newpath, long replace);
+
+#ifdef __cplusplus
+#include <functional>
+// path_writefile for bytes made while they are written: produce is called
+// once with a function that appends bytes to the file (true, or false once a
+// write failed) and returns 0 or an error, which leaves the old file whole.
+// The result is path_writefile's, or the error produce returned (the failed
+// write's error when it reports the write's failure).
+long path_writefile_produced(const char *name, short path, uint32_t type,
+                             const std::function<long(const std::function<bool(const char *, long)> &)> &produce);
+#endif

@@ -129,6 +129,15 @@ private:
     {
         if (m_x->w_failed)
             return false;
+        if (m_x->w_flush && m_length > 0) {
+            if (m_x->w_flush(m_x->w_flusharg, m_text, m_length) != 0) {
+                m_x->w_failed = 1;
+                return false;
+            }
+            m_length = 0;
+            if (n + 1 <= m_size)
+                return true;
+        }
         long need = m_length + n + 1;
         long size = need > INT32_MAX / 2 ? need : need * 2;
         if (need > INT32_MAX || sysmem_resizehandle(m_x->w_output, size) != 0) {
@@ -811,6 +820,35 @@ t_err jsonwriter_writeatomarray(t_object *ob, t_object *array)
 }
 
 // ---- output ----
+
+t_err jsonwriter_setflush(t_object *ob, long (*flush)(void *arg, const char *text, long length), void *arg,
+                          long room)
+{
+    auto *x = (t_jsonwriter *)ob;
+    if (!x)
+        return ERR_GENERIC;
+    if (room > sysmem_handlesize(x->w_output) && sysmem_resizehandle(x->w_output, room) != 0)
+        return ERR_GENERIC;
+    x->w_flush = flush;
+    x->w_flusharg = arg;
+    return ERR_NONE;
+}
+
+t_err jsonwriter_flush(t_object *ob)
+{
+    auto *x = (t_jsonwriter *)ob;
+    if (!x || x->w_failed)
+        return ERR_GENERIC;
+    if (x->w_flush && x->w_length > 0) {
+        if (x->w_flush(x->w_flusharg, *x->w_output, x->w_length) != 0) {
+            x->w_failed = 1;
+            return ERR_GENERIC;
+        }
+        x->w_length = 0;
+        (*x->w_output)[0] = 0;
+    }
+    return ERR_NONE;
+}
 
 t_err jsonwriter_getoutput(t_object *ob, t_handle *out)
 {

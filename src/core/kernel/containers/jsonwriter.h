@@ -17,6 +17,11 @@ struct jsonwriter {
     int32_t w_entrywritten;  // an entry of the dictionary at this level was written
     int32_t w_detached;      // freeing the writer leaves the output to the caller
     int32_t w_failed;        // the output could not grow: the text is incomplete
+    // When set, the text is handed out in pieces as the output fills, and
+    // the output holds only what is not handed out yet: nonzero when the
+    // piece could not be taken (the text is then incomplete).
+    long (*w_flush)(void *arg, const char *text, long length);
+    void *w_flusharg;
 };
 typedef struct jsonwriter t_jsonwriter;
 
@@ -44,6 +49,15 @@ ZUN_EXTERN t_err jsonwriter_getoutput(t_object *x, t_handle *out);
 ZUN_EXTERN t_err jsonwriter_detachoutput(t_object *x, long flag);
 
 #ifdef __cplusplus
+// Hands the text out in pieces of about `room` bytes, each as soon as the
+// output is full, so that a long text never lies in memory whole; the rest
+// goes with jsonwriter_flush. 0, or -1 for a null writer or no memory.
+t_err jsonwriter_setflush(t_object *x, long (*flush)(void *arg, const char *text, long length), void *arg,
+                          long room);
+// Hands out what the output holds: 0, or -1 when this or an earlier piece
+// could not be taken or the text is incomplete.
+t_err jsonwriter_flush(t_object *x);
+
 // Writing an element of a streamed list straight from its model, with the
 // bytes its dictionary would give. An object that hands out elements by
 // "getsize" and "getindex" may also answer "writeindex":

@@ -137,13 +137,11 @@ t_err jpatcher_saveto(t_jpatcher *x, t_object *view, const char *name, short pat
     if (client)
         filewatcherclient_stop(client);
 
-    t_handle text = nullptr;
-    long length = 0;
-    t_err err = jpatcher_tojsontext(x, &text, &length);
-    if (err == ERR_NONE)
-        err = path_writefile(name, path, *text, length, k_json);
-    if (text)
-        sysmem_freehandle(text);
+    // The text goes to the file as it is made: a large patcher's never lies
+    // in memory whole.
+    t_err err = (t_err)path_writefile_produced(name, path, k_json, [x](const auto &write) -> long {
+        return jpatcher_writejsontext(x, write);
+    });
     if (err)
         object_error((t_object *)x, "jpatcher_saveto: error %d writing %s", (int)err, name);
     if (client)

@@ -6,6 +6,7 @@
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -355,6 +356,41 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
     return ERR_NONE;
 }
 
+namespace {
+
+// Writes the patcher file's text with the writer. The boxes are appended
+// while the text is written: the save stays the outermost one until then,
+// so that subpatchers know they are inside it.
+t_err write_text(t_jpatcher *x, t_object *writer)
+{
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return ERR_GENERIC;
+    bool outermost = !s_saving;
+    if (outermost)
+        s_saving = x;
+    s_streaming = x;
+    t_err err = jpatcher_appendtodictionary(x, d);
+    s_streaming = nullptr;
+    if (err == ERR_NONE)
+        err = jsonwriter_writedictionary(writer, (t_object *)d);
+    if (outermost)
+        s_saving = nullptr;
+    object_free(d);
+    return err;
+}
+
+long write_piece(void *arg, const char *text, long length)
+{
+    return (*(const std::function<bool(const char *, long)> *)arg)(text, length) ? 0 : -1;
+}
+
+// What the text is handed out in: small enough to stay in the caches while
+// it is written out.
+constexpr long k_piece = 256 * 1024;
+
+} // namespace
+
 t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length)
 {
     if (text)
@@ -363,20 +399,8 @@ t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length)
         *length = 0;
     if (!x || !text)
         return ERR_GENERIC;
-    t_dictionary *d = dictionary_new();
-    t_object *writer = d ? jsonwriter_new() : nullptr;
-    // The boxes are appended while the text is written: the save stays the
-    // outermost one until then, so that subpatchers know they are inside it.
-    bool outermost = !s_saving;
-    if (outermost)
-        s_saving = x;
-    s_streaming = x;
-    t_err err = writer ? jpatcher_appendtodictionary(x, d) : ERR_GENERIC;
-    s_streaming = nullptr;
-    if (err == ERR_NONE)
-        err = jsonwriter_writedictionary(writer, (t_object *)d);
-    if (outermost)
-        s_saving = nullptr;
+    t_object *writer = jsonwriter_new();
+    t_err err = writer ? write_text(x, writer) : ERR_GENERIC;
     if (err == ERR_NONE && jsonwriter_getoutput(writer, text) == ERR_NONE && *text) {
         jsonwriter_detachoutput(writer, 1);
         if (length)
@@ -387,8 +411,22 @@ t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length)
     }
     if (writer)
         object_free(writer);
-    if (d)
-        object_free(d);
+    return err;
+}
+
+t_err jpatcher_writejsontext(t_jpatcher *x, const std::function<bool(const char *, long)> &write)
+{
+    if (!x)
+        return ERR_GENERIC;
+    t_object *writer = jsonwriter_new();
+    if (!writer)
+        return ERR_GENERIC;
+    t_err err = jsonwriter_setflush(writer, write_piece, (void *)&write, k_piece);
+    if (err == ERR_NONE)
+        err = write_text(x, writer);
+    if (err == ERR_NONE)
+        err = jsonwriter_flush(writer);
+    object_free(writer);
     return err;
 }
 

@@ -23,6 +23,13 @@ ZUN_EXTERN t_err jpatcher_appendtodictionary(t_jpatcher *x, struct dictionary *d
 // caller frees (sysmem_freehandle). 0, or -1 (null handle) when the text
 // cannot be made.
 ZUN_EXTERN t_err jpatcher_tojsontext(t_jpatcher *x, t_handle *text, long *length);
+#ifdef __cplusplus
+#include <functional>
+// The same text handed to write in pieces as it is made (write answers
+// false once it could not take one): 0, or -1 when the text could not be
+// made or a piece not taken.
+t_err jpatcher_writejsontext(t_jpatcher *x, const std::function<bool(const char *, long)> &write);
+#endif
 // The patcher file's bytes (the text above without its final zero) in a new
 // handle the caller frees ("savetohandle"); 0, or -1 with *h untouched.
 ZUN_EXTERN t_err jpatcher_savetohandle(t_jpatcher *x, t_handle *h);
