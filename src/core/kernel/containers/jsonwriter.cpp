@@ -629,24 +629,15 @@ public:
     }
     void stream_key(t_symbol *key)
     {
-        // The separator, the indentation and the cached key in one room.
+        // The separator, the indentation and the key, kept together for
+        // the key at its level: one copy, from after the separator for
+        // the first entry.
         const long level = m_x->w_level;
-        KeyText &k = m_keys[((uintptr_t)key >> 4) % k_keys];
-        if (level >= 0 && level <= k_max_indent && (k.key == key || cache_key(k, key))) {
-            char *to = m_out.room(2 + level + (long)k.length);
-            if (!to)
-                return;
-            long n = 0;
-            if (m_x->w_entrywritten) {
-                to[n++] = ',';
-                to[n++] = '\n';
-            } else {
-                m_x->w_entrywritten = 1;
-            }
-            memset(to + n, '\t', (size_t)level);
-            n += level;
-            Out::copy(to + n, k.text, (long)k.length);
-            m_out.wrote(n + (long)k.length);
+        LineKey &line = m_linekeys[((uintptr_t)key >> 4) % k_keys];
+        if ((line.key == key && line.level == level) || cache_linekey(line, key, level)) {
+            long skip = m_x->w_entrywritten ? 0 : 2;
+            m_x->w_entrywritten = 1;
+            m_out.put(line.text + skip, (long)line.length - skip);
             return;
         }
         if (m_x->w_entrywritten)
@@ -736,6 +727,29 @@ private:
         uint32_t length = 0;
         char text[52];
     };
+    // ",\n", the tabs of a level and a key as the cache above keeps it.
+    struct LineKey {
+        t_symbol *key = nullptr;
+        long level = -1;
+        uint32_t length = 0;
+        char text[80];
+    };
+    // False for a key the key cache does not take or a level too deep.
+    bool cache_linekey(LineKey &line, t_symbol *key, long level)
+    {
+        line.key = nullptr;
+        KeyText &k = m_keys[((uintptr_t)key >> 4) % k_keys];
+        if (level < 0 || (k.key != key && !cache_key(k, key)) || 2 + level + k.length > sizeof line.text)
+            return false;
+        line.text[0] = ',';
+        line.text[1] = '\n';
+        memset(line.text + 2, '\t', (size_t)level);
+        memcpy(line.text + 2 + level, k.text, k.length);
+        line.length = (uint32_t)(2 + level + k.length);
+        line.key = key;
+        line.level = level;
+        return true;
+    }
     static constexpr size_t k_keys = 64;
 
     t_jsonwriter *m_x;
@@ -743,6 +757,7 @@ private:
     std::vector<Frame> m_stack;
     std::vector<int32_t> m_streamed;   // the entry-written flags outside streamed dictionaries
     std::array<KeyText, k_keys> m_keys;
+    std::array<LineKey, k_keys> m_linekeys;
 };
 
 Walk *walk_of(void *w)
