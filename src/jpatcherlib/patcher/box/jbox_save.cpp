@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,37 +155,46 @@ AttrPlan plan_of(t_class *c, t_symbol *name)
     return plan;
 }
 
-// The class's attributes in saving order with their plans, kept per class
-// until an attribute is stored in a class again (aliases share their
-// class's table, so any class's counts).
-const std::vector<AttrPlan> &class_plan(t_class *c)
+// The class's attributes in saving order with their plans, and of those the
+// ones saved or frozen (all that a box without attributes of its own
+// writes), kept per class until an attribute is stored in a class again
+// (aliases share their class's table, so any class's counts).
+struct ClassPlan {
+    std::vector<AttrPlan> all;
+    std::vector<const AttrPlan *> written;
+};
+
+const ClassPlan &class_plan(t_class *c)
 {
     struct Entry {
         t_class *c;
         long changes;
-        std::vector<AttrPlan> plans;
+        std::unique_ptr<ClassPlan> plan;
     };
     static std::vector<Entry> cache;
     const long changes = class_attr_changes();
     auto make = [c] {
         std::vector<t_symbol *> names = table_names(c->c_attributes);
         sort_names(names);
-        std::vector<AttrPlan> plans;
+        auto plan = std::make_unique<ClassPlan>();
         for (t_symbol *name : names)
-            plans.push_back(plan_of(c, name));
-        return plans;
+            plan->all.push_back(plan_of(c, name));
+        for (const AttrPlan &p : plan->all)
+            if (p.save || p.frozen)
+                plan->written.push_back(&p);
+        return plan;
     };
     for (Entry &e : cache) {
         if (e.c != c)
             continue;
         if (e.changes != changes) {
-            e.plans = make();
+            e.plan = make();
             e.changes = changes;
         }
-        return e.plans;
+        return *e.plan;
     }
     cache.push_back({c, changes, make()});
-    return cache.back().plans;
+    return *cache.back().plan;
 }
 
 long attr_attr(t_object *o, t_symbol *name, t_symbol *aa)
@@ -416,17 +426,25 @@ void append_attributes(t_jbox *b, SaveSink &d)
     bool imprint = jpatcher_get_imprint(b->b_patcher) != 0;
     std::vector<t_symbol *> frozen_names;
     t_hashtab *owntable = own_attributes(o);
-    for (const AttrPlan &plan : class_plan(object_class(o))) {
-        // A box's own copy of an attribute may be frozen: ask it. The
-        // others are decided by the class's plan, without asking the box
-        // more than its value.
-        t_object *owncopy = nullptr;
-        if ((owntable && hashtab_lookup(owntable, plan.name, &owncopy) == ERR_NONE && owncopy) || plan.frozen) {
-            append_attribute(d, b, plan.name, false, imprint, &frozen_names);
-            continue;
+    const ClassPlan &plans = class_plan(object_class(o));
+    if (owntable) {
+        for (const AttrPlan &plan : plans.all) {
+            // A box's own copy of an attribute may be frozen: ask it. The
+            // others are decided by the class's plan, without asking the box
+            // more than its value.
+            t_object *owncopy = nullptr;
+            if ((hashtab_lookup(owntable, plan.name, &owncopy) == ERR_NONE && owncopy) || plan.frozen)
+                append_attribute(d, b, plan.name, false, imprint, &frozen_names);
+            else if (plan.save)
+                append_planned(d, b, plan, imprint);
         }
-        if (plan.save)
-            append_planned(d, b, plan, imprint);
+    } else {
+        for (const AttrPlan *plan : plans.written) {
+            if (plan->frozen)
+                append_attribute(d, b, plan->name, false, imprint, &frozen_names);
+            else
+                append_planned(d, b, *plan, imprint);
+        }
     }
 
     std::vector<t_symbol *> own;
