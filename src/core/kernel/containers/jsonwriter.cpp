@@ -739,7 +739,7 @@ private:
     {
         line.key = nullptr;
         KeyText &k = m_keys[((uintptr_t)key >> 4) % k_keys];
-        if (level < 0 || (k.key != key && !cache_key(k, key)) || 2 + level + k.length > sizeof line.text)
+        if (level < 0 || (k.key != key && !cache_key(k, key)) || 2 + level + (long)k.length > (long)sizeof line.text)
             return false;
         line.text[0] = ',';
         line.text[1] = '\n';
