@@ -246,8 +246,24 @@ private:
 // ---- Indexes (jpatcher_names.cpp). The box list stays the order of record;
 // the indexes answer what a walk of it would, and a look-up that finds its
 // index entry out of step walks the list instead.
+// Box ids are filed by their text, so that an id read as text from a
+// document is found without being made a symbol first; two symbols are the
+// same id exactly when they are the same symbol.
+struct BoxIdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    size_t operator()(const t_symbol *id) const { return (*this)(std::string_view(id->s_name)); }
+};
+
+struct BoxIdEqual {
+    using is_transparent = void;
+    bool operator()(const t_symbol *a, const t_symbol *b) const { return a == b; }
+    bool operator()(const t_symbol *a, std::string_view b) const { return a->s_name == b; }
+    bool operator()(std::string_view a, const t_symbol *b) const { return a == b->s_name; }
+};
+
 struct JPatcherIndex {
-    std::unordered_multimap<t_symbol *, t_jbox *> ids;        // box id -> box
+    std::unordered_multimap<t_symbol *, t_jbox *, BoxIdHash, BoxIdEqual> ids;   // box id -> box
     // The box-name table, keyed by the name's text so that candidates for a
     // free name are tried without interning each one.
     std::unordered_map<std::string_view, std::pair<t_symbol *, t_jbox *>> names;
@@ -264,6 +280,11 @@ void jpatcher_index_addbox(t_jpatcher *x, t_jbox *b);
 void jpatcher_index_removebox(t_jpatcher *x, t_jbox *b);
 void jpatcher_index_addcord(t_jpatcher *x, t_jpatchline *l);
 void jpatcher_index_removecord(t_jpatcher *x, t_jpatchline *l);
+// The box of an id, or of a scripting name, given as the text of the
+// symbol: the answer jpatcher_getboxfromid and jpatcher_getnamedbox give for
+// the symbol of that text, without interning it.
+t_jbox *jpatcher_getboxfromidtext(t_jpatcher *x, std::string_view id);
+t_jbox *jpatcher_getnamedboxtext(t_jpatcher *x, std::string_view name);
 // The cords at either end of the box, in cord-list order (newest first).
 std::vector<t_jpatchline *> jpatcher_cordsofbox(t_jpatcher *x, t_jbox *b);
 // The box-name table's upkeep, run by the box notification worker only.

@@ -47,27 +47,47 @@ struct LiveBox {
     uint64_t serial;
 };
 
-void call_loadbang(t_jbox *b, long pass)
+// The box and object classes of the last box found with no "loadbang":
+// the boxes after it with the same two classes are passed by on them alone.
+// Only a load bang that runs could give a class the method, so the classes
+// are asked again after every call.
+struct Uncalled {
+    t_class *box = nullptr;
+    t_class *held = nullptr;
+};
+
+void call_loadbang(t_jbox *b, long pass, Uncalled &uncalled)
 {
     static t_symbol *const loadbang = gensym("loadbang");
     typedef void (*t_loadbangfn)(t_object *, long);
+    t_object *held = b->b_heldobject;
+    if (held == (t_object *)b || (held && !object_isalive(held)))
+        held = nullptr;
+    t_class *box_class = object_class(b), *held_class = object_class(held);
+    if (box_class && box_class == uncalled.box && held_class == uncalled.held)
+        return;
     if (method fn = zgetfn((t_object *)b, loadbang)) {
+        uncalled = {};
         ((t_loadbangfn)fn)((t_object *)b, pass);
         return;
     }
-    t_object *held = b->b_heldobject;
-    if (held && held != (t_object *)b && object_isalive(held))
-        if (method fn = zgetfn(held, loadbang))
+    if (held)
+        if (method fn = zgetfn(held, loadbang)) {
+            uncalled = {};
             ((t_loadbangfn)fn)(held, pass);
+            return;
+        }
+    uncalled = {box_class, held_class};
 }
 
 // One pass over the boxes as they stood when the patcher's pass began; a
 // box freed by an earlier box's load bang is passed over.
 void run_pass(const std::vector<LiveBox> &boxes, const std::vector<long> &passes, long pass)
 {
+    Uncalled uncalled;
     for (size_t i = 0; i < boxes.size(); i++)
         if (passes[i] == pass && liveness_check(boxes[i].box, boxes[i].serial))
-            call_loadbang(boxes[i].box, pass);
+            call_loadbang(boxes[i].box, pass, uncalled);
 }
 
 void notify_clients(t_jpatcher *x, const char *key)
@@ -87,9 +107,12 @@ void jpatcher_loadbang(t_jpatcher *x)
             return;
         x->p_loadbangserial = serial;
     }
+    const std::vector<t_jbox *> all = jpatcher_boxvector(x);
     std::vector<LiveBox> boxes;
     std::vector<long> passes;
-    for (t_jbox *b : jpatcher_boxvector(x)) {
+    boxes.reserve(all.size());
+    passes.reserve(all.size());
+    for (t_jbox *b : all) {
         boxes.push_back({b, liveness_serial(b)});
         passes.push_back(pass_of(jbox_getclassname(b)));
     }

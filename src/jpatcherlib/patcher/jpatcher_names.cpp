@@ -32,18 +32,42 @@ std::atomic<long> s_next_patcher_number{1};
 
 // An indexed box lives (boxes leave the index when they leave the patcher,
 // and the index is emptied when the patcher starts freeing its lists); its
-// id may have been changed behind the index's back.
-bool box_holds(t_jpatcher *x, t_jbox *b, t_symbol *id)
+// id may have been changed behind the index's back. An id is a symbol or
+// the text of one: a text names the symbol of that text.
+bool same_id(t_symbol *a, t_symbol *b)
 {
-    return b->b_patcher == x && b->b_id == id;
+    return a == b;
 }
 
-t_jbox *walk_for_id(t_jpatcher *x, t_symbol *id)
+bool same_id(t_symbol *a, std::string_view b)
+{
+    return a && a->s_name == b;
+}
+
+template <typename Id> bool box_holds(t_jpatcher *x, t_jbox *b, Id id)
+{
+    return b->b_patcher == x && same_id(b->b_id, id);
+}
+
+template <typename Id> t_jbox *walk_for_id(t_jpatcher *x, Id id)
 {
     for (t_jbox *b : jpatcher_boxvector(x))
-        if (b->b_id == id)
+        if (same_id(b->b_id, id))
             return b;
     return nullptr;
+}
+
+template <typename Id> t_jbox *box_from_id(t_jpatcher *x, Id id)
+{
+    auto range = x->p_index->ids.equal_range(id);
+    auto first = range.first;
+    if (first == range.second)
+        return nullptr;
+    // One box of that id: the only one a walk could find. Several, or one out
+    // of step: the walk decides which comes first.
+    if (std::next(first) == range.second && box_holds(x, first->second, id))
+        return first->second;
+    return walk_for_id(x, id);
 }
 
 t_symbol *format_symbol(const char *prefix, long n)
@@ -160,15 +184,14 @@ t_jbox *jpatcher_getboxfromid(t_jpatcher *x, t_symbol *id)
 {
     if (!x || !id || !x->p_index)
         return nullptr;
-    auto range = x->p_index->ids.equal_range(id);
-    auto first = range.first;
-    if (first == range.second)
+    return box_from_id(x, id);
+}
+
+t_jbox *jpatcher_getboxfromidtext(t_jpatcher *x, std::string_view id)
+{
+    if (!x || !x->p_index)
         return nullptr;
-    // One box of that id: the only one a walk could find. Several, or one out
-    // of step: the walk decides which comes first.
-    if (std::next(first) == range.second && box_holds(x, first->second, id))
-        return first->second;
-    return walk_for_id(x, id);
+    return box_from_id(x, id);
 }
 
 t_symbol *jpatcher_newpatcherid(void)
@@ -250,9 +273,14 @@ t_symbol *jpatcher_name_firstfree(t_jpatcher *x, const std::string &base, t_jbox
 
 t_jbox *jpatcher_getnamedbox(t_jpatcher *x, t_symbol *name)
 {
-    if (!x || !name || !x->p_index)
+    return name ? jpatcher_getnamedboxtext(x, name->s_name) : nullptr;
+}
+
+t_jbox *jpatcher_getnamedboxtext(t_jpatcher *x, std::string_view name)
+{
+    if (!x || !x->p_index)
         return nullptr;
-    auto found = x->p_index->names.find(name->s_name);
+    auto found = x->p_index->names.find(name);
     return found == x->p_index->names.end() ? nullptr : found->second.second;
 }
 

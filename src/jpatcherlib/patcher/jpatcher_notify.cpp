@@ -213,7 +213,9 @@ void notify(t_jpatcher *x, JNoteKind kind, t_symbol *key, void *object)
         return;
     t_symbol *varname = kind == NOTE_BOX ? ((t_jbox *)object)->b_varname : nullptr;
     if (systhread_ismainthread()) {
-        jpatcher_flushnotifications(x);
+        // What other threads queued comes first.
+        if (x->p_notes->count.load() != 0)
+            jpatcher_flushnotifications(x);
         deliver(x, JNote{kind, key, object, 0, varname}, true);
         return;
     }

@@ -57,6 +57,11 @@ struct Walk {
     t_hashtab *table;
     long flags;
     std::unordered_set<t_jpatcher *> visited;
+    // The class of the last object found with no "subpatcher" method: the
+    // objects after it of that class are passed by on their class alone.
+    // Only a method that runs (a subpatcher method, the walk's function)
+    // could give the class one, so every call clears it.
+    t_class *bare = nullptr;
 };
 
 bool seen(Walk &w, t_jpatcher *p)
@@ -83,18 +88,42 @@ struct Level {
     size_t sub = 0;
 };
 
+// The subpatchers of the box's object, as subpatchers_of gives them.
+std::vector<t_jpatcher *> box_subpatchers(Walk &w, t_jbox *b)
+{
+    t_object *o = jbox_getobject(b);
+    if (!o || !object_isalive(o))
+        return {};
+    t_class *c = object_class(o);
+    if (c && c == w.bare)
+        return {};
+    if (!class_fastmess(c, ps_subpatcher)) {
+        w.bare = c;
+        return {};
+    }
+    w.bare = nullptr;
+    return subpatchers_of(o);
+}
+
 // The next subpatcher of the level to walk into, or null when its boxes are
 // done.
-t_jpatcher *next_subpatcher(Level &level)
+t_jpatcher *next_subpatcher(Level &level, Walk &w)
 {
     for (;;) {
         if (level.sub < level.subs.size())
             return level.subs[level.sub++];
         if (level.box >= level.boxes.size())
             return nullptr;
-        level.subs = subpatchers_of(jbox_getobject(level.boxes[level.box++]));
+        level.subs = box_subpatchers(w, level.boxes[level.box++]);
         level.sub = 0;
     }
+}
+
+// Calls the walk's function on a patcher.
+long visit(Walk &w, t_jpatcher *p)
+{
+    w.bare = nullptr;
+    return w.fn(p, w.arg);
 }
 
 // The walk below one patcher: boxes in list order, subpatchers by index,
@@ -104,12 +133,12 @@ long subtraverse(t_jpatcher *x, Walk &w)
     std::vector<Level> stack;
     stack.emplace_back(x);
     while (!stack.empty()) {
-        t_jpatcher *sub = next_subpatcher(stack.back());
+        t_jpatcher *sub = next_subpatcher(stack.back(), w);
         if (!sub) {
             t_jpatcher *done = stack.back().patcher;
             stack.pop_back();
             long r = 0;
-            if (!stack.empty() && (w.flags & JPATCHER_TRAVERSE_POSTORDER) && (r = w.fn(done, w.arg)))
+            if (!stack.empty() && (w.flags & JPATCHER_TRAVERSE_POSTORDER) && (r = visit(w, done)))
                 return r;
             continue;
         }
@@ -118,7 +147,7 @@ long subtraverse(t_jpatcher *x, Walk &w)
         if (seen(w, sub))
             continue;
         long r = 0;
-        if (!(w.flags & JPATCHER_TRAVERSE_POSTORDER) && (r = w.fn(sub, w.arg)))
+        if (!(w.flags & JPATCHER_TRAVERSE_POSTORDER) && (r = visit(w, sub)))
             return r;
         stack.emplace_back(sub);
     }

@@ -16,6 +16,7 @@
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
+#include "core/kernel/containers/dictionary_runtime.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/class.h"
@@ -125,24 +126,82 @@ void *cord_new(t_jpatcher *p, t_jbox *src, long outletnum, t_jbox *dst, long inl
     return l;
 }
 
-// Most cord dictionaries hold their two ends alone: a key the dictionary
-// lacks is passed by, unless the class has a prototype to take it from.
-void apply_dictionary(t_jpatchline *l, t_dictionary *d)
+// The keys of a cord's dictionary, read once: most hold their two ends
+// alone, so every other key is asked of this list, not of the dictionary.
+// A dictionary with more keys than fit is asked directly.
+class CordKeys {
+public:
+    explicit CordKeys(t_dictionary *d) : m_dictionary(d), m_count(dictionary_copykeys(d, m_keys, k_room)) {}
+    bool has(t_symbol *key) const
+    {
+        if (m_count < 0 || m_count > k_room)
+            return dictionary_hasentry(m_dictionary, key) != 0;
+        return std::find(m_keys, m_keys + m_count, key) != m_keys + m_count;
+    }
+
+private:
+    static constexpr long k_room = 8;
+    t_dictionary *m_dictionary;
+    t_symbol *m_keys[k_room];
+    long m_count;
+};
+
+// A key the dictionary lacks is passed by, unless the class has a prototype
+// to take it from.
+void apply_dictionary(t_jpatchline *l, t_dictionary *d, const CordKeys &keys)
 {
     static t_symbol *const prototype = gensym("prototype");
     bool fallback = class_extra_lookup(object_class((t_object *)l), prototype) != nullptr;
     for (t_symbol *key : {ps_hidden, ps_color, ps_midpoints})
-        if (fallback || dictionary_hasentry(d, key))
+        if (fallback || keys.has(key))
             dictionary_getattribute(d, key, key, (t_object *)l);
 }
 
-void add_watchpoint_from(t_jpatchline *l, t_dictionary *d)
+void add_watchpoint_from(t_jpatchline *l, t_dictionary *d, const CordKeys &keys)
 {
+    static t_symbol *const id_key = gensym("watchpoint_id");
+    static t_symbol *const flags_key = gensym("watchpoint_flags");
     t_atom_long id = 0, flags = 0;
-    if (dictionary_getlong(d, JSYM("watchpoint_id"), &id) != ERR_NONE ||
-        dictionary_getlong(d, JSYM("watchpoint_flags"), &flags) != ERR_NONE)
+    if (!keys.has(id_key) || !keys.has(flags_key) || dictionary_getlong(d, id_key, &id) != ERR_NONE ||
+        dictionary_getlong(d, flags_key, &flags) != ERR_NONE)
         return;
     object_method(l, JSYM("addwiretap"), (long)id, (long)flags);
+}
+
+bool renames_ids(t_jpatcher *p)
+{
+    return p->p_namechanges && dictionary_getentrycount(p->p_namechanges) > 0;
+}
+
+// One end of a cord's dictionary. A box id the document holds as text is
+// looked up by its text, as the symbol of that text would be, unless a
+// paste's renamings may apply to it.
+bool read_dictionary_end(t_jpatcher *p, t_dictionary *d, t_symbol *key, t_jbox **box, long *port)
+{
+    constexpr long room_size = 4;
+    t_atom room[room_size];
+    const char *texts[room_size];
+    long ac = 0;
+    if (dictionary_getatoms_texts(d, key, room, texts, room_size, &ac) != ERR_NONE) {
+        t_atom *av = nullptr;
+        if (dictionary_getatoms(d, key, &ac, &av) != ERR_NONE)
+            return true;
+        return read_end(p, ac, av, box, port);
+    }
+    if (ac >= 2 && texts[0] && !texts[1] && !renames_ids(p)) {
+        *box = jpatcher_getboxfromidtext(p, texts[0]);
+        if (!*box)
+            *box = jpatcher_getnamedboxtext(p, texts[0]);
+        *port = -1;
+        if (!*box)
+            return false;
+        *port = atom_getlong(room + 1);
+        return true;
+    }
+    for (long i = 0; i < ac; i++)
+        if (texts[i])
+            atom_setsym(room + i, gensym(texts[i]));
+    return read_end(p, ac, room, box, port);
 }
 
 // ---- Attributes.
@@ -336,25 +395,17 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     t_dictionary *d = argc > 1 ? object_dictionaryarg(1, argv + 1) : nullptr;
     t_jbox *src = nullptr, *dst = nullptr;
     long outletnum = -1, inletnum = -1;
-    long ac = 0;
-    t_atom *av = nullptr;
-    bool named = true;
-    if (d) {
-        if (dictionary_getatoms(d, JSYM("source"), &ac, &av) == ERR_NONE)
-            named = read_end(p, ac, av, &src, &outletnum);
-    } else {
-        named = read_end(p, argc - 1, argv + 1, &src, &outletnum);
-    }
+    static t_symbol *const source_key = gensym("source");
+    static t_symbol *const destination_key = gensym("destination");
+    bool named = d ? read_dictionary_end(p, d, source_key, &src, &outletnum)
+                   : read_end(p, argc - 1, argv + 1, &src, &outletnum);
     if (!port_possible(src, outletnum))
         return nullptr;
     if (src && !src->b_bogus && jbox_numoutlets(src) < outletnum + 1)
         object_error((t_object *)src, "jpatchline_new: index out of range");
-    if (d) {
-        if (dictionary_getatoms(d, JSYM("destination"), &ac, &av) == ERR_NONE)
-            named = read_end(p, ac, av, &dst, &inletnum) && named;
-    } else {
-        named = read_end(p, argc - 3, argv + 3, &dst, &inletnum) && named;
-    }
+    named = (d ? read_dictionary_end(p, d, destination_key, &dst, &inletnum)
+               : read_end(p, argc - 3, argv + 3, &dst, &inletnum)) &&
+            named;
     if (!named || !port_possible(dst, inletnum))
         return nullptr;
     bool acceptable = src ? outletnum >= 0 && (!dst || inletnum >= 0) : dst && inletnum >= 0;
@@ -368,14 +419,14 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
         return nullptr;
     }
     if (d)
-        apply_dictionary(l, d);
+        apply_dictionary(l, d, CordKeys(d));
     // A connected cord chose its painter as it was plugged in.
     if (!l->pl_connected)
         jpatchline_initpaintmethod(l);
     jpatcher_linkline(p, l);
     jpatcher_linenotify(p, l, ps_newobject);
     if (d)
-        add_watchpoint_from(l, d);
+        add_watchpoint_from(l, d, CordKeys(d));
     return l;
 }
 

@@ -9,6 +9,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "seam_scope.h"
 #include "core/kernel/seams/wiretap_seam.h"
+#include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"
@@ -36,6 +37,32 @@ struct Watchpoints {
     }
 };
 
+// A watchpoint maker that keeps each watchpoint's id and flags in a
+// dictionary and counts what it made.
+t_wiretap_seam counting_watchpoints()
+{
+    t_wiretap_seam watchpoints{};
+    watchpoints.wiretap_new = [](void *, t_object *, t_object *, void *, t_object *, t_object *, long id,
+                                 long flags) -> t_object * {
+        Watchpoints::made()++;
+        t_dictionary *w = dictionary_new();
+        dictionary_appendlong(w, gensym("id"), (t_atom_long)id);
+        dictionary_appendlong(w, gensym("flags"), (t_atom_long)flags);
+        return (t_object *)w;
+    };
+    watchpoints.get_id = [](t_object *w) {
+        t_atom_long v = 0;
+        dictionary_getlong((t_dictionary *)w, gensym("id"), &v);
+        return (long)v;
+    };
+    watchpoints.get_flags = [](t_object *w) {
+        t_atom_long v = 0;
+        dictionary_getlong((t_dictionary *)w, gensym("flags"), &v);
+        return (long)v;
+    };
+    return watchpoints;
+}
+
 } // namespace
 
 TEST(Patchline, ItsDictionaryMakesAConnectedCordAndIsWrittenBackInOrder)
@@ -57,6 +84,28 @@ TEST(Patchline, ItsDictionaryMakesAConnectedCordAndIsWrittenBackInOrder)
     EXPECT_EQ(atom_getsym(av), gensym("B"));
     EXPECT_EQ(atom_getlong(av + 1), 1);
     object_free(d);
+}
+
+// A cord's end is found by box id, else by scripting name, among the boxes
+// of its own patcher: a subpatcher's cords join its own boxes, though they
+// bear the ids of boxes around it.
+TEST(Patchline, EachEndIsFoundByIdOrNameAmongTheBoxesOfItsPatcher)
+{
+    const std::string inner = patcher_json(
+        {testbox_json("A", 0, 0), testbox_json("B", 0, 50, 1, 1, R"(, "varname": "bee")")}, {cord_json("A", 0, "bee", 0)});
+    Patcher p(patcher_json({subbox_json("zuntestsub", "S", "sub", inner), testbox_json("A", 0, 0),
+                            testbox_json("B", 0, 50)},
+                           {cord_json("A", 0, "B", 0)}));
+    t_jpatcher *sub = jpatcher_objectsubpatcher(jbox_getobject(box(p, "S")), 0);
+    ASSERT_NE(sub, nullptr);
+    for (t_jpatcher *each : {p.get(), sub}) {
+        t_jpatchline *l = jpatcher_getfirstline(each);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(jpatchline_get_box1(l), box(each, "A"));
+        EXPECT_EQ(jpatchline_get_box2(l), box(each, "B"));
+        EXPECT_EQ(jpatchline_get_connected(l), 1);
+        EXPECT_EQ(jpatchline_get_nextline(l), nullptr);
+    }
 }
 
 TEST(Patchline, WrongEndsAreReportedAndMakeNoCord)
@@ -116,25 +165,7 @@ TEST(Patchline, ACordWithoutItsOwnColourFollowsTheDefaultAndWritesNone)
 
 TEST(Patchline, WatchpointsNeedBothKeysAndAreSavedOnlyWhenAsked)
 {
-    t_wiretap_seam watchpoints{};
-    watchpoints.wiretap_new = [](void *, t_object *, t_object *, void *, t_object *, t_object *, long id,
-                                 long flags) -> t_object * {
-        Watchpoints::made()++;
-        t_dictionary *w = dictionary_new();
-        dictionary_appendlong(w, gensym("id"), (t_atom_long)id);
-        dictionary_appendlong(w, gensym("flags"), (t_atom_long)flags);
-        return (t_object *)w;
-    };
-    watchpoints.get_id = [](t_object *w) {
-        t_atom_long v = 0;
-        dictionary_getlong((t_dictionary *)w, gensym("id"), &v);
-        return (long)v;
-    };
-    watchpoints.get_flags = [](t_object *w) {
-        t_atom_long v = 0;
-        dictionary_getlong((t_dictionary *)w, gensym("flags"), &v);
-        return (long)v;
-    };
+    const t_wiretap_seam watchpoints = counting_watchpoints();
     SeamScope<t_wiretap_seam> scope(wiretap_seam_install, watchpoints);
     Watchpoints::made() = 0;
     {
@@ -209,4 +240,24 @@ TEST(Patchline, KeysTheDictionaryLacksComeFromTheClassPrototypeAlone)
     // An empty prototype, as other cords find it from now on.
     dictionary_deleteentry(prototype, ps_hidden);
     dictionary_readonly(prototype, 1);
+}
+
+// Keys of a cord's dictionary are found however many it holds, in any order.
+TEST(Patchline, EveryKeyOfACordDictionaryIsReadWhateverItsSize)
+{
+    SeamScope<t_wiretap_seam> scope(wiretap_seam_install, counting_watchpoints());
+    std::string many;
+    for (int i = 0; i < 12; i++)
+        many += ", \"extra" + std::to_string(i) + "\": " + std::to_string(i);
+    const std::string keys = R"(, "hidden": 1, "watchpoint_flags": 2, "watchpoint_id": 4)";
+    for (const std::string &extra : {keys, many + keys, keys + many}) {
+        SCOPED_TRACE(extra);
+        Watchpoints::made() = 0;
+        Patcher p(patcher_json({testbox_json("A", 0, 0), testbox_json("B", 0, 50)}, {cord_json("A", 0, "B", 0, extra)}));
+        t_jpatchline *l = jpatcher_getfirstline(p);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(jpatchline_get_hidden(l), 1);
+        EXPECT_EQ(Watchpoints::made(), 1);
+        EXPECT_NE(jpatchline_get_wiretap(l), nullptr);
+    }
 }

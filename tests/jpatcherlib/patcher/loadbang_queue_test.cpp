@@ -32,6 +32,50 @@ std::string relay_patcher_json(const std::string &tag, const std::vector<std::st
     return patcher_json(boxes);
 }
 
+// A class with no "loadbang" method until a "zungiver" box's load bang
+// gives it one; each test makes a class of its own, under a fresh name.
+struct Plain {
+    t_object ob;
+};
+
+t_class *s_plain = nullptr;
+
+void plain_loadbang(Plain *, long pass)
+{
+    relay_log().push_back("plain loadbang " + std::to_string(pass));
+}
+
+std::string new_plain_class()
+{
+    static int made = 0;
+    std::string name = "zunplain" + std::to_string(++made);
+    s_plain = class_new(name.c_str(), (method)+[](t_symbol *, long, t_atom *) -> void * {
+        return object_alloc(s_plain);
+    }, nullptr, sizeof(Plain), nullptr, ATOMTYPE_GIMME, 0);
+    class_register(gensym("box"), s_plain);
+    return name;
+}
+
+void giver_loadbang(Plain *, long pass)
+{
+    relay_log().push_back("giver loadbang " + std::to_string(pass));
+    class_addmethod(s_plain, (method)plain_loadbang, "loadbang", ATOMTYPE_CANT, 0);
+}
+
+void giver_class()
+{
+    static t_class *c = [] {
+        static t_class *made = nullptr;
+        made = class_new("zungiver", (method)+[](t_symbol *, long, t_atom *) -> void * {
+            return object_alloc(made);
+        }, nullptr, sizeof(Plain), nullptr, ATOMTYPE_GIMME, 0);
+        class_addmethod(made, (method)giver_loadbang, "loadbang", ATOMTYPE_CANT, 0);
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    (void)c;
+}
+
 class LoadBangQueue : public ::testing::Test {
 protected:
     void SetUp() override
@@ -137,6 +181,23 @@ TEST_F(LoadBangQueue, AWholeTreeGetsItsPassesSubpatchersFirst)
     EXPECT_EQ(relay_log(), (std::vector<std::string>{"b loadbang 1", "a1 loadbang 1", "a loadbang 1",
                                                      "top loadbang 1"}));
     EXPECT_EQ(loadbang_patcher(nullptr), 0);
+}
+
+// Boxes of one class are asked for their load bang each time a load bang
+// has run before them: one that gives their class the method is heard by
+// the boxes after it.
+TEST_F(LoadBangQueue, ALoadBangThatGivesAClassTheMethodIsHeardByTheBoxesAfterIt)
+{
+    giver_class();
+    const std::string plain = new_plain_class();
+    Patcher p(patcher_json({newobj_json("a", plain, 10, 10), newobj_json("b", plain, 10, 40),
+                            newobj_json("g", "zungiver", 10, 70), newobj_json("c", plain, 10, 100),
+                            newobj_json("d", plain, 10, 130)}));
+    relay_log().clear();
+    s_tick++;
+    loadbang_patcher((t_object *)p.get());
+    EXPECT_EQ(relay_log(),
+              (std::vector<std::string>{"giver loadbang 1", "plain loadbang 1", "plain loadbang 1"}));
 }
 
 } // namespace

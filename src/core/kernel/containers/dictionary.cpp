@@ -588,6 +588,38 @@ t_err dictionary_getatoms_room(t_dictionary *d, t_symbol *key, t_atom *room, lon
                      [&](DictSlot *slot) { return slot_atoms(d->d_store, slot, 1, argc, argv, room, size); });
 }
 
+t_err dictionary_getatoms_texts(t_dictionary *d, t_symbol *key, t_atom *room, const char **texts, long size,
+                                long *argc)
+{
+    if (!argc || !room || !texts || size < 0)
+        return ERR_GENERIC;
+    return with_slot(d, key, [&](DictSlot *slot) -> t_err {
+        t_atom *shown = &slot->value;
+        long n = 1;
+        if (shown->a_type == DICT_ATOM_ARRAY) {
+            n = (long)dict_array(shown)->count;
+            shown = dict_array(shown)->atoms;
+        } else if (atomisatomarray(shown)) {
+            atomarray_getatoms((t_atomarray *)shown->a_w.w_obj, &n, &shown);
+        }
+        if (n > size)
+            return ERR_GENERIC;
+        for (long i = 0; i < n; i++) {
+            texts[i] = dict_string_text(&shown[i]);
+            if (texts[i]) {
+                room[i] = t_atom{};
+                continue;
+            }
+            // Only a table or list of the document is made an object here.
+            if (dict_is_inline(shown[i].a_type))
+                dict_touch(d->d_store);
+            room[i] = dict_plain_atom(&shown[i]);
+        }
+        *argc = n;
+        return ERR_NONE;
+    });
+}
+
 t_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv)
 {
     return with_slot(d, key, [&](DictSlot *slot) {

@@ -20,6 +20,13 @@ long dictionary_copykeys(t_dictionary *d, t_symbol **keys, long room);
 // then the caller's room, valid as long as it is. For readers of many
 // dictionaries read once, which need no view left behind.
 t_err dictionary_getatoms_room(t_dictionary *d, t_symbol *key, t_atom *room, long size, long *argc, t_atom **argv);
+// As dictionary_getatoms_room, except that no text is made a symbol: the
+// atom of a text is left empty and texts[i] is its text, valid while the
+// entry stands; texts[i] is null for every other atom. Fails when the atoms
+// do not fit in room (size atoms and texts). For readers that look a text
+// up without keeping it.
+t_err dictionary_getatoms_texts(t_dictionary *d, t_symbol *key, t_atom *room, const char **texts, long size,
+                                long *argc);
 // The elements of the list under key: a single value counts as one; 0 when
 // the entry is missing.
 long dictionary_elementcount(t_dictionary *d, t_symbol *key);
