@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "jpatcherlib/graphics/jfont.h"
 
@@ -106,9 +107,11 @@ void jfont_field_measure(const t_field_font *font, const char *text, double wrap
                          double *height, long *lines)
 {
     Memo &memo = t_memo;
+    // The text's length once, not once for each measure kept.
+    const std::string_view shown(text);
     for (const Measure &m : memo.measures)
         if (m.font == font && m.font_serial == font->serial && m.wrap == wrap && m.maxlines == maxlines &&
-            m.text == text) {
+            m.text == shown) {
             *width = m.width;
             *height = m.height;
             *lines = m.lines;
@@ -118,7 +121,7 @@ void jfont_field_measure(const t_field_font *font, const char *text, double wrap
     memo.next_measure = (memo.next_measure + 1) % memo.measures.size();
     m.font = font;
     m.font_serial = font->serial;
-    m.text = text;
+    m.text = shown;
     m.wrap = wrap;
     m.maxlines = maxlines;
     m.width = m.height = 0;

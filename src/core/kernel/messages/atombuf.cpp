@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,16 @@ t_atombuf *make(long n)
     if (x)
         x->a_argc = (int32_t)n;
     return x;
+}
+
+// The lexer's room for one token, kept for the thread: every box made
+// parses its text, and room of the lexer's size is too much to take and
+// give back each time. The lexer calls nothing that parses again.
+char *token_room()
+{
+    thread_local const std::unique_ptr<char[]> room =
+        std::make_unique_for_overwrite<char[]>((size_t)LEXER_BUFFER_SIZE);
+    return room.get();
 }
 
 const char *sym_text(const t_symbol *s)
@@ -171,21 +182,31 @@ void atombuf_text(t_atombuf **x, char **text, long length)
 {
     if (!x)
         return;
-    std::vector<t_atom> atoms;
+    // Most box texts are a few atoms: they are read into room of the call's
+    // own, and only a longer text takes a growing array.
+    t_atom few[16];
+    std::vector<t_atom> many;
+    long n = 0;
     if (text && *text && length > 0) {
-        // Not zero-filled: the lexer writes each token and its end itself.
-        auto token = std::make_unique_for_overwrite<char[]>((size_t)LEXER_BUFFER_SIZE);
+        char *token = token_room();
         long position = 0;
         t_atom a;
-        while (readatom(token.get(), text, &position, length, &a)) {
-            if ((long)atoms.size() == ATOMBUF_MAXATOMS) {
+        while (readatom(token, text, &position, length, &a)) {
+            if (n == ATOMBUF_MAXATOMS) {
                 bug("atombuf_text");
                 break;
             }
-            atoms.push_back(a);
+            if (n < (long)std::size(few)) {
+                few[n] = a;
+            } else {
+                if (many.empty())
+                    many.assign(few, few + n);
+                many.push_back(a);
+            }
+            n++;
         }
     }
-    t_atombuf *fresh = atombuf_new((long)atoms.size(), atoms.data());
+    t_atombuf *fresh = atombuf_new(n, n <= (long)std::size(few) ? few : many.data());
     if (!fresh)
         return;
     atombuf_free(*x);

@@ -35,7 +35,8 @@ ZUN_EXTERN long atombuf_count(const t_atombuf *x);
 ZUN_EXTERN t_atombuf *atombuf_frombinbuf(t_binbuf *b, long typepos, long valuepos, long consumed);
 
 // ---- Parsing.
-// Frees *x and replaces it with the atoms lexed from the text.
+// Frees *x and replaces it with the atoms lexed from the text, which is
+// only read.
 ZUN_EXTERN void atombuf_text(t_atombuf **x, char **text, long length);
 // Symbols ";" and "," become separators, "$1" and "$1-foo" placeholders,
 // and escaping backslashes are removed, in [start, start + n), or over all

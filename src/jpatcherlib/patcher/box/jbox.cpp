@@ -127,12 +127,9 @@ void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
     const char *text = dictionary_text(d);
     if (!text || !b->b_boxtext)
         return;
-    char *copy = sysmem_newptr((long)std::strlen(text) + 1);
-    if (!copy)
-        return;
-    std::strcpy(copy, text);
-    atombuf_text(&b->b_boxtext, &copy, (long)std::strlen(copy));
-    sysmem_freeptr(copy);
+    // The lexer only reads the text: it is parsed where the dictionary holds it.
+    char *where = const_cast<char *>(text);
+    atombuf_text(&b->b_boxtext, &where, (long)std::strlen(text));
     if (argc > 0)
         jbox_replacetextargs(b, argc, argv);
 }

@@ -100,35 +100,21 @@ struct ShownText {
 
 thread_local ShownText t_shown;
 
-// The box text as its text field shows it; false when it cannot be
-// written out.
-bool shown_boxtext(t_jbox *b, long lock, std::string *out)
+// The box text as its text field shows it.
+void shown_boxtext(t_jbox *b, long lock, std::string *out)
 {
     ShownText &last = t_shown;
     if (lock)
         critical_enter(0);
-    bool known = last.holds(b->b_boxtext);
-    if (lock)
-        critical_exit(0);
-    if (known) {
+    if (last.holds(b->b_boxtext)) {
         *out = last.text;
-        return true;
-    }
-    t_handle h = sysmem_newhandle(0);
-    if (!h)
-        return false;
-    long length = 0;
-    if (lock)
-        critical_enter(0);
-    long failed = atombuf_totext(b->b_boxtext, h, &length);
-    if (!failed) {
-        out->assign(*h, (size_t)length);
+    } else {
+        out->clear();
+        atombuf_appendtext(b->b_boxtext, *out);
         last.keep(b->b_boxtext, *out);
     }
     if (lock)
         critical_exit(0);
-    sysmem_freehandle(h);
-    return !failed;
 }
 
 // A field still to make holds the box text.
@@ -179,8 +165,10 @@ bool layout(t_jbox *b, double width, double height, Layout *out)
 std::string field_text(t_jbox *b)
 {
     std::string shown;
-    if (field_pending(b) && b->b_boxtext && shown_boxtext(b, 0, &shown))
+    if (field_pending(b) && b->b_boxtext) {
+        shown_boxtext(b, 0, &shown);
         return shown;
+    }
     char *text = nullptr;
     long size = 0;
     if (b->b_textfield && zgetfn(b->b_textfield, JSYM("gettextptr")))
@@ -411,8 +399,8 @@ void jbox_updatetextfield_safe(t_jbox *b, long lock)
     if (!b || !b->b_boxtext || !b->b_textfield)
         return;
     std::string text;
-    if (shown_boxtext(b, lock, &text))
-        jbox_settext(b, text.c_str());
+    shown_boxtext(b, lock, &text);
+    jbox_settext(b, text.c_str());
 }
 
 void jbox_updatetextfield(t_jbox *b)

@@ -24,13 +24,17 @@
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
+#include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/textfield.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_syms.h"
+#include "atoms.h"
 #include "console_capture.h"
 #include "creation_standin.h"
+#include "fresh_measure.h"
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 #include "seam_scope.h"
@@ -438,6 +442,42 @@ TEST_F(MadeLater, AFieldStillToMakeMeasuresAndSavesAsTheMadeOne)
         EXPECT_EQ(layout_of(b), before) << text;
         EXPECT_EQ(saved_json(p), saved) << text;
         EXPECT_EQ(saved.find("\"linecount\"") != std::string::npos, wraps) << text;
+    }
+}
+
+// A box whose field is still to make saves the lines its text takes as the
+// box now is: a change after the load and after an earlier save (its text
+// changed in place, its font size, its width) gives the new "linecount",
+// never one remembered from before.
+TEST_F(MadeLater, AFieldStillToMakeSavesTheLinesOfWhatTheBoxNowIs)
+{
+    struct Case {
+        const char *what;
+        void (*change)(t_jbox *b);
+    };
+    const Case cases[] = {
+        {"text in place", [](t_jbox *b) { b->b_boxtext->a_argv[1] = S("many_more_words_than_one_line_holds"); }},
+        {"font size", [](t_jbox *b) { object_attr_setfloat((t_object *)b, gensym("fontsize"), 30); }},
+        {"wider", [](t_jbox *b) { jbox_setrect(b, ps_patching_rect, 10, 10, 600, 22); }},
+        {"narrower", [](t_jbox *b) { jbox_setrect(b, ps_patching_rect, 10, 10, 70, 22); }},
+    };
+    for (const Case &c : cases) {
+        Patcher p(patcher_json({newobj_json("obj-1", "zunrelay several words in one box", 10, 10,
+                                            R"(, "linecount": 2)")}));
+        t_jbox *b = box(p, "obj-1");
+        long loaded = saved_linecount(b);
+        c.change(b);
+        ASSERT_EQ(b->b_textfield, nullptr) << c.what;
+        long saved = saved_linecount(b);
+        double width = b->b_patching_rect.width;
+        std::string text;
+        atombuf_appendtext(b->b_boxtext, text);
+        auto *field = (t_textfield *)jbox_get_textfield(b);
+        ASSERT_NE(field, nullptr) << c.what;
+        textfield_settext(field, text.c_str());
+        Fresh now = measured_afresh(field, width);
+        EXPECT_EQ(saved, now.lines > 1 ? now.lines : 0) << c.what;
+        EXPECT_NE(saved, loaded) << c.what << ": the change should change the lines";
     }
 }
 

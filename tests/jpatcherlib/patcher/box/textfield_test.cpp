@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "fresh_measure.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"
 #include "text_box.h"
@@ -288,68 +289,12 @@ void jgraphics_setfontscale(double scale);
 
 namespace {
 
-// What measuring the field gives when done from scratch: its font made
-// anew, an "M" and the text wrapped at the width measured in it.
-struct Fresh {
-    double width = 0, height = 0, linewidth = 0, lineheight = 0;
-    long lines = 0;
-};
-
-// The font as the owner's attributes give it when read one by one.
-t_jfont *font_from_attributes(t_textfield *x)
-{
-    auto *owner = x->owner;
-    long face = (unsigned char)object_attr_getchar(owner, gensym("fontface"));
-    t_symbol *name = object_attr_getsym(owner, gensym("fontname"));
-    t_jfont *font = jfont_create(name ? name->s_name : "", (t_jgraphics_font_slant)(face == 2 || face == 3),
-                                 (t_jgraphics_font_weight)(face == 1 || face == 3),
-                                 object_attr_getfloat(owner, gensym("fontsize")));
-    if (x->underline)
-        jfont_set_underline(font, 1);
-    return font;
-}
-
-Fresh measured_afresh(t_textfield *x, double width)
-{
-    Fresh f;
-    t_jfont *font = font_from_attributes(x);
-    double mw = 0, mh = 0;
-    jfont_text_measure(font, "M", &mw, &mh);
-    mw = std::ceil(mw - 0.0001);
-    mh = std::ceil(mh - 0.0001);
-    const double *m = x->textmargins;
-    double wrap = x->wordwrap ? std::max(width, mw) - m[0] - m[2] : 1000000000.0;
-    double w = 0, h = 0;
-    t_jtextlayout *layout = jtextlayout_create();
-    jtextlayout_set(layout, x->text, font, 0, 0, wrap, 100, JGRAPHICS_TEXT_JUSTIFICATION_LEFT,
-                    (t_jgraphics_textlayout_flags)0);
-    jtextlayout_measure(layout, 0, -1, 1, &w, &h, &f.lines);
-    jtextlayout_destroy(layout);
-    jfont_destroy(font);
-    f.width = std::ceil(w - 0.0001) + m[0] + m[2];
-    f.height = std::ceil(h - 0.0001) + m[1] + m[3];
-    f.linewidth = mw + m[0] + m[2];
-    f.lineheight = mh + m[1] + m[3];
-    return f;
-}
-
 // Gives the box an attribute of its own holding the value.
 void own_attribute(t_jbox *b, const char *name, const char *type, t_atom value)
 {
     t_attr *attr = attribute_new(name, gensym(type), 0, nullptr, nullptr);
     ASSERT_EQ(object_addattr((t_object *)b, (t_object *)attr), ERR_NONE);
     ASSERT_EQ(object_attr_setvalueof((t_object *)b, gensym(name), 1, &value), ERR_NONE);
-}
-
-// The "linecount" the box saves; 0 when it saves none.
-long saved_linecount(t_jbox *b)
-{
-    t_dictionary *d = dictionary_new();
-    jbox_appendtodictionary(b, d);
-    t_atom_long lines = 0;
-    dictionary_getlong(d, gensym("linecount"), &lines);
-    object_free(d);
-    return (long)lines;
 }
 
 } // namespace
