@@ -260,6 +260,40 @@ DynSym *chain_lookup(DynSym *head, Name n, uint32_t h)
     return nullptr;
 }
 
+// The names interned lately, by a cheap hash of their bytes: most names are
+// asked for again and again (the keys and classes of every box), and a
+// remembered one is answered after one comparison of its text, without the
+// keyed hash. The cheap hash decides only where a name is remembered: names
+// that share a cell merely take turns in it, so a document that makes them
+// collide costs no more than the keyed look-up. Symbols never move or
+// change their text; the cells are cleared when the table is freed.
+constexpr size_t k_recent_cells = 4096;
+std::atomic<t_symbol *> s_recent[k_recent_cells];
+
+inline uint64_t load_word(const char *p, size_t bytes)
+{
+    uint64_t w = 0;
+    memcpy(&w, p, bytes);
+    return w;
+}
+
+std::atomic<t_symbol *> &recent_cell(Name n)
+{
+    uint64_t a, b;
+    if (n.len >= 8) {
+        a = load_word(n.text, 8);
+        b = load_word(n.text + n.len - 8, 8);
+    } else if (n.len >= 4) {
+        a = load_word(n.text, 4);
+        b = load_word(n.text + n.len - 4, 4);
+    } else {
+        a = load_word(n.text, n.len);
+        b = 0;
+    }
+    uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b + n.len) * 0xC2B2AE3D27D4EB4Full);
+    return s_recent[(h >> 52) & (k_recent_cells - 1)];
+}
+
 t_symbol **named_variable(const char *name)
 {
     struct Binding {
@@ -496,6 +530,33 @@ long compare_texts(const t_symbol *a, const t_symbol *b)
 
 } // namespace
 
+namespace {
+
+// The symbol of a name, found in the static table or the chains, or made.
+t_symbol *intern(Name n)
+{
+    uint32_t h = rawhash(n);
+    if (t_symbol *st = static_lookup(n, h))
+        return st;
+    Chains *chains = s_chains.load(std::memory_order_acquire);
+    DynSym *head = chains->chain(h).load(std::memory_order_acquire);
+    if (DynSym *r = chain_lookup(head, n, h))
+        return &r->sym;
+    std::lock_guard<std::mutex> lock(g_symtab_critical);
+    // Another thread may have made it since the walk above, or the walk may
+    // have run while the chains grew; when neither the chains nor this
+    // chain's head changed, the walk stands.
+    Chains *now = s_chains.load(std::memory_order_relaxed);
+    DynSym *nowhead = now->chain(h).load(std::memory_order_relaxed);
+    if (now != chains || nowhead != head) {
+        if (DynSym *r = chain_lookup(nowhead, n, h))
+            return &r->sym;
+    }
+    return newsym(n, h);
+}
+
+} // namespace
+
 t_symbol *gensym(const char *s)
 {
     if (!s)
@@ -516,24 +577,13 @@ t_symbol *gensym_len(const char *s, size_t len)
         return nullptr;
     }
     Name n{cn.text(), cn.len()};
-    uint32_t h = rawhash(n);
-    if (t_symbol *st = static_lookup(n, h))
-        return st;
-    Chains *chains = s_chains.load(std::memory_order_acquire);
-    DynSym *head = chains->chain(h).load(std::memory_order_acquire);
-    if (DynSym *r = chain_lookup(head, n, h))
-        return &r->sym;
-    std::lock_guard<std::mutex> lock(g_symtab_critical);
-    // Another thread may have made it since the walk above, or the walk may
-    // have run while the chains grew; when neither the chains nor this
-    // chain's head changed, the walk stands.
-    Chains *now = s_chains.load(std::memory_order_relaxed);
-    DynSym *nowhead = now->chain(h).load(std::memory_order_relaxed);
-    if (now != chains || nowhead != head) {
-        if (DynSym *r = chain_lookup(nowhead, n, h))
-            return &r->sym;
-    }
-    return newsym(n, h);
+    std::atomic<t_symbol *> &recent = recent_cell(n);
+    if (t_symbol *known = recent.load(std::memory_order_acquire); known && name_equals(known->s_name, n))
+        return known;
+    t_symbol *found = intern(n);
+    if (found)
+        recent.store(found, std::memory_order_release);
+    return found;
 }
 
 void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms)
@@ -583,6 +633,8 @@ void mess_free(void)
 {
     std::lock_guard<std::mutex> lock(g_symtab_critical);
     s_ready.store(false, std::memory_order_release);
+    for (std::atomic<t_symbol *> &cell : s_recent)
+        cell.store(nullptr, std::memory_order_relaxed);
     s_chains.store(nullptr, std::memory_order_relaxed);
     chains_owner().reset();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
