@@ -287,7 +287,8 @@ std::atomic<t_symbol *> &recent_cell(Name n)
         a = load_word(n.text, 4);
         b = load_word(n.text + n.len - 4, 4);
     } else {
-        a = load_word(n.text, n.len);
+        const auto *p = reinterpret_cast<const unsigned char *>(n.text);
+        a = n.len ? p[0] | (uint64_t)p[n.len / 2] << 8 | (uint64_t)p[n.len - 1] << 16 : 0;
         b = 0;
     }
     uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b + n.len) * 0xC2B2AE3D27D4EB4Full);
@@ -532,8 +533,9 @@ long compare_texts(const t_symbol *a, const t_symbol *b)
 
 namespace {
 
-// The symbol of a name, found in the static table or the chains, or made.
-t_symbol *intern(Name n)
+// The symbol of a name, found in the static table or the chains, or made
+// (*made set).
+t_symbol *intern(Name n, bool *made)
 {
     uint32_t h = rawhash(n);
     if (t_symbol *st = static_lookup(n, h))
@@ -552,25 +554,13 @@ t_symbol *intern(Name n)
         if (DynSym *r = chain_lookup(nowhead, n, h))
             return &r->sym;
     }
+    *made = true;
     return newsym(n, h);
 }
 
-} // namespace
-
-t_symbol *gensym(const char *s)
+// s holds len bytes and no zero among them.
+t_symbol *lookup_text(const char *s, size_t len)
 {
-    if (!s)
-        s = "";
-    // Three more than the longest name: a context prefix is replaced.
-    return gensym_len(s, strnlen(s, k_name_max_len + 3));
-}
-
-t_symbol *gensym_len(const char *s, size_t len)
-{
-    if (!table_ready())
-        return nullptr;
-    if (const void *zero = memchr(s, 0, len))
-        len = (size_t)(static_cast<const char *>(zero) - s);
     ContextName cn(s, len);
     if (!cn.text()) {
         debug_printf("no space for new string");
@@ -580,10 +570,35 @@ t_symbol *gensym_len(const char *s, size_t len)
     std::atomic<t_symbol *> &recent = recent_cell(n);
     if (t_symbol *known = recent.load(std::memory_order_acquire); known && name_equals(known->s_name, n))
         return known;
-    t_symbol *found = intern(n);
-    if (found)
+    // A name made just now is not remembered: a load makes thousands of
+    // names used once (the ids of its boxes), which would push out the
+    // names asked for again and again.
+    bool made = false;
+    t_symbol *found = intern(n, &made);
+    if (found && !made)
         recent.store(found, std::memory_order_release);
     return found;
+}
+
+} // namespace
+
+t_symbol *gensym(const char *s)
+{
+    if (!s)
+        s = "";
+    if (!table_ready())
+        return nullptr;
+    // Three more than the longest name: a context prefix is replaced.
+    return lookup_text(s, strnlen(s, k_name_max_len + 3));
+}
+
+t_symbol *gensym_len(const char *s, size_t len)
+{
+    if (!table_ready())
+        return nullptr;
+    if (const void *zero = memchr(s, 0, len))
+        len = (size_t)(static_cast<const char *>(zero) - s);
+    return lookup_text(s, len);
 }
 
 void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms)
