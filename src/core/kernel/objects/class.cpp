@@ -406,17 +406,9 @@ t_object *class_getmethod_object(t_class *c, t_symbol *s)
     return mo;
 }
 
-// A registered class's tables are read-only: their memo answers most look-ups.
 t_object *class_attr_get(t_class *c, t_symbol *attrname)
 {
-    t_object *attr = nullptr;
-    if (!c || !c->c_attributes)
-        return nullptr;
-    if (hashtab_memo_lookup(c->c_attributes, attrname, &attr))
-        return attr;
-    if (hashtab_lookup(c->c_attributes, attrname, &attr))
-        return nullptr;
-    return attr;
+    return class_attr_find(c, attrname);
 }
 
 // ---- names and name spaces ----

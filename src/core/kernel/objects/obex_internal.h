@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "core/kernel/messages/inlet.h"
 #include "core/kernel/objects/obex.h"
 
 // An extension made in memory that the caller provides (obex_embedded_size
@@ -19,5 +20,22 @@ void obex_container_init(void);
 
 // The object's own attribute table (what object_obex_lookup answers for
 // "attributes"), or null: the attribute calls ask it before every look-up
-// of a class attribute.
-struct hashtab *object_obex_attributes(void *x);
+// of a class attribute, so it is read in place. An extension starts with
+// its side record; it lives at the class's offset or in the holder that
+// comes first in the inlet chain (obex.cpp).
+inline struct hashtab *object_obex_attributes(void *x)
+{
+    if (!x)
+        return nullptr;
+    const t_class *c = ob_class(x);
+    void *ext;
+    if (c->c_obexoffset)
+        ext = *(void **)((char *)x + c->c_obexoffset);
+    else if (c->c_tiny)
+        return nullptr;
+    else {
+        const t_inlet *first = ((t_object *)x)->o_inlet;
+        ext = first ? first->i_obex : nullptr;
+    }
+    return ext ? (struct hashtab *)((const t_mobex *)ext)->m_attributes : nullptr;
+}
