@@ -18,15 +18,15 @@ t_obex *obex_embed(void *mem);
 // nothing.
 void obex_container_init(void);
 
+// The side record of the object's extension (object_mobex_get), read in
+// place for the calls made on every notification and attribute access.
 // The object's own attribute table (what object_obex_lookup answers for
 // "attributes"), or null: the attribute calls ask it before every look-up
 // of a class attribute, so it is read in place. An extension starts with
 // its side record; it lives at the class's offset or in the holder that
 // comes first in the inlet chain (obex.cpp).
-inline struct hashtab *object_obex_attributes(void *x)
+inline t_mobex *obex_mobex_of(void *x)
 {
-    if (!x)
-        return nullptr;
     const t_class *c = ob_class(x);
     void *ext;
     if (c->c_obexoffset)
@@ -37,5 +37,11 @@ inline struct hashtab *object_obex_attributes(void *x)
         const t_inlet *first = ((t_object *)x)->o_inlet;
         ext = first ? first->i_obex : nullptr;
     }
-    return ext ? (struct hashtab *)((const t_mobex *)ext)->m_attributes : nullptr;
+    return (t_mobex *)ext;
+}
+
+inline struct hashtab *object_obex_attributes(void *x)
+{
+    t_mobex *m = x ? obex_mobex_of(x) : nullptr;
+    return m ? (struct hashtab *)m->m_attributes : nullptr;
 }
