@@ -18,13 +18,11 @@ t_obex *obex_embed(void *mem);
 // nothing.
 void obex_container_init(void);
 
-// The side record of the object's extension (object_mobex_get), read in
-// place for the calls made on every notification and attribute access.
-// The object's own attribute table (what object_obex_lookup answers for
-// "attributes"), or null: the attribute calls ask it before every look-up
-// of a class attribute, so it is read in place. An extension starts with
-// its side record; it lives at the class's offset or in the holder that
-// comes first in the inlet chain (obex.cpp).
+// The side record of the object's extension (what object_mobex_get
+// answers), read in place for the calls made on every notification and
+// attribute access. An extension starts with its side record; it lives at
+// the class's offset or in the holder that comes first in the inlet chain
+// (obex.cpp). x must be an object.
 inline t_mobex *obex_mobex_of(void *x)
 {
     const t_class *c = ob_class(x);
@@ -40,6 +38,9 @@ inline t_mobex *obex_mobex_of(void *x)
     return (t_mobex *)ext;
 }
 
+// The object's own attribute table (what object_obex_lookup answers for
+// "attributes"), or null: the attribute calls ask it before every look-up
+// of a class attribute.
 inline struct hashtab *object_obex_attributes(void *x)
 {
     t_mobex *m = x ? obex_mobex_of(x) : nullptr;
