@@ -279,7 +279,7 @@ void *binop_new(t_symbol *, long argc, t_atom *argv, t_messlist *imess, t_messli
             return nullptr;
         x->b_left = 0.0;
         x->b_right = argv[0].a_w.w_float;
-        outlet_new(x, floatout ? "float" : "int");
+        c_outlet_new((t_object *)x, floatout ? ps_float : ps_int);
         floatin(x, 1);
         return x;
     }
@@ -288,7 +288,7 @@ void *binop_new(t_symbol *, long argc, t_atom *argv, t_messlist *imess, t_messli
         return nullptr;
     x->b_left = 0;
     x->b_right = argc > 0 && argv[0].a_type == ATOMTYPE_LONG ? argv[0].a_w.w_long : 0;
-    outlet_new(x, "int");
+    intout(x);
     intin(x, 1);
     return x;
 }

@@ -7,6 +7,7 @@
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_internal.h"
 #include "core/kernel/objects/class.h"
+#include "core/kernel/objects/class_internal.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/containers/hashtab_lookupmemo_internal.h"
 #include "core/kernel/objects/mess.h"
@@ -77,7 +78,7 @@ t_hashtab *obex_table_enforce(t_object *x, t_symbol *key, long slots)
 }
 
 // Own tables of class attributes are read-only, as their class's are.
-t_object *own_attr(t_object *x, t_symbol *name)
+inline t_object *own_attr(t_object *x, t_symbol *name)
 {
     t_hashtab *table = object_obex_attributes(x);
     t_object *attr = nullptr;
@@ -245,7 +246,7 @@ t_object *object_attr_get(t_object *x, t_symbol *attrname)
         return nullptr;
     if (t_object *attr = own_attr(x, attrname))
         return attr;
-    if (t_object *attr = class_attr_get(c, attrname))
+    if (t_object *attr = class_attr_find(c, attrname))
         return attr;
     if (method fn = cached_class_method(c, &c->c_attr_get, "attr_get"))
         return (t_object *)((void *(*)(t_object *, t_symbol *))fn)(x, attrname);
@@ -269,7 +270,7 @@ method class_attr_method(t_class *c, t_symbol *s, void **attr, long *get)
         return nullptr;
     bool is_get = false;
     t_symbol *name = attr_name_of(s, &is_get);
-    return access_of(class_attr_get(c, name), is_get, attr, get);
+    return access_of(class_attr_find(c, name), is_get, attr, get);
 }
 
 // An object's own attribute wins over its class's, so that a local copy

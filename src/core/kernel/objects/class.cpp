@@ -4,6 +4,7 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/class_internal.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -405,17 +406,9 @@ t_object *class_getmethod_object(t_class *c, t_symbol *s)
     return mo;
 }
 
-// A registered class's tables are read-only: their memo answers most look-ups.
 t_object *class_attr_get(t_class *c, t_symbol *attrname)
 {
-    t_object *attr = nullptr;
-    if (!c || !c->c_attributes)
-        return nullptr;
-    if (hashtab_memo_lookup(c->c_attributes, attrname, &attr))
-        return attr;
-    if (hashtab_lookup(c->c_attributes, attrname, &attr))
-        return nullptr;
-    return attr;
+    return class_attr_find(c, attrname);
 }
 
 // ---- names and name spaces ----
@@ -512,15 +505,110 @@ t_symbol *class_strip_external_suffix(t_symbol *name)
     return nullptr;
 }
 
+static t_symbol *sym_nobox()
+{
+    static t_symbol *const s = gensym("nobox");
+    return s;
+}
+
+// Every box finds its class by name, but the name-space tables stay
+// writable (a bundle may file classes at any time) and are read under their
+// slot locks. What a look-up found (or that it found nothing) is remembered
+// with the change counts of the table of name spaces and of the name
+// space's own table: any store into or removal from either ends it. Cells
+// are filled side by side from any thread, each under its own sequence
+// count, as the look-up memo of read-only tables does.
+namespace {
+
+struct ClassMemoCell {
+    std::atomic<uint32_t> seq{0};   // odd while a thread fills the cell
+    std::atomic<t_symbol *> name_space{nullptr};
+    std::atomic<t_symbol *> classname{nullptr};
+    std::atomic<t_hashtab *> table{nullptr};
+    std::atomic<t_class *> found{nullptr};
+    std::atomic<uint64_t> outer{0};   // a table's count starts at 1: 0 never answers
+    std::atomic<uint64_t> inner{0};
+};
+
+constexpr size_t k_class_memo_cells = 256;
+ClassMemoCell s_class_memo[k_class_memo_cells];
+
+uint64_t changes_of(const t_hashtab *x)
+{
+    return __atomic_load_n(&((const HashtabRecord *)x)->changes, __ATOMIC_ACQUIRE);
+}
+
+ClassMemoCell &class_memo_cell(const t_symbol *name_space, const t_symbol *classname)
+{
+    uint64_t h = ((uint64_t)(uintptr_t)classname ^ ((uint64_t)(uintptr_t)name_space << 7)) * 0x9E3779B97F4A7C15ull;
+    return s_class_memo[(h >> 40) & (k_class_memo_cells - 1)];
+}
+
+bool class_memo_find(t_symbol *name_space, t_symbol *classname, t_class **found)
+{
+    const ClassMemoCell &c = class_memo_cell(name_space, classname);
+    uint64_t outer = changes_of(s_namespaces);
+    uint32_t before = c.seq.load(std::memory_order_acquire);
+    t_symbol *ns = c.name_space.load(std::memory_order_relaxed);
+    t_symbol *name = c.classname.load(std::memory_order_relaxed);
+    t_hashtab *table = c.table.load(std::memory_order_relaxed);
+    t_class *cls = c.found.load(std::memory_order_relaxed);
+    uint64_t at_outer = c.outer.load(std::memory_order_relaxed);
+    uint64_t at_inner = c.inner.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((before & 1) || c.seq.load(std::memory_order_relaxed) != before || ns != name_space ||
+        name != classname || at_outer != outer)
+        return false;
+    // The name space's table is kept by the table of name spaces, never
+    // freed: with that table unchanged it is still the one of this name.
+    if (changes_of(table) != at_inner)
+        return false;
+    *found = cls;
+    return true;
+}
+
+void class_memo_fill(t_symbol *name_space, t_symbol *classname, t_hashtab *table, uint64_t outer, uint64_t inner,
+                     t_class *found)
+{
+    ClassMemoCell &c = class_memo_cell(name_space, classname);
+    uint32_t seq = c.seq.load(std::memory_order_relaxed);
+    if ((seq & 1) || !c.seq.compare_exchange_strong(seq, seq + 1, std::memory_order_relaxed))
+        return;
+    std::atomic_thread_fence(std::memory_order_release);
+    c.name_space.store(name_space, std::memory_order_relaxed);
+    c.classname.store(classname, std::memory_order_relaxed);
+    c.table.store(table, std::memory_order_relaxed);
+    c.found.store(found, std::memory_order_relaxed);
+    c.outer.store(outer, std::memory_order_relaxed);
+    c.inner.store(inner, std::memory_order_relaxed);
+    c.seq.store(seq + 2, std::memory_order_release);
+}
+
+} // namespace
+
 t_class *class_getifloaded(t_symbol *name_space, t_symbol *classname)
 {
-    if (!classname)
+    if (!classname || !s_namespaces)
         return nullptr;
-    t_hashtab *table = class_namespace_fromsym(name_space ? name_space : gensym("nobox"));
-    if (t_class *c = namespace_lookup(table, classname))
+    if (!name_space)
+        name_space = sym_nobox();
+    t_class *c = nullptr;
+    if (class_memo_find(name_space, classname, &c))
         return c;
-    t_symbol *bare = class_strip_external_suffix(classname);
-    return bare ? namespace_lookup(table, bare) : nullptr;
+    // The counts are read before the tables, so that a change made
+    // meanwhile leaves what is remembered stale.
+    uint64_t outer = changes_of(s_namespaces);
+    t_hashtab *table = class_namespace_fromsym(name_space);
+    if (!table)
+        return nullptr;
+    uint64_t inner = changes_of(table);
+    c = namespace_lookup(table, classname);
+    if (!c) {
+        if (t_symbol *bare = class_strip_external_suffix(classname))
+            c = namespace_lookup(table, bare);
+    }
+    class_memo_fill(name_space, classname, table, outer, inner, c);
+    return c;
 }
 
 static t_class *namespace_lookup_casefree(t_hashtab *table, t_symbol *name)

@@ -5,6 +5,8 @@
 #include <cstdarg>
 
 #include "core/kernel/base/types.h"
+#include "core/kernel/containers/hashtab.h"
+#include "core/kernel/containers/hashtab_lookupmemo_internal.h"
 
 // The load path recorded in classes filed while a legacy installation runs.
 extern short g_class_install_path;
@@ -55,3 +57,18 @@ extern t_messlist g_mess_attr_set;
 
 // True once obex_init has made the object system.
 bool obex_ready(void);
+
+// class_attr_get, inline for the attribute calls that ask it for every
+// access by name. A registered class's tables are read-only: their memo
+// answers most look-ups.
+inline t_object *class_attr_find(t_class *c, t_symbol *attrname)
+{
+    t_object *attr = nullptr;
+    if (!c || !c->c_attributes)
+        return nullptr;
+    if (hashtab_memo_lookup(c->c_attributes, attrname, &attr))
+        return attr;
+    if (hashtab_lookup(c->c_attributes, attrname, &attr))
+        return nullptr;
+    return attr;
+}

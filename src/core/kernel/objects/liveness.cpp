@@ -143,18 +143,24 @@ void liveness_remove(const void *x)
     s.erase(x);
 }
 
-// The serial, without marking anything.
-static uint64_t serial_of(const void *x, bool *in_slot)
+// The serial of an object outside the slots, from its stripe.
+[[gnu::noinline]] static uint64_t table_serial(const void *x)
+{
+    Stripe &s = stripe_of(x);
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.find(x);
+}
+
+// The serial, without marking anything. Nearly every object lives in a
+// slot, which answers without a lock: that path is kept free of the
+// stripe's.
+static inline uint64_t serial_of(const void *x, bool *in_slot)
 {
     *in_slot = false;
     if (!x)
         return 0;
     uint64_t serial = slotheap_serial(x, in_slot);
-    if (*in_slot)
-        return serial;
-    Stripe &s = stripe_of(x);
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.find(x);
+    return *in_slot ? serial : table_serial(x);
 }
 
 uint64_t liveness_serial(const void *x)

@@ -15,6 +15,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/obex.h"
+#include "core/kernel/objects/obex_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
@@ -231,7 +232,7 @@ t_err object_notify(void *sender, t_symbol *msg, void *data)
 {
     if (!sender || !object_isalive(sender))
         return ERR_GENERIC;
-    t_mobex *m = object_mobex_get(sender);
+    t_mobex *m = obex_mobex_of(sender);
     if (!m)
         return ERR_NONE;
     uint32_t flags = std::atomic_ref<uint32_t>(m->m_flags).load();

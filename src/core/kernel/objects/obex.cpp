@@ -4,6 +4,7 @@
 #include "core/kernel/objects/obex.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "core/kernel/objects/class.h"
@@ -24,11 +25,13 @@
 // use the side record and the quick slots. Hash-table calls treat a null
 // table as an empty one.
 struct obex {
-    t_mobex x_mobex;
+    t_mobex x_mobex;        // first: object_obex_attributes reads it in place
     t_hashtab *x_table;     // per-object data by key, 7 slots, or null until needed
     uint32_t x_check;
     bool x_embedded;        // made in its object's memory, which goes with the object
 };
+
+static_assert(offsetof(obex, x_mobex) == 0);
 
 namespace {
 
@@ -304,12 +307,6 @@ t_err object_obex_lookup(void *x, t_symbol *key, t_object **val)
     else
         return hashtab_lookup(table_of(ext), key, val);
     return ERR_NONE;
-}
-
-t_hashtab *object_obex_attributes(void *x)
-{
-    t_obex *ext = x ? object_obex_get(x) : nullptr;
-    return ext ? (t_hashtab *)ext->x_mobex.m_attributes : nullptr;
 }
 
 t_err object_obex_chuck(void *x, t_symbol *key)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "core/kernel/messages/inlet.h"
 #include "core/kernel/objects/obex.h"
 
 // An extension made in memory that the caller provides (obex_embedded_size
@@ -17,7 +18,31 @@ t_obex *obex_embed(void *mem);
 // nothing.
 void obex_container_init(void);
 
+// The side record of the object's extension (what object_mobex_get
+// answers), read in place for the calls made on every notification and
+// attribute access. An extension starts with its side record; it lives at
+// the class's offset or in the holder that comes first in the inlet chain
+// (obex.cpp). x must be an object.
+inline t_mobex *obex_mobex_of(void *x)
+{
+    const t_class *c = ob_class(x);
+    void *ext;
+    if (c->c_obexoffset)
+        ext = *(void **)((char *)x + c->c_obexoffset);
+    else if (c->c_tiny)
+        return nullptr;
+    else {
+        const t_inlet *first = ((t_object *)x)->o_inlet;
+        ext = first ? first->i_obex : nullptr;
+    }
+    return (t_mobex *)ext;
+}
+
 // The object's own attribute table (what object_obex_lookup answers for
 // "attributes"), or null: the attribute calls ask it before every look-up
 // of a class attribute.
-struct hashtab *object_obex_attributes(void *x);
+inline struct hashtab *object_obex_attributes(void *x)
+{
+    t_mobex *m = x ? obex_mobex_of(x) : nullptr;
+    return m ? (struct hashtab *)m->m_attributes : nullptr;
+}

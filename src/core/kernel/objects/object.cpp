@@ -233,9 +233,9 @@ void *object_new_menufun(t_symbol *name_space, t_symbol *classname, void *a, voi
 
 struct dictionary *object_dictionaryarg(long ac, t_atom *av)
 {
-    if (ac <= 0 || !av || av->a_type != ATOMTYPE_OBJECT || !av->a_w.w_obj)
+    if (ac <= 0 || !av || av->a_type != ATOMTYPE_OBJECT || !av->a_w.w_obj || !av->a_w.w_obj->o_messlist)
         return nullptr;
-    if (object_classname(av->a_w.w_obj) != names().dictionary)
+    if (t_class *c = ob_class(av->a_w.w_obj); !c || c->c_sym != names().dictionary)
         return nullptr;
     return (struct dictionary *)av->a_w.w_obj;
 }

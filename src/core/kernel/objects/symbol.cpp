@@ -260,6 +260,41 @@ DynSym *chain_lookup(DynSym *head, Name n, uint32_t h)
     return nullptr;
 }
 
+// The names interned lately, by a cheap hash of their bytes: most names are
+// asked for again and again (the keys and classes of every box), and a
+// remembered one is answered after one comparison of its text, without the
+// keyed hash. The cheap hash decides only where a name is remembered: names
+// that share a cell merely take turns in it, so a document that makes them
+// collide costs no more than the keyed look-up. Symbols never move or
+// change their text; the cells are cleared when the table is freed.
+constexpr size_t k_recent_cells = 4096;
+std::atomic<t_symbol *> s_recent[k_recent_cells];
+
+inline uint64_t load_word(const char *p, size_t bytes)
+{
+    uint64_t w = 0;
+    memcpy(&w, p, bytes);
+    return w;
+}
+
+std::atomic<t_symbol *> &recent_cell(Name n)
+{
+    uint64_t a, b;
+    if (n.len >= 8) {
+        a = load_word(n.text, 8);
+        b = load_word(n.text + n.len - 8, 8);
+    } else if (n.len >= 4) {
+        a = load_word(n.text, 4);
+        b = load_word(n.text + n.len - 4, 4);
+    } else {
+        const auto *p = reinterpret_cast<const unsigned char *>(n.text);
+        a = n.len ? p[0] | (uint64_t)p[n.len / 2] << 8 | (uint64_t)p[n.len - 1] << 16 : 0;
+        b = 0;
+    }
+    uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b + n.len) * 0xC2B2AE3D27D4EB4Full);
+    return s_recent[(h >> 52) & (k_recent_cells - 1)];
+}
+
 t_symbol **named_variable(const char *name)
 {
     struct Binding {
@@ -496,26 +531,12 @@ long compare_texts(const t_symbol *a, const t_symbol *b)
 
 } // namespace
 
-t_symbol *gensym(const char *s)
-{
-    if (!s)
-        s = "";
-    // Three more than the longest name: a context prefix is replaced.
-    return gensym_len(s, strnlen(s, k_name_max_len + 3));
-}
+namespace {
 
-t_symbol *gensym_len(const char *s, size_t len)
+// The symbol of a name, found in the static table or the chains, or made
+// (*made set).
+t_symbol *intern(Name n, bool *made)
 {
-    if (!table_ready())
-        return nullptr;
-    if (const void *zero = memchr(s, 0, len))
-        len = (size_t)(static_cast<const char *>(zero) - s);
-    ContextName cn(s, len);
-    if (!cn.text()) {
-        debug_printf("no space for new string");
-        return nullptr;
-    }
-    Name n{cn.text(), cn.len()};
     uint32_t h = rawhash(n);
     if (t_symbol *st = static_lookup(n, h))
         return st;
@@ -533,7 +554,51 @@ t_symbol *gensym_len(const char *s, size_t len)
         if (DynSym *r = chain_lookup(nowhead, n, h))
             return &r->sym;
     }
+    *made = true;
     return newsym(n, h);
+}
+
+// s holds len bytes and no zero among them.
+t_symbol *lookup_text(const char *s, size_t len)
+{
+    ContextName cn(s, len);
+    if (!cn.text()) {
+        debug_printf("no space for new string");
+        return nullptr;
+    }
+    Name n{cn.text(), cn.len()};
+    std::atomic<t_symbol *> &recent = recent_cell(n);
+    if (t_symbol *known = recent.load(std::memory_order_acquire); known && name_equals(known->s_name, n))
+        return known;
+    // A name made just now is not remembered: a load makes thousands of
+    // names used once (the ids of its boxes), which would push out the
+    // names asked for again and again.
+    bool made = false;
+    t_symbol *found = intern(n, &made);
+    if (found && !made)
+        recent.store(found, std::memory_order_release);
+    return found;
+}
+
+} // namespace
+
+t_symbol *gensym(const char *s)
+{
+    if (!s)
+        s = "";
+    if (!table_ready())
+        return nullptr;
+    // Three more than the longest name: a context prefix is replaced.
+    return lookup_text(s, strnlen(s, k_name_max_len + 3));
+}
+
+t_symbol *gensym_len(const char *s, size_t len)
+{
+    if (!table_ready())
+        return nullptr;
+    if (const void *zero = memchr(s, 0, len))
+        len = (size_t)(static_cast<const char *>(zero) - s);
+    return lookup_text(s, len);
 }
 
 void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms)
@@ -583,6 +648,8 @@ void mess_free(void)
 {
     std::lock_guard<std::mutex> lock(g_symtab_critical);
     s_ready.store(false, std::memory_order_release);
+    for (std::atomic<t_symbol *> &cell : s_recent)
+        cell.store(nullptr, std::memory_order_relaxed);
     s_chains.store(nullptr, std::memory_order_relaxed);
     chains_owner().reset();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);

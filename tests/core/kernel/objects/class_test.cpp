@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
@@ -158,6 +160,83 @@ TEST(Class, FilingAndLookingUpByName)
         found |= names[i] == gensym("ClassLookup");
     EXPECT_TRUE(found);
     sysmem_freeptr(names);
+}
+
+// A look-up by name is remembered; every change to the name space's table,
+// or to the table of name spaces, must show in the very next look-up.
+TEST(Class, LookupsByNameFollowEveryChangeToTheNameSpaces)
+{
+    t_symbol *ns = gensym("classmemo_space"), *name = gensym("classmemo_late");
+    EXPECT_EQ(class_getifloaded(ns, name), nullptr);
+    EXPECT_EQ(class_getifloaded(ns, name), nullptr);
+
+    t_class *c = new_class("classmemo_late");
+    ASSERT_EQ(class_register(ns, c), 0);
+    EXPECT_EQ(class_getifloaded(ns, name), c);
+    EXPECT_EQ(class_getifloaded(ns, gensym("classmemo_late.zno")), c);
+    EXPECT_EQ(class_getifloaded(gensym("nobox"), name), nullptr);
+
+    t_hashtab *table = class_namespace_fromsym(ns);
+    t_class *other = new_class("classmemo_late");
+    ASSERT_EQ(hashtab_storeflags(table, name, (t_object *)other, ITEMFLAG_KEEP), 0);
+    EXPECT_EQ(class_getifloaded(ns, name), other);
+    EXPECT_EQ(class_getifloaded(ns, gensym("classmemo_late.zno")), other);
+    ASSERT_EQ(hashtab_chuckkey(table, name), 0);
+    EXPECT_EQ(class_getifloaded(ns, name), nullptr);
+    EXPECT_EQ(class_getifloaded(ns, gensym("classmemo_late.zno")), nullptr);
+
+    // Filing a new name space changes the table of name spaces only.
+    EXPECT_EQ(class_getifloaded(gensym("classmemo_other_space"), name), nullptr);
+    EXPECT_EQ(class_getifloaded(ns, name), nullptr);
+    ASSERT_EQ(hashtab_storeflags(table, name, (t_object *)c, ITEMFLAG_KEEP), 0);
+    EXPECT_EQ(class_getifloaded(ns, name), c);
+    hashtab_chuckkey(table, name);
+    class_free(other);
+}
+
+// Readers on many threads find what is filed while another thread files
+// and withdraws classes; none ever sees a class under another's name.
+TEST(Class, LookupsByNameFromManyThreadsWhileClassesAreFiled)
+{
+    constexpr int k_names = 64;
+    t_symbol *ns = gensym("classmemo_threads");
+    std::vector<t_class *> classes;
+    std::vector<t_symbol *> names;
+    for (int i = 0; i < k_names; i++) {
+        std::string name = "classmemo_thread" + std::to_string(i);
+        classes.push_back(new_class(name.c_str()));
+        names.push_back(gensym(name.c_str()));
+    }
+    for (int i = 0; i < k_names; i += 2)
+        ASSERT_EQ(class_register(ns, classes[i]), 0);
+    t_hashtab *table = class_namespace_fromsym(ns);
+    std::atomic<bool> stop{false};
+    std::atomic<long> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; t++) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                for (int i = 0; i < k_names; i++) {
+                    t_class *c = class_getifloaded(ns, names[i]);
+                    if ((c && c != classes[i]) || (i % 2 == 0 && !c))
+                        wrong++;
+                }
+            }
+        });
+    }
+    for (int round = 0; round < 20000; round++) {
+        int i = 1 + 2 * (round % (k_names / 2));
+        hashtab_storeflags(table, names[i], (t_object *)classes[i], ITEMFLAG_KEEP);
+        hashtab_chuckkey(table, names[i]);
+    }
+    stop = true;
+    for (auto &r : readers)
+        r.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int i = 1; i < k_names; i += 2) {
+        EXPECT_EQ(class_getifloaded(ns, names[i]), nullptr);
+        class_free(classes[i]);
+    }
 }
 
 TEST(Class, TakenNamesAreReportedForBoxAndOtherClasses)

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,33 @@ TEST(Symbol, NamesSharingTheirFirstEightBytesStayApart)
     buf[0] = 'X';
     EXPECT_STREQ(c->s_name, "copied_name");
     EXPECT_EQ(gensym("copied_name"), c);
+}
+
+// Names remembered after their first look-up are told apart by their whole
+// text: names of one length that share their first and last eight bytes,
+// prefixes of one another and a static name's near misses each keep their
+// own record, asked in any order and again.
+TEST(Symbol, RememberedNamesAreToldApartByTheirWholeText)
+{
+    std::vector<std::string> texts = {"int", "in", "i", "int2", "#P", "#Q", "patching_rect", "patching_rectx"};
+    for (char c = 'a'; c <= 'z'; c++)
+        texts.push_back(std::string("prefix_shared_") + c + "_suffix_shared");
+    for (int i = 0; i < 64; i++)
+        texts.push_back("p" + std::to_string(i));
+    std::vector<t_symbol *> first;
+    for (const std::string &t : texts)
+        first.push_back(gensym(t.c_str()));
+    for (int round = 0; round < 3; round++) {
+        for (size_t k = 0; k < texts.size(); k++) {
+            size_t i = round == 1 ? texts.size() - 1 - k : (k * 7) % texts.size();
+            t_symbol *s = gensym_len(texts[i].data(), texts[i].size());
+            ASSERT_EQ(s, first[i]) << texts[i];
+            EXPECT_EQ(s->s_name, std::string_view(texts[i])) << texts[i];
+        }
+    }
+    EXPECT_EQ(gensym("int"), ps_int);
+    std::string longer = "patching_rect_and_more";
+    EXPECT_EQ(gensym_len(longer.data(), 13), gensym("patching_rect"));
 }
 
 TEST(Symbol, EmptyTextGivesTheStaticEmptySymbol)
