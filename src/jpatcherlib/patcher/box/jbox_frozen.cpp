@@ -105,7 +105,8 @@ long jbox_patcherarguments(t_jbox *b, t_atom **av)
 
 PatcherArguments::PatcherArguments(t_jbox *b)
 {
-    if (!b->b_patcher || !object_attr_get((t_object *)b->b_patcher, JSYM("arguments")))
+    // A patcher without the attribute fails the read, with nothing said.
+    if (!b->b_patcher)
         return;
     long ac = (long)std::size(room_);
     t_atom *av = room_;
