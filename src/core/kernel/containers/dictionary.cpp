@@ -620,6 +620,42 @@ t_err dictionary_getatoms_texts(t_dictionary *d, t_symbol *key, t_atom *room, co
     });
 }
 
+bool dictionary_keytable_init(t_dictionary_keytable *table, t_symbol *const *keys, long n)
+{
+    if (!table || n < 0 || n > (long)std::size(table->keys))
+        return false;
+    std::memset(table, 0, sizeof *table);
+    for (long i = 0; i < n; i++) {
+        if (table->find(keys[i]) >= 0)
+            continue;
+        unsigned at = t_dictionary_keytable::hash(keys[i]);
+        while (table->index[at])
+            at = (at + 1) & 127;
+        table->keys[table->count] = keys[i];
+        table->index[at] = (unsigned char)(++table->count);
+    }
+    return true;
+}
+
+uint64_t dictionary_getatoms_table(t_dictionary *d, const t_dictionary_keytable *table, uint64_t wanted,
+                                   t_dictionary_read *out)
+{
+    if (!d || !table)
+        return 0;
+    uint64_t has = 0;
+    DictLock lock(*d->d_lock);
+    dictstore_each(d->d_store, [&](DictSlot *slot) {
+        const long i = table->find(slot->key);
+        if (i < 0 || (has >> i & 1))
+            return;   // keys are not repeated; as with a look-up, the first counts
+        has |= uint64_t(1) << i;
+        if (out && (wanted >> i & 1))
+            out[i].err = slot_atoms(d->d_store, slot, 1, &out[i].argc, &out[i].argv, out[i].room,
+                                    (long)std::size(out[i].room));
+    });
+    return has;
+}
+
 t_err dictionary_copyatoms(t_dictionary *d, t_symbol *key, long *argc, t_atom **argv)
 {
     return with_slot(d, key, [&](DictSlot *slot) {

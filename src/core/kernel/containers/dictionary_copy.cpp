@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory_resource>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -61,11 +62,9 @@ struct CopiedEntry {
 // under the source's lock: inline values deep-copied, owned objects cloned
 // (null, with the label's message, when they cannot be), shared ones shared.
 // The caller stores them with no lock of the source held.
-template <typename Filter>
-static std::vector<CopiedEntry> copy_entries(t_dictionary *src, const char *label, Filter &&accept,
-                                             bool clone = true)
+template <typename Filter, typename Out = std::vector<CopiedEntry>>
+static Out copy_entries(t_dictionary *src, const char *label, Filter &&accept, bool clone = true, Out out = {})
 {
-    std::vector<CopiedEntry> out;
     DictLock lock(*src->d_lock);
     out.reserve(src->d_store->live);   // one block, not one per doubling
     dictstore_each(src->d_store, [&](DictSlot *slot) {
@@ -80,7 +79,7 @@ static std::vector<CopiedEntry> copy_entries(t_dictionary *src, const char *labe
 
 // Stores the copies; with unique set, a key the destination has meanwhile
 // is kept and its copy released.
-static void store_copies(t_dictionary *dst, std::vector<CopiedEntry> &copies, bool unique = false)
+template <typename Copies> static void store_copies(t_dictionary *dst, Copies &copies, bool unique = false)
 {
     DictLock lock(*dst->d_lock);
     dictstore_reserve(dst->d_store, (uint32_t)copies.size());
@@ -242,7 +241,12 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
     // Object values are cloned below, once it is known whether a default
     // stands in for them.
     const SortedKeys have(dst);
-    auto copies = copy_entries(source, "", [&](t_symbol *key) { return !have.has(key); }, false);
+    // A class has a few dozen defaults at most: they are copied in room of
+    // the call's own.
+    alignas(CopiedEntry) unsigned char room[32 * sizeof(CopiedEntry)];
+    std::pmr::monotonic_buffer_resource arena(room, sizeof room);
+    auto copies = copy_entries(source, "", [&](t_symbol *key) { return !have.has(key); }, false,
+                               std::pmr::vector<CopiedEntry>(&arena));
     for (CopiedEntry &e : copies) {
         t_atom v;
         if (find_default(defaults, classname, e.key, &v)) {

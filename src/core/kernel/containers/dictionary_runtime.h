@@ -3,6 +3,8 @@
 // reader is done with it. Not offered to plug-ins; may change. C++ only.
 #pragma once
 
+#include <cstdint>
+
 #include "core/kernel/containers/dictionary.h"
 
 // Marks the JSON document d was read from as read once: a reader done with
@@ -27,6 +29,47 @@ t_err dictionary_getatoms_room(t_dictionary *d, t_symbol *key, t_atom *room, lon
 // up without keeping it.
 t_err dictionary_getatoms_texts(t_dictionary *d, t_symbol *key, t_atom *room, const char **texts, long size,
                                 long *argc);
+// An entry read by dictionary_getatoms_table: its atoms as
+// dictionary_getatoms_room reads them into the entry's room. Left unset
+// where nothing was read.
+struct t_dictionary_read {
+    t_err err;        // the read's result, ERR_NONE when the atoms are good
+    long argc;
+    t_atom *argv;
+    t_atom room[4];
+};
+// A table of at most 64 keys that a reader asks of many small
+// dictionaries, with an index by address, built once (its keys are
+// symbols, which live as long as the process).
+struct t_dictionary_keytable {
+    t_symbol *keys[64];
+    long count;
+    unsigned char index[128];   // position plus one by the key's hash; 0 marks a free cell
+
+    static unsigned hash(const t_symbol *key)
+    {
+        return (unsigned)((((uintptr_t)key >> 3) * 0x9E3779B97F4A7C15ull) >> 57);
+    }
+    // The key's place in the table, or -1.
+    long find(const t_symbol *key) const
+    {
+        for (unsigned i = hash(key);; i = (i + 1) & 127) {
+            if (!index[i])
+                return -1;
+            if (keys[index[i] - 1] == key)
+                return index[i] - 1;
+        }
+    }
+};
+// Makes the table of the n keys (at most 64, no repeats); false when they
+// are too many.
+bool dictionary_keytable_init(t_dictionary_keytable *table, t_symbol *const *keys, long n);
+// Visits d's entries once, under one lock, for the keys of the table: bit i
+// of the result is set when d has table->keys[i], and when bit i of wanted
+// is set too, out[i] is read (only those are set).
+// For readers of many small dictionaries who ask the same keys of each.
+uint64_t dictionary_getatoms_table(t_dictionary *d, const t_dictionary_keytable *table, uint64_t wanted,
+                                   t_dictionary_read *out);
 // The elements of the list under key: a single value counts as one; 0 when
 // the entry is missing.
 long dictionary_elementcount(t_dictionary *d, t_symbol *key);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "core/kernel/base/post.h"
@@ -134,83 +135,139 @@ void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
         jbox_replacetextargs(b, argc, argv);
 }
 
-// The keys of a dictionary, read once under one lock, so that the many
-// attribute keys a dictionary lacks are passed over without a locked
-// look-up each. When the keys cannot be read every key may be there.
-// A box dictionary has a dozen or two keys: they are read into room of the
-// set's own, and a larger dictionary is looked up key by key.
-class KeySet {
-public:
-    explicit KeySet(t_dictionary *d)
+// The keys making a box asks of its dictionary, sorted by address once:
+// the attributes read (their entries are read with the keys) and the keys
+// only asked whether they are there.
+struct KeyTable : t_dictionary_keytable {
+    uint64_t values = 0;   // bit i: keys[i] is an attribute read
+
+    KeyTable()
     {
-        if (!d)
-            return;
-        n_ = dictionary_copykeys(d, keys_, (long)std::size(keys_));
-        if (n_ < 0 || n_ > (long)std::size(keys_)) {
-            unknown_ = true;
-            n_ = 0;
-        }
-        std::sort(keys_, keys_ + n_);
+        const char *const attributes[] = {
+            "patching_rect", "patching_position", "presentation", "presentation_rect", "presentation_position",
+            "hint", "hidden", "fontname", "fontface", "fontsize", "color", "varname", "background",
+            "ignoreclick", "annotation", "hinttrack", "nextfocus", "prevfocus", "rect"};
+        const char *const others[] = {
+            "id", "prototypename", "orderbefore", "orderfront", "fixwidth", "linecount",
+            "presentation_linecount", "instance_attributes", "frozen_box_attributes",
+            "saved_attribute_attributes", "textcolor", "boxalpha", "noeval", "save", "save2",
+            "saved_object_attributes", "frozen_object_attributes", "text", "textfield"};
+        static_assert(std::size(attributes) + std::size(others) == BoxKeys::k_count);
+        t_symbol *all[BoxKeys::k_count];
+        long n = 0;
+        for (const char *name : attributes)
+            all[n++] = gensym(name);
+        for (const char *name : others)
+            all[n++] = gensym(name);
+        dictionary_keytable_init(this, all, n);
+        for (const char *name : attributes)
+            values |= uint64_t(1) << find(gensym(name));
     }
-    KeySet(const KeySet &) = delete;
-    KeySet &operator=(const KeySet &) = delete;
-
-    bool may_have(t_symbol *key) const { return unknown_ || std::binary_search(keys_, keys_ + n_, key); }
-
-private:
-    t_symbol *keys_[48];
-    long n_ = 0;
-    bool unknown_ = false;
 };
 
-// A box dictionary and the class's prototype, with their keys.
+const KeyTable &key_table()
+{
+    static const KeyTable table;
+    return table;
+}
+
+// The keys of the table a dictionary has, and the entries of the
+// attributes read (those wanted).
+struct Reading {
+    uint64_t has = 0;    // bit i: the dictionary has key i of the table
+    uint64_t read = 0;   // bit i: entries[i] holds key i's atoms
+    t_dictionary_read entries[BoxKeys::k_count];
+
+    void fill(t_dictionary *d, uint64_t wanted)
+    {
+        has = d ? dictionary_getatoms_table(d, &key_table(), wanted, entries) : 0;
+        read = 0;
+        for (uint64_t left = has & wanted; left; left &= left - 1) {
+            const int i = __builtin_ctzll(left);
+            if (entries[i].err == ERR_NONE)
+                read |= uint64_t(1) << i;
+        }
+    }
+    bool may_have(t_symbol *key) const
+    {
+        long i = key_table().find(key);
+        return i < 0 || (has >> i & 1);
+    }
+    const t_dictionary_read *entry(t_symbol *key) const
+    {
+        long i = key_table().find(key);
+        return i >= 0 && (read >> i & 1) ? &entries[i] : nullptr;
+    }
+};
+
+// A box dictionary and the class's prototype, with their keys and the
+// entries of the attributes a box reads (those of the prototype where the
+// box dictionary has none). The box dictionary is let go after the box is
+// made: its single values are read into room, with no view of them made.
 struct Sources {
+    Sources(t_dictionary *dictionary, t_dictionary *proto, BoxKeys &keys) : d(dictionary), prototype(proto), keys(keys)
+    {
+        read();
+    }
+    Sources(const Sources &) = delete;
+    Sources &operator=(const Sources &) = delete;
+
+    // Reads both again, as they are now.
+    void read()
+    {
+        in_d.fill(d, key_table().values);
+        in_prototype.fill(prototype, key_table().values & ~in_d.read);
+        keys.take(in_d.has);
+    }
+
     t_dictionary *d;
     t_dictionary *prototype;
-    KeySet in_d{d};
-    KeySet in_prototype{prototype};
+    BoxKeys &keys;   // the caller's copy of the dictionary's keys
+    Reading in_d;
+    Reading in_prototype;
+
+    // True when the dictionary, else the prototype, may hold the key.
+    bool either_may_have(t_symbol *key) const
+    {
+        return in_d.may_have(key) || (prototype && in_prototype.may_have(key));
+    }
+    // The attribute's entry in the dictionary, else in the prototype.
+    const t_dictionary_read *entry(t_symbol *key) const
+    {
+        const t_dictionary_read *e = in_d.entry(key);
+        return e || !prototype ? e : in_prototype.entry(key);
+    }
 };
 
 // Sets the attribute from the dictionary's entry, else from the class's
 // prototype (as dictionary_getattribute does, with the prototype found once
 // per box rather than once per key).
-// A single value is read into room of the call's own: the box dictionary
-// is let go after the box is made, and needs no view of its entry made.
 void apply(t_jbox *b, const Sources &from, t_symbol *key)
 {
-    t_atom room[4];
-    long ac = 0;
-    t_atom *av = nullptr;
-    if ((from.in_d.may_have(key) &&
-         dictionary_getatoms_room(from.d, key, room, (long)std::size(room), &ac, &av) == ERR_NONE) ||
-        (from.prototype && from.in_prototype.may_have(key) &&
-         dictionary_getatoms(from.prototype, key, &ac, &av) == ERR_NONE))
-        object_attr_setvalueof((t_object *)b, key, ac, av);
+    if (const t_dictionary_read *e = from.entry(key))
+        object_attr_setvalueof((t_object *)b, key, e->argc, e->argv);
 }
 
 // The box attributes in the order the dictionary is read.
-void read_attributes(t_jbox *b, t_dictionary *d, t_dictionary *prototype, BoxReading *r)
+void read_attributes(t_jbox *b, Sources &from, BoxReading *r)
 {
-    if (!dictionary_hasentry(d, ps_patching_rect)) {
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (dictionary_getatoms(d, ps_rect, &ac, &av) == ERR_NONE ||
-            (prototype && dictionary_getatoms(prototype, ps_rect, &ac, &av) == ERR_NONE))
-            dictionary_appendatoms(d, ps_patching_rect, ac, av);
+    t_dictionary *d = from.d;
+    if (!from.in_d.may_have(ps_patching_rect)) {
+        if (const t_dictionary_read *rect = from.entry(ps_rect)) {
+            dictionary_appendatoms(d, ps_patching_rect, rect->argc, rect->argv);
+            from.read();
+        }
     }
-    const Sources from{d, prototype};
     for (t_symbol *key : {ps_patching_rect, ps_patching_position, ps_presentation})
         apply(b, from, key);
-    long ac = 0;
-    t_atom *av = nullptr;
-    if (from.in_d.may_have(ps_presentation_rect) &&
-        dictionary_getatoms(d, ps_presentation_rect, &ac, &av) == ERR_NONE && ac >= 4 &&
-        atom_getfloat(av + 2) > 0 && atom_getfloat(av + 3) > 0)
-        object_attr_setvalueof((t_object *)b, ps_presentation_rect, ac, av);
+    if (const t_dictionary_read *e = from.in_d.entry(ps_presentation_rect);
+        e && e->argc >= 4 && atom_getfloat(e->argv + 2) > 0 && atom_getfloat(e->argv + 3) > 0)
+        object_attr_setvalueof((t_object *)b, ps_presentation_rect, e->argc, e->argv);
     for (t_symbol *key : {ps_presentation_position, ps_hint, ps_hidden, ps_fontname, ps_fontface, ps_fontsize,
                           ps_color, ps_varname})
         apply(b, from, key);
-    dictionary_getsym(d, ps_id, &r->id);
+    if (from.in_d.may_have(ps_id))
+        dictionary_getsym(d, ps_id, &r->id);
     for (t_symbol *key : {ps_background, ps_ignoreclick})
         apply(b, from, key);
     if (object_attr_get(jbox_getobject(b), JSYM("boxalpha")))
@@ -256,7 +313,9 @@ void realise_textfield(t_jbox *b, t_dictionary *d)
         object_attr_setlong(b->b_textfield, JSYM("ready"), 1);
 }
 
-void make_textfield(t_jbox *b, t_dictionary *d)
+// With a dictionary, the text colour is read only when the dictionary or
+// the class's prototype may hold it.
+void make_textfield(t_jbox *b, t_dictionary *d, const Sources *from)
 {
     // The text field class is built in or absent: no file is looked for
     // (that would search the disk once for every box).
@@ -268,7 +327,8 @@ void make_textfield(t_jbox *b, t_dictionary *d)
         b->b_textfieldstate = JBOX_FIELD_PENDING;
     else
         realise_textfield(b, d);
-    dictionary_getattribute(d, ps_textcolor, ps_textcolor, (t_object *)b);
+    if (!from || from->either_may_have(ps_textcolor))
+        dictionary_getattribute(d, ps_textcolor, ps_textcolor, (t_object *)b);
 }
 
 void fit_text(t_jbox *b, const BoxReading &r)
@@ -304,7 +364,24 @@ long jbox_instances(void)
     return s_jbox_instances.load();
 }
 
+void BoxKeys::read(t_dictionary *d)
+{
+    has_ = d ? dictionary_getatoms_table(d, &key_table(), 0, nullptr) : 0;
+}
+
+bool BoxKeys::may_have(t_symbol *key) const
+{
+    long i = key_table().find(key);
+    return i < 0 || (has_ >> i & 1);
+}
+
 long jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
+{
+    BoxKeys keys;
+    return jbox_new_withkeys(b, flags, argc, argv, &keys);
+}
+
+long jbox_new_withkeys(t_jbox *b, long flags, long argc, t_atom *argv, BoxKeys *keys)
 {
     t_object *newest = g_zun_newest;
     std::memset(&b->b_patcher, 0, sizeof(t_jbox) - offsetof(t_jbox, b_patcher));
@@ -315,25 +392,32 @@ long jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
     set_fields(b, p, flags);
 
     BoxReading r;
+    keys->read(nullptr);
+    std::optional<Sources> from;
     if (d) {
-        t_atom *args = nullptr;
-        long nargs = jbox_patcherarguments(b, &args);
+        PatcherArguments arguments(b);
+        long nargs = arguments.count();
+        t_atom *args = arguments.atoms();
         if (only_placeholders(nargs, args))
             nargs = 0;
         read_text(b, d, nargs, args);
         if (nargs > 0)
             jbox_replacedictionaryargs(b, d, nargs, args);
-        sysmem_freeptr(args);
-        read_attributes(b, d, prototype, &r);
+        // From here on only this file adds keys to the dictionary.
+        from.emplace(d, prototype, *keys);
+        read_attributes(b, *from, &r);
     }
     give_id(b, r.id);
     if (d) {
-        jbox_getinstanceattributes(b, d);
-        jbox_markfrozenattributes(b, d);
-        jbox_cacheattrattributes(b, d);
+        if (keys->may_have(JSYM("instance_attributes")))
+            jbox_getinstanceattributes(b, d);
+        if (keys->may_have(JSYM("frozen_box_attributes")))
+            jbox_markfrozenattributes(b, d);
+        if (keys->may_have(JSYM("saved_attribute_attributes")))
+            jbox_cacheattrattributes(b, d);
     }
     if (flags & BOXFLAG_TEXTFIELD)
-        make_textfield(b, d);
+        make_textfield(b, d, from ? &*from : nullptr);
     if (d)
         fit_text(b, r);
     jpatcher_linkbox(p, b);

@@ -6,6 +6,7 @@
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/kernel/base/sysmem.h"
@@ -100,6 +101,33 @@ long jbox_patcherarguments(t_jbox *b, t_atom **av)
     if (object_attr_getvalueof((t_object *)b->b_patcher, JSYM("arguments"), &ac, av) != ERR_NONE)
         return 0;
     return ac;
+}
+
+PatcherArguments::PatcherArguments(t_jbox *b)
+{
+    // A patcher without the attribute fails the read, with nothing said.
+    if (!b->b_patcher)
+        return;
+    long ac = (long)std::size(room_);
+    t_atom *av = room_;
+    if (object_attr_getvalueof((t_object *)b->b_patcher, JSYM("arguments"), &ac, &av) != ERR_NONE) {
+        if (av != room_)
+            sysmem_freeptr(av);
+        return;
+    }
+    // A full room may have cut the list short: it is read again whole.
+    if (av == room_ && ac >= (long)std::size(room_)) {
+        ac_ = jbox_patcherarguments(b, &av_);
+        return;
+    }
+    av_ = av;
+    ac_ = ac;
+}
+
+PatcherArguments::~PatcherArguments()
+{
+    if (av_ != room_)
+        sysmem_freeptr(av_);
 }
 
 void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include <cstdint>
 #include "jpatcherlib/patcher/box/jbox.h"
 
 #include <string>
@@ -28,9 +29,51 @@ void jbox_markfrozenattributes(t_jbox *b, struct dictionary *d);
 void jbox_cacheattrattributes(t_jbox *b, struct dictionary *d);
 void jbox_process_frozen_pendingattrs(t_jbox *b);
 void jbox_getattrattributes(t_jbox *b);
+// The keys of a box dictionary that making a box asks for, found in one
+// visit of the dictionary under one lock, so that the many keys a box
+// dictionary lacks cost no look-up each (jbox_new reads the entries of the
+// attributes a box reads in the same visit). A key outside the table of
+// asked keys may always be there. The set holds only while nothing adds
+// keys unseen: after code that may add keys (a box text evaluated with the
+// dictionary bound) it is read again.
+class BoxKeys {
+public:
+    // The number of keys asked.
+    static constexpr long k_count = 38;
+
+    // Takes the dictionary's keys as they are now (none for no dictionary).
+    void read(struct dictionary *d);
+    // Takes the keys a visit of the table found (bit i: key i of the table).
+    void take(uint64_t found) { has_ = found; }
+    // False only when the dictionary lacked the key when read.
+    bool may_have(t_symbol *key) const;
+
+private:
+    uint64_t has_ = 0;
+};
+// jbox_new, handing back the box dictionary's keys as they are when it
+// returns, for a box class's constructor to read on with.
+long jbox_new_withkeys(t_jbox *b, long flags, long argc, t_atom *argv, BoxKeys *keys);
 // The patcher's "arguments" atoms (an abstraction's or subpatcher's); count 0
 // when it has none. The atoms belong to the caller (sysmem_freeptr).
 long jbox_patcherarguments(t_jbox *b, t_atom **av);
+// The same atoms, read into room of the reader's own when they fit (a
+// patcher has a few arguments or none), else into a block it frees.
+class PatcherArguments {
+public:
+    explicit PatcherArguments(t_jbox *b);
+    PatcherArguments(const PatcherArguments &) = delete;
+    PatcherArguments &operator=(const PatcherArguments &) = delete;
+    ~PatcherArguments();
+
+    long count() const { return ac_; }
+    t_atom *atoms() { return av_; }
+
+private:
+    t_atom room_[16];
+    t_atom *av_ = nullptr;
+    long ac_ = 0;
+};
 // Replaces the box text's argument placeholders by the patcher's arguments,
 // keeping the unreplaced text as the box's "frozen_text".
 void jbox_replacetextargs(t_jbox *b, long argc, t_atom *argv);

@@ -303,14 +303,16 @@ void *become_ui_box(t_jnewobj *x, t_dictionary *d, t_jpatcher *p, t_symbol *clas
 
 // Makes the held object from the text (or the saved messages, or a
 // subpatcher), a placeholder when nothing came of it. Returns the class to
-// turn into when the object made is a user-interface object.
-t_class *make_object(t_jnewobj *x, t_dictionary *d, long donewobj, long noeval, t_symbol **uiname)
+// turn into when the object made is a user-interface object. The keys, when
+// given, are the dictionary's as they are now.
+t_class *make_object(t_jnewobj *x, t_dictionary *d, long donewobj, long noeval, t_symbol **uiname,
+                     const BoxKeys *keys = nullptr)
 {
     t_jbox *b = &x->j_box;
     t_symbol *word = first_word(b);
     if (!donewobj && is_subpatcher_word(word)) {
         make_subpatcher(b, d);
-    } else if (dictionary_hasentry(d, JSYM("save"))) {
+    } else if ((!keys || keys->may_have(JSYM("save"))) && dictionary_hasentry(d, JSYM("save"))) {
         Binding bind(poundd(), (t_object *)d);
         evaluate_saved(b, d, JSYM("save"));
     } else if (!donewobj) {
@@ -565,8 +567,10 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     g_jnewobj_fresh_poundb = 1;
     x->j_bgcolor = {1, 1, 1, 1};
     t_jbox *b = &x->j_box;
-    if (jbox_new(b, 0x5c800, argc, argv) == 0) {
-        dictionary_getdeflong(d, JSYM("noeval"), &noeval, 0);
+    BoxKeys keys;
+    if (jbox_new_withkeys(b, 0x5c800, argc, argv, &keys) == 0) {
+        if (keys.may_have(JSYM("noeval")))
+            dictionary_getdeflong(d, JSYM("noeval"), &noeval, 0);
         if (!donewobj)
             g_zun_newest = nullptr;
         t_jpatcher *p = b->b_patcher;
@@ -575,15 +579,26 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
         if (!loading && ui_class(word))
             return become_ui_box(x, d, p, word);
         t_symbol *uiname = nullptr;
-        if (make_object(x, d, donewobj, noeval, &uiname))
+        if (make_object(x, d, donewobj, noeval, &uiname, &keys))
             return become_ui_box(x, d, p, uiname);
         t_object *o = b->b_heldobject;
         if (o && o != (t_object *)b) {
             Binding bind(poundd(), (t_object *)d);
-            evaluate_saved(b, d, JSYM("save2"));
-            restore_attributes(o, d, JSYM("saved_object_attributes"), false);
-            restore_attributes(o, d, JSYM("frozen_object_attributes"), true);
-            restore_attrattributes(o, d);
+            // The text was evaluated with the dictionary bound, and so is
+            // each step below: the keys are read again after each that ran.
+            keys.read(d);
+            auto step = [&](t_symbol *key, auto &&run) {
+                if (keys.may_have(key)) {
+                    run();
+                    keys.read(d);
+                }
+            };
+            step(JSYM("save2"), [&] { evaluate_saved(b, d, JSYM("save2")); });
+            step(JSYM("saved_object_attributes"),
+                 [&] { restore_attributes(o, d, JSYM("saved_object_attributes"), false); });
+            step(JSYM("frozen_object_attributes"),
+                 [&] { restore_attributes(o, d, JSYM("frozen_object_attributes"), true); });
+            step(JSYM("saved_attribute_attributes"), [&] { restore_attrattributes(o, d); });
         }
         set_textfield(b);
         name_subpatcher(b);

@@ -3,7 +3,9 @@
 // box descriptions and attributes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -840,6 +842,63 @@ TEST(DictionaryFromJson, ReadingIntoRoomGivesWhatTheEntryShows)
         object_free(viewed);
         object_free(roomed);
     }
+}
+
+// Reading a table of keys in one visit gives, for each key wanted, what
+// reading it alone into room gives; a key the dictionary lacks, or one not
+// wanted, is only reported there or not.
+TEST(DictionaryFromJson, ReadingATableOfKeysGivesWhatEachReadAloneGives)
+{
+    const char *text = "{\"l\":5,\"f\":2.5,\"s\":\"word\",\"list\":[1,\"two\",3.5],\"plain\":[1,2],"
+                       "\"d\":{\"x\":1},\"long\":[1,2,3,4,5,6],\"other\":1}";
+    t_dictionary *d = read_json(text), *alone = read_json(text);
+    std::vector<t_symbol *> keys;
+    for (const char *key : {"l", "f", "s", "list", "plain", "d", "long", "missing", "l"})
+        keys.push_back(gensym(key));
+    t_dictionary_keytable table;
+    ASSERT_TRUE(dictionary_keytable_init(&table, keys.data(), (long)keys.size()));
+    ASSERT_EQ(table.count, 8);   // the repeated key counts once
+    const long n = table.count;
+    uint64_t wanted = 0;
+    for (long i = 0; i < n; i++)
+        if (table.keys[i] != gensym("f"))
+            wanted |= uint64_t(1) << i;
+    std::vector<t_dictionary_read> out((size_t)n);
+    const uint64_t has = dictionary_getatoms_table(d, &table, wanted, out.data());
+    for (long i = 0; i < n; i++) {
+        t_symbol *key = table.keys[i];
+        SCOPED_TRACE(key->s_name);
+        EXPECT_EQ(table.find(key), i);
+        long an = -1;
+        t_atom *av = nullptr, room[4];
+        const bool there = dictionary_getatoms_room(alone, key, room, 4, &an, &av) == ERR_NONE;
+        EXPECT_EQ((has >> i & 1) != 0, key != gensym("missing"));
+        if (!there || !(wanted >> i & 1))
+            continue;
+        ASSERT_EQ(out[(size_t)i].err, ERR_NONE);
+        ASSERT_EQ(out[(size_t)i].argc, an);
+        for (long j = 0; j < an; j++) {
+            const t_atom &got = out[(size_t)i].argv[j];
+            ASSERT_EQ(got.a_type, av[j].a_type) << j;
+            if (got.a_type == ATOMTYPE_OBJECT)
+                EXPECT_EQ(object_classname(got.a_w.w_obj), object_classname(av[j].a_w.w_obj));
+            else
+                EXPECT_EQ(std::memcmp(&got.a_w, &av[j].a_w, sizeof got.a_w), 0) << j;
+        }
+    }
+    EXPECT_EQ(table.find(gensym("other")), -1);
+    EXPECT_EQ(json_of(d), json_of(alone));
+    // No dictionary has none of the keys; a table takes at most 64 keys.
+    EXPECT_EQ(dictionary_getatoms_table(nullptr, &table, wanted, out.data()), 0u);
+    std::vector<t_symbol *> many;
+    for (int i = 0; i < 65; i++)
+        many.push_back(gensym(("zunkey" + std::to_string(i)).c_str()));
+    EXPECT_FALSE(dictionary_keytable_init(&table, many.data(), 65));
+    EXPECT_TRUE(dictionary_keytable_init(&table, many.data(), 64));
+    for (int i = 0; i < 64; i++)
+        EXPECT_EQ(table.find(many[(size_t)i]), i);
+    object_free(d);
+    object_free(alone);
 }
 
 // A nested dictionary taken out of a read document outlives the document.

@@ -8,6 +8,7 @@
 #include "console_capture.h"
 #include "patcher_fixtures.h"
 
+#include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atombuf.h"
@@ -91,6 +92,67 @@ TEST(Box, ANewBoxTakesItsRectanglesAndTextsFromItsDictionary)
     EXPECT_EQ(b->b_color.green, 0.25);
     EXPECT_EQ(jbox_get_patcher(b), p.get());
     EXPECT_EQ(g_zun_newest_box, (t_object *)jpatcher_getfirstobject(p));
+}
+
+// What a box dictionary lacks comes from its class's prototype, also an
+// entry the prototype gained after boxes of the class were made; what the
+// dictionary has wins, a presentation rectangle counts only from the box
+// dictionary (the box is not in the presentation), and keys no box
+// attribute reads change nothing.
+TEST(Box, KeysTheDictionaryLacksComeFromTheClassPrototype)
+{
+    flagbox_class("zunprototyped", BOXFLAG_COLOR | BOXFLAG_FONTATTRS);
+    t_class *c = class_findbyname(gensym("box"), gensym("zunprototyped"));
+    t_dictionary *prototype = dictionary_prototypefromclass(c);
+    Patcher before(patcher_json({flagbox_json("zunprototyped", "a")}));
+    dictionary_readonly(prototype, 0);
+    dictionary_appendstring(prototype, gensym("hint"), "from the class");
+    t_atom color[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(color + i, i == 1 ? 1.0 : 0.0);
+    dictionary_appendatoms(prototype, ps_color, 4, color);
+    t_atom rect[4];
+    for (int i = 0; i < 4; i++)
+        atom_setlong(rect + i, (i + 1) * 10);
+    dictionary_appendatoms(prototype, gensym("rect"), 4, rect);
+    long kept_n = 0;
+    t_atom *kept_v = nullptr;
+    ASSERT_EQ(dictionary_copyatoms(prototype, ps_presentation_rect, &kept_n, &kept_v), ERR_NONE);
+    dictionary_appendatoms(prototype, ps_presentation_rect, 4, rect);
+    struct Case {
+        const char *extra;
+        const char *hint;
+        double green, red;
+        std::vector<double> patching;
+    };
+    const Case cases[] = {
+        {"", "from the class", 1, 0, {10, 20, 30, 40}},
+        {R"(, "hint": "own", "color": [1, 0.5, 0, 1], "rect": [1, 2, 30, 20], "zunnotread": [1, 2])", "own", 0.5, 1,
+         {1, 2, 30, 20}},
+        {R"(, "patching_rect": [5, 6, 70, 30], "fontname": "Arial", "fontsize": 14, "zunnotread": "x")",
+         "from the class", 1, 0, {5, 6, 70, 30}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.extra);
+        Patcher p(patcher_json({flagbox_json("zunprototyped", "b", k.extra)}));
+        t_jbox *b = box(p, "b");
+        ASSERT_NE(b, nullptr);
+        EXPECT_STREQ(jbox_get_hintstring(b), k.hint);
+        EXPECT_EQ(b->b_color.green, k.green);
+        EXPECT_EQ(b->b_color.red, k.red);
+        EXPECT_EQ(rect_of(b, ps_patching_rect), k.patching);
+        EXPECT_EQ(rect_of(b, ps_presentation_rect), (std::vector<double>{0, 0, 0, 0}));
+    }
+    Patcher fonts(patcher_json({flagbox_json("zunprototyped", "f", R"(, "fontname": "Arial", "fontsize": 14)")}));
+    EXPECT_EQ(box(fonts, "f")->b_fontname, gensym("Arial"));
+    EXPECT_EQ(box(fonts, "f")->b_fontsize, 14);
+    // The box made before the prototype changed keeps what it was made with.
+    EXPECT_STREQ(jbox_get_hintstring(box(before, "a")), "");
+    for (const char *key : {"hint", "color", "rect"})
+        dictionary_deleteentry(prototype, gensym(key));
+    dictionary_appendatoms(prototype, ps_presentation_rect, kept_n, kept_v);
+    sysmem_freeptr(kept_v);
+    dictionary_readonly(prototype, 1);
 }
 
 TEST(Box, CreationFlagsSetTheHeaderAndChooseAttributes)

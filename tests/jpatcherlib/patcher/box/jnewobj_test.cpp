@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "core/kernel/base/sysmem.h"
+#include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/jsonwriter.h"
 #include "core/kernel/containers/object_attr.h"
@@ -264,6 +267,63 @@ t_class *saver_class()
         return made;
     }();
     return c;
+}
+
+// An object that, while its box's text makes it, adds saved attributes to
+// the box dictionary ("#D" holds it then): "level", from the entry the
+// text names.
+struct Stamper {
+    t_object ob;
+    t_atom_long level;
+};
+
+t_class *stamper_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("zunstamper", (method) + [](t_symbol *, long argc, t_atom *argv) -> void * {
+            auto *x = (Stamper *)object_alloc(class_findbyname(gensym("box"), gensym("zunstamper")));
+            x->level = 0;
+            auto *d = (t_dictionary *)gensym("#D")->s_thing;
+            if (d && argc > 0) {
+                t_dictionary *attrs = dictionary_new();
+                dictionary_appendlong(attrs, gensym("level"), 7);
+                dictionary_appenddictionary(d, atom_getsym(argv), (t_object *)attrs);
+            }
+            return x;
+        }, nullptr, sizeof(Stamper), nullptr, ATOMTYPE_GIMME, 0);
+        class_addattr(made, (t_object *)attr_offset_new("level", gensym("long"), 0, nullptr, nullptr,
+                                                        (long)offsetof(Stamper, level)));
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    return c;
+}
+
+// What the box reads after its text made the object is read from the box
+// dictionary as it is then, with what the making added to it.
+TEST_F(ObjectBox, EntriesAddedWhileTheTextMakesTheObjectAreRead)
+{
+    stamper_class();
+    Patcher p(patcher_json({newobj_json("obj-1", "zunstamper saved_object_attributes"),
+                            newobj_json("obj-2", "zunstamper frozen_object_attributes"),
+                            newobj_json("obj-3", "zunstamper")}));
+    for (const char *id : {"obj-1", "obj-2", "obj-3"}) {
+        SCOPED_TRACE(id);
+        t_jbox *b = box(p, id);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(jbox_getclassname(b), gensym("zunstamper"));
+        EXPECT_EQ(((Stamper *)b->b_heldobject)->level, std::string(id) == "obj-3" ? 0 : 7);
+    }
+    // Frozen attributes are frozen as well as set.
+    auto frozen = [&](const char *id) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        bool is = object_attr_getvalueof_frozen(box(p, id)->b_heldobject, gensym("level"), 1, &ac, &av) == ERR_NONE;
+        sysmem_freeptr(av);
+        return is;
+    };
+    EXPECT_FALSE(frozen("obj-1"));
+    EXPECT_TRUE(frozen("obj-2"));
 }
 
 TEST_F(ObjectBox, SavedMessagesMakeTheObjectInPlaceOfTheText)
