@@ -10,7 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -100,12 +101,17 @@ void machoglue_link(const t_machoglue_group *group)
     void *handle = s_machoglue_bundle ? s_machoglue_bundle->handle : nullptr;
     if (!handle || !group)
         return;
-    char setter[64];   // "fset_" and a name of at most 48 characters
+    // "fset_" and a name of at most 48 characters; a start binds about 1,600
+    // entries, so the name is copied in place rather than formatted.
+    char setter[64] = "fset_";
+    constexpr size_t k_prefix = 5;
     for (long i = 0; i < group->count; i++) {
         const t_machoglue_entry &entry = group->entries[i];
         if (!entry.fn)
             continue;   // no runtime function yet: the stub keeps its trap
-        std::snprintf(setter, sizeof setter, "fset_%s", entry.name);
+        size_t n = std::min(std::strlen(entry.name), sizeof setter - 1 - k_prefix);
+        std::memcpy(setter + k_prefix, entry.name, n);
+        setter[k_prefix + n] = 0;
         if (auto set = reinterpret_cast<void (*)(void *)>(dlsym(handle, setter)))
             set(reinterpret_cast<void *>(entry.fn));
     }
