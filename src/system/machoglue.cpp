@@ -10,7 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,10 @@ std::string s_private_folder;
 std::string s_system_folder;
 // The stub library found at start-up, loaded or not; null when none was found.
 std::unique_ptr<t_machoglue_bundle> s_machoglue_bundle;
+// The stub's "zunapi_bind" (entries, count, index of the first in the stub's
+// order), or null when it has none: its setters are then called one by one.
+using t_stub_bind = void (*)(const t_machoglue_entry *, long, long);
+t_stub_bind s_bind = nullptr;
 
 // The folder of the running executable.
 std::string program_folder()
@@ -49,6 +54,20 @@ bool is_file(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The index in the stub's order of the group's first entry: the groups'
+// entries in turn are the stub's entries in its order. -1 for a group that
+// is not the table's.
+long group_first(const t_machoglue_group *group)
+{
+    long first = 0;
+    for (const t_machoglue_group &g : g_machoglue_groups) {
+        if (&g == group)
+            return first;
+        first += g.count;
+    }
+    return -1;
 }
 
 } // namespace
@@ -91,6 +110,7 @@ void machoglue_init(void)
     s_machoglue_bundle->handle = handle;
     if (auto abi_set = reinterpret_cast<int (*)(int)>(dlsym(handle, "abi_set")))
         abi_set(1);
+    s_bind = reinterpret_cast<t_stub_bind>(dlsym(handle, "zunapi_bind"));
     for (auto link : g_machoglue_links)
         link();
 }
@@ -100,12 +120,23 @@ void machoglue_link(const t_machoglue_group *group)
     void *handle = s_machoglue_bundle ? s_machoglue_bundle->handle : nullptr;
     if (!handle || !group)
         return;
-    char setter[64];   // "fset_" and a name of at most 48 characters
+    // A stub that binds a whole group at once spares a symbol look-up for
+    // each of its entries; it binds exactly what the setters would.
+    if (s_bind) {
+        s_bind(group->entries, group->count, group_first(group));
+        return;
+    }
+    // "fset_" and a name of at most 48 characters; a start binds about 1,600
+    // entries, so the name is copied in place rather than formatted.
+    char setter[64] = "fset_";
+    constexpr size_t k_prefix = 5;
     for (long i = 0; i < group->count; i++) {
         const t_machoglue_entry &entry = group->entries[i];
         if (!entry.fn)
             continue;   // no runtime function yet: the stub keeps its trap
-        std::snprintf(setter, sizeof setter, "fset_%s", entry.name);
+        size_t n = std::min(std::strlen(entry.name), sizeof setter - 1 - k_prefix);
+        std::memcpy(setter + k_prefix, entry.name, n);
+        setter[k_prefix + n] = 0;
         if (auto set = reinterpret_cast<void (*)(void *)>(dlsym(handle, setter)))
             set(reinterpret_cast<void *>(entry.fn));
     }
@@ -115,6 +146,7 @@ void machoglue_close(void)
 {
     if (!s_machoglue_bundle)
         return;
+    s_bind = nullptr;
     if (s_machoglue_bundle->handle)
         dlclose(s_machoglue_bundle->handle);
     s_machoglue_bundle.reset();

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <iostream>
 #include <set>
@@ -241,6 +242,56 @@ TEST_F(MachoGlue, ABundleLinkedAgainstTheStubLibraryRunsItsClass)
     EXPECT_TRUE(cap.contains(k_error, "zunbundletest: complaint 3")) << cap.last_text();
     object_free(x);
     object_free(rx);
+}
+
+t_symbol s_stand_in_symbol;
+
+t_symbol *stand_in_gensym(const char *)
+{
+    return &s_stand_in_symbol;
+}
+
+// The stub binds a whole table by name, as the setters would: an entry where
+// the stub's order has it, one given at another index or none, and it leaves
+// an entry without a function or with a name it lacks alone.
+TEST_F(MachoGlue, TheStubBindsATableByItsNamesWhereverTheyStand)
+{
+    bind(ZUN_FRAMEWORKS_DIR, k_nowhere);
+    ASSERT_NE(machoglue_bundle(), nullptr);
+    // Held open, so that the stub stays where it is while it is bound again.
+    void *stub = dlopen(machoglue_bundle()->path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(stub, nullptr);
+    using Bind = void (*)(const t_machoglue_entry *, long, long);
+    auto stub_bind = reinterpret_cast<Bind>(dlsym(stub, "zunapi_bind"));
+    auto stub_gensym = reinterpret_cast<t_symbol *(*)(const char *)>(dlsym(stub, "gensym"));
+    ASSERT_NE(stub_bind, nullptr);
+    ASSERT_NE(stub_gensym, nullptr);
+    long in_order = 0;
+    for (const t_machoglue_group &g : g_machoglue_groups)
+        for (long i = 0; i < g.count && strcmp(g.entries[i].name, "gensym") != 0; i++)
+            in_order++;
+    auto stand_in = reinterpret_cast<void (*)(void)>(stand_in_gensym);
+    struct Case {
+        t_machoglue_entry entry;
+        long first;
+        bool bound;
+    };
+    const Case cases[] = {
+        {{"gensym", stand_in}, in_order, true},
+        {{"gensym", stand_in}, 0, true},
+        {{"gensym", stand_in}, -1, true},
+        {{"gensym", nullptr}, in_order, false},
+        {{"zun_no_such_entry", stand_in}, in_order, false},
+    };
+    for (const Case &c : cases) {
+        machoglue_init();
+        stub_bind(&c.entry, 1, c.first);
+        t_symbol *expected = c.bound ? &s_stand_in_symbol : gensym("bound by name");
+        EXPECT_EQ(stub_gensym("bound by name"), expected) << c.entry.name << " at " << c.first;
+    }
+    machoglue_init();
+    EXPECT_EQ(stub_gensym("bound by name"), gensym("bound by name"));
+    dlclose(stub);
 }
 
 TEST_F(MachoGlue, EntriesReachTheRuntimeAndUnboundOnesReportTheirNameOnce)

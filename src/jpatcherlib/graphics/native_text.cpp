@@ -146,6 +146,13 @@ std::string jgraphics_valid_utf8(const char *text)
 {
     if (!text)
         return {};
+    // Plain ASCII is valid as it stands; it needs no library, so a headless
+    // start whose texts are all ASCII never opens one.
+    const char *c = text;
+    while (*c && (unsigned char)*c < 0x80)
+        c++;
+    if (!*c)
+        return text;
     const NativeGlib &glib = native_glib();
     if (glib.g_utf8_validate(text, -1, nullptr))
         return text;

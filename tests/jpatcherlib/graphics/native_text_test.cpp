@@ -112,6 +112,28 @@ const EdgeCase k_edges[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, NativeEdges, ::testing::ValuesIn(k_edges),
                          [](const auto &info) { return case_name(info.param.description); });
 
+// Text made valid for the text engine: plain ASCII, control characters
+// included, and valid UTF-8 stay as they are; each bad byte becomes U+FFFD,
+// wherever it stands after plain ASCII.
+TEST(NativeText, ValidTextStaysAndEachBadByteBecomesAReplacementCharacter)
+{
+    struct Case {
+        std::string text, valid;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"loadbang 1 2", "loadbang 1 2"},
+        {"\x01\x1f\x7f tab\t", "\x01\x1f\x7f tab\t"},
+        {"\xc3\xbc \xe2\x86\x92 \xf0\x9d\x90\x80", "\xc3\xbc \xe2\x86\x92 \xf0\x9d\x90\x80"},
+        {"\xff", "\xef\xbf\xbd"},
+        {"abc\xff", "abc\xef\xbf\xbd"},
+        {"a\x80" "b\xfe", "a\xef\xbf\xbd" "b\xef\xbf\xbd"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(jgraphics_valid_utf8(c.text.c_str()), c.valid) << c.text;
+    EXPECT_EQ(jgraphics_valid_utf8(nullptr), "");
+}
+
 TEST(NativeEdges, RightToLeftCharactersRunFromTheRight)
 {
     TextFont font("DejaVu Sans", false, false);
