@@ -466,11 +466,12 @@ void cache_drain(t_memoryheap *x, HeapCache *c)
             blocks++;
         }
         c->counts[cls] = 0;
-        // A run that still ends where the heap carves goes back to the
-        // arena; any other joins the free blocks.
+        // A run that still ends where the heap carves, in the arena it
+        // carves from, goes back to it; any other joins the free blocks.
         const long padded = cls * x->mh_granularity;
         const long left = c->fresh_left[cls];
-        if (left && c->fresh[cls] + left * padded == x->mh_current) {
+        const char *arena = x->mh_end - x->mh_arenasize;
+        if (left && c->fresh[cls] >= arena && c->fresh[cls] + left * padded == x->mh_current) {
             x->mh_current = c->fresh[cls];
         } else {
             for (long n = 0; n < left; n++)
