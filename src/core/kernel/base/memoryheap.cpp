@@ -84,11 +84,16 @@ static_assert(k_kept_classes == 129);
 
 // One thread's free lists of one heap. The owning thread changes the lists
 // and its counters without a lock; the heap lock guards the link and the
-// reset marks, and lets other threads read the counters.
+// reset marks, and lets other threads read the counters. Besides its free
+// blocks, a thread may hold a run of fresh blocks of a class, carved from an
+// arena at once and never handed out yet: they count as out of the heap's
+// lists, but not as free.
 struct HeapCache {
     uint32_t id;                       // the heap's id; another id means the heap is gone
     void *lists[k_kept_classes];
     uint16_t counts[k_kept_classes];
+    char *fresh[k_kept_classes];       // the next block of the run
+    uint16_t fresh_left[k_kept_classes];
     std::atomic<long> kept;            // bytes in the lists
     std::atomic<long> handedout;       // this thread's part of the heap's totals
     std::atomic<long> givenback;
@@ -461,6 +466,20 @@ void cache_drain(t_memoryheap *x, HeapCache *c)
             blocks++;
         }
         c->counts[cls] = 0;
+        // A run that still ends where the heap carves, in the arena it
+        // carves from, goes back to it; any other joins the free blocks.
+        const long padded = cls * x->mh_granularity;
+        const long left = c->fresh_left[cls];
+        const char *arena = x->mh_end - x->mh_arenasize;
+        if (left && c->fresh[cls] >= arena && c->fresh[cls] + left * padded == x->mh_current) {
+            x->mh_current = c->fresh[cls];
+        } else {
+            for (long n = 0; n < left; n++)
+                push(x, c->fresh[cls] + n * padded, cls);
+        }
+        blocks += left;
+        c->fresh[cls] = nullptr;
+        c->fresh_left[cls] = 0;
     }
     c->kept.store(0, std::memory_order_relaxed);
     x->mh_handedout += c->handedout.load(std::memory_order_relaxed) - c->reset_handedout;
@@ -522,6 +541,8 @@ thread_local CacheOwner t_cache_owner;
     std::lock_guard<std::mutex> lock(g_memheap_critical);
     std::fill(std::begin(c->lists), std::end(c->lists), nullptr);
     std::fill(std::begin(c->counts), std::end(c->counts), 0);
+    std::fill(std::begin(c->fresh), std::end(c->fresh), nullptr);
+    std::fill(std::begin(c->fresh_left), std::end(c->fresh_left), 0);
     c->kept.store(0, std::memory_order_relaxed);
     c->handedout.store(0, std::memory_order_relaxed);
     c->givenback.store(0, std::memory_order_relaxed);
@@ -540,8 +561,9 @@ HeapCache *cache_of(t_memoryheap *x)
     return cache_start(x);
 }
 
-// The thread's list of the class is empty: refill it from the shared list
-// (half its share), or carve one fresh block.
+// The thread's list and run of the class are empty: refill the list from
+// the shared list (half its share), or carve a fresh block and, where the
+// arena has room, a run of fresh blocks after it (the rest of its share).
 [[gnu::noinline]] char *cache_refill(t_memoryheap *x, HeapCache *c, long cls, long padded)
 {
     HeapNotes notes;
@@ -560,6 +582,13 @@ HeapCache *cache_of(t_memoryheap *x)
             x->mh_live += share - 1;
         } else if (!(block = static_cast<char *>(pop(x, cls)))) {
             block = carve(x, padded, notes);
+            long run = block ? std::min(share - 1, (long)((x->mh_end - x->mh_current) / padded)) : 0;
+            if (run > 0) {
+                c->fresh[cls] = x->mh_current;
+                c->fresh_left[cls] = (uint16_t)run;
+                x->mh_current += run * padded;
+                x->mh_live += run;
+            }
         } else {
             long more = 0;
             for (long n = share; more < n; more++) {
@@ -592,6 +621,10 @@ char *cache_take(t_memoryheap *x, HeapCache *c, long padded)
         c->lists[cls] = next;
         c->counts[cls]--;
         owner_add(c->kept, -padded);
+    } else if (c->fresh_left[cls]) {
+        block = c->fresh[cls];
+        c->fresh[cls] += padded;
+        c->fresh_left[cls]--;
     } else if (!(block = cache_refill(x, c, cls, padded))) {
         return nullptr;
     }

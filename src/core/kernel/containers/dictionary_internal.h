@@ -71,7 +71,14 @@ struct DictStore {
     uint32_t mask;       // index size less one; 0 when there is no index
     uint32_t *index;     // positions plus one; 0 marks a free cell
     DictArena *arena;    // the document whose chunk holds the block, or null
+    uint64_t keybits;    // dict_keybit of every key it has held: a key whose bit is clear is absent
 };
+
+// A key's bit among a store's keybits.
+inline uint64_t dict_keybit(const t_symbol *key)
+{
+    return uint64_t(1) << (((uintptr_t)key * 0x9E3779B97F4A7C15ull) >> 58);
+}
 
 // A dictionary's lock: recursive, so that a callback of dictionary_funall
 // may call back in. Every dictionary call takes it, nearly always with no
@@ -193,8 +200,24 @@ inline void dict_setinline(t_atom *a, short type, void *block)
 
 // ---- lookup and change (the caller holds the dictionary's lock) ----
 
-// The slot of a key, or null.
-DictSlot *dictstore_find(DictStore *s, t_symbol *key);
+// Lookups scan the slots up to this many; past it they build an index. A
+// box's dictionary has about a dozen entries: it is scanned.
+constexpr uint32_t k_dict_scan_limit = 16;
+
+// The slot of a key in a store that has an index or needs one, or null.
+DictSlot *dictstore_find_indexed(DictStore *s, t_symbol *key);
+// The slot of a key, or null. Keys whose bit the store lacks are absent.
+inline DictSlot *dictstore_find(DictStore *s, t_symbol *key)
+{
+    if (!s || !key || !(s->keybits & dict_keybit(key)))
+        return nullptr;
+    if (s->mask || s->used > k_dict_scan_limit)
+        return dictstore_find_indexed(s, key);
+    for (uint32_t i = 0; i < s->used; i++)
+        if (s->slots[i].key == key)
+            return &s->slots[i];
+    return nullptr;
+}
 // Appends an entry (the key must be absent); false without memory.
 bool dictstore_append(DictStore *s, t_symbol *key, const t_atom *value, int32_t flags);
 // Makes room for more slots at once, so that a run of appends does not

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory_resource>
 #include <new>
 #include <optional>
 #include <vector>
@@ -31,10 +30,6 @@
 namespace {
 
 std::atomic<long> s_instances{0};
-
-// Lookups scan the slots up to this many; past it they build an index. A
-// box's dictionary has about a dozen entries: it is scanned.
-constexpr uint32_t k_scan_limit = 16;
 
 // Keys are symbols, hashed by address under the process's key, so that no
 // order of names in a document gathers its keys in one run of the index.
@@ -205,9 +200,77 @@ bool grow(DictStore *s)
 
 // ---- releasing ----
 
+// Whether any of the atoms has something to free: an object, or an inline
+// value other than a text embedded in the block that holds it.
+inline bool any_owned(const t_atom *atoms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        const t_atom &a = atoms[i];
+        if (a.a_type == DICT_ATOM_TEXT ? !(dict_text(&a)->flags & DICT_BLOCK_EMBEDDED)
+                                       : (a.a_type == ATOMTYPE_OBJECT && a.a_w.w_obj) || dict_is_inline(a.a_type))
+            return true;
+    }
+    return false;
+}
+
+// Whether releasing the value has anything to free: a block of its own, an
+// object, or such a thing among the atoms of a list embedded in the block
+// that holds it.
+inline bool owns_anything(const t_atom &a)
+{
+    if (a.a_type == ATOMTYPE_OBJECT)
+        return a.a_w.w_obj != nullptr;
+    if (!dict_is_inline(a.a_type))
+        return false;
+    if (a.a_type == DICT_ATOM_TEXT)
+        return !(dict_text(&a)->flags & DICT_BLOCK_EMBEDDED);
+    if (a.a_type == DICT_ATOM_STORE || !(dict_array(&a)->flags & DICT_BLOCK_EMBEDDED))
+        return true;
+    return any_owned(dict_array(&a)->atoms, dict_array(&a)->count);
+}
+
 struct Pending {
     t_atom atom;
     bool check_alive;   // an object an atom array held: it may be gone already
+};
+
+struct PendingList {
+    const t_atom *atoms;
+    uint32_t count;
+};
+
+// A stack whose first N items live in room of its own, the rest on the heap.
+// Items are plain records, left unset until pushed.
+template <typename T, size_t N> class SmallStack {
+public:
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    T &operator[](size_t i) { return i < N ? m_room[i] : m_more[i - N]; }
+    T &back() { return (*this)[m_size - 1]; }
+    void push_back(const T &item)
+    {
+        if (m_size < N)
+            m_room[m_size] = item;
+        else
+            m_more.push_back(item);
+        m_size++;
+    }
+    void pop_back()
+    {
+        if (m_size > N)
+            m_more.pop_back();
+        m_size--;
+    }
+    void clear()
+    {
+        m_more.clear();
+        m_size = 0;
+    }
+
+private:
+    T m_room[N];
+    std::vector<T> m_more;
+    size_t m_size = 0;
 };
 
 // Frees values until none is left. Dictionaries and atom arrays are emptied
@@ -216,14 +279,28 @@ struct Pending {
 class Releaser {
 public:
     // Queues a value. A text or list embedded in the block of what holds it
-    // is never queued: it goes with that block, which may be freed first.
+    // is never queued: it goes with that block, which may be freed first. A
+    // text, or a list holding nothing to free, in a block of its own goes at
+    // once.
     void add(const t_atom &a, bool check_alive = false)
     {
-        if (a.a_type == DICT_ATOM_TEXT && (dict_text(&a)->flags & DICT_BLOCK_EMBEDDED))
+        if (a.a_type == DICT_ATOM_TEXT) {
+            if (!(dict_text(&a)->flags & DICT_BLOCK_EMBEDDED))
+                free(dict_text(&a));
             return;
-        if (a.a_type == DICT_ATOM_ARRAY && (dict_array(&a)->flags & DICT_BLOCK_EMBEDDED)) {
-            add_contents(dict_array(&a)->atoms, dict_array(&a)->count);
-            return;
+        }
+        if (a.a_type == DICT_ATOM_ARRAY) {
+            DictArray *list = dict_array(&a);
+            bool inner = any_owned(list->atoms, list->count);
+            if (list->flags & DICT_BLOCK_EMBEDDED) {
+                if (inner)
+                    add_contents(list->atoms, list->count);
+                return;
+            }
+            if (!inner) {
+                free(list);
+                return;
+            }
         }
         if (dict_is_inline(a.a_type) || (a.a_type == ATOMTYPE_OBJECT && a.a_w.w_obj))
             m_work.push_back({a, check_alive});
@@ -296,8 +373,8 @@ public:
         if (stores)
             s_instances.fetch_sub(stores, std::memory_order_relaxed);
         // Only now: the walk may have read blocks of these arenas.
-        for (DictArena *a : m_arenas)
-            dictarena_release(a);
+        for (size_t i = 0; i < m_arenas.size(); i++)
+            dictarena_release(m_arenas[i]);
         m_arenas.clear();
         m_uncounted = 0;
     }
@@ -309,9 +386,10 @@ private:
             DictSlot &slot = s->slots[i];
             if (!slot.key)
                 continue;
-            if (!(slot.value.a_type == ATOMTYPE_OBJECT && (slot.flags & k_entry_shared)))
+            if (owns_anything(slot.value) && !(slot.value.a_type == ATOMTYPE_OBJECT && (slot.flags & k_entry_shared)))
                 add(slot.value);
-            free(slot.view);
+            if (slot.view)
+                free(slot.view);
         }
         free(s->index);
         free_slots(s);
@@ -342,11 +420,9 @@ private:
 
     // Most releases are of a box's or a cord's few values: their work fits
     // in room of the releaser's own, and only a large one takes blocks.
-    std::byte m_room[2048];
-    std::pmr::monotonic_buffer_resource m_memory{m_room, sizeof m_room};
-    std::pmr::vector<Pending> m_work{&m_memory};
-    std::pmr::vector<std::pair<const t_atom *, uint32_t>> m_lists{&m_memory};
-    std::pmr::vector<DictArena *> m_arenas{&m_memory};   // references to drop after the walk
+    SmallStack<Pending, 48> m_work;
+    SmallStack<PendingList, 16> m_lists;
+    SmallStack<DictArena *, 8> m_arenas;   // references to drop after the walk
     long m_uncounted = 0;                                // tables of untouched documents, not walked
 };
 
@@ -372,6 +448,7 @@ static DictStore *store_init(void *block, uint32_t capacity, DictArena *arena)
     s->mask = 0;
     s->index = nullptr;
     s->arena = arena;
+    s->keybits = 0;
     if (arena)
         dictarena_count_store(arena);
     return s;
@@ -415,11 +492,9 @@ DictArray *dictlist_new(uint32_t count)
 
 // ---- lookup and change ----
 
-DictSlot *dictstore_find(DictStore *s, t_symbol *key)
+DictSlot *dictstore_find_indexed(DictStore *s, t_symbol *key)
 {
-    if (!s || !key)
-        return nullptr;
-    if (!s->mask && s->used > k_scan_limit)
+    if (!s->mask)
         index_build(s);
     if (!s->mask) {
         for (uint32_t i = 0; i < s->used; i++)
@@ -448,6 +523,7 @@ bool dictstore_append(DictStore *s, t_symbol *key, const t_atom *value, int32_t 
     slot.spare = 0;
     slot.view = nullptr;
     s->live++;
+    s->keybits |= dict_keybit(key);
     if (s->mask) {
         if ((s->used + 1) * 2 > s->mask + 1)
             index_build(s);
@@ -479,7 +555,7 @@ void dictstore_remove(DictStore *s, DictSlot *slot, bool keep_value)
     slot->value = t_atom{};
     s->live--;
     // Many removed slots make scans and walks slow: close the gaps.
-    if (s->used > 2 * k_scan_limit && s->live < s->used / 4)
+    if (s->used > 2 * k_dict_scan_limit && s->live < s->used / 4)
         compact(s);
     // Released last: freeing an object may call back into the dictionary.
     if (owned && !(keep_value && value.a_type == ATOMTYPE_OBJECT))
@@ -495,7 +571,7 @@ void dictstore_dedupe(DictStore *s)
         s->live--;
     };
     uint32_t before = s->live;
-    if (s->used <= 4 * k_scan_limit) {
+    if (s->used <= 4 * k_dict_scan_limit) {
         for (uint32_t i = 0; i < s->used; i++)
             for (uint32_t j = i + 1; j < s->used && s->slots[i].key; j++)
                 if (s->slots[i].key == s->slots[j].key)
@@ -528,6 +604,10 @@ void dictstore_dedupe(DictStore *s)
 
 void dict_release_value(t_atom *a)
 {
+    if (!owns_anything(*a)) {
+        *a = t_atom{};
+        return;
+    }
     Releaser r;
     r.add(*a);
     r.run();
@@ -536,6 +616,8 @@ void dict_release_value(t_atom *a)
 
 void dictstore_free(DictStore *s)
 {
+    if (!s)
+        return;
     Releaser r;
     r.add_table(s);
     r.run();
@@ -608,6 +690,7 @@ long dictstore_takevalues(DictStore *s, t_atom *owned)
     s->mask = 0;
     s->used = 0;
     s->live = 0;
+    s->keybits = 0;
     return n;
 }
 
@@ -850,6 +933,7 @@ t_atom dict_copy_value(const t_atom *a, bool clone_objects, t_symbol *key, const
             }
             dict_count_instances(1);
             dict_setinline(to, DICT_ATOM_STORE, copy);
+            copy->keybits = src->keybits;
             dictstore_each(src, [&](DictSlot *slot) {
                 DictSlot &c = copy->slots[copy->used++];
                 c = *slot;

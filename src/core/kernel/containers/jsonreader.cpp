@@ -499,6 +499,7 @@ struct Parser {
     DictStore *table_for(Level &l, uint32_t count, char *&values);
     bool close_array();
     char *embed(t_atom *values, size_t count, char *to);
+    char *embed_list(t_atom *a, char *to);
     char *embed_text(t_atom *a, char *to);
     void store_entry(Level &l, t_atom value);
     void end_member(Level &l);
@@ -660,6 +661,28 @@ char *Parser::embed(t_atom *values, size_t count, char *to)
     return to;
 }
 
+// Moves one pending list into the block at to, with the pending texts
+// among its atoms; returns the end of what was written. A list holding lists
+// takes the general way.
+char *Parser::embed_list(t_atom *a, char *to)
+{
+    const t_atom *header = &arraypool[(size_t)a->a_w.w_long];
+    const auto count = (uint32_t)header->a_w.w_long;
+    for (uint32_t i = 0; i < count; i++)
+        if (header[1 + i].a_type == PENDING_ARRAY)
+            return embed(a, 1, to);
+    auto *array = (DictArray *)(void *)to;
+    array->count = count;
+    array->flags = DICT_BLOCK_EMBEDDED;
+    memcpy(array->atoms, header + 1, (size_t)count * sizeof(t_atom));
+    to += array_block_size(count);
+    dict_setinline(a, DICT_ATOM_ARRAY, array);
+    for (uint32_t i = 0; i < count; i++)
+        if (is_pending_text(array->atoms[i].a_type))
+            to = embed_text(&array->atoms[i], to);
+    return to;
+}
+
 uint32_t Parser::pending_text_length(const t_atom &a)
 {
     if (a.a_type == PENDING_SOURCE_TEXT)
@@ -699,7 +722,7 @@ void Parser::store_entry(Level &l, t_atom value)
         l.has_pending_keys = true;
         return;
     }
-    uint64_t bit = uint64_t(1) << (((uintptr_t)l.key * 0x9E3779B97F4A7C15ull) >> 58);
+    uint64_t bit = dict_keybit(l.key);
     if ((l.keymask & bit) && !l.maybe_duplicate) {
         // Few entries are compared at once; past that the table sorts it out.
         size_t n = slots.size() - l.first;
@@ -761,13 +784,15 @@ bool Parser::close_dictionary()
     if (!s)
         return false;
     s->used = s->live = count;
+    for (uint32_t i = 0; i < count; i++)
+        s->keybits |= dict_keybit(s->slots[i].key);
     if (l.pending_bytes) {
         for (uint32_t i = 0; i < count; i++) {
             t_atom *value = &s->slots[i].value;
             if (is_pending_text(value->a_type))
                 to = embed_text(value, to);
             else if (value->a_type == PENDING_ARRAY)
-                to = embed(value, 1, to);
+                to = embed_list(value, to);
         }
     }
     bool dedupe = l.maybe_duplicate;

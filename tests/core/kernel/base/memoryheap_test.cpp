@@ -366,6 +366,34 @@ TEST_F(OwnHeap, BlocksKeptByAThreadAreCountedAndComeBackWhenItEnds)
     }
 }
 
+// A thread takes fresh blocks a run at a time (here 16 of 48 bytes). The
+// blocks of a run it never handed out are not lost when it ends: they go
+// back to the arena when nothing was carved after them, else they join the
+// free blocks for any thread to take.
+TEST_F(OwnHeap, FreshBlocksAThreadNeverHandedOutOutliveIt)
+{
+    char *first = nullptr;
+    std::thread([&] { first = memoryheap_getbytes(heap, 40); }).join();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(memoryheap_total(heap), 0);
+    std::thread([&] { EXPECT_EQ(memoryheap_getbytes(heap, 40), first + 48); }).join();
+
+    char *theirs = nullptr;
+    std::thread([&] {
+        theirs = memoryheap_getbytes(heap, 40);
+        EXPECT_NE(memoryheap_getbytes(heap, 100), nullptr);   // carved after the run
+    }).join();
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(memoryheap_total(heap), 15 * 48);
+    std::thread([&] {
+        for (int i = 0; i < 15; i++) {
+            char *p = memoryheap_getbytes(heap, 40);
+            EXPECT_TRUE(p > theirs && p < theirs + 16 * 48) << i;
+        }
+    }).join();
+    EXPECT_EQ(memoryheap_total(heap), 0);
+}
+
 // Blocks a thread gives back beyond its share go to the shared lists, in
 // whole batches where a block has room for two links: they are counted free
 // at once, reach another thread while the first still runs (none is carved

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -915,6 +916,95 @@ TEST(DictionaryFromJson, NestedDictionaryTakenOutOutlivesItsDocument)
     dictionary_appendstring((t_dictionary *)a, gensym("more"), "added");
     object_free(a);
     EXPECT_EQ(dictionary_instancecount(), before);
+}
+
+// However its keys came in (read with few or many entries, appended,
+// copied with a clone, refilled after a clear, removed, read into a
+// dictionary that had others), a table finds every key it holds and no other.
+TEST(DictionaryKeys, EveryKeyATableHoldsIsFoundAndNoOther)
+{
+    auto object_text = [](int n) {
+        std::string text = "{";
+        for (int i = 0; i < n; i++)
+            text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + (i % 2 ? "\"t\"" : "[1,2]");
+        return text + "}";
+    };
+    auto names = [](int n) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < n; i++)
+            keys.push_back("k" + std::to_string(i));
+        return keys;
+    };
+    struct Case {
+        const char *name;
+        std::function<t_dictionary *(std::vector<t_dictionary *> &)> make;   // may keep others to free
+        std::vector<std::string> present;
+        std::vector<std::string> gone;
+    } cases[] = {
+        {"read, few", [&](auto &) { return read_json(object_text(6).c_str()); }, names(6), {}},
+        {"read, indexed", [&](auto &) { return read_json(object_text(40).c_str()); }, names(40), {}},
+        {"read, slots of the reader's own", [&](auto &) { return read_json(object_text(5000).c_str()); }, names(5000), {}},
+        {"appended",
+         [](auto &) {
+             t_dictionary *d = dictionary_new();
+             for (const char *k : {"a", "b", "c"})
+                 dictionary_appendlong(d, gensym(k), 1);
+             return d;
+         },
+         {"a", "b", "c"}, {}},
+        {"nested table of a clone",
+         [](auto &keep) {
+             t_dictionary *read = read_json("{\"in\":{\"a\":1,\"b\":\"x\"}}");
+             t_dictionary *copy = dictionary_clone(read);
+             object_free(read);
+             keep.push_back(copy);
+             t_object *in = nullptr;
+             EXPECT_EQ(dictionary_getdictionary(copy, gensym("in"), &in), 0);
+             return (t_dictionary *)in;
+         },
+         {"a", "b"}, {"in"}},
+        {"cleared and refilled",
+         [](auto &) {
+             t_dictionary *d = read_json("{\"a\":1,\"b\":2}");
+             dictionary_clear(d);
+             dictionary_appendsym(d, gensym("c"), gensym("x"));
+             return d;
+         },
+         {"c"}, {"a", "b"}},
+        {"removed",
+         [](auto &) {
+             t_dictionary *d = read_json("{\"a\":1,\"b\":2,\"c\":3}");
+             dictionary_deleteentry(d, gensym("b"));
+             return d;
+         },
+         {"a", "c"}, {"b"}},
+        {"read into a dictionary",
+         [](auto &) {
+             t_dictionary *d = dictionary_new();
+             dictionary_appendlong(d, gensym("old"), 1);
+             const char *text = "{\"new\":[1],\"other\":2}";
+             EXPECT_EQ(dictionary_deserializeblob(d, (long)strlen(text), text), 0);
+             return d;
+         },
+         {"new", "other"}, {"old"}},
+    };
+    for (Case &c : cases) {
+        std::vector<t_dictionary *> keep;
+        t_dictionary *d = c.make(keep);
+        ASSERT_NE(d, nullptr) << c.name;
+        EXPECT_EQ(dictionary_getentrycount(d), (t_atom_long)c.present.size()) << c.name;
+        for (const std::string &k : c.present)
+            EXPECT_EQ(dictionary_hasentry(d, gensym(k.c_str())), 1) << c.name << ": " << k;
+        std::vector<std::string> absent = c.gone;
+        for (int i = 0; i < 300; i++)
+            absent.push_back("absent" + std::to_string(i));
+        for (const std::string &k : absent)
+            EXPECT_EQ(dictionary_hasentry(d, gensym(k.c_str())), 0) << c.name << ": " << k;
+        if (keep.empty())
+            object_free(d);
+        for (t_dictionary *k : keep)
+            object_free(k);
+    }
 }
 
 // ---- hostile inputs ----
