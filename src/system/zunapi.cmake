@@ -45,7 +45,10 @@ set_target_properties(ZunAPI PROPERTIES
     C_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY ${ZUN_FRAMEWORKS_DIR}
     LINK_DEPENDS ${ZUN_API_GENERATED}/zunapi.map)
-target_link_options(ZunAPI PRIVATE -Wl,--version-script=${ZUN_API_GENERATED}/zunapi.map -Wl,--no-undefined)
+# Each forwarding slot starts at its trap: thousands of relative relocations
+# at every start, packed like the program's.
+target_link_options(ZunAPI PRIVATE -Wl,--version-script=${ZUN_API_GENERATED}/zunapi.map -Wl,--no-undefined
+                    -Wl,-z,pack-relative-relocs)
 install(TARGETS ZunAPI LIBRARY DESTINATION lib/zun/Frameworks)
 
 # zun_add_bundle(NAME OUTPUT_DIRECTORY DIR [BUNDLE_NAME NAME2] SOURCES FILE...
