@@ -36,6 +36,9 @@ int mutex_type_for(long flags)
 
 long mutex_init(pthread_mutex_t *m, long flags)
 {
+    // Every list and table slot has a plain mutex: those need no attributes.
+    if (mutex_type_for(flags) == PTHREAD_MUTEX_NORMAL && PTHREAD_MUTEX_NORMAL == PTHREAD_MUTEX_DEFAULT)
+        return pthread_mutex_init(m, nullptr);
     pthread_mutexattr_t attr;
     if (int err = pthread_mutexattr_init(&attr))
         return err;
@@ -46,15 +49,15 @@ long mutex_init(pthread_mutex_t *m, long flags)
     return err;
 }
 
-// Allocates a cleared block, lets init make the platform object in it and
-// hands it out only when that worked.
+// Allocates a block, lets init make the platform object in it (which
+// writes all of it) and hands it out only when that worked.
 template <typename Block, typename Init>
 long block_new(Block **out, Init init)
 {
     if (!out)
         return EINVAL;
     *out = nullptr;
-    std::unique_ptr<Block, FreeDeleter> block(static_cast<Block *>(std::calloc(1, sizeof(Block))));
+    std::unique_ptr<Block, FreeDeleter> block(static_cast<Block *>(std::malloc(sizeof(Block))));
     if (!block)
         return ENOMEM;
     if (long err = init(block.get()))
