@@ -295,7 +295,8 @@ std::atomic<t_symbol *> &recent_cell(Name n)
     return s_recent[(h >> 52) & (k_recent_cells - 1)];
 }
 
-t_symbol **named_variable(const char *name)
+// Points the named variables at their static records, once those are placed.
+void bind_named_variables()
 {
     struct Binding {
         const char *name;
@@ -310,20 +311,18 @@ t_symbol **named_variable(const char *name)
         {"monitor", &ps_monitor},
     };
     for (const Binding &b : bindings) {
-        if (strcmp(b.name, name) == 0)
-            return b.var;
+        Name n{b.name, strlen(b.name)};
+        if (t_symbol *s = static_lookup(n, rawhash(n)))
+            *b.var = s;
     }
-    return nullptr;
 }
 
-// Fills the static records and points the named variables at them.
+// Fills the static records.
 void symbols_init()
 {
     for (size_t i = 0; i < k_static_count; i++) {
         s_statics[i].s_name = const_cast<char *>(STATIC_NAMES[i]);
         s_statics[i].s_thing = nullptr;
-        if (t_symbol **var = named_variable(STATIC_NAMES[i]))
-            *var = &s_statics[i];
     }
 }
 
@@ -338,6 +337,7 @@ void hashstatics()
             i = i + 1 == k_static_slots ? 0 : i + 1;
         s_static_table[i] = &s;
     }
+    bind_named_variables();
 }
 
 // Starts a new block of records; the rest of the old one is left. A large
