@@ -240,7 +240,8 @@ uint32_t static_slot(uint32_t h)
     return (uint32_t)(((uint64_t)h * k_static_slots) >> 32);
 }
 
-t_symbol *static_lookup(Name n, uint32_t h)
+// Inlined into the look-up of every name, which most names leave through.
+[[gnu::always_inline]] inline t_symbol *static_lookup(Name n, uint32_t h)
 {
     for (uint32_t i = static_slot(h); s_static_table[i]; i = i + 1 == k_static_slots ? 0 : i + 1) {
         if (name_equals(s_static_table[i]->s_name, n))
