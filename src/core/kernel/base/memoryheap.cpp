@@ -55,7 +55,7 @@ struct _memoryheap {
     std::atomic<bool> mh_retired;         // goes away when its last block comes back
     long mh_live;                         // blocks out of the shared lists (in use, or kept by threads)
     HeapCache *mh_caches;                 // the lists threads keep of this heap
-    std::vector<char *> mh_arenas;        // every arena, the spare included
+    std::vector<void *> mh_arenas;        // every arena's block, the spare's included
     std::unordered_set<void *> mh_large;  // blocks out from the process heap
 };
 
@@ -168,20 +168,29 @@ bool inserted(Insert insert)
     }
 }
 
+// An arena's start within its block, which has a chunk to spare for it.
+char *arena_start(void *block)
+{
+    auto a = reinterpret_cast<uintptr_t>(block);
+    return reinterpret_cast<char *>((a + k_chunk_bytes - 1) & ~(k_chunk_bytes - 1));
+}
+
 // A fresh zeroed arena, mapped to the heap; lock held. Zeroing keeps stale
-// 'GOOD' marks from appearing where no block was ever made.
+// 'GOOD' marks from appearing where no block was ever made. The process heap
+// zeroes only memory that was used before, so an arena's pages become
+// resident as its blocks are carved, and a spare arena costs none.
 char *arena_new(t_memoryheap *x)
 {
     size_t bytes = arena_bytes(x);
-    auto *a = static_cast<char *>(std::aligned_alloc(k_chunk_bytes, bytes));
-    if (!a)
+    void *block = std::calloc(1, bytes + k_chunk_bytes);
+    if (!block)
         return nullptr;
-    if (!arenamap_set((uintptr_t)a, bytes, x->mh_mark) || !inserted([&] { x->mh_arenas.push_back(a); })) {
+    char *a = arena_start(block);
+    if (!arenamap_set((uintptr_t)a, bytes, x->mh_mark) || !inserted([&] { x->mh_arenas.push_back(block); })) {
         arenamap_set((uintptr_t)a, bytes, 0);
-        std::free(a);
+        std::free(block);
         return nullptr;
     }
-    std::memset(a, 0, (size_t)x->mh_arenasize);
     return a;
 }
 
@@ -249,9 +258,9 @@ void push(t_memoryheap *x, void *block, long cls)
 void dispose_locked(t_memoryheap *x)
 {
     std::unique_ptr<t_memoryheap> gone(x);
-    for (char *a : x->mh_arenas) {
-        arenamap_set((uintptr_t)a, arena_bytes(x), 0);
-        std::free(a);
+    for (void *block : x->mh_arenas) {
+        arenamap_set((uintptr_t)arena_start(block), arena_bytes(x), 0);
+        std::free(block);
     }
     for (void *b : x->mh_large)
         std::free(b);
