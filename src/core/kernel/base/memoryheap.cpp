@@ -13,8 +13,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/base/arenamap_internal.h"
@@ -55,7 +61,7 @@ struct _memoryheap {
     std::atomic<bool> mh_retired;         // goes away when its last block comes back
     long mh_live;                         // blocks out of the shared lists (in use, or kept by threads)
     HeapCache *mh_caches;                 // the lists threads keep of this heap
-    std::vector<void *> mh_arenas;        // every arena's block, the spare's included
+    std::vector<char *> mh_arenas;        // every arena, the spare included
     std::unordered_set<void *> mh_large;  // blocks out from the process heap
 };
 
@@ -168,27 +174,61 @@ bool inserted(Insert insert)
     }
 }
 
-// An arena's start within its block, which has a chunk to spare for it.
-char *arena_start(void *block)
+size_t page_bytes()
 {
-    auto a = reinterpret_cast<uintptr_t>(block);
-    return reinterpret_cast<char *>((a + k_chunk_bytes - 1) & ~(k_chunk_bytes - 1));
+    static const size_t bytes = (size_t)sysconf(_SC_PAGESIZE);
+    return bytes;
 }
 
-// A fresh zeroed arena, mapped to the heap; lock held. Zeroing keeps stale
-// 'GOOD' marks from appearing where no block was ever made. The process heap
-// zeroes only memory that was used before, so an arena's pages become
-// resident as its blocks are carved, and a spare arena costs none.
+size_t round_up(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+// Arenas are mapped from the system, aligned to whole chunks. A fresh
+// mapping reads as zero, which keeps stale 'GOOD' marks from appearing where
+// no block was ever made, without writing it: an arena's pages become
+// resident only as its blocks are carved, and a spare arena costs none.
+char *arena_map(size_t bytes)
+{
+    const size_t align = std::max<size_t>(k_chunk_bytes, page_bytes());
+    const size_t len = round_up(bytes, page_bytes());
+    const size_t span = len + align - page_bytes();
+    void *m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED)
+        return nullptr;
+    auto raw = reinterpret_cast<uintptr_t>(m);
+    uintptr_t start = round_up(raw, align);
+    if (start > raw)
+        munmap(m, start - raw);
+    if (raw + span > start + len)
+        munmap(reinterpret_cast<void *>(start + len), raw + span - (start + len));
+    auto *a = reinterpret_cast<char *>(start);
+#if defined(__SANITIZE_ADDRESS__)
+    // Blocks in arenas hold pointers to the process heap's blocks.
+    __lsan_register_root_region(a, len);
+#endif
+    return a;
+}
+
+void arena_unmap(char *a, size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(a, round_up(bytes, page_bytes()));
+#endif
+    munmap(a, round_up(bytes, page_bytes()));
+}
+
+// A fresh zeroed arena, mapped to the heap; lock held.
 char *arena_new(t_memoryheap *x)
 {
     size_t bytes = arena_bytes(x);
-    void *block = std::calloc(1, bytes + k_chunk_bytes);
-    if (!block)
+    char *a = arena_map(bytes);
+    if (!a)
         return nullptr;
-    char *a = arena_start(block);
-    if (!arenamap_set((uintptr_t)a, bytes, x->mh_mark) || !inserted([&] { x->mh_arenas.push_back(block); })) {
+    if (!arenamap_set((uintptr_t)a, bytes, x->mh_mark) || !inserted([&] { x->mh_arenas.push_back(a); })) {
         arenamap_set((uintptr_t)a, bytes, 0);
-        std::free(block);
+        arena_unmap(a, bytes);
         return nullptr;
     }
     return a;
@@ -258,9 +298,9 @@ void push(t_memoryheap *x, void *block, long cls)
 void dispose_locked(t_memoryheap *x)
 {
     std::unique_ptr<t_memoryheap> gone(x);
-    for (void *block : x->mh_arenas) {
-        arenamap_set((uintptr_t)arena_start(block), arena_bytes(x), 0);
-        std::free(block);
+    for (char *a : x->mh_arenas) {
+        arenamap_set((uintptr_t)a, arena_bytes(x), 0);
+        arena_unmap(a, arena_bytes(x));
     }
     for (void *b : x->mh_large)
         std::free(b);
