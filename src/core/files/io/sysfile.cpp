@@ -292,8 +292,8 @@ long read_text_bytes(t_filehandle f, long limit, long flags, std::string &text)
 }
 
 // Without line breaks to convert, the bytes go straight into the handle in
-// one read: a UTF-8 file, the usual case, is never copied, so a large
-// document costs one buffer of its size rather than three. Text of another
+// one read: a UTF-8 file, the usual case, is not copied again, so a large
+// document costs one buffer of its size rather than two. Text of another
 // character set is converted as the chunked reader converts it. On failure
 // the handle keeps its old size.
 long read_text_direct(t_filehandle f, t_handle h, long size, long flags)
