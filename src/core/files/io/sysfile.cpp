@@ -235,10 +235,17 @@ struct BreakConverter {
     }
 };
 
+constexpr std::string_view k_utf8_bom = "\xEF\xBB\xBF";
+
+bool starts_with_bom(const char *text, long len)
+{
+    return std::string_view(text, (size_t)len).starts_with(k_utf8_bom);
+}
+
 void strip_bom(std::string &text)
 {
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        text.erase(0, 3);
+    if (starts_with_bom(text.data(), (long)text.size()))
+        text.erase(0, k_utf8_bom.size());
 }
 
 // Turns text of another character set into UTF-8; false when that fails.
@@ -281,6 +288,54 @@ long read_text_bytes(t_filehandle f, long limit, long flags, std::string &text)
             text.append(buf, (size_t)n);
         left -= n;
     }
+    return 0;
+}
+
+// Without line breaks to convert, the bytes go straight into the handle in
+// one read: a UTF-8 file, the usual case, is not copied again, so a large
+// document costs one buffer of its size rather than two. Text of another
+// character set is converted as the chunked reader converts it. On failure
+// the handle keeps its old size.
+long read_text_direct(t_filehandle f, t_handle h, long size, long flags)
+{
+    const long old_size = sysmem_handlesize(h);
+    const long terminator = (flags & TEXT_NULL_TERMINATE) ? 1 : 0;
+    auto fail = [&] {
+        sysmem_resizehandle(h, old_size);
+        return -1L;
+    };
+    if (size < 0 || sysmem_resizehandle(h, size + terminator) != 0)
+        return fail();
+    long len = size;
+    long err = sysfile_read(f, &len, *h);
+    if (err && err != SYSFILE_ERR_EOF)
+        return fail();
+    if (!(flags & TEXT_ENCODING_USE_FILE)) {
+        if (charset_whichencoding(*h, len, nullptr) == gensym("utf-8")) {
+            if (starts_with_bom(*h, len)) {
+                len -= (long)k_utf8_bom.size();
+                std::memmove(*h, *h + k_utf8_bom.size(), (size_t)len);
+            }
+        } else {
+            std::string text;
+            try {
+                text.assign(*h, (size_t)len);
+                if (!to_utf8(text))
+                    return fail();
+            } catch (...) {
+                return fail();
+            }
+            len = (long)text.size();
+            if (sysmem_resizehandle(h, len + terminator) != 0)
+                return fail();
+            if (len > 0)
+                std::memcpy(*h, text.data(), (size_t)len);
+        }
+    }
+    if (sysmem_resizehandle(h, len + terminator) != 0)
+        return fail();
+    if (terminator)
+        (*h)[len] = 0;
     return 0;
 }
 
@@ -592,6 +647,8 @@ ZUN_EXTERN long sysfile_readtextfile(t_filehandle f, t_handle h, long maxlen, lo
         return -1;
     if (maxlen > 0)
         size = std::min(size, maxlen);
+    if (!(flags & TEXT_LB_MASK))
+        return read_text_direct(f, h, size, flags);
     std::string text;
     try {
         text.reserve((size_t)size);

@@ -13,8 +13,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/base/arenamap_internal.h"
@@ -168,20 +174,63 @@ bool inserted(Insert insert)
     }
 }
 
-// A fresh zeroed arena, mapped to the heap; lock held. Zeroing keeps stale
-// 'GOOD' marks from appearing where no block was ever made.
+size_t page_bytes()
+{
+    static const size_t bytes = (size_t)sysconf(_SC_PAGESIZE);
+    return bytes;
+}
+
+size_t round_up(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+// Arenas are mapped from the system, aligned to whole chunks. A fresh
+// mapping reads as zero, which keeps stale 'GOOD' marks from appearing where
+// no block was ever made, without writing it: an arena's pages become
+// resident only as its blocks are carved, and a spare arena costs none.
+char *arena_map(size_t bytes)
+{
+    const size_t align = std::max<size_t>(k_chunk_bytes, page_bytes());
+    const size_t len = round_up(bytes, page_bytes());
+    const size_t span = len + align - page_bytes();
+    void *m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED)
+        return nullptr;
+    auto raw = reinterpret_cast<uintptr_t>(m);
+    uintptr_t start = round_up(raw, align);
+    if (start > raw)
+        munmap(m, start - raw);
+    if (raw + span > start + len)
+        munmap(reinterpret_cast<void *>(start + len), raw + span - (start + len));
+    auto *a = reinterpret_cast<char *>(start);
+#if defined(__SANITIZE_ADDRESS__)
+    // Blocks in arenas hold pointers to the process heap's blocks.
+    __lsan_register_root_region(a, len);
+#endif
+    return a;
+}
+
+void arena_unmap(char *a, size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(a, round_up(bytes, page_bytes()));
+#endif
+    munmap(a, round_up(bytes, page_bytes()));
+}
+
+// A fresh zeroed arena, mapped to the heap; lock held.
 char *arena_new(t_memoryheap *x)
 {
     size_t bytes = arena_bytes(x);
-    auto *a = static_cast<char *>(std::aligned_alloc(k_chunk_bytes, bytes));
+    char *a = arena_map(bytes);
     if (!a)
         return nullptr;
     if (!arenamap_set((uintptr_t)a, bytes, x->mh_mark) || !inserted([&] { x->mh_arenas.push_back(a); })) {
         arenamap_set((uintptr_t)a, bytes, 0);
-        std::free(a);
+        arena_unmap(a, bytes);
         return nullptr;
     }
-    std::memset(a, 0, (size_t)x->mh_arenasize);
     return a;
 }
 
@@ -251,7 +300,7 @@ void dispose_locked(t_memoryheap *x)
     std::unique_ptr<t_memoryheap> gone(x);
     for (char *a : x->mh_arenas) {
         arenamap_set((uintptr_t)a, arena_bytes(x), 0);
-        std::free(a);
+        arena_unmap(a, arena_bytes(x));
     }
     for (void *b : x->mh_large)
         std::free(b);

@@ -253,6 +253,58 @@ TEST(Sysfile, TextReaderDropsByteOrderMarkAndConvertsOtherSets)
     }
 }
 
+TEST(Sysfile, TextReaderTakesUnconvertedTextWhole)
+{
+    // Several chunks of UTF-8 with a character across every boundary.
+    std::string body;
+    while (body.size() < 5000)
+        body += "caf\xC3\xA9 ";
+    struct Case {
+        std::string file;
+        long maxlen;
+        long flags;
+        std::string expected;
+    } cases[] = {
+        {"\xEF\xBB\xBF" + body, 0, TEXT_NULL_TERMINATE, body + std::string(1, '\0')},
+        {body, 0, 0, body},
+        {body, 996, TEXT_NULL_TERMINATE, body.substr(0, 996) + std::string(1, '\0')},   // whole characters
+        {"", 0, TEXT_NULL_TERMINATE, std::string(1, '\0')},
+    };
+    for (const Case &c : cases) {
+        t_filehandle f = disk_file(c.file);
+        t_handle h = sysmem_newhandle(0);
+        ASSERT_EQ(sysfile_readtextfile(f, h, c.maxlen, c.flags), 0);
+        EXPECT_EQ(std::string(*h, (size_t)sysmem_handlesize(h)), c.expected) << c.file.size();
+        sysmem_freehandle(h);
+        sysfile_close(f);
+    }
+
+    // From memory, and from a descriptor that cannot be read, which leaves
+    // the handle as it was.
+    t_handle text = sysmem_newhandle((long)body.size());
+    std::memcpy(*text, body.data(), body.size());
+    t_filehandle m = nullptr;
+    ASSERT_EQ(sysfile_openhandle(text, 0, &m), 0);
+    t_handle h = sysmem_newhandle(3);
+    ASSERT_EQ(sysfile_readtextfile(m, h, 0, 0), 0);
+    EXPECT_EQ(std::string(*h, (size_t)sysmem_handlesize(h)), body);
+    sysfile_close(m);
+    sysmem_freehandle(text);
+
+    std::string name = std::string(getenv("HOME")) + "/sysfile-writeonly";
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "abc", 3), 3);
+    t_filehandle w = nullptr;
+    ASSERT_EQ(sysfile_openfd(fd, 0, &w), 0);
+    sysmem_resizehandle(h, 3);
+    EXPECT_EQ(sysfile_readtextfile(w, h, 0, 0), -1);
+    EXPECT_EQ(sysmem_handlesize(h), 3);
+    sysfile_close(w);
+    unlink(name.c_str());
+    sysmem_freehandle(h);
+}
+
 TEST(Sysfile, TextReaderHonoursMaximumLength)
 {
     t_filehandle f = disk_file("abcdefgh");

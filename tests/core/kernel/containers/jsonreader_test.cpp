@@ -214,6 +214,32 @@ TEST_F(JsonReader, RepeatedKeysAreFoundInObjectsOfEverySize)
     }
 }
 
+// A document of megabytes fills chunks large enough to be mappings of
+// their own: every box is still there, and the dictionary goes with them.
+TEST_F(JsonReader, LargeDocumentsKeepEveryValue)
+{
+    constexpr int boxes = 30000;
+    std::string text = "{\"boxes\": [";
+    for (int i = 0; i < boxes; i++)
+        text += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i) +
+                "\", \"text\": \"+ " + std::to_string(i) + "\", \"rect\": [1.0, 2.0, 60.0, 22.0]}}";
+    text += "]}";
+    ASSERT_GT(text.size(), size_t(2) << 20);
+    ASSERT_EQ(parse(text), 0);
+    long n = 0;
+    t_atom *boxes_out = nullptr;
+    ASSERT_EQ(dictionary_getatoms(dict(), gensym("boxes"), &n, &boxes_out), ERR_NONE);
+    ASSERT_EQ(n, boxes);
+    for (int i : {0, boxes / 2, boxes - 1}) {
+        auto *outer = (t_object *)atom_getobj(boxes_out + i);
+        t_object *box = nullptr;
+        ASSERT_EQ(dictionary_getdictionary((t_dictionary *)outer, gensym("box"), &box), ERR_NONE);
+        const char *id = nullptr;
+        dictionary_getstring((t_dictionary *)box, gensym("id"), &id);
+        EXPECT_STREQ(id, ("obj-" + std::to_string(i)).c_str());
+    }
+}
+
 // Keys first met inside nested tables, and met again in later ones: each
 // table keeps its own keys, and an error names the last key read even
 // when a table inside its object closed after it.
