@@ -10,6 +10,7 @@
 #include "core/kernel/containers/object_attr.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"
 
@@ -115,6 +116,36 @@ TEST(Names, IdsAreFreshAndLookUpsFindTheBoxes)
     long count = 0;
     t_atom *boxes = nullptr;
     EXPECT_EQ(jpatcher_getnewobjects(p, &count, &boxes), -1);   // no log
+}
+
+// Many boxes, some taken out, one renamed by hand and then freed: every
+// look-up, by symbol or by text, is the answer a walk of the box list gives,
+// and no freed box is found.
+TEST(Names, IdLookUpsAgreeWithAWalkOfTheBoxes)
+{
+    std::vector<std::string> boxes;
+    for (int i = 0; i < 200; i++)
+        boxes.push_back(testbox_json(("b" + std::to_string(i)).c_str(), 0, 0));
+    Patcher p(patcher_json(boxes));
+    for (int i = 0; i < 200; i += 2)
+        jpatcher_deleteobj(p, box(p, ("b" + std::to_string(i)).c_str()));
+    t_jbox *moved = box(p, "b5");
+    moved->b_id = gensym("b5-renamed");  // by hand, then the box goes
+    jpatcher_deleteobj(p, moved);
+    auto walk = [&](const std::string &id) -> t_jbox * {
+        for (t_jbox *b : jpatcher_boxvector(p))
+            if (b->b_id->s_name == id)
+                return b;
+        return nullptr;
+    };
+    for (int i = 0; i < 200; i++) {
+        std::string id = "b" + std::to_string(i);
+        EXPECT_EQ(box(p, id.c_str()), walk(id)) << id;
+        EXPECT_EQ(jpatcher_getboxfromidtext(p, id), walk(id)) << id;
+    }
+    EXPECT_NE(box(p, "b199"), nullptr);
+    EXPECT_EQ(box(p, "b5-renamed"), nullptr);
+    EXPECT_EQ(jpatcher_getboxfromidtext(p, "b5"), nullptr);
 }
 
 TEST(Names, NamePathsSplitOnRunsOfColons)
