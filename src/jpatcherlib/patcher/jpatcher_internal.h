@@ -243,6 +243,35 @@ private:
     std::unique_ptr<std::vector<t_jpatchline *>> m_more;   // past the first two
 };
 
+// The cords at each box, in one block of cells probed in line (a box's
+// cords are found with one hash and, nearly always, one cell), sized once
+// for a document's boxes.
+class CordTable {
+public:
+    size_t size() const { return m_count; }
+    // Room for n boxes in all before the block grows.
+    void reserve(size_t n);
+    // The box's cords, filed empty when it has none yet.
+    BoxCords &at(t_jbox *b);
+    // The box's cords, or null when none are filed.
+    BoxCords *find(t_jbox *b);
+    void erase(t_jbox *b);
+    void clear();
+
+private:
+    struct Cell {
+        t_jbox *box = nullptr;   // null: free
+        BoxCords cords;
+    };
+    static constexpr size_t k_none = ~size_t(0);
+    size_t home(const t_jbox *b) const;
+    size_t cell_of(const t_jbox *b) const;   // k_none when not filed
+    void rebuild(size_t cells);
+    std::vector<Cell> m_cells;    // a power of two of them, or none
+    int m_shift = 64;             // 64 less the bits of the cell count
+    size_t m_count = 0;
+};
+
 // ---- Indexes (jpatcher_names.cpp). The box list stays the order of record;
 // the indexes answer what a walk of it would, and a look-up that finds its
 // index entry out of step walks the list instead.
@@ -289,7 +318,7 @@ struct JPatcherIndex {
     // free name are tried without interning each one.
     std::unordered_map<std::string_view, std::pair<t_symbol *, t_jbox *>> names;
     std::unordered_map<std::string, long> namehints;          // base -> every "base[k]" below it is taken
-    std::unordered_map<t_jbox *, BoxCords> cords;  // box -> cords at either end
+    CordTable cords;                                    // box -> cords at either end
     uint64_t cordserial = 0;
 };
 

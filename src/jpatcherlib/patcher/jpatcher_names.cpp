@@ -217,6 +217,94 @@ t_jbox *BoxIdTable::find(std::string_view id, int *entries, t_symbol **filed) co
     return find_any(id, hash_of(id), entries, filed);
 }
 
+// ---- The cord table.
+
+size_t CordTable::home(const t_jbox *b) const
+{
+    return (size_t)(((uint64_t)(uintptr_t)b * 0x9E3779B97F4A7C15ull) >> m_shift);
+}
+
+void CordTable::rebuild(size_t cells)
+{
+    std::vector<Cell> old(cells);
+    old.swap(m_cells);
+    m_shift = 64 - __builtin_ctzll(cells);
+    size_t mask = cells - 1;
+    for (Cell &c : old) {
+        if (!c.box)
+            continue;
+        size_t i = home(c.box);
+        while (m_cells[i].box)
+            i = (i + 1) & mask;
+        m_cells[i] = std::move(c);
+    }
+}
+
+void CordTable::reserve(size_t n)
+{
+    if (cells_for(n) > m_cells.size())
+        rebuild(cells_for(n));
+}
+
+BoxCords &CordTable::at(t_jbox *b)
+{
+    if (BoxCords *filed = find(b))
+        return *filed;
+    if (m_count + 1 > m_cells.size() / 4 * 3)
+        rebuild(cells_for(2 * (m_count + 1)));
+    size_t mask = m_cells.size() - 1;
+    size_t i = home(b);
+    while (m_cells[i].box)
+        i = (i + 1) & mask;
+    m_cells[i].box = b;
+    m_count++;
+    return m_cells[i].cords;
+}
+
+size_t CordTable::cell_of(const t_jbox *b) const
+{
+    if (!m_count)
+        return k_none;
+    size_t mask = m_cells.size() - 1;
+    for (size_t i = home(b); m_cells[i].box; i = (i + 1) & mask)
+        if (m_cells[i].box == b)
+            return i;
+    return k_none;
+}
+
+BoxCords *CordTable::find(t_jbox *b)
+{
+    size_t i = cell_of(b);
+    return i == k_none ? nullptr : &m_cells[i].cords;
+}
+
+// The cells after the one taken out move back into the gap while their own
+// first cell lies at or before it, so that no run of cells is broken.
+void CordTable::erase(t_jbox *b)
+{
+    size_t gap = cell_of(b);
+    if (gap == k_none)
+        return;
+    size_t mask = m_cells.size() - 1;
+    for (size_t j = (gap + 1) & mask; m_cells[j].box; j = (j + 1) & mask) {
+        size_t k = home(m_cells[j].box);
+        bool stays = gap < j ? (k > gap && k <= j) : (k > gap || k <= j);
+        if (stays)
+            continue;
+        m_cells[gap] = std::move(m_cells[j]);
+        gap = j;
+    }
+    m_cells[gap] = Cell{};
+    m_count--;
+}
+
+void CordTable::clear()
+{
+    std::vector<Cell>().swap(m_cells);
+    m_shift = 64;
+    m_count = 0;
+}
+
 // ---- Index upkeep.
 
 void jpatcher_index_reserve(t_jpatcher *x, size_t boxes, size_t cords)
@@ -257,9 +345,9 @@ void jpatcher_index_addcord(t_jpatcher *x, t_jpatchline *l)
     if (!l->pl_serial)
         l->pl_serial = ++index->cordserial;
     if (l->pl_box1)
-        index->cords[l->pl_box1].add(l);
+        index->cords.at(l->pl_box1).add(l);
     if (l->pl_box2 && l->pl_box2 != l->pl_box1)
-        index->cords[l->pl_box2].add(l);
+        index->cords.at(l->pl_box2).add(l);
     l->pl_indexed = 1;
 }
 
@@ -269,13 +357,12 @@ void jpatcher_index_removecord(t_jpatcher *x, t_jpatchline *l)
     if (!index || !l->pl_indexed)
         return;
     for (t_jbox *end : {l->pl_box1, l->pl_box2}) {
-        auto found = end ? index->cords.find(end) : index->cords.end();
-        if (found == index->cords.end())
+        BoxCords *cords = end ? index->cords.find(end) : nullptr;
+        if (!cords)
             continue;
-        BoxCords &cords = found->second;
-        cords.remove(l);
-        if (cords.empty())
-            index->cords.erase(found);
+        cords->remove(l);
+        if (cords->empty())
+            index->cords.erase(end);
     }
     l->pl_indexed = 0;
 }
@@ -285,10 +372,10 @@ std::vector<t_jpatchline *> jpatcher_cordsofbox(t_jpatcher *x, t_jbox *b)
     std::vector<t_jpatchline *> out;
     if (!x || !x->p_index || !x->p_lines)
         return out;
-    auto found = x->p_index->cords.find(b);
-    if (found == x->p_index->cords.end())
+    BoxCords *cords = x->p_index->cords.find(b);
+    if (!cords)
         return out;
-    out = found->second.list();
+    out = cords->list();
     // The cord list is newest first: by serial, highest first.
     std::sort(out.begin(), out.end(), [](t_jpatchline *a, t_jpatchline *c) { return a->pl_serial > c->pl_serial; });
     return out;
