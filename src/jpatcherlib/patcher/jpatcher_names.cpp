@@ -143,7 +143,7 @@ void BoxIdTable::grow(size_t cells)
 
 void BoxIdTable::reserve(size_t n)
 {
-    if (cells_for(n) > m_cells.size())
+    if (n && cells_for(n) > m_cells.size())
         grow(cells_for(n));
 }
 
@@ -242,7 +242,7 @@ void CordTable::rebuild(size_t cells)
 
 void CordTable::reserve(size_t n)
 {
-    if (cells_for(n) > m_cells.size())
+    if (n && cells_for(n) > m_cells.size())
         rebuild(cells_for(n));
 }
 
