@@ -105,11 +105,19 @@ uint64_t BoxIdTable::hash_of(std::string_view text)
     return h ^ (h >> 33);
 }
 
-// The cells for n entries: a power of two, at most three quarters used.
+// Whether n entries fit that many cells: at most seven in eight are used,
+// so that a document's boxes just past a power of two do not take twice the
+// room (look-ups of filed boxes stop at their own cell).
+static bool fits(size_t n, size_t cells)
+{
+    return n <= cells / 8 * 7;
+}
+
+// The cells for n entries: a power of two that they fit.
 static size_t cells_for(size_t n)
 {
     size_t cells = 16;
-    while (cells / 4 * 3 < n)
+    while (!fits(n, cells))
         cells *= 2;
     return cells;
 }
@@ -149,7 +157,7 @@ void BoxIdTable::reserve(size_t n)
 
 void BoxIdTable::insert(t_symbol *id, t_jbox *b)
 {
-    if (m_cells.empty() || m_taken + 1 > m_cells.size() / 4 * 3)
+    if (m_cells.empty() || !fits(m_taken + 1, m_cells.size()))
         grow(cells_for(2 * (m_count + 1)));
     m_shared = place({hash_of(id->s_name), id, b}) || m_shared;
     m_count++;
@@ -250,7 +258,7 @@ BoxCords &CordTable::at(t_jbox *b)
 {
     if (BoxCords *filed = find(b))
         return *filed;
-    if (m_count + 1 > m_cells.size() / 4 * 3)
+    if (!fits(m_count + 1, m_cells.size()))
         rebuild(cells_for(2 * (m_count + 1)));
     size_t mask = m_cells.size() - 1;
     size_t i = home(b);
