@@ -243,32 +243,82 @@ private:
     std::unique_ptr<std::vector<t_jpatchline *>> m_more;   // past the first two
 };
 
+// The cords at each box, in one block of cells probed in line (a box's
+// cords are found with one hash and, nearly always, one cell), sized once
+// for a document's boxes.
+class CordTable {
+public:
+    size_t size() const { return m_count; }
+    // Room for n boxes in all before the block grows.
+    void reserve(size_t n);
+    // The box's cords, filed empty when it has none yet.
+    BoxCords &at(t_jbox *b);
+    // The box's cords, or null when none are filed.
+    BoxCords *find(t_jbox *b);
+    void erase(t_jbox *b);
+    void clear();
+
+private:
+    struct Cell {
+        t_jbox *box = nullptr;   // null: free
+        BoxCords cords;
+    };
+    static constexpr size_t k_none = ~size_t(0);
+    size_t home(const t_jbox *b) const;
+    size_t cell_of(const t_jbox *b) const;   // k_none when not filed
+    void rebuild(size_t cells);
+    std::vector<Cell> m_cells;    // a power of two of them, or none
+    int m_shift = 64;             // 64 less the bits of the cell count
+    size_t m_count = 0;
+};
+
 // ---- Indexes (jpatcher_names.cpp). The box list stays the order of record;
 // the indexes answer what a walk of it would, and a look-up that finds its
 // index entry out of step walks the list instead.
-// Box ids are filed by their text, so that an id read as text from a
-// document is found without being made a symbol first; two symbols are the
-// same id exactly when they are the same symbol.
-struct BoxIdHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    size_t operator()(const t_symbol *id) const { return (*this)(std::string_view(id->s_name)); }
-};
+// Box ids are filed by the hash of their text, so that an id read as text
+// from a document is found without being made a symbol first; two symbols
+// are the same id exactly when they are the same symbol. One block of cells
+// probed in line, sized once for a document's boxes: a look-up costs one
+// hash and, nearly always, one cell. Boxes that share an id are all kept.
+class BoxIdTable {
+public:
+    size_t size() const { return m_count; }
+    // Room for n entries in all before the block grows.
+    void reserve(size_t n);
+    void insert(t_symbol *id, t_jbox *b);
+    // Takes out the box's entry, looked for under its id, or anywhere when
+    // its id was changed after it was filed (a freed box is never left in).
+    void erase(t_symbol *id, t_jbox *b);
+    void clear();
+    // The box filed under the id when exactly one is, else null; *entries is
+    // 0, 1 or 2 for none, one or more, and *filed the symbol the one box was
+    // filed under.
+    t_jbox *find(t_symbol *id, int *entries, t_symbol **filed) const;
+    t_jbox *find(std::string_view id, int *entries, t_symbol **filed) const;
 
-struct BoxIdEqual {
-    using is_transparent = void;
-    bool operator()(const t_symbol *a, const t_symbol *b) const { return a == b; }
-    bool operator()(const t_symbol *a, std::string_view b) const { return a->s_name == b; }
-    bool operator()(std::string_view a, const t_symbol *b) const { return a == b->s_name; }
+private:
+    struct Cell {
+        uint64_t hash;
+        t_symbol *id;     // null: never used
+        t_jbox *box;      // null with an id: taken out
+    };
+    static uint64_t hash_of(std::string_view text);
+    void grow(size_t cells);
+    bool place(const Cell &c);
+    template <typename Id> t_jbox *find_any(Id id, uint64_t hash, int *entries, t_symbol **filed) const;
+    std::vector<Cell> m_cells;     // a power of two of them, or none
+    size_t m_count = 0;            // entries
+    size_t m_taken = 0;            // cells ever used since the last rebuild
+    bool m_shared = false;         // some id was filed twice since the last rebuild
 };
 
 struct JPatcherIndex {
-    std::unordered_multimap<t_symbol *, t_jbox *, BoxIdHash, BoxIdEqual> ids;   // box id -> box
+    BoxIdTable ids;                                     // box id -> box
     // The box-name table, keyed by the name's text so that candidates for a
     // free name are tried without interning each one.
     std::unordered_map<std::string_view, std::pair<t_symbol *, t_jbox *>> names;
     std::unordered_map<std::string, long> namehints;          // base -> every "base[k]" below it is taken
-    std::unordered_map<t_jbox *, BoxCords> cords;  // box -> cords at either end
+    CordTable cords;                                    // box -> cords at either end
     uint64_t cordserial = 0;
 };
 

@@ -44,11 +44,6 @@ bool same_id(t_symbol *a, std::string_view b)
     return a && a->s_name == b;
 }
 
-template <typename Id> bool box_holds(t_jpatcher *x, t_jbox *b, Id id)
-{
-    return b->b_patcher == x && same_id(b->b_id, id);
-}
-
 template <typename Id> t_jbox *walk_for_id(t_jpatcher *x, Id id)
 {
     for (t_jbox *b : jpatcher_boxvector(x))
@@ -59,14 +54,16 @@ template <typename Id> t_jbox *walk_for_id(t_jpatcher *x, Id id)
 
 template <typename Id> t_jbox *box_from_id(t_jpatcher *x, Id id)
 {
-    auto range = x->p_index->ids.equal_range(id);
-    auto first = range.first;
-    if (first == range.second)
+    int entries = 0;
+    t_symbol *filed = nullptr;
+    t_jbox *b = x->p_index->ids.find(id, &entries, &filed);
+    if (!entries)
         return nullptr;
-    // One box of that id: the only one a walk could find. Several, or one out
-    // of step: the walk decides which comes first.
-    if (std::next(first) == range.second && box_holds(x, first->second, id))
-        return first->second;
+    // One box of that id, still of the id it was filed under: the only one
+    // a walk could find. Several, or one out of step: the walk decides which
+    // comes first.
+    if (b && b->b_patcher == x && b->b_id == filed)
+        return b;
     return walk_for_id(x, id);
 }
 
@@ -82,6 +79,239 @@ bool joins(const t_jpatchline *l, t_jbox *src, long outletnum, t_jbox *dst, long
 }
 
 } // namespace
+
+// ---- The id table.
+
+uint64_t BoxIdTable::hash_of(std::string_view text)
+{
+    // Eight bytes at a time, mixed as they come: most ids are short.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    const char *p = text.data();
+    size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    for (size_t i = 0; i < n; i++)
+        tail |= (uint64_t)(unsigned char)p[i] << (8 * i);
+    // Ids differ in their last bytes: every bit is mixed into the low ones
+    // the table takes.
+    h ^= tail;
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+// Whether n entries fit that many cells: at most seven in eight are used,
+// so that a document's boxes just past a power of two do not take twice the
+// room (look-ups of filed boxes stop at their own cell).
+static bool fits(size_t n, size_t cells)
+{
+    return n <= cells / 8 * 7;
+}
+
+// The cells for n entries: a power of two that they fit.
+static size_t cells_for(size_t n)
+{
+    size_t cells = 16;
+    while (!fits(n, cells))
+        cells *= 2;
+    return cells;
+}
+
+// Files the entry in the first free cell of its run; true when the run
+// already holds a box of the same id.
+bool BoxIdTable::place(const Cell &c)
+{
+    size_t mask = m_cells.size() - 1;
+    size_t i = c.hash & mask;
+    bool shared = false;
+    for (; m_cells[i].id; i = (i + 1) & mask) {
+        const Cell &other = m_cells[i];
+        shared = shared || (other.box && other.hash == c.hash && !strcmp(other.id->s_name, c.id->s_name));
+    }
+    m_cells[i] = c;
+    return shared;
+}
+
+// A new block of that many cells with the entries alone (no cells taken out).
+void BoxIdTable::grow(size_t cells)
+{
+    std::vector<Cell> old(cells);
+    old.swap(m_cells);
+    m_shared = false;
+    for (const Cell &c : old)
+        if (c.id && c.box)
+            m_shared = place(c) || m_shared;
+    m_taken = m_count;
+}
+
+void BoxIdTable::reserve(size_t n)
+{
+    if (n && cells_for(n) > m_cells.size())
+        grow(cells_for(n));
+}
+
+void BoxIdTable::insert(t_symbol *id, t_jbox *b)
+{
+    if (m_cells.empty() || !fits(m_taken + 1, m_cells.size()))
+        grow(cells_for(2 * (m_count + 1)));
+    m_shared = place({hash_of(id->s_name), id, b}) || m_shared;
+    m_count++;
+    m_taken++;
+}
+
+void BoxIdTable::erase(t_symbol *id, t_jbox *b)
+{
+    if (!m_count)
+        return;
+    size_t mask = m_cells.size() - 1;
+    Cell *found = nullptr;
+    for (size_t i = id ? hash_of(id->s_name) & mask : 0; id && m_cells[i].id && !found; i = (i + 1) & mask)
+        if (m_cells[i].box == b)
+            found = &m_cells[i];
+    for (size_t i = 0; !found && i < m_cells.size(); i++)
+        if (m_cells[i].box == b)
+            found = &m_cells[i];
+    if (!found)
+        return;
+    found->box = nullptr;
+    if (--m_count == 0) {
+        std::fill(m_cells.begin(), m_cells.end(), Cell{});
+        m_taken = 0;
+        m_shared = false;
+    }
+}
+
+void BoxIdTable::clear()
+{
+    std::vector<Cell>().swap(m_cells);
+    m_count = m_taken = 0;
+    m_shared = false;
+}
+
+template <typename Id> t_jbox *BoxIdTable::find_any(Id id, uint64_t hash, int *entries, t_symbol **filed) const
+{
+    *entries = 0;
+    *filed = nullptr;
+    if (m_cells.empty())
+        return nullptr;
+    size_t mask = m_cells.size() - 1;
+    t_jbox *found = nullptr;
+    for (size_t i = hash & mask; m_cells[i].id; i = (i + 1) & mask) {
+        const Cell &c = m_cells[i];
+        if (!c.box || c.hash != hash || !same_id(c.id, id))
+            continue;
+        if (++*entries > 1)
+            return nullptr;
+        found = c.box;
+        *filed = c.id;
+        if (!m_shared)
+            break;   // no id is filed twice: this is the only one
+    }
+    return found;
+}
+
+t_jbox *BoxIdTable::find(t_symbol *id, int *entries, t_symbol **filed) const
+{
+    return find_any(id, hash_of(id->s_name), entries, filed);
+}
+
+t_jbox *BoxIdTable::find(std::string_view id, int *entries, t_symbol **filed) const
+{
+    return find_any(id, hash_of(id), entries, filed);
+}
+
+// ---- The cord table.
+
+size_t CordTable::home(const t_jbox *b) const
+{
+    return (size_t)(((uint64_t)(uintptr_t)b * 0x9E3779B97F4A7C15ull) >> m_shift);
+}
+
+void CordTable::rebuild(size_t cells)
+{
+    std::vector<Cell> old(cells);
+    old.swap(m_cells);
+    m_shift = 64 - __builtin_ctzll(cells);
+    size_t mask = cells - 1;
+    for (Cell &c : old) {
+        if (!c.box)
+            continue;
+        size_t i = home(c.box);
+        while (m_cells[i].box)
+            i = (i + 1) & mask;
+        m_cells[i] = std::move(c);
+    }
+}
+
+void CordTable::reserve(size_t n)
+{
+    if (n && cells_for(n) > m_cells.size())
+        rebuild(cells_for(n));
+}
+
+BoxCords &CordTable::at(t_jbox *b)
+{
+    if (BoxCords *filed = find(b))
+        return *filed;
+    if (!fits(m_count + 1, m_cells.size()))
+        rebuild(cells_for(2 * (m_count + 1)));
+    size_t mask = m_cells.size() - 1;
+    size_t i = home(b);
+    while (m_cells[i].box)
+        i = (i + 1) & mask;
+    m_cells[i].box = b;
+    m_count++;
+    return m_cells[i].cords;
+}
+
+size_t CordTable::cell_of(const t_jbox *b) const
+{
+    if (!m_count)
+        return k_none;
+    size_t mask = m_cells.size() - 1;
+    for (size_t i = home(b); m_cells[i].box; i = (i + 1) & mask)
+        if (m_cells[i].box == b)
+            return i;
+    return k_none;
+}
+
+BoxCords *CordTable::find(t_jbox *b)
+{
+    size_t i = cell_of(b);
+    return i == k_none ? nullptr : &m_cells[i].cords;
+}
+
+// The cells after the one taken out move back into the gap while their own
+// first cell lies at or before it, so that no run of cells is broken.
+void CordTable::erase(t_jbox *b)
+{
+    size_t gap = cell_of(b);
+    if (gap == k_none)
+        return;
+    size_t mask = m_cells.size() - 1;
+    for (size_t j = (gap + 1) & mask; m_cells[j].box; j = (j + 1) & mask) {
+        size_t k = home(m_cells[j].box);
+        bool stays = gap < j ? (k > gap && k <= j) : (k > gap || k <= j);
+        if (stays)
+            continue;
+        m_cells[gap] = std::move(m_cells[j]);
+        gap = j;
+    }
+    m_cells[gap] = Cell{};
+    m_count--;
+}
+
+void CordTable::clear()
+{
+    std::vector<Cell>().swap(m_cells);
+    m_shift = 64;
+    m_count = 0;
+}
 
 // ---- Index upkeep.
 
@@ -103,20 +333,13 @@ void jpatcher_index_reserve(t_jpatcher *x, size_t boxes, size_t cords)
 void jpatcher_index_addbox(t_jpatcher *x, t_jbox *b)
 {
     if (x->p_index && b->b_id)
-        x->p_index->ids.emplace(b->b_id, b);
+        x->p_index->ids.insert(b->b_id, b);
 }
 
 void jpatcher_index_removebox(t_jpatcher *x, t_jbox *b)
 {
-    if (!x->p_index)
-        return;
-    auto range = x->p_index->ids.equal_range(b->b_id);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == b) {
-            x->p_index->ids.erase(it);
-            break;
-        }
-    }
+    if (x->p_index)
+        x->p_index->ids.erase(b->b_id, b);
 }
 
 // A cord is listed under each of its boxes (once for a cord from a box to
@@ -130,9 +353,9 @@ void jpatcher_index_addcord(t_jpatcher *x, t_jpatchline *l)
     if (!l->pl_serial)
         l->pl_serial = ++index->cordserial;
     if (l->pl_box1)
-        index->cords[l->pl_box1].add(l);
+        index->cords.at(l->pl_box1).add(l);
     if (l->pl_box2 && l->pl_box2 != l->pl_box1)
-        index->cords[l->pl_box2].add(l);
+        index->cords.at(l->pl_box2).add(l);
     l->pl_indexed = 1;
 }
 
@@ -142,13 +365,12 @@ void jpatcher_index_removecord(t_jpatcher *x, t_jpatchline *l)
     if (!index || !l->pl_indexed)
         return;
     for (t_jbox *end : {l->pl_box1, l->pl_box2}) {
-        auto found = end ? index->cords.find(end) : index->cords.end();
-        if (found == index->cords.end())
+        BoxCords *cords = end ? index->cords.find(end) : nullptr;
+        if (!cords)
             continue;
-        BoxCords &cords = found->second;
-        cords.remove(l);
-        if (cords.empty())
-            index->cords.erase(found);
+        cords->remove(l);
+        if (cords->empty())
+            index->cords.erase(end);
     }
     l->pl_indexed = 0;
 }
@@ -158,10 +380,10 @@ std::vector<t_jpatchline *> jpatcher_cordsofbox(t_jpatcher *x, t_jbox *b)
     std::vector<t_jpatchline *> out;
     if (!x || !x->p_index || !x->p_lines)
         return out;
-    auto found = x->p_index->cords.find(b);
-    if (found == x->p_index->cords.end())
+    BoxCords *cords = x->p_index->cords.find(b);
+    if (!cords)
         return out;
-    out = found->second.list();
+    out = cords->list();
     // The cord list is newest first: by serial, highest first.
     std::sort(out.begin(), out.end(), [](t_jpatchline *a, t_jpatchline *c) { return a->pl_serial > c->pl_serial; });
     return out;

@@ -10,6 +10,7 @@
 #include "core/kernel/containers/object_attr.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
+#include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/jpatchline.h"
 
@@ -115,6 +116,36 @@ TEST(Names, IdsAreFreshAndLookUpsFindTheBoxes)
     long count = 0;
     t_atom *boxes = nullptr;
     EXPECT_EQ(jpatcher_getnewobjects(p, &count, &boxes), -1);   // no log
+}
+
+// Many boxes, some taken out, one renamed by hand and then freed: every
+// look-up, by symbol or by text, is the answer a walk of the box list gives,
+// and no freed box is found.
+TEST(Names, IdLookUpsAgreeWithAWalkOfTheBoxes)
+{
+    std::vector<std::string> boxes;
+    for (int i = 0; i < 200; i++)
+        boxes.push_back(testbox_json(("b" + std::to_string(i)).c_str(), 0, 0));
+    Patcher p(patcher_json(boxes));
+    for (int i = 0; i < 200; i += 2)
+        jpatcher_deleteobj(p, box(p, ("b" + std::to_string(i)).c_str()));
+    t_jbox *moved = box(p, "b5");
+    moved->b_id = gensym("b5-renamed");  // by hand, then the box goes
+    jpatcher_deleteobj(p, moved);
+    auto walk = [&](const std::string &id) -> t_jbox * {
+        for (t_jbox *b : jpatcher_boxvector(p))
+            if (b->b_id->s_name == id)
+                return b;
+        return nullptr;
+    };
+    for (int i = 0; i < 200; i++) {
+        std::string id = "b" + std::to_string(i);
+        EXPECT_EQ(box(p, id.c_str()), walk(id)) << id;
+        EXPECT_EQ(jpatcher_getboxfromidtext(p, id), walk(id)) << id;
+    }
+    EXPECT_NE(box(p, "b199"), nullptr);
+    EXPECT_EQ(box(p, "b5-renamed"), nullptr);
+    EXPECT_EQ(jpatcher_getboxfromidtext(p, "b5"), nullptr);
 }
 
 TEST(Names, NamePathsSplitOnRunsOfColons)
@@ -238,4 +269,60 @@ TEST(Names, TheCordsOfABoxAreThoseOfTheCordListNewestFirst)
     EXPECT_EQ(jpatcher_cordsofbox(p, box(p, "b")), std::vector<t_jpatchline *>{});
     EXPECT_EQ(jpatcher_cordsofbox(p, box(p, "d")), walked_cords(p, box(p, "d")));
     EXPECT_EQ(walked_cords(p, box(p, "d")).size(), 1u);
+}
+
+// A chain of many boxes loses every third box and then every cord of a few
+// more: each box still finds exactly the cords the cord list holds for it.
+TEST(Names, TheCordsOfManyBoxesFollowTheirRemoval)
+{
+    const int n = 300;
+    std::vector<std::string> boxes, lines;
+    for (int i = 0; i < n; i++)
+        boxes.push_back(testbox_json(("c" + std::to_string(i)).c_str(), 0, 0));
+    for (int i = 0; i + 1 < n; i++)
+        lines.push_back(cord_json("c" + std::to_string(i), 0, "c" + std::to_string(i + 1), 0));
+    Patcher p(patcher_json(boxes, lines));
+    for (int i = 0; i < n; i += 3)
+        jpatcher_deleteobj(p, box(p, ("c" + std::to_string(i)).c_str()));
+    for (int i = 4; i < n; i += 30)
+        for (t_jpatchline *l : walked_cords(p, box(p, ("c" + std::to_string(i)).c_str())))
+            object_free(l);
+    size_t cords = 0;
+    for (int i = 0; i < n; i++) {
+        if (t_jbox *b = box(p, ("c" + std::to_string(i)).c_str())) {
+            EXPECT_EQ(jpatcher_cordsofbox(p, b), walked_cords(p, b)) << i;
+            cords += walked_cords(p, b).size();
+        }
+    }
+    EXPECT_GT(cords, 0u);
+}
+
+// The cord table on its own, with boxes at scattered addresses (never
+// followed) so that cells collide: after any order of filing and taking
+// out, every box filed is found with its cords and no other box is.
+TEST(Names, TheCordTableFindsEveryBoxAfterRemovals)
+{
+    CordTable table;
+    std::vector<t_jbox *> boxes;
+    uint64_t seed = 12345;
+    for (int i = 0; i < 2000; i++) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        boxes.push_back((t_jbox *)(uintptr_t)((seed >> 16) & ~uint64_t(15)));
+    }
+    auto cord_of = [](t_jbox *b) { return (t_jpatchline *)((char *)b + 8); };
+    for (t_jbox *b : boxes)
+        table.at(b).add(cord_of(b));
+    for (size_t i = 0; i < boxes.size(); i += 3)
+        table.erase(boxes[i]);
+    table.erase(boxes[0]);   // twice: nothing more goes
+    for (size_t i = 0; i < boxes.size(); i++) {
+        BoxCords *cords = table.find(boxes[i]);
+        if (i % 3 == 0) {
+            EXPECT_EQ(cords, nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(cords, nullptr) << i;
+        EXPECT_EQ(cords->list(), std::vector<t_jpatchline *>{cord_of(boxes[i])}) << i;
+    }
+    EXPECT_EQ(table.size(), boxes.size() - (boxes.size() + 2) / 3);
 }
