@@ -9,6 +9,7 @@
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr_runtime.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/obex.h"
@@ -226,10 +227,9 @@ namespace {
 // of the box: the kernel's offset attribute of the type, with its own
 // getter, no get filter, read from the box itself. Null when the class or
 // the box gave the attribute accessors of its own (or has none).
-const _attr_offset *plain_field(t_object *box, t_symbol *name, t_symbol *type, bool own_attributes)
+const _attr_offset *plain_field(t_object *box, t_object *attr, t_symbol *name, t_symbol *type)
 {
     static t_symbol *const s_attr_offset = gensym("attr_offset");
-    t_object *attr = own_attributes ? object_attr_get(box, name) : class_attr_get(ob_class(box), name);
     if (!attr || !attr->o_messlist || ob_class(attr)->c_sym != s_attr_offset)
         return nullptr;
     const auto *a = (const _attr_offset *)attr;
@@ -237,6 +237,27 @@ const _attr_offset *plain_field(t_object *box, t_symbol *name, t_symbol *type, b
         a->attr.type != type || object_attr_gettarget(box, name) != box)
         return nullptr;
     return a;
+}
+
+// The font attributes of a class, found once and kept on this thread
+// until an attribute is stored in a class again: every box measured asks.
+struct ClassFontAttrs {
+    t_class *c = nullptr;
+    const void *table = nullptr;   // the class's attribute table then
+    long changes = -1;
+    t_object *face = nullptr, *name = nullptr, *size = nullptr;
+};
+
+thread_local ClassFontAttrs t_class_font;
+
+const ClassFontAttrs &class_font_attrs(t_class *c, t_symbol *face, t_symbol *name, t_symbol *size)
+{
+    ClassFontAttrs &kept = t_class_font;
+    const long changes = class_attr_changes();
+    if (kept.c != c || kept.table != c->c_attributes || kept.changes != changes)
+        kept = {c, c->c_attributes, changes, class_attr_get(c, face), class_attr_get(c, name),
+                class_attr_get(c, size)};
+    return kept;
 }
 
 // The box's font read straight from its fields, as reading the three
@@ -253,9 +274,15 @@ bool font_from_fields(t_object *box, t_box_font *f)
     // Without attributes of its own the box answers with its class's.
     t_object *own = nullptr;
     bool has_own = object_obex_lookup(box, s_attributes, &own) == ERR_NONE && own;
-    const _attr_offset *face = plain_field(box, s_fontface, s_char, has_own);
-    const _attr_offset *name = face ? plain_field(box, s_fontname, s_symbol, has_own) : nullptr;
-    const _attr_offset *size = name ? plain_field(box, s_fontsize, s_float64, has_own) : nullptr;
+    ClassFontAttrs attrs;
+    if (has_own)
+        attrs = {nullptr, nullptr, 0, object_attr_get(box, s_fontface), object_attr_get(box, s_fontname),
+                 object_attr_get(box, s_fontsize)};
+    else
+        attrs = class_font_attrs(ob_class(box), s_fontface, s_fontname, s_fontsize);
+    const _attr_offset *face = plain_field(box, attrs.face, s_fontface, s_char);
+    const _attr_offset *name = face ? plain_field(box, attrs.name, s_fontname, s_symbol) : nullptr;
+    const _attr_offset *size = name ? plain_field(box, attrs.size, s_fontsize, s_float64) : nullptr;
     if (!size)
         return false;
     const char *fields = (const char *)box;

@@ -13,6 +13,13 @@
 
 namespace {
 
+// What every font and "M" depend on besides the box's font.
+struct Surroundings {
+    double scale = 0;
+    bool native = false;
+    unsigned long names = 0;
+};
+
 // Everything the font and the "M" depend on.
 struct FontKey {
     std::string family;
@@ -21,7 +28,7 @@ struct FontKey {
     bool underline = false, native = false;
     unsigned long names = 0;
 
-    bool same(const t_box_font &f, bool u, const FontKey &now) const
+    bool same(const t_box_font &f, bool u, const Surroundings &now) const
     {
         return slant == f.slant && weight == f.weight && size == f.size && underline == u && scale == now.scale &&
                native == now.native && names == now.names && family == f.family;
@@ -56,20 +63,25 @@ struct Measure {
 struct Memo {
     std::array<t_field_font, 4> fonts;
     size_t next_font = 0;
+    size_t last_font = 0;   // the one found last, asked first
     unsigned long serial = 0;
     std::array<Measure, 8> measures;
     size_t next_measure = 0;
 
     // The font for the key, made (and its "M" measured) when none kept is.
-    size_t font_for(const t_box_font &f, bool underline, const FontKey &now)
+    size_t font_for(const t_box_font &f, bool underline, const Surroundings &now)
     {
+        if (fonts[last_font].font && fonts[last_font].key.same(f, underline, now))
+            return last_font;
         for (size_t i = 0; i < fonts.size(); i++)
             if (fonts[i].font && fonts[i].key.same(f, underline, now))
-                return i;
+                return last_font = i;
         size_t i = next_font;
         next_font = (next_font + 1) % fonts.size();
         t_field_font &m = fonts[i];
-        m.key = now;
+        m.key.scale = now.scale;
+        m.key.native = now.native;
+        m.key.names = now.names;
         m.key.family = f.family;
         m.key.slant = f.slant;
         m.key.weight = f.weight;
@@ -82,7 +94,7 @@ struct Memo {
         m.mwidth = m.mheight = 0;
         jfont_text_measure(m.font.get(), "M", &m.mwidth, &m.mheight);
         m.serial = ++serial;
-        return i;
+        return last_font = i;
     }
 };
 
@@ -93,7 +105,7 @@ thread_local Memo t_memo;
 const t_field_font *jfont_field_font(const t_box_font &font, bool underline, double *mwidth, double *mheight)
 {
     Memo &memo = t_memo;
-    FontKey now;
+    Surroundings now;
     now.scale = jgraphics_getfontscale();
     now.native = jgraphics_getnativetextrendering() != 0;
     now.names = jfont_fallback_names_generation();

@@ -196,6 +196,21 @@ void deliver(t_jpatcher *x, const JNote &n, bool alive)
     }
 }
 
+// A notification delivered on the main thread that would change nothing: a
+// patcher no view shows hears only the patcher's bookkeeping of a box (its
+// name, its cords, its freeing) and marks itself changed once.
+bool unheard(t_jpatcher *x, JNoteKind kind, t_symbol *key)
+{
+    if (has_views(x))
+        return false;
+    if (kind == NOTE_PATCHER)
+        return true;
+    if (kind == NOTE_BOX &&
+        (key == ps_free || key == ps_varname_set || key == ps_varname_unset || key == ps_patching_rect))
+        return false;
+    return x->p_dirty || x->p_freeing || !changes_content(key);
+}
+
 bool pop_note(JNoteQueue *q, JNote *n)
 {
     std::lock_guard<std::mutex> guard(q->lock);
@@ -216,6 +231,8 @@ void notify(t_jpatcher *x, JNoteKind kind, t_symbol *key, void *object)
         // What other threads queued comes first.
         if (x->p_notes->count.load() != 0)
             jpatcher_flushnotifications(x);
+        if (unheard(x, kind, key))
+            return;
         deliver(x, JNote{kind, key, object, 0, varname}, true);
         return;
     }

@@ -436,6 +436,28 @@ TEST(BoxFonts, TheFontOfABoxIsWhatItsAttributesGive)
     }
 }
 
+// The font read last is not kept past a change to the class's attributes,
+// nor for a box of another class.
+TEST(BoxFonts, AnAttributeStoredInTheClassLaterIsRead)
+{
+    t_class *k = make_font_box_class("jfonttest_changedbox", nullptr);
+    auto *box = (FontBox *)object_alloc(k);
+    auto *other = (FontBox *)object_alloc(owned_font_box_class());
+    for (FontBox *b : {box, other}) {
+        b->fontname = gensym("Times");
+        b->fontface = 0;
+        b->fontsize = 14;
+    }
+    EXPECT_EQ(jbox_font_of((t_object *)box).size, 14);
+    EXPECT_EQ(jbox_font_of((t_object *)other).size, 31);
+    EXPECT_EQ(jbox_font_of((t_object *)box).size, 14);
+    class_addattr(k, (t_object *)attr_offset_new("fontsize", gensym("float64"), 0, (method)owned_fontsize, nullptr,
+                                                 offsetof(FontBox, fontsize)));
+    EXPECT_EQ(jbox_font_of((t_object *)box).size, 31);
+    object_free(other);
+    object_free(box);
+}
+
 TEST(BoxFonts, FaceSizeAndNameComeFromTheBox)
 {
     auto *box = (FontBox *)object_alloc(font_box_class());

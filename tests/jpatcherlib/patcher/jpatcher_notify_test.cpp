@@ -264,6 +264,20 @@ TEST(Notify, DirtyReachesEnclosingPatchersUpToTheFirstWithAFile)
     middle.get()->p_box = inner.get()->p_box = nullptr;
 }
 
+// Without a view a notification still marks the patcher changed, once,
+// unless it only asks for repainting; the patcher's own are no change.
+TEST(Notify, WithoutViewsAChangeStillMarksThePatcherDirty)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0, 1, 1)}, {}));
+    t_jbox *a = box(p, "a");
+    ASSERT_FALSE(p.get()->p_dirty);
+    jpatcher_boxnotify(p, a, ps_redraw);
+    jpatcher_patchernotify(p, gensym("attr_modified"));
+    EXPECT_FALSE(p.get()->p_dirty);
+    jpatcher_boxnotify(p, a, ps_hidden);
+    EXPECT_TRUE(p.get()->p_dirty);
+}
+
 // A patcher loaded with no view passes its notifications by, but nothing a
 // listener that comes later would hear: a view linked after the load hears
 // every change from then on, cords and boxes alike, an object attached to

@@ -444,13 +444,27 @@ void jbox_ready(t_jbox *b)
         return;
     jbox_process_frozen_pendingattrs(b);
     jbox_getattrattributes(b);
-    jbox_io(b);
+    // The ports are placed once, after the rectangles are checked: changing
+    // the patching rectangle places them. A realised field tells its
+    // clients it is ready, and a presentation rectangle its views: those
+    // see the ports placed first.
+    const bool place_first = b->b_textfield || b->b_presentation;
+    if (place_first)
+        jbox_io(b);
+    else
+        jbox_takeports(b);
     if (b->b_textfield)
         object_attr_setlong(b->b_textfield, JSYM("ready"), 1);
     else if (b->b_textfieldstate & JBOX_FIELD_PENDING)
         b->b_textfieldstate |= JBOX_FIELD_READY;
     object_obex_autostimulate_set(b, 1);
+    const t_rect before = b->b_patching_rect;
     jbox_validaterects(b);
+    const t_rect &after = b->b_patching_rect;
+    const bool placed = before.x != after.x || before.y != after.y || before.width != after.width ||
+                        before.height != after.height;
+    if (!place_first && !placed)
+        jbox_updateinletoutletxpos(b);
     jbox_notifyviews(b, ps_newobject);
     g_zun_newest_box = (t_object *)b;
 }

@@ -16,6 +16,9 @@ struct _attr;
 
 // The box notification key for the box's patcher (nothing without one).
 void jbox_notifyviews(t_jbox *b, t_symbol *key);
+// Refreshes the port lists from the held object, as jbox_io does, without
+// placing the ports.
+void jbox_takeports(t_jbox *b);
 // The 16 box palette colours, from index 0.
 const t_jrgba &jbox_palette(long index);
 // The number of live boxes.

@@ -219,10 +219,8 @@ long jbox_getoutletindex(t_jbox *b, void *outlet)
     return 0;
 }
 
-void jbox_io(t_jbox *b)
+void jbox_takeports(t_jbox *b)
 {
-    if (!b)
-        return;
     t_object *held = b->b_heldobject;
     if (held && held != (t_object *)b) {
         b->b_ob.o_inlet = real_inlets(held);
@@ -234,6 +232,13 @@ void jbox_io(t_jbox *b)
         if (first_outlet(b) && first_outlet(b)->o_owner != (t_object *)b)
             b->b_ob.o_outlet = nullptr;
     }
+}
+
+void jbox_io(t_jbox *b)
+{
+    if (!b)
+        return;
+    jbox_takeports(b);
     jbox_updateinletoutletxpos(b);
 }
 

@@ -53,13 +53,18 @@ t_jbox *owner_box(t_textfield *x)
 }
 
 // The owner's frozen text, or null.
-const char *frozen_text(t_textfield *x)
+const char *frozen_text_of(t_object *owner)
 {
     static t_symbol *const s_frozen_text = gensym("frozen_text");
-    if (!x->owner || !object_attr_get(x->owner, s_frozen_text))
+    if (!owner || !object_attr_get(owner, s_frozen_text))
         return nullptr;
-    t_object *frozen = object_attr_getobj(x->owner, s_frozen_text);
+    t_object *frozen = object_attr_getobj(owner, s_frozen_text);
     return frozen ? (const char *)object_method(frozen, gensym("getptr")) : nullptr;
+}
+
+const char *frozen_text(t_textfield *x)
+{
+    return frozen_text_of(x->owner);
 }
 
 // Tells the box and the patcher's views that the text changed, once the
@@ -449,13 +454,15 @@ double whole(double extent)
 
 } // namespace
 
-void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, double *height, long *lines,
-                             double *linewidth, double *lineheight)
+namespace {
+
+// The layout of the field's text (or the owner's frozen text, when longer)
+// in the owner's font.
+void layout_info(t_textfield *x, const char *frozen, const t_box_font &box_font, long maxlines, double *width,
+                 double *height, long *lines, double *linewidth, double *lineheight)
 {
-    if (!x || !x->owner)
-        return;
     const char *text = x->text;
-    if (const char *frozen = frozen_text(x); frozen && std::strlen(frozen) > std::strlen(text))
+    if (frozen && std::strlen(frozen) > std::strlen(text))
         text = frozen;
     // While editing, an empty last line after a line break counts.
     std::string withlast;
@@ -465,7 +472,7 @@ void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, doubl
         text = withlast.c_str();
     }
     double mw = 0, mh = 0;
-    const t_field_font *font = jfont_field_font(jbox_font_of(x->owner), x->underline != 0, &mw, &mh);
+    const t_field_font *font = jfont_field_font(box_font, x->underline != 0, &mw, &mh);
     mw = whole(mw);
     mh = whole(mh);
     x->linewidth = mw;
@@ -491,15 +498,88 @@ void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, doubl
         *lineheight = mh + m[1] + m[3];
 }
 
+// What measuring a field with the default attributes gave the last time on
+// this thread: a box whose field is still to make is measured when it is
+// fitted and again when it is ready, mostly with what it had. It holds only
+// with everything the measure depends on: the text, the owner's font, the
+// font scale, native text, the names the toolkit falls back on and the
+// proposed size (an owner with a frozen text is always measured).
+struct DefaultMeasure {
+    bool valid = false;
+    std::string text, family;
+    long slant = 0, weight = 0, maxlines = 0;
+    double size = 0, scale = 0;
+    bool native = false;
+    unsigned long names = 0;
+    double width_in = 0, height_in = 0;
+    double width = 0, height = 0, linewidth = 0, lineheight = 0;
+    long lines = 0;
+
+    bool holds(const char *t, const t_box_font &f, double sc, bool nat, unsigned long nm, long ml, double w,
+               double h) const
+    {
+        return valid && width_in == w && height_in == h && maxlines == ml && size == f.size && slant == f.slant &&
+               weight == f.weight && scale == sc && native == nat && names == nm && text == t && family == f.family;
+    }
+};
+
+thread_local DefaultMeasure t_default_measure;
+
+} // namespace
+
+void textfield_getlayoutinfo(t_textfield *x, long maxlines, double *width, double *height, long *lines,
+                             double *linewidth, double *lineheight)
+{
+    if (!x || !x->owner)
+        return;
+    layout_info(x, frozen_text(x), jbox_font_of(x->owner), maxlines, width, height, lines, linewidth, lineheight);
+}
+
 void textfield_getlayoutinfo_default(t_object *owner, const char *text, long maxlines, double *width, double *height,
                                      long *lines, double *linewidth, double *lineheight)
 {
+    if (!owner)
+        return;
     // Only the fields that measuring reads: the probe is never an object.
     char empty[1];
     t_textfield probe{};
     set_defaults(&probe, owner, empty);
     probe.text = const_cast<char *>(text ? text : "");
-    textfield_getlayoutinfo(&probe, maxlines, width, height, lines, linewidth, lineheight);
+    const char *frozen = frozen_text_of(owner);
+    const t_box_font font = jbox_font_of(owner);
+    if (frozen || !width || !height || !lines || !linewidth || !lineheight) {
+        layout_info(&probe, frozen, font, maxlines, width, height, lines, linewidth, lineheight);
+        return;
+    }
+    const double scale = jgraphics_getfontscale();
+    const bool native = jgraphics_getnativetextrendering() != 0;
+    const unsigned long names = jfont_fallback_names_generation();
+    DefaultMeasure &last = t_default_measure;
+    if (!last.holds(probe.text, font, scale, native, names, maxlines, *width, *height)) {
+        last.valid = false;
+        last.text = probe.text;
+        last.family = font.family;
+        last.slant = font.slant;
+        last.weight = font.weight;
+        last.size = font.size;
+        last.scale = scale;
+        last.native = native;
+        last.names = names;
+        last.maxlines = maxlines;
+        last.width_in = last.width = *width;
+        last.height_in = last.height = *height;
+        last.lines = *lines;
+        last.linewidth = *linewidth;
+        last.lineheight = *lineheight;
+        layout_info(&probe, nullptr, font, maxlines, &last.width, &last.height, &last.lines, &last.linewidth,
+                    &last.lineheight);
+        last.valid = true;
+    }
+    *width = last.width;
+    *height = last.height;
+    *lines = last.lines;
+    *linewidth = last.linewidth;
+    *lineheight = last.lineheight;
 }
 
 void textfield_appendtodictionary(t_textfield *x, t_dictionary *d)

@@ -353,6 +353,50 @@ TEST(Textfield, MeasuringAgainAfterAChangeGivesWhatAFreshMeasureGives)
     }
 }
 
+// A field still to make is measured with the default attributes, and the
+// last measure is remembered: measuring again after a change gives what the
+// box's own field (with those attributes) gives for the same text.
+TEST(Textfield, AFieldStillToMakeIsMeasuredAgainAfterAChange)
+{
+    const char *text = "several words wrapped in a box of sixty";
+    struct Case {
+        const char *what;
+        const char *text;
+        void (*change)(t_jbox *b);
+        double width;
+    };
+    const Case cases[] = {
+        {"nothing", text, [](t_jbox *) {}, 60},
+        {"text", "other words wrapped in a box", [](t_jbox *) {}, 60},
+        {"font size", text, [](t_jbox *b) { object_attr_setfloat((t_object *)b, gensym("fontsize"), 21); }, 60},
+        {"font name", text,
+         [](t_jbox *b) { object_attr_setsym((t_object *)b, gensym("fontname"), gensym("Courier")); }, 60},
+        {"font face", text, [](t_jbox *b) { object_attr_setlong((t_object *)b, gensym("fontface"), 1); }, 60},
+        {"width", text, [](t_jbox *) {}, 130},
+        {"font scale", text, [](t_jbox *) { jgraphics_setfontscale(1.5); }, 60},
+        {"native text", text, [](t_jbox *) { jgraphics_setnativetextrendering(1); }, 60},
+        {"own font size", text, [](t_jbox *b) { own_attribute(b, "fontsize", "float64", F(27)); }, 60},
+    };
+    for (const Case &c : cases) {
+        Scene s;
+        t_object *owner = (t_object *)&s.box->box;
+        std::vector<double> got(5), want(5);
+        long lines = 0, want_lines = 0;
+        got[0] = 60;
+        textfield_getlayoutinfo_default(owner, text, 1, &got[0], &got[1], &lines, &got[3], &got[4]);
+        c.change(&s.box->box);
+        got = {c.width, 0, 0, 0, 0};
+        textfield_getlayoutinfo_default(owner, c.text, 1, &got[0], &got[1], &lines, &got[3], &got[4]);
+        textfield_settext(s.field, c.text);
+        want[0] = c.width;
+        textfield_getlayoutinfo(s.field, 1, &want[0], &want[1], &want_lines, &want[3], &want[4]);
+        jgraphics_setfontscale(1.0);
+        jgraphics_setnativetextrendering(0);
+        EXPECT_EQ(got, want) << c.what;
+        EXPECT_EQ(lines, want_lines) << c.what;
+    }
+}
+
 // A box whose field is still to make is measured in its box text: a text
 // changed in place (one buffer, as many atoms) is measured anew.
 TEST(Textfield, ABoxTextChangedInPlaceIsMeasuredAsWritten)
