@@ -140,9 +140,12 @@ bool plain_list(const t_atom *kept, long *n, t_atom **atoms)
     if (kept->a_type != DICT_ATOM_ARRAY)
         return false;
     DictArray *list = dict_array(kept);
-    for (uint32_t i = 0; i < list->count; i++)
-        if (dict_is_inline(list->atoms[i].a_type) || atomisstring(&list->atoms[i]))
+    // Only an object atom can be a string: numbers pass without the class asked.
+    for (uint32_t i = 0; i < list->count; i++) {
+        const short type = list->atoms[i].a_type;
+        if (dict_is_inline(type) || (type == ATOMTYPE_OBJECT && atomisstring(&list->atoms[i])))
             return false;
+    }
     *n = (long)list->count;
     *atoms = list->atoms;
     return true;
