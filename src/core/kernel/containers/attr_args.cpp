@@ -102,6 +102,15 @@ bool pick_entry(t_symbol *key, void *arg)
     return a->attr && !(a->attr->flags & ATTRFLAG_JBOXATTR);
 }
 
+// True when the attribute takes a list as one atom array (its "atomarray"
+// attribute set); an attribute without that attribute, as most are, is
+// told at its look-up.
+bool wants_atomarray(t_attr *attr)
+{
+    static t_symbol *const wants_array = gensym("atomarray");
+    return object_attr_get((t_object *)attr, wants_array) && object_attr_getlong(attr, wants_array);
+}
+
 void apply_entry(t_symbol *key, t_atom *entry, void *arg)
 {
     auto *a = (Applying *)arg;
@@ -109,8 +118,7 @@ void apply_entry(t_symbol *key, t_atom *entry, void *arg)
     t_atom value = *entry;
     if (atomisatomarray(&value)) {
         auto *array = (t_atomarray *)atom_getobj(&value);
-        static t_symbol *const wants_array = gensym("atomarray");
-        if (object_attr_getlong(a->attr, wants_array)) {
+        if (wants_atomarray(a->attr)) {
             object_attr_setvalueof(x, key, 1, &value);
             return;
         }
@@ -140,9 +148,12 @@ bool plain_list(const t_atom *kept, long *n, t_atom **atoms)
     if (kept->a_type != DICT_ATOM_ARRAY)
         return false;
     DictArray *list = dict_array(kept);
-    for (uint32_t i = 0; i < list->count; i++)
-        if (dict_is_inline(list->atoms[i].a_type) || atomisstring(&list->atoms[i]))
+    // Only an object atom can be a string: numbers pass without the class asked.
+    for (uint32_t i = 0; i < list->count; i++) {
+        const short type = list->atoms[i].a_type;
+        if (dict_is_inline(type) || (type == ATOMTYPE_OBJECT && atomisstring(&list->atoms[i])))
             return false;
+    }
     *n = (long)list->count;
     *atoms = list->atoms;
     return true;
@@ -151,10 +162,9 @@ bool plain_list(const t_atom *kept, long *n, t_atom **atoms)
 void apply_kept(t_symbol *key, t_atom *kept, void *arg)
 {
     auto *a = (Applying *)arg;
-    static t_symbol *const wants_array = gensym("atomarray");
     long n = 0;
     t_atom *atoms = nullptr;
-    if (plain_list(kept, &n, &atoms) && !object_attr_getlong(a->attr, wants_array)) {
+    if (plain_list(kept, &n, &atoms) && !wants_atomarray(a->attr)) {
         object_attr_setvalueof(a->x, key, n, atoms);
         return;
     }

@@ -183,26 +183,37 @@ static bool find_default(const DefaultsObjects &defaults, t_symbol *classname, t
 }
 
 namespace {
-// The keys a dictionary has now, sorted, taken under its own lock only: a
-// box dictionary has a handful, held in room of the set's own, so that a
-// copy asks each by a short search.
-class SortedKeys {
+// The keys a dictionary has now, taken under its own lock only, with the
+// bits of every key it has held: a box dictionary has a handful, held in
+// room of the set's own, so that a copy passes most keys it lacks on their
+// bit and asks the rest by a short scan (a sorted search past the room).
+class PresentKeys {
 public:
-    explicit SortedKeys(t_dictionary *d)
+    explicit PresentKeys(t_dictionary *d)
     {
         DictLock lock(*d->d_lock);
+        keybits_ = d->d_store->keybits;
         if (d->d_store->used > std::size(room_)) {
             more_.resize(d->d_store->used);
             keys_ = more_.data();
         }
         dictstore_each(d->d_store, [&](DictSlot *slot) { keys_[count_++] = slot->key; });
-        std::sort(keys_, keys_ + count_);
+        if (keys_ != room_)
+            std::sort(keys_, keys_ + count_);
     }
-    SortedKeys(const SortedKeys &) = delete;
-    SortedKeys &operator=(const SortedKeys &) = delete;
-    bool has(t_symbol *key) const { return std::binary_search(keys_, keys_ + count_, key); }
+    PresentKeys(const PresentKeys &) = delete;
+    PresentKeys &operator=(const PresentKeys &) = delete;
+    bool has(t_symbol *key) const
+    {
+        if (!(keybits_ & dict_keybit(key)))
+            return false;
+        if (keys_ != room_)
+            return std::binary_search(keys_, keys_ + count_, key);
+        return std::find(keys_, keys_ + count_, key) != keys_ + count_;
+    }
 
 private:
+    uint64_t keybits_ = 0;
     t_symbol *room_[32];
     std::vector<t_symbol *> more_;
     t_symbol **keys_ = room_;
@@ -240,7 +251,7 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
     t_symbol *classname = class_nameget(c);
     // Object values are cloned below, once it is known whether a default
     // stands in for them.
-    const SortedKeys have(dst);
+    const PresentKeys have(dst);
     // A class has a few dozen defaults at most: they are copied in room of
     // the call's own.
     alignas(CopiedEntry) unsigned char room[32 * sizeof(CopiedEntry)];

@@ -585,13 +585,10 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
         if (o && o != (t_object *)b) {
             Binding bind(poundd(), (t_object *)d);
             // The text was evaluated with the dictionary bound, and so is
-            // each step below: the keys are read again after each that ran.
-            keys.read(d);
+            // each step below: each key is asked as its step comes.
             auto step = [&](t_symbol *key, auto &&run) {
-                if (keys.may_have(key)) {
+                if (dictionary_hasentry(d, key))
                     run();
-                    keys.read(d);
-                }
             };
             step(JSYM("save2"), [&] { evaluate_saved(b, d, JSYM("save2")); });
             step(JSYM("saved_object_attributes"),

@@ -443,6 +443,37 @@ TEST_F(Dictionary, PrototypeIsMadeOnceReadOnlyAndFillsMissingKeys)
     EXPECT_TRUE(object_isalive(proto));
 }
 
+// A destination keeps every key it has, whether it has a few keys or more
+// than a box dictionary has, and gains each one of the prototype it lacks.
+TEST_F(Dictionary, ClassDefaultsKeepTheDestinationsKeysAtAnySize)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("dicttestprotomany", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_register(gensym("nobox"), k);
+        t_dictionary *proto = dictionary_prototypefromclass(k);
+        for (int i = 0; i < 12; i++)
+            dictionary_appendlong(proto, sym(("p" + std::to_string(i)).c_str()), 100 + i);
+        return k;
+    }();
+    for (int own : {1, 5, 40}) {
+        t_dictionary *dst = dictionary_new();
+        // The destination holds every third prototype key under its own value,
+        // among keys of its own.
+        for (int i = 0; i < 12; i += 3)
+            dictionary_appendlong(dst, sym(("p" + std::to_string(i)).c_str()), -i);
+        for (int i = 0; i < own; i++)
+            dictionary_appendlong(dst, sym(("own" + std::to_string(i)).c_str()), i);
+        EXPECT_EQ(dictionary_copyunique_defaults(dst, c), 0);
+        EXPECT_EQ(dictionary_getentrycount(dst), 12 + own) << own;
+        for (int i = 0; i < 12; i++) {
+            t_atom_long v = 0;
+            EXPECT_EQ(dictionary_getlong(dst, sym(("p" + std::to_string(i)).c_str()), &v), 0) << own << " " << i;
+            EXPECT_EQ(v, i % 3 == 0 ? -i : 100 + i) << own << " " << i;
+        }
+        object_free(dst);
+    }
+}
+
 // ---- box descriptions ----
 
 TEST_F(Dictionary, BoxTextBecomesABoxDescription)
