@@ -10,12 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <sys/mman.h>
 #include <unordered_set>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "core/kernel/base/arenamap_internal.h"
 #include "core/kernel/base/post.h"
@@ -188,31 +183,6 @@ void BlockMoveData(const void *src, void *dst, long bytes)
 {
     if (bytes > 0)
         std::memmove(dst, src, (size_t)bytes);
-}
-
-// ---- big blocks ----
-
-void *sysmem_bigblock_new(size_t bytes)
-{
-    void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-        return nullptr;
-    madvise(block, bytes, MADV_HUGEPAGE);   // a hint: without big pages the block still works
-#if defined(__SANITIZE_ADDRESS__)
-    // Such blocks hold pointers to the process heap's blocks.
-    __lsan_register_root_region(block, bytes);
-#endif
-    return block;
-}
-
-void sysmem_bigblock_free(void *block, size_t bytes)
-{
-    if (!block)
-        return;
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_unregister_root_region(block, bytes);
-#endif
-    munmap(block, bytes);
 }
 
 // ---- handles ----

@@ -2,7 +2,6 @@
 // small-block heap takes over small requests once it is set up.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // Requests of 1 to this many bytes go to the small-block heap once it exists.
@@ -43,10 +42,3 @@ struct t_sysmem_smallheap {
 // Installs the small-block heap (null: none, every request goes to the
 // process heap) and returns the one it replaces. The record must outlive its use.
 const t_sysmem_smallheap *sysmem_set_smallheap(const t_sysmem_smallheap *heap);
-
-// Blocks of megabytes that are filled at once and given back soon after (a
-// document's parse): each is a mapping of its own, backed by big pages where
-// the system offers them, so that filling one costs a few faults rather than
-// one a page. Null when no memory is left; freed with the size it was asked with.
-void *sysmem_bigblock_new(size_t bytes);
-void sysmem_bigblock_free(void *block, size_t bytes);

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include "core/kernel/base/keyedhash_internal.h"
-#include "core/kernel/base/sysmem_internal.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/atomarray_internal.h"
@@ -58,7 +57,6 @@ void free_slots(DictStore *s)
 struct DictArena {
     struct Chunk {
         Chunk *next;
-        size_t mapped;   // a big block's size; 0 for the process heap's
     };
     std::atomic<long> refs{1};
     std::atomic<bool> touched{false};
@@ -68,8 +66,6 @@ struct DictArena {
     char *end = nullptr;
     size_t chunk_size;
 };
-
-constexpr size_t k_big_chunk = size_t(4) << 20;
 
 DictArena *dictarena_new(size_t first_chunk)
 {
@@ -84,13 +80,9 @@ void *dictarena_alloc(DictArena *a, size_t size)
     size = (size + 7) & ~size_t(7);
     if ((size_t)(a->end - a->next) < size) {
         size_t bytes = std::max(a->chunk_size, size) + sizeof(DictArena::Chunk);
-        // A large document's chunks are filled from end to end while it is
-        // read and go with it.
-        const bool big = bytes >= k_big_chunk;
-        auto *chunk = (DictArena::Chunk *)(big ? sysmem_bigblock_new(bytes) : malloc(bytes));
+        auto *chunk = (DictArena::Chunk *)malloc(bytes);
         if (!chunk)
             return nullptr;
-        chunk->mapped = big ? bytes : 0;
         chunk->next = a->chunks;
         a->chunks = chunk;
         a->next = (char *)(chunk + 1);
@@ -113,10 +105,7 @@ void dictarena_release(DictArena *a)
         return;
     for (DictArena::Chunk *c = a->chunks; c;) {
         DictArena::Chunk *next = c->next;
-        if (c->mapped)
-            sysmem_bigblock_free(c, c->mapped);
-        else
-            free(c);
+        free(c);
         c = next;
     }
     delete a;

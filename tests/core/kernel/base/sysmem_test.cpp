@@ -224,20 +224,6 @@ TEST(Sysmem, CopyHandlesOverlapBothWays)
 
 // ---- handles ----
 
-TEST(Sysmem, BigBlocksReadAsZeroAndTakeWritesToTheirEnd)
-{
-    constexpr size_t bytes = (size_t(5) << 20) + 123;
-    auto *block = static_cast<unsigned char *>(sysmem_bigblock_new(bytes));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block[0], 0);
-    EXPECT_EQ(block[bytes / 2], 0);
-    EXPECT_EQ(block[bytes - 1], 0);
-    std::memset(block, 0xA5, bytes);
-    EXPECT_EQ(block[bytes - 1], 0xA5);
-    sysmem_bigblock_free(block, bytes);
-    sysmem_bigblock_free(nullptr, bytes);   // harmless
-}
-
 TEST(Sysmem, NewHandleHasTheSizeAndClearVariantZeroes)
 {
     StdoutCapture out;
