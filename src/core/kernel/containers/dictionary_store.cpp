@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <linux/futex.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -75,6 +76,21 @@ DictArena *dictarena_new(size_t first_chunk)
     return a;
 }
 
+// A large document's chunks are filled from end to end while it is read: in
+// a fresh process, big pages spare it most of the faults of its new memory.
+// Only a hint, and only for the chunk's whole big pages; memory the process
+// already holds is reused as it is.
+void advise_big_pages(void *chunk, size_t bytes)
+{
+    constexpr uintptr_t k_big_page = uintptr_t(2) << 20;
+    if (bytes < 2 * k_big_page)
+        return;
+    const uintptr_t start = ((uintptr_t)chunk + k_big_page - 1) & ~(k_big_page - 1);
+    const uintptr_t end = ((uintptr_t)chunk + bytes) & ~(k_big_page - 1);
+    if (end > start)
+        madvise((void *)start, end - start, MADV_HUGEPAGE);
+}
+
 void *dictarena_alloc(DictArena *a, size_t size)
 {
     size = (size + 7) & ~size_t(7);
@@ -83,6 +99,7 @@ void *dictarena_alloc(DictArena *a, size_t size)
         auto *chunk = (DictArena::Chunk *)malloc(bytes);
         if (!chunk)
             return nullptr;
+        advise_big_pages(chunk, bytes);
         chunk->next = a->chunks;
         a->chunks = chunk;
         a->next = (char *)(chunk + 1);
