@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
@@ -175,8 +176,8 @@ bool renames_ids(t_jpatcher *p)
 
 // One end of a cord's dictionary. A box id the document holds as text is
 // looked up by its text, as the symbol of that text would be, unless a
-// paste's renamings may apply to it.
-bool read_dictionary_end(t_jpatcher *p, t_dictionary *d, t_symbol *key, t_jbox **box, long *port)
+// paste's renamings (renames) may apply to it.
+bool read_dictionary_end(t_jpatcher *p, t_dictionary *d, t_symbol *key, bool renames, t_jbox **box, long *port)
 {
     constexpr long room_size = 4;
     t_atom room[room_size];
@@ -188,7 +189,7 @@ bool read_dictionary_end(t_jpatcher *p, t_dictionary *d, t_symbol *key, t_jbox *
             return true;
         return read_end(p, ac, av, box, port);
     }
-    if (ac >= 2 && texts[0] && !texts[1] && !renames_ids(p)) {
+    if (ac >= 2 && texts[0] && !texts[1] && !renames) {
         *box = jpatcher_getboxfromidtext(p, texts[0]);
         if (!*box)
             *box = jpatcher_getnamedboxtext(p, texts[0]);
@@ -397,13 +398,14 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     long outletnum = -1, inletnum = -1;
     static t_symbol *const source_key = gensym("source");
     static t_symbol *const destination_key = gensym("destination");
-    bool named = d ? read_dictionary_end(p, d, source_key, &src, &outletnum)
+    const bool renames = d && renames_ids(p);
+    bool named = d ? read_dictionary_end(p, d, source_key, renames, &src, &outletnum)
                    : read_end(p, argc - 1, argv + 1, &src, &outletnum);
     if (!port_possible(src, outletnum))
         return nullptr;
     if (src && !src->b_bogus && jbox_numoutlets(src) < outletnum + 1)
         object_error((t_object *)src, "jpatchline_new: index out of range");
-    named = (d ? read_dictionary_end(p, d, destination_key, &dst, &inletnum)
+    named = (d ? read_dictionary_end(p, d, destination_key, renames, &dst, &inletnum)
                : read_end(p, argc - 3, argv + 3, &dst, &inletnum)) &&
             named;
     if (!named || !port_possible(dst, inletnum))
@@ -418,15 +420,17 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
         object_free(l);
         return nullptr;
     }
+    // Nothing below changes the dictionary's keys: they are read once.
+    std::optional<CordKeys> keys;
     if (d)
-        apply_dictionary(l, d, CordKeys(d));
+        apply_dictionary(l, d, keys.emplace(d));
     // A connected cord chose its painter as it was plugged in.
     if (!l->pl_connected)
         jpatchline_initpaintmethod(l);
     jpatcher_linkline(p, l);
     jpatcher_linenotify(p, l, ps_newobject);
-    if (d)
-        add_watchpoint_from(l, d, CordKeys(d));
+    if (keys)
+        add_watchpoint_from(l, d, *keys);
     return l;
 }
 

@@ -154,6 +154,7 @@ bool outlet_docheck(t_outlet *x, t_object *receiver, bool report)
     return numeric && (zgetfn(receiver, ps_int) || zgetfn(receiver, ps_float));
 }
 
+// The receiver was found alive by the check, in the same timer region.
 bool outlet_doadd(t_outlet *x, t_object *receiver)
 {
     t_dll *node = dll_new(x->o_dll);
@@ -164,7 +165,7 @@ bool outlet_doadd(t_outlet *x, t_object *receiver)
     if (x->o_type)
         node->d_fn = egetfn(receiver, x->o_type);
     x->o_cache[0] = x->o_cache[1] = nullptr;
-    if (is_inlet(receiver))
+    if (ob_class(receiver) == inlet_getclass())
         inlet_notify((t_inlet *)receiver, x, node);
     return true;
 }
@@ -412,17 +413,17 @@ t_symbol *outlet_gets2(t_outlet *x, t_object **owner, long *index)
     // level is one inlet box's outlet and the holding patcher's inlet. An
     // outlet box's patcher outlet is chained too, but it keeps its own type.
     static t_symbol *const inlet_box = gensym("inlet");
-    while (is_outlet(x) && x->o_chain && x->o_owner && object_classname(x->o_owner) == inlet_box) {
+    if (!is_outlet(x))
+        return nullptr;
+    while (x->o_chain && x->o_owner && object_classname(x->o_owner) == inlet_box) {
         t_outlet *source = nullptr;
         for (t_dll *d = x->o_chain->i_dll; d && !source; d = d->d_next)
             if (is_outlet(incoming_source(d)))
                 source = incoming_source(d);
         if (!source)
             return nullptr;
-        x = source;
+        x = source;   // found alive just now
     }
-    if (!is_outlet(x))
-        return nullptr;
     if (owner)
         *owner = x->o_owner;
     if (index)
