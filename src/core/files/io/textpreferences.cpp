@@ -48,6 +48,11 @@ std::string config_base()
 // Makes every missing folder of an absolute path (new ones private to the user).
 long make_folders(const std::string &path)
 {
+    // A folder that stands already has every folder above it: one status read
+    // in place of making each of them again.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return 0;
     for (size_t at = 1; at <= path.size(); at++) {
         if (at < path.size() && path[at] != '/')
             continue;

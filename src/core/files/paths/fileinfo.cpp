@@ -104,8 +104,7 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
     t_fileinfo fi{};
     bool folder = S_ISDIR(st.st_mode);
     if (!folder) {
-        fi.type = fileref_xattr_code(p.c_str(), ZUN_XATTR_TYPE);
-        fi.creator = fileref_xattr_code(p.c_str(), ZUN_XATTR_CREATOR);
+        fileref_xattr_typecreator(p.c_str(), &fi.type, &fi.creator);
         if (typelist && numtypes > 0 && fi.type && !in_list(fi.type, typelist, numtypes))
             fi.type = 0;
     }

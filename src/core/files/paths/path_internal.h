@@ -31,6 +31,9 @@ void path_copyname(char *dst, std::string_view src);
 const t_fsref *path_appfileref();
 // A four-character code kept in an extended attribute of the item; 0 when none.
 t_fourcc fileref_xattr_code(const char *syspath, const char *attr);
+// The type and creator codes of the item (0 when none). An item with no
+// extended attributes at all, the usual case, is known from one listing.
+void fileref_xattr_typecreator(const char *syspath, t_fourcc *type, t_fourcc *creator);
 // Stores a code (0 removes it); -1 when the file system refuses.
 long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code);
 // The folder part and the last name of an absolute platform path.

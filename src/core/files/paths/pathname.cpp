@@ -278,17 +278,24 @@ bool syspath_of(const char *name, std::string &out)
     return true;
 }
 
-std::string canonical(const std::string &p)
+// The path with every link and "." or ".." resolved; the path itself when it
+// cannot be resolved (then resolved, when given, is set false).
+std::string canonical(const std::string &p, bool *resolved = nullptr)
 {
     char buf[PATH_MAX];
-    return realpath(p.c_str(), buf) ? std::string(buf) : p;
+    bool ok = realpath(p.c_str(), buf) != nullptr;
+    if (resolved)
+        *resolved = ok;
+    return ok ? std::string(buf) : p;
 }
 
-// The folder that holds an item, found without following the item itself.
-long folder_record(const std::string &folder, t_pathobject *po)
+// The folder that holds an item, found without following the item itself. A
+// folder path known to be resolved already is not resolved again: that costs
+// one read of each of its parts.
+long folder_record(const std::string &folder, t_pathobject *po, bool resolved = false)
 {
     t_fsref ref;
-    if (path_fsref_at(&ref, canonical(folder)) != 0)
+    if (path_fsref_at(&ref, resolved ? folder : canonical(folder)) != 0)
         return -1;
     return pathobject_fromfsref(po, &ref);
 }
@@ -307,19 +314,21 @@ long item_from_syspath(std::string p, t_pathobject *po, char *filename, bool res
     struct stat st;
     if ((resolve ? stat(p.c_str(), &st) : lstat(p.c_str(), &st)) != 0)
         return -1;
+    // A resolved path's folder part is resolved too.
+    bool resolved = false;
     if (resolve)
-        p = canonical(p);
+        p = canonical(p, &resolved);
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     if (S_ISDIR(st.st_mode) && !(pack && is_package(p))) {
-        if (folder_record(p, po) != 0)
+        if (folder_record(p, po, resolved) != 0)
             return -1;
         if (filename)
             *filename = 0;
         return 0;
     }
     std::string leaf = path_leafof(p);
-    if (!path_namesafe(leaf) || folder_record(path_parentof(p), po) != 0)
+    if (!path_namesafe(leaf) || folder_record(path_parentof(p), po, resolved) != 0)
         return -1;
     if (filename)
         path_copyname(filename, leaf);
