@@ -3,9 +3,13 @@
 // and turning names into (path identifier, file name) pairs and back.
 // "/" is the boot volume. In slash-style names only '/' separates, so file
 // names holding ':' or '\' survive every round trip.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -280,13 +284,39 @@ bool syspath_of(const char *name, std::string &out)
 
 // The path with every link and "." or ".." resolved; the path itself when it
 // cannot be resolved (then resolved, when given, is set false).
+// The resolved path of an existing item as the system names its open handle:
+// three calls however deep the path, where resolving part by part reads each
+// part. False when the item or the handle's name cannot be had.
+bool handle_name(const std::string &p, std::string &out)
+{
+    int fd = open(p.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char buf[PATH_MAX];
+    ssize_t n = readlink(link, buf, sizeof buf);
+    close(fd);
+    if (n <= 0 || n >= ssize_t(sizeof buf) || buf[0] != '/')
+        return false;
+    out.assign(buf, size_t(n));
+    return true;
+}
+
 std::string canonical(const std::string &p, bool *resolved = nullptr)
 {
+    // Short paths cost no more part by part.
+    constexpr long k_deep = 4;
+    std::string out;
+    bool ok = std::count(p.begin(), p.end(), '/') >= k_deep && handle_name(p, out);
     char buf[PATH_MAX];
-    bool ok = realpath(p.c_str(), buf) != nullptr;
+    if (!ok && realpath(p.c_str(), buf)) {
+        out = buf;
+        ok = true;
+    }
     if (resolved)
         *resolved = ok;
-    return ok ? std::string(buf) : p;
+    return ok ? out : p;
 }
 
 // The folder that holds an item, found without following the item itself. A
