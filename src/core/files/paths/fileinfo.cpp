@@ -388,6 +388,7 @@ struct _folderstate {
     long folders;
     bool started;
     std::vector<std::string> names;   // the folder's items in name order
+    std::vector<std::string> files;   // those the listing gave as plain files, in name order
     size_t next;
     std::string syspath;              // the folder's platform path when the listing started
 };
@@ -405,12 +406,16 @@ bool folderstate_start(t_folderstate *x)
     x->syspath = p;
     while (struct dirent *e = readdir(d)) {
         std::string n = e->d_name;
-        if (n != "." && n != ".." && n != ".DS_Store")
-            x->names.push_back(n);
+        if (n == "." || n == ".." || n == ".DS_Store")
+            continue;
+        if (e->d_type == DT_REG)
+            x->files.push_back(n);
+        x->names.push_back(n);
     }
     closedir(d);
     // A stable order keeps the search list and file look-ups reproducible.
     std::sort(x->names.begin(), x->names.end());
+    std::sort(x->files.begin(), x->files.end());
     x->started = true;
     return true;
 }
@@ -447,6 +452,7 @@ void folderstate_getfileref_close(t_folderstate *x)
     if (!x)
         return;
     x->names.clear();
+    x->files.clear();
     x->started = false;
 }
 
@@ -502,8 +508,11 @@ long path_subfolders(short path, std::vector<std::string> &names)
         path_closefolder(x);
         return -1;
     }
-    // Only folders are typed: a file's type is never asked for here.
+    // Only folders are typed: a file's type is never asked for here, and
+    // what the listing gave as a plain file needs no status read.
     for (const std::string &n : x->names) {
+        if (std::binary_search(x->files.begin(), x->files.end(), n))
+            continue;
         std::string p = x->syspath + (x->syspath == "/" ? "" : "/") + n;
         struct stat st;
         t_fsref ref;
