@@ -69,6 +69,22 @@ bool item_stat(const t_pathobject *po, const char *name, std::string &p, struct 
     return item_path(po, name, p) && stat(p.c_str(), &st) == 0;
 }
 
+// Whether a folder just read (its path p and status st) is a package: its
+// name decides, so a named item needs no second look.
+bool folder_is_package(const t_pathobject *po, const char *name, const std::string &p, const struct stat &st)
+{
+    t_fileref fr;
+    if (!name || !*name)
+        return pathobject_getfileref_name(po, &fr, name) == 0 && fileref_ispackage(&fr);
+    if (p.size() >= MAX_PATH_CHARS)
+        return false;
+    t_fsref ref;
+    ref.dev = st.st_dev;
+    ref.ino = st.st_ino;
+    path_copyname(ref.path, p);
+    return fileref_fromfsref_catinfo(&fr, &ref, &st, name, po) == 0 && fileref_ispackage(&fr);
+}
+
 t_pathobject *folder_of(short path)
 {
     return path > 0 ? nullptr : path_indexlookup(path);
@@ -122,8 +138,7 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
         fi.flags = FILEINFO_FOLDER;
     else if ((lstat(p.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) || (ff & k_is_alias))
         fi.flags = FILEINFO_ALIAS;
-    t_fileref fr;
-    bool package = folder && pathobject_getfileref_name(po, &fr, name) == 0 && fileref_ispackage(&fr);
+    bool package = folder && folder_is_package(po, name, p, st);
     if ((ff & k_has_bundle) || package)
         fi.flags |= FILEINFO_BUNDLE;
     info->type = fi.type;
