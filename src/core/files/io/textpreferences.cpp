@@ -176,8 +176,8 @@ long preferences_dopath(const char *name, long create, short *path, long resourc
     } else if (stat(base.c_str(), &st) != 0) {
         return errno;
     }
-    t_fsref ref;
-    short baseid = path_fsref_at(&ref, base) == 0 ? path_fromfsref(&ref) : 0;
+    t_pathobject po;
+    short baseid = pathobject_at(&po, base) == 0 ? pathobject_genpath(&po) : 0;
     if (!baseid)
         return -1;
     if (path_getpath(baseid, leaf.c_str(), path) == 0)

@@ -25,6 +25,10 @@ long path_statat(short path, const char *name, struct stat *st, bool follow);
 bool path_namesafe(std::string_view name);
 // Fills a platform reference for an existing item at an absolute path.
 long path_fsref_at(t_fsref *ref, const std::string &syspath);
+// The folder record (not yet entered in the table) of an existing folder at
+// an absolute path, from one status read: path_fsref_at then
+// pathobject_fromfsref. 0 or -1.
+long pathobject_at(t_pathobject *po, const std::string &syspath);
 // Copies text into a MAX_PATH_CHARS buffer, cut at a character boundary.
 void path_copyname(char *dst, std::string_view src);
 // The application's own file as found at start-up, or null.

@@ -324,10 +324,7 @@ std::string canonical(const std::string &p, bool *resolved = nullptr)
 // one read of each of its parts.
 long folder_record(const std::string &folder, t_pathobject *po, bool resolved = false)
 {
-    t_fsref ref;
-    if (path_fsref_at(&ref, resolved ? folder : canonical(folder)) != 0)
-        return -1;
-    return pathobject_fromfsref(po, &ref);
+    return pathobject_at(po, resolved ? folder : canonical(folder));
 }
 
 bool is_package(const std::string &syspath)
