@@ -112,10 +112,15 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
     std::string p;
     struct stat st, lst;
     // A missing file, the usual answer while a list is searched, is known
-    // from one status read through the folder's handle.
-    if (po && po->id < 0 && name && *name && path_statat(po->id, name, &st, true) != 0 && errno == ENOENT)
-        return -1;
-    if (!info || !item_stat(po, name, p, st))
+    // from one status read through the folder's handle; an item found so
+    // needs no second read.
+    bool read = false;
+    if (po && po->id < 0 && name && *name) {
+        read = path_statat(po->id, name, &st, true) == 0;
+        if (!read && errno == ENOENT)
+            return -1;
+    }
+    if (!info || !(read ? item_path(po, name, p) : item_stat(po, name, p, st)))
         return -1;
     t_fileinfo fi{};
     bool folder = S_ISDIR(st.st_mode);
