@@ -28,7 +28,7 @@ public:
 
 private:
     struct Free {
-        void operator()(snd_midi_event_t *e) const { snd_midi_event_free(e); }
+        void operator()(snd_midi_event_t *e) const;
     };
     std::map<std::pair<int, int>, std::unique_ptr<snd_midi_event_t, Free>> m_encoders;
 };

@@ -534,17 +534,27 @@ ZUN_EXTERN long fileformat_sniffdata(const void *data, long len, t_fourcc *type,
     return run_sniffers(src, type, types, count);
 }
 
-ZUN_EXTERN long fileformat_ispkg(const char *name, short path, char *suffix, t_fourcc *type)
+namespace {
+
+// A package's suffix and the type the suffix names.
+void package_suffix(const char *name, char *suffix, t_fourcc *type)
 {
-    t_fileref fr{};
-    if (!name || fileref_frompath(&fr, path, name) != 0 || !fileref_ispackage(&fr))
-        return 0;
     char ext[MAX_FILENAME_CHARS];
     fileformat_suffix(name, ext);
     if (suffix)
         std::strcpy(suffix, ext);
     if (type)
         *type = ext[0] ? fileformat_suffixtotype(gensym(ext)) : 0;
+}
+
+} // namespace
+
+ZUN_EXTERN long fileformat_ispkg(const char *name, short path, char *suffix, t_fourcc *type)
+{
+    t_fileref fr{};
+    if (!name || fileref_frompath(&fr, path, name) != 0 || !fileref_ispackage(&fr))
+        return 0;
+    package_suffix(name, suffix, type);
     return 1;
 }
 
@@ -561,9 +571,14 @@ ZUN_EXTERN long fileformat_filetype_foldertest(const char *name, short path, t_f
         return 0;
     char suffix[MAX_FILENAME_CHARS];
     t_fourcc pkgtype = 0;
-    if (foldertest && fileformat_ispkg(name, path, suffix, &pkgtype)) {
+    // One look at the item says whether it is a package, a plain folder or
+    // neither (fileformat_ispkg, then path_namesfolder).
+    t_fileref fr{};
+    bool seen = foldertest && fileref_frompath(&fr, path, name) == 0;
+    if (seen && fileref_ispackage(&fr)) {
+        package_suffix(name, suffix, &pkgtype);
         sniff = 0;
-    } else if (foldertest && path_namesfolder(path, name, 0)) {
+    } else if (seen && (fr.flags & FILEREF_FOLDER)) {
         if (type)
             *type = FOURCC('f', 'o', 'l', 'd');
         return 1;

@@ -48,6 +48,11 @@ std::string config_base()
 // Makes every missing folder of an absolute path (new ones private to the user).
 long make_folders(const std::string &path)
 {
+    // A folder that stands already has every folder above it: one status read
+    // in place of making each of them again.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return 0;
     for (size_t at = 1; at <= path.size(); at++) {
         if (at < path.size() && path[at] != '/')
             continue;
@@ -171,8 +176,8 @@ long preferences_dopath(const char *name, long create, short *path, long resourc
     } else if (stat(base.c_str(), &st) != 0) {
         return errno;
     }
-    t_fsref ref;
-    short baseid = path_fsref_at(&ref, base) == 0 ? path_fromfsref(&ref) : 0;
+    t_pathobject po;
+    short baseid = pathobject_at(&po, base) == 0 ? pathobject_genpath(&po) : 0;
     if (!baseid)
         return -1;
     if (path_getpath(baseid, leaf.c_str(), path) == 0)

@@ -69,6 +69,22 @@ bool item_stat(const t_pathobject *po, const char *name, std::string &p, struct 
     return item_path(po, name, p) && stat(p.c_str(), &st) == 0;
 }
 
+// Whether a folder just read (its path p and status st) is a package: its
+// name decides, so a named item needs no second look.
+bool folder_is_package(const t_pathobject *po, const char *name, const std::string &p, const struct stat &st)
+{
+    t_fileref fr;
+    if (!name || !*name)
+        return pathobject_getfileref_name(po, &fr, name) == 0 && fileref_ispackage(&fr);
+    if (p.size() >= MAX_PATH_CHARS)
+        return false;
+    t_fsref ref;
+    ref.dev = st.st_dev;
+    ref.ino = st.st_ino;
+    path_copyname(ref.path, p);
+    return fileref_fromfsref_catinfo(&fr, &ref, &st, name, po) == 0 && fileref_ispackage(&fr);
+}
+
 t_pathobject *folder_of(short path)
 {
     return path > 0 ? nullptr : path_indexlookup(path);
@@ -96,16 +112,20 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
     std::string p;
     struct stat st, lst;
     // A missing file, the usual answer while a list is searched, is known
-    // from one status read through the folder's handle.
-    if (po && po->id < 0 && name && *name && path_statat(po->id, name, &st, true) != 0 && errno == ENOENT)
-        return -1;
-    if (!info || !item_stat(po, name, p, st))
+    // from one status read through the folder's handle; an item found so
+    // needs no second read.
+    bool read = false;
+    if (po && po->id < 0 && name && *name) {
+        read = path_statat(po->id, name, &st, true) == 0;
+        if (!read && errno == ENOENT)
+            return -1;
+    }
+    if (!info || !(read ? item_path(po, name, p) : item_stat(po, name, p, st)))
         return -1;
     t_fileinfo fi{};
     bool folder = S_ISDIR(st.st_mode);
     if (!folder) {
-        fi.type = fileref_xattr_code(p.c_str(), ZUN_XATTR_TYPE);
-        fi.creator = fileref_xattr_code(p.c_str(), ZUN_XATTR_CREATOR);
+        fileref_xattr_typecreator(p.c_str(), &fi.type, &fi.creator);
         if (typelist && numtypes > 0 && fi.type && !in_list(fi.type, typelist, numtypes))
             fi.type = 0;
     }
@@ -123,8 +143,7 @@ long pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinfo
         fi.flags = FILEINFO_FOLDER;
     else if ((lstat(p.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) || (ff & k_is_alias))
         fi.flags = FILEINFO_ALIAS;
-    t_fileref fr;
-    bool package = folder && pathobject_getfileref_name(po, &fr, name) == 0 && fileref_ispackage(&fr);
+    bool package = folder && folder_is_package(po, name, p, st);
     if ((ff & k_has_bundle) || package)
         fi.flags |= FILEINFO_BUNDLE;
     info->type = fi.type;
@@ -389,6 +408,7 @@ struct _folderstate {
     long folders;
     bool started;
     std::vector<std::string> names;   // the folder's items in name order
+    std::vector<std::string> files;   // those the listing gave as plain files, in name order
     size_t next;
     std::string syspath;              // the folder's platform path when the listing started
 };
@@ -406,12 +426,16 @@ bool folderstate_start(t_folderstate *x)
     x->syspath = p;
     while (struct dirent *e = readdir(d)) {
         std::string n = e->d_name;
-        if (n != "." && n != ".." && n != ".DS_Store")
-            x->names.push_back(n);
+        if (n == "." || n == ".." || n == ".DS_Store")
+            continue;
+        if (e->d_type == DT_REG)
+            x->files.push_back(n);
+        x->names.push_back(n);
     }
     closedir(d);
     // A stable order keeps the search list and file look-ups reproducible.
     std::sort(x->names.begin(), x->names.end());
+    std::sort(x->files.begin(), x->files.end());
     x->started = true;
     return true;
 }
@@ -448,6 +472,7 @@ void folderstate_getfileref_close(t_folderstate *x)
     if (!x)
         return;
     x->names.clear();
+    x->files.clear();
     x->started = false;
 }
 
@@ -503,8 +528,11 @@ long path_subfolders(short path, std::vector<std::string> &names)
         path_closefolder(x);
         return -1;
     }
-    // Only folders are typed: a file's type is never asked for here.
+    // Only folders are typed: a file's type is never asked for here, and
+    // what the listing gave as a plain file needs no status read.
     for (const std::string &n : x->names) {
+        if (std::binary_search(x->files.begin(), x->files.end(), n))
+            continue;
         std::string p = x->syspath + (x->syspath == "/" ? "" : "/") + n;
         struct stat st;
         t_fsref ref;

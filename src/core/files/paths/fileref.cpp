@@ -57,6 +57,17 @@ t_fourcc fileref_xattr_code(const char *syspath, const char *attr)
     return (t_fourcc(b[0]) << 24) | (t_fourcc(b[1]) << 16) | (t_fourcc(b[2]) << 8) | t_fourcc(b[3]);
 }
 
+void fileref_xattr_typecreator(const char *syspath, t_fourcc *type, t_fourcc *creator)
+{
+    char none;
+    if (listxattr(syspath, &none, 0) == 0) {
+        *type = *creator = 0;
+        return;
+    }
+    *type = fileref_xattr_code(syspath, ZUN_XATTR_TYPE);
+    *creator = fileref_xattr_code(syspath, ZUN_XATTR_CREATOR);
+}
+
 long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code)
 {
     if (!code) {
@@ -112,8 +123,7 @@ long fileref_fromfsref_catinfo(t_fileref *fr, const t_fsref *ref, const void *in
         fr->flags = FILEREF_FOLDER;
         fr->type = k_folder_type;
     } else {
-        fr->type = fileref_xattr_code(ref->path, ZUN_XATTR_TYPE);
-        fr->creator = fileref_xattr_code(ref->path, ZUN_XATTR_CREATOR);
+        fileref_xattr_typecreator(ref->path, &fr->type, &fr->creator);
         fr->packagestate = 2;
     }
     if (name)

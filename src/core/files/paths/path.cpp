@@ -259,6 +259,19 @@ long path_fsref_at(t_fsref *ref, const std::string &syspath)
     return 0;
 }
 
+long pathobject_at(t_pathobject *po, const std::string &syspath)
+{
+    struct stat st;
+    if (!po || syspath.empty() || syspath.size() >= MAX_PATH_CHARS || stat(syspath.c_str(), &st) != 0 ||
+        !S_ISDIR(st.st_mode))
+        return -1;
+    po->id = 0;
+    po->ref.dev = st.st_dev;
+    po->ref.ino = st.st_ino;
+    path_copyname(po->ref.path, syspath);
+    return 0;
+}
+
 long pathobject_syspath(const t_pathobject *po, std::string &out)
 {
     if (!po)
@@ -558,10 +571,9 @@ long pathobject_tofsref(const t_pathobject *po, t_fsref *ref)
 long pathobject_getparent(const t_pathobject *po, t_pathobject *parent)
 {
     std::string p;
-    t_fsref ref;
-    if (!po || !parent || pathobject_syspath(po, p) != 0 || path_fsref_at(&ref, path_parentof(p)) != 0)
+    if (!po || !parent || pathobject_syspath(po, p) != 0)
         return -1;
-    return pathobject_fromfsref(parent, &ref);
+    return pathobject_at(parent, path_parentof(p));
 }
 
 long pathobject_getparent_inplace(t_pathobject *po)
@@ -576,15 +588,12 @@ long pathobject_getparent_inplace(t_pathobject *po)
 long pathobject_subfolder(const t_pathobject *po, const char *name, t_pathobject *sub)
 {
     std::string p;
-    t_fsref ref;
     if (!po || !sub || !name || !path_namesafe(name) || pathobject_syspath(po, p) != 0)
         return -1;
     if (p != "/")
         p += '/';
     p += name;
-    if (path_fsref_at(&ref, p) != 0)
-        return -1;
-    return pathobject_fromfsref(sub, &ref);
+    return pathobject_at(sub, p);
 }
 
 long pathobject_subfolder_inplace(t_pathobject *po, const char *name)

@@ -381,7 +381,9 @@ ZUN_EXTERN short pathobject_openfile(const t_pathobject *po, const char *name, t
     int fd = open_fd(full, mode | O_NONBLOCK);
     if (fd < 0)
         return (short)errno_code();
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Of the flags a handle may change, the file was opened with none but
+    // the one cleared here: one call sets them all back.
+    fcntl(fd, F_SETFL, 0);
     if (sysfile_openfd(fd, 0, fh) != 0) {
         close(fd);
         return -1;

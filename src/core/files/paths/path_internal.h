@@ -25,12 +25,19 @@ long path_statat(short path, const char *name, struct stat *st, bool follow);
 bool path_namesafe(std::string_view name);
 // Fills a platform reference for an existing item at an absolute path.
 long path_fsref_at(t_fsref *ref, const std::string &syspath);
+// The folder record (not yet entered in the table) of an existing folder at
+// an absolute path, from one status read: path_fsref_at then
+// pathobject_fromfsref. 0 or -1.
+long pathobject_at(t_pathobject *po, const std::string &syspath);
 // Copies text into a MAX_PATH_CHARS buffer, cut at a character boundary.
 void path_copyname(char *dst, std::string_view src);
 // The application's own file as found at start-up, or null.
 const t_fsref *path_appfileref();
 // A four-character code kept in an extended attribute of the item; 0 when none.
 t_fourcc fileref_xattr_code(const char *syspath, const char *attr);
+// The type and creator codes of the item (0 when none). An item with no
+// extended attributes at all, the usual case, is known from one listing.
+void fileref_xattr_typecreator(const char *syspath, t_fourcc *type, t_fourcc *creator);
 // Stores a code (0 removes it); -1 when the file system refuses.
 long fileref_xattr_setcode(const char *syspath, const char *attr, t_fourcc code);
 // The folder part and the last name of an absolute platform path.

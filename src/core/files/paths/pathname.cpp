@@ -3,9 +3,13 @@
 // and turning names into (path identifier, file name) pairs and back.
 // "/" is the boot volume. In slash-style names only '/' separates, so file
 // names holding ':' or '\' survive every round trip.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -278,19 +282,49 @@ bool syspath_of(const char *name, std::string &out)
     return true;
 }
 
-std::string canonical(const std::string &p)
+// The path with every link and "." or ".." resolved; the path itself when it
+// cannot be resolved (then resolved, when given, is set false).
+// The resolved path of an existing item as the system names its open handle:
+// three calls however deep the path, where resolving part by part reads each
+// part. False when the item or the handle's name cannot be had.
+bool handle_name(const std::string &p, std::string &out)
 {
+    int fd = open(p.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char buf[PATH_MAX];
-    return realpath(p.c_str(), buf) ? std::string(buf) : p;
+    ssize_t n = readlink(link, buf, sizeof buf);
+    close(fd);
+    if (n <= 0 || n >= ssize_t(sizeof buf) || buf[0] != '/')
+        return false;
+    out.assign(buf, size_t(n));
+    return true;
 }
 
-// The folder that holds an item, found without following the item itself.
-long folder_record(const std::string &folder, t_pathobject *po)
+std::string canonical(const std::string &p, bool *resolved = nullptr)
 {
-    t_fsref ref;
-    if (path_fsref_at(&ref, canonical(folder)) != 0)
-        return -1;
-    return pathobject_fromfsref(po, &ref);
+    // Short paths cost no more part by part.
+    constexpr long k_deep = 4;
+    std::string out;
+    bool ok = std::count(p.begin(), p.end(), '/') >= k_deep && handle_name(p, out);
+    char buf[PATH_MAX];
+    if (!ok && realpath(p.c_str(), buf)) {
+        out = buf;
+        ok = true;
+    }
+    if (resolved)
+        *resolved = ok;
+    return ok ? out : p;
+}
+
+// The folder that holds an item, found without following the item itself. A
+// folder path known to be resolved already is not resolved again: that costs
+// one read of each of its parts.
+long folder_record(const std::string &folder, t_pathobject *po, bool resolved = false)
+{
+    return pathobject_at(po, resolved ? folder : canonical(folder));
 }
 
 bool is_package(const std::string &syspath)
@@ -307,19 +341,21 @@ long item_from_syspath(std::string p, t_pathobject *po, char *filename, bool res
     struct stat st;
     if ((resolve ? stat(p.c_str(), &st) : lstat(p.c_str(), &st)) != 0)
         return -1;
+    // A resolved path's folder part is resolved too.
+    bool resolved = false;
     if (resolve)
-        p = canonical(p);
+        p = canonical(p, &resolved);
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     if (S_ISDIR(st.st_mode) && !(pack && is_package(p))) {
-        if (folder_record(p, po) != 0)
+        if (folder_record(p, po, resolved) != 0)
             return -1;
         if (filename)
             *filename = 0;
         return 0;
     }
     std::string leaf = path_leafof(p);
-    if (!path_namesafe(leaf) || folder_record(path_parentof(p), po) != 0)
+    if (!path_namesafe(leaf) || folder_record(path_parentof(p), po, resolved) != 0)
         return -1;
     if (filename)
         path_copyname(filename, leaf);

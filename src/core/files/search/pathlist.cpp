@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -531,21 +532,44 @@ void path_printlist(t_pathlink *list)
         post(" %s", pathname_of(e->path).c_str());
 }
 
-long path_nameinpath(const char *name, short root, short *outpath)
+namespace {
+
+// The names of the search-list folders read during one look-up, by path
+// identifier (empty: the folder has none): a look-up that walks the list
+// more than once reads each folder's name once.
+using FolderNames = std::map<short, std::string>;
+
+const std::string &folder_name(short path, FolderNames &names)
+{
+    auto [at, fresh] = names.try_emplace(path);
+    char own[MAX_PATH_CHARS];
+    if (fresh && path_getname(path, own, nullptr) == 0)
+        at->second = own;
+    return at->second;
+}
+
+long name_in_path(const char *name, short root, short *outpath, FolderNames &names)
 {
     if (!name || !*name || !outpath)
         return -1;
     PathListLock lock;
-    char own[MAX_PATH_CHARS];
     for (t_pathlink *e = s_search; e; e = e->next) {
         if (root && e->parent != root && e->path != root)
             continue;
-        if (path_getname(e->path, own, nullptr) == 0 && !strcmp(own, name)) {
+        if (folder_name(e->path, names) == name) {
             *outpath = e->path;
             return 0;
         }
     }
     return -1;
+}
+
+} // namespace
+
+long path_nameinpath(const char *name, short root, short *outpath)
+{
+    FolderNames names;
+    return name_in_path(name, root, outpath, names);
 }
 
 long nameinpath(const char *name, short *outpath)
@@ -555,16 +579,17 @@ long nameinpath(const char *name, short *outpath)
 
 long path_sysnameinpath(const char *name, short *outpath)
 {
-    if (path_nameinpath(name, path_getapppath(), outpath) == 0)
+    FolderNames names;
+    if (name_in_path(name, path_getapppath(), outpath, names) == 0)
         return 0;
     short support = 0;
     short contents = path_contentspath();
     if (contents && path_getpath(contents, "support", &support) == 0 &&
-        path_nameinpath(name, support, outpath) == 0)
+        name_in_path(name, support, outpath, names) == 0)
         return 0;
-    if (path_getsupportpath() && path_nameinpath(name, path_getsupportpath(), outpath) == 0)
+    if (path_getsupportpath() && name_in_path(name, path_getsupportpath(), outpath, names) == 0)
         return 0;
-    return nameinpath(name, outpath);
+    return name_in_path(name, 0, outpath, names);
 }
 
 void path_printnamed(const char *name)

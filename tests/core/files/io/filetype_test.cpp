@@ -119,6 +119,11 @@ TEST_F(FileType, FilesGetTheirTypesBySuffixAndContent)
     t_fourcc type = 0;
     EXPECT_EQ(fileformat_filetype("folder.d", id, &type, nullptr, 0, 1), 1);
     EXPECT_EQ(type, FOURCC('f', 'o', 'l', 'd'));
+    // A package folder takes the type its suffix names.
+    mkdir((dir + "/plug.zno").c_str(), 0700);
+    type = 0;
+    EXPECT_EQ(fileformat_filetype("plug.zno", id, &type, nullptr, 0, 1), 1);
+    EXPECT_EQ(type_text(type), type_text(FOURCC('i', 'L', 'a', 'X')));
     EXPECT_EQ(fileformat_sniff("missing-file", id, &type, nullptr, 0), 0);
 }
 

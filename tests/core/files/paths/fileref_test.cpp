@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/files/files.h"
+#include "core/files/paths/path_internal.h"
 #include "test_folder.h"
 
 namespace {
@@ -195,6 +196,25 @@ TEST_F(FilerefTest, Fileref_ListsFolderInNameOrder)
 
     EXPECT_EQ(path_openfolder(10), nullptr);
     EXPECT_EQ(path_openfolder(-30000), nullptr);
+}
+
+// The subfolders a search list walks: folders and links to folders, not
+// files, links to files, broken links or packages.
+TEST_F(FilerefTest, Fileref_SubfoldersAreFoldersAndLinksToThem)
+{
+    mkdir((root + "/dir").c_str(), 0755);
+    mkdir((root + "/plug.zno").c_str(), 0755);
+    touch(root + "/file");
+    ASSERT_EQ(symlink("dir", (root + "/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink("file", (root + "/filelink").c_str()), 0);
+    ASSERT_EQ(symlink("none", (root + "/broken").c_str()), 0);
+
+    std::vector<std::string> names;
+    ASSERT_EQ(path_subfolders(rootid, names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"dir", "dirlink"}));
+    names.clear();
+    EXPECT_EQ(path_subfolders(-30000, names), -1);
+    EXPECT_TRUE(names.empty());
 }
 
 TEST_F(FilerefTest, Fileref_BundleContents)

@@ -285,6 +285,48 @@ TEST_F(PathnameTest, Pathname_ResolvesLinksAndNamesFolders)
     EXPECT_EQ(pathobject_genpath(&po), rootid);
 }
 
+// Names through links, "." and ".." at every depth come to the folder the
+// links end at, however deep the name.
+TEST_F(PathnameTest, Pathname_ResolvesLinkedNamesAtAnyDepth)
+{
+    std::string deep = root + "/a/b/c/d";
+    ASSERT_EQ(mkdir((root + "/a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root + "/a/b").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root + "/a/b/c").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((deep + "/target").c_str(), 0755), 0);
+    touch(deep + "/target/real.txt");
+    ASSERT_EQ(symlink("a/b/c/d/target", (root + "/top").c_str()), 0);
+    ASSERT_EQ(symlink("../../c/d/target", (deep + "/back").c_str()), 0);
+    ASSERT_EQ(symlink("real.txt", (deep + "/target/alias.txt").c_str()), 0);
+    short target = 0;
+    ASSERT_EQ(path_frompathname((deep + "/target").c_str(), &target, nullptr), 0);
+
+    struct Case {
+        std::string name;
+        const char *file;
+    };
+    const Case cases[] = {
+        {root + "/top/real.txt", "real.txt"},
+        {root + "/top", ""},
+        {deep + "/back/real.txt", "real.txt"},
+        {deep + "/back/alias.txt", "real.txt"},
+        {deep + "/./target/../target/real.txt", "real.txt"},
+        {root + "/a/b/../b/c/d/back/../target/alias.txt", "real.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        short id = 0;
+        char name[MAX_PATH_CHARS] = "unset";
+        ASSERT_EQ(path_frompathname(c.name.c_str(), &id, name), 0);
+        EXPECT_EQ(id, target);
+        EXPECT_STREQ(name, c.file);
+    }
+    short id = 0;
+    char name[MAX_PATH_CHARS];
+    EXPECT_EQ(path_frompathname((deep + "/back/none.txt").c_str(), &id, name), -1);
+}
+
 TEST_F(PathnameTest, Pathname_UrlEscapesSpaces)
 {
     touch(root + "/a b.txt");
