@@ -658,6 +658,8 @@ void mess_init(void)
     }
     chains_owner() = std::move(chains);
     s_chains.store(chains_owner().get(), std::memory_order_relaxed);
+    // The remembered names, too, are reached at random from the first.
+    populate(s_recent, sizeof s_recent);
     hashstatics();
     s_ready.store(true, std::memory_order_release);
 }
