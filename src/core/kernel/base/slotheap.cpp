@@ -17,6 +17,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/kernel/base/arenamap_internal.h"
 #include "core/kernel/base/freestack_internal.h"
@@ -57,6 +58,7 @@ struct Slab {
     uint64_t recip;                 // 2^40 / slot_size, rounded up: divides by multiplying
     uint32_t capacity;
     std::atomic<uint32_t> carved;   // slots cut into runs so far; only they are ever read
+    uint32_t resident;              // bytes from the start made resident ahead of use
 };
 constexpr size_t k_slab_head = 64;
 static_assert(sizeof(Slab) <= k_slab_head);
@@ -114,6 +116,7 @@ struct Depot {
     std::mutex lock;
     FreeSlots free;
     Slab *slab = nullptr;
+    size_t cut = 0;         // bytes of runs cut so far
 };
 Depot s_depots[k_classes];
 
@@ -278,6 +281,25 @@ Slab *slab_new(size_t cls)
     return slab;
 }
 
+// A class that has used more than a little memory goes on using it: the
+// pages of its next slots, as many bytes as it has used (up to a limit),
+// are made resident at once rather than a fault at a time. A hint: where
+// it fails, pages still come one fault at a time. Depot lock held.
+constexpr size_t k_ahead_from = 16384;
+constexpr size_t k_ahead_most = 65536;
+
+void resident_ahead(Depot &d, Slab *slab, size_t end)
+{
+    if (d.cut < k_ahead_from || end <= slab->resident)
+        return;
+    static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    size_t from = slab->resident & ~(page - 1);
+    size_t to = std::min(k_slab_bytes, std::max(end, slab->resident + std::min(d.cut, k_ahead_most)));
+    to = (to + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<char *>(slab) + from, to - from, MADV_POPULATE_WRITE);
+    slab->resident = (uint32_t)to;
+}
+
 // What a thread takes from a depot: free slots as a chain ended by null,
 // or, when the depot has none, a run of new slots side by side.
 struct Taken {
@@ -321,6 +343,8 @@ Taken depot_take(size_t cls, uint32_t want)
     uint32_t carved = d.slab->carved.load(std::memory_order_relaxed);
     uint32_t n = std::min(want, d.slab->capacity - carved);
     d.slab->carved.store(carved + n, std::memory_order_release);
+    resident_ahead(d, d.slab, k_slab_head + (size_t)(carved + n) * d.slab->slot_size);
+    d.cut += (size_t)n * d.slab->slot_size;
     return {slot_at(d.slab, carved), n, true};
 }
 
