@@ -3,20 +3,28 @@
 // read without any table. Each thread keeps its own lists of free slots per
 // size and trades them with the shared depot of that size in batches, so a
 // slot taken and given back costs no lock. Slabs are never given back.
+//
+// Slabs are cut from fresh mappings, which read as zero: a slot whose header
+// was never written reads as free, so a thread takes a run of new slots at
+// once and writes each only when it hands it out, and a slab's pages become
+// resident only as its slots are used.
 #include "core/kernel/base/slotheap_internal.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/kernel/base/arenamap_internal.h"
 #include "core/kernel/base/freestack_internal.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define SLOT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SLOT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -49,8 +57,8 @@ struct Slab {
     uint32_t cls;
     uint64_t recip;                 // 2^40 / slot_size, rounded up: divides by multiplying
     uint32_t capacity;
-    std::atomic<uint32_t> carved;   // slots made so far; only they are ever read
-    Slab *next;                     // every slab, for the leak checker's sake
+    std::atomic<uint32_t> carved;   // slots cut into runs so far; only they are ever read
+    uint32_t resident;              // bytes from the start made resident ahead of use
 };
 constexpr size_t k_slab_head = 64;
 static_assert(sizeof(Slab) <= k_slab_head);
@@ -98,6 +106,9 @@ constexpr std::array<uint16_t, k_classes> k_batch = [] {
     return sizes;
 }();
 
+// How many slabs one mapping holds.
+constexpr size_t k_slabs_per_map = 16;
+
 // The shared free slots of one class, in batches (the smallest slot's
 // memory holds the two words a batch needs), and the slab being cut for it.
 using FreeSlots = freestack::Stack<Slot, sizeof(Slot)>;
@@ -105,15 +116,26 @@ struct Depot {
     std::mutex lock;
     FreeSlots free;
     Slab *slab = nullptr;
+    size_t cut = 0;         // bytes of runs cut so far
 };
 Depot s_depots[k_classes];
-std::atomic<Slab *> s_slabs{nullptr};
 
-// A thread's own free slots. Plain data, so that reaching it costs nothing;
-// the owner below hands it back when the thread ends.
+// The rest of the latest mapping, slabs not yet given to a class.
+struct SlabSpace {
+    std::mutex lock;
+    char *next = nullptr;
+    char *end = nullptr;
+};
+SlabSpace s_space;
+
+// A thread's own free slots, and the run of new slots it cut last, whose
+// headers are not written yet. Plain data, so that reaching it costs
+// nothing; the owner below hands it back when the thread ends.
 struct ClassCache {
     Slot *head;
     uint32_t count;
+    uint32_t fresh_left;    // slots of the run not handed out yet
+    char *fresh;            // the run's next slot
 };
 struct ThreadCache {
     ClassCache lists[k_classes];
@@ -160,17 +182,42 @@ void depot_put_batch(size_t cls, Slot *first)
     d.free.push_batch(first);
 }
 
+// Gives back the rest of a run, count slots from first: the slab takes
+// them back when they are the last it cut, as if they never had been;
+// otherwise, still reading as free, they are linked and join the free ones.
+void depot_put_run(size_t cls, char *first, uint32_t count)
+{
+    Depot &d = s_depots[cls];
+    const size_t size = k_slot_sizes[cls];
+    std::lock_guard<std::mutex> guard(d.lock);
+    uint32_t carved = d.slab ? d.slab->carved.load(std::memory_order_relaxed) : 0;
+    if (d.slab && first + count * size == reinterpret_cast<char *>(slot_at(d.slab, carved))) {
+        d.slab->carved.store(carved - count, std::memory_order_release);
+        return;
+    }
+    Slot *head = reinterpret_cast<Slot *>(first);
+    Slot *last = head;
+    for (uint32_t i = 1; i < count; i++) {
+        Slot *s = reinterpret_cast<Slot *>(first + i * size);
+        link(last, s);
+        last = s;
+    }
+    d.free.push_chain(head, last);
+}
+
 void cache_close(ThreadCache &tc)
 {
     tc.closed = true;
     for (size_t cls = 0; cls < k_classes; cls++) {
         ClassCache &l = tc.lists[cls];
-        if (!l.head)
-            continue;
-        Slot *last = l.head;
-        while (Slot *n = next_of(last))
-            last = n;
-        depot_put(cls, l.head, last);
+        if (l.fresh_left)
+            depot_put_run(cls, l.fresh, l.fresh_left);
+        if (l.head) {
+            Slot *last = l.head;
+            while (Slot *n = next_of(last))
+                last = n;
+            depot_put(cls, l.head, last);
+        }
         l = {};
     }
 }
@@ -189,9 +236,38 @@ void cache_own(ThreadCache &tc)
     (void)owner;
 }
 
+// Memory for a new slab, aligned to a slab and reading as zero; null when
+// the system has none.
+void *slab_memory()
+{
+    std::lock_guard<std::mutex> guard(s_space.lock);
+    if (s_space.next == s_space.end) {
+        const size_t len = k_slabs_per_map * k_slab_bytes;
+        const size_t span = len + k_slab_bytes;
+        void *m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            return nullptr;
+        auto raw = reinterpret_cast<uintptr_t>(m);
+        uintptr_t start = (raw + k_slab_bytes - 1) & ~(k_slab_bytes - 1);
+        if (start > raw)
+            munmap(m, start - raw);
+        if (raw + span > start + len)
+            munmap(reinterpret_cast<void *>(start + len), raw + span - (start + len));
+        s_space.next = reinterpret_cast<char *>(start);
+        s_space.end = s_space.next + len;
+#if defined(__SANITIZE_ADDRESS__)
+        // Slots hold pointers to the process heap's blocks.
+        __lsan_register_root_region(s_space.next, len);
+#endif
+    }
+    void *mem = s_space.next;
+    s_space.next += k_slab_bytes;
+    return mem;
+}
+
 Slab *slab_new(size_t cls)
 {
-    void *mem = std::aligned_alloc(k_slab_bytes, k_slab_bytes);
+    void *mem = slab_memory();
     if (!mem)
         return nullptr;
     auto *slab = new (mem) Slab{};
@@ -200,77 +276,99 @@ Slab *slab_new(size_t cls)
     slab->recip = ((uint64_t(1) << k_recip_shift) + slab->slot_size - 1) / slab->slot_size;
     slab->capacity = (uint32_t)((k_slab_bytes - k_slab_head) / slab->slot_size);
     // The mark is written last: a reader that sees it sees the record.
-    if (!arenamap_set(reinterpret_cast<uintptr_t>(mem), k_slab_bytes, ARENAMAP_MARK_SLOTS)) {
-        std::free(mem);
-        return nullptr;
-    }
-    slab->next = s_slabs.load(std::memory_order_relaxed);
-    while (!s_slabs.compare_exchange_weak(slab->next, slab, std::memory_order_release))
-        ;
+    if (!arenamap_set(reinterpret_cast<uintptr_t>(mem), k_slab_bytes, ARENAMAP_MARK_SLOTS))
+        return nullptr;   // the slab's memory stays unused, as a slab would
     return slab;
 }
 
-// A new slot cut from the class's slab; depot lock held.
-Slot *carve(Depot &d, size_t cls)
+// A class that has used more than a little memory goes on using it: the
+// pages of its next slots, as many bytes as it has used (up to a limit),
+// are made resident at once rather than a fault at a time. A hint: where
+// it fails, pages still come one fault at a time. Depot lock held.
+constexpr size_t k_ahead_from = 16384;
+constexpr size_t k_ahead_most = 65536;
+
+void resident_ahead(Depot &d, Slab *slab, size_t end)
 {
-    if (!d.slab || d.slab->carved.load(std::memory_order_relaxed) == d.slab->capacity) {
-        Slab *slab = slab_new(cls);
-        if (!slab)
-            return nullptr;
-        d.slab = slab;
-    }
-    uint32_t i = d.slab->carved.load(std::memory_order_relaxed);
-    Slot *s = new (slot_at(d.slab, i)) Slot{};
-    // Readers look only at slots below the count, so the header is written first.
-    d.slab->carved.store(i + 1, std::memory_order_release);
-    return s;
+    if (d.cut < k_ahead_from || end <= slab->resident)
+        return;
+    static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    size_t from = slab->resident & ~(page - 1);
+    size_t to = std::min(k_slab_bytes, std::max(end, slab->resident + std::min(d.cut, k_ahead_most)));
+    to = (to + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<char *>(slab) + from, to - from, MADV_POPULATE_WRITE);
+    slab->resident = (uint32_t)to;
 }
 
-// Takes up to want slots from the depot (free ones first, then new ones)
-// as a chain ended by null, a whole batch at once when one is on top;
-// returns how many.
-uint32_t depot_take(size_t cls, uint32_t want, Slot **chain)
+// What a thread takes from a depot: free slots as a chain ended by null,
+// or, when the depot has none, a run of new slots side by side.
+struct Taken {
+    Slot *first = nullptr;
+    uint32_t count = 0;
+    bool run = false;
+};
+
+// Takes up to want slots from the depot: a whole batch at once when one is
+// on top, else free ones, else a run cut from the class's slab.
+Taken depot_take(size_t cls, uint32_t want)
 {
     Depot &d = s_depots[cls];
     std::lock_guard<std::mutex> guard(d.lock);
     if (want == k_batch[cls]) {
-        if ((*chain = d.free.pop_batch()))
-            return want;
+        if (Slot *batch = d.free.pop_batch())
+            return {batch, want, false};
     }
-    uint32_t n = 0;
-    Slot *head = nullptr;
+    Taken t;
     Slot *tail = nullptr;
-    while (n < want) {
+    while (t.count < want) {
         Slot *s = d.free.pop();
-        if (!s && !(s = carve(d, cls)))
+        if (!s)
             break;
         link(s, nullptr);
         if (tail)
             link(tail, s);
         else
-            head = s;
+            t.first = s;
         tail = s;
-        n++;
+        t.count++;
     }
-    *chain = head;
-    return n;
+    if (t.count)
+        return t;
+    if (!d.slab || d.slab->carved.load(std::memory_order_relaxed) == d.slab->capacity) {
+        Slab *slab = slab_new(cls);
+        if (!slab)
+            return t;
+        d.slab = slab;
+    }
+    uint32_t carved = d.slab->carved.load(std::memory_order_relaxed);
+    uint32_t n = std::min(want, d.slab->capacity - carved);
+    d.slab->carved.store(carved + n, std::memory_order_release);
+    resident_ahead(d, d.slab, k_slab_head + (size_t)(carved + n) * d.slab->slot_size);
+    d.cut += (size_t)n * d.slab->slot_size;
+    return {slot_at(d.slab, carved), n, true};
 }
 
-// The thread's list of the class is empty: fill it from the depot and hand
-// out one slot.
+// The thread's list and run of the class are empty: fill them from the
+// depot and hand out one slot.
 [[gnu::noinline]] Slot *refill(ThreadCache &tc, size_t cls)
 {
     if (!tc.owned && !tc.closed)
         cache_own(tc);
-    Slot *chain = nullptr;
-    uint32_t n = depot_take(cls, tc.closed ? 1 : k_batch[cls], &chain);
-    if (!n)
+    Taken t = depot_take(cls, tc.closed ? 1 : k_batch[cls]);
+    if (!t.count)
         return nullptr;
-    Slot *next = next_of(chain);
+    ClassCache &l = tc.lists[cls];
+    if (t.run) {
+        l.fresh = reinterpret_cast<char *>(t.first) + k_slot_sizes[cls];
+        l.fresh_left = t.count - 1;
+        return t.first;
+    }
+    Slot *next = next_of(t.first);
     if (next)
         __builtin_prefetch(next, 1);
-    tc.lists[cls] = {next, n - 1};
-    return chain;
+    l.head = next;
+    l.count = t.count - 1;
+    return t.first;
 }
 
 // The thread keeps more than its share: a batch of about half, its latest
@@ -305,6 +403,10 @@ void *slotheap_alloc(size_t size)
             __builtin_prefetch(next, 1);
         l.head = next;
         l.count--;
+    } else if (l.fresh_left) {
+        s = reinterpret_cast<Slot *>(l.fresh);
+        l.fresh += k_slot_sizes[cls];
+        l.fresh_left--;
     } else if (!(s = refill(tc, cls))) {
         return nullptr;
     }

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/kernel/base/keyedhash_internal.h"
 #include "core/kernel/base/post.h"
@@ -147,6 +148,17 @@ struct FreeDeleter {
     void operator()(void *p) const { free(p); }
 };
 
+// Makes the pages of [p, p + bytes) resident at once, as if each were
+// written, but without a fault for each. A hint: where it fails, pages still
+// come one fault at a time.
+void populate(void *p, size_t bytes)
+{
+    static const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    uintptr_t start = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 // One generation of chain heads. A chain's index is the hash modulo the
 // count, taken with a precomputed reciprocal (no division on look-up).
 struct Chains {
@@ -159,7 +171,12 @@ struct Chains {
         : count(n), reciprocal(UINT64_MAX / n + 1),
           heads(static_cast<std::atomic<DynSym *> *>(table_alloc(n * sizeof(std::atomic<DynSym *>))))
     {
-        for (uint32_t i = 0; heads && i < n; i++)
+        if (!heads)
+            return;
+        // Names land on chains at random: the first few thousand reach
+        // every page of heads.
+        populate(heads.get(), n * sizeof(std::atomic<DynSym *>));
+        for (uint32_t i = 0; i < n; i++)
             new (&heads[i]) std::atomic<DynSym *>(nullptr);
     }
     uint32_t index(uint32_t h) const
@@ -641,6 +658,8 @@ void mess_init(void)
     }
     chains_owner() = std::move(chains);
     s_chains.store(chains_owner().get(), std::memory_order_relaxed);
+    // The remembered names, too, are reached at random from the first.
+    populate(s_recent, sizeof s_recent);
     hashstatics();
     s_ready.store(true, std::memory_order_release);
 }

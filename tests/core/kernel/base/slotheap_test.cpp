@@ -140,6 +140,38 @@ TEST(SlotHeap, SlotsOfAThreadThatEndsAreUsedAgain)
     }
 }
 
+// A thread cuts new slots a run at once and hands them out one by one; one
+// that ends gives back the part of its run it never handed out. Threads in
+// turn that each keep one slot thus share one run after another, instead of
+// each cutting its own: 128 runs of 8 slots of a kilobyte would span at
+// least five 256 KB slabs.
+TEST(SlotHeap, NewSlotsAThreadNeverHandedOutComeBackWhenItEnds)
+{
+    constexpr size_t k_size = 1000;
+    constexpr int k_threads = 128;
+    std::vector<char *> held;
+    for (int t = 0; t < k_threads; t++) {
+        std::thread([&held] {
+            auto *p = static_cast<char *>(slotheap_alloc(k_size));
+            ASSERT_NE(p, nullptr);
+            memset(p, 0x33, k_size);
+            held.push_back(p);
+        }).join();
+    }
+    ASSERT_EQ(held.size(), (size_t)k_threads);
+    std::set<uintptr_t> slabs;
+    for (char *p : held) {
+        EXPECT_NE(serial_of(p), 0u);
+        EXPECT_EQ(p[0], 0x33);
+        EXPECT_EQ(p[k_size - 1], 0x33);
+        slabs.insert(reinterpret_cast<uintptr_t>(p) >> 18);
+    }
+    EXPECT_EQ(std::set<char *>(held.begin(), held.end()).size(), held.size());
+    EXPECT_LE(slabs.size(), 2u);
+    for (char *p : held)
+        slotheap_free(p);
+}
+
 // Slots a thread gives back beyond its share reach another thread while the
 // first still runs, whole batches of them, in every size class (the
 // smallest slots too, whose two free words carry a batch); none is cut anew
