@@ -20,7 +20,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 #include "core/kernel/base/post.h"
 #include "jpatcherlib/graphics/native_libs_internal.h"
@@ -106,16 +108,23 @@ FT_Library freetype()
 }
 
 // Ascender plus descender over the em square, read from the file as the
-// toolkit reads it.
+// toolkit reads it; each face's file is read once (the faces of several
+// names are often one). Called under the lock of the matched faces.
 float height_ratio(const std::string &file, int index)
 {
+    static std::map<std::pair<std::string, int>, float> read;
+    auto found = read.find({file, index});
+    if (found != read.end())
+        return found->second;
     FT_Library library = freetype();
     FT_Face face = nullptr;
-    if (!library || FT_New_Face(library, file.c_str(), index, &face) != 0)
-        return 0;
-    float ratio = face->units_per_EM > 0 ? (float)(face->ascender - face->descender) / (float)face->units_per_EM : 0;
-    FT_Done_Face(face);
-    return ratio;
+    float ratio = 0;
+    if (library && FT_New_Face(library, file.c_str(), index, &face) == 0) {
+        if (face->units_per_EM > 0)
+            ratio = (float)(face->ascender - face->descender) / (float)face->units_per_EM;
+        FT_Done_Face(face);
+    }
+    return read[{file, index}] = ratio;
 }
 
 // ---- The toolkit's list of installed faces.
@@ -129,8 +138,9 @@ float height_ratio(const std::string &file, int index)
 // have the list filled before they fall back.
 
 // The folders the toolkit's list is read from: those its variable names,
-// else the font configuration's, as the toolkit finds them.
-juce::Array<juce::File> toolkit_font_folders(const char *variable)
+// else the font configuration's, as the toolkit finds them from the
+// working folder.
+juce::Array<juce::File> toolkit_font_folders(const char *variable, const juce::File &working)
 {
     juce::StringArray folders;
     folders.addTokens(juce::String(juce::CharPointer_UTF8(variable)), ";,", "");
@@ -161,14 +171,24 @@ juce::Array<juce::File> toolkit_font_folders(const char *variable)
     folders.removeDuplicates(false);
     juce::Array<juce::File> out;
     for (const juce::String &folder : folders)
-        out.add(juce::File::getCurrentWorkingDirectory().getChildFile(folder));
+        out.add(working.getChildFile(folder));
     return out;
 }
 
+// What the toolkit would have read its list from when it built it empty:
+// the folders are found only when the list is filled. The toolkit looks
+// its fallback face up in the list, so the face of the fallback name set
+// meanwhile is matched then too (the last name set).
+struct PendingList {
+    bool has_variable = false;
+    std::string variable;
+    juce::File working;
+    std::optional<std::string> fallback;
+};
+
 std::mutex s_list_lock;
-// The folders still to read into the toolkit's list; set when the list was
-// built empty.
-std::unique_ptr<juce::Array<juce::File>> s_list_pending;
+// Set when the list was built empty, until it is filled.
+std::unique_ptr<PendingList> s_list_pending;
 std::atomic<bool> s_list_whole{true};
 
 // Builds the toolkit's list empty: the toolkit reads its folders from the
@@ -179,7 +199,6 @@ void build_list_empty()
     const char *name = "JUCE_FONT_PATH";
     const char *was = getenv(name);
     std::string kept = was ? was : "";
-    juce::Array<juce::File> folders = toolkit_font_folders(was);
     setenv(name, "/nonexistent/zun-no-fonts", 1);
     bool empty = juce::Font::findAllTypefaceNames().isEmpty();
     if (was)
@@ -189,7 +208,8 @@ void build_list_empty()
     if (!empty)
         return;   // the toolkit had built its list already
     std::lock_guard<std::mutex> guard(s_list_lock);
-    s_list_pending = std::make_unique<juce::Array<juce::File>>(folders);
+    s_list_pending = std::make_unique<PendingList>(
+        PendingList{was != nullptr, kept, juce::File::getCurrentWorkingDirectory(), std::nullopt});
     s_list_whole.store(false);
 }
 
@@ -212,12 +232,10 @@ const Loaded &typeface_of(const std::string &file, int index)
     auto found = loaded.find(file);
     if (found != loaded.end())
         return found->second;
-    juce::MemoryBlock data;
     Loaded made;
     // A character the typeface cannot draw is drawn in the fallback face,
     // which the toolkit looks up by name.
-    if (juce::File(file).loadFileAsData(data) && data.getSize() > 0)
-        made.typeface = FileTypeface::make(data.getData(), data.getSize(), [] { jfont_toolkit_font_list(); });
+    made.typeface = FileTypeface::make_from_file(file, [] { jfont_toolkit_font_list(); });
     if (made.typeface && made.typeface->getName().isEmpty())
         made.typeface = nullptr;
     made.whole = made.typeface != nullptr;
@@ -251,6 +269,13 @@ std::string s_default_name;    // empty: the platform's
 std::string s_fallback_name;   // empty: the platform's
 std::atomic<double> s_fontscale{1.0};
 std::atomic<unsigned long> s_names_generation{0};
+
+// The toolkit draws characters its font lacks in its fallback face, which
+// it looks up by installed family: the family of the name (not empty).
+void give_toolkit_fallback(const std::string &name)
+{
+    juce::Font::setFallbackFontName(juce::String::fromUTF8(jfont_platform_family(name).c_str()));
+}
 
 void copy_name(const std::string &name, char *buffer, long maxlen)
 {
@@ -337,8 +362,12 @@ void jfont_toolkit_font_list(void)
     std::lock_guard<std::mutex> guard(s_list_lock);
     if (!s_list_pending)
         return;
-    for (const juce::File &folder : *s_list_pending)
+    const PendingList &pending = *s_list_pending;
+    for (const juce::File &folder :
+         toolkit_font_folders(pending.has_variable ? pending.variable.c_str() : nullptr, pending.working))
         juce::Typeface::scanFolderForFonts(folder);
+    if (pending.fallback)
+        give_toolkit_fallback(*pending.fallback);
     s_list_pending.reset();
     s_list_whole.store(true);
 }
@@ -456,10 +485,14 @@ void jfont_set_juce_fallback_fontname(const char *utf8)
         std::lock_guard<std::mutex> guard(s_names_lock);
         s_fallback_name = utf8 ? utf8 : "";
     }
-    // The toolkit draws characters its font lacks in its fallback face, which
-    // it looks up by installed family.
     std::string name = utf8 && *utf8 ? utf8 : "sans-serif";
-    juce::Font::setFallbackFontName(juce::String::fromUTF8(jfont_platform_family(name).c_str()));
+    {
+        std::lock_guard<std::mutex> guard(s_list_lock);
+        if (s_list_pending)
+            s_list_pending->fallback = name;
+        else
+            give_toolkit_fallback(name);
+    }
     s_names_generation++;
 }
 
