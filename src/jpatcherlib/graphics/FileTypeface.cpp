@@ -153,7 +153,8 @@ juce::Typeface::Ptr FileTypeface::make(const void *data, size_t size, std::funct
     return of_face(std::move(face), std::move(before_fallback));
 }
 
-juce::Typeface::Ptr FileTypeface::make_from_file(const std::string &file, std::function<void()> before_fallback)
+juce::ReferenceCountedObjectPtr<FileTypeface> FileTypeface::make_from_file(const std::string &file,
+                                                                          std::function<void()> before_fallback)
 {
     auto face = std::make_unique<Face>();
     {
@@ -164,7 +165,8 @@ juce::Typeface::Ptr FileTypeface::make_from_file(const std::string &file, std::f
     return of_face(std::move(face), std::move(before_fallback));
 }
 
-juce::Typeface::Ptr FileTypeface::of_face(std::unique_ptr<Face> face, std::function<void()> before_fallback)
+juce::ReferenceCountedObjectPtr<FileTypeface> FileTypeface::of_face(std::unique_ptr<Face> face,
+                                                                    std::function<void()> before_fallback)
 {
     FT_Face f = face->face;
     if (!f)
@@ -183,6 +185,12 @@ FileTypeface::FileTypeface(std::unique_ptr<Face> face, std::function<void()> bef
 }
 
 FileTypeface::~FileTypeface() = default;
+
+float FileTypeface::height_ratio() const
+{
+    const FT_Face f = face_->face;
+    return f->units_per_EM > 0 ? (float)(f->ascender - f->descender) / (float)f->units_per_EM : 0;
+}
 
 namespace {
 

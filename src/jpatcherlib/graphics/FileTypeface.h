@@ -24,8 +24,13 @@ public:
     static juce::Typeface::Ptr make(const void *data, size_t size, std::function<void()> before_fallback);
     // The same of a font file's first face, read in place: only the parts
     // of the file its glyphs need are ever read.
-    static juce::Typeface::Ptr make_from_file(const std::string &file, std::function<void()> before_fallback);
+    static juce::ReferenceCountedObjectPtr<FileTypeface> make_from_file(const std::string &file,
+                                                                       std::function<void()> before_fallback);
     ~FileTypeface() override;
+
+    // The face's ascender plus descender over its em square (0 without an
+    // em square).
+    float height_ratio() const;
 
 protected:
     bool loadGlyphIfPossible(juce::juce_wchar character) override;
@@ -34,7 +39,8 @@ private:
     struct Face;
     explicit FileTypeface(std::unique_ptr<Face> face, std::function<void()> before_fallback);
     // The typeface of a face the reader opened, or null when it did not.
-    static juce::Typeface::Ptr of_face(std::unique_ptr<Face> face, std::function<void()> before_fallback);
+    static juce::ReferenceCountedObjectPtr<FileTypeface> of_face(std::unique_ptr<Face> face,
+                                                                 std::function<void()> before_fallback);
     std::unique_ptr<Face> face_;
     std::function<void()> before_fallback_;
 };

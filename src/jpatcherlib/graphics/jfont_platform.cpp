@@ -128,26 +128,6 @@ FT_Library freetype()
     return library;
 }
 
-// Ascender plus descender over the em square, read from the file as the
-// toolkit reads it; each face's file is read once (the faces of several
-// names are often one). Called under the lock of the matched faces.
-float height_ratio(const std::string &file, int index)
-{
-    static std::map<std::pair<std::string, int>, float> read;
-    auto found = read.find({file, index});
-    if (found != read.end())
-        return found->second;
-    FT_Library library = freetype();
-    FT_Face face = nullptr;
-    float ratio = 0;
-    if (library && FT_New_Face(library, file.c_str(), index, &face) == 0) {
-        if (face->units_per_EM > 0)
-            ratio = (float)(face->ascender - face->descender) / (float)face->units_per_EM;
-        FT_Done_Face(face);
-    }
-    return read[{file, index}] = ratio;
-}
-
 // ---- The toolkit's list of installed faces.
 // The toolkit keeps a list of the installed faces, for which it opens every
 // font file in its font folders, and builds it the first time it makes any
@@ -234,12 +214,16 @@ void build_list_empty()
     s_list_whole.store(false);
 }
 
-// A typeface made from a file, and whether it has the toolkit's list filled
-// itself before it needs a face by name.
+// A typeface made from a file, whether it has the toolkit's list filled
+// itself before it needs a face by name, and its height ratio.
 struct Loaded {
     juce::Typeface::Ptr typeface;
     bool whole = false;
+    float ratio = 0;
 };
+
+// Held around the typefaces made from files.
+std::mutex s_typeface_lock;
 
 // The toolkit's typeface of the file's first face, shared by every font of
 // that file. Other faces of a collection are left to the toolkit's own
@@ -256,11 +240,41 @@ const Loaded &typeface_of(const std::string &file, int index)
     Loaded made;
     // A character the typeface cannot draw is drawn in the fallback face,
     // which the toolkit looks up by name.
-    made.typeface = FileTypeface::make_from_file(file, [] { jfont_toolkit_font_list(); });
-    if (made.typeface && made.typeface->getName().isEmpty())
-        made.typeface = nullptr;
+    juce::ReferenceCountedObjectPtr<FileTypeface> typeface =
+        FileTypeface::make_from_file(file, [] { jfont_toolkit_font_list(); });
+    if (typeface && !typeface->getName().isEmpty()) {
+        made.typeface = typeface;
+        made.ratio = typeface->height_ratio();
+    }
     made.whole = made.typeface != nullptr;
     return loaded[file] = made;
+}
+
+// Ascender plus descender over the em square, as the toolkit reads them.
+// A file's first face is read as the typeface it is drawn with (a face
+// matched is mostly drawn next), other faces on their own; each once.
+// Called under the lock of the matched faces.
+float height_ratio(const std::string &file, int index)
+{
+    if (index == 0) {
+        std::lock_guard<std::mutex> guard(s_typeface_lock);
+        const Loaded &made = typeface_of(file, 0);
+        if (made.typeface)
+            return made.ratio;
+    }
+    static std::map<std::pair<std::string, int>, float> read;
+    auto found = read.find({file, index});
+    if (found != read.end())
+        return found->second;
+    FT_Library library = freetype();
+    FT_Face face = nullptr;
+    float ratio = 0;
+    if (library && FT_New_Face(library, file.c_str(), index, &face) == 0) {
+        if (face->units_per_EM > 0)
+            ratio = (float)(face->ascender - face->descender) / (float)face->units_per_EM;
+        FT_Done_Face(face);
+    }
+    return read[{file, index}] = ratio;
 }
 
 std::unique_ptr<t_fontface> match_face(const std::string &name, bool bold, bool italic)
@@ -357,8 +371,7 @@ juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face)
 {
     Loaded made;
     if (!face.file.empty()) {
-        static std::mutex lock;
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(s_typeface_lock);
         made = typeface_of(face.file, face.index);
     }
     // A font the toolkit looks up by name, or whose characters it may draw
