@@ -135,7 +135,7 @@ TEST(FileTypeface, ReadFromAFileIsWhatItsBytesGive)
     bytes->getGlyphPositions(text, glyphs[1], offsets[1]);
     EXPECT_TRUE(glyphs[0] == glyphs[1]);
     EXPECT_TRUE(offsets[0] == offsets[1]) << "the same advances and kerning";
-    for (juce::juce_wchar c : {'A', 'g', 0x416}) {
+    for (juce::juce_wchar c : {0x41, 0x67, 0x416}) {
         juce::Path mine, theirs;
         read->getOutlineForGlyph((int)c, mine);
         bytes->getOutlineForGlyph((int)c, theirs);
