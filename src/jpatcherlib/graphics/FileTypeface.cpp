@@ -74,9 +74,11 @@ bool kerning_pairs(const std::vector<FT_Byte> &table, std::vector<uint32_t> &pai
 struct FileTypeface::Face {
     juce::MemoryBlock data;
     FT_Face face = nullptr;
-    // The face's characters with their glyphs, by glyph then character;
-    // filled at the first kerning.
-    std::vector<std::pair<FT_UInt, FT_ULong>> characters;
+    // The face's characters by glyph then character, and where each
+    // glyph's begin (one more entry than glyphs, the last the end); filled
+    // at the first kerning.
+    std::vector<FT_ULong> characters;
+    std::vector<uint32_t> glyph_first;
     // The kerning table's pairs; every_character when kerning must be asked
     // of each character of the face.
     std::vector<uint32_t> pairs;
@@ -105,10 +107,34 @@ struct FileTypeface::Face {
         }
         if (every_character)
             return;
-        FT_UInt glyph = 0;
+        // The characters come in their own order: counted for each glyph,
+        // then placed, which keeps each glyph's in that order. Only glyphs
+        // a pair can name are kept.
+        std::vector<std::pair<FT_ULong, FT_UInt>> mapped;
+        mapped.reserve(face->num_glyphs > 0 ? (size_t)face->num_glyphs : 0);
+        FT_UInt glyph = 0, glyphs = 0;
         for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0; c = FT_Get_Next_Char(face, c, &glyph))
-            characters.emplace_back(glyph, c);
-        std::sort(characters.begin(), characters.end());
+            if (glyph <= 0xFFFF) {
+                mapped.emplace_back(c, glyph);
+                glyphs = std::max(glyphs, glyph + 1);
+            }
+        glyph_first.assign((size_t)glyphs + 1, 0);
+        for (const auto &m : mapped)
+            glyph_first[m.second + 1]++;
+        for (size_t g = 1; g < glyph_first.size(); g++)
+            glyph_first[g] += glyph_first[g - 1];
+        characters.resize(mapped.size());
+        std::vector<uint32_t> next(glyph_first.begin(), glyph_first.end() - 1);
+        for (const auto &m : mapped)
+            characters[next[m.second]++] = m.first;
+    }
+
+    // The characters of the glyph, in their order.
+    std::pair<const FT_ULong *, const FT_ULong *> characters_of(FT_UInt glyph) const
+    {
+        if ((size_t)glyph + 1 >= glyph_first.size())
+            return {nullptr, nullptr};
+        return {characters.data() + glyph_first[glyph], characters.data() + glyph_first[glyph + 1]};
     }
 };
 
@@ -121,12 +147,30 @@ juce::Typeface::Ptr FileTypeface::make(const void *data, size_t size, std::funct
         if (!library()
             || FT_New_Memory_Face(library(), (const FT_Byte *)face->data.getData(), (FT_Long)face->data.getSize(), 0,
                                   &face->face)
-                   != 0) {
+                   != 0)
             face->face = nullptr;
-            return nullptr;
-        }
     }
+    return of_face(std::move(face), std::move(before_fallback));
+}
+
+juce::ReferenceCountedObjectPtr<FileTypeface> FileTypeface::make_from_file(const std::string &file,
+                                                                          std::function<void()> before_fallback)
+{
+    auto face = std::make_unique<Face>();
+    {
+        std::lock_guard<std::mutex> guard(s_library_lock);
+        if (!library() || FT_New_Face(library(), file.c_str(), 0, &face->face) != 0)
+            face->face = nullptr;
+    }
+    return of_face(std::move(face), std::move(before_fallback));
+}
+
+juce::ReferenceCountedObjectPtr<FileTypeface> FileTypeface::of_face(std::unique_ptr<Face> face,
+                                                                    std::function<void()> before_fallback)
+{
     FT_Face f = face->face;
+    if (!f)
+        return nullptr;
     if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) != 0 && f->num_charmaps > 0)
         FT_Set_Charmap(f, f->charmaps[0]);
     return new FileTypeface(std::move(face), std::move(before_fallback));
@@ -141,6 +185,12 @@ FileTypeface::FileTypeface(std::unique_ptr<Face> face, std::function<void()> bef
 }
 
 FileTypeface::~FileTypeface() = default;
+
+float FileTypeface::height_ratio() const
+{
+    const FT_Face f = face_->face;
+    return f->units_per_EM > 0 ? (float)(f->ascender - f->descender) / (float)f->units_per_EM : 0;
+}
 
 namespace {
 
@@ -218,13 +268,12 @@ bool FileTypeface::loadGlyphIfPossible(juce::juce_wchar character)
             after.emplace_back(c, right);
     } else {
         const auto &pairs = face_->pairs;
-        const auto &characters = face_->characters;
         for (auto p = std::lower_bound(pairs.begin(), pairs.end(), (uint32_t)glyph << 16);
              p != pairs.end() && (*p >> 16) == glyph; ++p) {
             const FT_UInt right = *p & 0xFFFF;
-            for (auto c = std::lower_bound(characters.begin(), characters.end(), std::pair<FT_UInt, FT_ULong>(right, 0));
-                 c != characters.end() && c->first == right; ++c)
-                after.emplace_back(c->second, right);
+            auto [c, end] = face_->characters_of(right);
+            for (; c != end; ++c)
+                after.emplace_back(*c, right);
         }
         std::sort(after.begin(), after.end());
     }

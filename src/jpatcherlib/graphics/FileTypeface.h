@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // Gives each character the outline, advance and kerning the toolkit's own
 // typeface of the same bytes gives it, glyph by glyph as characters are
@@ -21,7 +22,15 @@ public:
     // A typeface of the data's first face, or null when the data holds no
     // face the font reader can open. The data is copied.
     static juce::Typeface::Ptr make(const void *data, size_t size, std::function<void()> before_fallback);
+    // The same of a font file's first face, read in place: only the parts
+    // of the file its glyphs need are ever read.
+    static juce::ReferenceCountedObjectPtr<FileTypeface> make_from_file(const std::string &file,
+                                                                       std::function<void()> before_fallback);
     ~FileTypeface() override;
+
+    // The face's ascender plus descender over its em square (0 without an
+    // em square).
+    float height_ratio() const;
 
 protected:
     bool loadGlyphIfPossible(juce::juce_wchar character) override;
@@ -29,6 +38,9 @@ protected:
 private:
     struct Face;
     explicit FileTypeface(std::unique_ptr<Face> face, std::function<void()> before_fallback);
+    // The typeface of a face the reader opened, or null when it did not.
+    static juce::ReferenceCountedObjectPtr<FileTypeface> of_face(std::unique_ptr<Face> face,
+                                                                 std::function<void()> before_fallback);
     std::unique_ptr<Face> face_;
     std::function<void()> before_fallback_;
 };

@@ -20,7 +20,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 #include "core/kernel/base/post.h"
 #include "jpatcherlib/graphics/native_libs_internal.h"
@@ -31,18 +35,37 @@ const char k_configuration[] =
 #include "jfont_aliases_conf.inc"
     ;
 
-// The configuration every name is matched through; built once, never the
-// user's (whose files are neither read nor merged).
+struct BuiltConfiguration {
+    FcConfig *config = nullptr;
+    bool loaded = false;
+};
+
+// The configuration built once, on whichever thread asks first; another
+// thread asking meanwhile waits for it.
+const BuiltConfiguration &built_configuration()
+{
+    static const BuiltConfiguration built = [] {
+        BuiltConfiguration b;
+        b.config = FcConfigCreate();
+        b.loaded = FcConfigParseAndLoadFromMemory(b.config, (const FcChar8 *)k_configuration, FcTrue) != 0;
+        FcConfigBuildFonts(b.config);
+        return b;
+    }();
+    return built;
+}
+
+// The configuration every name is matched through, never the user's (whose
+// files are neither read nor merged). That it does not load is told where
+// it is first used.
 FcConfig *configuration()
 {
-    static FcConfig *config = [] {
-        FcConfig *c = FcConfigCreate();
-        if (!FcConfigParseAndLoadFromMemory(c, (const FcChar8 *)k_configuration, FcTrue))
+    static const bool told = [] {
+        if (!built_configuration().loaded)
             zun::error("fonts: the built-in font configuration does not load");
-        FcConfigBuildFonts(c);
-        return c;
+        return true;
     }();
-    return config;
+    (void)told;
+    return built_configuration().config;
 }
 
 std::string pattern_string(FcPattern *p, const char *object, int n = 0)
@@ -105,19 +128,6 @@ FT_Library freetype()
     return library;
 }
 
-// Ascender plus descender over the em square, read from the file as the
-// toolkit reads it.
-float height_ratio(const std::string &file, int index)
-{
-    FT_Library library = freetype();
-    FT_Face face = nullptr;
-    if (!library || FT_New_Face(library, file.c_str(), index, &face) != 0)
-        return 0;
-    float ratio = face->units_per_EM > 0 ? (float)(face->ascender - face->descender) / (float)face->units_per_EM : 0;
-    FT_Done_Face(face);
-    return ratio;
-}
-
 // ---- The toolkit's list of installed faces.
 // The toolkit keeps a list of the installed faces, for which it opens every
 // font file in its font folders, and builds it the first time it makes any
@@ -129,8 +139,9 @@ float height_ratio(const std::string &file, int index)
 // have the list filled before they fall back.
 
 // The folders the toolkit's list is read from: those its variable names,
-// else the font configuration's, as the toolkit finds them.
-juce::Array<juce::File> toolkit_font_folders(const char *variable)
+// else the font configuration's, as the toolkit finds them from the
+// working folder.
+juce::Array<juce::File> toolkit_font_folders(const char *variable, const juce::File &working)
 {
     juce::StringArray folders;
     folders.addTokens(juce::String(juce::CharPointer_UTF8(variable)), ";,", "");
@@ -161,14 +172,24 @@ juce::Array<juce::File> toolkit_font_folders(const char *variable)
     folders.removeDuplicates(false);
     juce::Array<juce::File> out;
     for (const juce::String &folder : folders)
-        out.add(juce::File::getCurrentWorkingDirectory().getChildFile(folder));
+        out.add(working.getChildFile(folder));
     return out;
 }
 
+// What the toolkit would have read its list from when it built it empty:
+// the folders are found only when the list is filled. The toolkit looks
+// its fallback face up in the list, so the face of the fallback name set
+// meanwhile is matched then too (the last name set).
+struct PendingList {
+    bool has_variable = false;
+    std::string variable;
+    juce::File working;
+    std::optional<std::string> fallback;
+};
+
 std::mutex s_list_lock;
-// The folders still to read into the toolkit's list; set when the list was
-// built empty.
-std::unique_ptr<juce::Array<juce::File>> s_list_pending;
+// Set when the list was built empty, until it is filled.
+std::unique_ptr<PendingList> s_list_pending;
 std::atomic<bool> s_list_whole{true};
 
 // Builds the toolkit's list empty: the toolkit reads its folders from the
@@ -179,7 +200,6 @@ void build_list_empty()
     const char *name = "JUCE_FONT_PATH";
     const char *was = getenv(name);
     std::string kept = was ? was : "";
-    juce::Array<juce::File> folders = toolkit_font_folders(was);
     setenv(name, "/nonexistent/zun-no-fonts", 1);
     bool empty = juce::Font::findAllTypefaceNames().isEmpty();
     if (was)
@@ -189,16 +209,21 @@ void build_list_empty()
     if (!empty)
         return;   // the toolkit had built its list already
     std::lock_guard<std::mutex> guard(s_list_lock);
-    s_list_pending = std::make_unique<juce::Array<juce::File>>(folders);
+    s_list_pending = std::make_unique<PendingList>(
+        PendingList{was != nullptr, kept, juce::File::getCurrentWorkingDirectory(), std::nullopt});
     s_list_whole.store(false);
 }
 
-// A typeface made from a file, and whether it has the toolkit's list filled
-// itself before it needs a face by name.
+// A typeface made from a file, whether it has the toolkit's list filled
+// itself before it needs a face by name, and its height ratio.
 struct Loaded {
     juce::Typeface::Ptr typeface;
     bool whole = false;
+    float ratio = 0;
 };
+
+// Held around the typefaces made from files.
+std::mutex s_typeface_lock;
 
 // The toolkit's typeface of the file's first face, shared by every font of
 // that file. Other faces of a collection are left to the toolkit's own
@@ -212,16 +237,44 @@ const Loaded &typeface_of(const std::string &file, int index)
     auto found = loaded.find(file);
     if (found != loaded.end())
         return found->second;
-    juce::MemoryBlock data;
     Loaded made;
     // A character the typeface cannot draw is drawn in the fallback face,
     // which the toolkit looks up by name.
-    if (juce::File(file).loadFileAsData(data) && data.getSize() > 0)
-        made.typeface = FileTypeface::make(data.getData(), data.getSize(), [] { jfont_toolkit_font_list(); });
-    if (made.typeface && made.typeface->getName().isEmpty())
-        made.typeface = nullptr;
+    juce::ReferenceCountedObjectPtr<FileTypeface> typeface =
+        FileTypeface::make_from_file(file, [] { jfont_toolkit_font_list(); });
+    if (typeface && !typeface->getName().isEmpty()) {
+        made.typeface = typeface;
+        made.ratio = typeface->height_ratio();
+    }
     made.whole = made.typeface != nullptr;
     return loaded[file] = made;
+}
+
+// Ascender plus descender over the em square, as the toolkit reads them.
+// A file's first face is read as the typeface it is drawn with (a face
+// matched is mostly drawn next), other faces on their own; each once.
+// Called under the lock of the matched faces.
+float height_ratio(const std::string &file, int index)
+{
+    if (index == 0) {
+        std::lock_guard<std::mutex> guard(s_typeface_lock);
+        const Loaded &made = typeface_of(file, 0);
+        if (made.typeface)
+            return made.ratio;
+    }
+    static std::map<std::pair<std::string, int>, float> read;
+    auto found = read.find({file, index});
+    if (found != read.end())
+        return found->second;
+    FT_Library library = freetype();
+    FT_Face face = nullptr;
+    float ratio = 0;
+    if (library && FT_New_Face(library, file.c_str(), index, &face) == 0) {
+        if (face->units_per_EM > 0)
+            ratio = (float)(face->ascender - face->descender) / (float)face->units_per_EM;
+        FT_Done_Face(face);
+    }
+    return read[{file, index}] = ratio;
 }
 
 std::unique_ptr<t_fontface> match_face(const std::string &name, bool bold, bool italic)
@@ -251,6 +304,13 @@ std::string s_default_name;    // empty: the platform's
 std::string s_fallback_name;   // empty: the platform's
 std::atomic<double> s_fontscale{1.0};
 std::atomic<unsigned long> s_names_generation{0};
+
+// The toolkit draws characters its font lacks in its fallback face, which
+// it looks up by installed family: the family of the name (not empty).
+void give_toolkit_fallback(const std::string &name)
+{
+    juce::Font::setFallbackFontName(juce::String::fromUTF8(jfont_platform_family(name).c_str()));
+}
 
 void copy_name(const std::string &name, char *buffer, long maxlen)
 {
@@ -311,8 +371,7 @@ juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face)
 {
     Loaded made;
     if (!face.file.empty()) {
-        static std::mutex lock;
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(s_typeface_lock);
         made = typeface_of(face.file, face.index);
     }
     // A font the toolkit looks up by name, or whose characters it may draw
@@ -325,9 +384,19 @@ juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face)
 void jfont_defer_toolkit_font_list(void)
 {
     static bool done = false;
-    if (!done)
-        build_list_empty();
+    if (done)
+        return;
     done = true;
+    build_list_empty();
+    // A program that draws nothing on screen still measures the texts of
+    // the boxes it loads, through the font configuration: it is built
+    // meanwhile on a thread of its own (now that the environment is left
+    // as it was), and the first measure waits for it if it must.
+    try {
+        std::thread([] { built_configuration(); }).detach();
+    } catch (const std::system_error &) {
+        // Built by the first measure instead.
+    }
 }
 
 void jfont_toolkit_font_list(void)
@@ -337,8 +406,12 @@ void jfont_toolkit_font_list(void)
     std::lock_guard<std::mutex> guard(s_list_lock);
     if (!s_list_pending)
         return;
-    for (const juce::File &folder : *s_list_pending)
+    const PendingList &pending = *s_list_pending;
+    for (const juce::File &folder :
+         toolkit_font_folders(pending.has_variable ? pending.variable.c_str() : nullptr, pending.working))
         juce::Typeface::scanFolderForFonts(folder);
+    if (pending.fallback)
+        give_toolkit_fallback(*pending.fallback);
     s_list_pending.reset();
     s_list_whole.store(true);
 }
@@ -456,10 +529,14 @@ void jfont_set_juce_fallback_fontname(const char *utf8)
         std::lock_guard<std::mutex> guard(s_names_lock);
         s_fallback_name = utf8 ? utf8 : "";
     }
-    // The toolkit draws characters its font lacks in its fallback face, which
-    // it looks up by installed family.
     std::string name = utf8 && *utf8 ? utf8 : "sans-serif";
-    juce::Font::setFallbackFontName(juce::String::fromUTF8(jfont_platform_family(name).c_str()));
+    {
+        std::lock_guard<std::mutex> guard(s_list_lock);
+        if (s_list_pending)
+            s_list_pending->fallback = name;
+        else
+            give_toolkit_fallback(name);
+    }
     s_names_generation++;
 }
 

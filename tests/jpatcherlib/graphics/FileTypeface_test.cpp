@@ -115,6 +115,41 @@ TEST(FileTypeface, GivesEveryCharacterWhatTheToolkitsReaderGives)
     EXPECT_GE(compared, 5);
 }
 
+// A typeface read from its file in place is the one made from the file's
+// bytes; a file that holds no face, or none at all, gives none.
+TEST(FileTypeface, ReadFromAFileIsWhatItsBytesGive)
+{
+    const std::string file = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    juce::MemoryBlock data;
+    ASSERT_TRUE(juce::File(file).loadFileAsData(data));
+    juce::Typeface::Ptr bytes = FileTypeface::make(data.getData(), data.getSize(), {});
+    juce::ReferenceCountedObjectPtr<FileTypeface> read = FileTypeface::make_from_file(file, {});
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getName(), bytes->getName());
+    EXPECT_EQ(read->getAscent(), bytes->getAscent());
+    EXPECT_FLOAT_EQ(read->height_ratio(), (1854.0f + 434.0f) / 2048.0f) << "ascender plus descender over the em";
+    const juce::String text = juce::String::fromUTF8("AVATAR To, \"Wa\" y\xC3\xA9 \xCE\xA9\xD0\x96 \xE6\xBC\xA2");
+    juce::Array<int> glyphs[2];
+    juce::Array<float> offsets[2];
+    read->getGlyphPositions(text, glyphs[0], offsets[0]);
+    bytes->getGlyphPositions(text, glyphs[1], offsets[1]);
+    EXPECT_TRUE(glyphs[0] == glyphs[1]);
+    EXPECT_TRUE(offsets[0] == offsets[1]) << "the same advances and kerning";
+    for (juce::juce_wchar c : {0x41, 0x67, 0x416}) {
+        juce::Path mine, theirs;
+        read->getOutlineForGlyph((int)c, mine);
+        bytes->getOutlineForGlyph((int)c, theirs);
+        EXPECT_TRUE(mine == theirs) << (int)c;
+    }
+
+    const juce::File junk = juce::File::createTempFile(".ttf");
+    ASSERT_TRUE(junk.replaceWithText("not a font at all, though long enough to look at"));
+    for (const std::string &none : {junk.getFullPathName().toStdString(), std::string("/nonexistent/font.ttf"),
+                                    std::string("/usr/share/fonts")})
+        EXPECT_EQ(FileTypeface::make_from_file(none, {}), nullptr) << none;
+    junk.deleteFile();
+}
+
 TEST(FileTypeface, BytesThatHoldNoFaceGiveNoTypeface)
 {
     const char junk[] = "not a font at all, though long enough to look at";

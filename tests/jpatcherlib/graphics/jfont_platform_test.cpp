@@ -115,4 +115,30 @@ TEST(ToolkitFontList, BuiltLateHoldsWhatItHeldFromTheStart)
     }
 }
 
+// The fallback face named while the list waits to be filled is the
+// toolkit's once it is filled: the last name set, as when the list was
+// whole from the start.
+TEST(ToolkitFontList, TheFallbackFaceNamedMeanwhileIsTheToolkitsOnceItIsFilled)
+{
+    auto run = [](bool deferred) {
+        return in_child([&] {
+            if (deferred)
+                jfont_defer_toolkit_font_list();
+            jfont_set_juce_fallback_fontname("Courier");
+            jfont_set_juce_fallback_fontname("Geneva");
+            t_jfont *font = jfont_create("Arial", JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+            std::string out = widths(font) + "\n";
+            jfont_get_juce_font(font);   // a toolkit font handed on: the list is filled
+            out += juce::Font::getFallbackFontName().toStdString();
+            jfont_destroy(font);
+            return out;
+        });
+    };
+    std::string eager = run(false), late = run(true);
+    ASSERT_NE(eager, "child failed");
+    ASSERT_NE(late, "child failed");
+    EXPECT_EQ(eager.substr(eager.find('\n') + 1), "DejaVu Sans");
+    EXPECT_EQ(late, eager);
+}
+
 } // namespace
