@@ -397,8 +397,8 @@ t_err object_addattr(t_object *x, t_object *attr)
 {
     if (!x || !attr)
         return ERR_INVALID_PTR;
-    auto *name = (t_symbol *)object_method(attr, gensym("getname"));
-    if (!name || !*name->s_name)
+    t_symbol *name = attr_getname(attr);
+    if (!name)
         return ERR_INVALID_PTR;
     t_hashtab *table = obex_table_enforce(x, names().attributes, k_instance_slots);
     if (!table)
