@@ -601,6 +601,14 @@ const t_attr *attr_known(const t_object *attr)
     return (const t_attr *)attr;
 }
 
+t_symbol *attr_getname(t_object *attr)
+{
+    static t_symbol *const getname = gensym("getname");
+    const t_attr *known = attr_known(attr);
+    auto *name = known ? known->name : (t_symbol *)object_method(attr, getname);
+    return name && *name->s_name ? name : nullptr;
+}
+
 void attr_class_methods_changed(t_class *c)
 {
     if (c && (c == s_attribute_class || c == s_offset_class || c == s_array_class))
@@ -608,6 +616,20 @@ void attr_class_methods_changed(t_class *c)
 }
 
 // ---- constructors ----
+
+t_attr *attribute_new_empty(const char *name, t_symbol *type, long flags)
+{
+    static t_symbol *const atom = gensym("atom");
+    if (!type || !*type->s_name)
+        type = atom;
+    t_attr *x = attr_make(s_attribute_class, name, type, flags, fn_cast<method>(attribute_method_get),
+                          fn_cast<method>(attribute_method_set));
+    if (x) {
+        as_attribute(x)->data = nullptr;
+        as_attribute(x)->size = 0;
+    }
+    return x;
+}
 
 t_attr *attribute_new(const char *name, t_symbol *type, long flags, method get, method set)
 {

@@ -91,6 +91,34 @@ t_err set_state(t_object *x, t_symbol *attrname, const char *state, const char *
     return ERR_NONE;
 }
 
+// The atom a plain text reads as, whichever lexer reads it: a word that
+// starts with a letter or '_' and holds nothing but those and digits is a
+// symbol, up to nine digits are a long. False for any other text, which the
+// lexer reads. Most texts that classes give their attributes' attributes
+// ("1", "onoff", "Appearance") are one of these.
+bool read_plain_word(const char *text, t_atom *a)
+{
+    constexpr size_t k_longest_word = 255;
+    auto letter = [](unsigned char c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_'; };
+    auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    size_t n = 0;
+    if (letter((unsigned char)text[0])) {
+        while (n <= k_longest_word && (letter((unsigned char)text[n]) || digit((unsigned char)text[n])))
+            n++;
+        if (text[n] || n > k_longest_word)
+            return false;
+        atom_setsym(a, gensym(text));
+        return true;
+    }
+    t_atom_long value = 0;
+    for (; n < 9 && digit((unsigned char)text[n]); n++)
+        value = value * 10 + (text[n] - '0');
+    if (n == 0 || text[n])
+        return false;
+    atom_setlong(a, value);
+    return true;
+}
+
 } // namespace
 
 long class_attr_changes(void)
@@ -102,12 +130,13 @@ t_err class_addattr(t_class *c, t_object *attr)
 {
     if (!c || !attr)
         return ERR_INVALID_PTR;
-    auto *name = (t_symbol *)object_method(attr, gensym("getname"));
-    if (!name || !*name->s_name)
+    t_symbol *name = attr_getname(attr);
+    if (!name)
         return ERR_INVALID_PTR;
     if (!c->c_attributes && !(c->c_attributes = hashtab_new(0)))
         return ERR_GENERIC;
-    object_attrhash_apply(attr, (t_hashtab *)class_extra_lookup(c, gensym("sticky_attr")));
+    static t_symbol *const sticky = gensym("sticky_attr");
+    object_attrhash_apply(attr, (t_hashtab *)class_extra_lookup(c, sticky));
     s_attrchanges.fetch_add(1, std::memory_order_relaxed);
     return hashtab_store(c->c_attributes, name, attr);
 }
@@ -116,7 +145,8 @@ t_err class_addattr(t_class *c, t_object *attr)
 
 t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long ac, t_atom *av)
 {
-    t_attr *x = attribute_new(name, type, flags, nullptr, nullptr);
+    // Made without storage: the first value brings its own.
+    t_attr *x = attribute_new_empty(name, type, flags);
     if (!x)
         return nullptr;
     t_atom empty;
@@ -136,6 +166,8 @@ t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, cons
     // two long: those are read once, into atoms here. A text that fills
     // the array may be longer and is read whole.
     t_atom few[8];
+    if (text && read_plain_word(text, few))
+        return attribute_new_atoms(name, type, flags, 1, few);
     long ac = (long)(sizeof few / sizeof few[0]);
     t_atom *av = few;
     atom_setparse(&ac, &av, text);

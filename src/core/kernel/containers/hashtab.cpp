@@ -16,6 +16,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/notify.h"
+#include "core/kernel/objects/obex_internal.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
@@ -190,9 +191,12 @@ void each_slot(t_hashtab *x, Fun &&fun)
 
 // ---- Notifications and values.
 
+// Only a table with an extension can have clients or a box to hear it: most
+// tables (those of classes, attributes and entries' owners) have none, and
+// every store would otherwise pay for the notification's liveness check.
 void notify(t_hashtab *x, t_symbol *msg, t_symbol *key, long entry_flags)
 {
-    if ((table_flags(x) | entry_flags) & ITEMFLAG_SILENT)
+    if ((table_flags(x) | entry_flags) & ITEMFLAG_SILENT || !obex_mobex_of(x))
         return;
     object_notify(x, msg, key);
 }

@@ -162,14 +162,43 @@ struct Access {
     method fn = nullptr;
 };
 
+// The attribute of that name the object answers to: its own, its class's,
+// or the one the class's "attr_get" method gives.
+inline t_object *attr_lookup(t_object *x, t_class *c, t_symbol *attrname)
+{
+    if (t_object *attr = own_attr(x, attrname))
+        return attr;
+    if (t_object *attr = class_attr_find(c, attrname))
+        return attr;
+    if (method fn = cached_class_method(c, &c->c_attr_get, "attr_get"))
+        return (t_object *)((void *(*)(t_object *, t_symbol *))fn)(x, attrname);
+    return nullptr;
+}
+
+// Where the attribute's value lives: what the class's "attr_gettarget"
+// method gives, else the object itself.
+inline t_object *target_of(t_object *x, t_class *c, t_symbol *attrname)
+{
+    if (method fn = cached_class_method(c, &c->c_attr_gettarget, "attr_gettarget"))
+        return (t_object *)((void *(*)(t_object *, t_symbol *))fn)(x, attrname);
+    return x;
+}
+
+// Every read and write of a value comes here: the look-ups are made inline,
+// not through the public calls.
 Access find_access(t_object *x, t_symbol *name, bool is_get)
 {
     Access a;
     if (!x || !name)
         return a;
-    a.attr = object_attr_get(x, name);
+    t_class *c = x->o_messlist ? ob_class(x) : nullptr;
+    if (!c) {
+        a.target = object_attr_gettarget(x, name);
+        return a;
+    }
+    a.attr = attr_lookup(x, c, name);
     a.fn = access_of(a.attr, is_get, nullptr, nullptr);
-    a.target = object_attr_gettarget(x, name);
+    a.target = target_of(x, c, name);
     return a;
 }
 
@@ -242,25 +271,12 @@ t_object *object_attr_get(t_object *x, t_symbol *attrname)
     if (!x || !x->o_messlist || !attrname)
         return nullptr;
     t_class *c = ob_class(x);
-    if (!c)
-        return nullptr;
-    if (t_object *attr = own_attr(x, attrname))
-        return attr;
-    if (t_object *attr = class_attr_find(c, attrname))
-        return attr;
-    if (method fn = cached_class_method(c, &c->c_attr_get, "attr_get"))
-        return (t_object *)((void *(*)(t_object *, t_symbol *))fn)(x, attrname);
-    return nullptr;
+    return c ? attr_lookup(x, c, attrname) : nullptr;
 }
 
 t_object *object_attr_gettarget(t_object *x, t_symbol *attrname)
 {
-    if (!x)
-        return nullptr;
-    t_class *c = ob_class(x);
-    if (method fn = cached_class_method(c, &c->c_attr_gettarget, "attr_gettarget"))
-        return (t_object *)((void *(*)(t_object *, t_symbol *))fn)(x, attrname);
-    return x;
+    return x ? target_of(x, ob_class(x), attrname) : nullptr;
 }
 
 method class_attr_method(t_class *c, t_symbol *s, void **attr, long *get)
@@ -397,8 +413,8 @@ t_err object_addattr(t_object *x, t_object *attr)
 {
     if (!x || !attr)
         return ERR_INVALID_PTR;
-    auto *name = (t_symbol *)object_method(attr, gensym("getname"));
-    if (!name || !*name->s_name)
+    t_symbol *name = attr_getname(attr);
+    if (!name)
         return ERR_INVALID_PTR;
     t_hashtab *table = obex_table_enforce(x, names().attributes, k_instance_slots);
     if (!table)

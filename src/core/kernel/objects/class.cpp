@@ -203,7 +203,8 @@ t_err class_addmethod(t_class *c, method m, const char *name, ...)
     t_object *mo = method_object_new_messlist(&entry);
     if (!mo)
         return ERR_OUT_OF_MEM;
-    return class_sticky(c, gensym("methods"), entry.m_sym, mo);
+    static t_symbol *const methods = gensym("methods");
+    return class_sticky(c, methods, entry.m_sym, mo);
 }
 
 t_err class_addtypedwrapper(t_class *c, method m, const char *name, ...)

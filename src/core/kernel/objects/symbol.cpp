@@ -576,15 +576,9 @@ t_symbol *intern(Name n, bool *made)
     return newsym(n, h);
 }
 
-// s holds len bytes and no zero among them.
-t_symbol *lookup_text(const char *s, size_t len)
+// The symbol of a name already cut to the longest kept length.
+t_symbol *lookup_name(Name n)
 {
-    ContextName cn(s, len);
-    if (!cn.text()) {
-        debug_printf("no space for new string");
-        return nullptr;
-    }
-    Name n{cn.text(), cn.len()};
     std::atomic<t_symbol *> &recent = recent_cell(n);
     if (t_symbol *known = recent.load(std::memory_order_acquire); known && name_equals(known->s_name, n))
         return known;
@@ -596,6 +590,26 @@ t_symbol *lookup_text(const char *s, size_t len)
     if (found && !made)
         recent.store(found, std::memory_order_release);
     return found;
+}
+
+// A name while a context is in use, which may need its prefix replaced;
+// kept out of line, so that other look-ups carry no buffer for it.
+[[gnu::noinline]] t_symbol *lookup_in_context(const char *s, size_t len)
+{
+    ContextName cn(s, len);
+    if (!cn.text()) {
+        debug_printf("no space for new string");
+        return nullptr;
+    }
+    return lookup_name({cn.text(), cn.len()});
+}
+
+// s holds len bytes and no zero among them.
+t_symbol *lookup_text(const char *s, size_t len)
+{
+    if (s_mess_context_inuse.load(std::memory_order_relaxed)) [[unlikely]]
+        return lookup_in_context(s, len);
+    return lookup_name({s, std::min(len, k_name_max_len)});
 }
 
 } // namespace

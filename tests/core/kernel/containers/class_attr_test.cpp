@@ -9,6 +9,7 @@
 #include "console_capture.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
+#include "core/kernel/messages/lexer.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_internal.h"
 #include "core/kernel/objects/class.h"
@@ -139,29 +140,39 @@ TEST_F(ClassAttr, NewAttributesHoldTheirFirstValue)
 
 TEST_F(ClassAttr, AParsedValueHoldsEveryAtomOfItsText)
 {
+    const std::string long_word(300, 'w');
     const char *const texts[] = {
         "", "   ", "onoff", "\"Hide on Lock\"", "1 2 3 4 5 6 7", "1 2 3 4 5 6 7 8", "a b c d e f g h i",
         "0.5 x -3 ; y , \"z w\" 0x10 7 8 9 10 11 12 13 14 15 16 17 18 19",
+        // Single words and numbers, read whichever lexer is on.
+        "0", "1", "007", "268435456", "999999999", "2147483648", "99999999999", "-3", "1.", "0x1f", "1a",
+        "_x", "a1", "float64", "Appearance", "text_onesymbol", "$1", "a$1", "A-b", "a.b", "a\\b", "onoff ",
+        " onoff", "\xc3\xa9t\xc3\xa9", "\"Hint\"", long_word.c_str(),
     };
-    for (const char *text : texts) {
-        SCOPED_TRACE(text);
-        long want_ac = 0;
-        t_atom *want = nullptr;
-        atom_setparse(&want_ac, &want, text);
-        t_object *parsed = attribute_new_parse("p", gensym("atom"), 0, text);
-        ASSERT_NE(parsed, nullptr);
-        long ac = 0;
-        t_atom *av = nullptr;
-        object_method(parsed, gensym("get"), nullptr, &ac, &av);
-        ASSERT_EQ(ac, want_ac);
-        for (long i = 0; i < ac; i++) {
-            EXPECT_EQ(atom_gettype(av + i), atom_gettype(want + i)) << i;
-            EXPECT_EQ(atom_getsym(av + i), atom_getsym(want + i)) << i;
-            EXPECT_EQ(atom_getfloat(av + i), atom_getfloat(want + i)) << i;
+    for (long old_lexer : {0L, 1L}) {
+        for (const char *text : texts) {
+            SCOPED_TRACE(std::string(text) + (old_lexer ? " (old lexer)" : ""));
+            long was = cmdlex_setoldreadatom(old_lexer);
+            long want_ac = 0;
+            t_atom *want = nullptr;
+            atom_setparse(&want_ac, &want, text);
+            t_object *parsed = attribute_new_parse("p", gensym("atom"), 0, text);
+            cmdlex_setoldreadatom(was);
+            ASSERT_NE(parsed, nullptr);
+            long ac = 0;
+            t_atom *av = nullptr;
+            object_method(parsed, gensym("get"), nullptr, &ac, &av);
+            ASSERT_EQ(ac, want_ac);
+            for (long i = 0; i < ac; i++) {
+                EXPECT_EQ(atom_gettype(av + i), atom_gettype(want + i)) << i;
+                EXPECT_EQ(atom_getsym(av + i), atom_getsym(want + i)) << i;
+                EXPECT_EQ(atom_getlong(av + i), atom_getlong(want + i)) << i;
+                EXPECT_EQ(atom_getfloat(av + i), atom_getfloat(want + i)) << i;
+            }
+            sysmem_freeptr(av);
+            sysmem_freeptr(want);
+            object_free(parsed);
         }
-        sysmem_freeptr(av);
-        sysmem_freeptr(want);
-        object_free(parsed);
     }
 }
 

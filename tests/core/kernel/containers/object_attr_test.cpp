@@ -378,6 +378,51 @@ TEST(ObjectAttrLookup, MethodsAddedLaterAnswerForTheClass)
     object_free(x);
 }
 
+// An attribute of a class of its own is named by its answer to "getname":
+// tables file it under that name, and one without a name is refused.
+struct ForeignAttr {
+    t_object ob;
+    t_symbol *decoy;   // where a kernel attribute keeps its name
+    t_symbol *name;
+};
+
+t_symbol *foreign_getname(ForeignAttr *x)
+{
+    return x->name;
+}
+
+TEST(ObjectAttrForeign, AnAttributeOfAnotherClassIsFiledUnderTheNameItAnswers)
+{
+    static t_class *foreign = [] {
+        t_class *k = class_new("objattrtest_foreignattr", nullptr, nullptr, sizeof(ForeignAttr), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(foreign_getname), "getname", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    t_class *c = class_new("objattrtest_foreignowner", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    auto *named = (ForeignAttr *)object_alloc(foreign);
+    named->decoy = gensym("decoy");
+    named->name = gensym("shade");
+    auto *unnamed = (ForeignAttr *)object_alloc(foreign);
+    unnamed->decoy = gensym("decoy");
+    unnamed->name = gensym("");
+    EXPECT_EQ(class_addattr(c, &named->ob), ERR_NONE);
+    EXPECT_EQ(class_addattr(c, &unnamed->ob), ERR_INVALID_PTR);
+    EXPECT_EQ(class_attr_get(c, gensym("shade")), &named->ob);
+
+    auto *owner = (t_object *)object_alloc(c);
+    auto *own = (ForeignAttr *)object_alloc(foreign);
+    own->decoy = gensym("decoy");
+    own->name = gensym("tint");
+    EXPECT_EQ(object_addattr(owner, &own->ob), ERR_NONE);
+    EXPECT_EQ(object_addattr(owner, &unnamed->ob), ERR_INVALID_PTR);
+    EXPECT_EQ(object_attr_get(owner, gensym("tint")), &own->ob);
+    EXPECT_EQ(object_attr_get(owner, gensym("shade")), &named->ob);
+    object_free(owner);
+    object_free(unnamed);
+    class_free(c);
+}
+
 TEST(ObjectAttrText, ArgumentDescriptionsAndTypeNames)
 {
     struct Case {
