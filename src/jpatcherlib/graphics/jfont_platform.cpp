@@ -20,8 +20,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -35,37 +33,18 @@ const char k_configuration[] =
 #include "jfont_aliases_conf.inc"
     ;
 
-struct BuiltConfiguration {
-    FcConfig *config = nullptr;
-    bool loaded = false;
-};
-
-// The configuration built once, on whichever thread asks first; another
-// thread asking meanwhile waits for it.
-const BuiltConfiguration &built_configuration()
-{
-    static const BuiltConfiguration built = [] {
-        BuiltConfiguration b;
-        b.config = FcConfigCreate();
-        b.loaded = FcConfigParseAndLoadFromMemory(b.config, (const FcChar8 *)k_configuration, FcTrue) != 0;
-        FcConfigBuildFonts(b.config);
-        return b;
-    }();
-    return built;
-}
-
-// The configuration every name is matched through, never the user's (whose
-// files are neither read nor merged). That it does not load is told where
-// it is first used.
+// The configuration every name is matched through; built once, never the
+// user's (whose files are neither read nor merged).
 FcConfig *configuration()
 {
-    static const bool told = [] {
-        if (!built_configuration().loaded)
+    static FcConfig *config = [] {
+        FcConfig *c = FcConfigCreate();
+        if (!FcConfigParseAndLoadFromMemory(c, (const FcChar8 *)k_configuration, FcTrue))
             zun::error("fonts: the built-in font configuration does not load");
-        return true;
+        FcConfigBuildFonts(c);
+        return c;
     }();
-    (void)told;
-    return built_configuration().config;
+    return config;
 }
 
 std::string pattern_string(FcPattern *p, const char *object, int n = 0)
@@ -384,19 +363,9 @@ juce::Typeface::Ptr jfont_platform_typeface(const t_fontface &face)
 void jfont_defer_toolkit_font_list(void)
 {
     static bool done = false;
-    if (done)
-        return;
+    if (!done)
+        build_list_empty();
     done = true;
-    build_list_empty();
-    // A program that draws nothing on screen still measures the texts of
-    // the boxes it loads, through the font configuration: it is built
-    // meanwhile on a thread of its own (now that the environment is left
-    // as it was), and the first measure waits for it if it must.
-    try {
-        std::thread([] { built_configuration(); }).detach();
-    } catch (const std::system_error &) {
-        // Built by the first measure instead.
-    }
 }
 
 void jfont_toolkit_font_list(void)
