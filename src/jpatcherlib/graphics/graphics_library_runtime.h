@@ -17,8 +17,7 @@ t_zun_library &zun_graphics_library(void);
 // A program that draws nothing on screen calls this before its first font:
 // the toolkit's list of installed faces, for which it reads every font file,
 // is then built when a font first needs a look-up by name, not with the
-// first typeface (and the toolkit is given its fallback face then). It also
-// starts building the font configuration on a thread of its own, which the
-// first font waits for if it must. Main thread, before the program starts
-// its other threads (it sets the toolkit's font-path variable for a moment).
+// first typeface (and the toolkit is given its fallback face then). Main
+// thread, before the program starts its other threads (it sets the
+// toolkit's font-path variable for a moment).
 void jfont_defer_toolkit_font_list(void);
