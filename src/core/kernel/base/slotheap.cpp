@@ -22,9 +22,21 @@
 #include "core/kernel/base/arenamap_internal.h"
 #include "core/kernel/base/freestack_internal.h"
 
+// The leak checker scans the slabs' mappings for the pointers slots hold,
+// with whichever compiler the address checker is built.
+#if defined(__SANITIZE_ADDRESS__)
+#define SLOT_LEAK_ROOTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SLOT_LEAK_ROOTS 1
+#endif
+#endif
+#if defined(SLOT_LEAK_ROOTS)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#include <sanitizer/lsan_interface.h>
 #define SLOT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SLOT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -255,7 +267,7 @@ void *slab_memory()
             munmap(reinterpret_cast<void *>(start + len), raw + span - (start + len));
         s_space.next = reinterpret_cast<char *>(start);
         s_space.end = s_space.next + len;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SLOT_LEAK_ROOTS)
         // Slots hold pointers to the process heap's blocks.
         __lsan_register_root_region(s_space.next, len);
 #endif
