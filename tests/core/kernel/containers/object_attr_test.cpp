@@ -399,21 +399,22 @@ TEST(ObjectAttrForeign, AnAttributeOfAnotherClassIsFiledUnderTheNameItAnswers)
         class_register(gensym("nobox"), k);
         return k;
     }();
+    // Where a kernel attribute keeps its name, each holds a decoy.
+    auto make = [](const char *name) {
+        auto *a = (ForeignAttr *)object_alloc(foreign);
+        a->decoy = gensym("decoy");
+        a->name = gensym(name);
+        return a;
+    };
     t_class *c = class_new("objattrtest_foreignowner", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-    auto *named = (ForeignAttr *)object_alloc(foreign);
-    named->decoy = gensym("decoy");
-    named->name = gensym("shade");
-    auto *unnamed = (ForeignAttr *)object_alloc(foreign);
-    unnamed->decoy = gensym("decoy");
-    unnamed->name = gensym("");
+    ForeignAttr *named = make("shade");
+    ForeignAttr *unnamed = make("");
     EXPECT_EQ(class_addattr(c, &named->ob), ERR_NONE);
     EXPECT_EQ(class_addattr(c, &unnamed->ob), ERR_INVALID_PTR);
     EXPECT_EQ(class_attr_get(c, gensym("shade")), &named->ob);
 
     auto *owner = (t_object *)object_alloc(c);
-    auto *own = (ForeignAttr *)object_alloc(foreign);
-    own->decoy = gensym("decoy");
-    own->name = gensym("tint");
+    ForeignAttr *own = make("tint");
     EXPECT_EQ(object_addattr(owner, &own->ob), ERR_NONE);
     EXPECT_EQ(object_addattr(owner, &unnamed->ob), ERR_INVALID_PTR);
     EXPECT_EQ(object_attr_get(owner, gensym("tint")), &own->ob);
