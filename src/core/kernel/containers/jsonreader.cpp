@@ -1367,25 +1367,37 @@ static inline bool is_digit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
+// A number as scan_number read it: its digits as one integer (meaningful
+// for the short forms only) and how many of them follow the point.
+struct ScannedNumber {
+    uint64_t digits = 0;
+    int fraction = 0;
+};
+
 // The number from p on as far as the table reads it to a complete state
 // (21, 22, 23 or 26): that state, with stop just past the number; 0 when
 // the bytes reach no complete state.
-static inline int scan_number(const unsigned char *p, const unsigned char *end, const unsigned char *&stop)
+static inline int scan_number(const unsigned char *p, const unsigned char *end, const unsigned char *&stop,
+                              ScannedNumber &number)
 {
     const unsigned char *q = p + (*p == '-');
     if (q == end || !is_digit(*q))
         return 0;
+    uint64_t digits = 0;
+    int fraction = 0;
     int state = 22;
     if (*q == '0') {
         q++;
         state = 21;
     } else {
-        while (q < end && is_digit(*q))
-            q++;
+        for (; q < end && is_digit(*q); q++)
+            digits = digits * 10 + (uint64_t)(*q - '0');
     }
     if (q < end && *q == '.') {
-        for (q++; q < end && is_digit(*q); q++) {
-        }
+        const unsigned char *point = q;
+        for (q++; q < end && is_digit(*q); q++)
+            digits = digits * 10 + (uint64_t)(*q - '0');
+        fraction = (int)(q - point - 1);
         state = 23;
     }
     if (state != 21 && q < end && (*q == 'e' || *q == 'E')) {
@@ -1397,8 +1409,34 @@ static inline int scan_number(const unsigned char *p, const unsigned char *end, 
             q++;
         state = 26;
     }
+    number.digits = digits;
+    number.fraction = fraction;
     stop = q;
     return state;
+}
+
+// The atom of a number scan_number read, as number_atom makes it: the
+// integers and short decimals of most documents from the digits already
+// read, anything else from the text again.
+static inline t_atom scanned_number_atom(const char *s, size_t n, int state, const ScannedNumber &number)
+{
+    const bool negative = s[0] == '-';
+    t_atom a{};
+    if ((state == 21 || state == 22) && n <= 11) {
+        const int64_t v = negative ? -(int64_t)number.digits : (int64_t)number.digits;
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            a.a_type = ATOMTYPE_LONG;
+            a.a_w.w_long = (t_atom_long)v;
+            return a;
+        }
+    } else if (state == 23 && n <= 8 && n - negative - 1 <= 7) {
+        // Exactly json_parse_float's short decimals: one float operation.
+        const float f = number.fraction > 0 ? (float)number.digits / k_pow10f[number.fraction] : (float)number.digits;
+        a.a_type = ATOMTYPE_FLOAT;
+        a.a_w.w_float = negative ? -f : f;
+        return a;
+    }
+    return number_atom(s, n, state);
 }
 
 // The bytes of well-formed documents token by token, each state with its
@@ -1424,6 +1462,7 @@ static bool read_plain_tokens(Parser &p, int &state, long &pos, long &character)
     int next = 0;
     long to = 0;
     const unsigned char *stop = nullptr;
+    ScannedNumber scanned;
 
     switch (s) {
     case 9:
@@ -1459,7 +1498,7 @@ value:   // state 28, or 2 (the start of an array)
         goto after_value;
     }
     if (c == '-' || is_digit(c)) {
-        next = scan_number(text + i, end, stop);
+        next = scan_number(text + i, end, stop, scanned);
         if (!next || stop == end)
             goto out;
         c = *stop;
@@ -1467,7 +1506,7 @@ value:   // state 28, or 2 (the start of an array)
             int32_t wanted = c == '}' ? JSONREADER_MODE_OBJECT : c == ']' ? JSONREADER_MODE_ARRAY : mode;
             if (mode != wanted)
                 goto out;
-            p.append(number_atom((const char *)text + i, (size_t)(stop - (text + i)), next));
+            p.append(scanned_number_atom((const char *)text + i, (size_t)(stop - (text + i)), next, scanned));
             ch += stop - (text + i) + 1;
             i = stop - text;
             int after = c == ',' ? p.comma() : c == '}' ? p.end_object() : p.end_array();
@@ -1486,7 +1525,7 @@ value:   // state 28, or 2 (the start of an array)
         }
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             goto out;
-        p.append(number_atom((const char *)text + i, (size_t)(stop - (text + i)), next));
+        p.append(scanned_number_atom((const char *)text + i, (size_t)(stop - (text + i)), next, scanned));
         ch += stop - (text + i);
         i = stop - text;
         s = 9;
