@@ -769,7 +769,8 @@ namespace defaults {
 
 const t_defaults_seam *kernel_answers(void)
 {
-    static const t_defaults_seam table = {defaults_register, defaults_getinstance, defaults_getatom};
+    static const t_defaults_seam table = {defaults_register, defaults_getinstance, defaults_getatom,
+                                          [] { return s_generation.load(std::memory_order_relaxed); }};
     return &table;
 }
 

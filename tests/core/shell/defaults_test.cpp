@@ -416,6 +416,42 @@ TEST(Defaults, LookUpsFollowEveryChangeOfAnEntry)
     expect_in_fresh_process([] { follow_changes(); });   // a class registers once a process
 }
 
+// The description of each new box takes the defaults as they stand then:
+// one changed between two boxes of a class shows in the second, whether
+// the default is one number or a list.
+TEST(Defaults, EachNewBoxDescriptionTakesTheDefaultAsItStandsThen)
+{
+    struct Case {
+        const char *classname;
+        const char *defaultname;
+        std::vector<std::vector<double>> changes;
+    } cases[] = {{"zzdefs_described_one", "7", {{9}, {3}}},
+                 {"zzdefs_described_list", "0.5 0.5 0.5 1.", {{1, 0.25, 0, 1}, {0, 0, 1, 1}}}};
+    for (const Case &k : cases) {
+        t_class *c = shaded_class(k.classname, k.defaultname);
+        auto described = [c] {
+            t_dictionary *d = dictionary_new();
+            dictionary_copyunique_defaults(d, c);
+            long ac = 0;
+            t_atom *av = nullptr;
+            std::vector<double> shade;
+            if (dictionary_getatoms(d, gensym("shade"), &ac, &av) == ERR_NONE)
+                shade = atoms_of(ac, av);
+            object_free(d);
+            return shade;
+        };
+        const std::string entry = std::string(k.classname) + "_shade";
+        const std::vector<double> first = described();
+        EXPECT_FALSE(first.empty()) << k.classname;
+        for (const std::vector<double> &shade : k.changes) {
+            send_defs(entry.c_str(), shade);
+            EXPECT_EQ(described(), shade) << k.classname;
+            EXPECT_EQ(described(), shade) << k.classname;   // and again, as the next box of the class
+        }
+        send_defs(entry.c_str(), first);
+    }
+}
+
 TEST(Defaults, DefinedValuesFromTextAndTheirRegisteredDefaults)
 {
     struct Case {

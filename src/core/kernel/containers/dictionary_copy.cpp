@@ -183,6 +183,55 @@ static bool find_default(const DefaultsObjects &defaults, t_symbol *classname, t
 }
 
 namespace {
+// The object defaults' answers for one class, in the order its prototype's
+// keys were asked, as they stood at one count of the defaults' changes.
+struct RememberedClass {
+    struct Answer {
+        t_symbol *key;
+        bool found;
+        t_atom value;
+    };
+    t_class *c = nullptr;
+    t_object *defaults = nullptr;
+    uint64_t generation = 0;
+    std::vector<Answer> answers;
+};
+} // namespace
+
+// find_default for the object defaults alone, remembered per class until
+// the defaults change: every box of a class asks the same few keys, in the
+// order of its prototype (the key's place there is where its answer is
+// looked for first). Each thread remembers its own, so that no lock is taken.
+static bool remembered_default(t_object *defaults, t_class *c, t_symbol *classname, t_symbol *key, size_t place,
+                               t_atom *out)
+{
+    const t_defaults_seam &seam = defaults_seam();
+    if (!seam.generation)
+        return find_default(DefaultsObjects{{defaults}, 1}, classname, key, out);
+    thread_local RememberedClass remembered[16];
+    RememberedClass &r = remembered[((uintptr_t)c >> 4) & 15];
+    const uint64_t generation = seam.generation();
+    if (r.c != c || r.defaults != defaults || r.generation != generation) {
+        r.c = c;
+        r.defaults = defaults;
+        r.generation = generation;
+        r.answers.clear();
+    }
+    auto same_key = [key](const RememberedClass::Answer &a) { return a.key == key; };
+    auto answer = place < r.answers.size() && r.answers[place].key == key
+                      ? r.answers.begin() + (std::ptrdiff_t)place
+                      : std::find_if(r.answers.begin(), r.answers.end(), same_key);
+    if (answer == r.answers.end()) {
+        t_atom value{};
+        bool found = find_default(DefaultsObjects{{defaults}, 1}, classname, key, &value);
+        answer = r.answers.insert(r.answers.end(), {key, found, value});
+    }
+    if (answer->found)
+        *out = answer->value;
+    return answer->found;
+}
+
+namespace {
 // The keys a dictionary has now, taken under its own lock only, with the
 // bits of every key it has held: a box dictionary has a handful, held in
 // room of the set's own, so that a copy passes most keys it lacks on their
@@ -258,9 +307,14 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
     std::pmr::monotonic_buffer_resource arena(room, sizeof room);
     auto copies = copy_entries(source, "", [&](t_symbol *key) { return !have.has(key); }, false,
                                std::pmr::vector<CopiedEntry>(&arena));
-    for (CopiedEntry &e : copies) {
+    // Only the object defaults' answers are remembered: a patcher's own
+    // defaults are asked each time.
+    t_object *global = defaults.count == 1 && !patcher_defaults ? defaults.objects[0] : nullptr;
+    for (size_t i = 0; i < copies.size(); i++) {
+        CopiedEntry &e = copies[i];
         t_atom v;
-        if (find_default(defaults, classname, e.key, &v)) {
+        if (global ? remembered_default(global, c, classname, e.key, i, &v)
+                   : find_default(defaults, classname, e.key, &v)) {
             if (e.value.a_type != ATOMTYPE_OBJECT)
                 dict_release_value(&e.value);   // an inline copy, no longer wanted
             e.value = v;

@@ -19,6 +19,11 @@ struct t_defaults_seam {
     // Copies the first atom of the default of the class's attribute in the
     // defaults object; 0, or -1 when it has none. Null: no defaults.
     t_err (*getatom)(t_object *defaults, t_symbol *classname, t_symbol *attrname, t_atom *value);
+    // A count that changes whenever an entry or value of the object defaults
+    // (the object getinstance gives) changes: what getatom answered for
+    // that object under one count stands until the count changes. Null:
+    // nothing getatom answered may be remembered.
+    uint64_t (*generation)(void);
 };
-inline constexpr const char *k_defaults_seam_slots[] = {"register_attr", "getinstance", "getatom"};
+inline constexpr const char *k_defaults_seam_slots[] = {"register_attr", "getinstance", "getatom", "generation"};
 ZUN_SEAM_DECLARE(defaults, t_defaults_seam)
