@@ -635,20 +635,9 @@ static bool global_value(t_symbol *classname, t_symbol *attrname, t_atom *value)
         uint64_t generation = 0;
         t_atom value{};
     };
-    // The answers a load asks again and again sit in a small table in
-    // front of the map: a box asks for each of its class's few defaults.
-    struct t_recent {
-        t_symbol *classname = nullptr;
-        t_symbol *attrname = nullptr;
-        t_seen *seen = nullptr;
-    };
     thread_local std::unordered_map<std::pair<t_symbol *, t_symbol *>, t_seen, PairHash> seen;
-    thread_local t_recent recent[64];
     uint64_t generation = s_generation.load(std::memory_order_relaxed);
-    t_recent &r = recent[(((uintptr_t)classname >> 4) ^ ((uintptr_t)attrname >> 4) * 7) & 63];
-    if (r.classname != classname || r.attrname != attrname)
-        r = {classname, attrname, &seen[std::make_pair(classname, attrname)]};   // map nodes never move
-    t_seen &k = *r.seen;
+    t_seen &k = seen[std::make_pair(classname, attrname)];
     if (k.name && k.generation == generation) {
         if (k.found)
             *value = k.value;

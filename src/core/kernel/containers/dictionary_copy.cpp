@@ -71,7 +71,9 @@ static Out copy_entries(t_dictionary *src, const char *label, Filter &&accept, b
         if (!accept(slot->key))
             return;
         bool shared = slot->value.a_type == ATOMTYPE_OBJECT && (slot->flags & k_entry_shared);
-        t_atom v = shared ? slot->value : dict_copy_value(&slot->value, clone, slot->key, label);
+        // Numbers and symbols, most values, copy as they are.
+        bool plain = !dict_is_inline(slot->value.a_type) && slot->value.a_type != ATOMTYPE_OBJECT;
+        t_atom v = shared || plain ? slot->value : dict_copy_value(&slot->value, clone, slot->key, label);
         out.push_back({slot->key, v, shared ? slot->flags : 0});
     });
     return out;
@@ -198,16 +200,15 @@ struct RememberedClass {
 };
 } // namespace
 
-// find_default for the object defaults alone, remembered per class until
-// the defaults change: every box of a class asks the same few keys, in the
-// order of its prototype (the key's place there is where its answer is
-// looked for first). Each thread remembers its own, so that no lock is taken.
-static bool remembered_default(t_object *defaults, t_class *c, t_symbol *classname, t_symbol *key, size_t place,
-                               t_atom *out)
+// The object defaults' remembered answers for the class, as they stand
+// now: every box of a class asks the same few keys again, until the
+// defaults change. Each thread remembers its own, so that no lock is taken.
+// Null when nothing may be remembered.
+static RememberedClass *remembered_class(t_object *defaults, t_class *c)
 {
     const t_defaults_seam &seam = defaults_seam();
     if (!seam.generation)
-        return find_default(DefaultsObjects{{defaults}, 1}, classname, key, out);
+        return nullptr;
     thread_local RememberedClass remembered[16];
     RememberedClass &r = remembered[((uintptr_t)c >> 4) & 15];
     const uint64_t generation = seam.generation();
@@ -217,13 +218,21 @@ static bool remembered_default(t_object *defaults, t_class *c, t_symbol *classna
         r.generation = generation;
         r.answers.clear();
     }
+    return &r;
+}
+
+// find_default for the remembered class's defaults object alone, asked
+// only the first time. Keys come in the order of the class's prototype: the
+// answer is looked for first at the key's place there.
+static bool remembered_default(RememberedClass &r, t_symbol *classname, t_symbol *key, size_t place, t_atom *out)
+{
     auto same_key = [key](const RememberedClass::Answer &a) { return a.key == key; };
     auto answer = place < r.answers.size() && r.answers[place].key == key
                       ? r.answers.begin() + (std::ptrdiff_t)place
                       : std::find_if(r.answers.begin(), r.answers.end(), same_key);
     if (answer == r.answers.end()) {
         t_atom value{};
-        bool found = find_default(DefaultsObjects{{defaults}, 1}, classname, key, &value);
+        bool found = find_default(DefaultsObjects{{r.defaults}, 1}, classname, key, &value);
         answer = r.answers.insert(r.answers.end(), {key, found, value});
     }
     if (answer->found)
@@ -309,12 +318,13 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
                                std::pmr::vector<CopiedEntry>(&arena));
     // Only the object defaults' answers are remembered: a patcher's own
     // defaults are asked each time.
-    t_object *global = defaults.count == 1 && !patcher_defaults ? defaults.objects[0] : nullptr;
+    RememberedClass *remembered =
+        defaults.count == 1 && !patcher_defaults ? remembered_class(defaults.objects[0], c) : nullptr;
     for (size_t i = 0; i < copies.size(); i++) {
         CopiedEntry &e = copies[i];
         t_atom v;
-        if (global ? remembered_default(global, c, classname, e.key, i, &v)
-                   : find_default(defaults, classname, e.key, &v)) {
+        if (remembered ? remembered_default(*remembered, classname, e.key, i, &v)
+                       : find_default(defaults, classname, e.key, &v)) {
             if (e.value.a_type != ATOMTYPE_OBJECT)
                 dict_release_value(&e.value);   // an inline copy, no longer wanted
             e.value = v;
