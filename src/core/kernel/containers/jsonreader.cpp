@@ -536,6 +536,34 @@ size_t array_block_size(size_t count)
     return align8(offsetof(DictArray, atoms) + count * sizeof(t_atom));
 }
 
+// Files an object member in the level's gathered slots.
+[[gnu::always_inline]] inline void Parser::store_entry(Level &l, t_atom value)
+{
+    l.has_value = true;
+    if (!l.key && !l.pending_key)
+        return;   // a key the table could not make
+    if (!l.key) {
+        DictSlot &slot = slots.emplace_back();
+        slot = {nullptr, value, 0, l.pending_key, nullptr};
+        l.has_pending_keys = true;
+        return;
+    }
+    uint64_t bit = dict_keybit(l.key);
+    if ((l.keymask & bit) && !l.maybe_duplicate) {
+        // Few entries are compared at once; past that the table sorts it out.
+        size_t n = slots.size() - l.first;
+        l.maybe_duplicate = n > 16 || std::any_of(slots.begin() + l.first, slots.end(),
+                                                   [&](const DictSlot &s) { return s.key == l.key; });
+    }
+    l.keymask |= bit;
+    DictSlot &slot = slots.emplace_back();
+    slot.key = l.key;
+    slot.value = value;
+    slot.flags = 0;
+    slot.spare = 0;
+    slot.view = nullptr;
+}
+
 // A value read goes straight to where it belongs: an array's elements, an
 // object's entry under the key just read, or the document's result.
 void Parser::append(t_atom a)
@@ -708,34 +736,6 @@ char *Parser::embed_text(t_atom *a, char *to)
     }
     dict_setinline(a, DICT_ATOM_TEXT, t);
     return to + text_block_size(t->length);
-}
-
-// Files an object member in the level's gathered slots.
-void Parser::store_entry(Level &l, t_atom value)
-{
-    l.has_value = true;
-    if (!l.key && !l.pending_key)
-        return;   // a key the table could not make
-    if (!l.key) {
-        DictSlot &slot = slots.emplace_back();
-        slot = {nullptr, value, 0, l.pending_key, nullptr};
-        l.has_pending_keys = true;
-        return;
-    }
-    uint64_t bit = dict_keybit(l.key);
-    if ((l.keymask & bit) && !l.maybe_duplicate) {
-        // Few entries are compared at once; past that the table sorts it out.
-        size_t n = slots.size() - l.first;
-        l.maybe_duplicate = n > 16 || std::any_of(slots.begin() + l.first, slots.end(),
-                                                   [&](const DictSlot &s) { return s.key == l.key; });
-    }
-    l.keymask |= bit;
-    DictSlot &slot = slots.emplace_back();
-    slot.key = l.key;
-    slot.value = value;
-    slot.flags = 0;
-    slot.spare = 0;
-    slot.view = nullptr;
 }
 
 // A member whose value was true, false or null holds an atom of type none.
