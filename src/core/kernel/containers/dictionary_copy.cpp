@@ -185,15 +185,16 @@ static bool find_default(const DefaultsObjects &defaults, t_symbol *classname, t
 }
 
 namespace {
-// The object defaults' answers for one class, in the order its prototype's
-// keys were asked, as they stood at one count of the defaults' changes.
+// The object defaults' answers for one class name (what they are asked by),
+// in the order its prototype's keys were asked, as they stood at one count
+// of the defaults' changes.
 struct RememberedClass {
     struct Answer {
         t_symbol *key;
         bool found;
         t_atom value;
     };
-    t_class *c = nullptr;
+    t_symbol *classname = nullptr;
     t_object *defaults = nullptr;
     uint64_t generation = 0;
     std::vector<Answer> answers;
@@ -204,16 +205,16 @@ struct RememberedClass {
 // now: every box of a class asks the same few keys again, until the
 // defaults change. Each thread remembers its own, so that no lock is taken.
 // Null when nothing may be remembered.
-static RememberedClass *remembered_class(t_object *defaults, t_class *c)
+static RememberedClass *remembered_class(t_object *defaults, t_symbol *classname)
 {
     const t_defaults_seam &seam = defaults_seam();
     if (!seam.generation)
         return nullptr;
     thread_local RememberedClass remembered[16];
-    RememberedClass &r = remembered[((uintptr_t)c >> 4) & 15];
+    RememberedClass &r = remembered[((uintptr_t)classname >> 4) & 15];
     const uint64_t generation = seam.generation();
-    if (r.c != c || r.defaults != defaults || r.generation != generation) {
-        r.c = c;
+    if (r.classname != classname || r.defaults != defaults || r.generation != generation) {
+        r.classname = classname;
         r.defaults = defaults;
         r.generation = generation;
         r.answers.clear();
@@ -224,7 +225,7 @@ static RememberedClass *remembered_class(t_object *defaults, t_class *c)
 // find_default for the remembered class's defaults object alone, asked
 // only the first time. Keys come in the order of the class's prototype: the
 // answer is looked for first at the key's place there.
-static bool remembered_default(RememberedClass &r, t_symbol *classname, t_symbol *key, size_t place, t_atom *out)
+static bool remembered_default(RememberedClass &r, t_symbol *key, size_t place, t_atom *out)
 {
     auto same_key = [key](const RememberedClass::Answer &a) { return a.key == key; };
     auto answer = place < r.answers.size() && r.answers[place].key == key
@@ -232,7 +233,7 @@ static bool remembered_default(RememberedClass &r, t_symbol *classname, t_symbol
                       : std::find_if(r.answers.begin(), r.answers.end(), same_key);
     if (answer == r.answers.end()) {
         t_atom value{};
-        bool found = find_default(DefaultsObjects{{r.defaults}, 1}, classname, key, &value);
+        bool found = find_default(DefaultsObjects{{r.defaults}, 1}, r.classname, key, &value);
         answer = r.answers.insert(r.answers.end(), {key, found, value});
     }
     if (answer->found)
@@ -319,11 +320,11 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
     // Only the object defaults' answers are remembered: a patcher's own
     // defaults are asked each time.
     RememberedClass *remembered =
-        defaults.count == 1 && !patcher_defaults ? remembered_class(defaults.objects[0], c) : nullptr;
+        defaults.count == 1 && !patcher_defaults ? remembered_class(defaults.objects[0], classname) : nullptr;
     for (size_t i = 0; i < copies.size(); i++) {
         CopiedEntry &e = copies[i];
         t_atom v;
-        if (remembered ? remembered_default(*remembered, classname, e.key, i, &v)
+        if (remembered ? remembered_default(*remembered, e.key, i, &v)
                        : find_default(defaults, classname, e.key, &v)) {
             if (e.value.a_type != ATOMTYPE_OBJECT)
                 dict_release_value(&e.value);   // an inline copy, no longer wanted
