@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <utility>
 
 #include "core/kernel/base/post.h"
@@ -349,6 +348,39 @@ void give_id(t_jbox *b, t_symbol *given)
         jpatcher_appendnamechange(p, given, b->b_id);
 }
 
+// What the box dictionary gives, in the order it is read: the text (its
+// placeholders replaced by the patcher's arguments), the attributes, the
+// id, the attributes' states, the field and the text's fit.
+void read_dictionary(t_jbox *b, t_dictionary *d, t_dictionary *prototype, long flags, BoxKeys &keys,
+                     BoxReading *r)
+{
+    {
+        PatcherArguments arguments(b);
+        long nargs = arguments.count();
+        t_atom *args = arguments.atoms();
+        if (only_placeholders(nargs, args))
+            nargs = 0;
+        read_text(b, d, nargs, args);
+        if (nargs > 0)
+            jbox_replacedictionaryargs(b, d, nargs, args);
+    }
+    // From here on only this file adds keys to the dictionary. The readings
+    // (a few kilobytes) are made only here and never cleared first, as an
+    // empty std::optional of them would be for every box.
+    Sources from(d, prototype, keys);
+    read_attributes(b, from, r);
+    give_id(b, r->id);
+    if (from.in_d.may_have(k_instance_attributes))
+        jbox_getinstanceattributes(b, d);
+    if (from.in_d.may_have(k_frozen_box_attributes))
+        jbox_markfrozenattributes(b, d);
+    if (from.in_d.may_have(k_saved_attribute_attributes))
+        jbox_cacheattrattributes(b, d);
+    if (flags & BOXFLAG_TEXTFIELD)
+        make_textfield(b, d, &from);
+    fit_text(b, *r);
+}
+
 } // namespace
 
 long jbox_instances(void)
@@ -385,33 +417,13 @@ long jbox_new_withkeys(t_jbox *b, long flags, long argc, t_atom *argv, BoxKeys *
 
     BoxReading r;
     keys->read(nullptr);
-    std::optional<Sources> from;
     if (d) {
-        PatcherArguments arguments(b);
-        long nargs = arguments.count();
-        t_atom *args = arguments.atoms();
-        if (only_placeholders(nargs, args))
-            nargs = 0;
-        read_text(b, d, nargs, args);
-        if (nargs > 0)
-            jbox_replacedictionaryargs(b, d, nargs, args);
-        // From here on only this file adds keys to the dictionary.
-        from.emplace(d, prototype, *keys);
-        read_attributes(b, *from, &r);
+        read_dictionary(b, d, prototype, flags, *keys, &r);
+    } else {
+        give_id(b, nullptr);
+        if (flags & BOXFLAG_TEXTFIELD)
+            make_textfield(b, nullptr, nullptr);
     }
-    give_id(b, r.id);
-    if (d) {
-        if (keys->may_have(JSYM("instance_attributes")))
-            jbox_getinstanceattributes(b, d);
-        if (keys->may_have(JSYM("frozen_box_attributes")))
-            jbox_markfrozenattributes(b, d);
-        if (keys->may_have(JSYM("saved_attribute_attributes")))
-            jbox_cacheattrattributes(b, d);
-    }
-    if (flags & BOXFLAG_TEXTFIELD)
-        make_textfield(b, d, from ? &*from : nullptr);
-    if (d)
-        fit_text(b, r);
     jpatcher_linkbox(p, b);
     if (r.orderbefore)
         jbox_orderbefore(b, r.orderbefore);
