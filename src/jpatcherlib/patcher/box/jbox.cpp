@@ -116,7 +116,7 @@ bool only_placeholders(long argc, const t_atom *argv)
                                                gensym("#4"), gensym("#5"), gensym("#6"), gensym("#7"),
                                                gensym("#8"), gensym("#9")};
     for (long i = 0; i < argc; i++) {
-        if (i > 9 || atom_gettype(argv + i) != ATOMTYPE_SYMBOL || atom_getsym(argv + i) != placeholders[i])
+        if (i > 9 || !argv || argv[i].a_type != ATOMTYPE_SYMBOL || argv[i].a_w.w_sym != placeholders[i])
             return false;
     }
     return true;
