@@ -235,7 +235,7 @@ struct Sources {
 // Sets the attribute from the dictionary's entry, else from the class's
 // prototype (as dictionary_getattribute does, with the prototype found once
 // per box rather than once per key).
-void apply(t_jbox *b, const Sources &from, Key k)
+inline void apply(t_jbox *b, const Sources &from, Key k)
 {
     if (const t_dictionary_read *e = from.entry(k))
         object_attr_setvalueof((t_object *)b, key_table().symbol(k), e->argc, e->argv);
