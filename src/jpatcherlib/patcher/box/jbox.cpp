@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <utility>
 
 #include "core/kernel/base/post.h"
@@ -117,7 +116,7 @@ bool only_placeholders(long argc, const t_atom *argv)
                                                gensym("#4"), gensym("#5"), gensym("#6"), gensym("#7"),
                                                gensym("#8"), gensym("#9")};
     for (long i = 0; i < argc; i++) {
-        if (i > 9 || atom_gettype(argv + i) != ATOMTYPE_SYMBOL || atom_getsym(argv + i) != placeholders[i])
+        if (i > 9 || !argv || argv[i].a_type != ATOMTYPE_SYMBOL || argv[i].a_w.w_sym != placeholders[i])
             return false;
     }
     return true;
@@ -135,34 +134,39 @@ void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
         jbox_replacetextargs(b, argc, argv);
 }
 
-// The keys making a box asks of its dictionary, sorted by address once:
-// the attributes read (their entries are read with the keys) and the keys
+// The keys making a box asks of its dictionary, in the table's order: the
+// attributes read (their entries are read with the keys), then the keys
 // only asked whether they are there.
+#define BOX_ATTRIBUTE_KEYS(X)                                                                                  \
+    X(patching_rect) X(patching_position) X(presentation) X(presentation_rect) X(presentation_position)      \
+    X(hint) X(hidden) X(fontname) X(fontface) X(fontsize) X(color) X(varname) X(background) X(ignoreclick)  \
+    X(annotation) X(hinttrack) X(nextfocus) X(prevfocus) X(rect)
+#define BOX_OTHER_KEYS(X)                                                                                      \
+    X(id) X(prototypename) X(orderbefore) X(orderfront) X(fixwidth) X(linecount) X(presentation_linecount)  \
+    X(instance_attributes) X(frozen_box_attributes) X(saved_attribute_attributes) X(textcolor) X(boxalpha)  \
+    X(noeval) X(save) X(save2) X(saved_object_attributes) X(frozen_object_attributes) X(text) X(textfield)
+#define BOX_KEY_ENUM(name) k_##name,
+#define BOX_KEY_NAME(name) #name,
+enum Key : int { BOX_ATTRIBUTE_KEYS(BOX_KEY_ENUM) BOX_OTHER_KEYS(BOX_KEY_ENUM) k_keys };
+constexpr const char *k_key_names[] = {BOX_ATTRIBUTE_KEYS(BOX_KEY_NAME) BOX_OTHER_KEYS(BOX_KEY_NAME)};
+#undef BOX_KEY_ENUM
+#undef BOX_KEY_NAME
+#undef BOX_ATTRIBUTE_KEYS
+#undef BOX_OTHER_KEYS
+static_assert(std::size(k_key_names) == BoxKeys::k_count && k_keys == BoxKeys::k_count);
+
+// The table keeps the keys in the order given: key k is at place k.
 struct KeyTable : t_dictionary_keytable {
-    uint64_t values = 0;   // bit i: keys[i] is an attribute read
+    uint64_t values = (uint64_t(1) << k_id) - 1;   // bit i: keys[i] is an attribute read
 
     KeyTable()
     {
-        const char *const attributes[] = {
-            "patching_rect", "patching_position", "presentation", "presentation_rect", "presentation_position",
-            "hint", "hidden", "fontname", "fontface", "fontsize", "color", "varname", "background",
-            "ignoreclick", "annotation", "hinttrack", "nextfocus", "prevfocus", "rect"};
-        const char *const others[] = {
-            "id", "prototypename", "orderbefore", "orderfront", "fixwidth", "linecount",
-            "presentation_linecount", "instance_attributes", "frozen_box_attributes",
-            "saved_attribute_attributes", "textcolor", "boxalpha", "noeval", "save", "save2",
-            "saved_object_attributes", "frozen_object_attributes", "text", "textfield"};
-        static_assert(std::size(attributes) + std::size(others) == BoxKeys::k_count);
         t_symbol *all[BoxKeys::k_count];
-        long n = 0;
-        for (const char *name : attributes)
-            all[n++] = gensym(name);
-        for (const char *name : others)
-            all[n++] = gensym(name);
-        dictionary_keytable_init(this, all, n);
-        for (const char *name : attributes)
-            values |= uint64_t(1) << find(gensym(name));
+        for (long i = 0; i < BoxKeys::k_count; i++)
+            all[i] = gensym(k_key_names[i]);
+        dictionary_keytable_init(this, all, BoxKeys::k_count);
     }
+    t_symbol *symbol(Key k) const { return keys[k]; }
 };
 
 const KeyTable &key_table()
@@ -188,16 +192,8 @@ struct Reading {
                 read |= uint64_t(1) << i;
         }
     }
-    bool may_have(t_symbol *key) const
-    {
-        long i = key_table().find(key);
-        return i < 0 || (has >> i & 1);
-    }
-    const t_dictionary_read *entry(t_symbol *key) const
-    {
-        long i = key_table().find(key);
-        return i >= 0 && (read >> i & 1) ? &entries[i] : nullptr;
-    }
+    bool may_have(Key k) const { return has >> k & 1; }
+    const t_dictionary_read *entry(Key k) const { return read >> k & 1 ? &entries[k] : nullptr; }
 };
 
 // A box dictionary and the class's prototype, with their keys and the
@@ -227,69 +223,64 @@ struct Sources {
     Reading in_prototype;
 
     // True when the dictionary, else the prototype, may hold the key.
-    bool either_may_have(t_symbol *key) const
-    {
-        return in_d.may_have(key) || (prototype && in_prototype.may_have(key));
-    }
+    bool either_may_have(Key k) const { return in_d.may_have(k) || (prototype && in_prototype.may_have(k)); }
     // The attribute's entry in the dictionary, else in the prototype.
-    const t_dictionary_read *entry(t_symbol *key) const
+    const t_dictionary_read *entry(Key k) const
     {
-        const t_dictionary_read *e = in_d.entry(key);
-        return e || !prototype ? e : in_prototype.entry(key);
+        const t_dictionary_read *e = in_d.entry(k);
+        return e || !prototype ? e : in_prototype.entry(k);
     }
 };
 
 // Sets the attribute from the dictionary's entry, else from the class's
 // prototype (as dictionary_getattribute does, with the prototype found once
 // per box rather than once per key).
-void apply(t_jbox *b, const Sources &from, t_symbol *key)
+inline void apply(t_jbox *b, const Sources &from, Key k)
 {
-    if (const t_dictionary_read *e = from.entry(key))
-        object_attr_setvalueof((t_object *)b, key, e->argc, e->argv);
+    if (const t_dictionary_read *e = from.entry(k))
+        object_attr_setvalueof((t_object *)b, key_table().symbol(k), e->argc, e->argv);
 }
 
 // The box attributes in the order the dictionary is read.
 void read_attributes(t_jbox *b, Sources &from, BoxReading *r)
 {
     t_dictionary *d = from.d;
-    if (!from.in_d.may_have(ps_patching_rect)) {
-        if (const t_dictionary_read *rect = from.entry(ps_rect)) {
+    if (!from.in_d.may_have(k_patching_rect)) {
+        if (const t_dictionary_read *rect = from.entry(k_rect)) {
             dictionary_appendatoms(d, ps_patching_rect, rect->argc, rect->argv);
             from.read();
         }
     }
-    for (t_symbol *key : {ps_patching_rect, ps_patching_position, ps_presentation})
-        apply(b, from, key);
-    if (const t_dictionary_read *e = from.in_d.entry(ps_presentation_rect);
+    for (Key k : {k_patching_rect, k_patching_position, k_presentation})
+        apply(b, from, k);
+    if (const t_dictionary_read *e = from.in_d.entry(k_presentation_rect);
         e && e->argc >= 4 && atom_getfloat(e->argv + 2) > 0 && atom_getfloat(e->argv + 3) > 0)
         object_attr_setvalueof((t_object *)b, ps_presentation_rect, e->argc, e->argv);
-    for (t_symbol *key : {ps_presentation_position, ps_hint, ps_hidden, ps_fontname, ps_fontface, ps_fontsize,
-                          ps_color, ps_varname})
-        apply(b, from, key);
-    if (from.in_d.may_have(ps_id))
+    for (Key k : {k_presentation_position, k_hint, k_hidden, k_fontname, k_fontface, k_fontsize, k_color, k_varname})
+        apply(b, from, k);
+    if (from.in_d.may_have(k_id))
         dictionary_getsym(d, ps_id, &r->id);
-    for (t_symbol *key : {ps_background, ps_ignoreclick})
-        apply(b, from, key);
+    for (Key k : {k_background, k_ignoreclick})
+        apply(b, from, k);
     if (object_attr_get(jbox_getobject(b), JSYM("boxalpha")))
         dictionary_getattribute(d, JSYM("boxalpha"), JSYM("boxalpha"), jbox_getobject(b));
-    for (t_symbol *key : {JSYM("annotation"), JSYM("hinttrack")})
-        apply(b, from, key);
+    for (Key k : {k_annotation, k_hinttrack})
+        apply(b, from, k);
     t_symbol *s = nullptr;
-    if (from.in_d.may_have(JSYM("prototypename")) && dictionary_getsym(d, JSYM("prototypename"), &s) == ERR_NONE &&
-        s)
+    if (from.in_d.may_have(k_prototypename) && dictionary_getsym(d, JSYM("prototypename"), &s) == ERR_NONE && s)
         b->b_prototypename = s;
-    if (from.in_d.may_have(JSYM("orderbefore")) && dictionary_getsym(d, JSYM("orderbefore"), &s) == ERR_NONE && s)
+    if (from.in_d.may_have(k_orderbefore) && dictionary_getsym(d, JSYM("orderbefore"), &s) == ERR_NONE && s)
         r->orderbefore = jpatcher_getboxfromid(b->b_patcher, s);
     // The readings start at their defaults, which an absent key leaves.
-    const std::pair<t_symbol *, t_atom_long *> counts[] = {{JSYM("orderfront"), &r->orderfront},
-                                                           {JSYM("fixwidth"), &r->fixwidth},
-                                                           {JSYM("linecount"), &r->linecount},
-                                                           {JSYM("presentation_linecount"), &r->presentation_linecount}};
-    for (auto [key, value] : counts)
-        if (from.in_d.may_have(key))
-            dictionary_getlong(d, key, value);
-    for (t_symbol *key : {JSYM("nextfocus"), JSYM("prevfocus")})
-        apply(b, from, key);
+    const std::pair<Key, t_atom_long *> counts[] = {{k_orderfront, &r->orderfront},
+                                                    {k_fixwidth, &r->fixwidth},
+                                                    {k_linecount, &r->linecount},
+                                                    {k_presentation_linecount, &r->presentation_linecount}};
+    for (auto [k, value] : counts)
+        if (from.in_d.may_have(k))
+            dictionary_getlong(d, key_table().symbol(k), value);
+    for (Key k : {k_nextfocus, k_prevfocus})
+        apply(b, from, k);
 }
 
 // Makes the field now: its text from the box text, else from the
@@ -327,7 +318,7 @@ void make_textfield(t_jbox *b, t_dictionary *d, const Sources *from)
         b->b_textfieldstate = JBOX_FIELD_PENDING;
     else
         realise_textfield(b, d);
-    if (!from || from->either_may_have(ps_textcolor))
+    if (!from || from->either_may_have(k_textcolor))
         dictionary_getattribute(d, ps_textcolor, ps_textcolor, (t_object *)b);
 }
 
@@ -355,6 +346,39 @@ void give_id(t_jbox *b, t_symbol *given)
     b->b_id = jpatcher_newobjid(p);
     if (given && given != JSYM(""))
         jpatcher_appendnamechange(p, given, b->b_id);
+}
+
+// What the box dictionary gives, in the order it is read: the text (its
+// placeholders replaced by the patcher's arguments), the attributes, the
+// id, the attributes' states, the field and the text's fit.
+void read_dictionary(t_jbox *b, t_dictionary *d, t_dictionary *prototype, long flags, BoxKeys &keys,
+                     BoxReading *r)
+{
+    {
+        PatcherArguments arguments(b);
+        long nargs = arguments.count();
+        t_atom *args = arguments.atoms();
+        if (only_placeholders(nargs, args))
+            nargs = 0;
+        read_text(b, d, nargs, args);
+        if (nargs > 0)
+            jbox_replacedictionaryargs(b, d, nargs, args);
+    }
+    // From here on only this file adds keys to the dictionary. The readings
+    // (a few kilobytes) are made only here and never cleared first, as an
+    // empty std::optional of them would be for every box.
+    Sources from(d, prototype, keys);
+    read_attributes(b, from, r);
+    give_id(b, r->id);
+    if (from.in_d.may_have(k_instance_attributes))
+        jbox_getinstanceattributes(b, d);
+    if (from.in_d.may_have(k_frozen_box_attributes))
+        jbox_markfrozenattributes(b, d);
+    if (from.in_d.may_have(k_saved_attribute_attributes))
+        jbox_cacheattrattributes(b, d);
+    if (flags & BOXFLAG_TEXTFIELD)
+        make_textfield(b, d, &from);
+    fit_text(b, *r);
 }
 
 } // namespace
@@ -393,33 +417,13 @@ long jbox_new_withkeys(t_jbox *b, long flags, long argc, t_atom *argv, BoxKeys *
 
     BoxReading r;
     keys->read(nullptr);
-    std::optional<Sources> from;
     if (d) {
-        PatcherArguments arguments(b);
-        long nargs = arguments.count();
-        t_atom *args = arguments.atoms();
-        if (only_placeholders(nargs, args))
-            nargs = 0;
-        read_text(b, d, nargs, args);
-        if (nargs > 0)
-            jbox_replacedictionaryargs(b, d, nargs, args);
-        // From here on only this file adds keys to the dictionary.
-        from.emplace(d, prototype, *keys);
-        read_attributes(b, *from, &r);
+        read_dictionary(b, d, prototype, flags, *keys, &r);
+    } else {
+        give_id(b, nullptr);
+        if (flags & BOXFLAG_TEXTFIELD)
+            make_textfield(b, nullptr, nullptr);
     }
-    give_id(b, r.id);
-    if (d) {
-        if (keys->may_have(JSYM("instance_attributes")))
-            jbox_getinstanceattributes(b, d);
-        if (keys->may_have(JSYM("frozen_box_attributes")))
-            jbox_markfrozenattributes(b, d);
-        if (keys->may_have(JSYM("saved_attribute_attributes")))
-            jbox_cacheattrattributes(b, d);
-    }
-    if (flags & BOXFLAG_TEXTFIELD)
-        make_textfield(b, d, from ? &*from : nullptr);
-    if (d)
-        fit_text(b, r);
     jpatcher_linkbox(p, b);
     if (r.orderbefore)
         jbox_orderbefore(b, r.orderbefore);

@@ -155,6 +155,23 @@ TEST(Box, KeysTheDictionaryLacksComeFromTheClassPrototype)
     dictionary_readonly(prototype, 1);
 }
 
+// Keys that are no attributes but place and name the box. The list runs
+// newest first: a box ordered before another comes right in front of it,
+// one ordered before a box that is not there keeps its place, and a box
+// without a prototype name has the empty one.
+TEST(Box, KeysThatAreNoAttributesPlaceAndNameTheBox)
+{
+    Patcher p(patcher_json({testbox_json("a", 0, 0), testbox_json("b", 0, 0),
+                            testbox_json("c", 0, 0, 1, 1, R"(, "orderbefore": "a", "prototypename": "proto")"),
+                            testbox_json("d", 0, 0, 1, 1, R"(, "orderbefore": "none")")}));
+    std::vector<std::string> order;
+    for (t_jbox *b = jpatcher_getfirstobject(p); b; b = jbox_get_nextobject(b))
+        order.push_back(box_id(b));
+    EXPECT_EQ(order, (std::vector<std::string>{"d", "b", "c", "a"}));
+    EXPECT_EQ(box(p, "c")->b_prototypename, gensym("proto"));
+    EXPECT_EQ(box(p, "a")->b_prototypename, gensym(""));
+}
+
 TEST(Box, CreationFlagsSetTheHeaderAndChooseAttributes)
 {
     flagbox_class("zunframeless", BOXFLAG_NOFRAME);
