@@ -540,6 +540,7 @@ void layout_info(t_textfield *x, const char *frozen, const t_box_font &box_font,
 struct DefaultMeasure {
     bool valid = false;
     std::string text, family;
+    const char *family_name = nullptr;   // where the family was read (a name kept for good)
     long slant = 0, weight = 0, maxlines = 0;
     double size = 0, scale = 0;
     bool native = false;
@@ -552,7 +553,8 @@ struct DefaultMeasure {
                double h) const
     {
         return valid && width_in == w && height_in == h && maxlines == ml && size == f.size && slant == f.slant &&
-               weight == f.weight && scale == sc && native == nat && names == nm && text == t && family == f.family;
+               weight == f.weight && scale == sc && native == nat && names == nm && text == t &&
+               (family_name == f.family || family == f.family);
     }
 };
 
@@ -600,6 +602,7 @@ void textfield_getlayoutinfo_default(t_object *owner, const char *text, long max
         last.valid = false;
         last.text = text;
         last.family = font.family;
+        last.family_name = font.family;
         last.slant = font.slant;
         last.weight = font.weight;
         last.size = font.size;
