@@ -227,14 +227,16 @@ namespace {
 // of the box: the kernel's offset attribute of the type, with its own
 // getter, no get filter, read from the box itself. Null when the class or
 // the box gave the attribute accessors of its own (or has none).
-const _attr_offset *plain_field(t_object *box, t_object *attr, t_symbol *name, t_symbol *type)
+// A class without an "attr_gettarget" method reads every attribute from the
+// box itself (own_target), which is then not asked.
+const _attr_offset *plain_field(t_object *box, t_object *attr, t_symbol *name, t_symbol *type, bool own_target)
 {
     static t_symbol *const s_attr_offset = gensym("attr_offset");
     if (!attr || !attr->o_messlist || ob_class(attr)->c_sym != s_attr_offset)
         return nullptr;
     const auto *a = (const _attr_offset *)attr;
     if (a->attr.get != (method)attr_offset_get || a->attr.filterget || (a->attr.flags & ATTRFLAG_NOGET) ||
-        a->attr.type != type || object_attr_gettarget(box, name) != box)
+        a->attr.type != type || (!own_target && object_attr_gettarget(box, name) != box))
         return nullptr;
     return a;
 }
@@ -246,17 +248,24 @@ struct ClassFontAttrs {
     const void *table = nullptr;   // the class's attribute table then
     long changes = -1;
     t_object *face = nullptr, *name = nullptr, *size = nullptr;
+    bool own_target = false;   // the class has no "attr_gettarget" method
 };
 
 thread_local ClassFontAttrs t_class_font;
 
 const ClassFontAttrs &class_font_attrs(t_class *c, t_symbol *face, t_symbol *name, t_symbol *size)
 {
+    static t_symbol *const s_attr_gettarget = gensym("attr_gettarget");
     ClassFontAttrs &kept = t_class_font;
     const long changes = class_attr_changes();
     if (kept.c != c || kept.table != c->c_attributes || kept.changes != changes)
-        kept = {c, c->c_attributes, changes, class_attr_get(c, face), class_attr_get(c, name),
-                class_attr_get(c, size)};
+        kept = {c,
+                c->c_attributes,
+                changes,
+                class_attr_get(c, face),
+                class_attr_get(c, name),
+                class_attr_get(c, size),
+                class_method(c, s_attr_gettarget) == (method)method_false};
     return kept;
 }
 
@@ -274,15 +283,16 @@ bool font_from_fields(t_object *box, t_box_font *f)
     // Without attributes of its own the box answers with its class's.
     t_object *own = nullptr;
     bool has_own = object_obex_lookup(box, s_attributes, &own) == ERR_NONE && own;
-    ClassFontAttrs attrs;
+    ClassFontAttrs own_attrs;
     if (has_own)
-        attrs = {nullptr, nullptr, 0, object_attr_get(box, s_fontface), object_attr_get(box, s_fontname),
-                 object_attr_get(box, s_fontsize)};
-    else
-        attrs = class_font_attrs(ob_class(box), s_fontface, s_fontname, s_fontsize);
-    const _attr_offset *face = plain_field(box, attrs.face, s_fontface, s_char);
-    const _attr_offset *name = face ? plain_field(box, attrs.name, s_fontname, s_symbol) : nullptr;
-    const _attr_offset *size = name ? plain_field(box, attrs.size, s_fontsize, s_float64) : nullptr;
+        own_attrs = {nullptr, nullptr, 0, object_attr_get(box, s_fontface), object_attr_get(box, s_fontname),
+                     object_attr_get(box, s_fontsize)};
+    const ClassFontAttrs &attrs =
+        has_own ? own_attrs : class_font_attrs(ob_class(box), s_fontface, s_fontname, s_fontsize);
+    const bool own_target = attrs.own_target;
+    const _attr_offset *face = plain_field(box, attrs.face, s_fontface, s_char, own_target);
+    const _attr_offset *name = face ? plain_field(box, attrs.name, s_fontname, s_symbol, own_target) : nullptr;
+    const _attr_offset *size = name ? plain_field(box, attrs.size, s_fontsize, s_float64, own_target) : nullptr;
     if (!size)
         return false;
     const char *fields = (const char *)box;

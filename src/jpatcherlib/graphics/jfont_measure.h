@@ -14,7 +14,7 @@
 // The font of a box as jbox_createfont makes it: its "fontname",
 // "fontface" and "fontsize" attributes.
 struct t_box_font {
-    const char *family = "";
+    const char *family = "";   // a symbol's name (or ""): kept for good
     long slant = 0, weight = 0;
     double size = 0;
 };

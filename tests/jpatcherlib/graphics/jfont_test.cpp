@@ -412,8 +412,31 @@ t_class *owned_font_box_class()
     return c;
 }
 
+// A box class whose attributes live in another object, which its
+// "attr_gettarget" method names.
+FontBox s_font_target{};
+
+void *font_target(t_object *, t_symbol *)
+{
+    return &s_font_target;
+}
+
+t_class *targeted_font_box_class()
+{
+    static t_class *c = [] {
+        t_class *k = make_font_box_class("jfonttest_targetedbox", nullptr);
+        class_addmethod(k, (method)font_target, "attr_gettarget", ATOMTYPE_CANT, 0);
+        s_font_target.fontname = gensym("Times");
+        s_font_target.fontface = 3;
+        s_font_target.fontsize = 31;
+        return k;
+    }();
+    return c;
+}
+
 // The box's font read from plain fields, and through the accessors of a
-// class that has its own; a size is read as an atom's float.
+// class that has its own or keeps its attributes elsewhere; a size is read
+// as an atom's float.
 TEST(BoxFonts, TheFontOfABoxIsWhatItsAttributesGive)
 {
     struct Case {
@@ -421,7 +444,8 @@ TEST(BoxFonts, TheFontOfABoxIsWhatItsAttributesGive)
         double size, expected;
     };
     const Case cases[] = {{font_box_class(), 14, 14}, {font_box_class(), 10.1, (float)10.1},
-                          {owned_font_box_class(), 14, 31}};
+                          {owned_font_box_class(), 14, 31}, {targeted_font_box_class(), 14, 31},
+                          {font_box_class(), 14, 14}};
     for (const Case &k : cases) {
         auto *box = (FontBox *)object_alloc(k.c);
         box->fontname = gensym("Times");

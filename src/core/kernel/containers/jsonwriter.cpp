@@ -632,12 +632,20 @@ public:
         // The separator, the indentation and the key, kept together for
         // the key at its level: one copy, from after the separator for
         // the first entry.
+        // Two places for each: two keys of one record that fall on one place
+        // (or one key at two levels) do not push each other out.
         const long level = m_x->w_level;
-        LineKey &line = m_linekeys[((uintptr_t)key >> 4) % k_keys];
-        if ((line.key == key && line.level == level) || cache_linekey(line, key, level)) {
+        const size_t at = ((uintptr_t)key >> 4) % k_keys;
+        LineKey *line = &m_linekeys[at];
+        if (!(line->key == key && line->level == level)) {
+            LineKey &other = m_linekeys[at ^ 1];
+            if ((other.key == key && other.level == level) || line->key)
+                line = &other;
+        }
+        if ((line->key == key && line->level == level) || cache_linekey(*line, key, level)) {
             long skip = m_x->w_entrywritten ? 0 : 2;
             m_x->w_entrywritten = 1;
-            m_out.put(line.text + skip, (long)line.length - skip);
+            m_out.put(line->text + skip, (long)line->length - skip);
             return;
         }
         if (m_x->w_entrywritten)

@@ -176,9 +176,33 @@ std::string field_text(t_jbox *b)
     return text ? text : "";
 }
 
+// The values a bound of an attribute keeps in the kernel's own storage as
+// float64, or null (read through its getter): every box fitted asks.
+const _attr_attribute *plain_float64_bound(t_object *bound)
+{
+    static t_symbol *const s_attribute = gensym("attribute"), *const s_float64 = gensym("float64");
+    if (!bound || !bound->o_messlist || ob_class(bound)->c_sym != s_attribute)
+        return nullptr;
+    const auto *a = (const _attr_attribute *)bound;
+    if (a->attr.get != (method)attribute_method_get || a->attr.filterget || (a->attr.flags & ATTRFLAG_NOGET) ||
+        a->attr.type != s_float64)
+        return nullptr;
+    return a;
+}
+
 // The "min" or "max" of the box's "patching_size" attribute (two values at least).
 bool size_bound(t_object *size_attr, t_symbol *which, double *width, double *height)
 {
+    t_object *bound = object_attr_get(size_attr, which);
+    if (!bound)
+        return false;
+    if (const _attr_attribute *plain = plain_float64_bound(bound)) {
+        if (plain->size < 2 || !plain->data)
+            return false;
+        std::memcpy(width, plain->data, sizeof *width);
+        std::memcpy(height, (const char *)plain->data + sizeof *width, sizeof *height);
+        return true;
+    }
     t_atom values[8];
     long ac = 8;
     t_atom *av = values;

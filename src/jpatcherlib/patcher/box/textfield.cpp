@@ -16,6 +16,7 @@
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
+#include "core/kernel/containers/class_attr_runtime.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
@@ -52,11 +53,43 @@ t_jbox *owner_box(t_textfield *x)
     return (t_jbox *)x->owner;
 }
 
-// The owner's frozen text, or null.
+// Whether boxes of a class may have a frozen text without attributes of
+// their own: the class has the attribute, or finds its attributes itself.
+// Found once and kept on this thread until an attribute is stored in a
+// class again: every box measured asks.
+struct ClassFrozenText {
+    t_class *c = nullptr;
+    const void *table = nullptr;   // the class's attribute table then
+    long changes = -1;
+    bool possible = true;
+};
+
+thread_local ClassFrozenText t_class_frozen;
+
+bool class_may_have_frozen_text(t_class *c, t_symbol *frozen_text)
+{
+    static t_symbol *const s_attr_get = gensym("attr_get");
+    ClassFrozenText &kept = t_class_frozen;
+    const long changes = class_attr_changes();
+    if (kept.c != c || kept.table != c->c_attributes || kept.changes != changes)
+        kept = {c, c->c_attributes, changes,
+                class_attr_get(c, frozen_text) || class_method(c, s_attr_get) != (method)method_false};
+    return kept.possible;
+}
+
+// The owner's frozen text, or null. A box is given one as an attribute of
+// its own, so a box without attributes of its own has none, unless its
+// class may give it one.
 const char *frozen_text_of(t_object *owner)
 {
-    static t_symbol *const s_frozen_text = gensym("frozen_text");
-    if (!owner || !object_attr_get(owner, s_frozen_text))
+    static t_symbol *const s_frozen_text = gensym("frozen_text"), *const s_attributes = gensym("attributes");
+    if (!owner || !owner->o_messlist)
+        return nullptr;
+    t_object *own = nullptr;
+    bool has_own = object_obex_lookup(owner, s_attributes, &own) == ERR_NONE && own;
+    if (!has_own && !class_may_have_frozen_text(ob_class(owner), s_frozen_text))
+        return nullptr;
+    if (!object_attr_get(owner, s_frozen_text))
         return nullptr;
     t_object *frozen = object_attr_getobj(owner, s_frozen_text);
     return frozen ? (const char *)object_method(frozen, gensym("getptr")) : nullptr;
@@ -507,6 +540,7 @@ void layout_info(t_textfield *x, const char *frozen, const t_box_font &box_font,
 struct DefaultMeasure {
     bool valid = false;
     std::string text, family;
+    const char *family_name = nullptr;   // where the family was read (a name kept for good)
     long slant = 0, weight = 0, maxlines = 0;
     double size = 0, scale = 0;
     bool native = false;
@@ -519,7 +553,8 @@ struct DefaultMeasure {
                double h) const
     {
         return valid && width_in == w && height_in == h && maxlines == ml && size == f.size && slant == f.slant &&
-               weight == f.weight && scale == sc && native == nat && names == nm && text == t && family == f.family;
+               weight == f.weight && scale == sc && native == nat && names == nm && text == t &&
+               (family_name == f.family || family == f.family);
     }
 };
 
@@ -540,14 +575,21 @@ void textfield_getlayoutinfo_default(t_object *owner, const char *text, long max
 {
     if (!owner)
         return;
+    if (!text)
+        text = "";
     // Only the fields that measuring reads: the probe is never an object.
+    // It is set up only to measure, not when the last measure holds.
     char empty[1];
-    t_textfield probe{};
-    set_defaults(&probe, owner, empty);
-    probe.text = const_cast<char *>(text ? text : "");
+    t_textfield probe;
+    auto make_probe = [&]() {
+        probe = t_textfield{};
+        set_defaults(&probe, owner, empty);
+        probe.text = const_cast<char *>(text);
+    };
     const char *frozen = frozen_text_of(owner);
     const t_box_font font = jbox_font_of(owner);
     if (frozen || !width || !height || !lines || !linewidth || !lineheight) {
+        make_probe();
         layout_info(&probe, frozen, font, maxlines, width, height, lines, linewidth, lineheight);
         return;
     }
@@ -555,10 +597,12 @@ void textfield_getlayoutinfo_default(t_object *owner, const char *text, long max
     const bool native = jgraphics_getnativetextrendering() != 0;
     const unsigned long names = jfont_fallback_names_generation();
     DefaultMeasure &last = t_default_measure;
-    if (!last.holds(probe.text, font, scale, native, names, maxlines, *width, *height)) {
+    if (!last.holds(text, font, scale, native, names, maxlines, *width, *height)) {
+        make_probe();
         last.valid = false;
-        last.text = probe.text;
+        last.text = text;
         last.family = font.family;
+        last.family_name = font.family;
         last.slant = font.slant;
         last.weight = font.weight;
         last.size = font.size;

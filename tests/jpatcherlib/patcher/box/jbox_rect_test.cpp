@@ -154,6 +154,16 @@ TEST(BoxRect, ProposedRectanglesMeetTheSizeLimits)
     object_attr_addattr_parse((t_object *)a, "patching_size", "max", gensym("float64"), 0, "200. 200.");
     jbox_setrect(a, ps_patching_rect, 0, 0, 500, 150);
     EXPECT_EQ(rect_of(a), (std::vector<double>{0, 0, 200, 150}));
+    // A bound of another type, set later, holds as well.
+    object_attr_addattr_parse((t_object *)a, "patching_size", "min", gensym("long"), 0, "20 30");
+    jbox_setrect(a, ps_patching_rect, 0, 0, 5, 5);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{0, 0, 20, 30}));
+    t_atom wider[2];
+    atom_setfloat(wider, 100);
+    atom_setfloat(wider + 1, 120);
+    object_attr_attr_setvalueof((t_object *)a, ps_patching_size, gensym("max"), 2, wider);
+    jbox_setrect(a, ps_patching_rect, 0, 0, 500, 150);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{0, 0, 100, 120}));
 }
 
 TEST(BoxRect, AClassThatAcceptsASizeBypassesTheLimits)

@@ -26,6 +26,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atombuf.h"
 #include "jpatcherlib/graphics/jfont.h"
 #include "jpatcherlib/graphics/jtextlayout.h"
@@ -395,6 +396,27 @@ TEST(Textfield, AFieldStillToMakeIsMeasuredAgainAfterAChange)
         EXPECT_EQ(got, want) << c.what;
         EXPECT_EQ(lines, want_lines) << c.what;
     }
+}
+
+// A box with arguments keeps its unreplaced text, which is measured in
+// place of the shown text when longer, even while its field is still to make.
+TEST(Textfield, AFrozenTextLongerThanTheTextIsMeasured)
+{
+    const char *frozen = "a frozen text much longer than the text it stands for, over lines";
+    Scene s;
+    t_object *owner = (t_object *)&s.box->box;
+    std::vector<double> before(5), got(5), want(5);
+    long lines = 0, want_lines = 0;
+    before[0] = got[0] = want[0] = 60;
+    textfield_getlayoutinfo_default(owner, "+ 1", 1, &before[0], &before[1], &lines, &before[3], &before[4]);
+    t_atom value;
+    atom_setobj(&value, string_new(frozen));
+    own_attribute(&s.box->box, "frozen_text", "object", value);
+    textfield_getlayoutinfo_default(owner, "+ 1", 1, &got[0], &got[1], &lines, &got[3], &got[4]);
+    textfield_getlayoutinfo_default(owner, frozen, 1, &want[0], &want[1], &want_lines, &want[3], &want[4]);
+    EXPECT_GT(got[1], before[1]);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(lines, want_lines);
 }
 
 // A box whose field is still to make is measured in its box text: a text
