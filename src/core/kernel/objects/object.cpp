@@ -60,11 +60,16 @@ static void record_patcher_and_box(t_object *x, t_class *c)
 {
     static t_symbol *const pound_p = gensym("#P");
     static t_symbol *const pound_b = gensym("#B");
-    if (pound_p->s_thing)
-        object_obex_store(x, pound_p, pound_p->s_thing);
-    if (g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT) && pound_b->s_thing)
-        object_obex_store(x, pound_b, pound_b->s_thing);
+    t_object *patcher = pound_p->s_thing;
+    t_object *box = g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT) ? pound_b->s_thing : nullptr;
     g_jnewobj_fresh_poundb = 0;
+    // The object is not shared yet: its extension needs no region.
+    if (patcher || box)
+        object_obex_enforce_unshared(x);
+    if (patcher)
+        object_obex_store(x, pound_p, patcher);
+    if (box)
+        object_obex_store(x, pound_b, box);
 }
 
 // Instances live in the slot heap, which tells from the slot whether they
