@@ -3,6 +3,7 @@
 // free method, the extension, clocks and queued calls, outlets, inlets) so
 // that nothing is told about or called on an object that is already gone.
 #include "core/kernel/objects/object.h"
+#include "core/kernel/objects/object_runtime.h"
 
 #include <atomic>
 #include <cstring>
@@ -213,7 +214,11 @@ void *object_new_typed(t_symbol *name_space, t_symbol *classname, long ac, t_ato
 
 void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac, t_atom *av, long flags)
 {
-    t_class *c = class_findbyname(name_space, classname);
+    return object_new_typed_ofclass(class_findbyname(name_space, classname), classname, ac, av, flags);
+}
+
+void *object_new_typed_ofclass(t_class *c, t_symbol *classname, long ac, t_atom *av, long flags)
+{
     // An old-style class made on its first use has no constructor by name.
     if (!c || !c->c_newmess || !c->c_newmess->m_fun)
         return nullptr;
