@@ -252,7 +252,7 @@ TEST(Object, AClassFoundOnceMakesWhatItsNameMakes)
     atom_setlong(args, 1);
     atom_setsym(args + 1, gensym("@foo"));
     atom_setlong(args + 2, 5);
-    g_fromdict_class = class_findbyname(gensym("nobox"), gensym("objfromdictonce"));
+    g_fromdict_class = class_getifloaded(gensym("nobox"), gensym("objfromdictonce"));
     if (!g_fromdict_class)
         g_fromdict_class = fromdict_class("objfromdictonce", 0);
     g_stdargs_count = -1;
