@@ -177,6 +177,15 @@ t_inlet *holder_become_inlet(t_inlet *holder, void *receiver, t_symbol *type, t_
     return holder;
 }
 
+// The owner's extension holder, first in its inlet list, when a new inlet
+// can take it over; else null.
+t_inlet *holder_to_take(void *owner)
+{
+    if (!owner || !has_inlet_list(owner) || !is_holder(((t_object *)owner)->o_inlet) || !inlet_getclass())
+        return nullptr;
+    return ((t_object *)owner)->o_inlet;
+}
+
 // Takes the holder out of the owner's list, keeping its extension for the
 // caller; the holder itself is freed.
 void *holder_release(t_object *owner)
@@ -237,8 +246,8 @@ bool unlink_from_owner(t_inlet *x)
 
 t_inlet *c_inlet_new(void *owner, void *receiver, t_symbol *type, t_symbol *methodname)
 {
-    if (owner && has_inlet_list(owner) && is_holder(((t_object *)owner)->o_inlet) && inlet_getclass())
-        return holder_become_inlet(((t_object *)owner)->o_inlet, receiver, type, methodname);
+    if (t_inlet *holder = holder_to_take(owner))
+        return holder_become_inlet(holder, receiver, type, methodname);
     t_inlet *x = inlet_make(owner, receiver, type, methodname);
     if (!x || !owner)
         return x;
@@ -257,6 +266,9 @@ t_inlet *c_inlet_new(void *owner, void *receiver, t_symbol *type, t_symbol *meth
 
 t_inlet *inlet_append(void *owner, void *receiver, t_symbol *type, t_symbol *methodname)
 {
+    // A holder alone is the whole list: the inlet takes its place.
+    if (t_inlet *holder = holder_to_take(owner); holder && !holder->i_next)
+        return holder_become_inlet(holder, receiver, type, methodname);
     t_inlet *x = inlet_make(owner, receiver, type, methodname);
     if (!x || !owner)
         return x;

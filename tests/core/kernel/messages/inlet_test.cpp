@@ -220,6 +220,8 @@ TEST(Inlet, AppendTakesTheExtensionFromTheHolderWithoutLosingInlets)
     object_obex_storeflags(x, gensym("inlet_test_key"), (t_object *)gensym("v"), 2);
     t_inlet *a = inlet_append(x, x, nullptr, nullptr);
     EXPECT_EQ(x->o_inlet, a);
+    EXPECT_EQ(ob_class(a), inlet_getclass());
+    EXPECT_EQ(a->i_owner, x);
     EXPECT_NE(a->i_obex, nullptr);
     EXPECT_EQ(a->i_next, nullptr);
 
