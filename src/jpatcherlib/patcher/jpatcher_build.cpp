@@ -21,6 +21,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
+#include "core/kernel/objects/object_runtime.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
@@ -160,14 +161,15 @@ t_object *make_from_class(t_jpatcher *x, t_class *c, t_dictionary *box)
     if (c->c_flags & CLASS_FLAG_NEWDICTIONARY) {
         dictionary_appendobject_flags(box, jpatcher_sym_poundp(), (t_object *)x, DICTIONARY_ENTRY_REFERENCE);
         atom_setobj(av, box);
-        auto *o = (t_object *)object_new_typed(JSYM("box"), c->c_sym, 1, av);
+        // c is the class its name finds: it is not looked up again.
+        auto *o = (t_object *)object_new_typed_ofclass(c, c->c_sym, 1, av, 0);
         dictionary_deleteentry(box, jpatcher_sym_poundp());
         restore_replaced(box);
         return o;
     }
     atom_setobj(av, x);
     atom_setobj(av + 1, box);
-    return (t_object *)object_new_typed(JSYM("box"), c->c_sym, 2, av);
+    return (t_object *)object_new_typed_ofclass(c, c->c_sym, 2, av, 0);
 }
 
 // One box from the box's own dictionary; the result code of "newobject".
@@ -346,6 +348,8 @@ t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
         dictionary_elementdone(content, boxes_key, i);
     }
     static t_symbol *const patchline_key = gensym("patchline");
+    // The cord class, once the first cord has found it, serves every other.
+    t_class *cord_class = nullptr;
     for (long i = 0; i < lines; i++) {
         auto *cord = (t_object *)dictionary_elemententry(content, lines_key, i, patchline_key);
         t_dictionary *element = cord ? nullptr : dictionary_elementdictionary(content, lines_key, i);
@@ -353,7 +357,12 @@ t_err jpatcher_pastefromdictionary(t_jpatcher *x, t_dictionary *d)
             t_atom av[2];
             atom_setobj(av, x);
             atom_setobj(av + 1, cord);
-            object_new_typed(JSYM("nobox"), ps_jpatchline, 2, av);
+            if (cord_class) {
+                object_new_typed_ofclass(cord_class, ps_jpatchline, 2, av, 0);
+            } else {
+                object_new_typed(JSYM("nobox"), ps_jpatchline, 2, av);
+                cord_class = class_getifloaded(JSYM("nobox"), ps_jpatchline);
+            }
         }
         dictionary_elementdone(content, lines_key, i);
     }

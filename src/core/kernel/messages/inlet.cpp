@@ -139,6 +139,12 @@ bool has_inlet_list(const void *owner)
     return owner && !ob_class(owner)->c_tiny;
 }
 
+// The receiver's method for a typed inlet, or the null method.
+method inlet_method(void *receiver, t_symbol *methodname)
+{
+    return (receiver && methodname) ? getfn((t_object *)receiver, methodname) : as_method(nullfn);
+}
+
 t_inlet *inlet_make(void *owner, void *receiver, t_symbol *type, t_symbol *methodname)
 {
     if (owner && !has_inlet_list(owner)) {
@@ -151,8 +157,33 @@ t_inlet *inlet_make(void *owner, void *receiver, t_symbol *type, t_symbol *metho
     x->i_who = (t_object *)receiver;
     x->i_owner = (t_object *)owner;
     x->i_type = type;
-    x->i_fn = (receiver && methodname) ? getfn((t_object *)receiver, methodname) : as_method(nullfn);
+    x->i_fn = inlet_method(receiver, methodname);
     return x;
+}
+
+// The owner's extension holder becomes the inlet in its place, keeping the
+// extension it carries. A holder is an inlet record that only its owner
+// knows of (no cord can lead to it), so the record is taken over as a fresh
+// inlet would be filled, rather than freed beside a new one: objects that
+// store their extension before they make their inlets pay for one record.
+t_inlet *holder_become_inlet(t_inlet *holder, void *receiver, t_symbol *type, t_symbol *methodname)
+{
+    holder->i_messlist = s_inlet_messlist + 1;
+    holder->i_who = (t_object *)receiver;
+    holder->i_type = type;
+    holder->i_fn = inlet_method(receiver, methodname);
+    holder->i_dll = nullptr;
+    holder->i_xpos = 0;
+    return holder;
+}
+
+// The owner's extension holder, first in its inlet list, when a new inlet
+// can take it over; else null.
+t_inlet *holder_to_take(void *owner)
+{
+    if (!owner || !has_inlet_list(owner) || !is_holder(((t_object *)owner)->o_inlet) || !inlet_getclass())
+        return nullptr;
+    return ((t_object *)owner)->o_inlet;
 }
 
 // Takes the holder out of the owner's list, keeping its extension for the
@@ -215,6 +246,8 @@ bool unlink_from_owner(t_inlet *x)
 
 t_inlet *c_inlet_new(void *owner, void *receiver, t_symbol *type, t_symbol *methodname)
 {
+    if (t_inlet *holder = holder_to_take(owner))
+        return holder_become_inlet(holder, receiver, type, methodname);
     t_inlet *x = inlet_make(owner, receiver, type, methodname);
     if (!x || !owner)
         return x;
@@ -233,6 +266,9 @@ t_inlet *c_inlet_new(void *owner, void *receiver, t_symbol *type, t_symbol *meth
 
 t_inlet *inlet_append(void *owner, void *receiver, t_symbol *type, t_symbol *methodname)
 {
+    // A holder alone is the whole list: the inlet takes its place.
+    if (t_inlet *holder = holder_to_take(owner); holder && !holder->i_next)
+        return holder_become_inlet(holder, receiver, type, methodname);
     t_inlet *x = inlet_make(owner, receiver, type, methodname);
     if (!x || !owner)
         return x;

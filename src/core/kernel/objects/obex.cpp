@@ -222,6 +222,20 @@ t_err object_obex_set(void *x, t_obex *ext)
     return ERR_NONE;
 }
 
+t_obex *object_obex_enforce_unshared(void *x)
+{
+    if (t_obex *ext = object_obex_get(x))
+        return ext;
+    if (!can_hold_extension(x))
+        return nullptr;
+    t_obex *ext = obex_new();
+    if (ext && object_obex_set(x, ext) != ERR_NONE) {
+        obex_free(ext);
+        ext = nullptr;
+    }
+    return ext;
+}
+
 t_obex *object_obex_enforce(void *x)
 {
     if (!x)
@@ -233,14 +247,7 @@ t_obex *object_obex_enforce(void *x)
     // Two threads may ask at once (a retain racing a registration): the
     // second must find the first one's extension rather than replace it.
     critical_enter(0);
-    t_obex *ext = object_obex_get(x);
-    if (!ext) {
-        ext = obex_new();
-        if (ext && object_obex_set(x, ext) != ERR_NONE) {
-            obex_free(ext);
-            ext = nullptr;
-        }
-    }
+    t_obex *ext = object_obex_enforce_unshared(x);
     critical_exit(0);
     return ext;
 }

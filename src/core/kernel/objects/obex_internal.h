@@ -14,6 +14,11 @@
 size_t obex_embedded_size(void);
 t_obex *obex_embed(void *mem);
 
+// The object's extension, made when it has none, without the global region:
+// only for an object no other thread can reach yet (one being allocated).
+// Null when the object cannot hold one or memory ran out.
+t_obex *object_obex_enforce_unshared(void *x);
+
 // Makes the extension holder's class (filed in "nobox"); later calls do
 // nothing.
 void obex_container_init(void);

@@ -3,6 +3,7 @@
 // free method, the extension, clocks and queued calls, outlets, inlets) so
 // that nothing is told about or called on an object that is already gone.
 #include "core/kernel/objects/object.h"
+#include "core/kernel/objects/object_runtime.h"
 
 #include <atomic>
 #include <cstring>
@@ -60,11 +61,16 @@ static void record_patcher_and_box(t_object *x, t_class *c)
 {
     static t_symbol *const pound_p = gensym("#P");
     static t_symbol *const pound_b = gensym("#B");
-    if (pound_p->s_thing)
-        object_obex_store(x, pound_p, pound_p->s_thing);
-    if (g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT) && pound_b->s_thing)
-        object_obex_store(x, pound_b, pound_b->s_thing);
+    t_object *patcher = pound_p->s_thing;
+    t_object *box = g_jnewobj_fresh_poundb && !(c->c_flags & CLASS_FLAG_UIOBJECT) ? pound_b->s_thing : nullptr;
     g_jnewobj_fresh_poundb = 0;
+    // The object is not shared yet: its extension needs no region.
+    if (patcher || box)
+        object_obex_enforce_unshared(x);
+    if (patcher)
+        object_obex_store(x, pound_p, patcher);
+    if (box)
+        object_obex_store(x, pound_b, box);
 }
 
 // Instances live in the slot heap, which tells from the slot whether they
@@ -208,7 +214,11 @@ void *object_new_typed(t_symbol *name_space, t_symbol *classname, long ac, t_ato
 
 void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac, t_atom *av, long flags)
 {
-    t_class *c = class_findbyname(name_space, classname);
+    return object_new_typed_ofclass(class_findbyname(name_space, classname), classname, ac, av, flags);
+}
+
+void *object_new_typed_ofclass(t_class *c, t_symbol *classname, long ac, t_atom *av, long flags)
+{
     // An old-style class made on its first use has no constructor by name.
     if (!c || !c->c_newmess || !c->c_newmess->m_fun)
         return nullptr;

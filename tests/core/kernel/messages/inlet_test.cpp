@@ -183,12 +183,45 @@ TEST(Inlet, ExtensionMovesFromHolderToFirstInletAndSurvivesFreeing)
     freeobject(x);
 }
 
+// The holder's record is taken over as the first inlet: it must then be an
+// inlet in every way, typed and connectable, and carry the extension on.
+TEST(Inlet, FirstInletMadeOverTheHolderIsAWholeInlet)
+{
+    Owner o;
+    t_symbol *key = gensym("inlet_test_key");
+    object_obex_storeflags(o.x, key, (t_object *)gensym("kept"), 2);
+    ASSERT_TRUE(is_holder(o.x->o_inlet));
+    t_inlet *in = intin(o.x, 1);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(o.x->o_inlet, in);
+    EXPECT_EQ(ob_class(in), inlet_getclass());
+    EXPECT_TRUE(object_isalive(in));
+    EXPECT_EQ(in->i_owner, o.x);
+    EXPECT_EQ(in->i_next, nullptr);
+    EXPECT_EQ(inlet_count(o.x), 2);
+    EXPECT_EQ(inlet_nth(o.x, 1), in);
+    EXPECT_EQ(send(in, "int", {L(7)}), "in1 7");
+    EXPECT_EQ(send(in, "float", {F(2.5)}), "in1 2");
+    t_object *got = nullptr;
+    EXPECT_EQ(object_obex_lookup(o.x, key, &got), 0);
+    EXPECT_EQ(got, (t_object *)gensym("kept"));
+
+    t_inlet *left = intin(o.x, 1);   // the next one is made anew, in front
+    EXPECT_NE(left, in);
+    EXPECT_EQ(o.x->o_inlet, left);
+    EXPECT_EQ(left->i_next, in);
+    EXPECT_NE(left->i_obex, nullptr);
+    EXPECT_EQ(in->i_obex, nullptr);
+}
+
 TEST(Inlet, AppendTakesTheExtensionFromTheHolderWithoutLosingInlets)
 {
     auto *x = (t_object *)object_alloc(chain_class());
     object_obex_storeflags(x, gensym("inlet_test_key"), (t_object *)gensym("v"), 2);
     t_inlet *a = inlet_append(x, x, nullptr, nullptr);
     EXPECT_EQ(x->o_inlet, a);
+    EXPECT_EQ(ob_class(a), inlet_getclass());
+    EXPECT_EQ(a->i_owner, x);
     EXPECT_NE(a->i_obex, nullptr);
     EXPECT_EQ(a->i_next, nullptr);
 

@@ -18,6 +18,7 @@
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
+#include "core/kernel/objects/object_runtime.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/liveness_runtime.h"
@@ -243,6 +244,25 @@ TEST(Object, DictionaryClassesGetPlainArgumentsAndAttributeArguments)
         EXPECT_EQ(x->foo, 3) << k.name;
         object_free(x);
     }
+}
+
+TEST(Object, AClassFoundOnceMakesWhatItsNameMakes)
+{
+    t_atom args[3];
+    atom_setlong(args, 1);
+    atom_setsym(args + 1, gensym("@foo"));
+    atom_setlong(args + 2, 5);
+    g_fromdict_class = class_getifloaded(gensym("nobox"), gensym("objfromdictonce"));
+    if (!g_fromdict_class)
+        g_fromdict_class = fromdict_class("objfromdictonce", 0);
+    g_stdargs_count = -1;
+    auto *x = (t_fromdict *)object_new_typed_ofclass(g_fromdict_class, gensym("objfromdictonce"), 3, args, 0);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(g_stdargs_count, 1);
+    EXPECT_EQ(x->foo, 5);
+    EXPECT_EQ(object_class(x), g_fromdict_class);
+    object_free(x);
+    EXPECT_EQ(object_new_typed_ofclass(nullptr, gensym("objfromdictonce"), 3, args, 0), nullptr);
 }
 
 TEST(Object, EveryHolderOfARegisteredObjectNeedsItsOwnFree)
