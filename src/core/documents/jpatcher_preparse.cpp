@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -120,9 +121,15 @@ bool read_file(const std::string &path, Text &text, FileIdentity &identity)
     return true;
 }
 
-// The parsed file dictionary of the text, or null; posts nothing.
+// The parsed file dictionary of the text, or null; posts nothing. Only a
+// text that opens a JSON object is parsed: what the reader says of any
+// other (blanks alone, say) is the reader's own load to say.
 t_dictionary *parse(const Text &text)
 {
+    std::string_view view(text.start, (size_t)text.length);
+    size_t first = view.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || view[first] != '{')
+        return nullptr;
     t_object *reader = jsonreader_new();
     if (!reader)
         return nullptr;

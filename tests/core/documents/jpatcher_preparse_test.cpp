@@ -110,20 +110,24 @@ TEST_F(Preparse, AChangedFileIsLoadedAsItIsNow)
     EXPECT_NE(said.front().find("changed"), std::string::npos) << said.front();
 }
 
-TEST_F(Preparse, ABrokenTextIsReportedByTheReaderAsWithoutIt)
+TEST_F(Preparse, TextsThatDoNotLoadAreReportedByTheReaderAsWithoutIt)
 {
-    write("zunbroken.zunpat", R"({"patcher": {"boxes": [)");
-    std::vector<std::string> plain;
-    {
+    for (const char *text : {R"({"patcher": {"boxes": [)", "  \n", "[1, 2]"}) {
+        SCOPED_TRACE(text);
+        write("zunbroken.zunpat", text);
+        std::vector<std::string> plain;
+        {
+            ConsoleCapture cap;
+            EXPECT_EQ(fileload("zunbroken.zunpat", rootid), nullptr);
+            plain = cap.texts();
+        }
+        EXPECT_FALSE(plain.empty());
+        jpatcher_preparse_start((root + "/zunbroken.zunpat").c_str());
         ConsoleCapture cap;
         EXPECT_EQ(fileload("zunbroken.zunpat", rootid), nullptr);
-        plain = cap.texts();
+        EXPECT_EQ(cap.texts(), plain);
+        jpatcher_preparse_discard();   // the capture ends after the thread
     }
-    ASSERT_FALSE(plain.empty());
-    jpatcher_preparse_start((root + "/zunbroken.zunpat").c_str());
-    ConsoleCapture cap;
-    EXPECT_EQ(fileload("zunbroken.zunpat", rootid), nullptr);
-    EXPECT_EQ(cap.texts(), plain);
 }
 
 TEST_F(Preparse, APipeIsNotWaitedFor)
