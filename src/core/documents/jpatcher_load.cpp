@@ -4,6 +4,7 @@
 // parsed once: abstractions of the same file share the parsed dictionary.
 // Main thread.
 #include "core/documents/lowload.h"
+#include "core/documents/jpatcher_preparse.h"
 
 #include <cstdio>
 #include <cstring>
@@ -92,6 +93,22 @@ void *load_parsed(const char *name, short path, t_dictionary *d, long argc, t_at
     return jpatcher_new(gensym("jpatcher"), 1, &arg);
 }
 
+// Makes the patcher from a file's freshly parsed dictionary, which it takes
+// over: the cache keeps it for later loads of the file within this load,
+// unless the outermost load parsed it for itself.
+void *load_fileparsed(const char *name, short path, t_dictionary *d, long argc, t_atom *argv, bool outermost)
+{
+    // A dictionary that later loads of its file will not read again is
+    // read once, each box's part let go as soon as the box is made.
+    const bool keep = name && s_loader_jsoncache && !outermost;
+    void *x = load_parsed(name, path, d, argc, argv, !keep);
+    if (keep)
+        hashtab_store(s_loader_jsoncache, jpatcher_jsonhash_getkey(name, path), (t_object *)d);
+    else
+        object_free(d);
+    return x;
+}
+
 } // namespace
 
 t_symbol *jpatcher_jsonhash_getkey(const char *name, short path)
@@ -115,6 +132,9 @@ void *jpatcher_load(const char *name, short path, long argc, t_atom *argv)
     void *x = nullptr;
     if (cached) {
         x = jpatcher_load_fromdictionary(name, path, (t_dictionary *)cached, argc, argv);
+    } else if (t_dictionary *d = owns_cache ? jpatcher_preparse_take(name, path) : nullptr) {
+        // The document the program started with, parsed while it started.
+        x = load_fileparsed(name, path, d, argc, argv, true);
     } else if (t_handle h = sysmem_newhandle(0)) {
         long length = 0;
         if (read_text(name, path, h, &length)) {
@@ -152,15 +172,7 @@ void *jpatcher_load_frombuffer(const char *name, short path, const char *text, l
     auto *d = (t_dictionary *)atom_getobj(&result);
     if (!d)
         return nullptr;
-    // A dictionary that later loads of its file will not read again is
-    // read once, each box's part let go as soon as the box is made.
-    const bool keep = name && s_loader_jsoncache && !outermost;
-    void *x = load_parsed(name, path, d, argc, argv, !keep);
-    if (keep)
-        hashtab_store(s_loader_jsoncache, jpatcher_jsonhash_getkey(name, path), (t_object *)d);
-    else
-        object_free(d);
-    return x;
+    return load_fileparsed(name, path, d, argc, argv, outermost);
 }
 
 void *jpatcher_load_fromdictionary(const char *name, short path, t_dictionary *d, long argc, t_atom *argv)

@@ -4,6 +4,7 @@
 // patcher its file; the entry points for documents, abstractions, start-up
 // files, names, drops and memory all end here. Main thread.
 #include "core/documents/lowload.h"
+#include "core/documents/lowload_internal.h"
 #include "internals/patching/patching.h"
 
 #include <malloc.h>
@@ -52,6 +53,15 @@
 char g_loader_inlowload = 0;
 char g_zun_hidethisobject = 0;
 
+std::string lowload_nativename(const char *name, short path)
+{
+    char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
+    if (path_topathname(path, name, full) != 0 ||
+        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
+        return std::string();
+    return native;
+}
+
 namespace {
 
 constexpr t_fourcc k_json = FOURCC('J', 'S', 'O', 'N');
@@ -98,11 +108,8 @@ bool is_external_type(t_fourcc type)
 // The file's path name in the platform's own form, for messages.
 std::string native_name(const char *name, short path)
 {
-    char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
-    if (path_topathname(path, name, full) != 0 ||
-        path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
-        return name ? name : "";
-    return native;
+    std::string native = lowload_nativename(name, path);
+    return native.empty() ? std::string(name ? name : "") : native;
 }
 
 // Shows what was loaded ("vis" or "front"; a patcher shows itself the same

@@ -9,6 +9,7 @@
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
+#include "core/documents/jpatcher_preparse.h"
 #include "core/documents/lowload.h"
 #include "core/files/paths/path.h"
 #include "core/shell/startup.h"
@@ -70,4 +71,11 @@ long zun_opencommandline(const char *utf8)
     }
     cpost("Zun: unable to open [%s]\n", text.c_str());
     return 0;
+}
+
+void zun_preparsecommandline(const char *utf8)
+{
+    std::string full = absolute(trimmed(utf8));
+    if (!full.empty())
+        jpatcher_preparse_start(full.c_str());
 }

@@ -14,3 +14,7 @@ ZUN_EXTERN void zun_savecommandline(const char *utf8);
 // "Zun: unable to open [%s]" with the text to standard output. Returns 1 when
 // the file was handed to the loader, else 0. Main thread.
 ZUN_EXTERN long zun_opencommandline(const char *utf8);
+// Has the file the command line names read and parsed ahead, on a thread of
+// its own, for zun_opencommandline to open later (see jpatcher_preparse.h).
+// Main thread, once, as the program starts.
+ZUN_EXTERN void zun_preparsecommandline(const char *utf8);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "core/documents/jpatcher_preparse.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/defaults_seam.h"
@@ -44,6 +45,9 @@ void plug_options_step(void)
 // The zun object, then the libraries below read the shell's state through it.
 void m_obj_init_step(void)
 {
+    // The kernel's classes exist from here: the document read ahead can be
+    // parsed while the rest of the start-up runs.
+    jpatcher_preparse_kernelready();
     m_obj_init();
     shell_seam_install(zun_shell_answers());
     defaults_seam_install(defaults::kernel_answers());   // before the classes with defaults register

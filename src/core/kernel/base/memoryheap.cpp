@@ -40,6 +40,8 @@ using FreeBlocks = freestack::Stack<void, 0>;
 
 struct _memoryheap {
     char *mh_current;      // where the next fresh block is carved
+    char *mh_resident;     // the current arena's pages are resident up to here
+    size_t mh_carved;      // bytes carved from arenas so far
     char *mh_first;        // the first arena as allocated
     char *mh_end;          // end of the current arena
     char *mh_lowmark;      // 1,024 bytes before the end of the current arena
@@ -237,8 +239,32 @@ char *arena_new(t_memoryheap *x)
 void arena_use(t_memoryheap *x, char *a)
 {
     x->mh_current = a;
+    x->mh_resident = a;
     x->mh_end = a + x->mh_arenasize;
     x->mh_lowmark = x->mh_end - std::min(k_low_mark_distance, x->mh_arenasize);
+}
+
+// A heap that has carved more than a little goes on carving: the pages
+// ahead of its carving point, as many bytes as it has carved (up to a
+// limit), are made resident at once rather than a fault at a time. A hint:
+// where it fails, pages still come one fault at a time. Lock held.
+constexpr size_t k_ahead_from = 65536;
+constexpr size_t k_ahead_most = 65536;
+
+void resident_ahead(t_memoryheap *x)
+{
+    if (x->mh_current <= x->mh_resident)
+        return;
+    if (x->mh_carved < k_ahead_from) {
+        x->mh_resident = x->mh_current;   // its pages come as its blocks are used
+        return;
+    }
+    const uintptr_t page = page_bytes();
+    const uintptr_t from = (uintptr_t)x->mh_resident & ~(page - 1);
+    uintptr_t to = std::max((uintptr_t)x->mh_current, (uintptr_t)x->mh_resident + std::min(x->mh_carved, k_ahead_most));
+    to = std::min(round_up(to, page), round_up((uintptr_t)x->mh_end, page));
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+    x->mh_resident = reinterpret_cast<char *>(to);
 }
 
 // A fresh block at the current pointer, switching to the spare arena when the
@@ -260,6 +286,8 @@ char *carve(t_memoryheap *x, long padded, HeapNotes &notes)
     }
     char *block = x->mh_current;
     x->mh_current += padded;
+    x->mh_carved += (size_t)padded;
+    resident_ahead(x);
     return block;
 }
 
@@ -636,6 +664,8 @@ HeapCache *cache_of(t_memoryheap *x)
                 c->fresh[cls] = x->mh_current;
                 c->fresh_left[cls] = (uint16_t)run;
                 x->mh_current += run * padded;
+                x->mh_carved += (size_t)(run * padded);
+                resident_ahead(x);
                 x->mh_live += run;
             }
         } else {

@@ -8,6 +8,7 @@
 #include "core/kernel/base/console.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/documents/jpatcher_preparse.h"
 #include "core/shell/commandline.h"
 #include "core/shell/dialog.h"
 #include "core/shell/toolkit/dialog_toolkit_internal.h"
@@ -67,9 +68,11 @@ void ZunApplication::catchQuitSignals()
 void ZunApplication::initialise(const juce::String &commandLine)
 {
     zun_savecommandline(commandLine.toRawUTF8());
+    zun_preparsecommandline(commandLine.toRawUTF8());
     if (console_headless())
         jfont_defer_toolkit_font_list();
     if (zun_startup() != 0) {
+        jpatcher_preparse_discard();
         quit();
         return;
     }
@@ -80,6 +83,7 @@ void ZunApplication::initialise(const juce::String &commandLine)
     }
     zunapplication_init();
     processCommandLine(commandLine);
+    jpatcher_preparse_discard();   // a document that was not opened after all
     // Only now: a quit asked for during start-up (the signal was kept since
     // the program began) goes through the zun object once it is all there.
     mainloop_watch_quit_signals(ask_to_quit);

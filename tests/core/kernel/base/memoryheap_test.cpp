@@ -3,6 +3,9 @@
 // after the heaps exist, and allocation from several threads at once.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -300,6 +303,34 @@ TEST_F(OwnHeap, FreshArenaIsTheSparePreparedByPoll)
     EXPECT_EQ(next, spare);
     EXPECT_NE(memoryheap_poll(heap), spare);   // a new spare was prepared
     EXPECT_EQ(seen.count(next), 0u);
+}
+
+// Whether the page holding the address is resident.
+bool resident(const char *at)
+{
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    unsigned char in = 0;
+    return mincore(reinterpret_cast<void *>((uintptr_t)at & ~(page - 1)), page, &in) == 0 && (in & 1);
+}
+
+TEST(MemoryHeap, PagesAheadOfCarvingBecomeResidentOnceTheHeapIsBusy)
+{
+    t_memoryheap *heap = memoryheap_new(262144, 16, 64, 4);   // 256 KB arenas
+    ASSERT_NE(heap, nullptr);
+    // Little carved: the pages ahead wait for their blocks.
+    char *first = memoryheap_getbytes(heap, 1000);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(resident(first + 32768));
+    // Past 64 KB carved, the next pages are made resident before use.
+    char *last = first;
+    for (int i = 0; i < 80; i++) {
+        char *p = memoryheap_getbytes(heap, 1000);
+        ASSERT_NE(p, nullptr);
+        last = std::max(last, p);
+    }
+    ASSERT_LT(last - first, 131072);   // one arena still
+    EXPECT_TRUE(resident(last + 32768));
+    memoryheap_dispose(heap);
 }
 
 TEST_F(OwnHeap, TotalCountsFreeBlocksByClass)
