@@ -49,6 +49,7 @@ t_rect *rect_named(t_jbox *b, t_symbol *which)
 struct Layout {
     double width = 0, height = 0, minwidth = 0, needheight = 0;
     long lines = 0;
+    double width_in = 0;   // the width the text was laid out at
 };
 
 // Two atoms that are written out as one text: of one type with one value,
@@ -159,6 +160,71 @@ bool layout(t_jbox *b, const PendingText &shown, double width, double height, La
 bool layout(t_jbox *b, double width, double height, Layout *out)
 {
     return layout(b, PendingText(b), width, height, out);
+}
+
+// The widths a line fitting steps through, one unit at a time from start,
+// as far as the bounds allow (each made by adding the step to the last, as
+// the walk does).
+std::vector<double> stepped_widths(double start, double step, double minwidth)
+{
+    std::vector<double> widths;
+    for (double width = start + step; width >= minwidth && width <= 1200; width += step)
+        widths.push_back(width);
+    return widths;
+}
+
+enum class Reached { failed, lines, bound };
+
+// The first of the widths at which the text's lines come down to the count
+// (widening) or up to it (narrowing), laid out in *at; bound when none does,
+// failed when a layout fails. A text never takes more lines for more width,
+// so the search doubles its stride from the start and then halves the last
+// one: it finds the width a walk of single steps would stop at, in a few
+// layouts rather than one a unit.
+Reached first_step_reaching(t_jbox *b, const PendingText &shown, const std::vector<double> &widths, double height,
+                            bool widening, long linecount, Layout *at)
+{
+    enum class Probe { failed, short_of, reaches };
+    auto probe = [&](size_t i, Layout *out) {
+        if (!layout(b, shown, widths[i], height, out))
+            return Probe::failed;
+        out->width_in = widths[i];
+        return (widening ? out->lines <= linecount : out->lines >= linecount) ? Probe::reaches : Probe::short_of;
+    };
+    size_t below = 0, found = widths.size();   // every index before below falls short
+    for (size_t stride = 1; below < widths.size() && found == widths.size(); stride *= 2) {
+        size_t i = std::min(below + stride, widths.size()) - 1;
+        Layout out;
+        switch (probe(i, &out)) {
+        case Probe::failed:
+            return Reached::failed;
+        case Probe::reaches:
+            found = i;
+            *at = out;
+            break;
+        case Probe::short_of:
+            below = i + 1;
+            break;
+        }
+    }
+    if (found == widths.size())
+        return Reached::bound;
+    while (below < found) {
+        size_t mid = below + (found - below) / 2;
+        Layout out;
+        switch (probe(mid, &out)) {
+        case Probe::failed:
+            return Reached::failed;
+        case Probe::reaches:
+            found = mid;
+            *at = out;
+            break;
+        case Probe::short_of:
+            below = mid + 1;
+            break;
+        }
+    }
+    return Reached::lines;
 }
 
 // The text field's text; an empty text for none.
@@ -629,23 +695,24 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
         return;
     }
     // Step one unit at a time toward the requested number of lines, bounded
-    // by the text's minimum width and by 1200 units.
-    double before = r.width;
-    double width = std::max(r.width, l.minwidth);
-    double step = l.lines > linecount ? 1 : -1;
-    for (;;) {
-        width += step;
-        if (width < l.minwidth || width > 1200) {
-            set_fitted(b, which, std::max(l.minwidth, before), height);
-            break;
-        }
-        Layout trial;
-        if (!layout(b, shown, width, r.height, &trial))
-            return;
+    // by the text's minimum width and by 1200 units: the first step at which
+    // the text has that many lines sets the width.
+    const double before = r.width;
+    const double step = l.lines > linecount ? 1 : -1;
+    const std::vector<double> widths = stepped_widths(std::max(r.width, l.minwidth), step, l.minwidth);
+    Layout trial;
+    switch (first_step_reaching(b, shown, widths, r.height, step > 0, linecount, &trial)) {
+    case Reached::failed:
+        return;
+    case Reached::lines:
         if (trial.lines == linecount) {
-            set_fitted(b, which, width, trial.height);
+            set_fitted(b, which, trial.width_in, trial.height);
             break;
         }
+        [[fallthrough]];   // the lines went past the count asked for
+    case Reached::bound:
+        set_fitted(b, which, std::max(l.minwidth, before), height);
+        break;
     }
     jbox_notifyviews(b, ps_textchanged);
 }

@@ -22,9 +22,12 @@ struct Field {
     char text[512];
 };
 
+long s_layouts = 0;   // layouts made by the stand-in field
+
 // Lays the text out in lines at most width wide.
 void field_layout(Field *x, long, double *width, double *height, long *lines, double *minwidth, double *needed)
 {
+    s_layouts++;
     std::istringstream words(x->text);
     std::string word;
     double line = 0, widest = 0, longest = 0;
@@ -240,4 +243,37 @@ TEST(BoxRect, ATextBoxFitsItsWidthAndLinesToItsText)
     std::vector<double> before = rect_of(e);
     jbox_bfixwidth(e, ps_bfixwidth, 0, nullptr);
     EXPECT_EQ(rect_of(e), before) << "an empty text leaves the box alone";
+}
+
+// Line fitting stops at the first width, one unit at a time from the box's
+// own, at which the text has the lines asked for; past them (the lines jump
+// over the count) or out of bounds, the box keeps the larger of its width and
+// the text's minimum. A long walk takes a few layouts, not one a unit.
+TEST(BoxRect, LineFittingStopsWhereAWalkOfSingleUnitsWould)
+{
+    make_classes();
+    const std::string wide(100, 'w'), twelve = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll";
+    struct Case {
+        const char *why;
+        std::string text;
+        double width;
+        long linecount;
+        std::vector<double> size;   // width, height after fitting
+    } cases[] = {
+        {"narrowed to three lines", "aaaa bbbb cccc", 98, 3, {62, 45}},
+        {"the lines jump from four to two", "aaaa bbbb cccc dddd", 40, 3, {40, 60}},
+        {"one line needs more than 1200 units", wide + " " + wide, 40, 1, {700, 30}},
+        {"two words never take three lines", "aaaa bbbb", 200, 3, {200, 15}},
+        {"widened far to one line", twelve, 40, 1, {413, 15}},
+    };
+    for (const Case &c : cases) {
+        std::ostringstream text;
+        text << R"({"box": {"zunclass": "zuntextfieldbox", "id": "t", "text": ")" << c.text
+            << R"(", "patching_rect": [0, 0, )" << c.width << R"(, 15], "linecount": )" << c.linecount << "}}";
+        s_layouts = 0;
+        Patcher p(patcher_json({text.str()}));
+        std::vector<double> r = rect_of(box(p, "t"));
+        EXPECT_EQ((std::vector<double>{r[2], r[3]}), c.size) << c.why;
+        EXPECT_LE(s_layouts, 40) << c.why;
+    }
 }
