@@ -184,46 +184,30 @@ enum class Reached { failed, lines, bound };
 Reached first_step_reaching(t_jbox *b, const PendingText &shown, const std::vector<double> &widths, double height,
                             bool widening, long linecount, Layout *at)
 {
-    enum class Probe { failed, short_of, reaches };
-    auto probe = [&](size_t i, Layout *out) {
-        if (!layout(b, shown, widths[i], height, out))
-            return Probe::failed;
-        out->width_in = widths[i];
-        return (widening ? out->lines <= linecount : out->lines >= linecount) ? Probe::reaches : Probe::short_of;
-    };
     size_t below = 0, found = widths.size();   // every index before below falls short
-    for (size_t stride = 1; below < widths.size() && found == widths.size(); stride *= 2) {
-        size_t i = std::min(below + stride, widths.size()) - 1;
+    // Lays the text out at the i-th width and narrows the range to search;
+    // false when the layout fails.
+    auto probe = [&](size_t i) {
         Layout out;
-        switch (probe(i, &out)) {
-        case Probe::failed:
-            return Reached::failed;
-        case Probe::reaches:
+        if (!layout(b, shown, widths[i], height, &out))
+            return false;
+        out.width_in = widths[i];
+        if (widening ? out.lines <= linecount : out.lines >= linecount) {
             found = i;
             *at = out;
-            break;
-        case Probe::short_of:
+        } else {
             below = i + 1;
-            break;
         }
-    }
+        return true;
+    };
+    for (size_t stride = 1; below < widths.size() && found == widths.size(); stride *= 2)
+        if (!probe(std::min(below + stride, widths.size()) - 1))
+            return Reached::failed;
     if (found == widths.size())
         return Reached::bound;
-    while (below < found) {
-        size_t mid = below + (found - below) / 2;
-        Layout out;
-        switch (probe(mid, &out)) {
-        case Probe::failed:
+    while (below < found)
+        if (!probe(below + (found - below) / 2))
             return Reached::failed;
-        case Probe::reaches:
-            found = mid;
-            *at = out;
-            break;
-        case Probe::short_of:
-            below = mid + 1;
-            break;
-        }
-    }
     return Reached::lines;
 }
 
