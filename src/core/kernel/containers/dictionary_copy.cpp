@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <memory_resource>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -56,14 +55,59 @@ struct CopiedEntry {
     t_atom value;
     int32_t flags;
 };
+
+// Copied entries kept in room of the caller's own up to N, on the heap
+// past it: the room is taken whole or not at all, as the count is known
+// before the first entry comes.
+template <size_t N> class RoomEntries {
+public:
+    RoomEntries() = default;
+    RoomEntries(const RoomEntries &) = delete;
+    RoomEntries &operator=(const RoomEntries &) = delete;
+    RoomEntries(RoomEntries &&) = delete;
+    void reserve(size_t count)
+    {
+        if (count > N && m_more.empty()) {
+            m_more.reserve(count);
+            m_more.assign(m_room, m_room + m_size);
+            m_entries = m_more.data();
+            m_heap = true;
+        }
+    }
+    void push_back(const CopiedEntry &e)
+    {
+        if (m_heap) {
+            m_more.push_back(e);
+            m_entries = m_more.data();
+        } else if (m_size < N) {
+            m_room[m_size] = e;
+        } else {
+            reserve(2 * N);
+            m_more.push_back(e);
+            m_entries = m_more.data();
+        }
+        m_size++;
+    }
+    size_t size() const { return m_size; }
+    CopiedEntry &operator[](size_t i) { return m_entries[i]; }
+    CopiedEntry *begin() { return m_entries; }
+    CopiedEntry *end() { return m_entries + m_size; }
+
+private:
+    CopiedEntry m_room[N];
+    std::vector<CopiedEntry> m_more;
+    CopiedEntry *m_entries = m_room;
+    size_t m_size = 0;
+    bool m_heap = false;
+};
 } // namespace
 
 // Copies of the source's entries (all, or those the filter accepts), taken
 // under the source's lock: inline values deep-copied, owned objects cloned
 // (null, with the label's message, when they cannot be), shared ones shared.
 // The caller stores them with no lock of the source held.
-template <typename Filter, typename Out = std::vector<CopiedEntry>>
-static Out copy_entries(t_dictionary *src, const char *label, Filter &&accept, bool clone = true, Out out = {})
+template <typename Filter, typename Out>
+static void copy_entries_into(Out &out, t_dictionary *src, const char *label, Filter &&accept, bool clone)
 {
     DictLock lock(*src->d_lock);
     out.reserve(src->d_store->live);   // one block, not one per doubling
@@ -76,6 +120,13 @@ static Out copy_entries(t_dictionary *src, const char *label, Filter &&accept, b
         t_atom v = shared || plain ? slot->value : dict_copy_value(&slot->value, clone, slot->key, label);
         out.push_back({slot->key, v, shared ? slot->flags : 0});
     });
+}
+
+template <typename Filter>
+static std::vector<CopiedEntry> copy_entries(t_dictionary *src, const char *label, Filter &&accept)
+{
+    std::vector<CopiedEntry> out;
+    copy_entries_into(out, src, label, accept, true);
     return out;
 }
 
@@ -313,10 +364,8 @@ t_err dictionary_copyunique_defaults(t_dictionary *dst, t_class *c)
     const PresentKeys have(dst);
     // A class has a few dozen defaults at most: they are copied in room of
     // the call's own.
-    alignas(CopiedEntry) unsigned char room[32 * sizeof(CopiedEntry)];
-    std::pmr::monotonic_buffer_resource arena(room, sizeof room);
-    auto copies = copy_entries(source, "", [&](t_symbol *key) { return !have.has(key); }, false,
-                               std::pmr::vector<CopiedEntry>(&arena));
+    RoomEntries<32> copies;
+    copy_entries_into(copies, source, "", [&](t_symbol *key) { return !have.has(key); }, false);
     // Only the object defaults' answers are remembered: a patcher's own
     // defaults are asked each time.
     RememberedClass *remembered =
