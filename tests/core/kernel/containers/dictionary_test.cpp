@@ -444,33 +444,39 @@ TEST_F(Dictionary, PrototypeIsMadeOnceReadOnlyAndFillsMissingKeys)
 }
 
 // A destination keeps every key it has, whether it has a few keys or more
-// than a box dictionary has, and gains each one of the prototype it lacks.
+// than a box dictionary has, and gains each one of the prototype it lacks,
+// from a prototype of a box's few dozen keys or of more.
 TEST_F(Dictionary, ClassDefaultsKeepTheDestinationsKeysAtAnySize)
 {
-    static t_class *c = [] {
-        t_class *k = class_new("dicttestprotomany", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    auto prototype_of = [](const char *name, int count) {
+        t_class *k = class_new(name, nullptr, nullptr, sizeof(t_object), nullptr, 0);
         class_register(gensym("nobox"), k);
         t_dictionary *proto = dictionary_prototypefromclass(k);
-        for (int i = 0; i < 12; i++)
+        for (int i = 0; i < count; i++)
             dictionary_appendlong(proto, sym(("p" + std::to_string(i)).c_str()), 100 + i);
         return k;
-    }();
-    for (int own : {1, 5, 40}) {
-        t_dictionary *dst = dictionary_new();
-        // The destination holds every third prototype key under its own value,
-        // among keys of its own.
-        for (int i = 0; i < 12; i += 3)
-            dictionary_appendlong(dst, sym(("p" + std::to_string(i)).c_str()), -i);
-        for (int i = 0; i < own; i++)
-            dictionary_appendlong(dst, sym(("own" + std::to_string(i)).c_str()), i);
-        EXPECT_EQ(dictionary_copyunique_defaults(dst, c), 0);
-        EXPECT_EQ(dictionary_getentrycount(dst), 12 + own) << own;
-        for (int i = 0; i < 12; i++) {
-            t_atom_long v = 0;
-            EXPECT_EQ(dictionary_getlong(dst, sym(("p" + std::to_string(i)).c_str()), &v), 0) << own << " " << i;
-            EXPECT_EQ(v, i % 3 == 0 ? -i : 100 + i) << own << " " << i;
+    };
+    static t_class *few = prototype_of("dicttestprotomany", 12);
+    static t_class *many = prototype_of("dicttestprotomore", 100);
+    for (auto [c, count] : {std::pair{few, 12}, std::pair{many, 100}}) {
+        for (int own : {1, 5, 40}) {
+            t_dictionary *dst = dictionary_new();
+            // The destination holds every third prototype key under its own
+            // value, among keys of its own.
+            for (int i = 0; i < 12; i += 3)
+                dictionary_appendlong(dst, sym(("p" + std::to_string(i)).c_str()), -i);
+            for (int i = 0; i < own; i++)
+                dictionary_appendlong(dst, sym(("own" + std::to_string(i)).c_str()), i);
+            EXPECT_EQ(dictionary_copyunique_defaults(dst, c), 0);
+            EXPECT_EQ(dictionary_getentrycount(dst), count + own) << count << " " << own;
+            for (int i = 0; i < count; i++) {
+                t_atom_long v = 0;
+                EXPECT_EQ(dictionary_getlong(dst, sym(("p" + std::to_string(i)).c_str()), &v), 0)
+                    << count << " " << own << " " << i;
+                EXPECT_EQ(v, i % 3 == 0 && i < 12 ? -i : 100 + i) << count << " " << own << " " << i;
+            }
+            object_free(dst);
         }
-        object_free(dst);
     }
 }
 
