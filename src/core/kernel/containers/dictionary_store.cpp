@@ -25,6 +25,7 @@
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"
+#include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 
@@ -413,10 +414,21 @@ private:
         if (!s->arena)
             free(s);
     }
+    // A value another holder has retained stays whole: its contents are
+    // not taken for the walk, and its last holder frees them with it.
+    static bool held_elsewhere(t_object *o)
+    {
+        t_mobex *m = object_mobex_get(o);
+        return m && std::atomic_ref<int32_t>(m->m_refcount).load(std::memory_order_acquire) > 1;
+    }
     void release_object(t_object *o, bool check_alive)
     {
         if (check_alive && !object_isalive(o))
             return;
+        if (held_elsewhere(o)) {
+            object_free(o);   // lets go of this table's reference only
+            return;
+        }
         t_symbol *cls = owned_classname(o);
         static t_symbol *const s_dictionary = gensym("dictionary");
         static t_symbol *const s_atomarray = gensym("atomarray");

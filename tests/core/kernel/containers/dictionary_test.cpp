@@ -955,6 +955,35 @@ TEST(DictionaryFromJson, NestedDictionaryTakenOutOutlivesItsDocument)
     EXPECT_EQ(dictionary_instancecount(), before);
 }
 
+// A value someone else still holds a reference to outlives the table that
+// held it, whole: it is read, changed and freed by its last holder.
+TEST(DictionaryFromJson, RetainedValuesOutliveTheTableThatHeldThem)
+{
+    long before = dictionary_instancecount();
+    t_dictionary *d = read_json("{\"a\":{\"b\":[1,2]},\"l\":[3,{\"c\":4}]}");
+    t_object *a = nullptr;
+    t_object *l = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("a"), &a), 0);
+    ASSERT_EQ(dictionary_getatomarray(d, gensym("l"), &l), 0);
+    object_retain(a);
+    object_retain(l);
+    object_free(d);
+    ASSERT_TRUE(object_isalive(a));
+    ASSERT_TRUE(object_isalive(l));
+    EXPECT_EQ(json_of((t_dictionary *)a), "{\n\t\"b\" : [ 1, 2 ]\n}\n");
+    EXPECT_EQ(dictionary_appendlong((t_dictionary *)a, gensym("more"), 5), 0);
+    EXPECT_EQ(dictionary_getentrycount((t_dictionary *)a), 2);
+    long argc = 0;
+    t_atom *argv = nullptr;
+    atomarray_getatoms((t_atomarray *)l, &argc, &argv);
+    ASSERT_EQ(argc, 2);
+    EXPECT_EQ(atom_getlong(&argv[0]), 3);
+    EXPECT_TRUE(object_isalive(atom_getobj(&argv[1])));
+    object_release(a);
+    object_release(l);
+    EXPECT_EQ(dictionary_instancecount(), before);
+}
+
 // However its keys came in (read with few or many entries, appended,
 // copied with a clone, refilled after a clear, removed, read into a
 // dictionary that had others), a table finds every key it holds and no other.
