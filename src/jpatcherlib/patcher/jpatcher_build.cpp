@@ -127,9 +127,12 @@ void restore_parameters(t_jpatcher *x, t_dictionary *d)
     object_free(copy);
 }
 
-// Moves a new box by the paste offset.
+// Moves a new box by the paste offset (a load has none: its boxes are not
+// looked up for it).
 void offset_object(t_jpatcher *x, t_object *o)
 {
+    if (x->p_pasteoffset.x == 0 && x->p_pasteoffset.y == 0)
+        return;
     if (t_jbox *b = o ? jpatcher_getjboxfromobj(x, o) : nullptr)
         jpatcher_offsetobject(x, b);
 }

@@ -222,26 +222,40 @@ bool pop_note(JNoteQueue *q, JNote *n)
     return true;
 }
 
+t_symbol *varname_of(JNoteKind kind, void *object)
+{
+    return kind == NOTE_BOX ? ((t_jbox *)object)->b_varname : nullptr;
+}
+
+// Out of line, so that a notification nobody hears returns at once.
+[[gnu::noinline]] void deliver_now(t_jpatcher *x, JNoteKind kind, t_symbol *key, void *object)
+{
+    deliver(x, JNote{kind, key, object, 0, varname_of(kind, object)}, true);
+}
+
+[[gnu::noinline]] void queue_note(t_jpatcher *x, JNoteKind kind, t_symbol *key, void *object)
+{
+    {
+        std::lock_guard<std::mutex> guard(x->p_notes->lock);
+        x->p_notes->notes.push_back(JNote{kind, key, object, liveness_serial(object), varname_of(kind, object)});
+        x->p_notes->count.fetch_add(1);
+    }
+    qelem_front(x->p_noteqelem);
+}
+
 void notify(t_jpatcher *x, JNoteKind kind, t_symbol *key, void *object)
 {
     if (!x || !key || !object || !x->p_notes)
         return;
-    t_symbol *varname = kind == NOTE_BOX ? ((t_jbox *)object)->b_varname : nullptr;
-    if (systhread_ismainthread()) {
-        // What other threads queued comes first.
-        if (x->p_notes->count.load() != 0)
-            jpatcher_flushnotifications(x);
-        if (unheard(x, kind, key))
-            return;
-        deliver(x, JNote{kind, key, object, 0, varname}, true);
+    if (!systhread_ismainthread()) {
+        queue_note(x, kind, key, object);
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(x->p_notes->lock);
-        x->p_notes->notes.push_back(JNote{kind, key, object, liveness_serial(object), varname});
-        x->p_notes->count.fetch_add(1);
-    }
-    qelem_front(x->p_noteqelem);
+    // What other threads queued comes first.
+    if (x->p_notes->count.load() != 0)
+        jpatcher_flushnotifications(x);
+    if (!unheard(x, kind, key))
+        deliver_now(x, kind, key, object);
 }
 
 } // namespace

@@ -91,6 +91,18 @@ bool end_alive(t_jbox *b)
     return b && object_isalive(b);
 }
 
+t_err plug_ends(t_jpatchline *l);
+
+// Whether the destination has the inlet the cord names (a placeholder makes
+// any); when not, the refusal is posted.
+bool inlet_possible(t_jpatchline *l)
+{
+    if (l->pl_box2->b_bogus || jbox_getinlet(l->pl_box2, l->pl_inletnum))
+        return true;
+    zun::error("jpatchline_completeconnection: index out of range.");
+    return false;
+}
+
 void drop_path(t_jpatchline *l)
 {
     jpatchline_droppath(l);
@@ -416,7 +428,9 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     auto *l = (t_jpatchline *)cord_new(p, src, outletnum, dst, inletnum);
     if (!l)
         return nullptr;
-    if (src && dst && jpatchline_completeconnection(l, nullptr, 0) != ERR_NONE) {
+    // Both boxes were found in the patcher (or checked, when given): they
+    // live, and the connection is completed without asking again.
+    if (src && dst && (!inlet_possible(l) || plug_ends(l) != ERR_NONE)) {
         object_free(l);
         return nullptr;
     }
@@ -479,11 +493,7 @@ t_err jpatchline_completeconnection(t_jpatchline *l, t_jbox *b, long port)
         });
     }
     if (l->pl_box1 && l->pl_box2) {
-        if (!l->pl_box2->b_bogus && !jbox_getinlet(l->pl_box2, l->pl_inletnum)) {
-            zun::error("jpatchline_completeconnection: index out of range.");
-            return ERR_GENERIC;
-        }
-        return jpatchline_plugin(l);
+        return inlet_possible(l) ? jpatchline_plugin(l) : ERR_GENERIC;
     }
     zun::error("jpatchline_completeeconnection: not enough information.");
     return ERR_GENERIC;
@@ -493,6 +503,14 @@ t_err jpatchline_plugin(t_jpatchline *l)
 {
     if (!l || !end_alive(l->pl_box1) || !end_alive(l->pl_box2))
         return ERR_GENERIC;
+    return plug_ends(l);
+}
+
+namespace {
+
+// Connects the cord's ports, both boxes known to live.
+t_err plug_ends(t_jpatchline *l)
+{
     l->pl_outlet = l->pl_inlet = nullptr;
     t_jbox *src = l->pl_box1, *dst = l->pl_box2;
     void *outlet = jbox_getoutlet(src, l->pl_outletnum);
@@ -524,6 +542,8 @@ t_err jpatchline_plugin(t_jpatchline *l)
     jpatchline_patchlineupdate(l, 1);
     return ERR_NONE;
 }
+
+} // namespace
 
 void jpatchline_unplug(t_jpatchline *l)
 {

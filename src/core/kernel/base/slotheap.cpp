@@ -46,34 +46,18 @@
 
 namespace {
 
-constexpr size_t k_slab_shift = 18;
-constexpr size_t k_slab_bytes = size_t(1) << k_slab_shift;
+using slotheap_detail::k_recip_shift;
+using slotheap_detail::k_slab_bytes;
+using slotheap_detail::k_slab_head;
+using slotheap_detail::Slab;
+using slotheap_detail::Slot;
 constexpr size_t k_grain = 16;
 constexpr size_t k_max_slot = 4096;
-constexpr unsigned k_recip_shift = 40;
 
-// The header in front of every slot.
-struct Slot {
-    std::atomic<uint64_t> serial;   // odd while the slot lives, even while it is free
-    std::atomic<uint64_t> marks;    // the caller's marks, cleared when the slot is taken
-};
 // A free slot's first word of memory links to the next free slot. The link
 // is kept out of the header so that a mark set by a late caller on a slot
 // that was just given back cannot touch a list.
-static_assert(sizeof(Slot) == 16);
 static_assert(SLOTHEAP_MAX_SIZE + sizeof(Slot) == k_max_slot);
-
-// The record at the start of each slab; its slots follow.
-struct Slab {
-    uint32_t slot_size;
-    uint32_t cls;
-    uint64_t recip;                 // 2^40 / slot_size, rounded up: divides by multiplying
-    uint32_t capacity;
-    std::atomic<uint32_t> carved;   // slots cut into runs so far; only they are ever read
-    uint32_t resident;              // bytes from the start made resident ahead of use
-};
-constexpr size_t k_slab_head = 64;
-static_assert(sizeof(Slab) <= k_slab_head);
 
 // Slot sizes, header included: every 16 bytes up to 512, then four sizes
 // per doubling up to 4,096.
@@ -457,20 +441,7 @@ bool slotheap_owns(const void *p)
 
 uint64_t slotheap_serial(const void *p, bool *owned)
 {
-    *owned = slotheap_owns(p);
-    if (!*owned)
-        return 0;
-    const Slab *slab = slab_of(p);
-    uintptr_t first = reinterpret_cast<uintptr_t>(slab) + k_slab_head + sizeof(Slot);
-    uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    if (a < first)
-        return 0;
-    uint64_t offset = a - first;
-    uint64_t i = (offset * slab->recip) >> k_recip_shift;
-    if (i * slab->slot_size != offset || i >= slab->carved.load(std::memory_order_acquire))
-        return 0;
-    uint64_t serial = (static_cast<const Slot *>(p) - 1)->serial.load(std::memory_order_acquire);
-    return serial & 1 ? serial : 0;
+    return slotheap_serial_inline(p, owned);
 }
 
 void slotheap_mark(void *p, uint64_t bits)

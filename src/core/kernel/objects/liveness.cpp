@@ -159,7 +159,7 @@ static inline uint64_t serial_of(const void *x, bool *in_slot)
     *in_slot = false;
     if (!x)
         return 0;
-    uint64_t serial = slotheap_serial(x, in_slot);
+    uint64_t serial = slotheap_serial_inline(x, in_slot);
     return *in_slot ? serial : table_serial(x);
 }
 

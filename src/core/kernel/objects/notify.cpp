@@ -108,13 +108,13 @@ void notify_clients(t_object *sender, t_notify_args *args)
 }
 
 // A box object's notifications reach its box too (user-interface objects
-// are their own boxes).
-void forward_to_box(t_object *sender, t_symbol *msg, void *data)
+// are their own boxes). m is the sender's extension record, read after
+// anything that was told before the box.
+void forward_to_box(t_object *sender, t_mobex *m, t_symbol *msg, void *data)
 {
     t_class *c = ob_class(sender);
     if (!(c->c_flags & CLASS_FLAG_BOX) || (c->c_flags & CLASS_FLAG_UIOBJECT))
         return;
-    t_mobex *m = object_mobex_get(sender);
     t_object *box = m ? m->m_box : nullptr;
     if (box && box != sender)
         object_notify(box, msg, data);
@@ -244,8 +244,11 @@ t_err object_notify(void *sender, t_symbol *msg, void *data)
         object_obex_notify_fn(sender, &args);
     if ((flags & OBEX_FLAG_HAS_CLIENTS) && liveness_check(sender, serial))
         notify_clients((t_object *)sender, &args);
-    if (!flags || liveness_check(sender, serial))
-        forward_to_box((t_object *)sender, msg, data);
+    // With no flags nothing ran since the record was read.
+    if (!flags)
+        forward_to_box((t_object *)sender, m, msg, data);
+    else if (liveness_check(sender, serial))
+        forward_to_box((t_object *)sender, object_mobex_get(sender), msg, data);
     return ERR_NONE;
 }
 

@@ -265,7 +265,7 @@ static t_instance instance_of(const t_object *x)
     if (!x)
         return {false, false};
     bool in_slot = false;
-    bool live = slotheap_serial(x, &in_slot) != 0 || (!in_slot && object_isalive(x));
+    bool live = slotheap_serial_inline(x, &in_slot) != 0 || (!in_slot && object_isalive(x));
     return {live && x->o_magic == OBJECT_MAGIC, in_slot};
 }
 
