@@ -64,7 +64,9 @@ struct Measure {
 // Measures are kept in sets of a few, a text's set found from a hash of
 // what it is measured with: fitting a box to a number of lines measures it
 // at a dozen widths, box after box, and every one of them is found again.
-constexpr size_t k_measure_sets = 64, k_measure_ways = 4;
+// They are made on a thread's first measure: every thread has this memo,
+// and most never measure.
+constexpr size_t k_measure_sets = 32, k_measure_ways = 4;
 
 struct MeasureSet {
     std::array<Measure, k_measure_ways> ways;
@@ -76,7 +78,7 @@ struct Memo {
     size_t next_font = 0;
     size_t last_font = 0;   // the one found last, asked first
     unsigned long serial = 0;
-    std::array<MeasureSet, k_measure_sets> measures;
+    std::unique_ptr<std::array<MeasureSet, k_measure_sets>> measures;
 
     // The font for the key, made (and its "M" measured) when none kept is.
     size_t font_for(const t_box_font &f, bool underline, const Surroundings &now)
@@ -133,7 +135,9 @@ void jfont_field_measure(const t_field_font *font, const char *text, double wrap
     const std::string_view shown(text);
     size_t hash = std::hash<std::string_view>()(shown) ^ std::hash<double>()(wrap) * 31 ^ (size_t)maxlines * 131 ^
                   (size_t)font->serial * 8191;
-    MeasureSet &set = memo.measures[hash % k_measure_sets];
+    if (!memo.measures)
+        memo.measures = std::make_unique<std::array<MeasureSet, k_measure_sets>>();
+    MeasureSet &set = (*memo.measures)[hash % k_measure_sets];
     for (const Measure &m : set.ways)
         if (m.font == font && m.font_serial == font->serial && m.wrap == wrap && m.maxlines == maxlines &&
             m.text == shown) {
