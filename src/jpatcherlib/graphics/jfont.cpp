@@ -223,23 +223,33 @@ long jbox_get_font_slant(t_object *box)
 
 namespace {
 
-// The attribute a read of name reaches on the box when it is a plain field
-// of the box: the kernel's offset attribute of the type, with its own
-// getter, no get filter, read from the box itself. Null when the class or
-// the box gave the attribute accessors of its own (or has none).
-// A class without an "attr_gettarget" method reads every attribute from the
-// box itself (own_target), which is then not asked.
-const _attr_offset *plain_field(t_object *box, t_object *attr, t_symbol *name, t_symbol *type, bool own_target)
+// The kernel's offset attribute among attribute objects, or null.
+const _attr_offset *offset_attribute(t_object *attr)
 {
     static t_symbol *const s_attr_offset = gensym("attr_offset");
     if (!attr || !attr->o_messlist || ob_class(attr)->c_sym != s_attr_offset)
         return nullptr;
-    const auto *a = (const _attr_offset *)attr;
-    if (a->attr.get != (method)attr_offset_get || a->attr.filterget || (a->attr.flags & ATTRFLAG_NOGET) ||
-        a->attr.type != type || (!own_target && object_attr_gettarget(box, name) != box))
-        return nullptr;
-    return a;
+    return (const _attr_offset *)attr;
 }
+
+// The attribute a read of name reaches on the box when it is a plain field
+// of the box: the kernel's offset attribute (a) of the type, with its own
+// getter, no get filter, read from the box itself. False when the class or
+// the box gave the attribute accessors of its own (or has none).
+// A class without an "attr_gettarget" method reads every attribute from the
+// box itself (own_target), which is then not asked.
+bool plain_field(t_object *box, const _attr_offset *a, t_symbol *name, t_symbol *type, bool own_target)
+{
+    return a && a->attr.get == (method)attr_offset_get && !a->attr.filterget && !(a->attr.flags & ATTRFLAG_NOGET) &&
+           a->attr.type == type && (own_target || object_attr_gettarget(box, name) == box);
+}
+
+// The font attributes of a class (or of a box with attributes of its own)
+// as offset attributes, each null when it is not one.
+struct FontAttrs {
+    const _attr_offset *face = nullptr, *name = nullptr, *size = nullptr;
+    bool own_target = false;   // the class has no "attr_gettarget" method
+};
 
 // The font attributes of a class, found once and kept on this thread
 // until an attribute is stored in a class again: every box measured asks.
@@ -247,26 +257,35 @@ struct ClassFontAttrs {
     t_class *c = nullptr;
     const void *table = nullptr;   // the class's attribute table then
     long changes = -1;
-    t_object *face = nullptr, *name = nullptr, *size = nullptr;
-    bool own_target = false;   // the class has no "attr_gettarget" method
+    FontAttrs attrs;
 };
 
 thread_local ClassFontAttrs t_class_font;
 
-const ClassFontAttrs &class_font_attrs(t_class *c, t_symbol *face, t_symbol *name, t_symbol *size)
+struct FontSymbols {
+    t_symbol *attributes = gensym("attributes"), *fontname = gensym("fontname"), *fontsize = gensym("fontsize"),
+             *fontface = gensym("fontface"), *symbol = gensym("symbol"), *float64 = gensym("float64"),
+             *chars = gensym("char"), *attr_gettarget = gensym("attr_gettarget");
+};
+
+const FontSymbols &font_symbols()
 {
-    static t_symbol *const s_attr_gettarget = gensym("attr_gettarget");
+    static const FontSymbols symbols;
+    return symbols;
+}
+
+const FontAttrs &class_font_attrs(t_class *c, const FontSymbols &s)
+{
     ClassFontAttrs &kept = t_class_font;
     const long changes = class_attr_changes();
     if (kept.c != c || kept.table != c->c_attributes || kept.changes != changes)
         kept = {c,
                 c->c_attributes,
                 changes,
-                class_attr_get(c, face),
-                class_attr_get(c, name),
-                class_attr_get(c, size),
-                class_method(c, s_attr_gettarget) == (method)method_false};
-    return kept;
+                {offset_attribute(class_attr_get(c, s.fontface)), offset_attribute(class_attr_get(c, s.fontname)),
+                 offset_attribute(class_attr_get(c, s.fontsize)),
+                 class_method(c, s.attr_gettarget) == (method)method_false}};
+    return kept.attrs;
 }
 
 // The box's font read straight from its fields, as reading the three
@@ -274,36 +293,32 @@ const ClassFontAttrs &class_font_attrs(t_class *c, t_symbol *face, t_symbol *nam
 // when any of them is not a plain field.
 bool font_from_fields(t_object *box, t_box_font *f)
 {
-    static t_symbol *const s_attributes = gensym("attributes"), *const s_fontname = gensym("fontname"),
-                           *const s_fontsize = gensym("fontsize"), *const s_fontface = gensym("fontface"),
-                           *const s_symbol = gensym("symbol"), *const s_float64 = gensym("float64"),
-                           *const s_char = gensym("char");
+    const FontSymbols &s = font_symbols();
     if (!box || !box->o_messlist)
         return false;
     // Without attributes of its own the box answers with its class's.
     t_object *own = nullptr;
-    bool has_own = object_obex_lookup(box, s_attributes, &own) == ERR_NONE && own;
-    ClassFontAttrs own_attrs;
+    bool has_own = object_obex_lookup(box, s.attributes, &own) == ERR_NONE && own;
+    FontAttrs own_attrs;
     if (has_own)
-        own_attrs = {nullptr, nullptr, 0, object_attr_get(box, s_fontface), object_attr_get(box, s_fontname),
-                     object_attr_get(box, s_fontsize)};
-    const ClassFontAttrs &attrs =
-        has_own ? own_attrs : class_font_attrs(ob_class(box), s_fontface, s_fontname, s_fontsize);
+        own_attrs = {offset_attribute(object_attr_get(box, s.fontface)),
+                     offset_attribute(object_attr_get(box, s.fontname)),
+                     offset_attribute(object_attr_get(box, s.fontsize))};
+    const FontAttrs &attrs = has_own ? own_attrs : class_font_attrs(ob_class(box), s);
     const bool own_target = attrs.own_target;
-    const _attr_offset *face = plain_field(box, attrs.face, s_fontface, s_char, own_target);
-    const _attr_offset *name = face ? plain_field(box, attrs.name, s_fontname, s_symbol, own_target) : nullptr;
-    const _attr_offset *size = name ? plain_field(box, attrs.size, s_fontsize, s_float64, own_target) : nullptr;
-    if (!size)
+    if (!plain_field(box, attrs.face, s.fontface, s.chars, own_target) ||
+        !plain_field(box, attrs.name, s.fontname, s.symbol, own_target) ||
+        !plain_field(box, attrs.size, s.fontsize, s.float64, own_target))
         return false;
     const char *fields = (const char *)box;
-    long v = (unsigned char)fields[face->offset];
+    long v = (unsigned char)fields[attrs.face->offset];
     f->weight = v == 1 || v == 3;
     f->slant = v == 2 || v == 3;
     t_symbol *family = nullptr;
-    std::memcpy(&family, fields + name->offset, sizeof family);
+    std::memcpy(&family, fields + attrs.name->offset, sizeof family);
     f->family = family ? family->s_name : "";
     double points = 0;
-    std::memcpy(&points, fields + size->offset, sizeof points);
+    std::memcpy(&points, fields + attrs.size->offset, sizeof points);
     f->size = (t_atom_float)points;
     return true;
 }

@@ -1,10 +1,11 @@
-// Text measured as text fields lay it out, with the last few measures (and
+// Text measured as text fields lay it out, with the measures made lately (and
 // fonts) remembered on each thread: a box is measured again and again while
 // it is made and fitted, mostly with what it had the time before.
 #include "jpatcherlib/graphics/jfont_measure.h"
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,13 +61,24 @@ struct Measure {
     long lines = 0;
 };
 
+// Measures are kept in sets of a few, a text's set found from a hash of
+// what it is measured with: fitting a box to a number of lines measures it
+// at a dozen widths, box after box, and every one of them is found again.
+// They are made on a thread's first measure: every thread has this memo,
+// and most never measure.
+constexpr size_t k_measure_sets = 32, k_measure_ways = 4;
+
+struct MeasureSet {
+    std::array<Measure, k_measure_ways> ways;
+    size_t next = 0;   // the way filled next
+};
+
 struct Memo {
     std::array<t_field_font, 4> fonts;
     size_t next_font = 0;
     size_t last_font = 0;   // the one found last, asked first
     unsigned long serial = 0;
-    std::array<Measure, 8> measures;
-    size_t next_measure = 0;
+    std::unique_ptr<std::array<MeasureSet, k_measure_sets>> measures;
 
     // The font for the key, made (and its "M" measured) when none kept is.
     size_t font_for(const t_box_font &f, bool underline, const Surroundings &now)
@@ -121,7 +133,12 @@ void jfont_field_measure(const t_field_font *font, const char *text, double wrap
     Memo &memo = t_memo;
     // The text's length once, not once for each measure kept.
     const std::string_view shown(text);
-    for (const Measure &m : memo.measures)
+    size_t hash = std::hash<std::string_view>()(shown) ^ std::hash<double>()(wrap) * 31 ^ (size_t)maxlines * 131 ^
+                  (size_t)font->serial * 8191;
+    if (!memo.measures)
+        memo.measures = std::make_unique<std::array<MeasureSet, k_measure_sets>>();
+    MeasureSet &set = (*memo.measures)[hash % k_measure_sets];
+    for (const Measure &m : set.ways)
         if (m.font == font && m.font_serial == font->serial && m.wrap == wrap && m.maxlines == maxlines &&
             m.text == shown) {
             *width = m.width;
@@ -129,8 +146,8 @@ void jfont_field_measure(const t_field_font *font, const char *text, double wrap
             *lines = m.lines;
             return;
         }
-    Measure &m = memo.measures[memo.next_measure];
-    memo.next_measure = (memo.next_measure + 1) % memo.measures.size();
+    Measure &m = set.ways[set.next];
+    set.next = (set.next + 1) % set.ways.size();
     m.font = font;
     m.font_serial = font->serial;
     m.text = shown;

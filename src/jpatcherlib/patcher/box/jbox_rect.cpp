@@ -163,15 +163,48 @@ bool layout(t_jbox *b, double width, double height, Layout *out)
 }
 
 // The widths a line fitting steps through, one unit at a time from start,
-// as far as the bounds allow (each made by adding the step to the last, as
-// the walk does).
-std::vector<double> stepped_widths(double start, double step, double minwidth)
-{
-    std::vector<double> widths;
-    for (double width = start + step; width >= minwidth && width <= 1200; width += step)
-        widths.push_back(width);
-    return widths;
-}
+// as far as the bounds allow (each as adding the step to the last, as the
+// walk does, gives it). From a whole start every width is whole, and so
+// exactly the start plus a number of steps: such widths are not listed.
+class SteppedWidths {
+public:
+    SteppedWidths(double start, double step, double minwidth) : start_(start), step_(step), minwidth_(minwidth)
+    {
+        if ((step == 1 || step == -1) && std::fabs(start) <= 1e9 && start == std::trunc(start)) {
+            count_ = whole_count();
+            return;
+        }
+        for (double width = start + step; within(width); width += step)
+            listed_.push_back(width);
+        count_ = listed_.size();
+    }
+
+    size_t size() const { return count_; }
+    double operator[](size_t i) const { return listed_.empty() ? start_ + step_ * (double)(i + 1) : listed_[i]; }
+
+private:
+    bool within(double width) const { return width >= minwidth_ && width <= 1200; }
+
+    // How many steps from a whole start stay within the bounds: once the
+    // first is within, one bound holds for every step after it and the
+    // other gives way at one step, found from an estimate.
+    size_t whole_count() const
+    {
+        if (!within(start_ + step_))
+            return 0;
+        double estimate = step_ > 0 ? 1200 - start_ : std::floor(start_ - minwidth_);
+        auto n = (long)std::clamp(estimate, 1.0, 1e9);
+        while (n > 1 && !within(start_ + step_ * (double)n))
+            n--;
+        while (within(start_ + step_ * (double)(n + 1)))
+            n++;
+        return (size_t)n;
+    }
+
+    double start_, step_, minwidth_;
+    size_t count_ = 0;
+    std::vector<double> listed_;
+};
 
 enum class Reached { failed, lines, bound };
 
@@ -181,7 +214,7 @@ enum class Reached { failed, lines, bound };
 // so the search doubles its stride from the start and then halves the last
 // one: it finds the width a walk of single steps would stop at, in a few
 // layouts rather than one a unit.
-Reached first_step_reaching(t_jbox *b, const PendingText &shown, const std::vector<double> &widths, double height,
+Reached first_step_reaching(t_jbox *b, const PendingText &shown, const SteppedWidths &widths, double height,
                             bool widening, long linecount, Layout *at)
 {
     size_t below = 0, found = widths.size();   // every index before below falls short
@@ -683,7 +716,7 @@ void jbox_reline(t_jbox *b, t_symbol *which, long linecount)
     // the text has that many lines sets the width.
     const double before = r.width;
     const double step = l.lines > linecount ? 1 : -1;
-    const std::vector<double> widths = stepped_widths(std::max(r.width, l.minwidth), step, l.minwidth);
+    const SteppedWidths widths(std::max(r.width, l.minwidth), step, l.minwidth);
     Layout trial;
     switch (first_step_reaching(b, shown, widths, r.height, step > 0, linecount, &trial)) {
     case Reached::failed:

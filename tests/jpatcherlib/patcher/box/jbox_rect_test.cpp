@@ -265,6 +265,8 @@ TEST(BoxRect, LineFittingStopsWhereAWalkOfSingleUnitsWould)
         {"one line needs more than 1200 units", wide + " " + wide, 40, 1, {700, 30}},
         {"two words never take three lines", "aaaa bbbb", 200, 3, {200, 15}},
         {"widened far to one line", twelve, 40, 1, {413, 15}},
+        {"a width with a fraction steps in whole units from it", "aaaa bbbb cccc", 98.5, 3, {62.5, 45}},
+        {"widened far from a width with a fraction", twelve, 40.5, 1, {413.5, 15}},
     };
     for (const Case &c : cases) {
         std::ostringstream text;

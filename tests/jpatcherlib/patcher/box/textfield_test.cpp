@@ -354,6 +354,31 @@ TEST(Textfield, MeasuringAgainAfterAChangeGivesWhatAFreshMeasureGives)
     }
 }
 
+// More measures than are remembered, of two texts at many widths in turn,
+// give what measuring from scratch gives when they are asked again, out of
+// their order and after others have pushed them out.
+TEST(Textfield, ManyMeasuresAskedAgainGiveWhatAFreshMeasureGives)
+{
+    Scene s;
+    const char *texts[] = {"several words wrapped in a box of sixty", "zunnosuchobject 1 2"};
+    for (int round = 0; round < 2; round++) {
+        for (const char *text : texts) {
+            textfield_settext(s.field, text);
+            for (int i = round ? 299 : 0; round ? i >= 0 : i < 300; i += round ? -7 : 1) {
+                double width = 40 + i, height = 0, lw = 0, lh = 0;
+                long lines = 0;
+                textfield_getlayoutinfo(s.field, 1, &width, &height, &lines, &lw, &lh);
+                if (round == 0)
+                    continue;
+                Fresh f = measured_afresh(s.field, 40 + i);
+                EXPECT_EQ(width, f.width) << text << " at " << 40 + i;
+                EXPECT_EQ(height, f.height) << text << " at " << 40 + i;
+                EXPECT_EQ(lines, f.lines) << text << " at " << 40 + i;
+            }
+        }
+    }
+}
+
 // A field still to make is measured with the default attributes, and the
 // last measure is remembered: measuring again after a change gives what the
 // box's own field (with those attributes) gives for the same text.
