@@ -401,7 +401,7 @@ bool attrplan_make(AttrPlan *plan, t_class *c, t_symbol *const *keys, long n)
     plan->table = c->c_attributes;
     plan->table_changes = table_changes(c->c_attributes);
     for (long i = 0; i < n; i++)
-        plan->attrs[i] = class_attr_find(c, keys[i]);
+        plan->attrs[i] = class_attr_get(c, keys[i]);
     plan->names = keys;
     plan->count = n;
     plan->c = c;
