@@ -164,6 +164,12 @@ t_err hand_out(Kind k, const char *base, long count, long *ac, t_atom **av)
         if (!*av)
             return ERR_OUT_OF_MEM;
     }
+    // Atoms are stored as they are handed out: copied whole.
+    if (k == Kind::Atom && base) {
+        memmove(*av, base, (size_t)n * sizeof(t_atom));
+        *ac = n;
+        return ERR_NONE;
+    }
     long step = kind_size(k);
     for (long i = 0; i < n; i++)
         element_read(k, base ? base + i * step : nullptr, *av + i);

@@ -3,9 +3,11 @@
 // reaches, and the value calls read and write through the attribute objects.
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/containers/object_attr_internal.h"
+#include "core/kernel/containers/object_attr_runtime.h"
 
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_internal.h"
+#include "core/kernel/containers/class_attr_runtime.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/class_internal.h"
 #include "core/kernel/containers/hashtab.h"
@@ -361,6 +363,84 @@ t_err object_attr_setvalueof(t_object *x, t_symbol *attrname, long ac, t_atom *a
         return ERR_GENERIC;
     t_err err = (fn_cast<t_attr_setter>(a.fn))(a.target, (t_attr *)a.attr, ac, av);
     object_notify(x, names().attr_modified, a.attr);
+    return err;
+}
+
+// ---- attributes found once per class ----
+
+namespace {
+
+uint64_t table_changes(const t_hashtab *table)
+{
+    return table ? __atomic_load_n(&((const HashtabRecord *)table)->changes, __ATOMIC_ACQUIRE) : 0;
+}
+
+inline bool plan_holds(const AttrPlan *plan, t_class *c)
+{
+    return plan && c && plan->c == c && plan->table == c->c_attributes &&
+           plan->table_changes == table_changes(c->c_attributes) && plan->class_changes == class_attr_changes();
+}
+
+// The plan's entry i when the look-up by name would find it for x: the
+// plan holds for x's class and x has no attributes of its own (which the
+// look-up would ask first). False when x must be asked by name.
+inline bool planned(t_object *x, const AttrPlan *plan, long i)
+{
+    return x && plan && i >= 0 && i < plan->count && x->o_messlist && !object_obex_attributes(x) &&
+           plan_holds(plan, ob_class(x));
+}
+
+} // namespace
+
+bool attrplan_make(AttrPlan *plan, t_class *c, t_symbol *const *keys, long n)
+{
+    *plan = AttrPlan{};
+    if (!c || !keys || n < 0 || n > (long)(sizeof plan->attrs / sizeof plan->attrs[0]))
+        return false;
+    plan->class_changes = class_attr_changes();
+    plan->table = c->c_attributes;
+    plan->table_changes = table_changes(c->c_attributes);
+    for (long i = 0; i < n; i++)
+        plan->attrs[i] = class_attr_get(c, keys[i]);
+    plan->names = keys;
+    plan->count = n;
+    plan->c = c;
+    return true;
+}
+
+bool attrplan_holds(const AttrPlan *plan, t_class *c)
+{
+    return plan_holds(plan, c);
+}
+
+t_object *object_attr_get_planned(t_object *x, const AttrPlan *plan, long i)
+{
+    if (!planned(x, plan, i))
+        return plan && i >= 0 && i < plan->count ? object_attr_get(x, plan->names[i]) : nullptr;
+    if (t_object *attr = plan->attrs[i])
+        return attr;
+    // One the class has not may come from its "attr_get" method.
+    t_class *c = ob_class(x);
+    if (cached_class_method(c, &c->c_attr_get, "attr_get"))
+        return object_attr_get(x, plan->names[i]);
+    return nullptr;
+}
+
+t_err object_attr_setvalueof_planned(t_object *x, const AttrPlan *plan, long i, long ac, t_atom *av)
+{
+    if (!plan || i < 0 || i >= plan->count)
+        return ERR_GENERIC;
+    t_object *attr = planned(x, plan, i) ? plan->attrs[i] : nullptr;
+    const t_attr *known = attr_known(attr);
+    // An attribute of another kind is asked for its setter by message, one
+    // the class has not is looked for further: both by name.
+    if (!known)
+        return object_attr_setvalueof(x, plan->names[i], ac, av);
+    method fn = known->flags & ATTRFLAG_NOSET ? nullptr : attr_access_method(const_cast<t_attr *>(known), false);
+    if (!fn)
+        return ERR_GENERIC;
+    t_err err = (fn_cast<t_attr_setter>(fn))(target_of(x, ob_class(x), plan->names[i]), (t_attr *)attr, ac, av);
+    object_notify(x, names().attr_modified, attr);
     return err;
 }
 

@@ -17,6 +17,7 @@
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/dictionary_runtime.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/object_attr_runtime.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atombuf.h"
@@ -65,33 +66,6 @@ t_jpatcher *find_patcher(t_jbox *b, long argc, t_atom *argv, t_dictionary **d)
     t_object *p = argc > 0 && argv ? (t_object *)atom_getobj(argv) : nullptr;
     *d = argc > 1 ? object_dictionaryarg(1, argv + 1) : nullptr;
     return jpatcher_ispatcher(p) ? (t_jpatcher *)p : nullptr;
-}
-
-void set_fields(t_jbox *b, t_jpatcher *p, long flags)
-{
-    t_symbol *empty = JSYM("");
-    b->b_patcher = p;
-    b->b_hidden = p && p->p_hidenewobjects ? 1 : 0;
-    b->b_varname = b->b_id = b->b_prototypename = empty;
-    b->b_canhilite = (flags & BOXFLAG_CANHILITE) || object_attr_get((t_object *)b, JSYM("nextfocus")) ? 1 : 0;
-    b->b_background = (flags & BOXFLAG_BACKGROUND) ? 1 : 0;
-    b->b_ignoreclick = (flags & BOXFLAG_IGNORECLICK) ? 1 : 0;
-    b->b_drawfirstin = (flags & BOXFLAG_DRAWFIRSTIN) ? 1 : 0;
-    b->b_drawframe = (flags & BOXFLAG_NOFRAME) ? 0 : 1;
-    b->b_growy = (flags & BOXFLAG_GROWY) ? 1 : 0;
-    b->b_growboth = (flags & BOXFLAG_GROWBOTH) ? 1 : 0;
-    b->b_nogrow = (flags & BOXFLAG_NOGROW) ? 1 : 0;
-    b->b_drawinlast = (flags & BOXFLAG_DRAWINLAST) ? 1 : 0;
-    b->b_mousedragdelta = (flags & BOXFLAG_MOUSEDRAGDELTA) ? 1 : 0;
-    b->b_lockedports = (flags & BOXFLAG_LOCKEDPORTS) ? 1 : 0;
-    b->b_drawbody = (flags & BOXFLAG_DRAWBODY) ? 1 : 0;
-    b->b_inspectbox = (flags & BOXFLAG_INSPECTBOX) ? 1 : 0;
-    b->b_color = {1, 1, 1, 1};
-    b->b_useimagebuffer = 1;
-    b->b_fontname = jpatcher_get_default_fontname(p);
-    b->b_fontsize = (double)jpatcher_get_default_fontsize(p);
-    b->b_fontface = (char)jpatcher_get_default_fontface(p);
-    b->b_boxtext = (flags & BOXFLAG_BOXTEXT) ? atombuf_new(0, nullptr) : nullptr;
 }
 
 // The box text: "text", else the "text" of the "textfield" sub-dictionary.
@@ -196,12 +170,55 @@ struct Reading {
     const t_dictionary_read *entry(Key k) const { return read >> k & 1 ? &entries[k] : nullptr; }
 };
 
+// The attributes a box reads, found once for its class: a document's
+// boxes are of a few classes, each made many times.
+const AttrPlan &class_plan(t_class *c)
+{
+    thread_local AttrPlan plans[4];
+    thread_local unsigned next = 0;
+    for (const AttrPlan &plan : plans)
+        if (attrplan_holds(&plan, c))
+            return plan;
+    AttrPlan &plan = plans[next++ % std::size(plans)];
+    attrplan_make(&plan, c, key_table().keys, BoxKeys::k_count);
+    return plan;
+}
+
+void set_fields(t_jbox *b, t_jpatcher *p, long flags, const AttrPlan &plan)
+{
+    t_symbol *empty = JSYM("");
+    b->b_patcher = p;
+    b->b_hidden = p && p->p_hidenewobjects ? 1 : 0;
+    b->b_varname = b->b_id = b->b_prototypename = empty;
+    b->b_canhilite =
+        (flags & BOXFLAG_CANHILITE) || object_attr_get_planned((t_object *)b, &plan, k_nextfocus) ? 1 : 0;
+    b->b_background = (flags & BOXFLAG_BACKGROUND) ? 1 : 0;
+    b->b_ignoreclick = (flags & BOXFLAG_IGNORECLICK) ? 1 : 0;
+    b->b_drawfirstin = (flags & BOXFLAG_DRAWFIRSTIN) ? 1 : 0;
+    b->b_drawframe = (flags & BOXFLAG_NOFRAME) ? 0 : 1;
+    b->b_growy = (flags & BOXFLAG_GROWY) ? 1 : 0;
+    b->b_growboth = (flags & BOXFLAG_GROWBOTH) ? 1 : 0;
+    b->b_nogrow = (flags & BOXFLAG_NOGROW) ? 1 : 0;
+    b->b_drawinlast = (flags & BOXFLAG_DRAWINLAST) ? 1 : 0;
+    b->b_mousedragdelta = (flags & BOXFLAG_MOUSEDRAGDELTA) ? 1 : 0;
+    b->b_lockedports = (flags & BOXFLAG_LOCKEDPORTS) ? 1 : 0;
+    b->b_drawbody = (flags & BOXFLAG_DRAWBODY) ? 1 : 0;
+    b->b_inspectbox = (flags & BOXFLAG_INSPECTBOX) ? 1 : 0;
+    b->b_color = {1, 1, 1, 1};
+    b->b_useimagebuffer = 1;
+    b->b_fontname = jpatcher_get_default_fontname(p);
+    b->b_fontsize = (double)jpatcher_get_default_fontsize(p);
+    b->b_fontface = (char)jpatcher_get_default_fontface(p);
+    b->b_boxtext = (flags & BOXFLAG_BOXTEXT) ? atombuf_new(0, nullptr) : nullptr;
+}
+
 // A box dictionary and the class's prototype, with their keys and the
 // entries of the attributes a box reads (those of the prototype where the
 // box dictionary has none). The box dictionary is let go after the box is
 // made: its single values are read into room, with no view of them made.
 struct Sources {
-    Sources(t_dictionary *dictionary, t_dictionary *proto, BoxKeys &keys) : d(dictionary), prototype(proto), keys(keys)
+    Sources(const AttrPlan &plan, t_dictionary *dictionary, t_dictionary *proto, BoxKeys &keys)
+        : d(dictionary), prototype(proto), keys(keys), plan(plan)
     {
         read();
     }
@@ -219,6 +236,7 @@ struct Sources {
     t_dictionary *d;
     t_dictionary *prototype;
     BoxKeys &keys;   // the caller's copy of the dictionary's keys
+    const AttrPlan &plan;
     Reading in_d;
     Reading in_prototype;
 
@@ -238,7 +256,7 @@ struct Sources {
 inline void apply(t_jbox *b, const Sources &from, Key k)
 {
     if (const t_dictionary_read *e = from.entry(k))
-        object_attr_setvalueof((t_object *)b, key_table().symbol(k), e->argc, e->argv);
+        object_attr_setvalueof_planned((t_object *)b, &from.plan, k, e->argc, e->argv);
 }
 
 // The box attributes in the order the dictionary is read.
@@ -255,14 +273,14 @@ void read_attributes(t_jbox *b, Sources &from, BoxReading *r)
         apply(b, from, k);
     if (const t_dictionary_read *e = from.in_d.entry(k_presentation_rect);
         e && e->argc >= 4 && atom_getfloat(e->argv + 2) > 0 && atom_getfloat(e->argv + 3) > 0)
-        object_attr_setvalueof((t_object *)b, ps_presentation_rect, e->argc, e->argv);
+        object_attr_setvalueof_planned((t_object *)b, &from.plan, k_presentation_rect, e->argc, e->argv);
     for (Key k : {k_presentation_position, k_hint, k_hidden, k_fontname, k_fontface, k_fontsize, k_color, k_varname})
         apply(b, from, k);
     if (from.in_d.may_have(k_id))
         dictionary_getsym(d, ps_id, &r->id);
     for (Key k : {k_background, k_ignoreclick})
         apply(b, from, k);
-    if (object_attr_get(jbox_getobject(b), JSYM("boxalpha")))
+    if (object_attr_get_planned(jbox_getobject(b), &from.plan, k_boxalpha))
         dictionary_getattribute(d, JSYM("boxalpha"), JSYM("boxalpha"), jbox_getobject(b));
     for (Key k : {k_annotation, k_hinttrack})
         apply(b, from, k);
@@ -351,8 +369,8 @@ void give_id(t_jbox *b, t_symbol *given)
 // What the box dictionary gives, in the order it is read: the text (its
 // placeholders replaced by the patcher's arguments), the attributes, the
 // id, the attributes' states, the field and the text's fit.
-void read_dictionary(t_jbox *b, t_dictionary *d, t_dictionary *prototype, long flags, BoxKeys &keys,
-                     BoxReading *r)
+void read_dictionary(t_jbox *b, t_dictionary *d, t_dictionary *prototype, const AttrPlan &plan, long flags,
+                     BoxKeys &keys, BoxReading *r)
 {
     {
         PatcherArguments arguments(b);
@@ -367,7 +385,7 @@ void read_dictionary(t_jbox *b, t_dictionary *d, t_dictionary *prototype, long f
     // From here on only this file adds keys to the dictionary. The readings
     // (a few kilobytes) are made only here and never cleared first, as an
     // empty std::optional of them would be for every box.
-    Sources from(d, prototype, keys);
+    Sources from(plan, d, prototype, keys);
     read_attributes(b, from, r);
     give_id(b, r->id);
     if (from.in_d.may_have(k_instance_attributes))
@@ -413,12 +431,13 @@ long jbox_new_withkeys(t_jbox *b, long flags, long argc, t_atom *argv, BoxKeys *
     t_jpatcher *p = find_patcher(b, argc, argv, &d);
     t_dictionary *prototype = dictionary_prototypefromclass(object_class(b));
     object_obex_store(b, jpatcher_sym_poundb(), (t_object *)b);
-    set_fields(b, p, flags);
+    const AttrPlan &plan = class_plan(object_class(b));
+    set_fields(b, p, flags, plan);
 
     BoxReading r;
     keys->read(nullptr);
     if (d) {
-        read_dictionary(b, d, prototype, flags, *keys, &r);
+        read_dictionary(b, d, prototype, plan, flags, *keys, &r);
     } else {
         give_id(b, nullptr);
         if (flags & BOXFLAG_TEXTFIELD)

@@ -3,6 +3,7 @@
 // results that the "get" and "set" messages answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -96,6 +97,39 @@ TEST_F(Attr, UntypedAttributeHoldsOneEmptyAtom)
     ASSERT_EQ(ac, 1);
     EXPECT_EQ(av[0].a_type, ATOMTYPE_NONE);
     sysmem_freeptr(av);
+    object_free(a);
+}
+
+// A list of atoms is handed out as it was stored: into a new block, into
+// the caller's room, or cut to the room's size.
+TEST_F(Attr, AtomListIsHandedOutAsStored)
+{
+    t_attr *a = attribute_new("v", gensym("atom"), 0, nullptr, nullptr);
+    t_atom in[3] = {L(1), F(2.5), S("three")};
+    ASSERT_EQ(send_set(a, nullptr, 3, in), 0);
+    auto expect_prefix = [&](long ac, const t_atom *av, long n) {
+        ASSERT_EQ(ac, n);
+        for (long i = 0; i < n; i++) {
+            EXPECT_EQ(av[i].a_type, in[i].a_type);
+            EXPECT_EQ(atom_getfloat(av + i), atom_getfloat(in + i));
+            EXPECT_EQ(atom_getsym(av + i), atom_getsym(in + i));
+        }
+    };
+    long ac = 0;
+    t_atom *av = nullptr;
+    EXPECT_EQ(send_get(a, nullptr, &ac, &av), 0);
+    expect_prefix(ac, av, 3);
+    sysmem_freeptr(av);
+    for (long room : {4L, 2L}) {
+        SCOPED_TRACE(room);
+        t_atom out[4] = {};
+        ac = room;
+        av = out;
+        EXPECT_EQ(send_get(a, nullptr, &ac, &av), 0);
+        EXPECT_EQ(av, out);
+        expect_prefix(ac, av, std::min(room, 3L));
+        EXPECT_EQ(out[3].a_type, ATOMTYPE_NONE);   // nothing past the value
+    }
     object_free(a);
 }
 

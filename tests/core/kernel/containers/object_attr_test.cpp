@@ -20,6 +20,7 @@
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/containers/object_attr_runtime.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
@@ -376,6 +377,100 @@ TEST(ObjectAttrLookup, MethodsAddedLaterAnswerForTheClass)
     EXPECT_EQ(object_attr_get(ob, elsewhere), g_answered_attr);
     EXPECT_EQ(object_attr_gettarget(ob, elsewhere), nullptr);
     object_free(x);
+}
+
+// A plan made before a change answers after it as the look-up by name
+// does: each case changes what "level" or "gained" reach after a plan of
+// both was made, then sets and asks them through the plan.
+TEST(ObjectAttrPlan, PlannedAccessFollowsEveryChange)
+{
+    struct Case {
+        const char *name;
+        void (*change)(t_class *c, t_object *x);
+        t_atom_long written;   // Owner::level after setting "level" to 5 (it was 1)
+        bool gained;           // "gained" is an attribute afterwards
+    };
+    const Case cases[] = {
+        {"nothing", [](t_class *, t_object *) {}, 5, false},
+        {"own attribute shadows the class attribute",
+         [](t_class *, t_object *x) {
+             t_atom v = L(11);
+             object_addattr_atoms(x, "level", gensym("long"), 0, 1, &v);
+         },
+         1, false},
+        {"class gains an attribute",
+         [](t_class *c, t_object *) {
+             class_addattr(c, (t_object *)attr_offset_new("gained", gensym("long"), 0, nullptr, nullptr,
+                                                           offsetof(Owner, hidden)));
+         },
+         5, true},
+        {"class attribute removed",
+         [](t_class *c, t_object *) { hashtab_delete(c->c_attributes, gensym("level")); }, 1, false},
+        {"set filter added",
+         [](t_class *c, t_object *) {
+             attr_addfilterset_proc(class_attr_get(c, gensym("level")), fn_cast<method>(doubling_filter));
+         },
+         10, false},
+        {"class attribute refuses setting",
+         [](t_class *c, t_object *) {
+             object_method(class_attr_get(c, gensym("level")), gensym("setflags"), (void *)(t_ptr_int)ATTRFLAG_NOSET);
+         },
+         1, false},
+        {"class answers for attributes it does not hold",
+         [](t_class *c, t_object *) {
+             g_answered_attr = class_attr_get(c, gensym("level"));
+             class_addmethod(c, fn_cast<method>(answer_attr), "attr_get", ATOMTYPE_CANT, 0);
+         },
+         5, true},
+    };
+    static t_symbol *const names[] = {gensym("level"), gensym("gained")};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        t_class *c = fresh_owner_class();
+        auto *x = (Owner *)object_alloc(c);
+        t_object *ob = &x->ob;
+        AttrPlan plan;
+        ASSERT_TRUE(attrplan_make(&plan, c, names, 2));
+        t_atom one = L(1), five = L(5);
+        EXPECT_EQ(object_attr_setvalueof_planned(ob, &plan, 0, 1, &one), ERR_NONE);
+        EXPECT_EQ(object_attr_get_planned(ob, &plan, 0), class_attr_get(c, gensym("level")));
+        EXPECT_EQ(object_attr_get_planned(ob, &plan, 1), nullptr);
+        k.change(c, ob);
+        object_attr_setvalueof_planned(ob, &plan, 0, 1, &five);
+        EXPECT_EQ(x->level, k.written);
+        EXPECT_EQ(object_attr_get_planned(ob, &plan, 0), object_attr_get(ob, gensym("level")));
+        EXPECT_EQ(object_attr_get_planned(ob, &plan, 1) != nullptr, k.gained);
+        EXPECT_EQ(object_attr_setvalueof_planned(ob, &plan, 1, 1, &one) == ERR_NONE, k.gained);
+        object_free(x);
+    }
+}
+
+// A set through a plan notifies as a set by name does, and a plan refuses
+// what it cannot answer for.
+TEST(ObjectAttrPlan, PlannedSetNotifiesAndBadArgumentsAreRefused)
+{
+    t_class *c = fresh_owner_class();
+    auto *x = (Owner *)object_alloc(c);
+    auto *rx = (Receiver *)object_alloc(receiver_class());
+    static t_symbol *const names[] = {gensym("level")};
+    AttrPlan plan;
+    ASSERT_TRUE(attrplan_make(&plan, c, names, 1));
+    EXPECT_TRUE(attrplan_holds(&plan, c));
+    EXPECT_FALSE(attrplan_holds(&plan, owner_class()));
+    ASSERT_EQ(object_attach_byptr_register(rx, &x->ob, gensym("nobox")), 0);
+    g_mods = 0;
+    t_atom v = L(3);
+    EXPECT_EQ(object_attr_setvalueof_planned(&x->ob, &plan, 0, 1, &v), ERR_NONE);
+    EXPECT_EQ(x->level, 3);
+    EXPECT_EQ(g_mods, 1);
+    EXPECT_EQ(object_attr_setvalueof_planned(&x->ob, &plan, 1, 1, &v), ERR_GENERIC);
+    EXPECT_EQ(object_attr_get_planned(&x->ob, &plan, -1), nullptr);
+    EXPECT_FALSE(attrplan_make(&plan, nullptr, names, 1));
+    EXPECT_FALSE(attrplan_holds(&plan, c));
+    object_detach_byptr(rx, &x->ob);
+    object_unregister(&x->ob);
+    object_free(x);
+    object_free(rx);
 }
 
 // An attribute of a class of its own is named by its answer to "getname":
