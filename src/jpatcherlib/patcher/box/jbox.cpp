@@ -96,15 +96,21 @@ bool only_placeholders(long argc, const t_atom *argv)
     return true;
 }
 
-void read_text(t_jbox *b, t_dictionary *d, long argc, t_atom *argv)
+// A box with a box text has one after this, empty when the dictionary
+// gives none: the text read is the box's first, not a replacement.
+void read_text(t_jbox *b, t_dictionary *d, long flags, long argc, t_atom *argv)
 {
-    const char *text = dictionary_text(d);
-    if (!text || !b->b_boxtext)
+    if (!(flags & BOXFLAG_BOXTEXT))
         return;
-    // The lexer only reads the text: it is parsed where the dictionary holds it.
-    char *where = const_cast<char *>(text);
-    atombuf_text(&b->b_boxtext, &where, (long)std::strlen(text));
-    if (argc > 0)
+    const char *text = dictionary_text(d);
+    if (text) {
+        // The lexer only reads the text: it is parsed where the dictionary holds it.
+        char *where = const_cast<char *>(text);
+        atombuf_text(&b->b_boxtext, &where, (long)std::strlen(text));
+    }
+    if (!b->b_boxtext)
+        b->b_boxtext = atombuf_new(0, nullptr);
+    if (text && b->b_boxtext && argc > 0)
         jbox_replacetextargs(b, argc, argv);
 }
 
@@ -209,7 +215,7 @@ void set_fields(t_jbox *b, t_jpatcher *p, long flags, const AttrPlan &plan)
     b->b_fontname = jpatcher_get_default_fontname(p);
     b->b_fontsize = (double)jpatcher_get_default_fontsize(p);
     b->b_fontface = (char)jpatcher_get_default_fontface(p);
-    b->b_boxtext = (flags & BOXFLAG_BOXTEXT) ? atombuf_new(0, nullptr) : nullptr;
+    // The box text is made as the box is read (or, without a dictionary, empty).
 }
 
 // A box dictionary and the class's prototype, with their keys and the
@@ -378,7 +384,7 @@ void read_dictionary(t_jbox *b, t_dictionary *d, t_dictionary *prototype, const 
         t_atom *args = arguments.atoms();
         if (only_placeholders(nargs, args))
             nargs = 0;
-        read_text(b, d, nargs, args);
+        read_text(b, d, flags, nargs, args);
         if (nargs > 0)
             jbox_replacedictionaryargs(b, d, nargs, args);
     }
@@ -439,6 +445,8 @@ long jbox_new_withkeys(t_jbox *b, long flags, long argc, t_atom *argv, BoxKeys *
     if (d) {
         read_dictionary(b, d, prototype, plan, flags, *keys, &r);
     } else {
+        if (flags & BOXFLAG_BOXTEXT)
+            b->b_boxtext = atombuf_new(0, nullptr);
         give_id(b, nullptr);
         if (flags & BOXFLAG_TEXTFIELD)
             make_textfield(b, nullptr, nullptr);

@@ -554,3 +554,36 @@ TEST_F(MadeLater, RetypingABoxWhoseFieldIsStillToMakeReportsTheNewText)
     std::vector<std::string> keys = view.keys("boxnotify", b);
     EXPECT_NE(std::find(keys.begin(), keys.end(), "textchanged"), keys.end());
 }
+
+// A box read from its dictionary has a box text whatever the dictionary
+// gives: the text, the text field's own, or none (an empty one, which a
+// text typed later replaces).
+TEST_F(MadeLater, ABoxReadHasABoxTextEvenWithoutATextInItsDictionary)
+{
+    struct Case {
+        const char *entries;   // the box dictionary's text entries
+        const char *text;
+    };
+    const Case cases[] = {
+        {R"("text": "zunrelay a 1", )", "zunrelay a 1"},
+        {R"("textfield": {"text": "zunrelay b"}, )", "zunrelay b"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        std::string json = std::string(R"({"box": {"zunclass": "newobj", "id": "obj-1", )") + c.entries +
+                           R"("patching_rect": [10.0, 10.0, 60.0, 22.0]}})";
+        Patcher p(patcher_json({json}));
+        t_jbox *b = box(p, "obj-1");
+        ASSERT_NE(b, nullptr) << c.entries;
+        ASSERT_NE(b->b_boxtext, nullptr) << c.entries;
+        EXPECT_EQ(text_of(b), c.text);
+        EXPECT_EQ(b->b_textfield, nullptr) << c.entries;
+        auto *field = (t_textfield *)jbox_get_textfield(b);
+        ASSERT_NE(field, nullptr) << c.entries;
+        EXPECT_STREQ(field->text, c.text);
+        jnewobj_settext((t_jnewobj *)b, "zunrelay c 3");
+        b = box(p, "obj-1");
+        EXPECT_EQ(text_of(b), "zunrelay c 3") << c.entries;
+        EXPECT_STREQ(((t_textfield *)b->b_textfield)->text, "zunrelay c 3");
+    }
+}
