@@ -15,10 +15,8 @@
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/dictionary_internal.h"
 #include "core/kernel/objects/mess.h"
-#include "core/kernel/objects/obex_internal.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/containers/object_attr.h"
-#include "core/kernel/containers/object_attr_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/objects/symbol.h"
@@ -88,74 +86,19 @@ void attr_args_dictionary(t_dictionary *d, short ac, t_atom *av)
 
 namespace {
 
-// The keys the dictionaries of a class's objects have held, with the class's
-// attributes of those names found once: the boxes of one class are made
-// from dictionaries of the same keys, in the same order, box after box.
-struct KeyPlan {
-    t_symbol *names[64];
-    AttrPlan plan;
-};
-
-// The key plan of the class, remade when it no longer holds. Each thread
-// keeps its own few, by the class's address.
-KeyPlan &key_plan(t_class *c)
-{
-    thread_local KeyPlan plans[8];
-    KeyPlan &k = plans[((uintptr_t)c >> 4) & 7];
-    if (!attrplan_holds(&k.plan, c)) {
-        const long count = k.plan.c == c ? k.plan.count : 0;
-        attrplan_make(&k.plan, c, k.names, count);
-    }
-    return k;
-}
-
-// The object whose attributes a dictionary sets, its class's key plan, and
-// the attribute of the entry picked last. While the plan holds and the
-// object has no attributes of its own, the plan answers for the class.
+// The object whose attributes a dictionary sets, and the attribute of the
+// entry picked last.
 struct Applying {
     t_object *x;
     t_attr *attr;
-    KeyPlan *keys = nullptr;
-    long next = 0;       // the place in the plan where the next key is looked for first
-    bool direct = false;
 };
-
-// Whether the plan answers for x as object_attr_get would; asked again
-// after each attribute set, as a setter may change either.
-bool plan_answers(const Applying &a)
-{
-    return a.keys && attrplan_holds(&a.keys->plan, ob_class(a.x)) && !object_obex_attributes(a.x);
-}
-
-// The attribute key names on x, as object_attr_get finds it.
-t_attr *planned_attr(Applying &a, t_symbol *key)
-{
-    KeyPlan &k = *a.keys;
-    AttrPlan &plan = k.plan;
-    long i = a.next < plan.count && k.names[a.next] == key ? a.next : -1;
-    for (long j = 0; i < 0 && j < plan.count; j++)
-        if (k.names[j] == key)
-            i = j;
-    if (i < 0) {
-        if (plan.count == (long)std::size(k.names) || !plan.c)
-            return (t_attr *)object_attr_get(a.x, key);
-        i = plan.count;
-        k.names[i] = key;
-        attrplan_make(&plan, plan.c, k.names, i + 1);
-        a.direct = plan_answers(a);
-    }
-    a.next = i + 1;
-    // One the class has not may still come from its "attr_get" method.
-    t_object *attr = a.direct ? plan.attrs[i] : nullptr;
-    return (t_attr *)(attr ? attr : object_attr_get(a.x, key));
-}
 
 // Entries that set no attribute of the object (or set one of its box) are
 // passed over without their values being made objects.
 bool pick_entry(t_symbol *key, void *arg)
 {
     auto *a = (Applying *)arg;
-    a->attr = a->keys ? planned_attr(*a, key) : (t_attr *)object_attr_get(a->x, key);
+    a->attr = (t_attr *)object_attr_get(a->x, key);
     return a->attr && !(a->attr->flags & ATTRFLAG_JBOXATTR);
 }
 
@@ -223,11 +166,12 @@ void apply_kept(t_symbol *key, t_atom *kept, void *arg)
     t_atom *atoms = nullptr;
     if (plain_list(kept, &n, &atoms) && !wants_atomarray(a->attr)) {
         object_attr_setvalueof(a->x, key, n, atoms);
-    } else if (dict_materialize(kept)) {
-        t_atom value = *kept;
-        apply_entry(key, &value, arg);
+        return;
     }
-    a->direct = plan_answers(*a);
+    if (!dict_materialize(kept))
+        return;
+    t_atom value = *kept;
+    apply_entry(key, &value, arg);
 }
 
 } // namespace
@@ -237,10 +181,6 @@ void attr_dictionary_process(void *x, t_dictionary *d)
     if (!x || !d)
         return;
     Applying a{(t_object *)x, nullptr};
-    if (t_class *c = ((t_object *)x)->o_messlist ? ob_class((t_object *)x) : nullptr) {
-        a.keys = &key_plan(c);
-        a.direct = plan_answers(a);
-    }
     dictionary_funpicked_kept(d, pick_entry, apply_kept, &a);
 }
 
