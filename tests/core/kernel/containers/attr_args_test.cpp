@@ -330,3 +330,72 @@ TEST_F(AttrArgs, ListsOfADocumentSetWhatTheirAtomArraysSet)
     EXPECT_EQ(sizes[0], (std::vector<t_atom_long>{3, 4, 5}));
     EXPECT_EQ(sizes[0], sizes[1]);
 }
+
+namespace {
+
+// A dictionary of the keys and longs given, in that order.
+t_dictionary *longs_dictionary(std::vector<std::pair<const char *, t_atom_long>> entries)
+{
+    t_dictionary *d = dictionary_new();
+    for (auto &[key, value] : entries)
+        dictionary_appendlong(d, sym(key), value);
+    return d;
+}
+
+} // namespace
+
+// Objects of one class are set from dictionary after dictionary: each sets
+// its own keys, whatever their order and whichever came before.
+TEST_F(AttrArgs, DictionariesOfOneClassEachSetTheirOwnKeys)
+{
+    struct Case {
+        std::vector<std::pair<const char *, t_atom_long>> entries;
+        t_atom_long color, ch, rect;
+    } cases[] = {
+        {{{"color", 1}, {"ch", 2}}, 1, 2, 0},
+        {{{"ch", 3}, {"color", 4}, {"nosuch", 5}}, 4, 3, 0},
+        {{{"nosuch", 6}, {"rect", 7}, {"ch", 8}}, 0, 8, 0},
+        {{{"color", 9}}, 9, 0, 0},
+    };
+    for (auto &c : cases) {
+        auto *o = (t_probe *)object_alloc(probe_class());
+        t_dictionary *d = longs_dictionary(c.entries);
+        attr_dictionary_process(o, d);
+        EXPECT_EQ(o->color, c.color);
+        EXPECT_EQ(o->ch, c.ch);
+        EXPECT_EQ(o->rect, c.rect);
+        object_free(d);
+        object_free(o);
+    }
+}
+
+// An attribute of the object's own stands in for its class's, and one its
+// class gains later is found, however many dictionaries came before.
+TEST_F(AttrArgs, OwnAttributesAndOnesAddedLaterAreFound)
+{
+    t_dictionary *d = longs_dictionary({{"rect", 5}, {"color", 1}});
+    attr_dictionary_process(x, d);
+    EXPECT_EQ(x->rect, 0);   // the class's is the box's
+    ASSERT_EQ(object_addattr(obj(), (t_object *)attr_offset_new("rect", sym("long"), 0, nullptr, nullptr,
+                                                               offsetof(t_probe, rect))),
+              0);
+    attr_dictionary_process(x, d);
+    EXPECT_EQ(x->rect, 5);
+    object_free(d);
+
+    static int made = 0;
+    const std::string name = "attrargslate" + std::to_string(made++);
+    t_class *late = class_new(name.c_str(), nullptr, nullptr, sizeof(t_probe), nullptr, 0);
+    add(late, attr_offset_new("color", sym("long"), 0, nullptr, nullptr, offsetof(t_probe, color)));
+    class_register(gensym("nobox"), late);
+    auto *o = (t_probe *)object_alloc(late);
+    d = longs_dictionary({{"color", 2}, {"gain", 3}});
+    attr_dictionary_process(o, d);
+    EXPECT_EQ(o->color, 2);
+    EXPECT_EQ(o->gain, 0.0);
+    add(late, attr_offset_new("gain", sym("float64"), 0, nullptr, nullptr, offsetof(t_probe, gain)));
+    attr_dictionary_process(o, d);
+    EXPECT_EQ(o->gain, 3.0);
+    object_free(d);
+    object_free(o);
+}
