@@ -15,6 +15,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/utils.h"
+#include "core/kernel/threads/systhread_internal.h"
 
 t_class *g_linklist_class = nullptr;
 
@@ -28,6 +29,12 @@ struct llwalk {
 };
 
 namespace {
+
+// A list and its mutex in one block: a list costs one allocation, not two.
+struct ListBlock {
+    t_linklist list;
+    _systhread_mutex lock;
+};
 
 long readonly_of(const t_linklist *x)
 {
@@ -392,20 +399,21 @@ t_linklist *linklist_new(void)
     x->l_cache = nullptr;
     x->l_flags = 0;
     x->l_walks = nullptr;
-    if (systhread_mutex_new(&x->l_lock, SYSTHREAD_MUTEX_NORMAL) != 0 || !x->l_lock) {
+    t_systhread_mutex lock = &reinterpret_cast<ListBlock *>(x)->lock;
+    if (systhread_mutex_init_in(lock, SYSTHREAD_MUTEX_NORMAL) != 0) {
         object_free(x);
         return nullptr;
     }
+    x->l_lock = lock;
     return x;
 }
 
 void linklist_free(t_linklist *x)
 {
-    if (!x)
+    if (!x || !x->l_lock)
         return;
-    if (x->l_lock)
-        linklist_clear(x);
-    systhread_mutex_free(x->l_lock);
+    linklist_clear(x);
+    systhread_mutex_destroy_in(x->l_lock);
     x->l_lock = nullptr;
 }
 
@@ -1138,7 +1146,7 @@ void linklist_init(void)
         return;
     making = true;
     t_class *c = class_new("linklist", as_method(linklist_new), as_method(linklist_free),
-                           (long)sizeof(t_linklist), nullptr, 0);
+                           (long)sizeof(ListBlock), nullptr, 0);
     if (c) {
         c->c_flags |= CLASS_FLAG_NOZERO;
         for (const Binding &b : k_bindings)
