@@ -15,7 +15,6 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/utils.h"
-#include "core/kernel/threads/systhread_internal.h"
 
 t_class *g_linklist_class = nullptr;
 
@@ -35,11 +34,6 @@ struct ListBlock {
     t_linklist list;
     _systhread_mutex lock;
 };
-
-long readonly_of(const t_linklist *x)
-{
-    return __atomic_load_n(&x->l_readonly, __ATOMIC_RELAXED);
-}
 
 bool item_kept(long flags)
 {
@@ -303,39 +297,6 @@ t_llelem *merge_pass(t_llelem *list, long runlen, t_lltest cmp, long *merges, t_
 }
 
 } // namespace
-
-// ---- The lock guard.
-
-ListLock::ListLock(t_linklist *x) : x_(x), use_(readonly_of(x) == 0)
-{
-    acquire();
-}
-
-ListLock::ListLock(t_linklist *x, bool always) : x_(x), use_(always || readonly_of(x) == 0)
-{
-    acquire();
-}
-
-ListLock::~ListLock()
-{
-    release();
-}
-
-void ListLock::acquire()
-{
-    if (use_ && !held_) {
-        systhread_mutex_lock(x_->l_lock);
-        held_ = true;
-    }
-}
-
-void ListLock::release()
-{
-    if (held_) {
-        systhread_mutex_unlock(x_->l_lock);
-        held_ = false;
-    }
-}
 
 // ---- Internal calls shared with the hash table.
 
