@@ -47,9 +47,9 @@ bool items_are_data(long flags)
 
 t_llelem *elem_new(void *item)
 {
-    auto *e = (t_llelem *)sysmem_newptrclear(sizeof(t_llelem));
+    auto *e = (t_llelem *)sysmem_newptr(sizeof(t_llelem));
     if (e)
-        e->l_item = item;
+        *e = {item, nullptr, nullptr, 0};
     return e;
 }
 
