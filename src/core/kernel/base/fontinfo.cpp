@@ -5,10 +5,12 @@
 // kernel's own converters, so that both directions use one mapping.
 #include "core/kernel/base/fontinfo.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -29,9 +31,12 @@ constexpr FontPair k_builtin[] = {
 #include "core/kernel/base/fontinfo_table.inc"
 };
 
-// The number and name tables; filled on the main thread.
+// The number and name tables; filled on the main thread. Start-up asks for
+// the built-in pairs, which are entered when the table is first used: most
+// runs never use it.
 struct FontTable {
-    bool made = false;
+    std::atomic<bool> wanted = false;
+    std::once_flag built;
     std::unordered_map<int16_t, t_symbol *> names;    // number -> name
     std::unordered_map<t_symbol *, long> numbers;     // lower-cased name -> number
 };
@@ -99,6 +104,27 @@ long iconv_convert(const char *from, const char *text, size_t len, std::string &
     return status;
 }
 
+void enter(FontTable &t, long number, t_symbol *name)
+{
+    t.names[(int16_t)number] = name;
+    t.numbers[lowersym(name)] = number;
+}
+
+// The table, with the built-in pairs (then (3, "Geneva")) in it once start-up
+// has asked for them.
+FontTable &filled()
+{
+    FontTable &t = table();
+    if (t.wanted.load(std::memory_order_acquire)) {
+        std::call_once(t.built, [&t] {
+            for (const FontPair &p : k_builtin)
+                enter(t, p.number, gensym(p.name));
+            enter(t, 3, gensym("Geneva"));
+        });
+    }
+    return t;
+}
+
 char *block_of(const std::string &text)
 {
     char *block = sysmem_newptr((long)text.size() + 1);
@@ -113,21 +139,13 @@ char *block_of(const std::string &text)
 
 void fontinfo_init(void)
 {
-    if (table().made)
-        return;
-    table().made = true;
-    for (const FontPair &p : k_builtin)
-        fontinfo_add(nullptr, p.number, gensym(p.name));
-    fontinfo_add(nullptr, 3, gensym("Geneva"));
+    table().wanted.store(true, std::memory_order_release);
 }
 
 long fontinfo_add(void *, long number, t_symbol *name)
 {
     fontinfo_init();
-    if (!name)
-        name = gensym("");
-    table().names[(int16_t)number] = name;
-    table().numbers[lowersym(name)] = number;
+    enter(filled(), number, name ? name : gensym(""));
     return 0;
 }
 
@@ -148,8 +166,9 @@ t_symbol *fontinfo_getname_altura(long)
 
 t_symbol *fontinfo_getname(long number)
 {
-    auto found = table().names.find((int16_t)number);
-    if (found != table().names.end() && found->second->s_name[0])
+    const FontTable &t = filled();
+    auto found = t.names.find((int16_t)number);
+    if (found != t.names.end() && found->second->s_name[0])
         return found->second;
     t_symbol *platform = fontinfo_getname_altura(number);
     return platform->s_name[0] ? platform : gensym("Arial");
@@ -157,8 +176,9 @@ t_symbol *fontinfo_getname(long number)
 
 long fontinfo_getnumber(t_symbol *name)
 {
-    auto found = table().numbers.find(lowersym(name));
-    if (found != table().numbers.end() && found->second != -1)
+    const FontTable &t = filled();
+    auto found = t.numbers.find(lowersym(name));
+    if (found != t.numbers.end() && found->second != -1)
         return found->second;
     return 0;   // the platform knows no old numbers
 }

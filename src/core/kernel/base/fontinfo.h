@@ -2,8 +2,8 @@
 // by the numbers of an older platform and size them on its scale, and old text
 // may be in a legacy script encoding misread as Mac Roman; these calls map
 // numbers to names and back, scale sizes and re-encode such text to UTF-8.
-// The table is filled at start-up and by the zun object's "fontinfo" message
-// on the main thread, and read without locks.
+// Start-up asks for the table, which is filled at its first use and by the
+// zun object's "fontinfo" message on the main thread, and read without locks.
 #pragma once
 
 #include "core/kernel/base/types.h"
@@ -12,8 +12,8 @@
 // still handed out.
 #define FONTINFO_USEDFALLBACKS (-8783)
 
-// Makes the table with its built-in pairs, then (3, "Geneva"); later calls do
-// nothing. Start-up calls it.
+// Asks for the table with its built-in pairs, then (3, "Geneva"), entered at
+// its first use; later calls do nothing. Start-up calls it.
 ZUN_EXTERN void fontinfo_init(void);
 // Stores the pair under the number and under the name in lower case (a later
 // pair takes either slot); returns 0. The zun object's "fontinfo" message.

@@ -29,10 +29,11 @@ struct llwalk {
 
 namespace {
 
-long readonly_of(const t_linklist *x)
-{
-    return __atomic_load_n(&x->l_readonly, __ATOMIC_RELAXED);
-}
+// A list and its mutex in one block: a list costs one allocation, not two.
+struct ListBlock {
+    t_linklist list;
+    _systhread_mutex lock;
+};
 
 bool item_kept(long flags)
 {
@@ -46,9 +47,9 @@ bool items_are_data(long flags)
 
 t_llelem *elem_new(void *item)
 {
-    auto *e = (t_llelem *)sysmem_newptrclear(sizeof(t_llelem));
+    auto *e = (t_llelem *)sysmem_newptr(sizeof(t_llelem));
     if (e)
-        e->l_item = item;
+        *e = {item, nullptr, nullptr, 0};
     return e;
 }
 
@@ -297,39 +298,6 @@ t_llelem *merge_pass(t_llelem *list, long runlen, t_lltest cmp, long *merges, t_
 
 } // namespace
 
-// ---- The lock guard.
-
-ListLock::ListLock(t_linklist *x) : x_(x), use_(readonly_of(x) == 0)
-{
-    acquire();
-}
-
-ListLock::ListLock(t_linklist *x, bool always) : x_(x), use_(always || readonly_of(x) == 0)
-{
-    acquire();
-}
-
-ListLock::~ListLock()
-{
-    release();
-}
-
-void ListLock::acquire()
-{
-    if (use_ && !held_) {
-        systhread_mutex_lock(x_->l_lock);
-        held_ = true;
-    }
-}
-
-void ListLock::release()
-{
-    if (held_) {
-        systhread_mutex_unlock(x_->l_lock);
-        held_ = false;
-    }
-}
-
 // ---- Internal calls shared with the hash table.
 
 void linklist_unlink(t_linklist *x, t_llelem *e)
@@ -392,20 +360,21 @@ t_linklist *linklist_new(void)
     x->l_cache = nullptr;
     x->l_flags = 0;
     x->l_walks = nullptr;
-    if (systhread_mutex_new(&x->l_lock, SYSTHREAD_MUTEX_NORMAL) != 0 || !x->l_lock) {
+    t_systhread_mutex lock = &reinterpret_cast<ListBlock *>(x)->lock;
+    if (systhread_mutex_init_in(lock, SYSTHREAD_MUTEX_NORMAL) != 0) {
         object_free(x);
         return nullptr;
     }
+    x->l_lock = lock;
     return x;
 }
 
 void linklist_free(t_linklist *x)
 {
-    if (!x)
+    if (!x || !x->l_lock)
         return;
-    if (x->l_lock)
-        linklist_clear(x);
-    systhread_mutex_free(x->l_lock);
+    linklist_clear(x);
+    systhread_mutex_destroy_in(x->l_lock);
     x->l_lock = nullptr;
 }
 
@@ -1138,7 +1107,7 @@ void linklist_init(void)
         return;
     making = true;
     t_class *c = class_new("linklist", as_method(linklist_new), as_method(linklist_free),
-                           (long)sizeof(t_linklist), nullptr, 0);
+                           (long)sizeof(ListBlock), nullptr, 0);
     if (c) {
         c->c_flags |= CLASS_FLAG_NOZERO;
         for (const Binding &b : k_bindings)

@@ -4,21 +4,41 @@
 #pragma once
 
 #include "core/kernel/containers/linklist.h"
+#include "core/kernel/threads/systhread_internal.h"
 
 extern t_class *g_linklist_class;
 
 // Holds the list's mutex for a scope; a read-only list is not locked. Whether
 // to lock is decided once, so a guard always undoes exactly what it did.
+// Every store and look-up of a table takes one: it is made in line.
 class ListLock {
 public:
-    explicit ListLock(t_linklist *x);
+    explicit ListLock(t_linklist *x) : ListLock(x, false) {}
     // Locks even a read-only list (for the calls that always lock).
-    ListLock(t_linklist *x, bool always);
-    ~ListLock();
+    ListLock(t_linklist *x, bool always)
+        : x_(x), use_(always || __atomic_load_n(&x->l_readonly, __ATOMIC_RELAXED) == 0)
+    {
+        acquire();
+    }
+    ~ListLock() { release(); }
     ListLock(const ListLock &) = delete;
     ListLock &operator=(const ListLock &) = delete;
-    void release();
-    void acquire();
+    void release()
+    {
+        if (held_) {
+            if (t_systhread_mutex m = x_->l_lock)
+                pthread_mutex_unlock(&m->m);
+            held_ = false;
+        }
+    }
+    void acquire()
+    {
+        if (use_ && !held_) {
+            if (t_systhread_mutex m = x_->l_lock)
+                pthread_mutex_lock(&m->m);
+            held_ = true;
+        }
+    }
     bool locks() const { return use_; }
 
 private:

@@ -1,4 +1,5 @@
-// Helpers shared by the files of the thread layer.
+// Helpers shared by the files of the thread layer, and the mutex's block for
+// kernel records that keep their mutex inside their own memory.
 #pragma once
 
 #include "core/kernel/threads/systhread.h"
@@ -17,3 +18,15 @@ void systhread_mainstacksetup(void);
 // platform reports them (the main thread included). 0, or the platform's
 // error code with both left untouched.
 long systhread_getstackbounds(void **low, void **high);
+
+// The block a mutex handle points to. A record that embeds one makes it with
+// systhread_mutex_init_in and ends it with systhread_mutex_destroy_in, never
+// with systhread_mutex_free, as the memory is the record's.
+struct _systhread_mutex {
+    pthread_mutex_t m;
+};
+
+// Makes a mutex of the kind the flags name in the block; 0 or the platform's error.
+long systhread_mutex_init_in(t_systhread_mutex mutex, long flags);
+// Ends an unlocked mutex made by systhread_mutex_init_in, leaving its memory.
+long systhread_mutex_destroy_in(t_systhread_mutex mutex);

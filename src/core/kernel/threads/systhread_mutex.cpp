@@ -7,10 +7,7 @@
 #include <mutex>
 
 #include "core/kernel/threads/systhread.h"
-
-struct _systhread_mutex {
-    pthread_mutex_t m;
-};
+#include "core/kernel/threads/systhread_internal.h"
 
 struct _systhread_cond {
     pthread_cond_t c;
@@ -71,6 +68,16 @@ long block_new(Block **out, Init init)
 long systhread_mutex_new(t_systhread_mutex *pmutex, long flags)
 {
     return block_new(pmutex, [flags](_systhread_mutex *b) { return mutex_init(&b->m, flags); });
+}
+
+long systhread_mutex_init_in(t_systhread_mutex mutex, long flags)
+{
+    return mutex ? mutex_init(&mutex->m, flags) : EINVAL;
+}
+
+long systhread_mutex_destroy_in(t_systhread_mutex mutex)
+{
+    return mutex ? pthread_mutex_destroy(&mutex->m) : EINVAL;
 }
 
 long systhread_mutex_free(t_systhread_mutex mutex)

@@ -67,6 +67,18 @@ TEST(FontInfo, AddedPairsAreFoundBothWays)
     EXPECT_EQ(fontinfo_getencoding(400), 0);
 }
 
+// The built-in pairs go in before any added pair: an added pair takes a
+// built-in number for good, whether or not the table was read before.
+TEST(FontInfo, AnAddedPairTakesABuiltInNumber)
+{
+    fontinfo_add(nullptr, 152, gensym("Fontinfo Override Face"));
+    EXPECT_EQ(fontinfo_getname(152), gensym("Fontinfo Override Face"));
+    EXPECT_EQ(fontinfo_getnumber(gensym("fontinfo override face")), 152);
+    EXPECT_EQ(fontinfo_getname(315), gensym("WST_Span"));   // the other pairs stay
+    fontinfo_add(nullptr, 152, gensym("Baskerville Old Face"));
+    EXPECT_EQ(fontinfo_getname(152), gensym("Baskerville Old Face"));
+}
+
 TEST(FontInfo, LegacyEncodingsConvertAsPythonsCodecsDo)
 {
     struct Case {
