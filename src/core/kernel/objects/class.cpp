@@ -191,7 +191,7 @@ static t_err messlist_append(t_class *c, const t_messlist *entry)
     }
     list[c->c_messcount - 1] = *entry;
     memset(&list[c->c_messcount], 0, sizeof(t_messlist));
-    class_markselectors(c, list);
+    std::atomic_ref<uint64_t>(c->c_messmask).fetch_or(selector_bit(entry->m_sym), std::memory_order_relaxed);
     if (list != c->c_messlist) {
         messlist_retire(c, c->c_messlist);
         c->c_messlist = list;
