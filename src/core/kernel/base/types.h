@@ -176,6 +176,7 @@ struct mclass {
     method c_attr_get;             // cached accessors: null = not looked up, (method)-1 = none
     method c_attr_gettarget;       // the same for "attr_gettarget"
     method c_attr_getnames;        // and for "attr_getnames"
+    uint64_t c_messmask;           // a bit for each selector c_messlist has held; a clear bit: none there
 };
 typedef struct mclass t_class;
 

@@ -103,13 +103,34 @@ extern "C" t_class *class_new_codes(const char *name, method mnew, method mfree,
     messlist_set(&list[1], gensym("classname"), (method)object_classname, classname_types);
     c->c_messlist = list;
     c->c_messcount = 3;
+    class_markselectors(c, list);
     return c;
 }
 ZUN_SECOND_NAME(class_new, class_new_codes);
 
-// The entry of the list (not the methods table) bound to the selector.
+// The bit a selector takes in a class's selector mask.
+static uint64_t selector_bit(const t_symbol *s)
+{
+    return uint64_t(1) << (((uint64_t)(uintptr_t)s * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+void class_markselectors(t_class *c, const t_messlist *list)
+{
+    uint64_t bits = 0;
+    for (const t_messlist *m = list + 1; m->m_sym; m++)
+        bits |= selector_bit(m->m_sym);
+    std::atomic_ref<uint64_t>(c->c_messmask).fetch_or(bits, std::memory_order_relaxed);
+}
+
+// The entry of the list (not the methods table) bound to the selector. Most
+// look-ups ask for a method the class lacks; the mask answers those without
+// a walk. An alias shares its list with the class it copies, which may add
+// methods the alias's own mask never saw: its list is always walked.
 static t_messlist *messlist_find(t_class *c, t_symbol *s)
 {
+    if (!(c->c_flags & CLASS_FLAG_ALIAS) &&
+        !(std::atomic_ref<uint64_t>(c->c_messmask).load(std::memory_order_relaxed) & selector_bit(s)))
+        return nullptr;
     for (t_messlist *m = c->c_messlist + 1; m->m_sym; m++)
         if (m->m_sym == s)
             return m;
@@ -170,6 +191,7 @@ static t_err messlist_append(t_class *c, const t_messlist *entry)
     }
     list[c->c_messcount - 1] = *entry;
     memset(&list[c->c_messcount], 0, sizeof(t_messlist));
+    std::atomic_ref<uint64_t>(c->c_messmask).fetch_or(selector_bit(entry->m_sym), std::memory_order_relaxed);
     if (list != c->c_messlist) {
         messlist_retire(c, c->c_messlist);
         c->c_messlist = list;

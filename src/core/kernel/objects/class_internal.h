@@ -29,6 +29,10 @@ extern short g_class_install_path;
 // A method entry for the name and function, with the 0-terminated type
 // codes that follow in the argument list (at most seven are kept).
 t_messlist messlist_entry_v(const char *name, method m, va_list ap);
+// Records the selectors of a method list in its class's selector mask, so
+// that a look-up of a selector the list never held stops at once. Bits are
+// only ever added: the mask covers every list the class has had.
+void class_markselectors(t_class *c, const t_messlist *list);
 // Files a class under its name; -3 when the name is taken.
 t_err class_doregister(t_symbol *name_space, t_class *c);
 // Files a box class in "box".

@@ -243,9 +243,11 @@ t_class *install_build(t_install *in, t_messlist **addr)
         // class record they know stays the class.
         list[0] = old[0];
         sysmem_freeptr(c);
+        class_markselectors((t_class *)old[0].m_sym, list);
         return (t_class *)old[0].m_sym;
     }
     c->c_messcount = (long)in->entries.size() + 2;
+    class_markselectors(c, list);
     c->c_messlist = list;
     if (!c->c_newmess)
         c->c_newmess = list;
@@ -526,8 +528,10 @@ void *c_newobject(t_messlist *ml)
     auto *c = (t_class *)ml[0].m_sym;
     // Written once: other threads read it while they send to the class's
     // objects, so making one more object must not write it again.
-    if (c->c_messlist != ml)
+    if (c->c_messlist != ml) {
+        class_markselectors(c, ml);
         c->c_messlist = ml;
+    }
     return object_alloc(c);
 }
 

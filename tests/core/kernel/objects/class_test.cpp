@@ -257,6 +257,29 @@ TEST(Class, TakenNamesAreReportedForBoxAndOtherClasses)
     class_free(box2);
 }
 
+TEST(Class, SelectorsAskedForBeforeTheirMethodsAreFoundOnceAdded)
+{
+    // Each selector is asked for while the class lacks it, then added; every
+    // method added so far is still found, and names never added are not.
+    t_class *c = new_class("classlatemethods");
+    std::vector<t_symbol *> added;
+    for (int i = 0; i < 18; i++) {
+        t_symbol *s = gensym(("later" + std::to_string(i)).c_str());
+        EXPECT_EQ(class_fastmess(c, s), nullptr) << s->s_name;
+        class_addmethod(c, i % 2 ? (method)method_b : (method)method_a, s->s_name, 0);
+        added.push_back(s);
+        for (size_t k = 0; k < added.size(); k++) {
+            t_messlist *m = class_fastmess(c, added[k]);
+            ASSERT_NE(m, nullptr) << added[k]->s_name << " after " << s->s_name;
+            EXPECT_EQ(m->m_fun, k % 2 ? (method)method_b : (method)method_a);
+        }
+    }
+    for (int i = 0; i < 200; i++)
+        EXPECT_EQ(class_fastmess(c, gensym(("neveradded" + std::to_string(i)).c_str())), nullptr) << i;
+    EXPECT_NE(class_fastmess(c, gensym("classname")), nullptr);
+    class_free(c);
+}
+
 TEST(Class, AliasAnswersTheSameMessagesAndFreesNothingTwice)
 {
     t_class *c = new_class("classoriginal");

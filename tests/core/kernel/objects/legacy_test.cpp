@@ -273,6 +273,34 @@ TEST(Legacy, ObjNewInstallsOnFirstUseOnly)
     freeobject(b);
 }
 
+TEST(Legacy, ClassInstalledAgainAnswersTheNewListsMessages)
+{
+    // The second installation's list takes over the class the first made:
+    // a message only it has is found once an object is made from it.
+    static t_messlist *s_twice = nullptr;
+    t_messlist ctor{};
+    c_setup(&ctor, gensym("legacy_twice"), 0, gensym("legacy_twice"));
+    setup(&s_twice, as_method(old_new), nullptr, sizeof(t_old), nullptr, 0);
+    addbang(as_method(old_bang));
+    ASSERT_EQ(c_install(nullptr), 0);
+    t_class *c = (t_class *)s_twice[0].m_sym;
+    EXPECT_EQ(class_fastmess(c, gensym("pair")), nullptr);
+
+    c_setup(&ctor, gensym("legacy_twice"), 0, gensym("legacy_twice"));
+    setup(&s_twice, as_method(old_new), nullptr, sizeof(t_old), nullptr, 0);
+    addbang(as_method(old_bang));
+    addmess(as_method(old_pair), "pair", ATOMTYPE_LONG, ATOMTYPE_SYMBOL, 0);
+    ASSERT_EQ(c_install(nullptr), 0);
+    EXPECT_EQ((t_class *)s_twice[0].m_sym, c);
+    auto *x = (t_object *)c_newobject(s_twice);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(ob_class(x), c);
+    t_messlist *pair = class_fastmess(c, gensym("pair"));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->m_fun, as_method(old_pair));
+    freeobject(x);
+}
+
 TEST(Legacy, CreatorConstructorMakesTheClassABoxClass)
 {
     // A stand-in for the creation object: its fourth method is the
