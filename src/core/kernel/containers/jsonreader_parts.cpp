@@ -297,8 +297,9 @@ std::vector<Piece> cut(const unsigned char *t, long n, const std::vector<TopList
     return pieces;
 }
 
-// Reads one piece as a list of its own.
-void read_piece(const char *text, Piece &p)
+// Reads one piece as a list of its own, its tables naming the document's
+// arena, which takes its blocks once every part is read.
+void read_piece(const char *text, Piece &p, DictArena *whole)
 {
     std::string list;
     list.reserve((size_t)(p.to - p.from) + 2);
@@ -308,6 +309,8 @@ void read_piece(const char *text, Piece &p)
     t_jsonreader x{};
     p.ok = jsonreader_parse_value(&x, list.data(), (long)list.size(), &p.value) &&
            p.value.value.a_type == DICT_ATOM_ARRAY;
+    if (p.ok)
+        dict_setarena(dict_array(&p.value.value)->atoms, dict_array(&p.value.value)->count, whole);
 }
 
 // The text without its pieces: each cut list keeps its first element.
@@ -348,10 +351,10 @@ DictSlot *list_slot(JsonValue &rest, const TopList &l)
     return inner && inner->value.a_type == DICT_ATOM_ARRAY ? inner : nullptr;
 }
 
-// Joins each cut list's pieces to the element it kept, in a list of the
-// rest's arena, and gives the rest the pieces' blocks; false, with nothing
-// changed, when a list cannot be found or made.
-bool join(JsonValue &rest, const std::vector<TopList> &lists, std::vector<Piece> &pieces)
+// Joins each cut list's pieces to the element it kept, and makes whole the
+// arena of the rest and of the pieces, with all their blocks; false, with
+// nothing changed, when a list cannot be found or made.
+bool join(JsonValue &rest, const std::vector<TopList> &lists, std::vector<Piece> &pieces, DictArena *whole)
 {
     struct Join {
         DictSlot *slot;
@@ -366,8 +369,10 @@ bool join(JsonValue &rest, const std::vector<TopList> &lists, std::vector<Piece>
         size_t count = dict_array(&slot->value)->count;
         for (; end < pieces.size() && pieces[end].list == pieces[i].list; end++)
             count += dict_array(&pieces[end].value.value)->count;
-        auto *joined = (DictArray *)dictarena_alloc(rest.arena, offsetof(DictArray, atoms) + count * sizeof(t_atom));
-        if (!joined || count > UINT32_MAX)
+        auto *joined = count <= UINT32_MAX ? (DictArray *)dictarena_alloc(
+                                                 whole, offsetof(DictArray, atoms) + count * sizeof(t_atom))
+                                           : nullptr;
+        if (!joined)
             return false;
         joined->count = 0;
         joined->flags = DICT_BLOCK_EMBEDDED;   // in the arena
@@ -381,11 +386,14 @@ bool join(JsonValue &rest, const std::vector<TopList> &lists, std::vector<Piece>
         joins.push_back({slot, joined});
         i = end;
     }
+    // The rest's own tables, before its lists hold the pieces' elements.
+    dict_setarena(&rest.value, 1, whole);
+    if (!dictarena_merge(whole, rest.arena))
+        return false;   // never: the rest's reader held its only reference
+    rest.arena = whole;
     for (Piece &p : pieces) {
-        DictArray *a = dict_array(&p.value.value);
-        dict_setarena(a->atoms, a->count, rest.arena);
-        if (!dictarena_merge(rest.arena, p.value.arena))
-            return false;   // never: the piece's reader held its only reference
+        if (!dictarena_merge(whole, p.value.arena))
+            return false;   // never, as above
         rest.stores += p.value.stores;
         p.value = JsonValue{};
     }
@@ -417,12 +425,15 @@ bool jsonreader_parse_inparts(t_jsonreader *x, const char *text, long length, Js
     std::vector<Piece> pieces = cut(t, length, lists, parts, threads + 1);
     if (pieces.empty())
         return false;
+    DictArena *whole = dictarena_new((size_t)length / 8);
+    if (!whole)
+        return false;
     // The pieces go to whichever reader is free next; this thread joins
     // them once it has read the rest.
     std::atomic<size_t> next{0};
     auto read_pieces = [&] {
         for (size_t i; (i = next.fetch_add(1)) < pieces.size();)
-            read_piece(text, pieces[i]);
+            read_piece(text, pieces[i], whole);
     };
     std::vector<std::thread> readers;
     for (int i = 0; i < threads && (size_t)i < pieces.size(); i++) {
@@ -440,13 +451,16 @@ bool jsonreader_parse_inparts(t_jsonreader *x, const char *text, long length, Js
     for (std::thread &r : readers)
         r.join();
     ok = ok && std::all_of(pieces.begin(), pieces.end(), [](const Piece &p) { return p.ok; }) &&
-         join(rest, lists, pieces);
+         join(rest, lists, pieces, whole);
     if (!ok) {
         for (Piece &p : pieces)
             if (p.ok)
                 jsonvalue_release(&p.value);
+        const bool rest_holds_whole = rest.arena == whole;
         if (rest.arena)
             jsonvalue_release(&rest);
+        if (!rest_holds_whole)
+            dictarena_release(whole);
         return false;
     }
     // What the whole reading leaves in the reader, but for where it stopped.
