@@ -75,6 +75,7 @@ const t_zun_startup_line k_startup[] = {
     {shell, "m_obj_init"},
     {builtins, "qnew_init", k_within},
     {kernel, "dll_initclass", k_within},
+    {graphics, "fontconfig_ahead", k_within},   // the fonts' configuration, built on a thread of its own
     {kernel, "msg_stack_init"},
     {builtins, "obj2_init"},
     {shell, "sysinfo_getappname"},
@@ -152,6 +153,7 @@ const t_zun_startup_line k_shutdown[] = {
     {shell, "sysinfo_shutdown"},
     {files, "xpcoll_close"},
     {graphics, "bitwrap_quit"},
+    {graphics, "fontconfig_ahead_join", k_within},
     {shell, "unload scrap"},
     {shell, "machoglue_close"},
     {shell, "end of process"},

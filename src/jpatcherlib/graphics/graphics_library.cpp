@@ -2,14 +2,18 @@
 // pair. The program's start-up names these steps in its own table.
 #include "jpatcherlib/graphics/graphics_library_runtime.h"
 
+#include "jpatcherlib/graphics/jfont_internal.h"
+
 namespace {
 
 const t_zun_step k_startup[] = {
-    {"bitwrap_init", nullptr},   // resampling kernels
+    {"fontconfig_ahead", jfont_platform_ahead},   // the fonts' configuration, on a thread of its own
+    {"bitwrap_init", nullptr},                    // resampling kernels
 };
 
 const t_zun_step k_shutdown[] = {
-    {"bitwrap_quit", nullptr},   // resampling kernels
+    {"bitwrap_quit", nullptr},                              // resampling kernels
+    {"fontconfig_ahead_join", jfont_platform_ahead_join},   // waits for that thread
 };
 
 } // namespace

@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -45,6 +47,14 @@ FcConfig *configuration()
         return c;
     }();
     return config;
+}
+
+// The thread that builds the configuration ahead of its first use. Never
+// destroyed: a program may end before anyone waits for it.
+std::thread &ahead()
+{
+    static auto *t = new std::thread;
+    return *t;
 }
 
 std::string pattern_string(FcPattern *p, const char *object, int n = 0)
@@ -544,4 +554,21 @@ double jgraphics_getfontscale(void)
 void jgraphics_setfontscale(double scale)
 {
     s_fontscale.store(scale);
+}
+
+void jfont_platform_ahead(void)
+{
+    if (ahead().joinable())
+        return;
+    try {
+        ahead() = std::thread([] { configuration(); });
+    } catch (const std::system_error &) {
+        // Built where it is first needed.
+    }
+}
+
+void jfont_platform_ahead_join(void)
+{
+    if (ahead().joinable())
+        ahead().join();
 }

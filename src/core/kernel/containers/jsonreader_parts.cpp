@@ -59,7 +59,7 @@ bool is_blank(unsigned char c)
 
 // What 64 bytes hold, one bit a byte.
 struct Block {
-    uint64_t quotes = 0, backslashes = 0, controls = 0, blanks = 0, structure = 0;
+    uint64_t quotes = 0, backslashes = 0, controls = 0, blanks = 0, opens = 0, closes = 0, commas = 0;
 };
 
 #ifdef __SSE2__
@@ -89,7 +89,9 @@ Block classify(const unsigned char *b)
         }
         // Setting bit 5 turns '[' and ']' into '{' and '}', and no other byte into either.
         const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        k.structure |= bits(_mm_or_si128(_mm_or_si128(eq(folded, '{'), eq(folded, '}')), eq(v, ',')), i);
+        k.opens |= bits(eq(folded, '{'), i);
+        k.closes |= bits(eq(folded, '}'), i);
+        k.commas |= bits(eq(v, ','), i);
     }
 #else
     for (int i = 0; i < 64; i++) {
@@ -99,7 +101,9 @@ Block classify(const unsigned char *b)
         k.backslashes |= c == '\\' ? bit : 0;
         k.controls |= c < 0x20 ? bit : 0;
         k.blanks |= c == '\t' || c == '\n' || c == '\r' ? bit : 0;
-        k.structure |= c == '{' || c == '}' || c == '[' || c == ']' || c == ',' ? bit : 0;
+        k.opens |= c == '{' || c == '[' ? bit : 0;
+        k.closes |= c == '}' || c == ']' ? bit : 0;
+        k.commas |= c == ',' ? bit : 0;
     }
 #endif
     return k;
@@ -136,6 +140,9 @@ uint64_t escaped_bytes(uint64_t backslashes, bool &carry)
     return escaped;
 }
 
+// The most keys the top and inner objects may have.
+constexpr size_t k_most_keys = 128;
+
 // One byte of the layout: a bracket, a comma, or the opening quote of a
 // string; false for a layout to refuse.
 bool step(const unsigned char *t, long n, long i, Layout &layout, std::vector<TopList> &lists)
@@ -159,8 +166,10 @@ bool step(const unsigned char *t, long n, long i, Layout &layout, std::vector<To
         for (unsigned char b : key)
             if (b == '\\' || b >= 0x80)
                 return false;
+        // A top or inner object of many keys is no patcher's: it is read
+        // whole, and its keys are not compared one with another.
         std::vector<std::string_view> &keys = layout.keys[stack.size() - 1];
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+        if (keys.size() >= k_most_keys || std::find(keys.begin(), keys.end(), key) != keys.end())
             return false;
         keys.push_back(key);
         f.last_key = key;
@@ -217,6 +226,7 @@ bool find_top_lists(const unsigned char *t, long n, std::vector<TopList> &lists)
         return false;
     bool escape_carry = false;
     uint64_t in_string = 0;   // all ones while a string runs on from the last block
+    long deep = 0;            // brackets open inside the third level's containers
     unsigned char tail[64];
     for (long base = 0; base < n; base += 64) {
         const unsigned char *b = t + base;
@@ -232,9 +242,32 @@ bool find_top_lists(const unsigned char *t, long n, std::vector<TopList> &lists)
         in_string = (uint64_t)((int64_t)strings >> 63);
         if ((k.controls & ~k.blanks) || (k.blanks & strings & ~quotes))
             return false;
-        // Structure outside strings, and the opening quotes of keys.
-        for (uint64_t m = (k.structure & ~strings) | (quotes & strings); m; m &= m - 1) {
-            const long i = base + __builtin_ctzll(m);
+        // Brackets outside strings; commas and opening quotes matter only
+        // outside the lists' elements.
+        const uint64_t opens = k.opens & ~strings, closes = k.closes & ~strings;
+        uint64_t brackets = opens | closes;
+        uint64_t others = (k.commas & ~strings) | (quotes & strings);
+        // Inside an element, a block none of whose closes can end it only
+        // moves the depth.
+        if (deep > (long)__builtin_popcountll(closes)) {
+            deep += __builtin_popcountll(opens) - __builtin_popcountll(closes);
+            continue;
+        }
+        for (;;) {
+            const uint64_t m = deep ? brackets : brackets | others;
+            if (!m)
+                break;
+            const int bit = __builtin_ctzll(m);
+            const uint64_t through = bit == 63 ? ~uint64_t(0) : (uint64_t(2) << bit) - 1;
+            brackets &= ~through;
+            others &= ~through;
+            const bool open = opens >> bit & 1;
+            if (deep || (open && layout.stack.size() >= 3)) {
+                // The element itself checks its brackets as it is read.
+                deep += open ? 1 : -1;
+                continue;
+            }
+            const long i = base + bit;
             if (!step(t, n, i, layout, lists))
                 return false;
             if (layout.stack.empty())

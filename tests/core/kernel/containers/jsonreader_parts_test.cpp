@@ -3,6 +3,7 @@
 // whose layout the cutting cannot see through are left to the whole reading.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,15 @@ TEST(JsonReaderParts, PartsReadAsTheWholeText)
 
 // The cutting reads what it must get right itself: strings and their
 // escapes, the keys of the top two objects, and the bytes the reader skips.
+// Members "k0" : 0, "k1" : 1, ... for the front of an object.
+std::string many_keys(int n)
+{
+    std::string t;
+    for (int i = 0; i < n; i++)
+        t += "\"k" + std::to_string(i) + "\" : " + std::to_string(i) + ", ";
+    return t;
+}
+
 TEST(JsonReaderParts, TextsItCannotSeeThroughAreLeftWhole)
 {
     jsonreader_initclass();
@@ -127,10 +137,49 @@ TEST(JsonReaderParts, TextsItCannotSeeThroughAreLeftWhole)
         {"an escaped key", patcher(20, plain_text).replace(16, 0, "\"zo\\u006fm\" : 2, ")},
         {"no list near the top", "{\"boxes\": [1, 2, 3, 4], \"a\": {\"b\": {\"c\": [1, 2, 3]}}}"},
         {"an empty element", patcher(20, plain_text).replace(patcher(20, plain_text).find("}, {"), 3, "}, , {")},
+        {"an object of many keys", patcher(20, plain_text).replace(16, 0, many_keys(200))},
         {"an error in a piece", patcher(20, plain_text).replace(patcher(20, plain_text).rfind("\"obj-"), 1, "x")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(read_in_parts(c.text), "") << c.what;
+    EXPECT_EQ(dictionary_instancecount(), before);
+}
+
+// Texts a byte away from a patcher (bytes the layout turns on: quotes,
+// backslashes, brackets, commas, blanks, control bytes): whatever the parts
+// accept, the whole reading accepts too, as the same value.
+TEST(JsonReaderParts, TextsOneByteFromAPatcherReadInPartsOnlyAsTheyReadWhole)
+{
+    jsonreader_initclass();
+    jsonwriter_initclass();
+    const long before = dictionary_instancecount();
+    const std::string original = patcher(40, awkward_text);
+    const char k_bytes[] = {'"', '\\', '[', ']', '{', '}', ',', ' ', '\n', '\x01', ':', 'x'};
+    uint32_t seed = 12345;
+    int read_in_parts_count = 0;
+    for (int round = 0; round < 400; round++) {
+        seed = seed * 1103515245u + 12345u;
+        std::string text = original;
+        const size_t at = (seed >> 8) % text.size();
+        const char b = k_bytes[(seed >> 24) % sizeof k_bytes];
+        if (seed & 1)
+            text[at] = b;
+        else
+            text.insert(at, 1, b);
+        t_jsonreader x{};
+        JsonValue parts, whole;
+        const bool in_parts = jsonreader_parse_inparts(&x, text.data(), (long)text.size(), &parts, k_many_pieces);
+        t_jsonreader y{};
+        const bool read_whole = jsonreader_parse_value(&y, text.data(), (long)text.size(), &whole);
+        ASSERT_TRUE(read_whole || !in_parts) << "round " << round;
+        if (in_parts) {
+            read_in_parts_count++;
+            ASSERT_EQ(written(parts), written(whole)) << "round " << round;
+        } else if (read_whole) {
+            written(whole);
+        }
+    }
+    EXPECT_GT(read_in_parts_count, 100);   // most single bytes in a box's text change nothing of the layout
     EXPECT_EQ(dictionary_instancecount(), before);
 }
 
