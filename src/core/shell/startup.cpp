@@ -153,7 +153,6 @@ const t_zun_startup_line k_shutdown[] = {
     {shell, "sysinfo_shutdown"},
     {files, "xpcoll_close"},
     {graphics, "bitwrap_quit"},
-    {graphics, "fontconfig_ahead_join", k_within},
     {shell, "unload scrap"},
     {shell, "machoglue_close"},
     {shell, "end of process"},

@@ -12,8 +12,7 @@ const t_zun_step k_startup[] = {
 };
 
 const t_zun_step k_shutdown[] = {
-    {"bitwrap_quit", nullptr},                              // resampling kernels
-    {"fontconfig_ahead_join", jfont_platform_ahead_join},   // waits for that thread
+    {"bitwrap_quit", nullptr},   // resampling kernels
 };
 
 } // namespace

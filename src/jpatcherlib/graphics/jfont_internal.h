@@ -47,9 +47,8 @@ void jfont_toolkit_font_list(void);
 const t_fontface &jfont_platform_match(const std::string &name, bool bold, bool italic);
 // Starts building the font configuration on a thread of its own, so that
 // the program's first text measure finds it made (fontconfig reads its
-// caches meanwhile); a second call does nothing. The join waits for it.
+// caches meanwhile); a second call does nothing.
 void jfont_platform_ahead(void);
-void jfont_platform_ahead_join(void);
 // The full names of all installed fonts, each once, sorted.
 std::vector<std::string> jfont_platform_fullnames(void);
 // Removes the style variants of faces the list also holds plain (the filter

@@ -11,6 +11,7 @@
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -47,14 +48,6 @@ FcConfig *configuration()
         return c;
     }();
     return config;
-}
-
-// The thread that builds the configuration ahead of its first use. Never
-// destroyed: a program may end before anyone waits for it.
-std::thread &ahead()
-{
-    static auto *t = new std::thread;
-    return *t;
 }
 
 std::string pattern_string(FcPattern *p, const char *object, int n = 0)
@@ -558,17 +551,16 @@ void jgraphics_setfontscale(double scale)
 
 void jfont_platform_ahead(void)
 {
-    if (ahead().joinable())
-        return;
-    try {
-        ahead() = std::thread([] { configuration(); });
-    } catch (const std::system_error &) {
-        // Built where it is first needed.
-    }
-}
-
-void jfont_platform_ahead_join(void)
-{
-    if (ahead().joinable())
-        ahead().join();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A process that forks while the thread is building the
+        // configuration waits for it first: the child would find it half
+        // made, with no thread to finish it.
+        pthread_atfork([] { configuration(); }, nullptr, nullptr);
+        try {
+            std::thread([] { configuration(); }).detach();
+        } catch (const std::system_error &) {
+            // Built where it is first needed.
+        }
+    });
 }
