@@ -128,7 +128,10 @@ void class_markselectors(t_class *c, const t_messlist *list)
 // methods the alias's own mask never saw: its list is always walked.
 static t_messlist *messlist_find(t_class *c, t_symbol *s)
 {
-    if (!(c->c_flags & CLASS_FLAG_ALIAS) &&
+    // Read as a shared word: another thread may be setting the class's
+    // purge mark in the same flags.
+    const long flags = std::atomic_ref<long>(c->c_flags).load(std::memory_order_relaxed);
+    if (!(flags & CLASS_FLAG_ALIAS) &&
         !(std::atomic_ref<uint64_t>(c->c_messmask).load(std::memory_order_relaxed) & selector_bit(s)))
         return nullptr;
     for (t_messlist *m = c->c_messlist + 1; m->m_sym; m++)
