@@ -2,9 +2,7 @@
 // of about 5 MB (boxes with ids, classes, rectangles and texts, cords, and
 // subpatchers nested in boxes), made the same way on every run and written
 // in the writer's own layout. Reading is compared with RapidJSON building
-// its document from the same text, when its header is installed, and with
-// the same read on one thread (a large document's long lists are otherwise
-// read in parts on threads of their own). Also: a
+// its document from the same text, when its header is installed. Also: a
 // JSON object of many keys, read in time linear in their number.
 #include <benchmark/benchmark.h>
 
@@ -25,7 +23,6 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/containers/jsonreader.h"
-#include "core/kernel/containers/jsonreader_internal.h"
 #include "core/kernel/containers/jsonwriter.h"
 
 #ifdef ZUN_HAVE_RAPIDJSON
@@ -236,24 +233,6 @@ void BM_JsonRead(benchmark::State &state)
     state.counters["file_bytes"] = (double)doc.size();
 }
 BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond);
-
-// The same read on this thread alone, as a document whose lists are not
-// read in parts.
-void BM_JsonReadOneThread(benchmark::State &state)
-{
-    const std::string &doc = document();
-    t_jsonreader x{};
-    for (auto _ : state) {
-        JsonValue v;
-        if (!jsonreader_parse_value(&x, doc.data(), (long)doc.size(), &v))
-            state.SkipWithError("parse failed");
-        state.PauseTiming();
-        jsonvalue_release(&v);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.size());
-}
-BENCHMARK(BM_JsonReadOneThread)->Unit(benchmark::kMillisecond);
 
 // Freeing the dictionaries a read made.
 void BM_JsonFree(benchmark::State &state)

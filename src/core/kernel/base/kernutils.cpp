@@ -4,8 +4,6 @@
 
 #include <atomic>
 
-#include <malloc.h>
-
 #include "core/kernel/base/memoryheap_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
@@ -34,24 +32,10 @@ void report(const char *name, t_memoryheap *heap)
     post("%s: gb %ld, fb %ld", name, handedout, givenback);
 }
 
-// The C library raises the size from which it maps blocks of their own each
-// time such a block is freed, up to 32 MB, and then lets each of its heaps
-// keep twice that much freed memory. A large document is read in parts on
-// threads of their own, each with a heap of its own: with the size left to
-// rise, every one of those heaps keeps the freed memory of the reading for
-// the rest of the process. Fixed at the library's first value, large blocks
-// are mapped and given back as they are freed.
-void fix_block_mapping()
-{
-    constexpr int k_mapped_from = 128 * 1024;
-    mallopt(M_MMAP_THRESHOLD, k_mapped_from);
-}
-
 } // namespace
 
 void utils_init(void)
 {
-    fix_block_mapping();
     getbytes_init();
 }
 

@@ -181,13 +181,6 @@ void dictarena_retain(DictArena *a);
 void dictarena_release(DictArena *a);
 // Counts a table made in the arena (for the count of live dictionaries).
 void dictarena_count_store(DictArena *a);
-// Gives into the blocks of from, with its count of tables and its touched
-// mark, and releases from; false, with nothing changed, when anything else
-// holds from. Its tables must then name into as their arena
-// (dict_setarena).
-bool dictarena_merge(DictArena *into, DictArena *from);
-// Names a as the arena of every table among the values and inside them.
-void dict_setarena(t_atom *values, long count, DictArena *a);
 // A store taken from the arena, like dictstore_new.
 DictStore *dictstore_new_in(DictArena *a, uint32_t capacity, size_t extra);
 // Marks the store's document as changed (or its values made objects), so

@@ -134,51 +134,6 @@ void dictarena_count_store(DictArena *a)
     a->stores.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool dictarena_merge(DictArena *into, DictArena *from)
-{
-    if (from->refs.load(std::memory_order_acquire) != 1)
-        return false;
-    if (DictArena::Chunk *first = from->chunks) {
-        DictArena::Chunk *last = first;
-        while (last->next)
-            last = last->next;
-        // Behind into's current chunk, which its next blocks still fill.
-        if (into->chunks) {
-            last->next = into->chunks->next;
-            into->chunks->next = first;
-        } else {
-            into->chunks = first;
-        }
-    }
-    into->stores.fetch_add(from->stores.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    if (from->touched.load(std::memory_order_relaxed))
-        into->touched.store(true, std::memory_order_relaxed);
-    from->chunks = nullptr;
-    from->stores.store(0, std::memory_order_relaxed);
-    dictarena_release(from);
-    return true;
-}
-
-void dict_setarena(t_atom *values, long count, DictArena *a)
-{
-    std::vector<std::pair<t_atom *, long>> work{{values, count}};
-    while (!work.empty()) {
-        auto [v, n] = work.back();
-        work.pop_back();
-        for (long i = 0; i < n; i++) {
-            if (v[i].a_type == DICT_ATOM_STORE) {
-                DictStore *s = dict_store(&v[i]);
-                s->arena = a;
-                for (uint32_t k = 0; k < s->used; k++)
-                    if (s->slots[k].key && dict_is_inline(s->slots[k].value.a_type))
-                        work.push_back({&s->slots[k].value, 1});
-            } else if (v[i].a_type == DICT_ATOM_ARRAY) {
-                work.push_back({dict_array(&v[i])->atoms, (long)dict_array(&v[i])->count});
-            }
-        }
-    }
-}
-
 void dict_touch(DictStore *s)
 {
     if (s && s->arena && !s->arena->touched.load(std::memory_order_relaxed))

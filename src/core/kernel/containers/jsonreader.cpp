@@ -32,7 +32,6 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/dictionary_internal.h"
-#include "core/kernel/containers/jsonreader_internal.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/string_object.h"
@@ -1689,10 +1688,15 @@ static void run(Parser &p)
     x->r_position = (int32_t)pos;
 }
 
-// Parses the text into its top-level value, still inline, in tables and
-// lists of the parser's own arena; false with x's result -1 on failure.
-static bool parse_value(t_jsonreader *x, const char *text, long length, JsonValue &out)
+t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *result)
 {
+    auto *x = (t_jsonreader *)ob;
+    if (!x || !text || !result)
+        return ERR_GENERIC;
+    if (length > 0 && text[length - 1] == 0)
+        length--;
+    if (length < 0)
+        length = 0;
     x->r_text = text;
     x->r_length = (int32_t)length;
     x->r_result = 0;
@@ -1710,7 +1714,7 @@ static bool parse_value(t_jsonreader *x, const char *text, long length, JsonValu
     p->arena = dictarena_new((size_t)length * 3);
     if (!p->arena) {
         x->r_result = -1;
-        return false;
+        return x->r_result;
     }
     p->token.reserve(8192);
     // An entry takes at least four bytes of text ("a":1): room reserved for
@@ -1719,7 +1723,7 @@ static bool parse_value(t_jsonreader *x, const char *text, long length, JsonValu
     if (!p->slots.reserve((size_t)length / 16 + 16)) {
         x->r_result = -1;
         dictarena_release(p->arena);
-        return false;
+        return x->r_result;
     }
     p->push(JSONREADER_MODE_DONE);
     run(*p);
@@ -1735,47 +1739,13 @@ static bool parse_value(t_jsonreader *x, const char *text, long length, JsonValu
         x->r_result = -1;
         p->free_all();
         dictarena_release(p->arena);
-        return false;
-    }
-    out.value = p->levels[0].value;
-    out.arena = p->arena;
-    out.stores = p->stores;
-    p->levels.clear();
-    return true;
-}
-
-bool jsonreader_parse_value(t_jsonreader *x, const char *text, long length, JsonValue *out)
-{
-    return parse_value(x, text, length, *out);
-}
-
-void jsonvalue_release(JsonValue *v)
-{
-    dict_count_instances(v->stores);
-    dict_release_value(&v->value);
-    if (v->arena)
-        dictarena_release(v->arena);
-    *v = JsonValue{};
-}
-
-t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *result)
-{
-    auto *x = (t_jsonreader *)ob;
-    if (!x || !text || !result)
-        return ERR_GENERIC;
-    if (length > 0 && text[length - 1] == 0)
-        length--;
-    if (length < 0)
-        length = 0;
-    JsonValue v;
-    // A large document's longest lists are read on threads of their own;
-    // anything that way cannot read is read here, whole.
-    if (!jsonreader_parse_inparts(x, text, length, &v, JsonParts{}) && !parse_value(x, text, length, v))
         return x->r_result;
+    }
     // The top level is handed out as an object: a dictionary, or an atom
     // array with everything inside it made objects.
-    t_atom value = v.value;
-    dict_count_instances(v.stores);
+    t_atom value = p->levels[0].value;
+    p->levels.clear();
+    dict_count_instances(p->stores);
     bool made;
     if (value.a_type == DICT_ATOM_STORE) {
         t_dictionary *d = dictionary_wrapstore(dict_store(&value), true);
@@ -1791,7 +1761,7 @@ t_err jsonreader_parse_len(t_object *ob, const char *text, long length, t_atom *
     } else {
         *result = value;
     }
-    dictarena_release(v.arena);
+    dictarena_release(p->arena);
     return x->r_result;
 }
 
