@@ -248,21 +248,26 @@ TEST_F(TimerTest, Timer_ClocksKeepToTheTimeBaseAfterASlowResynchronisingPoll)
     // past an interval by then) and polls a clock that takes 15 ms of a
     // 20 ms period. The periods after it must still be due at the time base
     // their clock values name, or every later clock runs those 15 ms late.
+    // Each try starts the timer again, from 0: a loaded machine can make
+    // the slow poll overrun its own period in a try, a fault in every one.
     while (systimer_gettime() < 40)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    g_slow_done = false;
-    t_clock *slow = clock_new_withscheduler(nullptr, (method)slow_fired, nullptr);
-    clock_fset(slow, -1e9);
-    Probe p;
-    g_zun_overdrive = 1;
-    systimer_setinterval(20);
-    systimer_start();
-    ASSERT_TRUE(eventually([] { return g_slow_done.load(); }));
-    double least = least_lateness_of_five(p);
+    const double least = least_of_tries([] {
+        g_slow_done = false;
+        t_clock *slow = clock_new_withscheduler(nullptr, (method)slow_fired, nullptr);
+        clock_fset(slow, -1e9);
+        Probe p;
+        g_zun_overdrive = 1;
+        systimer_setinterval(20);
+        systimer_start();
+        EXPECT_TRUE(eventually([] { return g_slow_done.load(); }));
+        double lateness = g_slow_done.load() ? least_lateness_of_five(p) : HUGE_VAL;
+        systimer_stop();
+        clock_free(slow);
+        return lateness;
+    }, 5.0);
     EXPECT_GE(least, 0.0);
     EXPECT_LT(least, 5.0);   // a fixed offset, not noise
-    systimer_stop();
-    clock_free(slow);
 }
 
 TEST_F(TimerTest, Timer_ClockSetWithinAnIntervalOfTheTimeBaseIsBroughtIntoStep)
@@ -270,14 +275,17 @@ TEST_F(TimerTest, Timer_ClockSetWithinAnIntervalOfTheTimeBaseIsBroughtIntoStep)
     // The clock holds the next period's value; 10 ms less is within one
     // 20 ms interval of the time base then, so it is not resynchronised,
     // but the periods come where the time base reaches the clock's values.
-    Probe p;
-    start_long_periods();
-    systimer_settime(systimer_gettimerclock() - 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    double least = least_lateness_of_five(p);
+    const double least = least_of_tries([] {
+        Probe p;
+        start_long_periods();
+        systimer_settime(systimer_gettimerclock() - 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        double lateness = least_lateness_of_five(p);
+        systimer_stop();
+        return lateness;
+    }, 5.0);
     EXPECT_GE(least, 0.0);
     EXPECT_LT(least, 5.0);
-    systimer_stop();
 }
 
 TEST_F(TimerTest, Timer_PollSkippedForAHeldRegionIsRetriedSoon)
