@@ -248,8 +248,9 @@ TEST_F(TimerTest, Timer_ClocksKeepToTheTimeBaseAfterASlowResynchronisingPoll)
     // past an interval by then) and polls a clock that takes 15 ms of a
     // 20 ms period. The periods after it must still be due at the time base
     // their clock values name, or every later clock runs those 15 ms late.
-    // Each try starts the timer again, from 0: a loaded machine can make
-    // the slow poll overrun its own period in a try, a fault in every one.
+    // Each try starts the timer again, from 0. On a loaded machine the slow
+    // poll can overrun its own period and make one try late throughout; a
+    // fixed offset makes every try late.
     while (systimer_gettime() < 40)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double least = least_of_tries([] {
