@@ -27,6 +27,7 @@
 #include "core/kernel/base/freestack_internal.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/memoryheap_internal.h"
+#include "core/kernel/base/pager_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/sysmem_internal.h"
@@ -246,24 +247,27 @@ void arena_use(t_memoryheap *x, char *a)
 
 // A heap that has carved more than a little goes on carving: the pages
 // ahead of its carving point, as many bytes as it has carved (up to a
-// limit), are made resident at once rather than a fault at a time. A hint:
-// where it fails, pages still come one fault at a time. Lock held.
+// limit), are handed to the pager once the carving is within half that of
+// them, to be made resident while it carves the ones before. A hint: pages
+// not yet resident still come one fault at a time. Lock held.
 constexpr size_t k_ahead_from = 65536;
 constexpr size_t k_ahead_most = 65536;
 
 void resident_ahead(t_memoryheap *x)
 {
-    if (x->mh_current <= x->mh_resident)
+    const size_t ahead = std::min(x->mh_carved, k_ahead_most);
+    if (x->mh_current + ahead / 2 <= x->mh_resident)
         return;
     if (x->mh_carved < k_ahead_from) {
-        x->mh_resident = x->mh_current;   // its pages come as its blocks are used
+        x->mh_resident = std::max(x->mh_resident, x->mh_current);   // its pages come as its blocks are used
         return;
     }
     const uintptr_t page = page_bytes();
     const uintptr_t from = (uintptr_t)x->mh_resident & ~(page - 1);
-    uintptr_t to = std::max((uintptr_t)x->mh_current, (uintptr_t)x->mh_resident + std::min(x->mh_carved, k_ahead_most));
+    uintptr_t to = std::max((uintptr_t)x->mh_current, (uintptr_t)x->mh_resident) + ahead;
     to = std::min(round_up(to, page), round_up((uintptr_t)x->mh_end, page));
-    madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+    if (to > from)
+        pager_ahead(reinterpret_cast<void *>(from), to - from);
     x->mh_resident = reinterpret_cast<char *>(to);
 }
 

@@ -21,6 +21,7 @@
 
 #include "core/kernel/base/arenamap_internal.h"
 #include "core/kernel/base/freestack_internal.h"
+#include "core/kernel/base/pager_internal.h"
 
 // The leak checker scans the slabs' mappings for the pointers slots hold,
 // with whichever compiler the address checker is built.
@@ -279,20 +280,22 @@ Slab *slab_new(size_t cls)
 
 // A class that has used more than a little memory goes on using it: the
 // pages of its next slots, as many bytes as it has used (up to a limit),
-// are made resident at once rather than a fault at a time. A hint: where
-// it fails, pages still come one fault at a time. Depot lock held.
+// are handed to the pager once the class is within half that of them, to
+// be made resident while it uses the ones before. A hint: pages not yet
+// resident still come one fault at a time. Depot lock held.
 constexpr size_t k_ahead_from = 16384;
 constexpr size_t k_ahead_most = 65536;
 
 void resident_ahead(Depot &d, Slab *slab, size_t end)
 {
-    if (d.cut < k_ahead_from || end <= slab->resident)
+    const size_t ahead = std::min(d.cut, k_ahead_most);
+    if (d.cut < k_ahead_from || end + ahead / 2 <= slab->resident)
         return;
     static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
     size_t from = slab->resident & ~(page - 1);
-    size_t to = std::min(k_slab_bytes, std::max(end, slab->resident + std::min(d.cut, k_ahead_most)));
+    size_t to = std::min(k_slab_bytes, std::max(end, (size_t)slab->resident) + ahead);
     to = (to + page - 1) & ~(page - 1);
-    madvise(reinterpret_cast<char *>(slab) + from, to - from, MADV_POPULATE_WRITE);
+    pager_ahead(reinterpret_cast<char *>(slab) + from, to - from);
     slab->resident = (uint32_t)to;
 }
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "core/kernel/base/keyedhash_internal.h"
+#include "core/kernel/base/pager_internal.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/atomarray_internal.h"
@@ -66,6 +67,7 @@ struct DictArena {
     Chunk *chunks = nullptr;
     char *next = nullptr;
     char *end = nullptr;
+    char *resident = nullptr;   // the current chunk is being made resident up to here
     size_t chunk_size;
 };
 
@@ -92,6 +94,10 @@ void advise_big_pages(void *chunk, size_t bytes)
         madvise((void *)start, end - start, MADV_HUGEPAGE);
 }
 
+// A large chunk is filled from end to end as a document is read: its pages
+// are made resident this far ahead of the filling, on the pager's thread.
+constexpr size_t k_resident_ahead = size_t(1) << 20;
+
 void *dictarena_alloc(DictArena *a, size_t size)
 {
     size = (size + 7) & ~size_t(7);
@@ -105,10 +111,17 @@ void *dictarena_alloc(DictArena *a, size_t size)
         a->chunks = chunk;
         a->next = (char *)(chunk + 1);
         a->end = (char *)chunk + bytes;
+        // Only a large chunk is worth a hand: a small one is soon filled.
+        a->resident = bytes >= k_resident_ahead ? a->next : a->end;
         a->chunk_size = std::min(a->chunk_size * 2, size_t(16) << 20);
     }
     void *p = a->next;
     a->next += size;
+    if (a->resident < a->end && a->next + k_resident_ahead / 2 > a->resident) {
+        char *to = a->end - a->resident > (ptrdiff_t)k_resident_ahead ? a->resident + k_resident_ahead : a->end;
+        pager_ahead(a->resident, (size_t)(to - a->resident));
+        a->resident = to;
+    }
     return p;
 }
 

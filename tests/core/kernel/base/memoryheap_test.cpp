@@ -19,6 +19,7 @@
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/memoryheap.h"
 #include "core/kernel/base/memoryheap_internal.h"
+#include "core/kernel/base/pager_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/sysmem_internal.h"
@@ -329,6 +330,7 @@ TEST(MemoryHeap, PagesAheadOfCarvingBecomeResidentOnceTheHeapIsBusy)
         last = std::max(last, p);
     }
     ASSERT_LT(last - first, 131072);   // one arena still
+    pager_wait();
     EXPECT_TRUE(resident(last + 32768));
     memoryheap_dispose(heap);
 }
