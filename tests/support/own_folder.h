@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 class OwnFolder : public ::testing::Test {
@@ -16,6 +17,9 @@ protected:
     void SetUp() override
     {
         root = std::string(getenv("HOME")) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A repeated run of the test starts from an empty folder too.
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
         mkdir(root.c_str(), 0755);
     }
     std::string root;

@@ -22,6 +22,7 @@
 
 #include "core/documents/lowload_internal.h"
 #include "core/kernel/base/charset.h"
+#include "core/kernel/base/pager_runtime.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/jsonreader.h"
 #include "core/kernel/messages/atom.h"
@@ -96,6 +97,7 @@ bool read_file(const std::string &path, Text &text, FileIdentity &identity)
     const size_t size = ok ? (size_t)before.st_size : 0;
     if (ok) {
         text.bytes = std::make_unique_for_overwrite<char[]>(size + 1);
+        pager_ahead(text.bytes.get(), size + 1);   // its pages made ready while the first are read into
         size_t got = 0;
         while (got < size) {
             ssize_t n = read(fd, text.bytes.get() + got, size - got);

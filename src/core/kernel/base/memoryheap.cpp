@@ -27,7 +27,7 @@
 #include "core/kernel/base/freestack_internal.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/memoryheap_internal.h"
-#include "core/kernel/base/pager_internal.h"
+#include "core/kernel/base/pager_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/sysmem_internal.h"

@@ -1,4 +1,4 @@
-#include "core/kernel/base/pager_internal.h"
+#include "core/kernel/base/pager_runtime.h"
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -33,6 +33,7 @@ struct Pager {
     std::deque<Range> queue;   // lock
     bool busy = false;         // lock: a range is being made resident
     bool running = false;      // lock: the thread has been started
+    bool forked = false;       // lock: a child of fork, which has no thread
 };
 
 // Never destroyed: the thread may be in a call at exit.
@@ -63,7 +64,9 @@ void serve(Pager &p)
 }
 
 // The lock is held across a fork, so that the child's copy of the state is
-// whole; the child has no thread and starts its own when it needs one.
+// whole. The child has no copy of the thread, and starts none: a child of a
+// threaded process is soon to run a program of its own, and its pages come
+// as they are used.
 void before_fork()
 {
     pager().lock.lock();
@@ -80,6 +83,7 @@ void after_fork_child()
     p.queue.clear();
     p.busy = false;
     p.running = false;
+    p.forked = true;
     p.lock.unlock();
 }
 
@@ -99,6 +103,8 @@ void pager_ahead(void *start, size_t bytes)
     if (!handlers)
         return;   // a child could not have the state whole: no thread at all
     std::lock_guard<std::mutex> hold(p.lock);
+    if (p.forked)
+        return;
     if (!p.running) {
         try {
             std::thread(serve, std::ref(p)).detach();

@@ -21,7 +21,7 @@
 
 #include "core/kernel/base/arenamap_internal.h"
 #include "core/kernel/base/freestack_internal.h"
-#include "core/kernel/base/pager_internal.h"
+#include "core/kernel/base/pager_runtime.h"
 
 // The leak checker scans the slabs' mappings for the pointers slots hold,
 // with whichever compiler the address checker is built.

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "core/kernel/base/keyedhash_internal.h"
-#include "core/kernel/base/pager_internal.h"
+#include "core/kernel/base/pager_runtime.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/atomarray_internal.h"

@@ -19,7 +19,7 @@
 #include "core/kernel/base/kernutils.h"
 #include "core/kernel/base/memoryheap.h"
 #include "core/kernel/base/memoryheap_internal.h"
-#include "core/kernel/base/pager_internal.h"
+#include "core/kernel/base/pager_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/base/sysmem_internal.h"

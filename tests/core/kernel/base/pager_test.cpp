@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/kernel/base/pager_internal.h"
+#include "core/kernel/base/pager_runtime.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ TEST(Pager, ARangeUnmappedBeforeItsTurnIsPassedOver)
     EXPECT_EQ(resident_pages(m.p, 4 * k_page), 4u);
 }
 
-// A child of fork has no copy of the thread: it must start one of its own
-// rather than wait on a queue nobody serves.
-TEST(Pager, AChildOfForkHasPagesMadeResidentToo)
+// A child of fork has no copy of the thread: it must not wait on a queue
+// nobody serves, and its memory is still its own to use.
+TEST(Pager, AChildOfForkNeverWaitsForTheParentsThread)
 {
     Mapping m(16);
     pager_ahead(m.p, k_page);   // the parent's thread is running
@@ -84,10 +84,15 @@ TEST(Pager, AChildOfForkHasPagesMadeResidentToo)
         alarm(10);   // a hang ends the child, not the test run
         pager_ahead(m.p + 4 * k_page, 8 * k_page);
         pager_wait();
-        _exit(resident_pages(m.p + 4 * k_page, 8 * k_page) == 8 ? 0 : 1);
+        memset(m.p + 4 * k_page, 7, 8 * k_page);
+        _exit(m.p[12 * k_page - 1] == 7 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child was ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The parent's own thread still serves it.
+    pager_ahead(m.p + 12 * k_page, 4 * k_page);
+    pager_wait();
+    EXPECT_EQ(resident_pages(m.p + 12 * k_page, 4 * k_page), 4u);
 }
