@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,6 +35,7 @@ struct Pager {
     bool busy = false;         // lock: a range is being made resident
     bool running = false;      // lock: the thread has been started
     bool forked = false;       // lock: a child of fork, which has no thread
+    bool sleeping = false;     // lock: the thread waits to be woken
 };
 
 // Never destroyed: the thread may be in a call at exit.
@@ -43,11 +45,24 @@ Pager &pager()
     return *p;
 }
 
+// Ranges come in bursts, a few hundred microseconds apart while a heap is
+// busy: the thread looks for the next one a while before it sleeps, so that
+// a busy heap hands its ranges over without a wake-up call each.
+constexpr auto k_look = std::chrono::microseconds(50);
+constexpr int k_looks_before_sleep = 40;
+
 void serve(Pager &p)
 {
     std::unique_lock<std::mutex> hold(p.lock);
     for (;;) {
+        for (int i = 0; i < k_looks_before_sleep && p.queue.empty(); i++) {
+            hold.unlock();
+            std::this_thread::sleep_for(k_look);
+            hold.lock();
+        }
+        p.sleeping = true;
         p.work.wait(hold, [&] { return !p.queue.empty(); });
+        p.sleeping = false;
         Range r = p.queue.front();
         p.queue.pop_front();
         p.busy = true;
@@ -120,7 +135,8 @@ void pager_ahead(void *start, size_t bytes)
     } catch (const std::bad_alloc &) {
         return;
     }
-    p.work.notify_one();
+    if (p.sleeping)
+        p.work.notify_one();
 }
 
 void pager_wait(void)

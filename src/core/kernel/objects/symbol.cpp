@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "core/kernel/base/keyedhash_internal.h"
+#include "core/kernel/base/pager_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/base/utils.h"
@@ -359,13 +360,16 @@ void hashstatics()
 }
 
 // Starts a new block of records; the rest of the old one is left. A large
-// table takes a huge page at a time.
+// table takes a huge page at a time. The block is filled from its start on,
+// a name at a time: its pages are made resident meanwhile, on the pager's
+// thread.
 bool push_block(RecordBlock *&head, long names)
 {
     const size_t bytes = names >= k_huge_records_from ? k_huge_page : sizeof(RecordBlock) + k_record_block_size;
     auto *b = static_cast<RecordBlock *>(table_alloc(bytes));
     if (!b)
         return false;
+    pager_ahead(b, bytes);
     b->prev = head;
     b->used = 0;
     b->size = bytes - sizeof(RecordBlock);
