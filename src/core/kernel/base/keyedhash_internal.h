@@ -35,6 +35,28 @@ inline uint64_t load_le64(const unsigned char *p)
     return w;
 }
 
+// The last n (0 to 7) bytes of a message, little-endian in the low bytes
+// of a word, read in at most two loads. With a word before them (after_word)
+// one load reads back into it and shifts it out.
+inline uint64_t load_tail(const unsigned char *p, size_t n, bool after_word)
+{
+    if (n == 0)
+        return 0;
+    if (after_word)
+        return load_le64(p + n - 8) >> (64 - 8 * n);
+    if (n >= 4) {
+        uint32_t lo, hi;
+        memcpy(&lo, p, 4);
+        memcpy(&hi, p + n - 4, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        lo = __builtin_bswap32(lo);
+        hi = __builtin_bswap32(hi);
+#endif
+        return lo | (uint64_t)hi << (8 * (n - 4));
+    }
+    return p[0] | (uint64_t)p[n / 2] << (8 * (n / 2)) | (uint64_t)p[n - 1] << (8 * (n - 1));
+}
+
 struct SipState {
     uint64_t v0, v1, v2, v3;
 
@@ -78,10 +100,7 @@ inline uint64_t siphash(const HashKey &key, const void *data, size_t len)
     const unsigned char *whole_end = p + (len & ~size_t(7));
     for (; p != whole_end; p += 8)
         s.absorb<C>(load_le64(p));
-    uint64_t last = (uint64_t)len << 56;
-    for (size_t i = 0; i < (len & 7); i++)
-        last |= (uint64_t)p[i] << (8 * i);
-    s.absorb<C>(last);
+    s.absorb<C>((uint64_t)len << 56 | load_tail(p, len & 7, len >= 8));
     s.v2 ^= 0xff;
     for (int i = 0; i < D; i++)
         s.round();

@@ -637,27 +637,99 @@ t_symbol *gensym_len(const char *s, size_t len)
     return lookup_text(s, len);
 }
 
+namespace {
+
+// A name gensym_many did not find without the lock: where its symbol goes,
+// its hash and the head of its chain when it was walked.
+struct Missing {
+    size_t at;
+    uint32_t hash;
+    DynSym *head;
+};
+
+// Makes the missing names, under the lock taken once for all of them. A
+// chain that changed since its walk is walked again: another thread may
+// have made the name, or an earlier name of the same batch.
+void make_missing(const Name *batch, const Missing *missing, size_t count, Chains *walked, t_symbol **syms)
+{
+    std::lock_guard<std::mutex> lock(g_symtab_critical);
+    for (size_t m = 0; m < count; m++) {
+        const Name &n = batch[m];
+        const uint32_t h = missing[m].hash;
+        Chains *now = s_chains.load(std::memory_order_relaxed);
+        DynSym *nowhead = now->chain(h).load(std::memory_order_relaxed);
+        if (now != walked || nowhead != missing[m].head) {
+            if (DynSym *r = chain_lookup(nowhead, n, h)) {
+                syms[missing[m].at] = &r->sym;
+                continue;
+            }
+        }
+        syms[missing[m].at] = newsym(n, h);
+    }
+}
+
+} // namespace
+
 void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms)
 {
     if (!table_ready())
         return std::fill(syms, syms + count, nullptr);
+    if (s_mess_context_inuse.load(std::memory_order_relaxed)) [[unlikely]] {
+        for (size_t i = 0; i < count; i++)
+            syms[i] = gensym_len(names[i].text, names[i].len);
+        return;
+    }
     // Names are hashed k_ahead look-ups before their turn and their chain
-    // head fetched; half-way there the head's first record is fetched. A
-    // name whose context prefix is replaced is only fetched for in vain.
+    // head fetched; half-way there the head's first record is fetched.
+    // Names found in no chain are made together, k_batch at a time, under
+    // one taking of the lock. The remembered names are passed by: the
+    // caller looks these names up together because it did not know them.
     constexpr size_t k_ahead = 16;
+    constexpr size_t k_batch = 64;
+    Name ahead[k_ahead];
     uint32_t hashes[k_ahead];
+    Name batch[k_batch];
+    Missing missing[k_batch];
+    size_t missed = 0;
     Chains *chains = s_chains.load(std::memory_order_acquire);
     for (size_t i = 0; i < count + k_ahead; i++) {
+        // The name k_ahead before this one takes its turn first: the ring's
+        // cell is then free for this one.
+        if (i >= k_ahead) {
+            const size_t at = i - k_ahead;
+            const Name n = ahead[i % k_ahead];
+            const uint32_t h = hashes[i % k_ahead];
+            if (t_symbol *st = static_lookup(n, h)) {
+                syms[at] = st;
+            } else {
+                DynSym *head = chains->chain(h).load(std::memory_order_acquire);
+                if (DynSym *r = chain_lookup(head, n, h)) {
+                    syms[at] = &r->sym;
+                } else {
+                    batch[missed] = n;
+                    missing[missed++] = {at, h, head};
+                    if (missed == k_batch) {
+                        make_missing(batch, missing, missed, chains, syms);
+                        missed = 0;
+                        chains = s_chains.load(std::memory_order_acquire);
+                    }
+                }
+            }
+        }
         if (i < count) {
-            Name n{names[i].text, std::min(names[i].len, k_name_max_len)};
+            size_t len = names[i].len;
+            if (const void *zero = memchr(names[i].text, 0, len))
+                len = (size_t)(static_cast<const char *>(zero) - names[i].text);
+            Name n{names[i].text, std::min(len, k_name_max_len)};
+            ahead[i % k_ahead] = n;
             hashes[i % k_ahead] = rawhash(n);
             __builtin_prefetch(&chains->chain(hashes[i % k_ahead]));
         }
         if (i >= k_ahead / 2 && i - k_ahead / 2 < count)
             __builtin_prefetch(chains->chain(hashes[(i - k_ahead / 2) % k_ahead]).load(std::memory_order_acquire));
-        if (i >= k_ahead)
-            syms[i - k_ahead] = gensym_len(names[i - k_ahead].text, names[i - k_ahead].len);
     }
+    if (missed)
+        make_missing(batch, missing, missed, chains, syms);
 }
 
 void mess_init(void)

@@ -34,7 +34,16 @@ TEST(KeyedHash, SipHashGivesThePublishedAnswers)
     };
     const Case cases[] = {
         {0, 0x726fdb47dd0e0e31ULL},    // no whole word: the length block alone
+        {1, 0x74f839c593dc67fdULL},    // one to seven bytes and no word before them
+        {2, 0x0d6c8009d9a94f5aULL},
+        {3, 0x85676696d7fb7e2dULL},
+        {4, 0xcf2794e0277187b7ULL},
+        {5, 0x18765564cd99a68dULL},
+        {6, 0xcbc9466e58fee3ceULL},
+        {7, 0xab0200f58b01d137ULL},
         {8, 0x93f5f5799a932462ULL},    // one whole word, then the length block
+        {9, 0x9e0082df0ba9e4b0ULL},    // a word and one byte, two bytes
+        {10, 0x7a5dbbc594ddb9f3ULL},
         {15, 0xa129ca6149be45e5ULL},   // the standard's worked example: a word and seven bytes
     };
     unsigned char message[16];

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <latch>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -205,29 +206,40 @@ TEST(Symbol, InterningByLengthMatchesGensymOfTheSameBytes)
     EXPECT_EQ(strlen(gensym_len(longname.data() + 3, 40000)->s_name), 32767u);
 }
 
-// Names looked up together come out as one by one, in order: new names
-// (more of them than are fetched ahead), one met twice in the same call,
-// the static ones, and the cut and context rules.
+// Names looked up together come out as one by one, in order, with and
+// without a context: new names (more of them than are fetched ahead or made
+// under one taking of the lock), one met twice in the same call, the static
+// ones, and the cut and context rules.
 TEST(Symbol, InterningManyAtOnceMatchesOneByOne)
 {
-    ContextOn ctx(42);
-    std::vector<std::string> texts = {"bang", "", "---xyz", "a\0b", std::string(40000, 'm')};
-    for (int i = 0; i < 100; i++)
-        texts.push_back("many_at_once_" + std::to_string(i));
-    texts.push_back("many_at_once_7");
-    std::vector<t_symbol_text> names;
-    for (const std::string &t : texts)
-        names.push_back({t.data(), t.size()});
-    std::vector<t_symbol *> syms(names.size());
-    gensym_many(names.data(), names.size(), syms.data());
-    for (size_t i = 0; i < names.size(); i++) {
-        ASSERT_NE(syms[i], nullptr) << i;
-        EXPECT_EQ(syms[i], gensym_len(names[i].text, names[i].len)) << texts[i].substr(0, 20);
+    for (bool context : {false, true}) {
+        std::optional<ContextOn> ctx;
+        if (context)
+            ctx.emplace(42);
+        const std::string run = context ? "ctx" : "plain";
+        std::vector<std::string> texts = {"bang", "", "---xyz", std::string("a\0b", 3), std::string(40000, 'm')};
+        for (int i = 0; i < 300; i++)
+            texts.push_back("many_at_once_" + run + std::to_string(i));
+        texts.push_back("many_at_once_" + run + "7");
+        texts.push_back("many_at_once_" + run + "299");
+        std::vector<t_symbol_text> names;
+        for (const std::string &t : texts)
+            names.push_back({t.data(), t.size()});
+        std::vector<t_symbol *> syms(names.size());
+        gensym_many(names.data(), names.size(), syms.data());
+        for (size_t i = 0; i < names.size(); i++) {
+            ASSERT_NE(syms[i], nullptr) << i;
+            EXPECT_EQ(syms[i], gensym_len(names[i].text, names[i].len)) << run << " " << texts[i].substr(0, 20);
+            if (i >= 5 && i < 305) {
+                EXPECT_EQ(texts[i], syms[i]->s_name) << run;
+            }
+        }
+        EXPECT_EQ(syms[2], gensym(context ? "042xyz" : "---xyz")) << run;
+        EXPECT_EQ(syms[3], gensym("a"));
+        EXPECT_EQ(syms[syms.size() - 2], syms[5 + 7]) << run;
+        EXPECT_EQ(syms.back(), syms[5 + 299]) << run;
+        gensym_many(names.data(), 0, syms.data());   // nothing to do
     }
-    EXPECT_EQ(syms[2], gensym("042xyz"));
-    EXPECT_EQ(syms[3], gensym("a"));
-    EXPECT_EQ(syms.back(), syms[5 + 7]);
-    gensym_many(names.data(), 0, syms.data());   // nothing to do
 }
 
 TEST(Symbol, TotalCountsEachNewRecordOnce)
