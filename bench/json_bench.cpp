@@ -286,45 +286,73 @@ void BM_RapidJsonRead(benchmark::State &state)
 BENCHMARK(BM_RapidJsonRead)->Unit(benchmark::kMillisecond);
 #endif
 
-// A JSON object of range(0) keys: reading and freeing stay linear. The
-// keys differ in their first bytes, so that the symbol table's own hashing
-// is not what is measured.
-std::string many_key(long i)
+// A JSON object of range(0) keys: reading and freeing stay linear. With
+// range(1) set, each iteration reads keys the process has never met, which
+// are all interned anew (the text is made between iterations, untimed);
+// else the same keys, read once before the timing so that every one is
+// known. The keys differ in their first bytes, so that the symbol table's
+// own hashing is not what is measured.
+std::string many_key(long i, long run)
 {
-    return std::to_string(i) + "_key";
+    return std::to_string(i) + "_key" + (run ? "_" + std::to_string(run) : std::string());
+}
+
+std::string many_key_text(long count, long run)
+{
+    std::string text = "{";
+    for (long i = 0; i < count; i++)
+        text += (i ? ",\"" : "\"") + many_key(i, run) + "\":" + std::to_string(i);
+    text += "}";
+    return text;
+}
+
+// The last key of a read object, found in it.
+bool read_many_keys(t_object *reader, const std::string &text, long count, long run)
+{
+    t_atom value{};
+    if (jsonreader_parse_len(reader, text.data(), (long)text.size(), &value) != 0)
+        return false;
+    t_atom_long last = -1;
+    dictionary_getlong((t_dictionary *)value.a_w.w_obj, sym(many_key(count - 1, run).c_str()), &last);
+    object_free(value.a_w.w_obj);
+    return last == count - 1;
 }
 
 void BM_JsonReadManyKeys(benchmark::State &state)
 {
-    std::string text = "{";
-    for (long i = 0; i < state.range(0); i++)
-        text += (i ? ",\"" : "\"") + many_key(i) + "\":" + std::to_string(i);
-    text += "}";
+    static long runs = 0;
+    const long count = state.range(0);
+    const bool fresh = state.range(1) != 0;
+    long run = fresh ? ++runs : 0;
+    std::string text = many_key_text(count, run);
     t_object *reader = jsonreader_new();
+    if (!fresh && !read_many_keys(reader, text, count, run))
+        state.SkipWithError("parse failed");
     for (auto _ : state) {
-        t_atom value{};
-        if (jsonreader_parse_len(reader, text.data(), (long)text.size(), &value) != 0)
+        if (!read_many_keys(reader, text, count, run))
             state.SkipWithError("parse failed");
-        t_atom_long last = 0;
-        dictionary_getlong((t_dictionary *)value.a_w.w_obj, sym(many_key(state.range(0) - 1).c_str()), &last);
-        benchmark::DoNotOptimize(last);
-        object_free(value.a_w.w_obj);
+        if (fresh) {
+            state.PauseTiming();
+            text = many_key_text(count, run = ++runs);
+            state.ResumeTiming();
+        }
     }
     object_free(reader);
-    state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
+    state.SetItemsProcessed((int64_t)state.iterations() * count);
 }
-BENCHMARK(BM_JsonReadManyKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Every fresh iteration keeps its million names for the rest of the run:
+// a few are enough.
+BENCHMARK(BM_JsonReadManyKeys)->ArgNames({"keys", "fresh"})->Args({100000, 0})->Args({1000000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonReadManyKeys)->ArgNames({"keys", "fresh"})->Args({100000, 1})->Args({1000000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 #ifdef ZUN_HAVE_RAPIDJSON
 // RapidJSON reading the same object of many keys and finding its last key,
-// for comparison (its members are found by a walk, not a table).
+// for comparison (its members are found by a walk, not a table; it has no
+// table of names, so it reads fresh and known keys alike).
 void BM_RapidJsonReadManyKeys(benchmark::State &state)
 {
-    std::string text = "{";
-    for (long i = 0; i < state.range(0); i++)
-        text += (i ? ",\"" : "\"") + many_key(i) + "\":" + std::to_string(i);
-    text += "}";
-    const std::string last_key = many_key(state.range(0) - 1);
+    const std::string text = many_key_text(state.range(0), 0);
+    const std::string last_key = many_key(state.range(0) - 1, 0);
     for (auto _ : state) {
         rapidjson::Document d;
         d.Parse(text.data(), text.size());
@@ -335,7 +363,7 @@ void BM_RapidJsonReadManyKeys(benchmark::State &state)
     }
     state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RapidJsonReadManyKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonReadManyKeys)->ArgName("keys")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
 
 

@@ -1,7 +1,8 @@
 // The symbol table: every name in the system interned once, so names compare
 // by address. Look-ups of existing names take no lock; creation is serialised
 // by one mutex and publishes each record only once it is fully written. The
-// chains of dynamic names grow with the number of names; names are hashed
+// chains of dynamic names grow with the number of names, and each chain's
+// head tells most names absent from it without a walk; names are hashed
 // under a key drawn per process.
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/symbol_internal.h"
@@ -14,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 #include <mutex>
 
@@ -132,6 +134,33 @@ constexpr size_t record_size(size_t len)
 }
 static_assert(record_size(k_name_max_len) <= k_record_block_size);
 
+// A chain's head: its first record's address in the low bits, and in the
+// top ones a filter of the hashes of all its records. A name whose bit is
+// clear is in none of them: a new name is then found absent without a walk
+// through records lying anywhere in memory. Records lie below the top bits
+// (push_block sees to it).
+using Head = uintptr_t;
+constexpr int k_filter_shift = 48;
+constexpr Head k_record_bits = (Head(1) << k_filter_shift) - 1;
+
+inline DynSym *head_record(Head head)
+{
+    return reinterpret_cast<DynSym *>(head & k_record_bits);
+}
+
+// A hash's bit in the filter: from its top bits, which the chain's index
+// (the hash modulo a prime) leaves free to differ.
+inline Head filter_bit(uint32_t h)
+{
+    return Head(1) << (k_filter_shift + (h >> 28));
+}
+
+// The head once r is put first in a chain headed by head.
+inline Head head_with(Head head, DynSym *r)
+{
+    return reinterpret_cast<Head>(r) | (head & ~k_record_bits) | filter_bit(r->hash);
+}
+
 // Memory of bytes, in huge pages when it spans at least one (the kernel
 // may still give small ones); released with free.
 void *table_alloc(size_t bytes)
@@ -165,26 +194,29 @@ void populate(void *p, size_t bytes)
 struct Chains {
     uint32_t count;
     uint64_t reciprocal;                          // UINT64_MAX / count + 1
-    std::unique_ptr<std::atomic<DynSym *>[], FreeDeleter> heads;
+    std::unique_ptr<std::atomic<Head>[], FreeDeleter> heads;
     std::unique_ptr<Chains> older;                // kept: readers may still walk them
 
-    explicit Chains(uint32_t n)
+    // In memory of table_alloc made resident ahead (mem), or else in new
+    // memory made resident now.
+    explicit Chains(uint32_t n, void *mem = nullptr)
         : count(n), reciprocal(UINT64_MAX / n + 1),
-          heads(static_cast<std::atomic<DynSym *> *>(table_alloc(n * sizeof(std::atomic<DynSym *>))))
+          heads(static_cast<std::atomic<Head> *>(mem ? mem : table_alloc(n * sizeof(std::atomic<Head>))))
     {
         if (!heads)
             return;
         // Names land on chains at random: the first few thousand reach
         // every page of heads.
-        populate(heads.get(), n * sizeof(std::atomic<DynSym *>));
+        if (!mem)
+            populate(heads.get(), n * sizeof(std::atomic<Head>));
         for (uint32_t i = 0; i < n; i++)
-            new (&heads[i]) std::atomic<DynSym *>(nullptr);
+            new (&heads[i]) std::atomic<Head>(0);
     }
     uint32_t index(uint32_t h) const
     {
         return (uint32_t)(((unsigned __int128)(reciprocal * h) * count) >> 64);
     }
-    std::atomic<DynSym *> &chain(uint32_t h) { return heads[index(h)]; }
+    std::atomic<Head> &chain(uint32_t h) { return heads[index(h)]; }
 };
 
 // The head of a block of records, which lie one after another after it in
@@ -197,10 +229,16 @@ struct RecordBlock {
 };
 static_assert(sizeof(RecordBlock) % alignof(DynSym) == 0);
 
-// What the creating side owns; only touched under g_symtab_critical.
+// What the creating side owns; only touched under g_symtab_critical. A
+// large table's next block of records and next set of chain heads are
+// taken some names before they are needed and made resident meanwhile, on
+// the pager's thread, so that neither is faulted in while names wait.
 struct Store {
     RecordBlock *records = nullptr;
     long dynamic_count = 0;
+    void *spare_block = nullptr;   // k_huge_page bytes of table_alloc
+    void *next_heads = nullptr;    // next_count heads' bytes of table_alloc
+    uint32_t next_count = 0;
 };
 
 std::mutex g_symtab_critical;
@@ -268,11 +306,14 @@ uint32_t static_slot(uint32_t h)
     return nullptr;
 }
 
-// Walks a chain. Without the lock a walk may run while the chains grow and
-// miss a name that exists; the caller then looks again under the lock.
-DynSym *chain_lookup(DynSym *head, Name n, uint32_t h)
+// Walks a chain, unless its filter says the name is in none of its records.
+// Without the lock a walk may run while the chains grow and miss a name
+// that exists; the caller then looks again under the lock.
+DynSym *chain_lookup(Head head, Name n, uint32_t h)
 {
-    for (DynSym *r = head; r; r = r->next.load(std::memory_order_acquire)) {
+    if (!(head & filter_bit(h)))
+        return nullptr;
+    for (DynSym *r = head_record(head); r; r = r->next.load(std::memory_order_acquire)) {
         if (record_equals(r, n, h))
             return r;
     }
@@ -363,13 +404,22 @@ void hashstatics()
 // table takes a huge page at a time. The block is filled from its start on,
 // a name at a time: its pages are made resident meanwhile, on the pager's
 // thread.
-bool push_block(RecordBlock *&head, long names)
+bool push_block(RecordBlock *&head, long names, void *&spare)
 {
     const size_t bytes = names >= k_huge_records_from ? k_huge_page : sizeof(RecordBlock) + k_record_block_size;
-    auto *b = static_cast<RecordBlock *>(table_alloc(bytes));
-    if (!b)
+    RecordBlock *b;
+    if (spare && bytes == k_huge_page) {
+        b = static_cast<RecordBlock *>(std::exchange(spare, nullptr));
+    } else {
+        b = static_cast<RecordBlock *>(table_alloc(bytes));
+        if (!b)
+            return false;
+        pager_ahead(b, bytes);
+    }
+    if (reinterpret_cast<uintptr_t>(b) + bytes > k_record_bits) {
+        free(b);   // beyond what a chain's head can address
         return false;
-    pager_ahead(b, bytes);
+    }
     b->prev = head;
     b->used = 0;
     b->size = bytes - sizeof(RecordBlock);
@@ -397,15 +447,29 @@ void grow_chains()
     const uint32_t *next = std::upper_bound(std::begin(k_chain_counts), std::end(k_chain_counts), old->count);
     if (next == std::end(k_chain_counts))
         return;
-    auto grown = std::make_unique<Chains>(*next);
+    void *ready = s_store.next_count == *next ? std::exchange(s_store.next_heads, nullptr) : nullptr;
+    auto grown = std::make_unique<Chains>(*next, ready);
     if (!grown->heads)
         return;   // longer chains, but still a working table
+    // The new heads are written at random: a run of records has its heads
+    // fetched before any of them is written.
+    constexpr size_t k_run = 32;
+    DynSym *run[k_run];
     for (RecordBlock *b = s_store.records; b; b = b->prev) {
-        for (size_t at = 0; at < b->used; at += record_size(reinterpret_cast<DynSym *>(b->bytes() + at)->len)) {
-            DynSym *r = reinterpret_cast<DynSym *>(b->bytes() + at);
-            std::atomic<DynSym *> &to = grown->chain(r->hash);
-            r->next.store(to.load(std::memory_order_relaxed), std::memory_order_release);
-            to.store(r, std::memory_order_relaxed);
+        size_t at = 0;
+        while (at < b->used) {
+            size_t n = 0;
+            for (; n < k_run && at < b->used; n++) {
+                run[n] = reinterpret_cast<DynSym *>(b->bytes() + at);
+                at += record_size(run[n]->len);
+                __builtin_prefetch(&grown->chain(run[n]->hash), 1);
+            }
+            for (size_t i = 0; i < n; i++) {
+                std::atomic<Head> &to = grown->chain(run[i]->hash);
+                const Head was = to.load(std::memory_order_relaxed);
+                run[i]->next.store(head_record(was), std::memory_order_release);
+                to.store(head_with(was, run[i]), std::memory_order_relaxed);
+            }
         }
     }
     grown->older = std::move(chains_owner());
@@ -413,15 +477,42 @@ void grow_chains()
     s_chains.store(chains_owner().get(), std::memory_order_release);
 }
 
+// Takes a large table's next record block as soon as one is started (the
+// pager may have other ranges to make resident first), and its next chain
+// heads once there are three quarters as many names as chains, each handed
+// to the pager (lock held). Hints only: what cannot be taken now is taken
+// when it is needed.
+void take_ahead(Store &st)
+{
+    if (st.dynamic_count >= k_huge_records_from && !st.spare_block) {
+        st.spare_block = table_alloc(k_huge_page);
+        if (st.spare_block)
+            pager_ahead(st.spare_block, k_huge_page);
+    }
+    // Heads of less than a big page are made resident at once when needed.
+    const Chains *now = s_chains.load(std::memory_order_relaxed);
+    if (st.next_heads || (size_t)now->count * sizeof(std::atomic<Head>) < k_huge_page / 2 ||
+        (uint64_t)st.dynamic_count < (uint64_t)now->count / 4 * 3)
+        return;
+    const uint32_t *next = std::upper_bound(std::begin(k_chain_counts), std::end(k_chain_counts), now->count);
+    const size_t bytes = next == std::end(k_chain_counts) ? 0 : (size_t)*next * sizeof(std::atomic<Head>);
+    if (bytes < k_huge_page)
+        return;
+    if ((st.next_heads = table_alloc(bytes))) {
+        st.next_count = *next;
+        pager_ahead(st.next_heads, bytes);
+    }
+}
+
 // Makes the record for a name not yet in its chain (lock held).
 t_symbol *newsym(Name n, uint32_t h)
 {
     if ((uint64_t)s_store.dynamic_count >= s_chains.load(std::memory_order_relaxed)->count)
         grow_chains();
-    std::atomic<DynSym *> &chain = s_chains.load(std::memory_order_relaxed)->chain(h);
+    std::atomic<Head> &chain = s_chains.load(std::memory_order_relaxed)->chain(h);
     Store &st = s_store;
     const size_t size = record_size(n.len);
-    if (st.records->size - st.records->used < size && !push_block(st.records, st.dynamic_count)) {
+    if (st.records->size - st.records->used < size && !push_block(st.records, st.dynamic_count, st.spare_block)) {
         debug_printf("no space for new symbol");
         return nullptr;
     }
@@ -434,10 +525,12 @@ t_symbol *newsym(Name n, uint32_t h)
     r->sym.s_thing = nullptr;
     r->hash = h;
     r->len = (uint32_t)n.len;
-    r->next.store(chain.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    const Head was = chain.load(std::memory_order_relaxed);
+    r->next.store(head_record(was), std::memory_order_relaxed);
     // Readers walk chains without the lock: they may only see whole records.
-    chain.store(r, std::memory_order_release);
+    chain.store(head_with(was, r), std::memory_order_release);
     st.dynamic_count++;
+    take_ahead(st);
     return &r->sym;
 }
 
@@ -563,7 +656,7 @@ t_symbol *intern(Name n, bool *made)
     if (t_symbol *st = static_lookup(n, h))
         return st;
     Chains *chains = s_chains.load(std::memory_order_acquire);
-    DynSym *head = chains->chain(h).load(std::memory_order_acquire);
+    Head head = chains->chain(h).load(std::memory_order_acquire);
     if (DynSym *r = chain_lookup(head, n, h))
         return &r->sym;
     std::lock_guard<std::mutex> lock(g_symtab_critical);
@@ -571,7 +664,7 @@ t_symbol *intern(Name n, bool *made)
     // have run while the chains grew; when neither the chains nor this
     // chain's head changed, the walk stands.
     Chains *now = s_chains.load(std::memory_order_relaxed);
-    DynSym *nowhead = now->chain(h).load(std::memory_order_relaxed);
+    Head nowhead = now->chain(h).load(std::memory_order_relaxed);
     if (now != chains || nowhead != head) {
         if (DynSym *r = chain_lookup(nowhead, n, h))
             return &r->sym;
@@ -644,7 +737,7 @@ namespace {
 struct Missing {
     size_t at;
     uint32_t hash;
-    DynSym *head;
+    Head head;
 };
 
 // Makes the missing names, under the lock taken once for all of them. A
@@ -657,7 +750,7 @@ void make_missing(const Name *batch, const Missing *missing, size_t count, Chain
         const Name &n = batch[m];
         const uint32_t h = missing[m].hash;
         Chains *now = s_chains.load(std::memory_order_relaxed);
-        DynSym *nowhead = now->chain(h).load(std::memory_order_relaxed);
+        Head nowhead = now->chain(h).load(std::memory_order_relaxed);
         if (now != walked || nowhead != missing[m].head) {
             if (DynSym *r = chain_lookup(nowhead, n, h)) {
                 syms[missing[m].at] = &r->sym;
@@ -702,7 +795,7 @@ void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms)
             if (t_symbol *st = static_lookup(n, h)) {
                 syms[at] = st;
             } else {
-                DynSym *head = chains->chain(h).load(std::memory_order_acquire);
+                Head head = chains->chain(h).load(std::memory_order_acquire);
                 if (DynSym *r = chain_lookup(head, n, h)) {
                     syms[at] = &r->sym;
                 } else {
@@ -725,8 +818,12 @@ void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms)
             hashes[i % k_ahead] = rawhash(n);
             __builtin_prefetch(&chains->chain(hashes[i % k_ahead]));
         }
-        if (i >= k_ahead / 2 && i - k_ahead / 2 < count)
-            __builtin_prefetch(chains->chain(hashes[(i - k_ahead / 2) % k_ahead]).load(std::memory_order_acquire));
+        if (i >= k_ahead / 2 && i - k_ahead / 2 < count) {
+            const uint32_t h = hashes[(i - k_ahead / 2) % k_ahead];
+            const Head head = chains->chain(h).load(std::memory_order_acquire);
+            if (head & filter_bit(h))
+                __builtin_prefetch(head_record(head));
+        }
     }
     if (missed)
         make_missing(batch, missing, missed, chains, syms);
@@ -737,7 +834,7 @@ void mess_init(void)
     std::lock_guard<std::mutex> lock(g_symtab_critical);
     if (s_ready.load(std::memory_order_relaxed))
         return;
-    if (!push_block(s_store.records, 0)) {
+    if (!push_block(s_store.records, 0, s_store.spare_block)) {
         debug_printf("no space for symtab 2");
         return;
     }
@@ -764,6 +861,8 @@ void mess_free(void)
     chains_owner().reset();
     std::fill(std::begin(s_static_table), std::end(s_static_table), nullptr);
     free_blocks(s_store.records);
+    free(s_store.spare_block);
+    free(s_store.next_heads);
     s_store = Store{};
 }
 
@@ -795,7 +894,7 @@ std::vector<int> chain_lengths()
     const Chains &chains = *s_chains.load(std::memory_order_relaxed);
     std::vector<int> lengths(chains.count);
     for (uint32_t i = 0; i < chains.count; i++) {
-        for (DynSym *r = chains.heads[i].load(std::memory_order_relaxed); r;
+        for (DynSym *r = head_record(chains.heads[i].load(std::memory_order_relaxed)); r;
              r = r->next.load(std::memory_order_relaxed))
             lengths[i]++;
     }

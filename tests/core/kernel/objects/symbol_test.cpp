@@ -450,6 +450,37 @@ TEST(HostileInputs, NamesCraftedToShareOneChainUnderAFixedHashSpread)
 
 // Readers look up existing names without the lock while writers make enough
 // new names for the chains to grow twice: every look-up finds the one record.
+// A table grown far past a few hundred thousand names, as a document of
+// many keys grows it, made partly a batch at a time and partly one by one:
+// every name is found again as the record it was made as, whether the chain
+// heads and record blocks were ready ahead or not.
+TEST(Symbol, ALargeTableFindsEveryNameItMade)
+{
+    constexpr int BATCHES = 300, BATCH = 1000;
+    std::vector<std::string> texts;
+    for (int i = 0; i < BATCHES * BATCH; i++)
+        texts.push_back(std::to_string(i) + "_large_table");
+    std::vector<t_symbol *> syms(texts.size());
+    for (int b = 0; b < BATCHES; b++) {
+        if (b % 3 == 2) {   // one by one
+            for (int i = b * BATCH; i < (b + 1) * BATCH; i++)
+                syms[i] = gensym(texts[i].c_str());
+            continue;
+        }
+        std::vector<t_symbol_text> names;
+        for (int i = b * BATCH; i < (b + 1) * BATCH; i++)
+            names.push_back({texts[i].data(), texts[i].size()});
+        gensym_many(names.data(), names.size(), syms.data() + b * BATCH);
+    }
+    long wrong = 0;
+    for (size_t i = 0; i < texts.size(); i++) {
+        if (!syms[i] || texts[i] != syms[i]->s_name || gensym(texts[i].c_str()) != syms[i])
+            wrong++;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::set<t_symbol *>(syms.begin(), syms.end()).size(), texts.size());
+}
+
 TEST(Symbol, LookupsStayRightWhileTheChainsGrow)
 {
     constexpr int WRITERS = 4, READERS = 4, NAMES = 25000;
