@@ -278,6 +278,13 @@ uint32_t rawhash(Name n)
     return (uint32_t)hash_bytes(n.text, n.len);
 }
 
+// The length of s's first len bytes up to a zero among them.
+size_t before_zero(const char *s, size_t len)
+{
+    const void *zero = memchr(s, 0, len);
+    return zero ? (size_t)(static_cast<const char *>(zero) - s) : len;
+}
+
 // strncmp, not memcmp: a stored text shorter than the name must not be read past its end.
 bool name_equals(const char *stored, Name n)
 {
@@ -447,7 +454,11 @@ void grow_chains()
     const uint32_t *next = std::upper_bound(std::begin(k_chain_counts), std::end(k_chain_counts), old->count);
     if (next == std::end(k_chain_counts))
         return;
-    void *ready = s_store.next_count == *next ? std::exchange(s_store.next_heads, nullptr) : nullptr;
+    void *ready = std::exchange(s_store.next_heads, nullptr);
+    if (ready && s_store.next_count != *next) {
+        free(ready);   // taken for another count: never of use now
+        ready = nullptr;
+    }
     auto grown = std::make_unique<Chains>(*next, ready);
     if (!grown->heads)
         return;   // longer chains, but still a working table
@@ -650,6 +661,22 @@ namespace {
 
 // The symbol of a name, found in the static table or the chains, or made
 // (*made set).
+// The symbol of a name a walk without the lock did not find in the chain
+// headed by head of the chains walked (lock held). Another thread may have
+// made it since, or the walk may have run while the chains grew; when
+// neither the chains nor this chain's head changed, the walk stands.
+t_symbol *find_or_make(Name n, uint32_t h, const Chains *walked, Head head, bool *made)
+{
+    Chains *now = s_chains.load(std::memory_order_relaxed);
+    Head nowhead = now->chain(h).load(std::memory_order_relaxed);
+    if (now != walked || nowhead != head) {
+        if (DynSym *r = chain_lookup(nowhead, n, h))
+            return &r->sym;
+    }
+    *made = true;
+    return newsym(n, h);
+}
+
 t_symbol *intern(Name n, bool *made)
 {
     uint32_t h = rawhash(n);
@@ -660,17 +687,7 @@ t_symbol *intern(Name n, bool *made)
     if (DynSym *r = chain_lookup(head, n, h))
         return &r->sym;
     std::lock_guard<std::mutex> lock(g_symtab_critical);
-    // Another thread may have made it since the walk above, or the walk may
-    // have run while the chains grew; when neither the chains nor this
-    // chain's head changed, the walk stands.
-    Chains *now = s_chains.load(std::memory_order_relaxed);
-    Head nowhead = now->chain(h).load(std::memory_order_relaxed);
-    if (now != chains || nowhead != head) {
-        if (DynSym *r = chain_lookup(nowhead, n, h))
-            return &r->sym;
-    }
-    *made = true;
-    return newsym(n, h);
+    return find_or_make(n, h, chains, head, made);
 }
 
 // The symbol of a name already cut to the longest kept length.
@@ -725,9 +742,7 @@ t_symbol *gensym_len(const char *s, size_t len)
 {
     if (!table_ready())
         return nullptr;
-    if (const void *zero = memchr(s, 0, len))
-        len = (size_t)(static_cast<const char *>(zero) - s);
-    return lookup_text(s, len);
+    return lookup_text(s, before_zero(s, len));
 }
 
 namespace {
@@ -743,22 +758,12 @@ struct Missing {
 // Makes the missing names, under the lock taken once for all of them. A
 // chain that changed since its walk is walked again: another thread may
 // have made the name, or an earlier name of the same batch.
-void make_missing(const Name *batch, const Missing *missing, size_t count, Chains *walked, t_symbol **syms)
+void make_missing(const Name *batch, const Missing *missing, size_t count, const Chains *walked, t_symbol **syms)
 {
     std::lock_guard<std::mutex> lock(g_symtab_critical);
-    for (size_t m = 0; m < count; m++) {
-        const Name &n = batch[m];
-        const uint32_t h = missing[m].hash;
-        Chains *now = s_chains.load(std::memory_order_relaxed);
-        Head nowhead = now->chain(h).load(std::memory_order_relaxed);
-        if (now != walked || nowhead != missing[m].head) {
-            if (DynSym *r = chain_lookup(nowhead, n, h)) {
-                syms[missing[m].at] = &r->sym;
-                continue;
-            }
-        }
-        syms[missing[m].at] = newsym(n, h);
-    }
+    bool made = false;
+    for (size_t m = 0; m < count; m++)
+        syms[missing[m].at] = find_or_make(batch[m], missing[m].hash, walked, missing[m].head, &made);
 }
 
 } // namespace
@@ -810,10 +815,7 @@ void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms)
             }
         }
         if (i < count) {
-            size_t len = names[i].len;
-            if (const void *zero = memchr(names[i].text, 0, len))
-                len = (size_t)(static_cast<const char *>(zero) - names[i].text);
-            Name n{names[i].text, std::min(len, k_name_max_len)};
+            Name n{names[i].text, std::min(before_zero(names[i].text, names[i].len), k_name_max_len)};
             ahead[i % k_ahead] = n;
             hashes[i % k_ahead] = rawhash(n);
             __builtin_prefetch(&chains->chain(hashes[i % k_ahead]));
