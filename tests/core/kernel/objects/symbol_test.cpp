@@ -448,8 +448,6 @@ TEST(HostileInputs, NamesCraftedToShareOneChainUnderAFixedHashSpread)
     EXPECT_EQ(report_value(report, "total large (>256) slots:"), 0);
 }
 
-// Readers look up existing names without the lock while writers make enough
-// new names for the chains to grow twice: every look-up finds the one record.
 // A table grown far past a few hundred thousand names, as a document of
 // many keys grows it, made partly a batch at a time and partly one by one:
 // every name is found again as the record it was made as, whether the chain
@@ -481,6 +479,8 @@ TEST(Symbol, ALargeTableFindsEveryNameItMade)
     EXPECT_EQ(std::set<t_symbol *>(syms.begin(), syms.end()).size(), texts.size());
 }
 
+// Readers look up existing names without the lock while writers make enough
+// new names for the chains to grow twice: every look-up finds the one record.
 TEST(Symbol, LookupsStayRightWhileTheChainsGrow)
 {
     constexpr int WRITERS = 4, READERS = 4, NAMES = 25000;
