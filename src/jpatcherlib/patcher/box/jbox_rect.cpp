@@ -148,6 +148,11 @@ bool measure(t_jbox *b, const PendingText &shown, double *width, double *height,
     if (!b->b_textfield || !zgetfn(b->b_textfield, s_getlayoutinfo))
         return false;
     object_method(b->b_textfield, s_getlayoutinfo, 1L, width, height, lines, minwidth, needheight);
+    // The minimum width bounds the narrowing walk of line fitting: one that
+    // is no width (below zero, infinite or not a number) bounds it at zero,
+    // not at no end.
+    if (!(std::isfinite(*minwidth) && *minwidth >= 0))
+        *minwidth = 0;
     return true;
 }
 

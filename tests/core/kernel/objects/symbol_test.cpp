@@ -29,6 +29,14 @@ long report_value(const std::string &report, const std::string &label)
     return at == std::string::npos ? -1 : std::stol(report.substr(at + label.size()));
 }
 
+// A stem that no earlier run in this process has used, for tests that count
+// the names they make new (a test may run more than once in one process).
+std::string fresh_stem(const char *stem)
+{
+    static int runs = 0;
+    return stem + std::to_string(runs++) + "_";
+}
+
 // Turns context substitution on with the given digits for one test.
 struct ContextOn {
     explicit ContextOn(long digits)
@@ -249,8 +257,9 @@ TEST(Symbol, TotalCountsEachNewRecordOnce)
     ASSERT_GT(cap.count(), 0u);
     EXPECT_EQ(cap.last_text(), "533 static symbols");
     EXPECT_GT(before, 533);
-    gensym("total_count_probe_1");
-    gensym("total_count_probe_1");
+    const std::string probe = fresh_stem("total_count_probe_");
+    gensym(probe.c_str());
+    gensym(probe.c_str());
     gensym("bang");
     EXPECT_EQ(symtab_total(), before + 1);
 }
@@ -296,8 +305,9 @@ TEST(Symbol, EightThreadsInterningTheSameNamesGetOneRecordPerText)
     constexpr int THREADS = 8;
     constexpr int NAMES = 4000;
     std::vector<std::string> names;
+    const std::string stem = fresh_stem("race_");
     for (int i = 0; i < NAMES; i++)
-        names.push_back("race_" + std::to_string(i));
+        names.push_back(stem + std::to_string(i));
     long before = symtab_total();
 
     std::vector<std::vector<t_symbol *>> got(THREADS, std::vector<t_symbol *>(NAMES));

@@ -3,7 +3,10 @@
 // units a character, 15 a line, words broken at blanks).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "patcher_fixtures.h"
@@ -23,6 +26,9 @@ struct Field {
 };
 
 long s_layouts = 0;   // layouts made by the stand-in field
+// The minimum width the stand-in field reports in place of its longest
+// word's, when set.
+std::optional<double> s_minwidth;
 
 // Lays the text out in lines at most width wide.
 void field_layout(Field *x, long, double *width, double *height, long *lines, double *minwidth, double *needed)
@@ -44,7 +50,7 @@ void field_layout(Field *x, long, double *width, double *height, long *lines, do
         widest = std::max(widest, line);
     }
     *lines = n;
-    *minwidth = longest;
+    *minwidth = s_minwidth.value_or(longest);
     *needed = 15.0 * (double)std::max(n, 1L);
     *height = *needed;
     *width = widest;
@@ -277,5 +283,36 @@ TEST(BoxRect, LineFittingStopsWhereAWalkOfSingleUnitsWould)
         std::vector<double> r = rect_of(box(p, "t"));
         EXPECT_EQ((std::vector<double>{r[2], r[3]}), c.size) << c.why;
         EXPECT_LE(s_layouts, 40) << c.why;
+    }
+}
+
+// A field's minimum width that is no width (below zero, infinite or not a
+// number) bounds the narrowing walk at zero: the fitting ends, where it
+// would end for a minimum of zero.
+TEST(BoxRect, LineFittingEndsWhateverMinimumWidthTheFieldReports)
+{
+    make_classes();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *text;
+        double width;
+        long linecount;
+        std::vector<double> size;   // width, height after fitting
+    } cases[] = {
+        {"aaaa bbbb cccc", 98, 3, {62, 45}},
+        {"aaaa bbbb", 200, 3, {200, 15}},   // narrowed to the bound, then back
+        {"aaaa bbbb cccc", 98.5, 3, {62.5, 45}},
+    };
+    for (double minwidth : {-inf, -1e300, -5.0, std::nan(""), inf}) {
+        for (const Case &c : cases) {
+            std::ostringstream text;
+            text << R"({"box": {"zunclass": "zuntextfieldbox", "id": "t", "text": ")" << c.text
+                 << R"(", "patching_rect": [0, 0, )" << c.width << R"(, 15], "linecount": )" << c.linecount << "}}";
+            s_minwidth = minwidth;
+            Patcher p(patcher_json({text.str()}));
+            s_minwidth.reset();
+            std::vector<double> r = rect_of(box(p, "t"));
+            EXPECT_EQ((std::vector<double>{r[2], r[3]}), c.size) << c.text << " at a minimum width of " << minwidth;
+        }
     }
 }
