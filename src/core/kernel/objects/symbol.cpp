@@ -659,8 +659,6 @@ long compare_texts(const t_symbol *a, const t_symbol *b)
 
 namespace {
 
-// The symbol of a name, found in the static table or the chains, or made
-// (*made set).
 // The symbol of a name a walk without the lock did not find in the chain
 // headed by head of the chains walked (lock held). Another thread may have
 // made it since, or the walk may have run while the chains grew; when
@@ -677,6 +675,8 @@ t_symbol *find_or_make(Name n, uint32_t h, const Chains *walked, Head head, bool
     return newsym(n, h);
 }
 
+// The symbol of a name, found in the static table or the chains, or made
+// (*made set).
 t_symbol *intern(Name n, bool *made)
 {
     uint32_t h = rawhash(n);
