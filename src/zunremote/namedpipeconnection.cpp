@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -88,7 +89,11 @@ void mark_closeonexec(const std::string &path)
         if (n <= 0)
             continue;
         target[n] = 0;
-        if (target == path + "_in" || target == path + "_out") {
+        // A descriptor whose name has gone since it was opened reads so.
+        std::string opened = target;
+        if (opened.size() > 10 && opened.compare(opened.size() - 10, 10, " (deleted)") == 0)
+            opened.resize(opened.size() - 10);
+        if (opened == path + "_in" || opened == path + "_out") {
             int fd = atoi(e->d_name);
             fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
         }
@@ -272,46 +277,97 @@ void serve_connection(t_object *server, t_object *connection)
     object_method(server, gensym("handleconnection"), connection);
 }
 
-// Makes the next pipe pair and waits for its first byte; null when stopped
-// or when no pair can be made.
-std::unique_ptr<juce::NamedPipe> next_client(PipeConnection &c, char &first)
+// A pipe pair's two files, as made.
+struct PairFiles {
+    struct stat in {}, out {};
+};
+
+// Removes the names under path that still stand for the pair's files.
+void unlink_if_ours(const std::string &path, const PairFiles &pair)
 {
-    // The pair is made here at 0600 first: the toolkit would make it at 0666
-    // less the umask and leave it so until changed, and it takes a pair that
-    // already stands. A pair left from before is narrowed all the same.
-    for (const char *end : {"_in", "_out"}) {
-        std::string fifo = c.path + end;
-        if (mkfifo(fifo.c_str(), 0600) != 0)
-            chmod(fifo.c_str(), 0600);
+    for (const auto &[end, made] : {std::pair{"_in", &pair.in}, std::pair{"_out", &pair.out}}) {
+        struct stat named {};
+        if (stat((path + end).c_str(), &named) == 0 && named.st_dev == made->st_dev && named.st_ino == made->st_ino)
+            unlink((path + end).c_str());
     }
-    auto pipe = std::make_unique<juce::NamedPipe>();
-    if (!pipe->createNewPipe(juce::String(c.path)))
+}
+
+// Makes a pair at 0600 under own, the listener's path and the first number
+// no pair stands under; false when none can be made.
+bool make_own_pair(const std::string &path, std::string &own, PairFiles &pair)
+{
+    for (long n = 0; n < 1000; n++) {
+        own = path + "." + std::to_string(n);
+        if (mkfifo((own + "_in").c_str(), 0600) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (mkfifo((own + "_out").c_str(), 0600) != 0) {
+            const int error = errno;
+            unlink((own + "_in").c_str());
+            if (error == EEXIST)
+                continue;
+            return false;
+        }
+        return stat((own + "_in").c_str(), &pair.in) == 0 && stat((own + "_out").c_str(), &pair.out) == 0;
+    }
+    return false;
+}
+
+// Makes the next pipe pair and waits for its first byte; null when stopped
+// or when no pair can be made. The pair is made under names of its own (own)
+// and stands under the listener's names as further links: the toolkit
+// removes the names it opened a pipe by when the pipe closes, and those are
+// then never a later pair's, not even one that a listener made again under
+// the same name stands under.
+std::unique_ptr<juce::NamedPipe> next_client(PipeConnection &c, char &first, std::string &own)
+{
+    // The pair is made here at 0600: the toolkit would make it at 0666 less
+    // the umask and leave it so until changed. A pair left under the
+    // listener's names from before is replaced.
+    PairFiles pair;
+    if (!make_own_pair(c.path, own, pair))
         return nullptr;
-    mark_closeonexec(c.path);
+    auto pipe = std::make_unique<juce::NamedPipe>();
+    if (!pipe->createNewPipe(juce::String(own)))
+        return nullptr;
+    mark_closeonexec(own);
+    for (const char *end : {"_out", "_in"}) {
+        unlink((c.path + end).c_str());
+        if (link((own + end).c_str(), (c.path + end).c_str()) != 0) {
+            unlink_if_ours(c.path, pair);
+            return nullptr;
+        }
+    }
     {
         std::lock_guard<std::mutex> g(c.listening->lock);
-        if (c.listening->stop)
+        if (c.listening->stop) {
+            unlink_if_ours(c.path, pair);
             return nullptr;
+        }
         c.listening->waiting = pipe.get();
     }
     int n = pipe->read(&first, 1, -1);
     std::lock_guard<std::mutex> g(c.listening->lock);
     c.listening->waiting = nullptr;
-    if (n != 1 || c.listening->stop)
+    // The pair is this client's from now on, or no one's: the listener's
+    // names go at once, so that the next client waits for the next pair
+    // instead of joining this one.
+    if (n != 1 || c.listening->stop) {
+        unlink_if_ours(c.path, pair);
         return nullptr;
-    // The pair is this client's from now on: its names go at once, so that
-    // the next client waits for the next pair instead of joining this one.
-    // The replying end opens by name on first use: open it first (the
-    // client holds the other end open, so this does not wait).
+    }
+    // The replying end opens by its own name on first use: open it first
+    // (the client holds the other end open, so this does not wait).
     pipe->write("", 0, 200);
-    mark_closeonexec(c.path);
-    unlink((c.path + "_in").c_str());
-    unlink((c.path + "_out").c_str());
+    mark_closeonexec(own);
+    unlink_if_ours(c.path, pair);
     c.listening->serving = c.listening->handing = true;
     return pipe;
 }
 
-void hand_over(PipeConnection &listener, std::unique_ptr<juce::NamedPipe> pipe, char first)
+void hand_over(PipeConnection &listener, std::unique_ptr<juce::NamedPipe> pipe, char first, std::string own)
 {
     auto *client = static_cast<t_object *>(pipe_alloc());
     if (!client) {
@@ -321,7 +377,7 @@ void hand_over(PipeConnection &listener, std::unique_ptr<juce::NamedPipe> pipe, 
     }
     PipeConnection &c = conn(client);
     c.pipe = std::move(pipe);
-    c.path = listener.path;
+    c.path = std::move(own);
     c.server = listener.server;
     c.served_by = listener.listening;
     c.lookahead = first;
@@ -345,11 +401,12 @@ void listen_loop(PipeConnection *c)
                 break;
         }
         char first = 0;
-        std::unique_ptr<juce::NamedPipe> pipe = next_client(*c, first);
+        std::string own;
+        std::unique_ptr<juce::NamedPipe> pipe = next_client(*c, first, own);
         if (!pipe)
             break;
         zunremote_trace("namedpipeconnection_listenthread: accepted");
-        hand_over(*c, std::move(pipe), first);
+        hand_over(*c, std::move(pipe), first, std::move(own));
     }
     zunremote_trace("namedpipeconnection_listenthread: out");
 }

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/kernel/base/sysmem.h"
 #include "core/kernel/messages/atom.h"
@@ -55,6 +57,39 @@ t_object *echo_server()
     return server;
 }
 
+// A stand-in server that answers as the echo server does, then keeps the
+// connection until let go.
+std::atomic<bool> s_let_go{false}, s_held_freed{false};
+
+long holding_handleconnection(t_object *, t_object *conn)
+{
+    connection_handedover(conn);
+    char *text = nullptr;
+    long length = 0;
+    if (long(intptr_t(object_method(conn, gensym("readline"), &text, &length))) == 0) {
+        std::string reply = "echo:" + std::string(text, size_t(length)) + "\n";
+        object_method(conn, gensym("write"), reply.data(), long(reply.size()));
+    }
+    sysmem_freeptr(text);
+    while (!s_let_go)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    object_free(conn);
+    s_held_freed = true;
+    return 0;
+}
+
+t_object *holding_server()
+{
+    static t_object *server = nullptr;
+    if (!server) {
+        t_class *c = class_new("zunremote_pipeholdingserver", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(c, as_method(holding_handleconnection), "handleconnection", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), c);
+        server = static_cast<t_object *>(object_alloc(c));
+    }
+    return server;
+}
+
 t_object *new_pipe()
 {
     return static_cast<t_object *>(object_new(gensym("nobox"), gensym("namedpipeconnection")));
@@ -91,10 +126,14 @@ protected:
         ASSERT_NE(echo_server(), nullptr);
         listener = new_pipe();
         ASSERT_NE(listener, nullptr);
+        listen(listener, echo_server());
+    }
+    void listen(t_object *on, t_object *server) const
+    {
         t_atom av[2];
         atom_setsym(av, gensym(name.c_str()));
-        atom_setobj(av + 1, echo_server());
-        object_method_typed(listener, gensym("startlistening"), 2, av, nullptr);
+        atom_setobj(av + 1, server);
+        object_method_typed(on, gensym("startlistening"), 2, av, nullptr);
     }
     void TearDown() override
     {
@@ -102,6 +141,18 @@ protected:
             object_free(listener);
     }
     std::string path(const char *end) const { return zunremote::socket_folder() + "/" + name + end; }
+    // The files in the sockets folder under names that begin with the pipe's.
+    std::vector<std::string> pair_files() const
+    {
+        std::vector<std::string> found;
+        if (DIR *d = opendir(zunremote::socket_folder().c_str())) {
+            while (dirent *e = readdir(d))
+                if (std::string(e->d_name).rfind(name, 0) == 0)
+                    found.push_back(e->d_name);
+            closedir(d);
+        }
+        return found;
+    }
 
     std::string name = "pipe_" + std::to_string(getpid());
     t_object *listener = nullptr;
@@ -116,6 +167,33 @@ TEST_F(NamedPipe, ServesClientsOneAfterAnotherByName)
     EXPECT_EQ(long(intptr_t(object_method(c, gensym("connect"), gensym("../escape")))), -1);
     EXPECT_EQ(long(intptr_t(object_method(c, gensym("isconnected")))), 0);
     object_free(c);
+}
+
+// A listener made again under the same name while a client of the one
+// before is still being served keeps its pair: the earlier connection, as
+// it goes, takes no name the later pair stands under.
+TEST_F(NamedPipe, AListenerMadeAgainKeepsItsPairWhileAnEarlierClientIsServed)
+{
+    object_free(listener);
+    listener = new_pipe();
+    s_let_go = false;
+    s_held_freed = false;
+    listen(listener, holding_server());
+    EXPECT_EQ(pipe_exchange(name, "first"), "echo:first");
+    object_free(listener);   // its client is still held
+    listener = new_pipe();
+    listen(listener, echo_server());
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (access(path("_in").c_str(), F_OK) != 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    s_let_go = true;
+    deadline = Clock::now() + std::chrono::seconds(2);
+    while (!s_held_freed && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(s_held_freed);
+    EXPECT_EQ(access(path("_in").c_str(), F_OK), 0);
+    EXPECT_EQ(access(path("_out").c_str(), F_OK), 0);
+    EXPECT_EQ(pipe_exchange(name, "second"), "echo:second");
 }
 
 TEST_F(NamedPipe, ThePairIsTheUsersAloneAndGoesWithTheListener)
@@ -135,6 +213,11 @@ TEST_F(NamedPipe, ThePairIsTheUsersAloneAndGoesWithTheListener)
     listener = nullptr;
     EXPECT_NE(access(path("_in").c_str(), F_OK), 0);
     EXPECT_NE(access(path("_out").c_str(), F_OK), 0);
+    // Nor is any file of the pairs left once their client has been served.
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (!pair_files().empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(pair_files(), std::vector<std::string>{});
 }
 
 TEST_F(NamedPipe, ItsDescriptorsCloseOnExec)
