@@ -28,8 +28,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Whether the holding server's connection may go, and whether it has.
+std::atomic<bool> s_let_go{false}, s_held_freed{false};
+
 // A stand-in server: answers the connection's one line with "echo:" and the
-// line, waits for the client to go and frees the connection.
+// line, then frees the connection: once the client has gone or, holding,
+// once let go.
+template <bool holding>
 long echo_handleconnection(t_object *, t_object *conn)
 {
     connection_handedover(conn);
@@ -38,52 +43,26 @@ long echo_handleconnection(t_object *, t_object *conn)
     if (long(intptr_t(object_method(conn, gensym("readline"), &text, &length))) == 0) {
         std::string reply = "echo:" + std::string(text, size_t(length)) + "\n";
         object_method(conn, gensym("write"), reply.data(), long(reply.size()));
-        object_method(conn, gensym("waitforclientdisconnect"));
+        if (!holding)
+            object_method(conn, gensym("waitforclientdisconnect"));
     }
     sysmem_freeptr(text);
+    while (holding && !s_let_go)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     object_free(conn);
+    if (holding)
+        s_held_freed = true;
     return 0;
 }
 
+template <bool holding>
 t_object *echo_server()
 {
     static t_object *server = nullptr;
     if (!server) {
-        t_class *c = class_new("zunremote_pipeechoserver", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-        class_addmethod(c, as_method(echo_handleconnection), "handleconnection", ATOMTYPE_CANT, 0);
-        class_register(gensym("nobox"), c);
-        server = static_cast<t_object *>(object_alloc(c));
-    }
-    return server;
-}
-
-// A stand-in server that answers as the echo server does, then keeps the
-// connection until let go.
-std::atomic<bool> s_let_go{false}, s_held_freed{false};
-
-long holding_handleconnection(t_object *, t_object *conn)
-{
-    connection_handedover(conn);
-    char *text = nullptr;
-    long length = 0;
-    if (long(intptr_t(object_method(conn, gensym("readline"), &text, &length))) == 0) {
-        std::string reply = "echo:" + std::string(text, size_t(length)) + "\n";
-        object_method(conn, gensym("write"), reply.data(), long(reply.size()));
-    }
-    sysmem_freeptr(text);
-    while (!s_let_go)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    object_free(conn);
-    s_held_freed = true;
-    return 0;
-}
-
-t_object *holding_server()
-{
-    static t_object *server = nullptr;
-    if (!server) {
-        t_class *c = class_new("zunremote_pipeholdingserver", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-        class_addmethod(c, as_method(holding_handleconnection), "handleconnection", ATOMTYPE_CANT, 0);
+        t_class *c = class_new(holding ? "zunremote_pipeholdingserver" : "zunremote_pipeechoserver", nullptr,
+                               nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(c, as_method(echo_handleconnection<holding>), "handleconnection", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), c);
         server = static_cast<t_object *>(object_alloc(c));
     }
@@ -123,10 +102,10 @@ class NamedPipe : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(echo_server(), nullptr);
+        ASSERT_NE(echo_server<false>(), nullptr);
         listener = new_pipe();
         ASSERT_NE(listener, nullptr);
-        listen(listener, echo_server());
+        listen(listener, echo_server<false>());
     }
     void listen(t_object *on, t_object *server) const
     {
@@ -178,11 +157,11 @@ TEST_F(NamedPipe, AListenerMadeAgainKeepsItsPairWhileAnEarlierClientIsServed)
     listener = new_pipe();
     s_let_go = false;
     s_held_freed = false;
-    listen(listener, holding_server());
+    listen(listener, echo_server<true>());
     EXPECT_EQ(pipe_exchange(name, "first"), "echo:first");
     object_free(listener);   // its client is still held
     listener = new_pipe();
-    listen(listener, echo_server());
+    listen(listener, echo_server<false>());
     auto deadline = Clock::now() + std::chrono::seconds(2);
     while (access(path("_in").c_str(), F_OK) != 0 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
