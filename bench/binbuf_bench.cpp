@@ -6,7 +6,7 @@
 
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/objects/object.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jnewobj.h"
 #include "jpatcherlib/patcher/box/jnewobj_completion_runtime.h"

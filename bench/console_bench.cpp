@@ -38,7 +38,7 @@
 #include "jpatcherlib/views/console/jzunwindow_internal.h"
 #include "jpatcherlib/views/console/zunviewer.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
-#include "jpatcherlib/graphics/CharacterHeightFont.h"
+#include "jpatcherlib/graphics/text/CharacterHeightFont.h"
 
 namespace {
 

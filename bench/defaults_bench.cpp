@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
@@ -23,8 +23,8 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/defaults_seam.h"
 #include "core/kernel/seams/shell_seam.h"
-#include "core/shell/defaults.h"
-#include "core/shell/defaults_internal.h"
+#include "core/shell/settings/defaults.h"
+#include "core/shell/settings/defaults_internal.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/files/paths/path.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/views/menus/jmenu_internal.h"
 #include "jpatcherlib/views/menus/jmenu_runtime.h"

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"

@@ -20,8 +20,8 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_query.h"
-#include "jpatcherlib/patcher/jpatchline_route.h"
+#include "jpatcherlib/patcher/access/jpatcher_query.h"
+#include "jpatcherlib/patcher/cords/jpatchline_route.h"
 
 namespace {
 

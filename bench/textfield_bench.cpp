@@ -17,9 +17,9 @@
 #include "paint_box.h"
 #include "text_box.h"
 
-#include "jpatcherlib/views/BoxComponent.h"
-#include "jpatcherlib/views/TextfieldComponent.h"
-#include "jpatcherlib/views/TextfieldTextEditor.h"
+#include "jpatcherlib/views/box/BoxComponent.h"
+#include "jpatcherlib/views/box/TextfieldComponent.h"
+#include "jpatcherlib/views/box/TextfieldTextEditor.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/views/jwind.h"
-#include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/views/windows/jwind.h"
+#include "jpatcherlib/views/view/patcherview.h"
 #include "paint_box.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"

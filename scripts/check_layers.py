@@ -23,7 +23,9 @@ file API and fails on:
     headers;
   - a symbol that a library's archive takes from a library it does not use;
   - a public header that the C test (tests/c_api/*.c) does not include, once
-    that test exists. Public headers are those of src/ that are not private
+    that test exists;
+  - a folder of src/ that holds more than MAX_FOLDER_FILES files of its own
+    (its README aside): such a folder is split into rooms by concern. Public headers are those of src/ that are not private
     (*_internal.h), not for the runtime alone (seams, *_seam.h and *_hooks.h,
     and the runtime's calls, *_runtime.h) and not marked "C++ only" in their
     opening comment.
@@ -36,6 +38,7 @@ import subprocess
 import sys
 
 SOURCE_SUFFIXES = ('.cpp', '.c', '.h', '.inc')
+MAX_FOLDER_FILES = 45
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
@@ -54,6 +57,7 @@ class Model:
         self.folders = {}      # library -> its folder (relative to the source folder)
         self.plugins = set()   # libraries of plug-in code (bundles, ZUN_PLUGIN)
         self.test_programs = {} # test source file -> the libraries its program links
+        self.folder_files = {} # folder of src/ -> the number of files directly in it, README aside
 
 
 def is_private(path):
@@ -167,6 +171,9 @@ def check(model):
             if (f.endswith('.h') and f.startswith('src/') and not is_private(f) and not is_runtime_only(f)
                     and f not in model.cpp_only and f not in model.c_includes):
                 problems.append(f'{f}: public header not included by the C test (tests/c_api/)')
+    for folder, count in sorted(model.folder_files.items()):
+        if count > MAX_FOLDER_FILES:
+            problems.append(f'{folder}/: {count} files, more than {MAX_FOLDER_FILES}: split it into rooms by concern')
     return problems
 
 
@@ -295,6 +302,8 @@ def read_build(build):
         for c in c_files:
             model.c_includes.update(model.includes.get(os.path.relpath(c, source_dir), []))
     model.test_programs = read_test_programs(targets)
+    for folder, _, files in os.walk(os.path.join(source_dir, 'src')):
+        model.folder_files[os.path.relpath(folder, source_dir)] = len([f for f in files if f != 'README.md'])
     for name, t in runtime.items():
         if t['type'] != 'STATIC_LIBRARY':
             continue

@@ -1,5 +1,5 @@
 // The "freebang" box class: it sends a bang when its patcher is freed. The
-// patcher's free-bang pass (jpatcherlib/patcher/jpatcher_traverse.h) calls
+// patcher's free-bang pass (jpatcherlib/patcher/access/jpatcher_traverse.h) calls
 // every object's "freebang" once, subpatchers first. Main thread.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include "internals/qnew.h"
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/files/search/loader.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf.h"

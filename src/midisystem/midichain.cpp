@@ -14,7 +14,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/patcher.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 #include "midisystem/midiclasses_internal.h"
 #include "midisystem/midiobjects.h"
 #include "midisystem/sysmidi_runtime.h"

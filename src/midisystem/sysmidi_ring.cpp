@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/sched/clock.h"
 #include "midisystem/sysmidi_internal.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "core/kernel/base/quittask.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"

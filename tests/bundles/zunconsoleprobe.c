@@ -11,7 +11,7 @@
 
 #include "core/kernel/kernel.h"
 #include "core/sched/clock.h"
-#include "jpatcherlib/views/jwind.h"
+#include "jpatcherlib/views/windows/jwind.h"
 
 typedef struct {
     t_object ob;

@@ -10,7 +10,7 @@
 #include <stdio.h>
 
 #include "core/kernel/kernel.h"
-#include "core/shell/keys.h"
+#include "core/shell/events/keys.h"
 #include "internals/timing/timing.h"
 
 typedef struct {

@@ -11,7 +11,7 @@
 #include <stdio.h>
 
 #include "core/kernel/kernel.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/patcher.h"
 
 typedef struct {

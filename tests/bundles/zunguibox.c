@@ -33,8 +33,8 @@
 #include "core/sched/clock.h"
 #include "jpatcherlib/graphics/jgraphics.h"
 #include "jpatcherlib/patcher/patcher.h"
-#include "jpatcherlib/views/jbox_layer.h"
-#include "jpatcherlib/views/patcherview_jgraphics.h"
+#include "jpatcherlib/views/box/jbox_layer.h"
+#include "jpatcherlib/views/view/patcherview_jgraphics.h"
 
 typedef struct {
     t_jbox box;

@@ -21,10 +21,10 @@
 
 #include "core/kernel/kernel.h"
 #include "core/sched/clock.h"
-#include "core/shell/advise.h"
-#include "core/shell/jdialog.h"
-#include "jpatcherlib/views/jmouse.h"
-#include "jpatcherlib/views/jpopupmenu.h"
+#include "core/shell/dialogs/advise.h"
+#include "core/shell/dialogs/jdialog.h"
+#include "jpatcherlib/views/input/jmouse.h"
+#include "jpatcherlib/views/input/jpopupmenu.h"
 
 typedef struct {
     t_object ob;

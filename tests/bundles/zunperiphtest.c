@@ -11,7 +11,7 @@
 #include "core/kernel/base/fontinfo.h"
 #include "core/kernel/containers/dict.h"
 #include "core/kernel/objects/globalsymbol.h"
-#include "core/shell/fontmap.h"
+#include "core/shell/settings/fontmap.h"
 
 #include <stdio.h>
 

@@ -12,7 +12,7 @@
 
 #include "core/kernel/kernel.h"
 #include "core/sched/clock.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/patcher.h"
 
 typedef struct {

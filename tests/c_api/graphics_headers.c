@@ -3,20 +3,20 @@
 // context with a scaled user matrix, a filled and a stroked path, patterns,
 // colour records, matrix records, an SVG text, text measured, laid out and
 // drawn, and the records' layout.
-#include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/text/jfont.h"
 #include "jpatcherlib/graphics/jgraphics.h"
 #include "jpatcherlib/graphics/jgraphics_context.h"
-#include "jpatcherlib/graphics/jgraphics_image.h"
+#include "jpatcherlib/graphics/images/jgraphics_image.h"
 #include "jpatcherlib/graphics/jgraphics_matrix.h"
 #include "jpatcherlib/graphics/jgraphics_paint.h"
 #include "jpatcherlib/graphics/jgraphics_path.h"
 #include "jpatcherlib/graphics/jgraphics_pattern.h"
-#include "jpatcherlib/graphics/jgraphics_surface.h"
-#include "jpatcherlib/graphics/jgraphics_text.h"
+#include "jpatcherlib/graphics/images/jgraphics_surface.h"
+#include "jpatcherlib/graphics/text/jgraphics_text.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/graphics/jrgba.h"
-#include "jpatcherlib/graphics/jsvg.h"
-#include "jpatcherlib/graphics/jtextlayout.h"
+#include "jpatcherlib/graphics/images/jsvg.h"
+#include "jpatcherlib/graphics/text/jtextlayout.h"
 
 #include "c_api.h"
 #include "graphics_records.h"

@@ -63,7 +63,7 @@
 #include "core/sched/zundebug.h"
 #include "core/sched/scheduling.h"
 #include "core/shell/startup.h"
-#include "core/shell/fontmap.h"
+#include "core/shell/settings/fontmap.h"
 #include "core/shell/onecopy.h"
 #include "core/sched/defer.h"
 #include "core/kernel/messages/proxy.h"

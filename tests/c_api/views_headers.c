@@ -2,13 +2,13 @@
 // calls a plug-in written in C makes through them. The C test runs without a
 // display: no pointer, no display, no modifiers held, no menu shown.
 #include "jpatcherlib/views/console/jzunwindow.h"
-#include "jpatcherlib/views/jbox_layer.h"
-#include "jpatcherlib/views/jmouse.h"
-#include "jpatcherlib/views/patcherview_jgraphics.h"
-#include "jpatcherlib/views/jpopupmenu.h"
-#include "jpatcherlib/views/jwind.h"
-#include "jpatcherlib/views/localize.h"
-#include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/views/box/jbox_layer.h"
+#include "jpatcherlib/views/input/jmouse.h"
+#include "jpatcherlib/views/view/patcherview_jgraphics.h"
+#include "jpatcherlib/views/input/jpopupmenu.h"
+#include "jpatcherlib/views/windows/jwind.h"
+#include "jpatcherlib/views/input/localize.h"
+#include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/menus/jmenu.h"
 #include "jpatcherlib/views/menus/sysmenu.h"
 

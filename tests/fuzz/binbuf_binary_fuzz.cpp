@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/binbuf_binary.h"
 #include "core/kernel/messages/toolfile.h"
 #include "core/kernel/objects/object.h"

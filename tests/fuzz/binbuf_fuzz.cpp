@@ -17,7 +17,7 @@
 #include "core/kernel/messages/lexer.h"
 #include "core/kernel/objects/object.h"
 #include "core/shell/startup.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/objects/object.h"
 #include "core/shell/startup.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/documents/lowload.h"
 #include "core/files/io/filetype.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/object.h"
 #include "core/shell/tick.h"
 #include "quiet_start.h"

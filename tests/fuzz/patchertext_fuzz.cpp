@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/string_object.h"

@@ -10,7 +10,7 @@
 
 #include "core/files/io/sndfile.h"
 #include "core/files/io/sysfile.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "quiet_start.h"
 
 namespace {

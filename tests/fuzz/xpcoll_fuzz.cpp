@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/files/io/filetype.h"
 #include "core/files/collectives/xpcoll.h"

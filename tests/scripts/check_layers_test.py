@@ -92,6 +92,12 @@ class LayerCheck(unittest.TestCase):
                          ['src/core/objects/stray.cpp: listed by no library in src/CMakeLists.txt',
                           'src/core/sched/clock.h: listed by several libraries (zun_kernel, zun_sched)'])
 
+    def test_a_folder_of_more_than_45_files_fails(self):
+        m = model()
+        m.folder_files = {'src/core/kernel/objects': 45, 'src/core/sched': 46}
+        self.assertEqual(check_layers.check(m),
+                         ['src/core/sched/: 46 files, more than 45: split it into rooms by concern'])
+
     def test_a_file_outside_its_librarys_folder_fails(self):
         m = model()
         m.owner['src/core/kernel/objects/clock_extra.cpp'] = 'zun_sched'

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "atoms.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/kernel/messages/inlet.h"
 #include "core/kernel/messages/outlet.h"

@@ -3,7 +3,7 @@
 // editor has handled, except Tab, goes to the list afterwards.
 #pragma once
 
-#include "jpatcherlib/views/AutoCompletionComponent.h"
+#include "jpatcherlib/views/box/AutoCompletionComponent.h"
 
 class CompletingEditor : public juce::TextEditor {
 public:

@@ -13,8 +13,8 @@
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/graphics/jfont.h"
-#include "jpatcherlib/graphics/jtextlayout.h"
+#include "jpatcherlib/graphics/text/jfont.h"
+#include "jpatcherlib/graphics/text/jtextlayout.h"
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/box/textfield.h"
 

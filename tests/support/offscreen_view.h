@@ -18,9 +18,9 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
-#include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/views/view/patcherview.h"
 
 // The view's record; its fields are for the views' own tests, which
 // include its header.

@@ -26,9 +26,9 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
-#include "jpatcherlib/views/jbox_layer.h"
-#include "jpatcherlib/views/patcherview_jgraphics.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
+#include "jpatcherlib/views/box/jbox_layer.h"
+#include "jpatcherlib/views/view/patcherview_jgraphics.h"
 
 struct PaintBox {
     t_jbox box;

@@ -13,7 +13,7 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/shell/preferences.h"
+#include "core/shell/settings/preferences.h"
 #include "system/machoglue.h"
 #include "system/machoglue_internal.h"
 #include "open_collective.h"

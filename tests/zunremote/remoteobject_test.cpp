@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/messages/atom.h"

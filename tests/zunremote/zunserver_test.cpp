@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/messages/atom.h"

@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
@@ -36,7 +36,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/file/jpatcher_depend.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 
 namespace {
 

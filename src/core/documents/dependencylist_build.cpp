@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/files/io/filetype.h"

@@ -22,7 +22,7 @@
 
 #include "core/documents/lowload_internal.h"
 #include "core/kernel/base/charset.h"
-#include "core/kernel/base/pager_runtime.h"
+#include "core/kernel/memory/pager_runtime.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/jsonreader.h"
 #include "core/kernel/messages/atom.h"

@@ -19,7 +19,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/seams/window_seam.h"
 #include "core/files/io/filedialog.h"

@@ -7,7 +7,7 @@
 
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/fontinfo.h"
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
 #include "core/kernel/messages/msg_debug.h"

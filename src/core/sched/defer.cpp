@@ -15,7 +15,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/sched/qelem.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/sched/sysqelem.h"
 #include "core/kernel/threads/systhread.h"
 #include "core/kernel/objects/liveness_runtime.h"

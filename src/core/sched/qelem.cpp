@@ -8,7 +8,7 @@
 
 #include "core/kernel/threads/critical.h"
 #include "core/sched/defer.h"
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/objects/object.h"
@@ -16,7 +16,7 @@
 #include "core/sched/sched.h"
 #include "core/sched/sched_internal.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/liveness_runtime.h"
 
 namespace {

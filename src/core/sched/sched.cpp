@@ -23,7 +23,7 @@
 #include "core/sched/midi_seam.h"
 #include "core/sched/sysqelem.h"
 #include "core/sched/scheduler.h"
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/threads/systhread.h"
 #include "core/sched/timebase.h"

@@ -14,7 +14,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/object.h"
 #include "core/sched/scheduler.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/liveness_runtime.h"
 
 namespace {

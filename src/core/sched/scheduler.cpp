@@ -2,7 +2,7 @@
 // to a target time, the thread's current scheduler, the main thread's own
 // scheduler object, and the look-up of an object's scheduler ("#S").
 #include "core/sched/scheduler.h"
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 
 #include <atomic>
 #include <mutex>

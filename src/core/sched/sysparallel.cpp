@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/threads/systhread.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/object_attr.h"

@@ -11,9 +11,9 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/shell/appevents.h"
-#include "core/shell/zun.h"
-#include "jpatcherlib/views/jwind.h"
+#include "core/shell/events/appevents.h"
+#include "core/shell/zun/zun.h"
+#include "jpatcherlib/views/windows/jwind.h"
 #include "jpatcherlib/views/menus/jmenu_runtime.h"
 #include "jpatcherlib/views/menus/sysmenu_runtime.h"
 

@@ -8,8 +8,8 @@
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/shell/advise.h"
-#include "core/shell/zun.h"
+#include "core/shell/dialogs/advise.h"
+#include "core/shell/zun/zun.h"
 #include "core/sched/defer.h"
 
 char g_zun_quit = 0;

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/threads/systhread.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/sched/qelem.h"

@@ -18,7 +18,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/toolkit/mainloop_internal.h"
 #include "core/shell/tick.h"
-#include "core/shell/zun.h"
+#include "core/shell/zun/zun.h"
 #include "core/sched/defer.h"
 
 namespace {

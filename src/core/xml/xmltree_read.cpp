@@ -20,7 +20,7 @@
 #include "core/files/paths/path_file.h"
 #include "core/files/search/locatefile.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"

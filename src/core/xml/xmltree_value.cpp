@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/lexer.h"
 #include "core/kernel/objects/class.h"

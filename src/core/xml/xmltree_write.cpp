@@ -19,7 +19,7 @@
 #include "core/files/paths/path.h"
 #include "core/files/paths/path_file.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/symbol.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/assist.h"
 #include "core/kernel/messages/inlet.h"
 #include "core/kernel/messages/outlet.h"

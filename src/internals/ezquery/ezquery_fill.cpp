@@ -8,7 +8,7 @@
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathcache.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"

@@ -3,7 +3,7 @@
 // array of its columns, which answers "getsize" and "getindex" itself.
 #include "internals/ezquery/sqlresult_internal.h"
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"

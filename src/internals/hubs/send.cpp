@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/objects/class.h"

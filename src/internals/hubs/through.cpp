@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/threads/critical.h"
 #include "core/kernel/threads/systhread.h"
 #include "core/kernel/containers/linklist.h"

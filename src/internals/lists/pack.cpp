@@ -15,7 +15,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "internals/builtin_internal.h"
 #include "core/kernel/messages/proxy.h"
 

@@ -14,7 +14,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/defer.h"
 #include "internals/builtin_internal.h"
-#include "jpatcherlib/patcher/jpatcher_help.h"
+#include "jpatcherlib/patcher/access/jpatcher_help.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "internals/patching/patching_internal.h"
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/class.h"

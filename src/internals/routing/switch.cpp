@@ -9,7 +9,7 @@
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/objects/object.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "internals/builtin_internal.h"
 #include "core/kernel/messages/atom_runtime.h"
 

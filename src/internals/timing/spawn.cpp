@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/legacy.h"
 #include "core/kernel/objects/liveness_runtime.h"
 #include "core/kernel/objects/object.h"

@@ -10,7 +10,7 @@
 
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/kernel/messages/outlet.h"

@@ -2,7 +2,7 @@
 // pair. The program's start-up names these steps in its own table.
 #include "jpatcherlib/graphics/graphics_library_runtime.h"
 
-#include "jpatcherlib/graphics/jfont_internal.h"
+#include "jpatcherlib/graphics/text/jfont_internal.h"
 
 namespace {
 

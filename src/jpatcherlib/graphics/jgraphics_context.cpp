@@ -8,7 +8,7 @@
 
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_pattern.h"
-#include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "jpatcherlib/graphics/images/jgraphics_surface.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
 // ---- States.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "jpatcherlib/graphics/jgraphics_types.h"
-#include "jpatcherlib/graphics/jfont_internal.h"
+#include "jpatcherlib/graphics/text/jfont_internal.h"
 #include "core/files/paths/path.h"
 
 // An image surface, or the target of a context that paints a component.

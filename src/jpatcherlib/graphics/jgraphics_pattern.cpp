@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "jpatcherlib/graphics/jgraphics_internal.h"
-#include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "jpatcherlib/graphics/images/jgraphics_surface.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
 const juce::FillType &_jpattern::keepBrush(juce::FillType fill, double opacity)

@@ -5,7 +5,7 @@
 
 #include "jpatcherlib/graphics/jgraphics_internal.h"
 #include "jpatcherlib/graphics/jgraphics_pattern.h"
-#include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "jpatcherlib/graphics/images/jgraphics_surface.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 
 // The shared patterns: entry 0 repeats an 8 x 8 one-pixel checkerboard

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/kernel/seams/seam.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 #include "jpatcherlib/patcher/geometry.h"
 

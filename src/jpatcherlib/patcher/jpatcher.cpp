@@ -17,7 +17,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/file/jpatcher_coll.h"
 #include "jpatcherlib/patcher/file/jpatcher_depend.h"
@@ -26,7 +26,7 @@
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/kernel/seams/window_seam.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/dictionary_runtime.h"

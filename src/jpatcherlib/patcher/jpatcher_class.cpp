@@ -10,7 +10,7 @@
 
 #include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/attr_args.h"
@@ -32,13 +32,13 @@
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
-#include "jpatcherlib/patcher/jpatcher_query_internal.h"
+#include "jpatcherlib/patcher/access/jpatcher_query_internal.h"
 #include "jpatcherlib/patcher/file/jpatcher_oldformat.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatcher_services.h"
+#include "jpatcherlib/patcher/access/jpatcher_services.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 
 t_class *g_jpatcher_class = nullptr;
 t_jrgba g_jpatcher_boguscolor = {0.73, 0.62, 0.52, 0.35};

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_services.h"   // the window title and the close check
+#include "jpatcherlib/patcher/access/jpatcher_services.h"   // the window title and the close check
 
 // Whether modification of this instance was allowed (a patcher held by a
 // box that the user may edit as its own); 0 for null.

@@ -19,7 +19,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/cords/jpatchline_geometry.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "core/sched/sysqelem.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
 
 struct JPatcherIndex;
 struct JNoteQueue;

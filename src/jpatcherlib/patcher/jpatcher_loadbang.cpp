@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/files/io/filetype.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
@@ -24,7 +24,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 #include "core/kernel/objects/liveness_runtime.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/objects/class.h"
@@ -19,7 +19,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 
 namespace {
 

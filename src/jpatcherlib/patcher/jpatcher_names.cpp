@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/atom.h"

@@ -11,7 +11,7 @@
 #include "core/files/search/patcherload_seam.h"
 #include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/containers/object_attr.h"
@@ -27,11 +27,11 @@
 #include "core/kernel/seams/window_seam.h"
 #include "core/sched/defer.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
-#include "jpatcherlib/patcher/jpatcher_values.h"
+#include "jpatcherlib/patcher/access/jpatcher_values.h"
 
 namespace {
 

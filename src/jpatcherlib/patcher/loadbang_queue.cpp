@@ -7,14 +7,14 @@
 
 #include <vector>
 
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/liveness_runtime.h"
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_loadbang.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/files/io/filedialog.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "seam_scope.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/patcher_default.h"

@@ -12,7 +12,7 @@
 #include "console_capture.h"
 #include "seam_scope.h"
 #include "core/kernel/seams/shell_seam.h"
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/objects/class.h"
 #include "core/sched/clock.h"
 #include "core/kernel/objects/object.h"

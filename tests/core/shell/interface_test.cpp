@@ -23,7 +23,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/interface_internal.h"
 #include "core/shell/web_seam.h"
-#include "core/shell/zun.h"
+#include "core/shell/zun/zun.h"
 #include "jpatcherlib/views/menus/jmenu_runtime.h"
 #include "jpatcherlib/views/menus/sysmenu_runtime.h"
 

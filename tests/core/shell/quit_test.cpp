@@ -18,7 +18,7 @@
 #include "core/sched/qelem.h"
 #include "core/shell/toolkit/mainloop_internal.h"
 #include "core/shell/quit.h"
-#include "core/shell/zun.h"
+#include "core/shell/zun/zun.h"
 #include "core/shell/zunapplication.h"
 
 namespace {

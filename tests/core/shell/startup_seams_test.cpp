@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/kernel/seams/seam.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/obex.h"
@@ -22,9 +22,9 @@
 #include "core/sched/patcher_default.h"
 #include "core/shell/toolkit/clipboard_toolkit_internal.h"
 #include "core/shell/toolkit/filedialog_toolkit_internal.h"
-#include "core/shell/zun.h"
-#include "jpatcherlib/graphics/jfont.h"
-#include "jpatcherlib/graphics/jgraphics_surface.h"
+#include "core/shell/zun/zun.h"
+#include "jpatcherlib/graphics/text/jfont.h"
+#include "jpatcherlib/graphics/images/jgraphics_surface.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "patcher_fixtures.h"

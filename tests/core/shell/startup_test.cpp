@@ -18,10 +18,10 @@
 #include "core/kernel/base/quittask.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/shell/defaults.h"
+#include "core/shell/settings/defaults.h"
 #include "core/shell/startup.h"
 #include "core/shell/startup_internal.h"
-#include "core/shell/zun.h"
+#include "core/shell/zun/zun.h"
 #include "core/sched/timebase.h"
 #include "fresh_process.h"
 

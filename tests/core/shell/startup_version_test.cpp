@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/shell/startup.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
 #include "core/shell/tick.h"
-#include "core/shell/zun.h"
+#include "core/shell/zun/zun.h"
 #include "core/sched/defer.h"
 #include "core/sched/timebase.h"
 #include "core/shell/tick_internal.h"

@@ -15,7 +15,7 @@
 #include "core/files/io/filedialog_seam.h"
 #include "core/files/io/sysfile.h"
 #include "core/files/paths/path_file.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"

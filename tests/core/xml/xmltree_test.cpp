@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/liveness.h"

@@ -18,7 +18,7 @@
 #include "console_capture.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"

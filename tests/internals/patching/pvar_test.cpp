@@ -8,7 +8,7 @@
 #include "console_capture.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/objects/mess.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/sched/qelem.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "jpatcherlib/graphics/jfont.h"
-#include "jpatcherlib/graphics/jfont_internal.h"
+#include "jpatcherlib/graphics/text/jfont.h"
+#include "jpatcherlib/graphics/text/jfont_internal.h"
 
 // Native text on (or off) until the end of the scope.
 class NativeText {

@@ -9,7 +9,7 @@
 
 #include "console_capture.h"
 #include "patcher_fixtures.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "core/kernel/containers/dictionary_runtime.h"
 
@@ -24,7 +24,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 
 namespace {

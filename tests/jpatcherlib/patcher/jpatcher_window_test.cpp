@@ -27,7 +27,7 @@
 #include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 

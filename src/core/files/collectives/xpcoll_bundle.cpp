@@ -22,7 +22,7 @@
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/loader.h"

@@ -9,7 +9,7 @@
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/quittask.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/threads/systhread.h"
 #include "core/files/paths/path_file.h"
 

@@ -20,7 +20,7 @@
 #include "core/files/paths/path.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 namespace {
 

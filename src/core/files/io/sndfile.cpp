@@ -14,7 +14,7 @@
 #include "core/files/paths/fileref.h"
 #include "core/files/paths/path_file.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 namespace {
 

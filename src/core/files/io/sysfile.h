@@ -7,7 +7,7 @@
 // separate threads.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 struct _filestruct {

@@ -12,7 +12,7 @@
 
 #include <stdint.h>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 struct binbuf;

@@ -18,7 +18,7 @@
 #include "core/files/paths/path_internal.h"
 #include "core/files/collectives/xpcoll_internal.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "core/files/search/pathlist_internal.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/threads/systhread.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/files/io/sysfile_internal.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/files/paths/path.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 // The folder's current absolute platform path; 0, or -1 when the folder is gone.
 long pathobject_syspath(const t_pathobject *po, std::string &out);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/files/paths/path.h"
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 
 char g_zun_singleplay = 0;
 

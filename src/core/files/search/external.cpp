@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/io/filetype.h"

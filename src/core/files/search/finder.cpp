@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/symbol.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/files/paths/fileref.h"
 #include "core/files/paths/filewatcher.h"
 #include "core/files/search/pathcache.h"

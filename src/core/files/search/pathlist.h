@@ -15,7 +15,7 @@
 #pragma once
 
 #include "core/files/paths/path.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // One folder of a list (singly linked, in search order).

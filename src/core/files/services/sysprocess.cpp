@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "core/files/services/sysprocess_internal.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 extern char **environ;
 

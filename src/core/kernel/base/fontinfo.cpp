@@ -16,7 +16,7 @@
 
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/shell_seam.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/kernel/base/numberlocale_internal.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 // ---- Bounded copies and formats
 

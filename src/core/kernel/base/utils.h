@@ -5,7 +5,7 @@
 // undo records belong to one thread at a time.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // ---- Bit sets: bit b lives in word b >> 5 at position b & 31 (no range checks).

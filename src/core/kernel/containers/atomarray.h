@@ -7,7 +7,7 @@
 // with ATOMARRAY_FLAG_FREECHILDREN. Calls accept a null array.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 struct _atomarray;

@@ -17,7 +17,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 #include <algorithm>
 #include <atomic>

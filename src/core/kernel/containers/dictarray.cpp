@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dict_internal.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"

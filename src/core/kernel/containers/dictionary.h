@@ -13,7 +13,7 @@
 
 #include <stdarg.h>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // An entry: its key, a copy of the value atom and ownership flags. With

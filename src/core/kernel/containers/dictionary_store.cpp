@@ -18,8 +18,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "core/kernel/base/keyedhash_internal.h"
-#include "core/kernel/base/pager_runtime.h"
+#include "core/kernel/memory/keyedhash_internal.h"
+#include "core/kernel/memory/pager_runtime.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/atomarray_internal.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "core/kernel/base/keyedhash_internal.h"
+#include "core/kernel/memory/keyedhash_internal.h"
 #include "core/kernel/containers/hashtab.h"
 
 namespace {

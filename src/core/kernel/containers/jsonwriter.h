@@ -6,7 +6,7 @@
 // on one thread at a time.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 struct jsonwriter {

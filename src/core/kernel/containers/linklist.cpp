@@ -13,7 +13,7 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/utils.h"
 
 t_class *g_linklist_class = nullptr;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // An attribute's value, read by the caller-storage convention into room of

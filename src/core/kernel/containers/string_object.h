@@ -6,7 +6,7 @@
 // Calls accept a null string (answering -1 or null).
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 struct _string;

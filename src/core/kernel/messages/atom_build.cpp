@@ -26,7 +26,7 @@
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom_build_runtime.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/kernel/messages/binbuf.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // A plain memory block (sysmem_newptr), not an object. Calls that change

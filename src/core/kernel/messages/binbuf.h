@@ -4,7 +4,7 @@
 // the text message format. A buffer belongs to one thread at a time.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // A message buffer (class "binbuf" in "nobox"; short object header).

@@ -14,7 +14,7 @@
 
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atombuf.h"
 #include "core/kernel/messages/binbuf.h"

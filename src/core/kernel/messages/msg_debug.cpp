@@ -17,7 +17,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/sched_seam.h"
 #include "core/kernel/seams/shell_seam.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/threads/systhread.h"
 #include "core/kernel/seams/wiretap_seam.h"
 

@@ -5,7 +5,7 @@
 // uses a tool file; files are opened and written on the main thread.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // A tool file; its fields are private.

@@ -23,9 +23,9 @@
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/containers/object_attr_internal.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/seams/defaults_seam.h"
 
 t_messlist g_mess_nonmethod;

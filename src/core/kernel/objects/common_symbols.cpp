@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 // Each field must sit at the word its position names.
 #define ZUN_COMMON_SYMBOL(position, field, text) \

@@ -21,7 +21,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/liveness_runtime.h"
 
 char g_zun_memislow = 0;

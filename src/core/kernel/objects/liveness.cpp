@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/kernel/base/slotheap_internal.h"
+#include "core/kernel/memory/slotheap_internal.h"
 #include "core/kernel/objects/liveness_runtime.h"
 
 namespace {

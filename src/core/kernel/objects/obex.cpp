@@ -16,7 +16,7 @@
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/obex_internal.h"
 
 // The record behind an extension pointer. Its check word is cleared before

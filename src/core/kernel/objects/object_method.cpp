@@ -14,7 +14,7 @@
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/class_internal.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/objects/symbol_internal.h"
 #include "core/kernel/objects/obex_internal.h"

@@ -22,8 +22,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "core/kernel/base/keyedhash_internal.h"
-#include "core/kernel/base/pager_runtime.h"
+#include "core/kernel/memory/keyedhash_internal.h"
+#include "core/kernel/memory/pager_runtime.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
 #include "core/kernel/base/utils.h"

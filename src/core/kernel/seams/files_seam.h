@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/kernel/seams/seam.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // Files are named as everywhere: a file name in the folder of a path

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/hashtab.h"

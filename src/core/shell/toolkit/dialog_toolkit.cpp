@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/shell/tick.h"
 #include "core/shell/tick_internal.h"
-#include "jpatcherlib/views/ModalEditorWindow.h"
-#include "jpatcherlib/views/modal_loop.h"
+#include "jpatcherlib/views/windows/ModalEditorWindow.h"
+#include "jpatcherlib/views/windows/modal_loop.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // for a program with a display. Not offered to plug-ins; it may change.
 #pragma once
 
-#include "core/shell/dialog.h"
+#include "core/shell/dialogs/dialog.h"
 
 // Shows the question modally (ticks go on meanwhile) and returns the button
 // chosen, or 0 when no toolkit is running. Main thread.

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "core/kernel/base/sysmem.h"
-#include "jpatcherlib/graphics/jfont.h"
-#include "jpatcherlib/graphics/jgraphics_image.h"
-#include "jpatcherlib/views/jpopupmenu_toolkit.h"
-#include "jpatcherlib/views/patcherview_jgraphics.h"
+#include "core/kernel/memory/sysmem.h"
+#include "jpatcherlib/graphics/text/jfont.h"
+#include "jpatcherlib/graphics/images/jgraphics_image.h"
+#include "jpatcherlib/views/input/jpopupmenu_toolkit.h"
+#include "jpatcherlib/views/view/patcherview_jgraphics.h"
 
 namespace {
 

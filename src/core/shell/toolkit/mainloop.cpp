@@ -18,7 +18,7 @@
 
 #include "core/shell/tick.h"
 #include "core/shell/tick_internal.h"
-#include "jpatcherlib/views/modal_loop.h"
+#include "jpatcherlib/views/windows/modal_loop.h"
 
 namespace {
 

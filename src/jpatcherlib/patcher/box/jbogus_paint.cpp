@@ -18,7 +18,7 @@
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_paint.h"
 #include "jpatcherlib/graphics/jgraphics_path.h"
-#include "jpatcherlib/graphics/jgraphics_text.h"
+#include "jpatcherlib/graphics/text/jgraphics_text.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
 

@@ -11,7 +11,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 
 namespace {
 

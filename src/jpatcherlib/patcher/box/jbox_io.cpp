@@ -11,7 +11,7 @@
 
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/inlet.h"
 #include "core/kernel/messages/outlet.h"

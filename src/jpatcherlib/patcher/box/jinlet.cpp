@@ -10,7 +10,7 @@
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "core/kernel/objects/object.h"
-#include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/text/jfont.h"
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_paint.h"
 #include "jpatcherlib/graphics/jgraphics_path.h"
-#include "jpatcherlib/graphics/jtextlayout.h"
+#include "jpatcherlib/graphics/text/jtextlayout.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/drawing_seam.h"

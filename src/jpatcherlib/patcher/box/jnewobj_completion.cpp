@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/database/sqlpattern.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"

@@ -13,7 +13,7 @@
 #include "core/files/search/locatefile.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
@@ -25,9 +25,9 @@
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/graphics/jfont.h"
-#include "jpatcherlib/graphics/jfont_measure.h"
-#include "jpatcherlib/graphics/jtextlayout.h"
+#include "jpatcherlib/graphics/text/jfont.h"
+#include "jpatcherlib/graphics/text/jfont_measure.h"
+#include "jpatcherlib/graphics/text/jtextlayout.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"

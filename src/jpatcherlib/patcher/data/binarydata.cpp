@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/string_object.h"

@@ -12,7 +12,7 @@
 
 #include "core/kernel/seams/window_seam.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/files/search/loader.h"

@@ -7,7 +7,7 @@
 // Main thread.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 struct binbuf;

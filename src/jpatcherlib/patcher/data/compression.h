@@ -5,7 +5,7 @@
 // thread.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/base/types.h"
 
 // The longest text unpacked: 256 MiB.

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/hashtab.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"

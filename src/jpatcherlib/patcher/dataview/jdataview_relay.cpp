@@ -4,7 +4,7 @@
 // column name exist and answers 0 when it sent, -1 when not, unless noted.
 #include "jpatcherlib/patcher/dataview/jdataview_internal.h"
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "jpatcherlib/patcher/box/jbox.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/sched/defer.h"

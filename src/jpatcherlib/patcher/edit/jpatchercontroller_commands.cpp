@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "core/kernel/containers/class_attr.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
@@ -31,7 +31,7 @@
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
-#include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
 
 namespace {
 

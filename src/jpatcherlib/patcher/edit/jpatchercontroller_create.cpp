@@ -15,7 +15,7 @@
 #include "core/files/search/locatefile.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
@@ -41,7 +41,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"
-#include "jpatcherlib/patcher/jpatcher_query.h"
+#include "jpatcherlib/patcher/access/jpatcher_query.h"
 
 namespace {
 

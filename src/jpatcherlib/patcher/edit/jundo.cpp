@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"

@@ -5,7 +5,7 @@
 // Main thread.
 #include "jpatcherlib/patcher/file/jpatcher_coll.h"
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/messages/atom.h"
@@ -15,7 +15,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 
 namespace {
 

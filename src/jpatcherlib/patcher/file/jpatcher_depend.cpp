@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/files/io/filetype.h"

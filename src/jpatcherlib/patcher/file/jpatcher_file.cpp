@@ -9,7 +9,7 @@
 #include "core/files/paths/path_file.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/locatefile.h"
@@ -25,7 +25,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 
 namespace {
 

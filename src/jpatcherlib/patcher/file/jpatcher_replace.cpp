@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"

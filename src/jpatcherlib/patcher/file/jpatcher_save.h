@@ -8,7 +8,7 @@
 // thread.
 #pragma once
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 
 struct dictionary;

@@ -11,7 +11,7 @@
 
 #include "core/kernel/base/fontinfo.h"
 #include "core/kernel/base/lockout.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/files/paths/path.h"
@@ -34,7 +34,7 @@
 #include "jpatcherlib/patcher/file/jpatcher_coll.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "core/sched/clock.h"
 #include "core/sched/qelem.h"
 #include "core/sched/sysqelem.h"
-#include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/text/jfont.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "jpatcherlib/patcher/jpatcher_notify.h"

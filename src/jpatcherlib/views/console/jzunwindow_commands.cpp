@@ -12,7 +12,7 @@
 #include "core/files/paths/path_file.h"
 #include "core/files/search/patcherload_seam.h"
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/messages/atom.h"

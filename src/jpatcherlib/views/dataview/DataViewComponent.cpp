@@ -6,18 +6,18 @@
 
 #include <cmath>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/shell_seam.h"
-#include "jpatcherlib/graphics/CharacterHeightFont.h"
-#include "jpatcherlib/views/BoxComponentOwner.h"
-#include "jpatcherlib/views/ZoomController.h"
-#include "jpatcherlib/views/ZoomableComponent.h"
-#include "jpatcherlib/views/patcherview_internal.h"
+#include "jpatcherlib/graphics/text/CharacterHeightFont.h"
+#include "jpatcherlib/views/box/BoxComponentOwner.h"
+#include "jpatcherlib/views/view/ZoomController.h"
+#include "jpatcherlib/views/box/ZoomableComponent.h"
+#include "jpatcherlib/views/view/patcherview_internal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/kernel/objects/mess.h"
@@ -16,7 +16,7 @@
 #include "jpatcherlib/views/dataview/DataTableComponent.h"
 #include "jpatcherlib/views/dataview/rowdrag_seam.h"
 #include "jpatcherlib/views/dataview/tablecell_seam.h"
-#include "jpatcherlib/views/jpopupmenu.h"
+#include "jpatcherlib/views/input/jpopupmenu.h"
 
 ZUN_SEAM_DEFINE(tablecell, t_tablecell_seam, k_tablecell_seam_slots)
 ZUN_SEAM_DEFINE(rowdrag, t_rowdrag_seam, k_rowdrag_seam_slots)

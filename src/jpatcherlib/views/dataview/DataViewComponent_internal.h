@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/kernel/base/types.h"
-#include "jpatcherlib/views/jpopupmenu.h"
+#include "jpatcherlib/views/input/jpopupmenu.h"
 
 // A new menu (the caller destroys it) of a column's own menu for a cell:
 // item i has the id i + 1 and its atom's text, an item "-" is a separator,

@@ -7,8 +7,8 @@
 
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
-#include "jpatcherlib/views/ZoomController.h"
-#include "jpatcherlib/views/patcherview_jgraphics.h"
+#include "jpatcherlib/views/view/ZoomController.h"
+#include "jpatcherlib/views/view/patcherview_jgraphics.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jrgba.h"
-#include "jpatcherlib/patcher/jpatcher_query.h"
-#include "jpatcherlib/views/ComponentImageCache.h"
+#include "jpatcherlib/patcher/access/jpatcher_query.h"
+#include "jpatcherlib/views/box/ComponentImageCache.h"
 
 namespace {
 

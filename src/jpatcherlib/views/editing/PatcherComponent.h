@@ -21,15 +21,15 @@
 #include "core/sched/qelem.h"
 #include "jpatcherlib/patcher/geometry.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/views/BoxComponent.h"
-#include "jpatcherlib/views/BoxComponentOwner.h"
-#include "jpatcherlib/views/ZoomController.h"
+#include "jpatcherlib/views/box/BoxComponent.h"
+#include "jpatcherlib/views/box/BoxComponentOwner.h"
+#include "jpatcherlib/views/view/ZoomController.h"
 #include "jpatcherlib/views/editing/PatcherLayers.h"
 #include "jpatcherlib/views/editing/PatcherViewport.h"
 #include "jpatcherlib/views/editing/PatchlineHandleComponent.h"
 #include "jpatcherlib/views/editing/PatchlineComponent.h"
 #include "jpatcherlib/views/editing/SelectedComponentSet.h"
-#include "jpatcherlib/views/jkeys_toolkit.h"
+#include "jpatcherlib/views/input/jkeys_toolkit.h"
 
 // What a point of the view hits: the codes the pointer handling, cord
 // creation, moving and sizing share (the index that goes with each is the

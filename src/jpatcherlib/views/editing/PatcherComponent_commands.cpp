@@ -14,7 +14,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
-#include "jpatcherlib/patcher/jpatcher_query.h"
+#include "jpatcherlib/patcher/access/jpatcher_query.h"
 #include "jpatcherlib/views/editing/viewtools_seam.h"
 
 ZUN_SEAM_DEFINE(viewtools, t_viewtools_seam, k_viewtools_seam_slots)

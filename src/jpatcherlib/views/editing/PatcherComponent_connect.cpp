@@ -10,18 +10,18 @@
 #include <algorithm>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
-#include "jpatcherlib/patcher/jpatcher_query.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
-#include "jpatcherlib/patcher/jpatchline_geometry.h"
-#include "jpatcherlib/patcher/jpatchline_paint.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_query.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/cords/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/cords/jpatchline_paint.h"
 #include "jpatcherlib/views/editing/patchlinehandle_seam.h"
 
 ZUN_SEAM_DEFINE(patchlinehandle, t_patchlinehandle_seam, k_patchlinehandle_seam_slots)

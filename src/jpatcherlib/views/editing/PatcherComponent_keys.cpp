@@ -23,7 +23,7 @@
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/views/editing/PatcherLayers.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/kernel/objects/symbol.h"
-#include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
 
 namespace {
 

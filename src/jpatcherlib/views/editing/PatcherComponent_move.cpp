@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
@@ -25,9 +25,9 @@
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
-#include "jpatcherlib/patcher/jpatcher_query.h"
-#include "jpatcherlib/views/localize.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_query.h"
+#include "jpatcherlib/views/input/localize.h"
 
 namespace {
 

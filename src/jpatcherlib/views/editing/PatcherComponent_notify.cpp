@@ -14,7 +14,7 @@
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jrgba.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 namespace {

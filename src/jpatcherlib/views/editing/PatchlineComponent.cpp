@@ -14,10 +14,10 @@
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
-#include "jpatcherlib/patcher/jpatchline_paint.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/cords/jpatchline_paint.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
-#include "jpatcherlib/views/patcherview_jgraphics.h"
+#include "jpatcherlib/views/view/patcherview_jgraphics.h"
 
 const juce::Colour PatchlineBadgeComponent::s_monitor(234, 161, 88);
 const juce::Colour PatchlineBadgeComponent::s_break(221, 70, 82);

@@ -14,8 +14,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jpatcherlib/patcher/jpatchline.h"
-#include "jpatcherlib/views/SelectableComponent.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
+#include "jpatcherlib/views/box/SelectableComponent.h"
 
 class PatcherComponent;
 class PatchlineBadgeComponent;

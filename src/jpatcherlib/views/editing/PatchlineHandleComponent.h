@@ -10,7 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
 #include "jpatcherlib/views/editing/PatchlineComponent.h"
 
 class PatchlineHandleComponent : public juce::Component {

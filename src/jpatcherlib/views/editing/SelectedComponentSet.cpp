@@ -3,14 +3,14 @@
 // fitting to lock and presentation, and the selection as atoms.
 #include "jpatcherlib/views/editing/SelectedComponentSet.h"
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/notify.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
-#include "jpatcherlib/views/BoxComponent.h"
+#include "jpatcherlib/views/box/BoxComponent.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/kernel/base/types.h"
-#include "jpatcherlib/views/SelectableComponent.h"
+#include "jpatcherlib/views/box/SelectableComponent.h"
 
 class PatcherComponent;
 

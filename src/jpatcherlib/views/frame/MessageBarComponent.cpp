@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "jpatcherlib/views/ZunLookAndFeel.h"
+#include "jpatcherlib/views/input/ZunLookAndFeel.h"
 
 MessageBarComponent::MessageBarComponent() : font(zunLookAndFeelFont(nullptr, 14, false))
 {

@@ -13,7 +13,7 @@
 #include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/views/console/reveal_seam.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/editing/PatcherViewport.h"

@@ -16,10 +16,10 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/dataview/dataview_seam.h"
-#include "jpatcherlib/views/ZunLookAndFeel.h"
-#include "jpatcherlib/views/jmouse.h"
+#include "jpatcherlib/views/input/ZunLookAndFeel.h"
+#include "jpatcherlib/views/input/jmouse.h"
 #include "jpatcherlib/views/menus/jmenu_runtime.h"
-#include "jpatcherlib/views/patcherview_internal.h"
+#include "jpatcherlib/views/view/patcherview_internal.h"
 
 namespace {
 

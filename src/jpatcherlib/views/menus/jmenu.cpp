@@ -10,7 +10,7 @@
 #include <new>
 
 #include "core/kernel/base/post.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"

@@ -11,7 +11,7 @@
 
 #include "core/files/paths/fileref.h"
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atom.h"

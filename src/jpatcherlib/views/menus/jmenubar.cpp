@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"

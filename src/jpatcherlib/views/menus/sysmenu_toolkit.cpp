@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "core/kernel/base/console_runtime.h"
-#include "jpatcherlib/views/jpopupmenu_toolkit.h"
-#include "jpatcherlib/views/jwind_internal.h"
+#include "jpatcherlib/views/input/jpopupmenu_toolkit.h"
+#include "jpatcherlib/views/windows/jwind_internal.h"
 
 namespace {
 

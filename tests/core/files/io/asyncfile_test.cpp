@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/files/io/asyncfile.h"
 #include "core/files/paths/path_file.h"
 #include "test_folder.h"

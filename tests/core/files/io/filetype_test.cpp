@@ -11,7 +11,7 @@
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "console_capture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"

@@ -17,7 +17,7 @@
 #include "core/files/io/sndfile.h"
 #include "core/files/io/sysfile.h"
 #include "core/files/paths/path_file.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "console_capture.h"
 #include "test_folder.h"
 

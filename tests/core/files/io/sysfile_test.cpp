@@ -10,7 +10,7 @@
 
 #include "core/kernel/base/byteorder.h"
 #include "core/files/io/sysfile.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/files/io/sysfile_internal.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "own_folder.h"
 #include "core/files/services/sysprocess.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/object.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/fontinfo.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/symbol.h"
 #include "console_capture.h"
 

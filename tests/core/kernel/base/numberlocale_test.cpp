@@ -13,7 +13,7 @@
 #include "console_capture.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/kernel/objects/symbol.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/kernel/base/kernutils.h"
+#include "core/kernel/memory/kernutils.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/base/lockout.h"
 #include "core/kernel/base/quittask.h"

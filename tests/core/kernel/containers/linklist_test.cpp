@@ -15,8 +15,8 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
-#include "core/kernel/base/sysmem_internal.h"
+#include "core/kernel/memory/sysmem.h"
+#include "core/kernel/memory/sysmem_internal.h"
 
 namespace {
 

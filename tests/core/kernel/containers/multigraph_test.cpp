@@ -9,7 +9,7 @@
 
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/containers/multigraph.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/notify.h"

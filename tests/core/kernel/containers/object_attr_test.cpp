@@ -24,7 +24,7 @@
 #include "core/kernel/messages/outlet.h"
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 
 namespace {
 

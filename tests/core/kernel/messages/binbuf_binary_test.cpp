@@ -11,7 +11,7 @@
 #include "atoms.h"
 #include "console_capture.h"
 #include "memory_files.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/messages/binbuf_binary.h"

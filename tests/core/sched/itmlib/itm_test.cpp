@@ -9,7 +9,7 @@
 
 #include "console_capture.h"
 #include "scheduler_time.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/linklist.h"
 #include "core/kernel/objects/class.h"

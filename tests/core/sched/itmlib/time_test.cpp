@@ -11,7 +11,7 @@
 
 #include "seam_scope.h"
 #include "core/kernel/seams/builtins_seam.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "scheduler_time.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/objects/mess.h"
 #include "jpatcherlib/patcher/file/jpatcher_save.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"

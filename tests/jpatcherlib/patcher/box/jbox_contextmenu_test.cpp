@@ -15,7 +15,7 @@
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/parameter_seam.h"
 #include "patcher_fixtures.h"
 #include "seam_scope.h"

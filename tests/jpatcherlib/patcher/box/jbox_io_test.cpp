@@ -11,7 +11,7 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
-#include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
 
 namespace {
 

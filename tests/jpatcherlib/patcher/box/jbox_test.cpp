@@ -8,7 +8,7 @@
 #include "console_capture.h"
 #include "patcher_fixtures.h"
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atombuf.h"

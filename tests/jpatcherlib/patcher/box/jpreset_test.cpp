@@ -14,7 +14,7 @@
 #include "test_folder.h"
 
 #include "core/files/io/filedialog_seam.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom_build.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/linklist.h"

@@ -21,19 +21,19 @@
 #include "text_box.h"
 
 #include "atoms.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atombuf.h"
-#include "jpatcherlib/graphics/jfont.h"
-#include "jpatcherlib/graphics/jtextlayout.h"
+#include "jpatcherlib/graphics/text/jfont.h"
+#include "jpatcherlib/graphics/text/jtextlayout.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_save.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 
 namespace {
 

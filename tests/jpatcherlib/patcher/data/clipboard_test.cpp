@@ -11,7 +11,7 @@
 #include "patcher_fixtures.h"
 #include "relay_class.h"
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/binbuf.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"

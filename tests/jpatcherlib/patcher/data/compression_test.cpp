@@ -6,7 +6,7 @@
 
 #include "console_capture.h"
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "jpatcherlib/patcher/data/compression.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/kernel/base/strings.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/linklist.h"

@@ -18,7 +18,7 @@
 
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/class_attr.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/msg_debug.h"
 #include "core/files/paths/path.h"
 #include "core/kernel/objects/mess.h"
@@ -29,7 +29,7 @@
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
-#include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "jpatcherlib/patcher/edit/jpatchercontroller_newbox.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 
 namespace {
 

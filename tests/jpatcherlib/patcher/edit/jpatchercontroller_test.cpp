@@ -10,7 +10,7 @@
 #include "patcher_fixtures.h"
 #include "seam_scope.h"
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/notify.h"
@@ -20,8 +20,8 @@
 #include "jpatcherlib/patcher/file/jpatcher_file.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
-#include "jpatcherlib/patcher/jpatcher_traverse.h"
-#include "jpatcherlib/patcher/jpatchline.h"
+#include "jpatcherlib/patcher/access/jpatcher_traverse.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
 
 namespace {
 

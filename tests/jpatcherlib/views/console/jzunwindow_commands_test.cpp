@@ -21,7 +21,7 @@
 #include "core/kernel/objects/mess.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
-#include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/views/view/patcherview.h"
 #include "patcher_fixtures.h"
 
 namespace {

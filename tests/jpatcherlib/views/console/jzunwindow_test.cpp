@@ -22,7 +22,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/patcher/jpatcher.h"
-#include "jpatcherlib/views/patcherview.h"
+#include "jpatcherlib/views/view/patcherview.h"
 #include "seam_scope.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "console_fixture.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/objects/mess.h"
-#include "jpatcherlib/graphics/jfont.h"
+#include "jpatcherlib/graphics/text/jfont.h"
 #include "jpatcherlib/patcher/dataview/dataview_seam.h"
 #include "jpatcherlib/views/console/jzunwindow_runtime.h"
 #include "patcher_fixtures.h"

@@ -11,12 +11,12 @@
 #include <map>
 
 #include "console_capture.h"
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/containers/dictionary.h"
 #include "jpatcherlib/views/dataview/DataTableComponent.h"
 #include "jpatcherlib/views/dataview/rowdrag_seam.h"
 #include "jpatcherlib/views/dataview/tablecell_seam.h"
-#include "jpatcherlib/views/jpopupmenu_toolkit.h"
+#include "jpatcherlib/views/input/jpopupmenu_toolkit.h"
 #include "seam_scope.h"
 #include "table_fixture.h"
 

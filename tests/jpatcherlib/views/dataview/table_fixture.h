@@ -28,8 +28,8 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"
-#include "jpatcherlib/views/BoxComponentOwner.h"
-#include "jpatcherlib/views/ZoomController.h"
+#include "jpatcherlib/views/box/BoxComponentOwner.h"
+#include "jpatcherlib/views/view/ZoomController.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
 
 // A row: its texts in the columns "a" and "b", a number, an indent level.

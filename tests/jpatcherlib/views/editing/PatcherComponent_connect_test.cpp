@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/base/sysmem.h"
+#include "core/kernel/memory/sysmem.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
-#include "jpatcherlib/patcher/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/cords/jpatchline_geometry.h"
 #include "jpatcherlib/views/editing/patchlinehandle_seam.h"
 #include "event_box.h"
 #include "mouse_events.h"

@@ -15,7 +15,7 @@
 
 #include "core/kernel/objects/notify.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
-#include "jpatcherlib/patcher/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/cords/jpatchline_geometry.h"
 #include "event_box.h"
 #include "mouse_events.h"
 #include "offscreen_view.h"

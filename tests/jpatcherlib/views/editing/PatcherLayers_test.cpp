@@ -13,7 +13,7 @@
 #include "offscreen_view.h"
 #include "repaint_probe.h"
 #include "jpatcherlib/graphics/jrgba.h"
-#include "jpatcherlib/patcher/jpatcher_accessors.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_build.h"
 #include "paint_box.h"
 #include "patcher_fixtures.h"

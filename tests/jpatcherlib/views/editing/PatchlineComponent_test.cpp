@@ -22,10 +22,10 @@
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
-#include "jpatcherlib/patcher/jpatchline_geometry.h"
-#include "jpatcherlib/patcher/jpatchline_paint.h"
+#include "jpatcherlib/patcher/cords/jpatchline_geometry.h"
+#include "jpatcherlib/patcher/cords/jpatchline_paint.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
-#include "jpatcherlib/views/patcherview_jgraphics.h"
+#include "jpatcherlib/views/view/patcherview_jgraphics.h"
 
 namespace {
 
