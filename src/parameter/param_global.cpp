@@ -31,7 +31,6 @@ struct t_param_global {
     t_hashtab *g_colors;          // colour name -> t_jrgba block
     t_linklist *g_registrations;  // t_registration blocks, in order
     t_linklist *g_names;          // the 24 colour names, in order
-    t_object *g_defaults;         // the object defaults
 };
 
 struct t_registration {
@@ -81,6 +80,13 @@ t_jrgba *current(t_symbol *name)
     return (t_jrgba *)c;
 }
 
+// The object defaults, whose named defaults follow the host's colours.
+t_object *defaults(void)
+{
+    auto getinstance = defaults_seam().getinstance;
+    return getinstance ? getinstance() : nullptr;
+}
+
 t_symbol *default_name(t_class *c, t_symbol *attr, long size)
 {
     char name[512];
@@ -90,12 +96,12 @@ t_symbol *default_name(t_class *c, t_symbol *attr, long size)
 
 void set_default(t_symbol *name, const t_jrgba *color)
 {
-    t_object *defaults = s_instance ? s_instance->g_defaults : nullptr;
-    if (!defaults)
+    t_object *d = defaults();
+    if (!d)
         return;
-    object_method(defaults, psym_initnameddefault, name);
+    object_method(d, psym_initnameddefault, name);
     const double values[4] = {color->red, color->green, color->blue, color->alpha};
-    object_attr_setdouble_array(defaults, name, 4, values);
+    object_attr_setdouble_array(d, name, 4, values);
 }
 
 // A dictionary entry of three or four numbers.
@@ -158,17 +164,17 @@ long param_global_colorname_to_index(t_param_global *x, t_symbol *name)
     return -1;
 }
 
-t_object *param_global_getdefaults(t_param_global *x)
+t_object *param_global_getdefaults(t_param_global *)
 {
-    return x ? x->g_defaults : nullptr;
+    return defaults();
 }
 
 void *param_global_new(void)
 {
     if (s_instance)
         return s_instance;
-    auto getinstance = defaults_seam().getinstance;
-    t_object *defaults = getinstance ? getinstance() : nullptr;
+    // The object defaults exist before any registration asks for them.
+    defaults();
     auto *x = (t_param_global *)object_alloc(s_class);
     if (!x)
         return nullptr;
@@ -180,7 +186,6 @@ void *param_global_new(void)
     linklist_flags(x->g_names, ITEMFLAG_DATA);
     for (const BuiltIn &c : k_colors)
         linklist_append(x->g_names, gensym(c.name));
-    x->g_defaults = defaults;
     psym_live_current_colors->s_thing = (t_object *)x->g_colors;
     psym_live_color_list->s_thing = (t_object *)x->g_names;
     psym_param_global_instance->s_thing = (t_object *)x;
@@ -244,8 +249,8 @@ t_err class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_s
         linklist_append(s_instance->g_registrations, r);
     }
     t_symbol *name = default_name(c, attrname, 256);
-    if (s_instance->g_defaults)
-        object_method(s_instance->g_defaults, psym_initnameddefault, name);
+    if (t_object *d = defaults())
+        object_method(d, psym_initnameddefault, name);
     if (t_jrgba *color = current(colorname))
         set_default(name, color);
     return 0;

@@ -159,10 +159,12 @@ inline std::string parambox_json(const std::string &id, const std::string &varna
 
 // ---- Devices.
 
-// The queued calls of the main thread run now (the naming passes among them).
+// The queued calls of the main thread run now (the naming passes among
+// them): a pass runs at most the queue's throttle of them, so a few passes.
 inline void run_main_queue()
 {
-    sched_dequeue();
+    for (int pass = 0; pass < 16; pass++)
+        sched_dequeue();
 }
 
 // The parameter object of a box or of the object in it.
