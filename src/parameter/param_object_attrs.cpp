@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/kernel/base/charset.h"
 #include "core/kernel/base/strings.h"
@@ -68,19 +69,27 @@ t_err give_long(t_atom_long v, long *ac, t_atom **av)
     return give(1, &a, ac, av);
 }
 
-// The atoms as one text (symbols without quotes, floats without trailing
-// zeros), cut on a character boundary to fit a buffer of limit bytes.
+// The atoms as one text, joined by blanks: symbols as they are (never
+// quoted, also with blanks in them), numbers without trailing zeros; cut on
+// a character boundary to fit a buffer of limit bytes.
 t_symbol *text_of(long ac, t_atom *av, long limit)
 {
-    char *text = nullptr;
-    long size = 0;
-    if (ac <= 0 || atom_gettext(ac, av, &size, &text, ATOMTEXT_NOESCAPE) != ERR_NONE || !text)
-        return psym_empty;
-    long length = (long)std::strlen(text);
-    text[charset_utf8_cut(text, length, limit - 1)] = 0;
-    t_symbol *s = gensym(text);
-    sysmem_freeptr(text);
-    return s;
+    std::string text;
+    for (long i = 0; i < ac; i++) {
+        if (i)
+            text += ' ';
+        if (atom_gettype(av + i) == ATOMTYPE_SYMBOL) {
+            text += atom_getsym(av + i)->s_name;
+            continue;
+        }
+        char *one = nullptr;
+        long size = 0;
+        if (atom_gettext(1, av + i, &size, &one, ATOMTEXT_NOESCAPE) == ERR_NONE && one)
+            text += one;
+        sysmem_freeptr(one);
+    }
+    text.resize((size_t)charset_utf8_cut(text.c_str(), (long)text.size(), limit - 1));
+    return gensym(text.c_str());
 }
 
 t_object *owner_box(t_param_object *x)

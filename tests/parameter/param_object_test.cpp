@@ -128,6 +128,22 @@ TEST(ParamObject, AnEnumerationSetsTheLinearRangeAndReadsBackItsItems)
     EXPECT_STREQ(atom_getsym(p.x->p_enum + 1)->s_name, "2.5");
 }
 
+TEST(ParamObject, NamesAreTheTextOfTheirAtomsWithoutQuotes)
+{
+    Bare p;
+    t_atom two[2];
+    atom_setsym(two, S("my gain"));
+    atom_setfloat(two + 1, 2.5);
+    object_attr_setvalueof(p.o(), S("parameter_longname"), 2, two);
+    EXPECT_STREQ(p.x->p_longname->s_name, "my gain 2.5");
+    object_attr_setvalueof(p.o(), S("parameter_shortname"), 1, two);
+    EXPECT_STREQ(p.x->p_shortname->s_name, "my gain");
+    t_atom empty;
+    atom_setsym(&empty, S(""));
+    object_attr_setvalueof(p.o(), S("parameter_shortname"), 1, &empty);
+    EXPECT_STREQ(p.x->p_shortname->s_name, "my gain");   // an empty text keeps the name
+}
+
 TEST(ParamObject, ANamedParameterIsBogusWhenItsBoxGoesAndStaysForATakeOver)
 {
     for (bool replacing : {false, true}) {
