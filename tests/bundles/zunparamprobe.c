@@ -12,9 +12,7 @@
      classtest    checks the wrapped messages, one line a check
      writedevice  has its patcher write itself to its file ("save" is the
                   object protocol's own message)
-   The bundle also has "zuncue WORDS...", which on a bang sends its words as
-   a message (the first word its selector) out of its outlet, for patchers
-   that have no message boxes. Every line starts with "zunparamprobe: ". */
+   Every line starts with "zunparamprobe: ". */
 #include <stdio.h>
 #include <string.h>
 
@@ -30,7 +28,7 @@ typedef struct {
     t_atom p_atoms[k_atoms];
 } t_probe;
 
-static t_class *s_probe_class, *s_tiny_class, *s_cue_class;
+static t_class *s_probe_class, *s_tiny_class;
 static char s_calls[k_calls][k_call];
 static int s_ncalls;
 
@@ -319,35 +317,6 @@ static void probe_save(t_probe *x)
     object_method_typed((t_object *)patcher_of(x), gensym("write"), 0, NULL, NULL);
 }
 
-/* ---- cues ---- */
-
-typedef struct {
-    t_object c_ob;
-    void *c_outlet;
-    long c_count;
-    t_atom c_words[32];
-} t_cue;
-
-static void *cue_new(t_symbol *s, long ac, t_atom *av)
-{
-    t_cue *x = (t_cue *)object_alloc(s_cue_class);
-    long i;
-    (void)s;
-    if (!x)
-        return NULL;
-    x->c_outlet = outlet_new(x, NULL);
-    x->c_count = ac < 32 ? ac : 32;
-    for (i = 0; i < x->c_count; i++)
-        x->c_words[i] = av[i];
-    return x;
-}
-
-static void cue_bang(t_cue *x)
-{
-    if (x->c_count > 0 && atom_gettype(x->c_words) == ATOMTYPE_SYMBOL)
-        outlet_anything(x->c_outlet, atom_getsym(x->c_words), (short)(x->c_count - 1), x->c_words + 1);
-}
-
 int main(void)
 {
     t_class *c = class_new("zunparamprobe", (method)probe_new, (method)probe_free, sizeof(t_probe), NULL,
@@ -372,9 +341,5 @@ int main(void)
     s_tiny_class = class_new("zuntinyprobe", NULL, NULL, sizeof(t_object), NULL, 0);
     s_tiny_class->c_tiny = 1;
     class_register(gensym("nobox"), s_tiny_class);
-
-    s_cue_class = class_new("zuncue", (method)cue_new, NULL, sizeof(t_cue), NULL, ATOMTYPE_GIMME, 0);
-    class_addmethod(s_cue_class, (method)cue_bang, "bang", 0);
-    class_register(gensym("box"), s_cue_class);
     return 0;
 }
