@@ -176,6 +176,24 @@ void add_property(t_object *attr, const char *name, t_symbol *type, const char *
         object_free(p);
 }
 
+// "valueof_setting" of the box's "valueof" attribute, which the value path
+// reads and writes in the parameter's record.
+t_err setting_get(t_object *attrs, t_attr *, long *ac, t_atom **av)
+{
+    t_param_object *x = object_parameter_getparameter(attrs);
+    t_atom a;
+    atom_setlong(&a, x ? x->p_valueof_setting : 0);
+    return copyatoms(1, &a, ac, av);
+}
+
+t_err setting_set(t_object *attrs, t_attr *, long ac, t_atom *av)
+{
+    if (t_param_object *x = object_parameter_getparameter(attrs))
+        if (ac > 0 && av)
+            x->p_valueof_setting = atom_getlong(av);
+    return ERR_NONE;
+}
+
 // The box's "valueof" attribute with its own properties, the box-side
 // parameter attributes hung on it, and the box's "annotation_name".
 t_object *make_valueof(t_object *box, t_param_object *x)
@@ -190,7 +208,10 @@ t_object *make_valueof(t_object *box, t_param_object *x)
     add_property(attr, "default", psym_atom, "0");
     add_property(attr, "category", psym_symbol, "Parameter");
     add_property(attr, "attr_attr_save", psym_long, "1");
-    add_property(attr, "valueof_setting", psym_long, "0");
+    if (t_object *setting = (t_object *)attribute_new("valueof_setting", psym_long, 0, (method)setting_get,
+                                                     (method)setting_set))
+        if (object_addattr(attr, setting) != ERR_NONE)
+            object_free(setting);
     t_atom owner;
     atom_setobj(&owner, box);
     if (t_object *p = attribute_new_atoms("parameter_owner", psym_object, 0, 1, &owner))

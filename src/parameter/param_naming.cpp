@@ -383,7 +383,8 @@ void param_object_loadfn(t_param_object *x)
         return;
     if (x->p_bogus != PARAM_BOGUS_LIVE && !x->p_initialized)
         return;
-    if (top == x->p_attached_patcher) {
+    bool moved = top != x->p_attached_patcher;
+    if (!moved) {
         if (x->p_initialized)
             return;
     } else {
@@ -391,11 +392,17 @@ void param_object_loadfn(t_param_object *x)
             object_detach_byptr(x, x->p_attached_patcher);
         object_attach_byptr_register(x, top, psym_nobox);
         x->p_attached_patcher = top;
+        // Named while its patcher stood alone: that patcher's tables let go
+        // of it, as they would free it with themselves.
+        param_object_unregister_name(x);
     }
     t_object *hub = parameter_get_hub_for_patcher(top, 1);
     if (!hub)
         cpost("missing phub in loadfn\n");
-    x->p_hashtab_name = param_object_patcher_to_hashtab_name(top);
+    // The name is made from the top patcher once; a move to another top
+    // patcher makes it again.
+    if (moved || x->p_hashtab_name == psym_empty)
+        x->p_hashtab_name = param_object_patcher_to_hashtab_name(top);
     t_hashtab *names = param_object_name_table(x->p_hashtab_name);
     if (!names)
         cpost("missing htab in loadfn\n");

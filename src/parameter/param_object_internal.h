@@ -69,6 +69,7 @@ typedef struct _param_object {
     char p_readonly;               // inside a subpatcher loaded from a file
     char p_notify_host;
     t_object *p_valueof_attr;      // the box's "valueof" attribute
+    t_atom_long p_valueof_setting; // its "valueof_setting": who is setting the box's value
     double p_output_time;          // scheduler time of the last ramped output
     struct _clock *p_speedlim_clock;
     struct _qelem *p_defer_qelem;
@@ -166,9 +167,10 @@ void parameter_critical_enter(void);
 void parameter_critical_exit(void);
 void parameter_critical_new(void);
 void parameter_critical_free(void);
-// "valueof_setting" of the box's "valueof" attribute.
+// "valueof_setting" of the box's "valueof" attribute, kept in the record:
+// 0 nobody, 1 a set is becoming automation, 2 ramped output applies a value,
+// 3 the box's own setter runs.
 long param_valueof_setting(t_object *valueof_attr);
-void param_set_valueof_setting(t_object *valueof_attr, long v);
 
 // ---- The box side (param_box.cpp, param_box_attrs.cpp).
 // The parameter object of a box (its obex "_parameter"), or null.

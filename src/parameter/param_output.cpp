@@ -29,11 +29,23 @@ namespace {
 
 t_critical s_pcrit = nullptr;
 
+// How deep this thread is in the layer's critical region: the value path
+// enters it at several levels, and only the outermost takes the lock.
+thread_local int t_depth = 0;
+
 // Holds the layer's critical region for a scope.
 class Region {
 public:
-    Region() { parameter_critical_enter(); }
-    ~Region() { parameter_critical_exit(); }
+    Region()
+    {
+        if (t_depth++ == 0)
+            parameter_critical_enter();
+    }
+    ~Region()
+    {
+        if (--t_depth == 0)
+            parameter_critical_exit();
+    }
     Region(const Region &) = delete;
     Region &operator=(const Region &) = delete;
 };
@@ -92,10 +104,16 @@ void notify_value(t_param_object *x)
     object_notify(x, psym_attr_modified, class_attr_get(c, psym_parameter_mval));
 }
 
-// The box's own value setter, told which parameter sets it.
+// The box's own value setter ("setvalueof_ext", told which parameter sets
+// it, else "setvalueof"), called straight: the box hears of the change as
+// its "valueof" changes.
 t_err set_box_value(t_param_object *x, t_object *box, long ac, t_atom *av)
 {
-    return object_setvalueof_ext(box, ac, av, x);
+    if (method ext = zgetfn(box, psym_setvalueof_ext))
+        return ((t_err(*)(t_object *, long, t_atom *, void *))ext)(box, ac, av, x);
+    if (method own = zgetfn(box, psym_setvalueof))
+        return ((t_err(*)(t_object *, long, t_atom *))own)(box, ac, av);
+    return ERR_NONE;
 }
 
 } // namespace
@@ -129,13 +147,8 @@ void parameter_critical_exit(void)
 
 long param_valueof_setting(t_object *valueof_attr)
 {
-    return valueof_attr ? (long)object_attr_getlong(valueof_attr, psym_valueof_setting) : 0;
-}
-
-void param_set_valueof_setting(t_object *valueof_attr, long v)
-{
-    if (valueof_attr)
-        object_attr_setlong(valueof_attr, psym_valueof_setting, v);
+    t_param_object *x = object_parameter_getparameter(valueof_attr);
+    return x ? (long)x->p_valueof_setting : 0;
 }
 
 // ---- the setter chain ----
@@ -144,11 +157,11 @@ long param_object_parameter_lval_setter(t_param_object *x, double v)
 {
     if (!x || stored_only(x) || !x->p_owner || !x->p_valueof_attr)
         return 0;
-    if (param_valueof_setting(x->p_valueof_attr) > 1)
+    if (x->p_valueof_setting > 1)
         return 0;
     double lval = param_object_parameter_do_lval_set(x, v);
     Region region;
-    param_set_valueof_setting(x->p_valueof_attr, 2);
+    x->p_valueof_setting = 2;
     object_attr_setfloat(x->p_owner, psym_valueof, (float)param_object_linear2real(x, lval));
     return 0;
 }
@@ -234,27 +247,27 @@ t_err object_valueof_set(t_object *box, t_object *attr, long ac, t_atom *av)
     if (ac <= 0 || !av)
         return ERR_NONE;
     Region region;
-    t_param_object *x = object_parameter_getparameter(attr);
-    if (!x)
-        x = object_parameter_of(box);
-    long setting = param_valueof_setting(attr);
-    if (!x || setting == 3)
+    t_param_object *x = object_parameter_of(box);
+    if (!x || x->p_valueof_attr != attr)
+        x = object_parameter_getparameter(attr);
+    if (!x || x->p_valueof_setting == 3)
         return ERR_NONE;
+    long setting = (long)x->p_valueof_setting;
     if (!stored_only(x)) {
         t_atom one;
         atom_setfloat(&one, atom_getfloat(av));
         if (setting == 2) {
             x->p_direct_value = atom_getfloat(av);
             if (!x->p_direct_set) {
-                param_set_valueof_setting(attr, 3);
+                x->p_valueof_setting = 3;
                 set_box_value(x, box, 1, &one);
             }
-            param_set_valueof_setting(attr, 0);
+            x->p_valueof_setting = 0;
             param_object_parameter_setblobval(x, ac, av);
         } else if (setting == 0) {
-            param_set_valueof_setting(attr, 1);
+            x->p_valueof_setting = 1;
             param_object_set_automation_value(x, param_object_real2linear(x, atom_getfloat(av)));
-            param_set_valueof_setting(attr, 0);
+            x->p_valueof_setting = 0;
             param_object_parameter_setblobval(x, ac, av);
         }
         return ERR_NONE;

@@ -127,6 +127,26 @@ TEST(ParamNaming, ParametersOfSubpatchersFromFilesAreReadOnly)
     EXPECT_EQ(device.param("obj-3")->p_readonly, 0);
 }
 
+TEST(ParamNaming, AParameterNamedInAPatcherAloneMovesToTheDeviceItIsPlacedIn)
+{
+    ParamDevice device(patcher_json({parambox_json("obj-1", "holder")}));
+    auto *alone = new Patcher(patcher_json({parambox_json("obj-1", "gain")}));
+    run_main_queue();
+    t_param_object *x = param_of((t_object *)jpatcher_getboxfromid(*alone, S("obj-1")));
+    ASSERT_NE(x, nullptr);
+    t_symbol *before = x->p_hashtab_name;
+    ASSERT_EQ(hashtab_getsize(param_object_name_table(before)), 1);
+    jpatcher_imbed(*alone, (t_jbox *)device.box("obj-1"));
+    EXPECT_NE(x->p_hashtab_name, before);
+    EXPECT_EQ(hashtab_getsize(param_object_name_table(before)), 0);
+    EXPECT_EQ(hashtab_getsize(param_object_name_table(x->p_hashtab_name)), 2);
+    // The patcher alone goes first, its tables with it: the device's keep
+    // the parameter, bogus now, until the device goes.
+    delete alone;
+    EXPECT_TRUE(param_object_is(x));
+    EXPECT_EQ(x->p_bogus, PARAM_BOGUS_FREED);
+}
+
 TEST(ParamNaming, AParameterWithoutAScriptingNameIsNamedAfterItsClass)
 {
     ParamDevice device(patcher_json({parambox_json("obj-1", ""), parambox_json("obj-2", "")}));
