@@ -153,10 +153,24 @@ TEST_F(Comment, ItsTextIsKeptAsWrittenThroughASaveAndOldFormatLines)
     EXPECT_LT(boxes[2]->b_patching_rect.width, 200) << "narrowed toward three lines";
 }
 
-TEST_F(Comment, TakesTextcolorAndItsTextAsTheClueWindowSendsThem)
+// The clue window makes its comments from attributes, sets their text
+// colour with four numbers and their texts with jbox_settext.
+TEST_F(Comment, IsMadeColouredAndGivenItsTextAsTheClueWindowDoes)
 {
-    Patcher p(patcher_json({comment_json("c", "before", 120)}));
-    t_jbox *c = box_of(p, "c");
+    Patcher p;
+    auto *c = (t_jbox *)newobject_sprintf((t_object *)p.get(), "@zunclass comment @patching_rect 0 20 140 18 "
+                                                              "@fontname Arial @fontsize 12.76 @fontface 1 "
+                                                              "@bgcolor 1. 1. 1. 0.");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(jbox_getclassname(c), gensym("comment"));
+    EXPECT_EQ(c->b_patching_rect.width, 140);
+    EXPECT_EQ(c->b_fontname, gensym("Arial"));
+    EXPECT_FLOAT_EQ((float)c->b_fontsize, 12.76f);   // an atom holds it in single precision
+    EXPECT_EQ(c->b_fontface, 1);
+    t_jrgba bg{};
+    object_attr_getcolor((t_object *)c, gensym("bgcolor"), &bg);
+    EXPECT_EQ(bg.alpha, 0);
+
     t_atom rgba[4];
     for (int i = 0; i < 4; i++)
         atom_setfloat(rgba + i, i == 0 || i == 3 ? 1 : 0);

@@ -218,6 +218,31 @@ TEST_F(MessageBox, EditedInPlaceItKeepsItselfAndTheTypingIsOneUndoableStep)
     EXPECT_EQ(posted_by(cap, p, "out"), (std::vector<std::string>{"hello "}));
 }
 
+// A box made by the edit controller when the next new box is to be
+// edited (as a new box made in a view is) opens for editing at once.
+TEST_F(MessageBox, ANewMessageBoxOrCommentMadeToBeEditedOpensForEditing)
+{
+    for (const char *zunclass : {"message", "comment"}) {
+        SCOPED_TRACE(zunclass);
+        Patcher p;
+        OffscreenView view(p, 400, 300);
+        view.set_locked(false);
+        auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(p);
+        jpatchercontroller_setpatcherview(controller, view);
+        jpatchercontroller_setautoeditnextbox(controller);
+        t_dictionary *d = dictionary_sprintf("@zunclass %s @patching_position 20 20", zunclass);
+        t_jbox *made = (t_jbox *)jpatchercontroller_createobject(controller, d, 1);
+        jpatchercontroller_setpatcherview(controller, nullptr);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(jbox_getclassname(made), gensym(zunclass));
+        BoxComponent *edited = view.component().getCurrentEditBox();
+        ASSERT_NE(edited, nullptr);
+        EXPECT_EQ(edited->getBox(), made);
+        EXPECT_TRUE(edited->isEditing());
+        view.component().endEditBox();
+    }
+}
+
 // The box's text, rectangle's corner and colours as the patcher saves them.
 std::string saved_form(t_jbox *b)
 {
