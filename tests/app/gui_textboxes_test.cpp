@@ -3,10 +3,10 @@
 // display with a window manager, a message box "hello 1 2" pasted as
 // patcher text into an unlocked window, corded to a print box by a drag,
 // locked with Ctrl+E and saved with Ctrl+S, prints its text once a click
-// on it in the reopened document (in the console and once on standard
-// output); an old-format patcher of "#P message" and "#P comment" lines
-// shows both as reviewed. Without a display a load-bang into a message box
-// prints its text.
+// on it in the document closed and opened again (in the console and once
+// on standard output); an old-format patcher of "#P message" and
+// "#P comment" lines shows both as reviewed. Without a display a load-bang
+// into a message box prints its text.
 #include "gui_session.h"
 
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -95,13 +96,21 @@ TEST_F(TextBoxes, APastedMessageBoxCordedLockedSavedAndReopenedPrintsOnAClick)
     const std::string clip = file("clip.json", R"({"boxes": [{"box": {"zunclass": "message", "id": "obj-9", )"
                                                R"("text": "hello 1 2", "patching_rect": [40, 40, 80, 22]}}], )"
                                                R"("lines": []})");
-    auto zun = start_program(x, {doc});
-    ASSERT_TRUE(zun->started());
+    // The program's dialogs answered from a file, empty until the test
+    // writes the next answer.
+    const std::string answers = file("answers.txt", "# the program's dialogs, answered in order\n");
+    std::vector<std::string> env = gui_environment(x);
+    env.push_back("ZUN_DIALOG_ANSWERS=" + answers);
+    Program zun({doc}, env);
+    ASSERT_TRUE(zun.started());
     std::string why;
     std::string id = wait_for_window(x, "^e2e$", 60s, &why);
-    ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
+    ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun.output();
+    // Fresh settings open the console at start-up.
+    std::string console = wait_for_window(x, "^Zun$", 30s, &why);
+    ASSERT_FALSE(console.empty()) << why;
     ASSERT_TRUE(give_focus(x, id, 20s, &why)) << why;
-    const WindowGeometry corner = client_corner(x, id);
+    WindowGeometry corner = client_corner(x, id);
     ASSERT_GE(corner.x, 0);
     auto move_to = [&](int cx, int cy) {
         run_tool({"xdotool", "mousemove", std::to_string(corner.x + cx), std::to_string(corner.y + k_bar + cy)},
@@ -111,10 +120,21 @@ TEST_F(TextBoxes, APastedMessageBoxCordedLockedSavedAndReopenedPrintsOnAClick)
     auto keys = [&](const char *combination) {
         run_tool({"xdotool", "key", "--clearmodifiers", combination}, x.display());
     };
+    // Brings another of the program's windows forward as a person does.
+    auto activate = [&](const std::string &window) {
+        run_tool({"xdotool", "windowactivate", "--sync", window}, x.display());
+        return wait_for_focus(x, {window}, 10s, &why);
+    };
 
     // Ctrl+V pastes the message box the X clipboard holds: the window
     // changes where it lands. A press the window missed is made again.
-    ASSERT_EQ(run_tool({"xclip", "-selection", "clipboard", "-i", clip}, x.display()).status, 0);
+    // (xclip leaves a process behind that serves the clipboard until the
+    // server goes: it is not run as a tool whose output is waited for.)
+    pid_t xclip = spawn_with({"xclip", "-selection", "clipboard", "-i", clip}, environment_with_display(x.display()), -1);
+    ASSERT_GT(xclip, 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(xclip, &status, 0), xclip);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     move_to(300, 250);
     ASSERT_FALSE(capture_window(x, id, "textboxes_before", &why).empty()) << why;
     const std::string landing = "80x22+55+" + std::to_string(k_bar + 55);
@@ -125,22 +145,24 @@ TEST_F(TextBoxes, APastedMessageBoxCordedLockedSavedAndReopenedPrintsOnAClick)
                                                 "")
                                            .out) != "0";
     };
-    for (int press = 0; press < 3 && !pasted(); press++) {
+    bool done = false;
+    for (int press = 0; press < 3 && !done; press++) {
         keys("ctrl+v");
-        wait_until(pasted, 5s, [] { return std::string(); }, nullptr);
+        done = wait_until(pasted, 5s, [] { return std::string(); }, nullptr);
     }
-    ASSERT_TRUE(pasted()) << zun->output();
+    ASSERT_TRUE(done) << zun.output();
 
     // A drag from its outlet (9 units in from its left edge) to the print
-    // box's inlet draws the cord down the strip between the boxes; a drag the
-    // window missed is made again.
+    // box's inlet draws the cord down the strip between the boxes; a drag
+    // the window missed is made again.
     auto cord_drawn = [&] {
         std::string now = capture_window(x, id, "textboxes_cord", nullptr);
         int dx, dy, dw, dh;
         return !now.empty() && dark_bounds(now, "16x60+56+" + std::to_string(k_bar + 90), &dx, &dy, &dw, &dh) &&
                dh > 50;
     };
-    for (int attempt = 0; attempt < 3 && !cord_drawn(); attempt++) {
+    done = false;
+    for (int attempt = 0; attempt < 3 && !done; attempt++) {
         move_to(64, 55 + 20 - 2);
         run_tool({"xdotool", "mousedown", "1"}, x.display());
         move_to(64, 100);
@@ -148,8 +170,9 @@ TEST_F(TextBoxes, APastedMessageBoxCordedLockedSavedAndReopenedPrintsOnAClick)
         move_to(64, 162);
         run_tool({"xdotool", "mouseup", "1"}, x.display());
         move_to(300, 250);
+        done = cord_drawn();
     }
-    ASSERT_TRUE(cord_drawn()) << zun->output();
+    ASSERT_TRUE(done) << zun.output();
 
     // Ctrl+E locks and Ctrl+S saves: the file holds the box and the cord.
     keys("ctrl+e");
@@ -157,45 +180,53 @@ TEST_F(TextBoxes, APastedMessageBoxCordedLockedSavedAndReopenedPrintsOnAClick)
         return jq("[.patcher.boxes[].box | select(.zunclass == \"message\") | .text]", doc) == R"(["hello 1 2"])" &&
                jq(".patcher.lines | length", doc) == "1";
     };
-    for (int press = 0; press < 3 && !saved(); press++) {
+    done = false;
+    for (int press = 0; press < 3 && !done; press++) {
         keys("ctrl+s");
-        wait_until(saved, 5s, [] { return std::string(); }, nullptr);
+        done = wait_until(saved, 5s, [] { return std::string(); }, nullptr);
     }
-    ASSERT_TRUE(saved()) << "saved: " << jq(".", doc) << "\nprogram said: " << zun->output();
+    ASSERT_TRUE(done) << "saved: " << jq(".", doc) << "\nprogram said: " << zun.output();
     EXPECT_EQ(jq("[.patcher.lines[].patchline | [.source[1], .destination[1]]]", doc), "[[0,0]]");
-    EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();
 
-    // Reopened (with the console opening at start-up, as fresh settings
-    // have it), locked: a click on the message box prints its text, in the
+    // Ctrl+W closes the saved window without a question; Ctrl+O in the
+    // console, answered with the file, opens it again.
+    auto listed = [&] { return run_tool({"wmctrl", "-l"}, x.display()).out.find(" e2e\n") != std::string::npos; };
+    for (int press = 0; press < 3 && listed(); press++) {
+        ASSERT_TRUE(activate(id)) << why;
+        keys("ctrl+w");
+        wait_until([&] { return !listed(); }, 5s, [] { return std::string(); }, nullptr);
+    }
+    ASSERT_FALSE(listed()) << zun.output();
+    std::ofstream(answers, std::ios::app) << "open " << doc << "\n";
+    id.clear();
+    for (int press = 0; press < 3 && id.empty(); press++) {
+        ASSERT_TRUE(activate(console)) << why;
+        keys("ctrl+o");
+        id = wait_for_window(x, "^e2e$", 10s, &why);
+    }
+    ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun.output();
+
+    // Reopened locked: a click on the message box prints its text, in the
     // console under the print box and once on standard output.
-    unlink(preferences_file().c_str());
-    zun = start_program(x, {doc});
-    ASSERT_TRUE(zun->started());
-    id = wait_for_window(x, "^e2e$", 60s, &why);
-    ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
-    std::string console = wait_for_window(x, "^Zun$", 30s, &why);
-    ASSERT_FALSE(console.empty()) << why;
     ASSERT_TRUE(give_focus(x, id, 20s, &why)) << why;
-    const WindowGeometry reopened = client_corner(x, id);
+    corner = client_corner(x, id);
     bool printed = false;
     for (int click = 0; click < 3 && !printed; click++) {
-        run_tool({"xdotool", "mousemove", std::to_string(reopened.x + 95), std::to_string(reopened.y + k_bar + 66)},
-                 x.display());
-        std::this_thread::sleep_for(300ms);
+        move_to(95, 66);
         run_tool({"xdotool", "click", "1"}, x.display());
-        printed = zun->wait_for_line("hello 1 2", 10s);
+        printed = zun.wait_for_line("hello 1 2", 10s);
     }
-    ASSERT_TRUE(printed) << zun->output();
-    zun->wait_for_text("\x01", 2s);   // anything more it writes meanwhile
-    EXPECT_EQ(lines_equal(zun->output(), "hello 1 2"), 1) << zun->output();
+    ASSERT_TRUE(printed) << zun.output();
+    zun.wait_for_text("\x01", 1s);   // anything more it writes meanwhile
+    EXPECT_EQ(lines_equal(zun.output(), "hello 1 2"), 1) << zun.output();
 
     // The console's last row, clicked and copied with Ctrl+C, reads as the
     // print box posted it.
-    ASSERT_TRUE(give_focus(x, console, 20s, &why)) << why;
+    ASSERT_TRUE(activate(console)) << why;
     std::string rows = capture_window(x, console, "textboxes_console", &why);
     ASSERT_FALSE(rows.empty()) << why;
-    int dx = 0, dy = 0, dw = 0, dh = 0;
     // The rows' texts in the message column, below its header.
+    int dx = 0, dy = 0, dw = 0, dh = 0;
     ASSERT_TRUE(dark_bounds(rows, "200x2000+52+47", &dx, &dy, &dw, &dh)) << rows;
     const int last = 47 + dy + dh;   // just below the last row's text
     std::string copied;
@@ -208,7 +239,7 @@ TEST_F(TextBoxes, APastedMessageBoxCordedLockedSavedAndReopenedPrintsOnAClick)
         return trimmed(copied) == "print: hello 1 2";
     };
     EXPECT_TRUE(wait_until(copy, 10s, [&] { return "the clipboard holds [" + copied + "]"; }, &why)) << why;
-    EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();
+    EXPECT_EQ(zun.stop(SIGTERM, 20s), 0) << zun.output();
 }
 
 // old.pat: a load-bang into a message box of two lines (a comma and a
