@@ -111,10 +111,12 @@ TEST_F(Comment, ItHasNoPortsAndWrapsItsTextAtItsWidth)
         EXPECT_EQ(image.getPixelAt((int)r.x, y), juce::Colours::white) << "left edge at " << y;
 }
 
-TEST_F(Comment, ItsTextIsKeptAsWrittenThroughASaveAndOldFormatLines)
+TEST_F(Comment, ItsTextAndWrapAreKeptAsWrittenThroughASaveAndOldFormatLines)
 {
-    Patcher p(patcher_json({comment_json("c", "a, b; c $1 \\\\ d", 200)}));
+    Patcher p(patcher_json({comment_json("c", "a, b; c $1 \\\\ d", 200),
+                            comment_json("w", "a note that is much too long for one line", 60, 4)}));
     t_jbox *c = box_of(p, "c");
+    const t_rect wrapped = box_of(p, "w")->b_patching_rect;
     EXPECT_EQ(text_of(c), "a, b; c $1 \\ d");
     t_dictionary *d = dictionary_new();
     jpatcher_appendtodictionary(p, d);
@@ -126,6 +128,9 @@ TEST_F(Comment, ItsTextIsKeptAsWrittenThroughASaveAndOldFormatLines)
     object_free(d);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(text_of(jpatcher_getboxfromid(again, gensym("c"))), "a, b; c $1 \\ d");
+    const t_rect reread = jpatcher_getboxfromid(again, gensym("w"))->b_patching_rect;
+    EXPECT_EQ(reread.height, wrapped.height) << "still wrapped on as many lines";
+    EXPECT_LE(reread.width, 100);
     object_free(again);
 
     // "#P comment" and "#P user com", which reaches the class with
