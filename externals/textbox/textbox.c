@@ -6,15 +6,6 @@
 
 #include <stdint.h>
 
-/* The word an old "user com" line puts before a comment's arguments. */
-static t_symbol *twobyte_word(void)
-{
-    static t_symbol *s = NULL;
-    if (!s)
-        s = gensym("twobytecomment");
-    return s;
-}
-
 /* The number of an old-format argument as the 16-bit number it was saved as. */
 static double old_word(long argc, t_atom *argv, long i)
 {
@@ -49,7 +40,8 @@ static t_dictionary *oldformat_dictionary(t_object *patcher, long argc, t_atom *
     t_atom rect[4];
     if (!d)
         return NULL;
-    if (argc > 0 && atom_gettype(argv) == ATOMTYPE_SYMBOL && atom_getsym(argv) == twobyte_word()) {
+    /* The word an old "user com" line puts before a comment's arguments. */
+    if (argc > 0 && atom_gettype(argv) == ATOMTYPE_SYMBOL && atom_getsym(argv) == gensym("twobytecomment")) {
         argc--;
         argv++;
     }
@@ -69,8 +61,10 @@ static t_dictionary *oldformat_dictionary(t_object *patcher, long argc, t_atom *
         if (size > 0)
             dictionary_appendfloat(d, gensym("fontsize"), size);
     }
-    if (patcher)
-        dictionary_appendlong(d, gensym("linecount"), (t_atom_long)(t_ptr_int)object_method(patcher, gensym("getlinecount")));
+    if (patcher) {
+        t_ptr_int lines = (t_ptr_int)object_method(patcher, gensym("getlinecount"));
+        dictionary_appendlong(d, gensym("linecount"), (t_atom_long)lines);
+    }
     if (argc > 4)
         append_oldtext(d, argc - 4, argv + 4);
     return d;
@@ -93,12 +87,14 @@ static void editable_textfield(t_jbox *b)
 long textbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
 {
     t_object *patcher = argc > 0 ? (t_object *)atom_getobj(argv) : NULL;
+    /* Only a patcher's old-format font and line count are read. */
+    t_object *oldformat_patcher = patcher && ispatcher(patcher) ? patcher : NULL;
     t_dictionary *d = argc > 1 ? object_dictionaryarg(argc - 1, argv + 1) : NULL;
     t_dictionary *made = NULL;
     t_atom av[2];
     long result;
     if (!d && argc > 1) {
-        made = d = oldformat_dictionary(patcher, argc - 1, argv + 1);
+        made = d = oldformat_dictionary(oldformat_patcher, argc - 1, argv + 1);
         atom_setobj(av, patcher);
         atom_setobj(av + 1, made);
         argc = made ? 2 : 1;
