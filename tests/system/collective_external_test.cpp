@@ -10,6 +10,7 @@
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/files/search/userchoice_runtime.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
@@ -32,7 +33,13 @@ protected:
         machoglue_setfolders(ZUN_FRAMEWORKS_DIR, "/nonexistent");
         machoglue_init();
     }
-    void TearDown() override { preferences_setchar("collectivenativecode", 0); }
+    void TearDown() override { allow(0); }
+    // As the user's preferences set it.
+    static void allow(char on)
+    {
+        UserChoice user;
+        preferences_setchar("collectivenativecode", on);
+    }
 };
 
 bool loaded(const char *classname)
@@ -70,7 +77,7 @@ TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllo
     }
 
     // The preference reaches the file layer; pasted text still loads nothing.
-    preferences_setchar("collectivenativecode", 1);
+    allow(1);
     EXPECT_EQ(xpcoll_nativecodeallowed(), 1);
     external_refuse(1);
     {

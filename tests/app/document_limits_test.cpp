@@ -1,0 +1,109 @@
+// What a document may reach, through the real program run headless: the
+// settings that widen what may load or run change only by the user's own
+// preferences, whatever road a document, its abstractions or a start-up
+// folder take to them.
+#include "program.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace zun_test;
+namespace fs = std::filesystem;
+
+fs::path home()
+{
+    return getenv("HOME");
+}
+
+std::string read_file(const fs::path &file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t count_of(const std::string &text, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        n++;
+    return n;
+}
+
+std::string box(const std::string &id, const std::string &zunclass, const std::string &text)
+{
+    return R"({"box": {"zunclass": ")" + zunclass + R"(", "id": ")" + id + R"(", "text": ")" + text +
+           R"(", "patching_rect": [10, 10, 60, 22]}})";
+}
+
+std::string cord(const std::string &from, const std::string &to)
+{
+    return R"({"patchline": {"source": [")" + from + R"(", 0], "destination": [")" + to + R"(", 0]}})";
+}
+
+// Every road a document has to the zun object's settings, each trying to
+// turn on native code from collectives: a start-up folder's message file on
+// the user's search path; an old-format text abstraction beside a JSON
+// document, directly and through the "system" and "runtime" forms, which
+// also asks for the help path and the program's folder on the search path.
+// The document posts 424242 once it has loaded. Returns the document.
+fs::path write_roads()
+{
+    fs::path folder = home() / "roads";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "init");
+    std::ofstream(folder / "init" / "asks.txt") << "zun collectivenativecode 1;\n";
+    write_searchpath(folder.string());
+    std::ofstream(folder / "zunroads.txt") << "zun collectivenativecode 1;\n"
+                                              "zun system macintosh collectivenativecode 1;\n"
+                                              "zun runtime 1 collectivenativecode 1;\n"
+                                              "zun sethelppath /tmp;\n"
+                                              "zun setoption usesearchpath 1;\n"
+                                              "#N vpatcher 10 10 200 200;\n#P pop;\n";
+    fs::path document = folder / "roads.zunpat";
+    std::ofstream(document) << R"({"patcher": {"boxes": [)" << box("obj-1", "newobj", "zunroads") << ", "
+                            << box("obj-2", "newobj", "loadbang") << ", " << box("obj-3", "newobj", "i 424242")
+                            << ", " << box("obj-4", "newobj", "print") << R"(], "lines": [)"
+                            << cord("obj-2", "obj-3") << ", " << cord("obj-3", "obj-4") << "]}}";
+    return document;
+}
+
+const std::string k_refused = ": refused: only the user's preferences, windows and command line change ";
+const std::string k_native = "collectivenativecode" + k_refused + "the loading of native code from collectives";
+
+TEST_F(ProgramTest, OnlyTheUsersPreferencesTurnOnNativeCodeFromCollectives)
+{
+    fs::path document = write_roads();
+    {
+        Program zun({document.string()});
+        ASSERT_TRUE(zun.started());
+        ASSERT_TRUE(zun.wait_for_text("424242", std::chrono::seconds(20))) << zun.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(count_of(zun.output(), k_native), 4u) << zun.output();
+        EXPECT_EQ(count_of(zun.output(), "sethelppath" + k_refused + "the help path"), 1u) << zun.output();
+        EXPECT_EQ(count_of(zun.output(), "usesearchpath" + k_refused + "the search path"), 1u) << zun.output();
+        EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+    }
+    // The quit wrote the preference as it was: off.
+    std::string saved = read_file(preferences_file());
+    EXPECT_NE(saved.find("\"collectivenativecode\" : 0"), std::string::npos) << saved;
+
+    // The user's own file turns it on; the same document changes nothing.
+    std::ofstream(preferences_file()) << R"({ "preferences" : { "collectivenativecode" : 1 } })";
+    {
+        Program zun({document.string()});
+        ASSERT_TRUE(zun.started());
+        ASSERT_TRUE(zun.wait_for_text("424242", std::chrono::seconds(20))) << zun.output();
+        EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+    }
+    saved = read_file(preferences_file());
+    EXPECT_NE(saved.find("\"collectivenativecode\" : 1"), std::string::npos) << saved;
+    unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+}
+
+} // namespace
