@@ -1,9 +1,12 @@
 // What a document may reach, through the real program run headless: the
 // settings that widen what may load or run change only by the user's own
 // preferences, whatever road a document, its abstractions or a start-up
-// folder take to them.
+// folder take to them; the desktop's opener gets the resolved path of a
+// file that is no program, and no path it would read differently.
 #include "program.h"
 
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +107,61 @@ TEST_F(ProgramTest, OnlyTheUsersPreferencesTurnOnNativeCodeFromCollectives)
     saved = read_file(preferences_file());
     EXPECT_NE(saved.find("\"collectivenativecode\" : 1"), std::string::npos) << saved;
     unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+}
+
+// A stand-in for the desktop's opener, first on the program's PATH: it
+// appends each argument it gets to a log, a line each.
+class WithStandInOpener : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        fs::path bin = home() / "bin";
+        fs::create_directories(bin);
+        log = home() / "opened.log";
+        fs::remove(log);
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log.string() << "'\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        path = getenv("PATH");
+        setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (!path.empty())
+            setenv("PATH", path.c_str(), 1);
+    }
+    fs::path log;
+    std::string path;
+};
+
+// The document asks for a page and for a file whose name spells, in the
+// opener's own escapes, a walk from the folder beside it to a program.
+TEST_F(WithStandInOpener, TheOpenerGetsAPagesPathAndNeverAProgram)
+{
+    fs::path folder = home() / "pages";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "x");
+    std::ofstream(folder / "page.html") << "<html></html>";
+    std::ofstream(folder / "x\\x2f..\\x2f..\\x2f..\\x2f..\\x2fusr\\x2fbin\\x2fid") << "plain";
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(folder.c_str(), real), nullptr);
+    fs::path document = folder / "asks.txt";
+    std::ofstream(document) << "zun launchbrowser file://" << folder.string()
+                            << "/x%5Cx2f..%5Cx2f..%5Cx2f..%5Cx2f..%5Cx2fusr%5Cx2fbin%5Cx2fid;\n"
+                            << "zun launchbrowser file://" << folder.string() << "/page.html;\n"
+                            << "#N vpatcher 10 10 200 200;\n#P pop;\n";
+    Program zun({document.string()});
+    ASSERT_TRUE(zun.started());
+    ASSERT_TRUE(zun.wait_for_text("Zun could not launch URL. err = -50", std::chrono::seconds(20))) << zun.output();
+    auto end = Clock::now() + std::chrono::seconds(20);
+    while (read_file(log).empty() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(read_file(log), std::string(real) + "/page.html\n");
+    EXPECT_EQ(count_of(zun.output(), "Zun could not launch URL"), 1u) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
 }
 
 } // namespace
