@@ -2,8 +2,12 @@
 // settings that widen what may load or run change only by the user's own
 // preferences, whatever road a document, its abstractions or a start-up
 // folder take to them; the desktop's opener gets the resolved path of a
-// file that is no program, and no path it would read differently.
+// file that is no program, and no path it would read differently; and no
+// save replaces a write-protected file.
 #include "program.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +167,74 @@ TEST_F(WithStandInOpener, TheOpenerGetsAPagesPathAndNeverAProgram)
     EXPECT_EQ(read_file(log), std::string(real) + "/page.html\n");
     EXPECT_EQ(count_of(zun.output(), "Zun could not launch URL"), 1u) << zun.output();
     EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+}
+
+// The words that run the program as a user other than root, who may not
+// write a file of mode 0444 (root may): none when this test is not root,
+// else setpriv as the user "nobody", the private home handed over to it.
+// Empty why_not unless no such user can run it here.
+std::vector<std::string> as_plain_user(std::string &why_not)
+{
+    if (geteuid() != 0)
+        return {};
+    const passwd *pw = getpwnam("nobody");
+    if (!pw) {
+        why_not = "running as root and there is no user \"nobody\" to run the program as";
+        return {};
+    }
+    if (system("command -v setpriv > /dev/null 2>&1") != 0) {
+        why_not = "running as root and setpriv (util-linux) is not installed to run the program as another user";
+        return {};
+    }
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(home()))
+        lchown(e.path().c_str(), pw->pw_uid, pw->pw_gid);
+    chown(home().c_str(), pw->pw_uid, pw->pw_gid);
+    return {"setpriv", "--reuid=" + std::to_string(pw->pw_uid), "--regid=" + std::to_string(pw->pw_gid),
+            "--clear-groups"};
+}
+
+// A write-protected document saves itself at load and has a sequencer write
+// a write-protected text file; the write-protected preferences file is due
+// at quit. Each is refused with a line and kept as it was, mode and all.
+TEST_F(ProgramTest, AWriteProtectedFileIsKeptByEverySave)
+{
+    fs::path folder = home() / "locked";
+    fs::create_directories(folder);
+    fs::path document = folder / "locked.zunpat", notes = folder / "notes.txt";
+    std::ofstream(document) << R"({"patcher": {"boxes": [)" << box("obj-1", "newobj", "loadbang") << ", "
+                            << box("obj-2", "newobj", "if 1 then write") << ", "
+                            << box("obj-3", "newobj", "thispatcher") << ", "
+                            << box("obj-4", "newobj", "if 1 then write " + notes.string()) << ", "
+                            << box("obj-5", "newobj", "seq") << R"(], "lines": [)" << cord("obj-1", "obj-2")
+                            << ", " << cord("obj-2", "obj-3") << ", " << cord("obj-1", "obj-4") << ", "
+                            << cord("obj-4", "obj-5") << "]}}";
+    std::ofstream(notes) << "kept notes\n";
+    fs::create_directories(fs::path(preferences_file()).parent_path());
+    std::ofstream(preferences_file()) << R"({ "preferences" : { "segpatchcords" : 1 } })";
+    const std::vector<fs::path> locked = {document, notes, preferences_file()};
+    std::vector<std::string> before;
+    for (const fs::path &f : locked) {
+        before.push_back(read_file(f));
+        fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    std::string why_not;
+    std::vector<std::string> launcher = as_plain_user(why_not);
+    if (!why_not.empty())
+        GTEST_SKIP() << why_not;
+
+    Program zun({document.string()}, {}, launcher);
+    ASSERT_TRUE(zun.started());
+    for (const fs::path &f : {document, notes})
+        EXPECT_TRUE(zun.wait_for_text(f.string() + ": file is read-only", std::chrono::seconds(20))) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
+    EXPECT_TRUE(zun.wait_for_text(preferences_file() + ": file is read-only", std::chrono::seconds(5)))
+        << zun.output();
+    for (size_t i = 0; i < locked.size(); i++) {
+        EXPECT_EQ(read_file(locked[i]), before[i]) << locked[i];
+        EXPECT_EQ(fs::status(locked[i]).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read)
+            << locked[i];
+    }
 }
 
 } // namespace

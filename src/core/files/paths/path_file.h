@@ -58,10 +58,11 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
 // Writes a whole file: the bytes go to a temporary file in the same folder
 // that is renamed over the old file, so a failure at any point leaves the old
 // file whole. A symbolic link is followed (the file it names is replaced, the
-// link stays); a new file gets the four-character type (0: none). With the
-// default folder (or 0) the name may be a full path name. 0,
-// PATH_ERR_READONLY, the platform's error code, or -1 for a missing name or
-// bytes. Any thread.
+// link stays); a new file gets the four-character type (0: none). A file
+// whose mode forbids the user to write it is kept ("%s: file is read-only"
+// posted). With the default folder (or 0) the name may be a full path name.
+// 0, PATH_ERR_READONLY, the platform's error code, or -1 for a missing name
+// or bytes. Any thread.
 ZUN_EXTERN long path_writefile(const char *name, short path, const char *bytes, long length, uint32_t type);
 // Copies a file (replaced whole or not at all), a folder with its contents,
 // or a link as a link; an existing destination folder is replaced. 0 or -1.
