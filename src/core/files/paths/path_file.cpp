@@ -924,6 +924,28 @@ long path_savetarget(const std::string &full, std::string &target)
     return 0;
 }
 
+bool path_boxmaywrite(t_object *box, const char *name, short path, const t_fourcc *types, short count)
+{
+    std::string full;
+    if (!name || !*name || !whole_file_path(name, path, false, full))
+        return true;   // no file to replace: the write itself reports what it cannot use
+    std::string target = save_target(full);
+    struct stat st;
+    if (target.empty() || stat(target.c_str(), &st) != 0)
+        return true;
+    // Typed through the links, as the file that would be replaced.
+    char leaf[MAX_FILENAME_CHARS];
+    short folder = 0;
+    t_fileinfo info{};
+    if (S_ISREG(st.st_mode) && path_frompathname(target.c_str(), &folder, leaf) == 0 &&
+        path_extendedfileinfo(leaf, folder, &info, types, count, 1) == 0)
+        for (short i = 0; i < count; i++)
+            if (info.type && info.type == types[i])
+                return true;
+    object_error(box, "%s: not replaced: the file there is not of the kind this box writes", name);
+    return false;
+}
+
 namespace {
 
 // The process number in a name the whole-file writer gave its temporary

@@ -136,4 +136,12 @@ ZUN_EXTERN short path_docreatefolder(short path, const char *name, short *newpat
 // write's error when it reports the write's failure).
 long path_writefile_produced(const char *name, short path, uint32_t type,
                              const std::function<long(const std::function<bool(const char *, long)> &)> &produce);
+// Whether a box's message may write its file at name (in path; with the
+// default folder or 0 a full path name) over what is there: when nothing is
+// there, or the file there (read through its links) is of one of the box's
+// own types, typed as the box's reads type its files. Otherwise the refusal
+// is posted for the box, one line, and false returned: a document must not
+// replace just any file the user may write. A name the user chose in a save
+// dialog needs no asking. Main thread.
+bool path_boxmaywrite(t_object *box, const char *name, short path, const t_fourcc *types, short count);
 #endif
