@@ -1,8 +1,9 @@
 // The zun object's one-off commands as a patcher sends them: their errors,
 // patchers opened once by name and again after a close, a patcher closed by
 // a box of its own, highlighted boxes, device files of each kind, the date
-// diagnostic, jargon in the clue window, and the browser command handing a
-// hostile URL to the desktop's opener as one argument without a shell.
+// diagnostic, jargon in the clue window, and the browser and reference-page
+// commands handing a hostile URL to the desktop's opener as one argument
+// without a shell, and a file only as its resolved path.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // The global zun object: its settings messages with their accepted ranges,
 // getters answering the thing bound to a name, the forwarding messages, the
-// overdrive lock, options, and messages it does not know.
+// overdrive lock, options, the settings only the user changes, and messages
+// it does not know.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
