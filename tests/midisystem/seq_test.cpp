@@ -1,7 +1,8 @@
 // seq: recording with running status and long gaps, playing at speeds and
 // by ticks on the scheduler's virtual time, "delay" and "print", and its
 // files: MIDI files read from byte-written fixtures (hostile ones too),
-// written and read back, and text files both ways.
+// written and read back, text files both ways, and a write by message that
+// replaces only a file of its kind.
 #include <sys/stat.h>
 #include <unistd.h>
 
