@@ -18,8 +18,14 @@ struct UserSetting {
     const char *what;   // what it widens, for the refusal
 };
 
+// The user's own roads to these settings each open a stretch: the
+// preferences file read at start-up (preferences_startup) and the saved
+// search-path entries (path_readprefpaths); the preferences windows and the
+// command line, when they come to set one, are to do the same. Every other
+// road (a message from a document, pasted text, a collective, a start-up
+// folder's message file or a remote peer, or code) finds no stretch open.
 // A later setting of this kind (a Security preference, another list of
-// folders code or patchers come from) belongs here.
+// folders code or patchers come from) belongs in the table.
 constexpr UserSetting k_user_settings[] = {
     {"collectivenativecode", "the loading of native code from collectives"},
     {"setsearchpath", "the search path"},
