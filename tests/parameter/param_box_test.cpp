@@ -194,6 +194,53 @@ TEST(ParamBox, NumberedSettingsAreReadAndSetUnlessReadOnly)
     EXPECT_EQ(av, nullptr);
 }
 
+TEST(ParamBox, LinkedNamesFollowEachOther)
+{
+    ParamDevice device(patcher_json({parambox_json("obj-1", "gain", R"("parameter_longname": "level")")}));
+    device.name_all();
+    t_object *box = device.box("obj-1");
+    t_param_object *x = param_of(box);
+    ASSERT_STREQ(x->p_longname->s_name, "level");
+    object_attr_setlong(x->p_valueof_attr, S("parameter_linknames"), 1);   // the scripting name wins
+    device.name_all();
+    EXPECT_STREQ(x->p_longname->s_name, "gain");
+    object_attr_setsym(box, S("varname"), S("drive"));
+    device.name_all();
+    EXPECT_STREQ(x->p_longname->s_name, "drive");
+    object_attr_setsym(x->p_valueof_attr, S("parameter_longname"), S("tone"));
+    device.name_all();
+    EXPECT_STREQ(jbox_get_varname((t_jbox *)box)->s_name, "tone");
+    EXPECT_STREQ(x->p_longname->s_name, "tone");
+}
+
+TEST(ParamBox, ThePathAndTheGenericMessagesReachTheSettings)
+{
+    ParamDevice device(patcher_json({parambox_json("obj-1", "gain")}));
+    device.name_all();
+    t_object *box = device.box("obj-1");
+    EXPECT_EQ(object_attr_getsym(param_of(box)->p_valueof_attr, S("parameter_path")), S("obj-1"));
+    ConsoleCapture console;
+    object_parameter_anything(box, S("getparameter_longname"), 0, nullptr);
+    EXPECT_TRUE(console.contains(0, "parameter_longname: gain"));
+    t_atom foo;
+    atom_setsym(&foo, S("foo"));
+    object_parameter_anything(box, S("parameter_longname"), 1, &foo);
+    device.name_all();
+    EXPECT_EQ(longname_of(box), "foo");
+}
+
+TEST(ParamBox, AnInitialValueIsSetWhenTheParameterIsNamed)
+{
+    scheduler_time_reset();
+    poll_scheduler_at(100);
+    ParamDevice device(patcher_json(
+        {parambox_json("obj-1", "gain", R"("parameter_initial_enable": 1, "parameter_initial": [42.0])")}));
+    parambox_log().clear();
+    device.name_all();
+    EXPECT_EQ(parambox_log().setvalueof, std::vector<std::string>{"42."});
+    EXPECT_EQ(((ParamBox *)device.box("obj-1"))->value, 42);
+}
+
 TEST(ParamBox, TheQuestionsAnswerForBoxesInAndOutOfParameterMode)
 {
     ParamDevice device(patcher_json({parambox_json("obj-1", "gain")}));
