@@ -72,6 +72,7 @@ const t_zun_startup_line k_startup[] = {
     {kernel, "mess_init"},
     {kernel, "utils_init"},
     {kernel, "obex_init"},
+    {graphics, "sketch_init", k_within},   // the offscreen GL drawing class
     {shell, "m_obj_init"},
     {builtins, "qnew_init", k_within},
     {kernel, "dll_initclass", k_within},
