@@ -104,3 +104,8 @@ void sketch_image_init(void);
 // 8..2048) and free method.
 void *sketch_new(t_symbol *s, long ac, t_atom *av);
 void sketch_free(t_sketch *x);
+
+struct SplineCurve;
+// The open stroke's curve and samples per piece, for the tests: null for no
+// stroke. The stroke keeps both.
+const SplineCurve *sketch_stroke_curve(t_object *stroke, long *segments);

@@ -416,3 +416,13 @@ void sketch_stroke_drop(t_sketch *x)
         object_free(x->stroke);
     x->stroke = nullptr;
 }
+
+const SplineCurve *sketch_stroke_curve(t_object *stroke, long *segments)
+{
+    if (!stroke)
+        return nullptr;
+    auto *x = (t_sketch_stroke *)stroke;
+    if (segments)
+        *segments = x->state.segments;
+    return &x->state.curve;
+}
