@@ -385,7 +385,7 @@ void sketch_beginstroke(t_sketch *x, t_symbol *s, long ac, t_atom *av)
 void sketch_forward(t_sketch *x, t_symbol *s, long ac, t_atom *av)
 {
     if (x->stroke)
-        object_method(x->stroke, s, ac, av);
+        object_method(x->stroke, s, s, ac, av);   // the stroke takes the name, count and atoms
 }
 
 const t_sketch_message k_stroke_messages[] = {
