@@ -65,6 +65,9 @@ ZUN_EXTERN long bitwrap_interp(const t_bitwrap *src, t_bitwrap *dst, t_bitwrap_f
 // without pixels or a rectangle outside the image.
 ZUN_EXTERN long bitwrap_wrap_gworld(t_bitwrap *x, struct _sketch_native_image *image, const Rect *r);
 
+#ifndef ZUN_PLUGIN
+// The descriptor's accessors are the runtime's own: the API table hands them
+// to no plug-in, which sets and reads the fields directly.
 // Sets every field and clears the reserved one; 1 for a null descriptor, else 0.
 ZUN_EXTERN long bitwrap_set(t_bitwrap *x, unsigned char *data, long width, long height, long rowbytes,
                             long planecount, long bitdepth);
@@ -82,3 +85,4 @@ ZUN_EXTERN long bitwrap_height_get(const t_bitwrap *x);
 ZUN_EXTERN long bitwrap_rowbytes_get(const t_bitwrap *x);
 ZUN_EXTERN long bitwrap_planecount_get(const t_bitwrap *x);
 ZUN_EXTERN long bitwrap_bitdepth_get(const t_bitwrap *x);
+#endif
