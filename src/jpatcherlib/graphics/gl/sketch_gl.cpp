@@ -156,18 +156,22 @@ GL_MESSAGE(sketch_gldepthrange)
     glDepthRange(float_arg(ac, av, 0), float_arg(ac, av, 1));
 }
 
-GL_MESSAGE(sketch_glenable)
+// A word the capability table does not know makes no call.
+void switch_capability(t_sketch *x, long ac, const t_atom *av, void (*call)(GLenum))
 {
     sketch_enforcecontext(x);
     if (GLenum cap = lookup(T::capability, ac, av, 0))
-        glEnable(cap);
+        call(cap);
+}
+
+GL_MESSAGE(sketch_glenable)
+{
+    switch_capability(x, ac, av, glEnable);
 }
 
 GL_MESSAGE(sketch_gldisable)
 {
-    sketch_enforcecontext(x);
-    if (GLenum cap = lookup(T::capability, ac, av, 0))
-        glDisable(cap);
+    switch_capability(x, ac, av, glDisable);
 }
 
 GL_MESSAGE(sketch_glblendfunc)

@@ -4,7 +4,10 @@
 // reaches beyond them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/kernel/memory/sysmem.h"
@@ -266,4 +269,33 @@ TEST(Bitwrap, DescriptorAccessorsAndANativeImagesRectangle)
     EXPECT_EQ(1, bitwrap_wrap_gworld(&b, image, &outside));
     EXPECT_EQ(1, bitwrap_wrap_gworld(&b, nullptr, &r));
     sketch_native_image_free(image);
+}
+
+TEST(Bitwrap, ResamplingsOnSeveralThreadsAtOnceGiveWhatOneGives)
+{
+    Image src(37, 23);
+    for (long y = 0; y < 23; y++)
+        for (long x = 0; x < 37; x++)
+            for (int c = 0; c < 4; c++)
+                src.at(x, y)[c] = (unsigned char)((x * 7 + y * 11 + c * 50) & 0xff);
+    t_bitwrap s = src.wrap();
+    Image expected(61, 17);
+    t_bitwrap e = expected.wrap();
+    ASSERT_EQ(0, bitwrap_interp(&s, &e, bitwrap_lanczos3_filter, 0));
+    std::vector<Image> outputs(4, Image(61, 17));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (Image &out : outputs)
+        threads.emplace_back([&s, &out, &failures] {
+            for (int round = 0; round < 20; round++) {
+                t_bitwrap d = out.wrap();
+                if (bitwrap_interp(&s, &d, bitwrap_lanczos3_filter, 0) != 0)
+                    failures++;
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(0, failures.load());
+    for (Image &out : outputs)
+        EXPECT_EQ(expected.bytes, out.bytes);
 }

@@ -167,8 +167,9 @@ TEST(Sketch, TablesAndDefaultsOfTheGlCommandsReadBackFromTheContext)
         s.send(c.message, c.args);
         std::array<GLint, 4> got = integers(c.query);
         EXPECT_EQ(c.expected[0], got[0]) << c.message << " " << c.args.size();
-        if (c.expected[1])
+        if (c.expected[1]) {
             EXPECT_EQ(c.expected[1], got[1]) << c.message;
+        }
         EXPECT_EQ(GL_NO_ERROR, glGetError()) << c.message;
     }
     GLfloat density = 0;
@@ -265,4 +266,40 @@ TEST(Sketch, TheGlErrorReportNamesTheStepAndTheError)
     EXPECT_EQ((std::vector<std::string>{"sketch - texture:: GL Error: Invalid value",
                                         "sketch - mode:: GL Error: Invalid enumeration"}),
               console.texts());
+}
+
+TEST(SketchContext, AContextRendersIntoItsImageTopRowFirstAndWithoutAnImagePostsWhy)
+{
+    ConsoleCapture console;
+    t_sketch_context_request request{SKETCH_CONTEXT_DEPTH | SKETCH_CONTEXT_SOFTWARE, 0, 7};
+    EXPECT_EQ(nullptr, sketch_create_context(nullptr, &request));
+    EXPECT_EQ(0, request.renderer);
+    EXPECT_TRUE(console.contains(0, "sketch_create_context: NULL target"));
+
+    t_sketch_context *previous = sketch_getcontext_sys();
+    t_sketch_native_image *image = sketch_native_image_new(5, 4);   // rows of 32 bytes: 8 pixels' room
+    t_sketch_context *context = sketch_create_context(image, &request);
+    ASSERT_NE(nullptr, context);
+    EXPECT_EQ(context, sketch_getcontext_sys());
+    EXPECT_EQ(k_sketch_software_renderer, request.renderer);
+    GLint depth = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    EXPECT_EQ(16, depth);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 3, 5, 1);   // OpenGL's top row
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    unsigned char top[4], bottom[4];
+    sketch_native_image_getpixelchar(image, 4, 0, top);
+    sketch_native_image_getpixelchar(image, 4, 3, bottom);
+    EXPECT_EQ(255, top[0]) << "the buffer's first row is the picture's top";
+    EXPECT_EQ(255, bottom[2]);
+    EXPECT_EQ(1, sketch_destroy_context(context));
+    EXPECT_EQ(nullptr, sketch_getcontext_sys());
+    EXPECT_EQ(1, sketch_destroy_context(nullptr));
+    sketch_native_image_free(image);
+    sketch_setcontext_sys(previous);
 }
