@@ -303,3 +303,19 @@ TEST(SketchContext, AContextRendersIntoItsImageTopRowFirstAndWithoutAnImagePosts
     sketch_native_image_free(image);
     sketch_setcontext_sys(previous);
 }
+
+TEST(Sketch, ASizeNoImageCanHaveLeavesTheSketchWithoutOneUntilASizeThatCan)
+{
+    Sketch s;
+    ConsoleCapture console;
+    s.send("size", {L(20000)});   // 40,000 pixels a side, supersampled
+    EXPECT_EQ((std::vector<std::string>{"sketch: could not create offscreen", "sketch: could not create context"}),
+              console.texts(1));
+    EXPECT_EQ(nullptr, s->offscreen);
+    EXPECT_EQ(nullptr, s->context);
+    s.send("glcolor", {L(1), L(0), L(0)});   // acts on no context of its own, and does no harm
+    EXPECT_EQ(nullptr, s.image());
+    s.send("size", {L(16)});
+    EXPECT_EQ(32, sketch_native_image_getwidth(s.image()));
+    EXPECT_TRUE(all_opaque_white(s));
+}
