@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/shell/startup.h"
 #include "jpatcherlib/graphics/bitwrap/bitwrap.h"
-#include "jpatcherlib/graphics/bitwrap/bitwrap_runtime.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ long side(Reader &r)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool ready = (bitwrap_init(), true);
-    (void)ready;
+    static bool started = (zun_startup(), true);   // the filters' tables among the rest
+    (void)started;
     Reader r{data, size};
     long sw = side(r), sh = side(r), dw = side(r), dh = side(r);
     // Row bytes: the pixels' own length, more, or (refused) less.
