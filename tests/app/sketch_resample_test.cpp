@@ -1,12 +1,14 @@
 // The sketch and the resampler in the real program, run headless: a
 // patcher whose plug-in box draws a triangle, a stroke and a blended quad
 // into a sketch by messages and resizes the image with bitwrap_interp writes
-// both pictures, each matching its reviewed reference.
+// both pictures, each matching its reviewed reference. OpenGL is loaded for
+// the first sketch, not by a start that makes none.
 #include "gui_session.h"
 #include "program.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -20,6 +22,13 @@ std::string patcher_for(const std::string &folder)
            R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "zunsketchtest )" + folder +
            R"(", "patching_rect": [10, 60, 60, 22]}}],)" +
            R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
+}
+
+bool maps_osmesa(const Program &zun)
+{
+    std::ifstream maps("/proc/" + std::to_string(zun.pid()) + "/maps");
+    std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return mapped.find("libOSMesa") != std::string::npos;
 }
 
 // The PPM as the picture name's actual.png, published for review.
@@ -44,6 +53,7 @@ TEST_F(ProgramTest, APluginDrawsIntoASketchByMessagesAndResizesItsImage)
     ASSERT_TRUE(zun.wait_for_line("zunsketchtest: done", std::chrono::seconds(20))) << zun.output();
     for (const char *failure : {"zunsketchtest: no", "refused", "could not", "GL Error"})
         EXPECT_EQ(std::string::npos, zun.output().find(failure)) << zun.output();
+    EXPECT_TRUE(maps_osmesa(zun));
     EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
     // Software rendering is exact from run to run; the bound allows for
     // another Mesa's edge pixels (a pixel counts when a channel is off by
@@ -53,6 +63,15 @@ TEST_F(ProgramTest, APluginDrawsIntoASketchByMessagesAndResizesItsImage)
     ASSERT_TRUE(as_picture(folder + "/resized.ppm", "sketch_resized"));
     EXPECT_TRUE(matches_reference("sketch_resized", 0.01, "2%"));
     unlink((std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/zunsearchpaths.txt").c_str());
+}
+
+TEST_F(ProgramTest, AStartThatMakesNoSketchLoadsNoOpenGL)
+{
+    Program zun({});
+    ASSERT_TRUE(zun.started());
+    ASSERT_TRUE(zun.wait_for_line("Zun: unable to open []", std::chrono::seconds(20))) << zun.output();
+    EXPECT_FALSE(maps_osmesa(zun));
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0);
 }
 
 } // namespace

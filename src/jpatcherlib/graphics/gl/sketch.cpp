@@ -5,8 +5,6 @@
 // context switching, the standard views and the GL error report.
 #include "jpatcherlib/graphics/gl/sketch_internal.h"
 
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>

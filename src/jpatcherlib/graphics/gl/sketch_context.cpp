@@ -4,10 +4,11 @@
 // image holds the picture. The sketch objects make, switch and destroy them.
 #include "jpatcherlib/graphics/gl/sketch_context_internal.h"
 
-#include <GL/gl.h>
+#include <string>
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/memory/sysmem.h"
+#include "jpatcherlib/graphics/gl/sketch_gl_api_internal.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ t_sketch_context *sketch_create_context(t_sketch_native_image *target, t_sketch_
     }
     if (!sketch_native_image_getdata(target))
         return nullptr;
+    std::string why;
+    if (!sketch_gl_load(&why)) {
+        post("sketch_create_context: aglCreateContext failed - %s", why.c_str());
+        return nullptr;
+    }
     long flags = request ? request->flags : 0;
     const int attributes[] = {OSMESA_FORMAT,       OSMESA_BGRA,
                               OSMESA_DEPTH_BITS,   (flags & SKETCH_CONTEXT_DEPTH) ? 16 : 0,

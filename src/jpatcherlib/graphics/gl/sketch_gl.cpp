@@ -4,8 +4,6 @@
 // to come between "glbegin" and "glend") switch to the sketch's context first.
 #include "jpatcherlib/graphics/gl/sketch_internal.h"
 
-#include <GL/glu.h>
-
 #include <algorithm>
 
 #include "core/kernel/messages/atom.h"

@@ -3,13 +3,12 @@
 // message tables each file binds. Not offered to plug-ins; may change. C++ only.
 #pragma once
 
-#include <GL/gl.h>
-
 #include <cstdint>
 #include <span>
 
 #include "core/kernel/base/types.h"
 #include "jpatcherlib/graphics/gl/sketch_context_internal.h"
+#include "jpatcherlib/graphics/gl/sketch_gl_api_internal.h"
 #include "jpatcherlib/graphics/gl/sketch_native_image.h"
 
 struct t_sketch {
