@@ -709,7 +709,8 @@ void jnewobj_enter(t_jnewobj *x)
         return;
     }
     char *text = nullptr;
-    object_method(field, gensym("gettextptr"), &text);
+    long size = 0;   // the field writes its capacity through the second word, given or not
+    object_method(field, gensym("gettextptr"), &text, &size);
     if (!text) {
         zun::error("jnewobj_enter: textPtr is NULL!");
         return;
