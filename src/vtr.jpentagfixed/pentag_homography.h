@@ -1,4 +1,4 @@
-// The compositor's 3 x 3 kit in single precision: the inverse, the two
+// The compositor's 3 x 3 kit in single precision (C++ only): the inverse, the two
 // products, the placement of an overlay on its marker (moved and scaled in
 // units of the marker's side) and its lift off the marker's plane; and a
 // double-precision homography estimate from point pairs with the one-sided
@@ -6,7 +6,7 @@
 // mapping (x, y) to ((m0 x + m1 y + m2) / w, (m3 x + m4 y + m5) / w) with
 // w = m6 x + m7 y + m8; a product A x B applied to a point applies B first.
 // The estimate works in the compositor's shared buffers; everything else
-// uses its arguments alone. C++ only.
+// uses its arguments alone.
 #pragma once
 
 // Writes the inverse of m0..m8 through i0..i8 and returns 0; returns -1 and writes nothing

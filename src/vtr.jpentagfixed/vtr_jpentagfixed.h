@@ -1,4 +1,4 @@
-// The marker-tracking video object "vtr_jpentag30": the plug-in's matrix
+// The marker-tracking video object "vtr_jpentag30" (C++ only): the plug-in's matrix
 // operator in the video extension, with one frame input, 30 overlay inputs
 // and one output, all char with four planes (alpha, red, green, blue). Its
 // "matrix_calc" hands each frame to the process's one compositor, which
@@ -6,7 +6,7 @@
 // the overlay's attribute names; its attributes hold the settings and, per
 // overlay, the last frame's results. All instances share the compositor,
 // which is set up again whenever a frame's size or planes differ from its
-// set-up; frames of all instances run one at a time. C++ only.
+// set-up; frames of all instances run one at a time.
 #pragma once
 
 #include <cstdint>
