@@ -207,7 +207,7 @@ void ruv_error_code(void *x, t_ruv_err code)
     char text[5];
     for (int k = 0; k < 4; ++k) {
         const char c = char((unsigned long)code >> (24 - 8 * k));
-        text[k] = c >= 32 && c < 127 ? c : '?';
+        text[k] = c >= 32 && c < 127 ? c : '.';
     }
     text[4] = 0;
     object_error(static_cast<t_object *>(x), "error 0x%08lX (%s)", (unsigned long)code & 0xFFFFFFFFul, text);
