@@ -118,17 +118,35 @@ void clamp_box(Box &b, int W, int H)
         b.lowY = 0;
 }
 
-// What the pixel loop of one overlay needs.
+// What the pixel loop of one overlay needs, held by value: the output's bytes may alias
+// anything, and the loop must not read the matrix back after every store.
 struct Drawing {
-    const float *M;             // the placed homography's inverse
+    float M[9];                 // the placed homography's inverse
     const unsigned char *overlay;
     int ow, oh;
     size_t overlay_bytes;
     float wx, wy;               // 2.5 box pixels, as fractions of the overlay
-    bool antialiasing, blending;
+    bool narrow_ramps;          // wx <= 1 - wx and wy <= 1 - wy
 };
 
-// One pixel of the box: the overlay pixel it maps to, weighted and blended into o.
+// The soft edge's weight at (u, v): it rises from 0 at the overlay's border to 1. A coordinate
+// at least the ramp's width inside needs no quotient: it would be 1 or more, and the weight is
+// at most 1. For a ramp narrower than half the overlay, that is wx <= u and wx <= 1 - u (and
+// so for v), tested first, as most pixels lie there.
+inline float edge_weight(const Drawing &d, float u, float v)
+{
+    if (d.narrow_ramps && u >= d.wx && 1.0f - u >= d.wx && v >= d.wy && 1.0f - v >= d.wy)
+        return 1.0f;
+    const float ax = u <= 0.5f ? std::min(u, d.wx) : std::min(1.0f - u, 1.0f - d.wx);
+    const float ay = v <= 0.5f ? std::min(v, d.wy) : std::min(1.0f - v, 1.0f - d.wy);
+    const float qx = ax >= d.wx ? 1.0f : float(double(ax) / double(d.wx));
+    const float qy = ay >= d.wy ? 1.0f : float(double(ay) / double(d.wy));
+    return qy < qx ? qy : qx;   // both at most 1
+}
+
+// One pixel of the box: the overlay pixel it maps to, weighted and blended into o. A weight
+// or a factor of exactly 1 leaves the value as it is, so its mix is not computed.
+template <bool Antialiasing, bool Blending>
 inline void draw_pixel(const Drawing &d, float u, float v, unsigned char *o)
 {
     const int column = int(float(d.ow) * u), row = int(float(d.oh) * v);
@@ -136,41 +154,72 @@ inline void draw_pixel(const Drawing &d, float u, float v, unsigned char *o)
     if (offset >= d.overlay_bytes)
         return;
     const unsigned char *p = d.overlay + offset;
-    float a = 1.0f;
-    if (d.antialiasing) {
-        const float ax = u <= 0.5f ? std::min(u, d.wx) : std::min(1.0f - u, 1.0f - d.wx);
-        const float ay = v <= 0.5f ? std::min(v, d.wy) : std::min(1.0f - v, 1.0f - d.wy);
-        a = std::min({1.0f, float(double(ax) / double(d.wx)), float(double(ay) / double(d.wy))});
+    // Blended, an alpha of 0 keeps the output's colour and 255 (a factor of exactly 1) takes
+    // the overlay's, whatever the weight did to it.
+    if (Blending && p[0] == 0)
+        return;
+    const float a = Antialiasing ? edge_weight(d, u, v) : 1.0f;
+    if (a == 1.0f && (!Blending || p[0] == 255)) {
+        if (Blending)
+            memcpy(o + 1, p + 1, 3);   // the output's alpha stays
+        else
+            memcpy(o, p, 4);
+        return;
     }
-    const float alpha = float(double(p[0]) * 0.0039215686274509803);
-    if (!d.blending)
+    if (!Blending)
         o[0] = p[0];
+    const float alpha = Blending ? float(double(p[0]) * 0.0039215686274509803) : 1.0f;
     for (int c = 1; c < 4; ++c) {
         float value = p[c];
         const float old = o[c];
-        if (d.antialiasing)
+        if (Antialiasing && a != 1.0f)
             value = value * a + (1.0f - a) * old;
-        if (d.blending)
+        if (Blending && alpha != 1.0f)
             value = value * alpha + (1.0f - alpha) * old;
         o[c] = byte_of(value);
     }
 }
 
-void draw_box(unsigned char *out, int W, const Box &b, const Drawing &d)
+constexpr int k_run = 64;   // pixels of a row mapped at once
+
+// The inverse mapping of a run of pixels of one row (a whole run, also past the box's end),
+// kept apart from the drawing so that the compiler can do it several pixels at a time; each
+// pixel's arithmetic is the same.
+void map_run(const float *M, float ru, float rv, float rw, int x0, float *u, float *v)
+{
+    for (int k = 0; k < k_run; ++k) {
+        const float fx = float(x0 + k);
+        const float w = 1.0f / (fx * M[6] + rw);
+        u[k] = (fx * M[0] + ru) * w;
+        v[k] = (fx * M[3] + rv) * w;
+    }
+}
+
+template <bool Antialiasing, bool Blending>
+void draw_box(unsigned char *out, int W, const Box &b, const Drawing d)
 {
     const float *M = d.M;
+    float u[k_run], v[k_run];
     for (int y = b.lowY; y < b.highY; ++y) {
         const float fy = float(y);
         const float ru = fy * M[1] + M[2], rv = fy * M[4] + M[5], rw = fy * M[7] + M[8];
         unsigned char *row = out + size_t(y) * size_t(W) * 4;
-        for (int x = b.lowX; x < b.highX; ++x) {
-            const float fx = float(x);
-            const float w = 1.0f / (fx * M[6] + rw);
-            const float u = (fx * M[0] + ru) * w, v = (fx * M[3] + rv) * w;
-            if (u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f)
-                draw_pixel(d, u, v, row + size_t(x) * 4);
+        for (int x0 = b.lowX; x0 < b.highX; x0 += k_run) {
+            const int n = std::min(k_run, b.highX - x0);
+            map_run(M, ru, rv, rw, x0, u, v);
+            for (int k = 0; k < n; ++k)
+                if (u[k] >= 0.0f && u[k] < 1.0f && v[k] >= 0.0f && v[k] < 1.0f)
+                    draw_pixel<Antialiasing, Blending>(d, u[k], v[k], row + size_t(x0 + k) * 4);
         }
     }
+}
+
+void draw_box(unsigned char *out, int W, const Box &b, const Drawing &d, bool antialiasing, bool blending)
+{
+    if (antialiasing)
+        blending ? draw_box<true, true>(out, W, b, d) : draw_box<true, false>(out, W, b, d);
+    else
+        blending ? draw_box<false, true>(out, W, b, d) : draw_box<false, false>(out, W, b, d);
 }
 
 } // namespace
@@ -200,13 +249,14 @@ int pentag_draw_overlay(unsigned char *out, const unsigned char *overlay, int i,
         !overlay)
         return -1;
     const image *rec = a->imageArray[i];
-    Drawing d{M, overlay, rec->width, rec->height, size_t(rec->width) * size_t(rec->height) * 4, 0.0f, 0.0f,
-              a->useAntialiasing != 0, a->useAlphablending != 0};
+    Drawing d{{}, overlay, rec->width, rec->height, size_t(rec->width) * size_t(rec->height) * 4, 0.0f, 0.0f, false};
+    memcpy(d.M, M, sizeof d.M);
     if (b.lowX < b.highX)
         d.wx = (1.0f / float(b.highX - b.lowX)) * k_ramp_pixels;
     if (b.lowY < b.highY)
         d.wy = (1.0f / float(b.highY - b.lowY)) * k_ramp_pixels;
-    draw_box(out, W, b, d);
+    d.narrow_ramps = d.wx <= 1.0f - d.wx && d.wy <= 1.0f - d.wy;
+    draw_box(out, W, b, d, a->useAntialiasing != 0, a->useAlphablending != 0);
     return 0;
 }
 
