@@ -32,7 +32,6 @@
 #include "vtr.jpentagfixed/markerlib/homography.h"
 #include "vtr.jpentagfixed/markerlib/ptg5_marker.h"
 #include "vtr.jpentagfixed/pentag.h"
-#include "vtr.jpentagfixed/pentag_internal.h"
 #include "vtr.jpentagfixed/pentag_process.h"
 
 namespace {

@@ -29,6 +29,15 @@ struct Storage {
     std::vector<float> poi = std::vector<float>(4 * 9, 0.0f);
     std::vector<double> matrixA = std::vector<double>(162, 0.0);
     std::vector<double> matrixZ = std::vector<double>(81, 0.0);
+    // The overlay records go with the record, also when the process ends set up.
+    ~Storage()
+    {
+        if (record)
+            for (image *&im : record->imageArray) {
+                image_delete(im);
+                im = nullptr;
+            }
+    }
 };
 
 std::unique_ptr<Storage> g_storage;

@@ -227,6 +227,10 @@ void draw_box(unsigned char *out, int W, const Box &b, const Drawing &d, bool an
 int pentag_draw_overlay(unsigned char *out, const unsigned char *overlay, int i, const float F[9])
 {
     PenTag *a = pPTG5;
+    if (!pentag_require(a != nullptr, "pPTG5 != NULL") ||
+        !pentag_require(0 <= i && i < a->markerNum, "0<=marker_index && marker_index < a->markerNum") ||
+        !pentag_require(out != nullptr && F != nullptr, "out != NULL && F != NULL"))
+        return -1;
     const int W = imageIn->width, H = imageIn->height;
     float xdiv, ydiv;
     divisors(a, i, &xdiv, &ydiv);

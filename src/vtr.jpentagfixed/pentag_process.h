@@ -14,6 +14,12 @@
 void vek_pentag_process_overlay_images(unsigned char *out, const unsigned char *frame,
                                        const unsigned char *const *overlay_images, int overlay_count,
                                        char live_video);
+// One overlay's step of a frame, after detection: draws overlay index (its record's size, 4
+// bytes a pixel) onto the marker whose homography F carries the unit square onto the marker's
+// corners, placed by the overlay's settings, into out (the set-up frame's size), and records
+// its centre. Returns 0, or -1 when its placed homography cannot be inverted (or there is no
+// overlay) and nothing was drawn. Needs the compositor set up and 0 <= index < markerNum.
+int pentag_draw_overlay(unsigned char *out, const unsigned char *overlay, int index, const float F[9]);
 // As vek_pentag_process_overlay_images with the six overlays o0..o5.
 void vek_pentag_process_six_overlay_images(unsigned char *out, const unsigned char *frame, const unsigned char *o0,
                                            const unsigned char *o1, const unsigned char *o2,
