@@ -3,7 +3,8 @@
 // compositor up and draws the overlays onto their markers, the output
 // without markers, the switches' posts, frames that fail and draw nothing,
 // and the set-up kept matching the frame: after a size change, after
-// another instance is freed, between instances with frames of two sizes.
+// another instance is freed, between instances with frames of two sizes,
+// and after a frame it could not be set up for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -300,4 +301,20 @@ TEST_F(VideoObject, NegativeChromaComponentsAreClampedToZero)
     ASSERT_EQ(m.run(v), 0);
     EXPECT_EQ(pixel_of(m.out, 100, 100), (Pixel{200, 0, 255, 0}));
     EXPECT_EQ(out.text().find(">= 0"), std::string::npos) << out.text();
+}
+
+TEST_F(VideoObject, AFrameTheCompositorCannotBeSetUpForFailsAndTheNextOneRuns)
+{
+    Video v;
+    Matrices m;
+    two_overlays(v, m);
+    load(m.frame, Frame(5000, 2));   // wider than the detector's edge stage takes
+    ConsoleCapture cap;
+    StdoutCapture out;
+    EXPECT_EQ(m.run(v), k_eror);
+    EXPECT_TRUE(cap.contains(k_error, "vtr.jpentag30: PTG-5 initialization failed.")) << cap.last_text();
+    load(m.frame, two_markers());
+    EXPECT_EQ(m.run(v), 0);
+    EXPECT_EQ(v.get_long("is_found1"), 1);
+    EXPECT_EQ(pixel_of(m.out, 55, 75), k_red);
 }
