@@ -5,7 +5,6 @@
 // report of a frame.
 #include "ruvola/ruv_object.h"
 
-#include <cstdarg>
 #include <unordered_map>
 
 #include "core/kernel/base/post.h"
@@ -26,8 +25,6 @@ t_symbol *_ruv_sym_ruv_mop, *_ruv_sym_ruv_attr_offset, *_ruv_sym_ruv_matrix;
 
 namespace {
 
-constexpr int k_words = 8;   // raw arguments a call passes on
-
 // The flags word of each attribute made here.
 std::unordered_map<const void *, long> &attr_flags()
 {
@@ -35,15 +32,14 @@ std::unordered_map<const void *, long> &attr_flags()
     return flags;
 }
 
-void *attr_offset_from(va_list ap)
+void *attr_offset_from(void *const *words)
 {
-    const char *name = va_arg(ap, const char *);
-    t_symbol *type = va_arg(ap, t_symbol *);
-    const long flags = va_arg(ap, long);
-    method get = va_arg(ap, method);
-    method set = va_arg(ap, method);
-    const long offset = va_arg(ap, long);
-    t_attr *attr = attr_offset_new(name, type, 0, get, set, offset);
+    const auto *name = static_cast<const char *>(words[0]);
+    auto *type = static_cast<t_symbol *>(words[1]);
+    const auto flags = long(t_ptr_int(words[2]));
+    auto get = reinterpret_cast<method>(words[3]), set = reinterpret_cast<method>(words[4]);
+    const auto offset = long(t_ptr_int(words[5]));
+    t_attr *attr = name ? attr_offset_new(name, type, 0, get, set, offset) : nullptr;
     if (attr)
         attr_flags()[attr] = flags;
     return attr;
@@ -133,22 +129,12 @@ void *ruv_class_findbyname(t_symbol *name)
     return class_findbyname(ruvola::name_space(), name);
 }
 
-void *ruv_object_new(t_symbol *classname, ...)
+void *ruv_object_new_imp(void *, t_symbol *classname, void *const *words)
 {
     ruv_init();
-    va_list ap;
-    va_start(ap, classname);
-    void *x;
-    if (classname == _ruv_sym_ruv_attr_offset) {
-        x = attr_offset_from(ap);
-    } else {
-        void *words[RAW_ARGS_MAX] = {};
-        for (int k = 0; k < k_words; ++k)
-            words[k] = va_arg(ap, void *);
-        x = object_new_imp(ruvola::name_space(), classname, words);
-    }
-    va_end(ap);
-    return x;
+    if (classname == _ruv_sym_ruv_attr_offset)
+        return attr_offset_from(words);
+    return object_new_imp(ruvola::name_space(), classname, words);
 }
 
 void *ruv_object_alloc(void *c)
@@ -163,15 +149,9 @@ void ruv_object_free(void *x)
         object_free(x);
 }
 
-void *ruv_object_method(void *x, t_symbol *s, ...)
+void *ruv_object_method_imp(void *x, t_symbol *s, void *const *words)
 {
     ruv_init();
-    va_list ap;
-    va_start(ap, s);
-    void *words[RAW_ARGS_MAX] = {};
-    for (int k = 0; k < k_words; ++k)
-        words[k] = va_arg(ap, void *);
-    va_end(ap);
     return object_method_imp(x, s, words);
 }
 

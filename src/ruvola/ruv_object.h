@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/kernel/base/types.h"
+#include "core/kernel/objects/object.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -54,22 +55,24 @@ ZUN_EXTERN t_ruv_err ruv_class_register(void *c);
 // The registered class of that name, or null.
 ZUN_EXTERN void *ruv_class_findbyname(t_symbol *name);
 
-// ---- Objects.
-// A new object of the class named classname, with its constructor's arguments: for
-// _ruv_sym_ruv_mop the numbers of inputs and outputs (two longs); for _ruv_sym_ruv_matrix a
-// pointer to its t_ruv_matrix_info, or null for one 1 x 1 char pixel of 4 planes; for
-// _ruv_sym_ruv_attr_offset the attribute's name (text), type symbol, flags word (a long, kept
-// but not interpreted), getter and setter (null for the plain ones) and the field's byte
-// offset in the object (a long); for a registered class, the raw words its constructor takes.
-// Every argument is a long or a pointer. Null when it cannot be made.
-ZUN_EXTERN void *ruv_object_new(t_symbol *classname, ...);
+// ---- Objects. The raw calls pass their arguments as RAW_ARGS_MAX pointer-sized words (longs
+// or pointers, never floats), as the runtime's own raw calls do: ruv_object_new (class name,
+// arguments...) and ruv_object_method (object, message, arguments...) below make the words.
+// A new object of the class named classname (reserved is null), with its constructor's
+// arguments: for _ruv_sym_ruv_mop the numbers of inputs and outputs (two longs); for
+// _ruv_sym_ruv_matrix a pointer to its t_ruv_matrix_info, or null for one 1 x 1 char pixel of
+// 4 planes; for _ruv_sym_ruv_attr_offset the attribute's name (text), type symbol, flags word
+// (a long, kept but not interpreted), getter and setter (null for the plain ones) and the
+// field's byte offset in the object (a long); for a registered class, the raw words its
+// constructor takes. Null when it cannot be made.
+ZUN_EXTERN void *ruv_object_new_imp(void *reserved, t_symbol *classname, void *const *words);
 // A zeroed object of the class with its header filled: what a constructor calls; null on failure.
 ZUN_EXTERN void *ruv_object_alloc(void *c);
 // Frees the object: its class's free method runs first.
 ZUN_EXTERN void ruv_object_free(void *x);
-// Sends the message with up to eight raw arguments (longs or pointers) and returns the
-// method's result; null when the object has no such method.
-ZUN_EXTERN void *ruv_object_method(void *x, t_symbol *s, ...);
+// Sends the message with the words and returns the method's result; null when the object has
+// no such method.
+ZUN_EXTERN void *ruv_object_method_imp(void *x, t_symbol *s, void *const *words);
 // The flags word an attribute was made with.
 ZUN_EXTERN long ruv_attr_getflags(void *attr);
 
@@ -87,4 +90,23 @@ ZUN_EXTERN void ruv_error_code(void *x, t_ruv_err code);
 
 #ifdef __cplusplus
 }
+
+// ruv_object_new (class name, up to sixteen raw arguments).
+template <typename... A> inline void *ruv_object_new(t_symbol *classname, A... args)
+{
+    static_assert(sizeof...(A) <= RAW_ARGS_MAX, "at most sixteen raw arguments");
+    void *words[RAW_ARGS_MAX] = {raw_word(args)...};
+    return ruv_object_new_imp(nullptr, classname, words);
+}
+
+// ruv_object_method (object, message, up to sixteen raw arguments).
+template <typename... A> inline void *ruv_object_method(void *x, t_symbol *s, A... args)
+{
+    static_assert(sizeof...(A) <= RAW_ARGS_MAX, "at most sixteen raw arguments");
+    void *words[RAW_ARGS_MAX] = {raw_word(args)...};
+    return ruv_object_method_imp(x, s, words);
+}
+#else
+#define ruv_object_new(...) ZUN_RAW_CALL(ruv_object_new_imp, (void *)0, __VA_ARGS__)
+#define ruv_object_method(...) ZUN_RAW_CALL(ruv_object_method_imp, __VA_ARGS__)
 #endif
