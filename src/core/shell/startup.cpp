@@ -74,6 +74,7 @@ const t_zun_startup_line k_startup[] = {
     {kernel, "mess_init"},
     {kernel, "utils_init"},
     {kernel, "obex_init"},
+    {graphics, "sketch_init", k_within},   // the offscreen GL drawing class
     {shell, "m_obj_init"},
     {builtins, "qnew_init", k_within},
     {kernel, "dll_initclass", k_within},
@@ -96,6 +97,7 @@ const t_zun_startup_line k_startup[] = {
     {kernel, "charset_init"},
     {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
+    {views, "mgraphics_initclass", k_within},   // drawing by messages
     {patcher, "textfield_initclass", k_within},   // the text fields of boxes
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers
     {views, "patcherview_initclass", k_within},   // the patcher views
