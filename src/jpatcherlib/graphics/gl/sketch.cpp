@@ -322,11 +322,6 @@ void add_attribute(t_class *c, const char *name, method get, method set, long of
 
 } // namespace
 
-void sketch_image_init(void)
-{
-    // The sketch_image class comes with the images-and-movies family.
-}
-
 void sketch_init(void)
 {
     if (s_sketch_class)

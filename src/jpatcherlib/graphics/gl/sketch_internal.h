@@ -38,6 +38,14 @@ struct t_sketch {
     t_object *stroke;                   // the open stroke, or null
 };
 
+// The record of a "sketch_image": one native image, never supersampled.
+struct t_sketch_image {
+    t_object ob;
+    void *obex;
+    t_atom_long width, height;       // the size ("size": the two together)
+    t_sketch_native_image *image;    // null until a size, a read or a scale gives one
+};
+
 // True while the image is kept at twice the logical size.
 inline bool sketch_supersampled(const t_sketch *x)
 {
@@ -97,7 +105,7 @@ void sketch_stroke_drop(t_sketch *x);
 // Makes the class "sketch" in "nobox" (with its symbols, the context layer,
 // the sketch_image and stroke classes). Once, at start-up, within obex_init.
 void sketch_init(void);
-// Kept for the sketch_image family, which is still to come: does nothing.
+// Makes the class "sketch_image" in "nobox" (once; sketch_init calls it).
 void sketch_image_init(void);
 // The class's constructor (width, height: 32 each by default, clamped to
 // 8..2048) and free method.
