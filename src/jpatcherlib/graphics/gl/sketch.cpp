@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/kernel/base/post.h"
@@ -265,7 +266,7 @@ const t_sketch_message k_own_messages[] = {
     {"ortho3d", (method)sketch_ortho3d, ATOMTYPE_GIMME},
     {"setcontext", (method)sketch_setcontext_msg, ATOMTYPE_GIMME},
     {"restorecontext", (method)sketch_restorecontext, ATOMTYPE_GIMME},
-    // Projections, then pen, shapes and text: their family is still to come.
+    // Projections, then pen, shapes and text, from their families.
     {"worldtoscreen", nullptr, ATOMTYPE_GIMMEBACK},
     {"screentoworld", nullptr, ATOMTYPE_GIMMEBACK},
     {"depthatpixel", nullptr, ATOMTYPE_GIMMEBACK},
@@ -299,18 +300,28 @@ const t_sketch_message k_own_messages[] = {
     {"fontsize", nullptr, ATOMTYPE_GIMME},
 };
 
-// Pixels, after the strokes: still to come.
+// Pixels, after the strokes.
 const t_sketch_message k_pixel_messages[] = {
     {"copypixels", nullptr, ATOMTYPE_GIMME},
     {"getpixel", nullptr, ATOMTYPE_GIMMEBACK},
     {"setpixel", nullptr, ATOMTYPE_GIMME},
 };
 
+// The function of a name the families bind.
+method family_method(const char *name)
+{
+    for (auto family : {sketch_pixel_messages(), sketch_shape_messages(), sketch_text_messages()})
+        for (const t_sketch_message &m : family)
+            if (!strcmp(m.name, name))
+                return m.fn;
+    return nullptr;
+}
+
 void bind_messages(t_class *c, std::span<const t_sketch_message> messages)
 {
     for (const t_sketch_message &m : messages)
-        if (m.fn)
-            class_addmethod(c, m.fn, m.name, m.type, 0);
+        if (method fn = m.fn ? m.fn : family_method(m.name))
+            class_addmethod(c, fn, m.name, m.type, 0);
 }
 
 void add_attribute(t_class *c, const char *name, method get, method set, long offset, long size = 1)

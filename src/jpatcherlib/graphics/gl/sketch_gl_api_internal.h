@@ -14,20 +14,20 @@
 #include <string>
 
 #define SKETCH_GL_FUNCTIONS(X) \
-    X(glBegin) X(glBlendFunc) X(glClear) X(glClearColor) X(glClearDepth) X(glClipPlane) X(glColor3fv) \
+    X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor) X(glClearDepth) X(glClipPlane) X(glColor3fv) \
     X(glColor4f) X(glColor4fv) X(glColorMask) X(glColorMaterial) X(glCullFace) X(glDeleteTextures) \
     X(glDepthMask) X(glDepthRange) X(glDisable) X(glEdgeFlag) X(glEnable) X(glEnd) X(glFinish) X(glFlush) \
-    X(glFogf) X(glFogi) X(glFrustum) X(glGetError) X(glGetFloatv) X(glGetIntegerv) X(glGetLightfv) \
+    X(glFogf) X(glFogi) X(glFrustum) X(glGenTextures) X(glGetDoublev) X(glGetError) X(glGetFloatv) X(glGetIntegerv) X(glGetLightfv) \
     X(glGetMaterialfv) X(glHint) X(glIsEnabled) X(glLightModelfv) X(glLightModeli) X(glLightfv) \
     X(glLineStipple) X(glLineWidth) X(glLoadIdentity) X(glLoadMatrixd) X(glLogicOp) X(glMaterialfv) \
-    X(glMatrixMode) X(glMultMatrixd) X(glNormal3fv) X(glOrtho) X(glPointSize) X(glPolygonMode) \
-    X(glPolygonOffset) X(glPopAttrib) X(glPopMatrix) X(glPushAttrib) X(glPushMatrix) X(glRectf) X(glRotatef) \
+    X(glMatrixMode) X(glMultMatrixd) X(glNormal3f) X(glNormal3fv) X(glOrtho) X(glPointSize) X(glPolygonMode) \
+    X(glPolygonOffset) X(glPopAttrib) X(glPopMatrix) X(glPushAttrib) X(glPushMatrix) X(glReadPixels) X(glRectf) X(glRotatef) \
     X(glScalef) X(glScissor) X(glShadeModel) X(glTexCoord2f) X(glTexCoord2fv) X(glTexEnvfv) X(glTexEnvi) \
-    X(glTexGenfv) X(glTexParameterfv) X(glTexParameteri) X(glTranslatef) X(glVertex3f) X(glVertex3fv) \
+    X(glTexGenfv) X(glTexImage2D) X(glTexParameterfv) X(glTexParameteri) X(glTranslatef) X(glVertex3f) X(glVertex3fv) \
     X(glViewport)
 
 #define SKETCH_GLU_FUNCTIONS(X) \
-    X(gluLookAt) X(gluOrtho2D) X(gluPerspective)
+    X(gluLookAt) X(gluOrtho2D) X(gluPerspective) X(gluProject) X(gluUnProject)
 
 #define SKETCH_OSMESA_FUNCTIONS(X) \
     X(OSMesaCreateContextAttribs) X(OSMesaDestroyContext) X(OSMesaGetCurrentContext) X(OSMesaMakeCurrent) \
@@ -53,6 +53,7 @@ bool sketch_gl_load(std::string *why);
 // defines SKETCH_GL_API_NO_NAMES to fill it by those names).
 #ifndef SKETCH_GL_API_NO_NAMES
 #define glBegin g_sketch_gl.glBegin
+#define glBindTexture g_sketch_gl.glBindTexture
 #define glBlendFunc g_sketch_gl.glBlendFunc
 #define glClear g_sketch_gl.glClear
 #define glClearColor g_sketch_gl.glClearColor
@@ -76,6 +77,8 @@ bool sketch_gl_load(std::string *why);
 #define glFogf g_sketch_gl.glFogf
 #define glFogi g_sketch_gl.glFogi
 #define glFrustum g_sketch_gl.glFrustum
+#define glGenTextures g_sketch_gl.glGenTextures
+#define glGetDoublev g_sketch_gl.glGetDoublev
 #define glGetError g_sketch_gl.glGetError
 #define glGetFloatv g_sketch_gl.glGetFloatv
 #define glGetIntegerv g_sketch_gl.glGetIntegerv
@@ -94,6 +97,7 @@ bool sketch_gl_load(std::string *why);
 #define glMaterialfv g_sketch_gl.glMaterialfv
 #define glMatrixMode g_sketch_gl.glMatrixMode
 #define glMultMatrixd g_sketch_gl.glMultMatrixd
+#define glNormal3f g_sketch_gl.glNormal3f
 #define glNormal3fv g_sketch_gl.glNormal3fv
 #define glOrtho g_sketch_gl.glOrtho
 #define glPointSize g_sketch_gl.glPointSize
@@ -103,6 +107,7 @@ bool sketch_gl_load(std::string *why);
 #define glPopMatrix g_sketch_gl.glPopMatrix
 #define glPushAttrib g_sketch_gl.glPushAttrib
 #define glPushMatrix g_sketch_gl.glPushMatrix
+#define glReadPixels g_sketch_gl.glReadPixels
 #define glRectf g_sketch_gl.glRectf
 #define glRotatef g_sketch_gl.glRotatef
 #define glScalef g_sketch_gl.glScalef
@@ -113,6 +118,7 @@ bool sketch_gl_load(std::string *why);
 #define glTexEnvfv g_sketch_gl.glTexEnvfv
 #define glTexEnvi g_sketch_gl.glTexEnvi
 #define glTexGenfv g_sketch_gl.glTexGenfv
+#define glTexImage2D g_sketch_gl.glTexImage2D
 #define glTexParameterfv g_sketch_gl.glTexParameterfv
 #define glTexParameteri g_sketch_gl.glTexParameteri
 #define glTranslatef g_sketch_gl.glTranslatef
@@ -122,6 +128,8 @@ bool sketch_gl_load(std::string *why);
 #define gluLookAt g_sketch_gl.gluLookAt
 #define gluOrtho2D g_sketch_gl.gluOrtho2D
 #define gluPerspective g_sketch_gl.gluPerspective
+#define gluProject g_sketch_gl.gluProject
+#define gluUnProject g_sketch_gl.gluUnProject
 #define OSMesaCreateContextAttribs g_sketch_gl.OSMesaCreateContextAttribs
 #define OSMesaDestroyContext g_sketch_gl.OSMesaDestroyContext
 #define OSMesaGetCurrentContext g_sketch_gl.OSMesaGetCurrentContext

@@ -86,7 +86,7 @@ inline const t_atom *sketch_arg(long ac, const t_atom *av, long index)
 void sketch_sym_init(void);
 
 // One message the sketch class binds, in binding order; a null function
-// keeps a name's place for a family not built yet, and binds nothing.
+// takes the function of that name from the families' tables.
 struct t_sketch_message {
     const char *name;
     method fn;
@@ -96,6 +96,18 @@ struct t_sketch_message {
 std::span<const t_sketch_message> sketch_gl_messages(void);
 // The stroke messages of the sketch ("beginstroke" ... "strokeparam").
 std::span<const t_sketch_message> sketch_stroke_messages(void);
+
+// The pixel, texture and projection messages; the pen and shape messages;
+// the text messages. The class binds each by name in its own order.
+std::span<const t_sketch_message> sketch_pixel_messages(void);
+std::span<const t_sketch_message> sketch_shape_messages(void);
+std::span<const t_sketch_message> sketch_text_messages(void);
+
+// The point projected to offscreen pixels of the logical size (y down from
+// the top row) and back, in the sketch's context (the current record is
+// restored); 0, or -1 with zeros out.
+long sketch_doworldtoscreen(t_sketch *x, const float *in, float *out);
+long sketch_doscreentoworld(t_sketch *x, const float *in, float *out);
 
 // Makes the two stroke classes.
 void sketch_stroke_init(void);
