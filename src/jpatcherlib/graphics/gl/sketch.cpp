@@ -132,6 +132,8 @@ void apply_view(t_sketch *x, t_atom_long mode)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The image holds the cleared view at once, for readers of its memory.
+    glFinish();
 }
 
 void sketch_rebuild(t_sketch *x)
@@ -417,6 +419,46 @@ void sketch_glend(t_sketch *x)
         glEnd();
     glFinish();
     x->inbegin = 0;
+}
+
+void sketch_memory_settle(t_sketch *x)
+{
+    if (x->inbegin || !x->context)
+        return;
+    t_sketch_context *previous = sketch_getcontext_sys();
+    sketch_setcontext(x);
+    glFinish();
+    sketch_setcontext_sys(previous);
+}
+
+void sketch_memory_to_gl(t_sketch *x, long px, long py, long width, long height)
+{
+    if (x->inbegin || !x->context || !x->offscreen)
+        return;
+    long iw = sketch_native_image_getwidth(x->offscreen), ih = sketch_native_image_getheight(x->offscreen);
+    long x0 = std::max(0L, px), y0 = std::max(0L, py);
+    long x1 = std::min(iw, px + width), y1 = std::min(ih, py + height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    t_sketch_context *previous = sketch_getcontext_sys();
+    sketch_setcontext(x);
+    // The bytes as they are: no blending, test, texture or mask between.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
+    for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_COLOR_LOGIC_OP,
+                       GL_DITHER, GL_FOG, GL_TEXTURE_2D, GL_LIGHTING})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelZoom(1.0f, -1.0f);   // the image's rows go down from the top
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(sketch_native_image_getrowstride(x->offscreen) / 4));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glWindowPos2i((GLint)x0, (GLint)(ih - y0));
+    auto *data = (const unsigned char *)sketch_native_image_getdata(x->offscreen) +
+                 y0 * sketch_native_image_getrowstride(x->offscreen) + 4 * x0;
+    glDrawPixels((GLsizei)(x1 - x0), (GLsizei)(y1 - y0), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPopAttrib();
+    sketch_gl_report_error("copy to the renderer");
+    sketch_setcontext_sys(previous);
 }
 
 void sketch_gl_report_error(const char *label)

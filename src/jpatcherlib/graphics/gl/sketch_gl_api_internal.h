@@ -16,11 +16,11 @@
 #define SKETCH_GL_FUNCTIONS(X) \
     X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor) X(glClearDepth) X(glClipPlane) X(glColor3fv) \
     X(glColor4f) X(glColor4fv) X(glColorMask) X(glColorMaterial) X(glCullFace) X(glDeleteTextures) \
-    X(glDepthMask) X(glDepthRange) X(glDisable) X(glEdgeFlag) X(glEnable) X(glEnd) X(glFinish) X(glFlush) \
+    X(glDepthMask) X(glDepthRange) X(glDisable) X(glDrawPixels) X(glEdgeFlag) X(glEnable) X(glEnd) X(glFinish) X(glFlush) \
     X(glFogf) X(glFogi) X(glFrustum) X(glGenTextures) X(glGetDoublev) X(glGetError) X(glGetFloatv) X(glGetIntegerv) X(glGetLightfv) \
     X(glGetMaterialfv) X(glHint) X(glIsEnabled) X(glLightModelfv) X(glLightModeli) X(glLightfv) \
     X(glLineStipple) X(glLineWidth) X(glLoadIdentity) X(glLoadMatrixd) X(glLogicOp) X(glMaterialfv) \
-    X(glMatrixMode) X(glMultMatrixd) X(glNormal3f) X(glNormal3fv) X(glOrtho) X(glPointSize) X(glPolygonMode) \
+    X(glMatrixMode) X(glMultMatrixd) X(glNormal3f) X(glNormal3fv) X(glOrtho) X(glPointSize) X(glPixelStorei) X(glPixelZoom) X(glPolygonMode) \
     X(glPolygonOffset) X(glPopAttrib) X(glPopMatrix) X(glPushAttrib) X(glPushMatrix) X(glReadPixels) X(glRectf) X(glRotatef) \
     X(glScalef) X(glScissor) X(glShadeModel) X(glTexCoord2f) X(glTexCoord2fv) X(glTexEnvfv) X(glTexEnvi) \
     X(glTexGenfv) X(glTexImage2D) X(glTexParameterfv) X(glTexParameteri) X(glTranslatef) X(glVertex3f) X(glVertex3fv) \
@@ -39,6 +39,8 @@ struct t_sketch_gl_api {
     SKETCH_GLU_FUNCTIONS(SKETCH_GL_MEMBER)
     SKETCH_OSMESA_FUNCTIONS(SKETCH_GL_MEMBER)
 #undef SKETCH_GL_MEMBER
+    // OpenGL 1.4, which the headers declare only on request.
+    void (*glWindowPos2i)(GLint x, GLint y);
 };
 
 // The table. Main thread (the sketch's one thread).
@@ -69,6 +71,7 @@ bool sketch_gl_load(std::string *why);
 #define glDepthMask g_sketch_gl.glDepthMask
 #define glDepthRange g_sketch_gl.glDepthRange
 #define glDisable g_sketch_gl.glDisable
+#define glDrawPixels g_sketch_gl.glDrawPixels
 #define glEdgeFlag g_sketch_gl.glEdgeFlag
 #define glEnable g_sketch_gl.glEnable
 #define glEnd g_sketch_gl.glEnd
@@ -100,6 +103,8 @@ bool sketch_gl_load(std::string *why);
 #define glNormal3f g_sketch_gl.glNormal3f
 #define glNormal3fv g_sketch_gl.glNormal3fv
 #define glOrtho g_sketch_gl.glOrtho
+#define glPixelStorei g_sketch_gl.glPixelStorei
+#define glPixelZoom g_sketch_gl.glPixelZoom
 #define glPointSize g_sketch_gl.glPointSize
 #define glPolygonMode g_sketch_gl.glPolygonMode
 #define glPolygonOffset g_sketch_gl.glPolygonOffset
@@ -125,6 +130,7 @@ bool sketch_gl_load(std::string *why);
 #define glVertex3f g_sketch_gl.glVertex3f
 #define glVertex3fv g_sketch_gl.glVertex3fv
 #define glViewport g_sketch_gl.glViewport
+#define glWindowPos2i g_sketch_gl.glWindowPos2i
 #define gluLookAt g_sketch_gl.gluLookAt
 #define gluOrtho2D g_sketch_gl.gluOrtho2D
 #define gluPerspective g_sketch_gl.gluPerspective

@@ -59,6 +59,16 @@ void sketch_enforcecontext(t_sketch *x);
 // Ends an open glBegin and finishes: the step every shape, stroke end and
 // "glend" begins with.
 void sketch_glend(t_sketch *x);
+// The renderer keeps the picture in a buffer of its own and copies it into
+// the image when its work finishes, so pixels written straight into the
+// image's memory would be lost at the next finish. Finishes the pending work
+// (outside an open primitive) before the memory is read or written.
+void sketch_memory_settle(t_sketch *x);
+// Hands the image's pixels of the region (offscreen pixels, rows from the
+// top, clipped) to the renderer's buffer, after they were written into the
+// image's memory; the current context record is kept. Nothing inside an
+// open primitive.
+void sketch_memory_to_gl(t_sketch *x, long px, long py, long width, long height);
 // Posts the context's first GL error, if any, as "sketch - LABEL:: GL Error: ...".
 void sketch_gl_report_error(const char *label);
 

@@ -66,6 +66,11 @@ View read_view()
 }
 
 // The smallest power of two not below v, at least 4.
+void settle(t_sketch *x)
+{
+    sketch_memory_settle(x);
+}
+
 long larger_power_of_two(long v)
 {
     long p = 4;
@@ -151,6 +156,7 @@ static t_err sketch_depthatpixel(t_sketch *x, t_symbol *, long ac, t_atom *av, t
 
 static t_err sketch_getpixel(t_sketch *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
 {
+    settle(x);
     long px = long_arg(ac, av, 0), py = long_arg(ac, av, 1);
     float c[4] = {0, 0, 0, 1};
     if (!sketch_supersampled(x)) {
@@ -173,16 +179,19 @@ static t_err sketch_getpixel(t_sketch *x, t_symbol *, long ac, t_atom *av, t_ato
 
 static void sketch_setpixel(t_sketch *x, t_symbol *, long ac, t_atom *av)
 {
+    settle(x);
     long px = long_arg(ac, av, 0), py = long_arg(ac, av, 1);
     float r = float_arg(ac, av, 2, 0), g = float_arg(ac, av, 3, 0), b = float_arg(ac, av, 4, 0),
           a = float_arg(ac, av, 5, 1);
     if (!sketch_supersampled(x)) {
-        sketch_native_image_setpixelfloat(x->offscreen, px, py, r, g, b, a);
+        if (sketch_native_image_setpixelfloat(x->offscreen, px, py, r, g, b, a) == 0)
+            sketch_memory_to_gl(x, px, py, 1, 1);
         return;
     }
     for (long dy = 0; dy < 2; dy++)
         for (long dx = 0; dx < 2; dx++)
             sketch_native_image_setpixelfloat(x->offscreen, 2 * px + dx, 2 * py + dy, r, g, b, a);
+    sketch_memory_to_gl(x, 2 * px, 2 * py, 2, 2);
 }
 
 static void sketch_copypixels(t_sketch *x, t_symbol *, long ac, t_atom *av)
@@ -199,6 +208,9 @@ static void sketch_copypixels(t_sketch *x, t_symbol *, long ac, t_atom *av)
         src = ((t_sketch *)o)->offscreen;
     if (!src || !x->offscreen)
         return;
+    settle(x);
+    if (from_sketch)
+        settle((t_sketch *)o);
     long dx = long_arg(ac, av, 1), dy = long_arg(ac, av, 2), sx = long_arg(ac, av, 3), sy = long_arg(ac, av, 4),
          w = long_arg(ac, av, 5), h = long_arg(ac, av, 6);
     ContextSwitch use(x);
@@ -220,6 +232,7 @@ static void sketch_copypixels(t_sketch *x, t_symbol *, long ac, t_atom *av)
         mode = (mine ? SKETCH_COPY_DST_DOUBLE : 0) | (blend ? SKETCH_COPY_BLEND : 0);
     }
     sketch_native_image_copypixels(x->offscreen, src, mode, dx, dy, w, h, sx, sy, w, h, color[3]);
+    sketch_memory_to_gl(x, 0, 0, sketch_native_image_getwidth(x->offscreen), sketch_native_image_getheight(x->offscreen));
 }
 
 static void sketch_glbindtexture(t_sketch *x, t_symbol *, long ac, t_atom *av)

@@ -134,6 +134,8 @@ void sketch_text(t_sketch *x, t_symbol *, long ac, t_atom *av)
         else if (x->textalign_v == gensym("center"))
             baseline += std::round((ascent + descent) / 2 - descent);
         draw_into(x->offscreen, font, drawx, (long)baseline, color);
+        sketch_memory_to_gl(x, 0, 0, sketch_native_image_getwidth(x->offscreen),
+                            sketch_native_image_getheight(x->offscreen));
     }
     if (ss)
         px *= 0.5, py *= 0.5;
