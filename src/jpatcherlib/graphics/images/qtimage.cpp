@@ -269,7 +269,7 @@ long open_named(const std::string &file, t_sketch_native_image **world, const t_
     bool made = false;
     if (!*world) {
         long w = std::max(1, box.right - box.left), h = std::max(1, box.bottom - box.top);
-        if (!qti_size_allowed(w, h) || !(*world = sketch_native_image_new(w, h)))
+        if (!qti_size_allowed(w, h) || !(*world = sketch_native_image_new_block(w, h)))
             return QTI_ERR_MEMORY;
         erase(*world, alpha_first);
         made = true;

@@ -62,7 +62,8 @@ ZUN_EXTERN long qti_extra_pixelformat_set(t_qti_extra *extra, long format);
 ZUN_EXTERN long qtimage_init(void);
 // Decodes the file into *world: into the caller's image when *world is one
 // (drawn at the picture's box, clipped), else into a new image of the
-// picture's box (at least 1 x 1) that the caller frees. 0, or an error code
+// picture's box (at least 1 x 1) that the caller frees, with
+// sketch_native_image_free or sysmem_freeptr (it is one memory block). 0, or an error code
 // (-108 for memory, -1 for a file that cannot be named or read, else the
 // decoder's own code) with *world cleared when it was made here.
 ZUN_EXTERN long qtimage_open(const char *name, short path, t_sketch_native_image **world, t_qti_extra *extra);
