@@ -16,6 +16,8 @@
 #include "jpatcherlib/views/menus/sysmenu_runtime.h"
 #include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
+#include "jpatcherlib/views/dataview/tablecell_seam.h"
+#include "jpatcherlib/views/dataview/tablecells.h"
 #include "jpatcherlib/views/console/jzunwindow.h"
 #include "core/kernel/base/post.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
@@ -185,7 +187,8 @@ void edit_seam_step(void)
     edit_seam_install(&table);
 }
 
-// Table models show as tables in the patcher views that show their boxes.
+// Table models show as tables in the patcher views that show their boxes,
+// with cell components editing their cells.
 void dataview_seam_step(void)
 {
     static const t_dataview_seam table = [] {
@@ -194,6 +197,12 @@ void dataview_seam_step(void)
         return t;
     }();
     dataview_seam_install(&table);
+    static const t_tablecell_seam cells = [] {
+        t_tablecell_seam t{};
+        t.newcomponent = tablecell_newcomponent;
+        return t;
+    }();
+    tablecell_seam_install(&cells);
 }
 
 // With a display the console opens at start-up when it was open at the

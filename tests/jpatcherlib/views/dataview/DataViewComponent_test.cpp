@@ -288,6 +288,7 @@ public:
         : DataTableComponent(table, options), answers(answers)
     {
     }
+    void setState() override {}
     bool returnKeyPressed() override
     {
         returns++;
