@@ -8,7 +8,10 @@
 CheckBoxCustomComponent::CheckBoxCustomComponent(DataViewComponent *t, long o) : DataTableComponent(t, o)
 {
     button.setWantsKeyboardFocus(false);
-    button.setClickingTogglesState(true);
+    // The cell toggles the button itself when it is clicked: the toolkit's
+    // own toggling reports from inside code that goes on using the button,
+    // and a client may delete the whole table while it hears the value.
+    button.setClickingTogglesState(false);
     button.setTriggeredOnMouseDown(true);
     button.addListener(this);
     addAndMakeVisible(button);
@@ -22,12 +25,27 @@ void CheckBoxCustomComponent::setState()
 
 bool CheckBoxCustomComponent::returnKeyPressed()
 {
-    // As a click would, at once.
-    button.setToggleState(!button.getToggleState(), juce::sendNotification);
+    toggle();
     return true;
 }
 
+void CheckBoxCustomComponent::buttonClicked(juce::Button *)
+{
+    toggle();
+}
+
 void CheckBoxCustomComponent::buttonStateChanged(juce::Button *)
+{
+    report();
+}
+
+void CheckBoxCustomComponent::toggle()
+{
+    button.setToggleState(!button.getToggleState(), juce::dontSendNotification);
+    report();
+}
+
+void CheckBoxCustomComponent::report()
 {
     const bool on = button.getToggleState();
     if (on == (lastValue != 0) || !table)
