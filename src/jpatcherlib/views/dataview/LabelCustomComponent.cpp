@@ -36,7 +36,8 @@ constexpr t_fourcc k_folder = 0x666f6c64;   // 'fold'
 std::string chosen_file_text(const char *name, short path, t_fourcc type)
 {
     char chosen[MAX_PATH_CHARS] = "";
-    path_topathname(path, name, chosen);
+    if (path_topathname(path, name, chosen) != 0)
+        return name;   // gone meanwhile: its name is all there is
     char found[MAX_FILENAME_CHARS];
     strncpy(found, name, sizeof found - 1);
     found[sizeof found - 1] = 0;
