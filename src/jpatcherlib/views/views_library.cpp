@@ -17,6 +17,8 @@
 #include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
 #include "jpatcherlib/views/dataview/tablecell_seam.h"
+#include "jpatcherlib/views/colourpicker/swatches.h"
+#include "jpatcherlib/views/dataview/jdatatest.h"
 #include "jpatcherlib/views/dataview/tablecells.h"
 #include "jpatcherlib/views/console/jzunwindow.h"
 #include "core/kernel/base/post.h"
@@ -220,11 +222,14 @@ const t_zun_step k_startup[] = {
     {"localize_init", localize_init},   // the interface labels
     {"edit_seam", edit_seam_step},      // the names of undoable edits, from those labels
     {"dataview_seam", dataview_seam_step},   // table models on screen
+    {"jdatatest_initclass", jdatatest_initclass},   // the table test boxes
+    {"fcb_initclass", fcb_initclass},
     {"jzunwindow_initclass", jzunwindow_initclass},   // the console's classes
     {"zunwindow_atstartup", zunwindow_atstartup_step},
 };
 
 const t_zun_step k_shutdown[] = {
+    {"swatches_shutdown", swatches_shutdown},   // the colour pickers' swatches, when they changed
     {"jwind_close_temporaries", close_temporaries_step},    // popup menus, tooltips, the windows' menu bar
 };
 
