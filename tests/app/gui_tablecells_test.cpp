@@ -40,11 +40,11 @@ std::string swatches_file()
     return std::string(getenv("XDG_CONFIG_HOME")) + "/Zun/swatches.zunswatches";
 }
 
-class TableCellsWindow : public BundlesProgramTest {
+class TableCellsWindow : public BundlesWindowTest {
 protected:
     void SetUp() override
     {
-        BundlesProgramTest::SetUp();
+        BundlesWindowTest::SetUp();
         if (IsSkipped())
             return;
         ZUN_REQUIRE_GUI_TOOLS();
@@ -52,29 +52,11 @@ protected:
     }
     void TearDown() override
     {
-        BundlesProgramTest::TearDown();
+        BundlesWindowTest::TearDown();
         unlink((std::string(getenv("HOME")) + "/zuncelltest-color").c_str());
         unlink(swatches_file().c_str());
     }
 
-    void open(const std::string &file, const std::string &title)
-    {
-        x_ = std::make_unique<XServer>();
-        ASSERT_TRUE(x_->started());
-        wm_ = std::make_unique<WindowManager>(*x_);
-        ASSERT_TRUE(wm_->started());
-        zun_ = start_program(*x_, {file});
-        ASSERT_TRUE(zun_->started());
-        std::string why;
-        id_ = wait_for_window(*x_, "^" + title + "$", 30s, &why);
-        ASSERT_FALSE(id_.empty()) << why << "\nprogram said: " << zun_->output();
-        ASSERT_FALSE(capture_window(*x_, id_, title + "_settled", &why).empty()) << why;
-        ASSERT_TRUE(give_focus(*x_, id_, 20s, &why)) << why;
-        const WindowGeometry corner = client_corner(*x_, id_);
-        left_ = corner.x;
-        top_ = corner.y + k_bar;
-        ASSERT_GE(corner.x, 0);
-    }
     void tool(std::vector<std::string> argv) { run_tool(argv, x_->display()); }
     // The pointer to the screen point, and a moment for the program.
     void move_screen(int x, int y)
@@ -103,11 +85,6 @@ protected:
         return trimmed(run_tool({"jq", "-c", filter, file}, "").out);
     }
 
-    std::unique_ptr<XServer> x_;
-    std::unique_ptr<WindowManager> wm_;
-    std::unique_ptr<Program> zun_;
-    std::string id_;
-    int left_ = 0, top_ = 0;   // the canvas's origin on the screen
 };
 
 TEST_F(TableCellsWindow, ACheckBoxClickedSendsItsValueFramedAndTheTablesLookAsReviewed)
@@ -120,7 +97,7 @@ TEST_F(TableCellsWindow, ACheckBoxClickedSendsItsValueFramedAndTheTablesLookAsRe
          "cells");
     // The plug-in's table: inset 1, a header of 22 and rows of 24; row 2's
     // check box in the first column, 60 wide.
-    const int check_x = left_ + 10 + 1 + 30, check_y = top_ + 200 + 1 + 22 + 24 + 12;
+    const int check_x = left_ + 10 + 1 + 30, check_y = top_ + k_bar + 200 + 1 + 22 + 24 + 12;
     size_t mark = zun_->output().size();
     for (int attempt = 0; attempt < 3 && !heard(mark, "zuncelltest: end on 2", attempt ? 5s : 0ms); attempt++)
         click_screen(check_x, check_y);
@@ -130,7 +107,7 @@ TEST_F(TableCellsWindow, ACheckBoxClickedSendsItsValueFramedAndTheTablesLookAsRe
                  end = said.find("zuncelltest: end on 2");
     EXPECT_TRUE(begin < value && value < end) << said;
     EXPECT_EQ(said.find("zuncelltest: begin", begin + 1), std::string::npos) << "one frame: " << said;
-    move_screen(left_ + 700, top_ + 380);
+    move_screen(left_ + 700, top_ + k_bar + 380);
     EXPECT_TRUE(captured_as_reviewed(*x_, id_, "table_cells"));
     EXPECT_EQ(zun_->stop(SIGTERM, 20s), 0) << zun_->output();
     EXPECT_NE(access(swatches_file().c_str(), F_OK), 0) << "no swatch was stored: none is written";
@@ -139,16 +116,16 @@ TEST_F(TableCellsWindow, ACheckBoxClickedSendsItsValueFramedAndTheTablesLookAsRe
 TEST_F(TableCellsWindow, TheColourCommandPicksTheBoxsColourUndoablyAndAStoredSwatchIsWrittenAtQuit)
 {
     const std::string file = patcher_file(
-        "colour", "[100, 100, 500, 360]",
+        "recolour", "[100, 100, 500, 360]",
         R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "+ 1", "patching_rect": [60, 60, 60, 22]}}, )"
         R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "zunsaveprobe", "patching_rect": [300, 40, 100, 22]}}, )"
         R"({"box": {"zunclass": "zuncelltest", "id": "obj-3", "patching_rect": [60, 200, 170, 80]}})",
         false);
-    open(file, "colour");
+    open(file, "recolour");
     const std::string colour = "[.patcher.boxes[].box | select(.id == \"obj-1\") | .color][0]";
     const std::string before = jq(colour, file);
     // Select the box, then the colour command through the plug-in.
-    click_screen(left_ + 90, top_ + 71);
+    click_screen(left_ + 90, top_ + k_bar + 71);
     size_t mark = zun_->output().size();
     std::ofstream(std::string(getenv("HOME")) + "/zuncelltest-color") << "\n";
     ASSERT_TRUE(heard(mark, "zuncelltest: color")) << zun_->output().substr(mark);
@@ -188,8 +165,9 @@ TEST_F(TableCellsWindow, TheColourCommandPicksTheBoxsColourUndoablyAndAStoredSwa
         return now != picked;
     };
     EXPECT_TRUE(wait_until(restored, 10s, [&] { return "color " + now; }, &why)) << why;
-    if (before != "null")
+    if (before != "null") {
         EXPECT_EQ(now, before) << "one undo gives the colour back";
+    }
 
     EXPECT_EQ(zun_->stop(SIGTERM, 20s), 0) << zun_->output();
     EXPECT_EQ(jq(".swatches | length", swatches_file()), "56");

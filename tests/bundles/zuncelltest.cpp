@@ -24,7 +24,7 @@ namespace {
 struct t_zuncelltest {
     t_jbox box;
     t_jdataview *dv;
-    void *clock;
+    t_clock *clock;
 };
 
 t_class *s_class;

@@ -35,14 +35,32 @@ public:
     void paint(juce::Graphics &g) override;
 };
 
+// What the square and the strip share: the picker whose hue, saturation
+// and value they show and set, the gap around what they paint, and the
+// picture of it they keep; a press acts as a drag.
+class JColourPickerArea : public juce::Component {
+public:
+    void mouseDown(const juce::MouseEvent &e) override { mouseDrag(e); }
+
+protected:
+    JColourPickerArea(JColourSelector &picker, float &h, float &s, float &v, int gap)
+        : picker(picker), h(h), s(s), v(v), gap(gap)
+    {
+    }
+
+    JColourSelector &picker;
+    float &h, &s, &v;
+    int gap;
+    juce::Image image;   // what was drawn
+};
+
 // The saturation-value square of the current hue, with a crosshair pointer.
-class JColourSpaceView : public juce::Component {
+class JColourSpaceView : public JColourPickerArea {
 public:
     JColourSpaceView(JColourSelector &picker, float &h, float &s, float &v, int gap);
 
     void paint(juce::Graphics &g) override;
     void resized() override;
-    void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     // Repaints when the hue changed since the last paint; places the marker.
     void updateIfNeeded();
@@ -51,13 +69,9 @@ public:
 private:
     void updateMarker();
 
-    JColourSelector &picker;
-    float &h, &s, &v;
     float lastHue;
+    float imageHue = -1;   // the hue the image was drawn with
     JColourSpaceMarker marker;
-    int gap;
-    juce::Image image;      // what was drawn, for the hue it was drawn with
-    float imageHue = -1;
 };
 
 // The pair of arrows marking the current hue; takes no clicks.
@@ -68,24 +82,19 @@ public:
 };
 
 // The vertical hue strip.
-class JHueSelectorComp : public juce::Component {
+class JHueSelectorComp : public JColourPickerArea {
 public:
     JHueSelectorComp(JColourSelector &picker, float &h, float &s, float &v, int gap);
 
     void paint(juce::Graphics &g) override;
     void resized() override;
-    void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     // Places the marker; the strip itself never changes.
     void updateIfNeeded();
     const juce::Component &getMarker() const { return marker; }
 
 private:
-    JColourSelector &picker;
-    float &h, &s, &v;
     JHueSelectorMarker marker;
-    int gap;
-    juce::Image image;      // what was drawn, for its size
 };
 
 // One swatch of the picker's row: a click takes its colour, or stores the

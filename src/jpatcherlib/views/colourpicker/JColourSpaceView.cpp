@@ -34,7 +34,7 @@ void JColourSpaceMarker::paint(juce::Graphics &g)
 }
 
 JColourSpaceView::JColourSpaceView(JColourSelector &p, float &hue, float &sat, float &val, int g)
-    : picker(p), h(hue), s(sat), v(val), lastHue(hue), gap(g)
+    : JColourPickerArea(p, hue, sat, val, g), lastHue(hue)
 {
     addAndMakeVisible(marker);
     setMouseCursor(juce::MouseCursor::CrosshairCursor);
@@ -68,11 +68,6 @@ void JColourSpaceView::paint(juce::Graphics &g)
 void JColourSpaceView::resized()
 {
     updateMarker();
-}
-
-void JColourSpaceView::mouseDown(const juce::MouseEvent &e)
-{
-    mouseDrag(e);
 }
 
 void JColourSpaceView::mouseDrag(const juce::MouseEvent &e)
@@ -118,7 +113,7 @@ void JHueSelectorMarker::paint(juce::Graphics &g)
 }
 
 JHueSelectorComp::JHueSelectorComp(JColourSelector &p, float &hue, float &sat, float &val, int g)
-    : picker(p), h(hue), s(sat), v(val), gap(g)
+    : JColourPickerArea(p, hue, sat, val, g)
 {
     addAndMakeVisible(marker);
 }
@@ -142,11 +137,6 @@ void JHueSelectorComp::paint(juce::Graphics &g)
 void JHueSelectorComp::resized()
 {
     updateIfNeeded();
-}
-
-void JHueSelectorComp::mouseDown(const juce::MouseEvent &e)
-{
-    mouseDrag(e);
 }
 
 void JHueSelectorComp::mouseDrag(const juce::MouseEvent &e)

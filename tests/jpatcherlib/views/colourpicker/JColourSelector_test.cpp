@@ -13,22 +13,9 @@
 #include "jpatcherlib/views/colourpicker/swatches.h"
 #include "jpatcherlib/views/colourpicker/swatches_internal.h"
 #include "mouse_events.h"
+#include "toolkit_loop.h"
 
 namespace {
-
-class ToolkitShutdown : public ::testing::Environment {
-    void TearDown() override
-    {
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
-    }
-};
-const ::testing::Environment *const k_toolkit_shutdown = ::testing::AddGlobalTestEnvironment(new ToolkitShutdown);
-
-void run_messages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-}
 
 // Each test starts from the default palette and display mode.
 class Picker : public ::testing::Test {

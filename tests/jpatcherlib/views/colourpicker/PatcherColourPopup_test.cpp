@@ -26,22 +26,9 @@
 #include "jpatcherlib/views/editing/PatchlineComponent.h"
 #include "offscreen_view.h"
 #include "patcher_fixtures.h"
+#include "toolkit_loop.h"
 
 namespace {
-
-class ToolkitShutdown : public ::testing::Environment {
-    void TearDown() override
-    {
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
-    }
-};
-const ::testing::Environment *const k_toolkit_shutdown = ::testing::AddGlobalTestEnvironment(new ToolkitShutdown);
-
-void run_messages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-}
 
 const t_jrgba k_cordcolour = {0.2, 0.4, 0.6, 1.0};
 
@@ -55,6 +42,7 @@ protected:
           view(p, 400, 300)
     {
         view.set_locked(false);
+        run_messages(100);   // the view settles into its unlocked state before the selection
         cord = jpatcher_get_firstline(p);
         object_attr_setcolor(cord, gensym("color"), &k_cordcolour);
         t_atom boxes[3], line;
@@ -146,7 +134,8 @@ TEST_F(Popup, TheViewsColorMessageOpensItFromTheToolkitsLoop)
     JColourSelector::setShowHook([&](JColourSelector &, juce::Component *) { return ++shown, 0; });
     object_method_typed(view, gensym("color"), 0, nullptr, nullptr);
     EXPECT_EQ(shown, 0) << "not inside the sender's call";
-    run_messages();
+    for (int i = 0; i < 100 && !shown; i++)
+        run_messages();
     EXPECT_EQ(shown, 1);
 }
 

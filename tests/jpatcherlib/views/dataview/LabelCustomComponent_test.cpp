@@ -17,19 +17,11 @@
 #include "mouse_events.h"
 #include "seam_scope.h"
 #include "test_folder.h"
+#include "toolkit_loop.h"
 
 namespace {
 
 using Label = LabelCustomComponent;
-
-class ToolkitShutdown : public ::testing::Environment {
-    void TearDown() override
-    {
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
-    }
-};
-const ::testing::Environment *const k_toolkit_shutdown = ::testing::AddGlobalTestEnvironment(new ToolkitShutdown);
 
 // An edit of the label ending with the text, as the user's would.
 void type(Label &cell, const char *text)

@@ -21,22 +21,9 @@
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
 #include "offscreen_view.h"
 #include "patcher_fixtures.h"
+#include "toolkit_loop.h"
 
 namespace {
-
-class ToolkitShutdown : public ::testing::Environment {
-    void TearDown() override
-    {
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
-    }
-};
-const ::testing::Environment *const k_toolkit_shutdown = ::testing::AddGlobalTestEnvironment(new ToolkitShutdown);
-
-void run_messages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-}
 
 // What the box's outlet sends, one line per message.
 struct Catch {

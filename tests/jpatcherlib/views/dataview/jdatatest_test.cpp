@@ -24,22 +24,9 @@
 #include "mouse_events.h"
 #include "offscreen_view.h"
 #include "patcher_fixtures.h"
+#include "toolkit_loop.h"
 
 namespace {
-
-class ToolkitShutdown : public ::testing::Environment {
-    void TearDown() override
-    {
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
-    }
-};
-const ::testing::Environment *const k_toolkit_shutdown = ::testing::AddGlobalTestEnvironment(new ToolkitShutdown);
-
-void run_messages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-}
 
 void *row(long n)
 {

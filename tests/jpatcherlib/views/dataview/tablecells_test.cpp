@@ -23,22 +23,9 @@
 #include "jpatcherlib/views/dataview/SliderCustomComponent.h"
 #include "mouse_events.h"
 #include "seam_scope.h"
+#include "toolkit_loop.h"
 
 namespace {
-
-class ToolkitShutdown : public ::testing::Environment {
-    void TearDown() override
-    {
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
-    }
-};
-const ::testing::Environment *const k_toolkit_shutdown = ::testing::AddGlobalTestEnvironment(new ToolkitShutdown);
-
-void run_messages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-}
 
 // The cells' menus answered by the test: the items seen, the id chosen.
 struct MenuAnswer {
