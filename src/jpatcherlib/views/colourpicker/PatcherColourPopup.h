@@ -1,5 +1,5 @@
-// The colour picker run over patch cords and boxes of a patcher view (C++
-// only, for the program's own views; not in the plug-in table): it starts
+// The colour picker run over patch cords and boxes of a patcher view
+// (C++ only, for the program's own views; not in the plug-in table): it starts
 // from the first target's "color", sits beside the first target, and sets
 // "color" of every target at each change as the user picks, all of one
 // opening being one undoable edit of the patcher ("colorchange"). The
