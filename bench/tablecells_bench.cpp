@@ -5,9 +5,10 @@
 // hue at the popup's size (the square 247 x 100), beside the toolkit's own
 // colour selector of the same size doing the same (the aim: within 1.5
 // times). Instruction counts, which do not wobble with the machine, come
-// from callgrind:
+// from callgrind, counted inside one step (Table::nextPage, picker_step,
+// toolkit_step) and divided by its calls:
 //
-//     valgrind --tool=callgrind build/bench/tablecells_bench --benchmark_filter=Page
+//     valgrind --tool=callgrind --toggle-collect='*nextPage*' build/bench/tablecells_bench --benchmark_filter=PageOfCheckBox
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -112,7 +113,7 @@ struct Table {
         object_free(object);
     }
     // Scrolls to the next page and paints it.
-    void nextPage(juce::Image &image)
+    __attribute__((noinline)) void nextPage(juce::Image &image)
     {
         page = (page + 1) % 400;
         view->getTable()->getViewport()->setViewPosition(0, page * (k_height - 40));
@@ -148,6 +149,26 @@ void BM_PageOfTheSameRowsAsText(benchmark::State &state)
 }
 BENCHMARK(BM_PageOfTheSameRowsAsText)->Unit(benchmark::kMicrosecond);
 
+// One step of each yardstick: a new hue given, the picture painted.
+__attribute__((noinline)) void picker_step(JColourSelector &picker, juce::Image &image, float hue)
+{
+    picker.setHue(hue);
+    juce::Graphics g(image);
+    picker.paintEntireComponent(g, false);
+}
+
+__attribute__((noinline)) void toolkit_step(juce::ColourSelector &selector, juce::Image &image, float hue)
+{
+    selector.setCurrentColour(juce::Colour(hue, 1.0f, 1.0f, 1.0f), juce::dontSendNotification);
+    juce::Graphics g(image);
+    selector.paintEntireComponent(g, false);
+}
+
+float next_hue(float hue)
+{
+    return hue > 0.95f ? 0.0f : hue + 0.05f;
+}
+
 // The popup's square and strip: a picker of the square alone, 300 wide and
 // 112 high with its margin, so that the square is 247 x 100.
 void BM_PickerSquareForANewHue(benchmark::State &state)
@@ -156,12 +177,8 @@ void BM_PickerSquareForANewHue(benchmark::State &state)
     picker.setBounds(0, 0, 300, 112);
     juce::Image image(juce::Image::ARGB, 300, 112, true);
     float hue = 0;
-    for (auto _ : state) {
-        hue = hue > 0.95f ? 0.0f : hue + 0.05f;
-        picker.setHue(hue);
-        juce::Graphics g(image);
-        picker.paintEntireComponent(g, false);
-    }
+    for (auto _ : state)
+        picker_step(picker, image, hue = next_hue(hue));
     picker.dispatchPendingMessages();
 }
 BENCHMARK(BM_PickerSquareForANewHue)->Unit(benchmark::kMicrosecond);
@@ -174,12 +191,8 @@ void BM_ToolkitColourSelectorForANewHue(benchmark::State &state)
     selector.setBounds(0, 0, 300, 112);
     juce::Image image(juce::Image::ARGB, 300, 112, true);
     float hue = 0;
-    for (auto _ : state) {
-        hue = hue > 0.95f ? 0.0f : hue + 0.05f;
-        selector.setCurrentColour(juce::Colour(hue, 1.0f, 1.0f, 1.0f), juce::dontSendNotification);
-        juce::Graphics g(image);
-        selector.paintEntireComponent(g, false);
-    }
+    for (auto _ : state)
+        toolkit_step(selector, image, hue = next_hue(hue));
 }
 BENCHMARK(BM_ToolkitColourSelectorForANewHue)->Unit(benchmark::kMicrosecond);
 
