@@ -2,16 +2,21 @@
 // and picked from the unit menu (more atoms than room, no unit to keep,
 // nothing typed); numbers dragged up and down, a refusing client's limit
 // holding; texts stored as one symbol or parsed; the "choose" button's
-// folder and file answers from the dialog service, the "edit" button's
-// window; editing only where the client allows it; the button's font.
+// folder and file answers from the dialog service (a file by its name only
+// when its name finds that very file on the search path), the "edit"
+// button's window; editing only where the client allows it; the button's
+// font.
 #include "jpatcherlib/views/dataview/LabelCustomComponent.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 
 #include "cell_fixture.h"
 #include "core/files/io/filedialog_seam.h"
+#include "core/files/search/pathlist.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/views/dataview/tablecells.h"
 #include "mouse_events.h"
@@ -182,6 +187,25 @@ TEST_F(LabelCellButton, ChooseTakesAFolderForTheFolderTypeElseAFile)
     filedialog_script(FILEDIALOG_OPEN, "nowhere-else.txt", rootid, -1);
     t.cell<Label>().buttonClicked(t.cell<Label>().getButton());
     EXPECT_EQ(t.sent(), (Lines{"begin", std::string("value S:") + folder + "/nowhere-else.txt", "end"}));
+
+    // On the search path the file goes by its name; a file of that name in
+    // another folder is not the one the name finds, and keeps its path.
+    path_addsearchpath(rootid, 0);
+    const std::string other = root + "/other";
+    mkdir(other.c_str(), 0755);
+    fclose(fopen((other + "/nowhere-else.txt").c_str(), "w"));
+    char name[MAX_FILENAME_CHARS];
+    short otherid = 0;
+    ASSERT_EQ(path_frompathname(other.c_str(), &otherid, name), 0);
+    char otherpath[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(otherid, "nowhere-else.txt", otherpath), 0);
+    filedialog_script(FILEDIALOG_OPEN, "nowhere-else.txt", rootid, -1);
+    filedialog_script(FILEDIALOG_OPEN, "nowhere-else.txt", otherid, -1);
+    t.cell<Label>().buttonClicked(t.cell<Label>().getButton());
+    t.cell<Label>().buttonClicked(t.cell<Label>().getButton());
+    path_removepath(rootid);
+    EXPECT_EQ(t.sent(), (Lines{"begin", "value S:nowhere-else.txt", "end", "begin",
+                               std::string("value S:") + otherpath, "end"}));
     filedialog_script_clear();
 }
 
