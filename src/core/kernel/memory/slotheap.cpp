@@ -124,6 +124,8 @@ struct SlabSpace {
     char *end = nullptr;
 };
 SlabSpace s_space;
+// The newest slab, through which every slab is reached (slabs are never given back).
+std::atomic<Slab *> s_newest{nullptr};
 
 // A thread's own free slots, and the run of new slots it cut last, whose
 // headers are not written yet. Plain data, so that reaching it costs
@@ -275,6 +277,9 @@ Slab *slab_new(size_t cls)
     // The mark is written last: a reader that sees it sees the record.
     if (!arenamap_set(reinterpret_cast<uintptr_t>(mem), k_slab_bytes, ARENAMAP_MARK_SLOTS))
         return nullptr;   // the slab's memory stays unused, as a slab would
+    slab->older = s_newest.load(std::memory_order_relaxed);
+    while (!s_newest.compare_exchange_weak(slab->older, slab, std::memory_order_release, std::memory_order_relaxed)) {
+    }
     return slab;
 }
 
@@ -457,4 +462,15 @@ void slotheap_mark(void *p, uint64_t bits)
 uint64_t slotheap_marks(const void *p)
 {
     return (static_cast<const Slot *>(p) - 1)->marks.load(std::memory_order_relaxed);
+}
+
+long slotheap_live(void)
+{
+    long live = 0;
+    for (Slab *slab = s_newest.load(std::memory_order_acquire); slab; slab = slab->older) {
+        uint32_t carved = slab->carved.load(std::memory_order_acquire);
+        for (uint32_t i = 0; i < carved; i++)
+            live += (long)(slot_at(slab, i)->serial.load(std::memory_order_relaxed) & 1);
+    }
+    return live;
 }

@@ -401,7 +401,7 @@ t_object *clipboard_newfrom(t_clipboard *x)
             patcher = (t_object *)binbuf_loadeval(b, 10, args, nullptr);
         }
         if (b)
-            binbuf_free(b);
+            object_free(b);
     } else if (clipboard_hasdatatype(x, CLIPBOARD_TYPE_JSON)) {
         t_dictionary *d = nullptr;
         if (clipboard_todictionary(x, &d) == ERR_NONE && d) {
