@@ -20,24 +20,13 @@
 #include <unistd.h>
 
 #include "core/kernel/memory/arenamap_internal.h"
+#include "core/kernel/memory/asan_internal.h"
 #include "core/kernel/memory/freestack_internal.h"
 #include "core/kernel/memory/pager_runtime.h"
 
-// The leak checker scans the slabs' mappings for the pointers slots hold,
-// with whichever compiler the address checker is built.
-#if defined(__SANITIZE_ADDRESS__)
-#define SLOT_LEAK_ROOTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SLOT_LEAK_ROOTS 1
-#endif
-#endif
-#if defined(SLOT_LEAK_ROOTS)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUN_ADDRESS_CHECKED)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define SLOT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SLOT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -254,8 +243,9 @@ void *slab_memory()
             munmap(reinterpret_cast<void *>(start + len), raw + span - (start + len));
         s_space.next = reinterpret_cast<char *>(start);
         s_space.end = s_space.next + len;
-#if defined(SLOT_LEAK_ROOTS)
-        // Slots hold pointers to the process heap's blocks.
+#if defined(ZUN_ADDRESS_CHECKED)
+        // Slots hold pointers to the process heap's blocks: the leak
+        // checker scans the slabs for them.
         __lsan_register_root_region(s_space.next, len);
 #endif
     }
