@@ -59,11 +59,13 @@ TEST_F(HostilePaste, AFloodIsRefusedBeforeItTakesTheMemoryAndBoxesArePasted)
         R"({"boxes": [{"box": {"zunclass": "newobj", "id": "obj-1", "text": "t b", "patching_rect": [10, 10, 40, 22]}},)"
         R"( {"box": {"zunclass": "newobj", "id": "obj-2", "text": "+ 1", "patching_rect": [10, 60, 40, 22]}}],)"
         R"( "lines": []})";
+    // The paste of boxes first: its peak is the program's own.
     const Case cases[] = {
+        {"boxes", compressed(two_boxes), "", 3},
         {"flood", compressed(R"({"boxes": [], "lines": [], "pad": ")" + std::string(200L << 20, ' ') + "\"}"),
          "compressed patcher text: the text unpacks beyond 100 times its packed size", 1},
-        {"boxes", compressed(two_boxes), "", 3},
     };
+    long first_peak = 0;
     fs::path folder = fs::path(getenv("HOME")) / "pastes";
     fs::create_directories(folder);
     for (const Case &c : cases) {
@@ -82,7 +84,11 @@ TEST_F(HostilePaste, AFloodIsRefusedBeforeItTakesTheMemoryAndBoxesArePasted)
             EXPECT_NE(zun.output().find(c.console), std::string::npos) << c.name << "\n" << zun.output();
         }
         // 200 MB of text once unpacked would show here several times over.
-        EXPECT_LT(peak_kb(zun.pid()), 150 * 1024) << c.name;
+        long peak = peak_kb(zun.pid());
+        ASSERT_GT(peak, 0) << c.name;
+        if (!first_peak)
+            first_peak = peak;
+        EXPECT_LT(peak - first_peak, 100 * 1024) << c.name;
         EXPECT_TRUE(zun.running()) << c.name;
         EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(30)), 0) << c.name << "\n" << zun.output();
     }
