@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "core/files/paths/fileref.h"
 #include "core/files/paths/path.h"
@@ -54,16 +55,25 @@ long picture_of_pixbuf(GdkPixbuf *pb, bool alpha_first, QtiPicture &out)
         out.pixels.resize((size_t)width * height * 4);
         const guchar *src = pixbuf.gdk_pixbuf_get_pixels(pb);
         uint8_t *d = out.pixels.data();
-        for (long y = 0; y < height; y++) {
-            const guchar *s = src + (size_t)y * rowstride;
-            for (long x = 0; x < width; x++, s += channels, d += 4) {
-                uint8_t a = channels == 4 ? s[3] : 255;
-                if (alpha_first)
-                    d[0] = a, d[1] = s[0], d[2] = s[1], d[3] = s[2];
-                else
-                    d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = a;
+        // One loop for each layout, so that none tests the layout per pixel.
+        auto convert = [&](auto channels_c, auto alpha_first_c) {
+            for (long y = 0; y < height; y++) {
+                const guchar *s = src + (size_t)y * rowstride;
+                for (long x = 0; x < width; x++, s += channels_c(), d += 4) {
+                    uint8_t a = channels_c() == 4 ? s[3] : 255;
+                    if (alpha_first_c())
+                        d[0] = a, d[1] = s[0], d[2] = s[1], d[3] = s[2];
+                    else
+                        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = a;
+                }
             }
-        }
+        };
+        using three = std::integral_constant<int, 3>;
+        using four = std::integral_constant<int, 4>;
+        if (channels == 4)
+            alpha_first ? convert(four{}, std::true_type{}) : convert(four{}, std::false_type{});
+        else
+            alpha_first ? convert(three{}, std::true_type{}) : convert(three{}, std::false_type{});
     }
     native_glib().g_object_unref(pb);
     return err;
@@ -81,9 +91,12 @@ uint8_t *world_pixel(t_sketch_native_image *w, long x, long y)
 void erase(t_sketch_native_image *w, bool alpha_first)
 {
     const uint8_t white[4] = {(uint8_t)(alpha_first ? 0 : 255), 255, 255, (uint8_t)(alpha_first ? 255 : 0)};
-    for (long y = 0; y < sketch_native_image_getheight(w); y++)
-        for (long x = 0; x < sketch_native_image_getwidth(w); x++)
-            std::memcpy(world_pixel(w, x, y), white, 4);
+    long ww = sketch_native_image_getwidth(w), wh = sketch_native_image_getheight(w);
+    for (long y = 0; y < wh; y++) {
+        uint8_t *d = world_pixel(w, 0, y);
+        for (long x = 0; x < ww; x++)
+            std::memcpy(d + 4 * x, white, 4);
+    }
 }
 
 // Copies the picture with its top-left at (left, top), clipped to the world.
@@ -164,7 +177,8 @@ void place_through(t_sketch_native_image *w, const QtiPicture &p, const Matrix &
     if (!mx.inverse(inv))
         return;
     long ww = sketch_native_image_getwidth(w), wh = sketch_native_image_getheight(w);
-    for (long y = std::max(0L, box.top - dy); y < std::min(wh, box.bottom - dy); y++)
+    for (long y = std::max(0L, box.top - dy); y < std::min(wh, box.bottom - dy); y++) {
+        uint8_t *row = world_pixel(w, 0, y);
         for (long x = std::max(0L, box.left - dx); x < std::min(ww, box.right - dx); x++) {
             double sx, sy;
             if (!inv.apply(x + dx + 0.5, y + dy + 0.5, &sx, &sy) || sx < 0 || sy < 0 || sx >= p.width || sy >= p.height)
@@ -174,13 +188,14 @@ void place_through(t_sketch_native_image *w, const QtiPicture &p, const Matrix &
             long x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
             double ax = fx - x0, ay = fy - y0;
             auto at = [&p](long px, long py) { return p.pixels.data() + ((size_t)py * p.width + px) * 4; };
-            uint8_t *d = world_pixel(w, x, y);
+            uint8_t *d = row + 4 * x;
             for (int c = 0; c < 4; c++) {
                 double top = at(x0, y0)[c] * (1 - ax) + at(x1, y0)[c] * ax;
                 double bottom = at(x0, y1)[c] * (1 - ax) + at(x1, y1)[c] * ax;
                 d[c] = (uint8_t)std::lround(top * (1 - ay) + bottom * ay);
             }
         }
+    }
 }
 
 // Every alpha byte 255 unless the source had alpha and left some nonzero.
@@ -189,13 +204,17 @@ void alpha_rule(t_sketch_native_image *w, bool source_alpha, bool alpha_first)
     long ww = sketch_native_image_getwidth(w), wh = sketch_native_image_getheight(w);
     int pos = alpha_first ? 0 : 3;
     if (source_alpha)
-        for (long y = 0; y < wh; y++)
+        for (long y = 0; y < wh; y++) {
+            const uint8_t *d = world_pixel(w, 0, y) + pos;
             for (long x = 0; x < ww; x++)
-                if (world_pixel(w, x, y)[pos] != 0)
+                if (d[4 * x] != 0)
                     return;
-    for (long y = 0; y < wh; y++)
+        }
+    for (long y = 0; y < wh; y++) {
+        uint8_t *d = world_pixel(w, 0, y) + pos;
         for (long x = 0; x < ww; x++)
-            world_pixel(w, x, y)[pos] = 255;
+            d[4 * x] = 255;
+    }
 }
 
 // ---- Naming a real file.
