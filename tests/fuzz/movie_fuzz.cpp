@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "core/shell/startup.h"
-#include "jpatcherlib/graphics/images/qtimage_internal.h"
+#include "jpatcherlib/graphics/images/qtimage_runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
