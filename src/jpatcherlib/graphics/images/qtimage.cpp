@@ -290,7 +290,10 @@ long open_named(const std::string &file, t_sketch_native_image **world, const t_
         long w = std::max(1, box.right - box.left), h = std::max(1, box.bottom - box.top);
         if (!qti_size_allowed(w, h) || !(*world = sketch_native_image_new_block(w, h)))
             return QTI_ERR_MEMORY;
-        erase(*world, alpha_first);
+        // A picture placed over the whole of it leaves nothing to erase.
+        bool covered = mode != QTI_SCALEMODE_MATRIX && picture.width == w && picture.height == h;
+        if (!covered)
+            erase(*world, alpha_first);
         made = true;
     }
     // A world made here starts at the box's corner.
