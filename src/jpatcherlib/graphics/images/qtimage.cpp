@@ -35,45 +35,58 @@ constexpr int32_t k_fract_one = 0x40000000;   // 2.30
 
 // ---- Stills.
 
+// The pixbuf's size and whether it carries alpha: 0, -1 for a layout not
+// read here, or QTI_ERR_MEMORY for a size refused.
+long pixbuf_layout(GdkPixbuf *pb, long *width, long *height, bool *has_alpha)
+{
+    const NativePixbuf &pixbuf = native_pixbuf();
+    int channels = pixbuf.gdk_pixbuf_get_n_channels(pb);
+    *width = pixbuf.gdk_pixbuf_get_width(pb);
+    *height = pixbuf.gdk_pixbuf_get_height(pb);
+    *has_alpha = pixbuf.gdk_pixbuf_get_has_alpha(pb) && channels == 4;
+    if (pixbuf.gdk_pixbuf_get_bits_per_sample(pb) != 8 || (channels != 3 && channels != 4))
+        return -1;
+    return qti_size_allowed(*width, *height) ? 0 : QTI_ERR_MEMORY;
+}
+
+// The pixbuf's pixels in the asked order into rows of `stride` bytes.
+void pixbuf_convert(GdkPixbuf *pb, bool alpha_first, uint8_t *dst, size_t stride)
+{
+    const NativePixbuf &pixbuf = native_pixbuf();
+    long width = pixbuf.gdk_pixbuf_get_width(pb), height = pixbuf.gdk_pixbuf_get_height(pb);
+    int channels = pixbuf.gdk_pixbuf_get_n_channels(pb), rowstride = pixbuf.gdk_pixbuf_get_rowstride(pb);
+    const guchar *src = pixbuf.gdk_pixbuf_get_pixels(pb);
+    // One loop for each layout, so that none tests the layout per pixel.
+    auto convert = [&](auto channels_c, auto alpha_first_c) {
+        for (long y = 0; y < height; y++) {
+            const guchar *s = src + (size_t)y * rowstride;
+            uint8_t *d = dst + (size_t)y * stride;
+            for (long x = 0; x < width; x++, s += channels_c(), d += 4) {
+                uint8_t a = channels_c() == 4 ? s[3] : 255;
+                if (alpha_first_c())
+                    d[0] = a, d[1] = s[0], d[2] = s[1], d[3] = s[2];
+                else
+                    d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = a;
+            }
+        }
+    };
+    using three = std::integral_constant<int, 3>;
+    using four = std::integral_constant<int, 4>;
+    if (channels == 4)
+        alpha_first ? convert(four{}, std::true_type{}) : convert(four{}, std::false_type{});
+    else
+        alpha_first ? convert(three{}, std::true_type{}) : convert(three{}, std::false_type{});
+}
+
 // The pixbuf's pixels in the asked order; takes over the reference.
 long picture_of_pixbuf(GdkPixbuf *pb, bool alpha_first, QtiPicture &out)
 {
-    const NativePixbuf &pixbuf = native_pixbuf();
     if (!pb)
         return -1;
-    long width = pixbuf.gdk_pixbuf_get_width(pb), height = pixbuf.gdk_pixbuf_get_height(pb);
-    int channels = pixbuf.gdk_pixbuf_get_n_channels(pb), rowstride = pixbuf.gdk_pixbuf_get_rowstride(pb);
-    long err = 0;
-    if (pixbuf.gdk_pixbuf_get_bits_per_sample(pb) != 8 || (channels != 3 && channels != 4))
-        err = -1;
-    else if (!qti_size_allowed(width, height))
-        err = QTI_ERR_MEMORY;
+    long err = pixbuf_layout(pb, &out.width, &out.height, &out.has_alpha);
     if (!err) {
-        out.width = width;
-        out.height = height;
-        out.has_alpha = pixbuf.gdk_pixbuf_get_has_alpha(pb) && channels == 4;
-        out.pixels.resize((size_t)width * height * 4);
-        const guchar *src = pixbuf.gdk_pixbuf_get_pixels(pb);
-        uint8_t *d = out.pixels.data();
-        // One loop for each layout, so that none tests the layout per pixel.
-        auto convert = [&](auto channels_c, auto alpha_first_c) {
-            for (long y = 0; y < height; y++) {
-                const guchar *s = src + (size_t)y * rowstride;
-                for (long x = 0; x < width; x++, s += channels_c(), d += 4) {
-                    uint8_t a = channels_c() == 4 ? s[3] : 255;
-                    if (alpha_first_c())
-                        d[0] = a, d[1] = s[0], d[2] = s[1], d[3] = s[2];
-                    else
-                        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = a;
-                }
-            }
-        };
-        using three = std::integral_constant<int, 3>;
-        using four = std::integral_constant<int, 4>;
-        if (channels == 4)
-            alpha_first ? convert(four{}, std::true_type{}) : convert(four{}, std::false_type{});
-        else
-            alpha_first ? convert(three{}, std::true_type{}) : convert(three{}, std::false_type{});
+        out.pixels.resize((size_t)out.width * out.height * 4);
+        pixbuf_convert(pb, alpha_first, out.pixels.data(), (size_t)out.width * 4);
     }
     native_glib().g_object_unref(pb);
     return err;
@@ -256,6 +269,30 @@ long decode(const std::string &file, const QtiMovieRequest &request, QtiPicture 
     return qti_picture_scale(natural, request.width, request.height, out);
 }
 
+// A still at its natural size decoded straight into a new world, without
+// the picture in between: a large still costs one block fewer.
+long still_into_new_world(const std::string &file, bool alpha_first, t_sketch_native_image **world)
+{
+    GError *error = nullptr;
+    GdkPixbuf *pb = native_pixbuf().gdk_pixbuf_new_from_file(file.c_str(), &error);
+    if (error)
+        native_glib().g_error_free(error);
+    if (!pb)
+        return -1;
+    long width = 0, height = 0;
+    bool has_alpha = false;
+    long err = pixbuf_layout(pb, &width, &height, &has_alpha);
+    if (!err && !(*world = sketch_native_image_new_block(width, height)))
+        err = QTI_ERR_MEMORY;
+    if (!err) {
+        pixbuf_convert(pb, alpha_first, (uint8_t *)sketch_native_image_getdata(*world),
+                       (size_t)sketch_native_image_getrowstride(*world));
+        alpha_rule(*world, has_alpha, alpha_first);
+    }
+    native_glib().g_object_unref(pb);
+    return err;
+}
+
 long open_named(const std::string &file, t_sketch_native_image **world, const t_qti_extra *extra, long format)
 {
     bool alpha_first = format == QTI_PIXELFORMAT_ARGB;
@@ -274,6 +311,9 @@ long open_named(const std::string &file, t_sketch_native_image **world, const t_
         request.width = box.right - box.left;
         request.height = box.bottom - box.top;
     }
+    long still_w = 0, still_h = 0;
+    if (!*world && !fitted && mode != QTI_SCALEMODE_MATRIX && qti_still_info(file, &still_w, &still_h))
+        return qti_size_allowed(still_w, still_h) ? still_into_new_world(file, alpha_first, world) : QTI_ERR_MEMORY;
     QtiPicture picture;
     if (!fitted || (request.width > 0 && request.height > 0))
         if (long err = decode(file, request, picture))
