@@ -18,8 +18,12 @@
 #include "core/shell/events/appevents.h"
 #include "core/shell/settings/fontmap.h"
 #include "core/shell/interface_internal.h"
+#include "core/shell/menus/filemenus.h"
+#include "core/shell/menus/filemenus_internal.h"
 #include "jpatcherlib/views/menus/sysmenu.h"
 #include "core/shell/onecopy.h"
+#include "core/shell/prototypes/prototype.h"
+#include "core/shell/prototypes/prototype_internal.h"
 #include "core/shell/binding_seam.h"
 #include "core/shell/events/plug.h"
 #include "core/shell/settings/preferences.h"
@@ -81,6 +85,22 @@ void cluewindow_step(void)
             object_method_typed(zun, gensym("showclue"), 0, nullptr, nullptr);
 }
 
+// The prototypes' table, which the edit controller asks from here.
+void prototype_step(void)
+{
+    prototype_init5();
+    prototype_edit_seam_install();
+}
+
+// The interface description; the menus exist from here, so the skins' menu
+// can be rebuilt.
+void interface_init_step(void)
+{
+    static const t_skinmenu_seam skins = {skinmenu_rebuild};
+    skinmenu_seam_install(&skins);
+    interface_init();
+}
+
 void machoglue_close_step(void)
 {
     if (auto unbind = binding_seam().machoglue_close)
@@ -109,8 +129,8 @@ const t_zun_step k_startup[] = {
     {"onecopy_init", onecopy_init},
     {"defaults_startup", defaults_startup},
     {"sysmenu_init", sysmenu_init},     // native menus
-    {"interface_init", interface_init}, // the interface description
-    {"prototype_init5", nullptr},       // object prototypes
+    {"interface_init", interface_init_step}, // the interface description
+    {"prototype_init5", prototype_step}, // object prototypes
     {"kernel_init", kernel_init},
     {"sleep", sleep_step},
     {"cluewindow", cluewindow_step},
@@ -120,7 +140,7 @@ const t_zun_step k_startup[] = {
 const t_zun_step k_shutdown[] = {
     {"preferences_shutdown", preferences_shutdown},
     {"defaults_shutdown", defaults_shutdown},
-    {"recent_save", nullptr},           // nothing on this platform
+    {"recent_save", recent_save},       // writes nothing: nothing enters the list
     {"sysinfo_shutdown", nullptr},      // nothing on this platform
     {"unload scrap", nullptr},          // the toolkit keeps no local clipboard copy
     {"machoglue_close", machoglue_close_step},

@@ -270,7 +270,6 @@ TEST_F(Interface, CommandsWhoseWindowsComeLaterSayWhatIsMissing)
         {"about", "about: the About box is not available in this runtime"},
         {"preferences", "preferences: the Preferences window is not available in this runtime"},
         {"openastext", "openastext: the text editor is not available in this runtime"},
-        {"openrecent", "openrecent: the recent files list is not available in this runtime"},
         {"midisetup", "midisetup: the MIDI setup window is not available in this runtime"},
         {"showclue", "showclue: the clue window is not available in this runtime"},
         {"docintro", "docintro: the documentation window is not available in this runtime"},
@@ -284,7 +283,7 @@ TEST_F(Interface, CommandsWhoseWindowsComeLaterSayWhatIsMissing)
     }
     // The do-nothing ones are taken and say nothing.
     ConsoleCapture cap;
-    for (const char *name : {"newjpatcher", "cascade", "optionsdirty", "filepreferences"})
+    for (const char *name : {"newjpatcher", "cascade", "optionsdirty", "filepreferences", "openrecent"})
         EXPECT_EQ(object_method_typed(zun_object(), s(name), 0, nullptr, nullptr), 0) << name;
     EXPECT_EQ(cap.count(), 0u);
 }

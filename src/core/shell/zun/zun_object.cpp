@@ -30,6 +30,7 @@
 #include "core/shell/settings/fontmap.h"
 #include "core/shell/events/keys.h"
 #include "core/shell/interface_internal.h"
+#include "core/shell/menus/filemenus.h"
 #include "core/shell/settings/preferences.h"
 #include "core/shell/dialogs/ouch.h"
 #include "core/shell/quit.h"
@@ -281,7 +282,7 @@ const t_shell_seam *zun_shell_answers(void)
         defaults_attr_getvalueof,
         defaults::shell_setdefaultvalue,
         defaults::shell_comparevalue,
-        nullptr,                       // recent_add: no recent-files list yet
+        [](const char *name, short path) { recent_add(name, path, 0, 0); },
         serialno,
         ouchstring_text,
         stackouch,
