@@ -12,6 +12,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/defaults_seam.h"
 #include "core/kernel/seams/shell_seam.h"
+#include "core/shell/about/sysinfo.h"
 #include "core/shell/settings/defaults.h"
 #include "core/shell/settings/defaults_internal.h"
 #include "core/shell/dialogs/dialog_answers_internal.h"
@@ -59,6 +60,11 @@ void m_obj_init_step(void)
     // also without a display (with one, the display's dialogs come behind).
     if (const t_filedialog_seam *answers = dialog_answers_filedialogs(nullptr))
         filedialog_seam_install(answers);
+}
+
+void getappname_step(void)
+{
+    sysinfo_getappname();
 }
 
 // The font-name maps, which old-format patchers read their fonts through.
@@ -119,9 +125,9 @@ const t_zun_step k_startup[] = {
     {"gestalt", nullptr},               // no system selector registry on this platform
     {"machoglue_init", machoglue_init_step},
     {"plug_setoptions", plug_options_step},
-    {"sysinfo_acquire", nullptr},       // system information
+    {"sysinfo_acquire", sysinfo_acquire}, // system information
     {"m_obj_init", m_obj_init_step},
-    {"sysinfo_getappname", nullptr},    // the application's name
+    {"sysinfo_getappname", getappname_step}, // the application's name
     {"fontmap_init", fontmap_step},
     {"boxcolor_init", nullptr},         // legacy box colours
     {"drawing_seam", drawing_seam_step},
@@ -141,7 +147,7 @@ const t_zun_step k_shutdown[] = {
     {"preferences_shutdown", preferences_shutdown},
     {"defaults_shutdown", defaults_shutdown},
     {"recent_save", recent_save},       // writes nothing: nothing enters the list
-    {"sysinfo_shutdown", nullptr},      // nothing on this platform
+    {"sysinfo_shutdown", sysinfo_shutdown}, // nothing to release
     {"unload scrap", nullptr},          // the toolkit keeps no local clipboard copy
     {"machoglue_close", machoglue_close_step},
     {"end of process", end_of_process_step},

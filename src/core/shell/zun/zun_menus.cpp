@@ -32,6 +32,7 @@
 #include "core/kernel/seams/window_seam.h"
 #include "core/kernel/seams/wiretap_seam.h"
 #include "core/sched/sched.h"
+#include "core/shell/about/sysabout.h"
 #include "core/shell/menus/filemenus.h"
 #include "core/shell/onecopy.h"
 #include "core/shell/web_seam.h"
@@ -176,9 +177,9 @@ long zun_newtext(t_object *, t_symbol *s, long, t_atom *)
     return 0;
 }
 
-long zun_missing_about(t_object *, t_symbol *s, long, t_atom *)
+long zun_about(t_object *, t_symbol *, long, t_atom *)
 {
-    missing(s, "about", "the About box");
+    sysabout_show();
     return 0;
 }
 
@@ -534,7 +535,7 @@ void zun_menus_addmethods(t_class *c)
     class_addmethod(c, (method)zun_updatemenu, "updatemenu", CANT, 0);
     class_addmethod(c, (method)zun_updatecommand, "updatecommand", CANT, 0);
     class_addmethod(c, (method)zun_newtext, "runtime_newtext", G, 0);
-    class_addmethod(c, (method)zun_missing_about, "about", G, 0);
+    class_addmethod(c, (method)zun_about, "about", G, 0);
     class_addmethod(c, (method)zun_open, "open", G, 0);
     class_addmethod(c, (method)zun_open, "jopen", G, 0);
     class_addmethod(c, (method)zun_missing_texteditor, "openastext", G, 0);

@@ -1,7 +1,8 @@
 // The menus that list files: Open Recent stays empty whatever is opened,
 // saved or read from "recentitems.txt"; the templates menu lists its folder
 // and follows it; the extras menu prefers "patches/extras" and is not
-// watched; choosing an extra opens it. Folders
+// watched; choosing an extra opens it; the skins' menu is generated again
+// when the object defaults ask. Folders
 // are looked for once in a run, so each test runs in a fresh process.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "menu_fixture.h"
 #include "fresh_process.h"
 #include "test_folder.h"
 #include "core/documents/lowload.h"
@@ -29,6 +31,7 @@
 #include "core/sched/qelem.h"
 #include "core/shell/interface_internal.h"
 #include "core/shell/menus/filemenus.h"
+#include "core/shell/settings/defaults_internal.h"
 #include "core/shell/zun/zun.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/views/menus/jmenu_runtime.h"
@@ -160,6 +163,26 @@ TEST_F(FileMenus, ExtrasInsidePatchesWinOverAnotherExtrasFolder)
         object_method_typed(zun_object(), s("extra"), 2, av, &rv);
         EXPECT_EQ(cap.texts(0), std::vector<std::string>{"bang"}) << "the extra's load-bang";
         EXPECT_EQ(extras_fromcmd(extras->m_items[0]->i_id + 1000), nullptr) << "no such item";
+    });
+}
+
+// After a skin is saved the object defaults ask for the skins' menu again:
+// the menu of "loadskin" is generated anew from its lister.
+TEST_F(FileMenus, TheSkinsMenuIsGeneratedAgainWhenTheDefaultsAskForIt)
+{
+    MenuRecorder rec;
+    folder("interfaces");
+    write("interfaces/zuninterface.json", R"({"interface": {"commands": [
+        {"message": "loadskin", "label": "Skins", "enumtarget": "rec", "enummsg": "listthings", "flags": 8}],
+        "menus": [{"id": "m", "label": "M", "commands": ["loadskin"]}]}})");
+    path_addpath(rootid, 1, 0);
+    expect_in_fresh_process([&rec] {
+        interface_init();
+        EXPECT_EQ(texts_of("loadskin_submenu"), std::vector<std::string>{});
+        rec.things = {"night"};
+        ASSERT_NE(skinmenu_seam().rebuild, nullptr);
+        skinmenu_seam().rebuild(s("loadskin"));
+        EXPECT_EQ(texts_of("loadskin_submenu"), std::vector<std::string>{"night"});
     });
 }
 
