@@ -19,6 +19,7 @@
 #include "core/shell/events/appevents.h"
 #include "core/shell/settings/fontmap.h"
 #include "core/shell/interface_internal.h"
+#include "core/shell/legacy/legacy.h"
 #include "core/shell/menus/filemenus.h"
 #include "core/shell/menus/filemenus_internal.h"
 #include "jpatcherlib/views/menus/sysmenu.h"
@@ -129,7 +130,7 @@ const t_zun_step k_startup[] = {
     {"m_obj_init", m_obj_init_step},
     {"sysinfo_getappname", getappname_step}, // the application's name
     {"fontmap_init", fontmap_step},
-    {"boxcolor_init", nullptr},         // legacy box colours
+    {"boxcolor_init", boxcolor_init},   // legacy box colours and their file
     {"drawing_seam", drawing_seam_step},
     {"preferences_startup", preferences_startup},
     {"onecopy_init", onecopy_init},
