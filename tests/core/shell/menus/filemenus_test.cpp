@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "menu_fixture.h"
 #include "fresh_process.h"
+#include "gui_session.h"
+#include "menu_fixture.h"
 #include "test_folder.h"
 #include "core/documents/lowload.h"
 #include "core/files/search/pathlist.h"
@@ -184,6 +185,60 @@ TEST_F(FileMenus, TheSkinsMenuIsGeneratedAgainWhenTheDefaultsAskForIt)
         skinmenu_seam().rebuild(s("loadskin"));
         EXPECT_EQ(texts_of("loadskin_submenu"), std::vector<std::string>{"night"});
     });
+}
+
+// ---- On an X server with a window manager: this program again, with the
+// server as its display.
+
+TEST_F(FileMenus, AnOpenExtraIsBroughtForwardAndKeptOutOfTheWindowMenu)
+{
+    ZUN_REQUIRE_GUI_TOOLS();
+    zun_test::XServer x;
+    ASSERT_TRUE(x.started());
+    zun_test::WindowManager wm(x);
+    ASSERT_TRUE(wm.started());
+    EXPECT_TRUE(zun_test::window_checks_pass(x, "FileMenusWindowChecks.AnOpenExtra"));
+}
+
+class FileMenusWindowChecks : public FileMenus {
+protected:
+    void SetUp() override
+    {
+        if (!zun_test::in_window_checks())
+            GTEST_SKIP() << "run by FileMenus on its own X server";
+        FileMenus::SetUp();
+    }
+};
+
+TEST_F(FileMenusWindowChecks, AnOpenExtra)
+{
+    using namespace std::chrono_literals;
+    for (const char *name : {"patches", "patches/extras"})
+        folder(name);
+    write("patches/extras/Tool.json", R"({"patcher": {"rect": [50, 50, 300, 200], "boxes": []}})");
+    interfaces();
+    interface_init();
+    t_jmenu *extras = jmenu_lookup(s("extra_submenu"));
+    ASSERT_TRUE(extras && !extras->m_items.empty());
+    uint32_t id = extras->m_items[0]->i_id;
+    const std::string display = getenv("DISPLAY");
+    auto listed = [&] { return zun_test::run_tool({"wmctrl", "-l"}, display).out; };
+    auto count = [&](const std::string &list) {
+        int n = 0;
+        for (size_t at = 0; (at = list.find(" Tool\n", at)) != std::string::npos; at++)
+            n++;
+        return n;
+    };
+    void *first = extras_fromcmd(id);
+    ASSERT_NE(first, nullptr);
+    std::string why;
+    ASSERT_TRUE(zun_test::wait_until([&] { return count(listed()) == 1; }, 20s, listed, &why)) << why;
+    EXPECT_EQ(extras_fromcmd(id), first) << "the open patcher";
+    usleep(500 * 1000);
+    EXPECT_EQ(count(listed()), 1) << listed();
+    t_object *view = jpatcher_get_firstview((t_jpatcher *)first);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(object_attr_getchar(view, gensym("listwindow")), 0) << "out of the Window menu";
 }
 
 } // namespace
