@@ -93,6 +93,9 @@ t_object *sysabout_makepatcher(t_sysabout *x)
                       "@fontsize 11.6 @textcolor .8 .8 .8 1. @bgcolor 1. 1. 1. 0.",
                       version.c_str());
     newobject_sprintf(p, "@zunclass fpic @patching_rect 0. 0. 570. 486. @pic zun5about.png @autofit 1");
+    // The boxes just added leave the patcher changed: marked saved, its
+    // window closes without asking whether to save the About box.
+    object_method(p, sym("clean"));
     return p;
 }
 

@@ -44,6 +44,7 @@ TEST(AboutBox, ShownTwiceItIsOnePatcherAndAfterItWasFreedANewOne)
     EXPECT_EQ(object_attr_getsym(first, gensym("title")), gensym(" "));
     EXPECT_EQ(object_attr_getsym(first, gensym("toolbarid")), gensym("")) << "no toolbar";
     EXPECT_EQ(object_attr_getlong(first, gensym("noedit")), 1);
+    EXPECT_EQ(object_attr_getlong(first, gensym("dirty")), 0) << "closed without a question";
     object_free(first);
     EXPECT_EQ(sysabout_patcher(), nullptr) << "the instance heard the patcher go";
     sysabout_show();
