@@ -24,6 +24,7 @@
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
+#include "core/shell/about/sysinfo.h"
 #include "core/shell/dialogs/advise.h"
 #include "core/shell/settings/defaults.h"
 #include "core/shell/settings/defaults_internal.h"
@@ -291,6 +292,7 @@ const t_shell_seam *zun_shell_answers(void)
         advise_clearnocancel,
         zun_unicodekeydown,
         zun_unicodekeyup,
+        sysres_getstring,
     };
     return &table;
 }
