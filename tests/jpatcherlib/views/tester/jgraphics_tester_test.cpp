@@ -1,5 +1,6 @@
 // The drawing demonstration box in an offscreen view: every sample but the
-// two empty ones draws in its box, numbers past the table keep the sample,
+// two empty ones draws in its box, the gradient sample ramps down its box,
+// numbers past the table keep the sample,
 // "setpattern" takes floats only, a gradient needs two colour stops, and
 // with autoscale the rectangle sample is a square of the box's size centred
 // on its top-left corner.
@@ -139,6 +140,21 @@ TEST_F(Tester, WithAutoscaleTheRectangleIsTheBoxsSizeAroundItsCorner)
     EXPECT_NE(image.getPixelAt(35, 50), juce::Colours::white) << "the bottom side";
     EXPECT_EQ(image.getPixelAt(65, 65), juce::Colours::white) << "outside the square";
     EXPECT_EQ(image.getPixelAt(35, 35), juce::Colours::white) << "inside it";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Tester, TheGradientSampleRunsFromWhiteAtTheTopToBlackAtTheBottom)
+{
+    // Its stops are added from the end: black at 1 first, then white at 0.
+    sample(7);
+    juce::Image image = render();
+    // Outside the circle: the square's vertical ramp.
+    EXPECT_GT(image.getPixelAt(24, 23).getBrightness(), 0.8f) << "the top";
+    EXPECT_LT(image.getPixelAt(24, 76).getBrightness(), 0.2f) << "the bottom";
+    EXPECT_LT(image.getPixelAt(76, 70).getBrightness(), image.getPixelAt(76, 30).getBrightness());
 }
 
 } // namespace
