@@ -1,6 +1,6 @@
 // The About box: its rectangle centred on a display's usable area, one
 // patcher however often it is asked for, made again after it was freed,
-// locked, untitled and without a toolbar.
+// locked, untitled, with the default toolbar and marked saved.
 #include <gtest/gtest.h>
 
 #include "core/kernel/containers/attr_args.h"
@@ -42,7 +42,7 @@ TEST(AboutBox, ShownTwiceItIsOnePatcherAndAfterItWasFreedANewOne)
     EXPECT_EQ(sysabout_patcher(), first);
     EXPECT_EQ(object_attr_getlong(first, gensym("locked")), 1);
     EXPECT_EQ(object_attr_getsym(first, gensym("title")), gensym(" "));
-    EXPECT_EQ(object_attr_getsym(first, gensym("toolbarid")), gensym("")) << "no toolbar";
+    EXPECT_EQ(object_attr_getsym(first, gensym("toolbarid")), gensym("")) << "the default toolbar";
     EXPECT_EQ(object_attr_getlong(first, gensym("noedit")), 1);
     EXPECT_EQ(object_attr_getlong(first, gensym("dirty")), 0) << "closed without a question";
     object_free(first);
