@@ -17,6 +17,10 @@
 #include "jpatcherlib/views/menus/sysmenu_runtime.h"
 #include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
+#include "jpatcherlib/views/dataview/tablecell_seam.h"
+#include "jpatcherlib/views/colourpicker/swatches.h"
+#include "jpatcherlib/views/dataview/jdatatest.h"
+#include "jpatcherlib/views/dataview/tablecells.h"
 #include "jpatcherlib/views/console/jzunwindow.h"
 #include "core/kernel/base/post.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
@@ -188,7 +192,8 @@ void edit_seam_step(void)
     edit_seam_install(&table);
 }
 
-// Table models show as tables in the patcher views that show their boxes.
+// Table models show as tables in the patcher views that show their boxes,
+// with cell components editing their cells.
 void dataview_seam_step(void)
 {
     static const t_dataview_seam table = [] {
@@ -197,6 +202,12 @@ void dataview_seam_step(void)
         return t;
     }();
     dataview_seam_install(&table);
+    static const t_tablecell_seam cells = [] {
+        t_tablecell_seam t{};
+        t.newcomponent = tablecell_newcomponent;
+        return t;
+    }();
+    tablecell_seam_install(&cells);
 }
 
 // With a display the console opens at start-up when it was open at the
@@ -217,11 +228,14 @@ const t_zun_step k_startup[] = {
     {"localize_init", localize_init},   // the interface labels
     {"edit_seam", edit_seam_step},      // the names of undoable edits, from those labels
     {"dataview_seam", dataview_seam_step},   // table models on screen
+    {"jdatatest_initclass", jdatatest_initclass},   // the table test boxes
+    {"fcb_initclass", fcb_initclass},
     {"jzunwindow_initclass", jzunwindow_initclass},   // the console's classes
     {"zunwindow_atstartup", zunwindow_atstartup_step},
 };
 
 const t_zun_step k_shutdown[] = {
+    {"swatches_shutdown", swatches_shutdown},   // the colour pickers' swatches, when they changed
     {"jwind_close_temporaries", close_temporaries_step},    // popup menus, tooltips, the windows' menu bar
 };
 
