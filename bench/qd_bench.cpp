@@ -6,8 +6,8 @@
 // is the layer's own cost: its state, the record conversions and the pen's
 // offsets. Callgrind counts each page's instructions:
 //
-//     valgrind --tool=callgrind --toggle-collect='*Page*' build/bench/qd_bench \
-//         --benchmark_filter=Page --benchmark_min_time=0.01
+//     valgrind --tool=callgrind --toggle-collect='*Page*' build/bench/qd_bench
+//         --benchmark_filter=Page --benchmark_min_time=0.01   (one line)
 //
 // On one page of 200 items: 147.4 million instructions through the layer,
 // 149.3 million directly (0.99 times); 29.7 and 29.3 ms a page.
