@@ -99,6 +99,7 @@ const t_zun_startup_line k_startup[] = {
     {patcher, "jpatcher_api_init"},
     {views, "mgraphics_initclass", k_within},   // drawing by messages
     {patcher, "textfield_initclass", k_within},   // the text fields of boxes
+    {patcher, "jdrag_initclass", k_within},   // drag objects
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers
     {views, "patcherview_initclass", k_within},   // the patcher views
     {views, "jwind_initclass", k_within},      // the window objects
@@ -106,6 +107,8 @@ const t_zun_startup_line k_startup[] = {
     {views, "localize_init", k_within},        // the interface labels
     {views, "edit_seam", k_within},            // the names of undoable edits
     {views, "dataview_seam", k_within},        // table models on screen
+    {views, "drop_seam", k_within},            // the keys and menu of drops
+    {views, "rowdrag_seam", k_within},         // rows dragged out of tables
     {views, "jzunwindow_initclass", k_within}, // the console's classes
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
