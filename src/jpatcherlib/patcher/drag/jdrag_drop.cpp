@@ -153,6 +153,10 @@ t_jbox *jdrag_createmessage(t_jdrag *d, t_object *view, const char *message, lon
     t_dictionary *box = box_dictionary("message");
     if (!box)
         return nullptr;
+    // A message box's ports, kept by its placeholder too when its class is
+    // missing, so that the cord a drop makes to it stays.
+    dictionary_appendlong(box, gensym("numinlets"), 1);
+    dictionary_appendlong(box, gensym("numoutlets"), 1);
     std::string text = message ? message : "";
     char *atoms = nullptr;
     long size = 0;

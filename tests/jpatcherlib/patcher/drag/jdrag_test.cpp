@@ -19,14 +19,19 @@
 #include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atombuf.h"
 #include "core/kernel/objects/mess.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
+#include "jpatcherlib/patcher/box/jbox_contextmenu.h"
 #include "jpatcherlib/patcher/box/jbox_internal.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/drag/drop_seam.h"
+#include "jpatcherlib/patcher/drag/jbox_drag.h"
 #include "jpatcherlib/patcher/drag/jdrag.h"
 #include "jpatcherlib/patcher/drag/jdrag_runtime.h"
 #include "jpatcherlib/patcher/drag/jpatcher_drag.h"
+#include "jpatcherlib/patcher/cords/jpatchline.h"
+#include "jpatcherlib/patcher/edit/edit_seam.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -440,4 +445,97 @@ TEST_F(DropFixture, AReleasedDragInUseIsFreedWhenItsDropEnds)
     }
     EXPECT_EQ(made().size(), 1u);
     EXPECT_EQ(jdrag_livecount(), before);
+}
+
+// ---- Drops on boxes.
+
+namespace {
+
+struct BoxDropFixture : DropFixture {
+    t_jbox *target = jpatcher_getboxfromid(p, gensym("obj-1"));
+    std::vector<std::string> offered_by_box(t_jdrag *x)
+    {
+        jdrag_clearactions(x);
+        std::vector<std::string> out;
+        if (jbox_acceptsdrag(target, x, v()))
+            for (long i = 0; i < jdrag_actioncount(x); i++)
+                out.push_back(jdrag_actiondescription(x, i));
+        return out;
+    }
+    long cords()
+    {
+        long n = 0;
+        for (t_jpatchline *l = jpatcher_getfirstline(p); l; l = jpatchline_get_nextline(l))
+            n++;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(BoxDropFixture, AttributesTheBoxHasBecomeAMessageBoxConnectedAboveIt)
+{
+    t_jdrag *lacking = jdrag_new();
+    jdrag_addsource(lacking, rows.add("attribute", "varname"), nullptr);
+    jdrag_addsource(lacking, rows.add("attribute", "nosuchattribute"), nullptr);
+    EXPECT_TRUE(offered_by_box(lacking).empty()) << "one name the box lacks offers nothing";
+    jdrag_release(lacking);
+
+    jdrag_addsource(d, rows.add("attribute", "varname"), nullptr);
+    EXPECT_EQ(offered_by_box(d), (std::vector<std::string>{"Connect a message box to this object"}));
+    jbox_dragenter(target, (t_object *)d, v());
+    EXPECT_EQ(target->b_draghover, 1);
+    jbox_dragdrop(target, d, v(), nullptr, 5, 5);
+    EXPECT_EQ(target->b_draghover, 0) << "the drop ends the hover";
+    EXPECT_EQ(target->b_dropview, nullptr);
+    ASSERT_EQ(made().size(), 1u);
+    t_jbox *message = made()[0];
+    EXPECT_EQ(saved(message), "message: varname");
+    t_rect a = rect_of(target), m = rect_of(message);
+    EXPECT_EQ(m.y, a.y - 40);
+    ASSERT_EQ(cords(), 1);
+    t_jpatchline *l = jpatcher_getfirstline(p);
+    EXPECT_EQ(jpatchline_get_box1(l), message);
+    EXPECT_EQ(jpatchline_get_box2(l), target);
+    jpatchercontroller_undo((t_jpatchercontroller *)jpatcher_get_controller(p));
+    EXPECT_EQ(made().size(), 0u) << "box and cord are one step";
+    EXPECT_EQ(cords(), 0);
+
+    view->locked = 1;
+    EXPECT_TRUE(offered_by_box(d).empty()) << "a locked view asks the object, which offers nothing";
+}
+
+TEST_F(BoxDropFixture, AStoredPrototypeOfTheBoxsClassCanBeApplied)
+{
+    t_edit_seam protos = edit_seam();
+    protos.prototype_contains = [](t_symbol *cls, t_symbol *name) -> long {
+        return cls == gensym("zuntestbox") && name == gensym("big");
+    };
+    SeamScope<t_edit_seam> scope(edit_seam_install, protos);
+    jdrag_addsource(d, rows.add("prototype", "/prototypes/big.zunpat"), nullptr);
+    EXPECT_EQ(offered_by_box(d), (std::vector<std::string>{"Apply the big prototype to this object"}));
+    t_jdrag *other = jdrag_new();
+    jdrag_addsource(other, rows.add("prototype", "small"), nullptr);
+    EXPECT_TRUE(offered_by_box(other).empty());
+    jdrag_release(other);
+    // The action asks the controller, which finds no stored prototype here.
+    EXPECT_EQ(jbox_drag_applyprototype(target, d, 0, v(), nullptr), -1);
+}
+
+TEST_F(BoxDropFixture, ADroppedFileIsSentToTheBoxOrConnectedAsAMessage)
+{
+    jdrag_addsource(d, rows.add("file", "a b.txt"), nullptr);
+    jpatcher_set_locked(p, 1);
+    jdrag_box_add(d, (t_object *)target, gensym("read"));
+    EXPECT_EQ(offered(), (std::vector<std::string>{"Read a b.txt into this object (using message read)"}))
+        << "a locked patcher offers no connection";
+    jdrag_clearactions(d);
+    jpatcher_set_locked(p, 0);
+    jdrag_box_add(d, (t_object *)target, gensym("read"));
+    ASSERT_EQ(offered(), (std::vector<std::string>{"Read a b.txt into this object (using message read)",
+                                                   "Connect a message box containing 'read a b.txt' to this object"}));
+    t_jbox *message = jbox_drag_jbox_connect(target, d, 0, v(), gensym("read"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(saved(message), "message: read \"a b.txt\"");
+    EXPECT_EQ(cords(), 1);
 }
