@@ -109,6 +109,8 @@ const t_zun_startup_line k_startup[] = {
     {views, "dataview_seam", k_within},        // table models on screen
     {views, "drop_seam", k_within},            // the keys and menu of drops
     {views, "rowdrag_seam", k_within},         // rows dragged out of tables
+    {views, "jdatatest_initclass", k_within},  // the table test boxes "jdatatest" and "fcb"
+    {views, "fcb_initclass", k_within},
     {views, "jzunwindow_initclass", k_within}, // the console's classes
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
@@ -149,7 +151,7 @@ const t_zun_startup_line k_shutdown[] = {
     {parameter, "parameter_free", k_within},   // the host's colours and the layer's region
     {shell, "preferences_shutdown"},
     {shell, "defaults_shutdown"},
-    {patcher, "swatches_shutdown"},
+    {views, "swatches_shutdown"},        // the colour pickers' swatches, when they changed
     {patcher, "jnewobj_closedatabase", k_within},   // the class-name catalogue of completion
     {later, "fontpanel_shutdown"},       // windows: font lists
     {files, "fileutils_saveprefs"},

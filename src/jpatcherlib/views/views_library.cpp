@@ -17,6 +17,10 @@
 #include "jpatcherlib/views/menus/sysmenu_runtime.h"
 #include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
+#include "jpatcherlib/views/dataview/tablecell_seam.h"
+#include "jpatcherlib/views/colourpicker/swatches.h"
+#include "jpatcherlib/views/dataview/jdatatest.h"
+#include "jpatcherlib/views/dataview/tablecells.h"
 #include "jpatcherlib/views/console/jzunwindow.h"
 #include "core/kernel/base/post.h"
 #include "jpatcherlib/patcher/drag/drop_seam.h"
@@ -191,7 +195,8 @@ void edit_seam_step(void)
     edit_seam_install(&table);
 }
 
-// Table models show as tables in the patcher views that show their boxes.
+// Table models show as tables in the patcher views that show their boxes,
+// with cell components editing their cells.
 void dataview_seam_step(void)
 {
     static const t_dataview_seam table = [] {
@@ -200,6 +205,12 @@ void dataview_seam_step(void)
         return t;
     }();
     dataview_seam_install(&table);
+    static const t_tablecell_seam cells = [] {
+        t_tablecell_seam t{};
+        t.newcomponent = tablecell_newcomponent;
+        return t;
+    }();
+    tablecell_seam_install(&cells);
 }
 
 // A drop asks which keys are held (Option picks another action) and shows
@@ -268,11 +279,14 @@ const t_zun_step k_startup[] = {
     {"dataview_seam", dataview_seam_step},   // table models on screen
     {"drop_seam", drop_seam_step},           // the keys and menu of drops
     {"rowdrag_seam", rowdrag_seam_step},     // rows dragged out of tables
+    {"jdatatest_initclass", jdatatest_initclass},   // the table test boxes
+    {"fcb_initclass", fcb_initclass},
     {"jzunwindow_initclass", jzunwindow_initclass},   // the console's classes
     {"zunwindow_atstartup", zunwindow_atstartup_step},
 };
 
 const t_zun_step k_shutdown[] = {
+    {"swatches_shutdown", swatches_shutdown},   // the colour pickers' swatches, when they changed
     {"jwind_close_temporaries", close_temporaries_step},    // popup menus, tooltips, the windows' menu bar
 };
 

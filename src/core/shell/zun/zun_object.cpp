@@ -25,6 +25,7 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/shell/dialogs/advise.h"
+#include "core/shell/dialogs/dialog.h"
 #include "core/shell/settings/defaults.h"
 #include "core/shell/settings/defaults_internal.h"
 #include "core/shell/settings/fontmap.h"
@@ -262,6 +263,13 @@ void advise_clearnocancel(void)
     g_zun_advise_nocancel = 0;
 }
 
+// A text edited in the dialog service's editor window beside a component.
+long edittext(void *place, const char *text, const char *label, long flags, char **answer)
+{
+    t_dialog_textrequest r = {DIALOG_BOXEDITOR, label, text, place, flags};
+    return dialog_edittext(&r, answer);
+}
+
 } // namespace
 
 const t_shell_seam *zun_shell_answers(void)
@@ -288,6 +296,7 @@ const t_shell_seam *zun_shell_answers(void)
         fontmap_getmapping,
         window_advise,
         advise_clearnocancel,
+        edittext,
         zun_unicodekeydown,
         zun_unicodekeyup,
     };
