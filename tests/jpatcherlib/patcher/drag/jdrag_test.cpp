@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atoms.h"
+#include "drag_rows.h"
 #include "patcher_fixtures.h"
 #include "seam_scope.h"
 
@@ -37,50 +38,6 @@
 #include "jpatcherlib/patcher/jpatcher_names.h"
 
 namespace {
-
-// ---- A row of a table: answers "dragrole" and "getname".
-
-struct Row {
-    t_object ob;
-    t_symbol *dragrole;
-    t_symbol *name;
-};
-
-t_symbol *row_getname(Row *x)
-{
-    return x->name;
-}
-
-t_class *row_class()
-{
-    static t_class *c = [] {
-        t_class *k = class_new("zuntestdragrow", nullptr, nullptr, sizeof(Row), nullptr, 0);
-        class_addattr(k, (t_object *)attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr,
-                                                     (long)offsetof(Row, dragrole)));
-        class_addmethod(k, (method)row_getname, "getname", ATOMTYPE_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
-// Rows freed with the fixture.
-struct Rows {
-    std::vector<Row *> rows;
-    t_object *add(const char *role, const char *name)
-    {
-        auto *r = (Row *)object_alloc(row_class());
-        r->dragrole = role ? gensym(role) : nullptr;
-        r->name = gensym(name);
-        rows.push_back(r);
-        return (t_object *)r;
-    }
-    ~Rows()
-    {
-        for (Row *r : rows)
-            object_free(r);
-    }
-};
 
 // ---- A patcher view: its patcher, locked or not, whether it shows a drag
 // as active, and the boxes selected in it.
@@ -149,7 +106,7 @@ constexpr long k_option = 8;
 struct DropFixture : ::testing::Test {
     Patcher p{patcher_json({testbox_json("obj-1", 100, 200)}, {})};
     DropView *view = (DropView *)object_alloc(dropview_class());
-    Rows rows;
+    DragRows rows;
     Keys keys;
     SeamScope<t_drop_seam> scope{drop_seam_install, keys_seam()};
     t_jdrag *d = jdrag_new();
@@ -290,7 +247,7 @@ TEST_F(DropFixture, TheFirstRoleEveryItemHasGivesTheActions)
         {"nothing known", 0, nullptr},
     };
     for (const Case &c : cases) {
-        Rows own;
+        DragRows own;
         t_jdrag *one = jdrag_new();
         jdrag_addsource(one, own.add(c.role, "drum.aif"), nullptr);
         EXPECT_EQ(jpatcher_acceptsdrag(p, one, v()), c.actions > 0 ? 1 : 0) << c.role;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "drag_rows.h"
 #include "offscreen_view.h"
 #include "patcher_fixtures.h"
 #include "seam_scope.h"
@@ -24,30 +25,6 @@
 
 namespace {
 
-struct Row {
-    t_object ob;
-    t_symbol *dragrole;
-    t_symbol *name;
-};
-
-t_symbol *row_getname(Row *x)
-{
-    return x->name;
-}
-
-t_class *row_class()
-{
-    static t_class *c = [] {
-        t_class *k = class_new("zuntestrecipientrow", nullptr, nullptr, sizeof(Row), nullptr, 0);
-        class_addattr(k, (t_object *)attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr,
-                                                     (long)offsetof(Row, dragrole)));
-        class_addmethod(k, (method)row_getname, "getname", ATOMTYPE_CANT, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
-}
-
 // The clue window's texts, recorded.
 std::vector<std::pair<std::string, std::string>> s_clues;
 
@@ -62,22 +39,17 @@ struct RecipientFixture : ::testing::Test {
     Patcher p{patcher_json({testbox_json("obj-1", 100, 100)}, {})};
     OffscreenView view{p, 600, 400};
     SeamScope<t_cluewindow_seam> clues{cluewindow_seam_install, recording_clues()};
-    Row *row = (Row *)object_alloc(row_class());
+    DragRows rows;
+    DragRow *row = rows.row("audiofile", "drum.aif");
     t_jdrag *d = jdrag_new();
 
     RecipientFixture()
     {
         s_clues.clear();
         view.set_locked(false);
-        row->dragrole = gensym("audiofile");
-        row->name = gensym("drum.aif");
         jdrag_addsource(d, (t_object *)row, nullptr);
     }
-    ~RecipientFixture() override
-    {
-        jdrag_release(d);
-        object_free(row);
-    }
+    ~RecipientFixture() override { jdrag_release(d); }
     juce::DragAndDropTarget::SourceDetails details(const juce::String &text, int x = 20, int y = 30)
     {
         return {juce::var(text), nullptr, {x, y}};
@@ -125,9 +97,8 @@ TEST(DragHint, OptionNamesTheSecondOfTwoOrAnnouncesAMenu)
 {
     Patcher p{patcher_json({}, {})};
     jpatcher_set_locked(p, 0);
-    Row *row = (Row *)object_alloc(row_class());
-    row->dragrole = gensym("audiofile");
-    row->name = gensym("drum.aif");
+    DragRows rows;
+    DragRow *row = rows.row("audiofile", "drum.aif");
     t_jdrag *d = jdrag_new();
     jdrag_addsource(d, (t_object *)row, nullptr);
     ASSERT_TRUE(object_method(p, gensym("acceptsdrag"), d, nullptr));
@@ -149,7 +120,6 @@ TEST(DragHint, OptionNamesTheSecondOfTwoOrAnnouncesAMenu)
     DragRecipient::dragHint(d, (t_object *)(t_jpatcher *)p, 0, heading, text);
     EXPECT_EQ(heading, "Drag item to patcher");
     jdrag_release(d);
-    object_free(row);
 }
 
 TEST_F(RecipientFixture, ABoxComponentHandsTheDragToItsBoxAndItsRingEndsWithTheDrop)
