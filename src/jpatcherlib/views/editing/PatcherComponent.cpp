@@ -38,7 +38,6 @@ void tell_view(t_object *view, const char *message)
 PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patcher(patcher_), view(view_)
 {
     definePreferences();
-    setRecipientComponent(this);
     boundsQelem = qelem_new(this, (method)updateBoundsForPatcherComponent);
     selectedBoxes.init(this);
     selectedLines.init(this);

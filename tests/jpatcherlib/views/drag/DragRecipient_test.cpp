@@ -22,6 +22,7 @@
 #include "jpatcherlib/views/box/BoxComponent.h"
 #include "jpatcherlib/views/drag/DragRecipient.h"
 #include "jpatcherlib/views/input/jkeys_toolkit.h"
+#include "jpatcherlib/views/view/patcherview_internal.h"
 
 namespace {
 
@@ -140,4 +141,72 @@ TEST_F(RecipientFixture, ABoxComponentHandsTheDragToItsBoxAndItsRingEndsWithTheD
     bc->itemDropped(details(text(), 5, 5));
     EXPECT_EQ(b->b_draghover, 0);
     EXPECT_EQ(boxes(), before + 1);
+}
+
+// ---- Files dragged from other programs onto the editing component.
+
+namespace {
+
+// What the view's owner receives: message, point, and the files.
+struct OwnerCall {
+    std::string message;
+    double x, y;
+    std::vector<std::string> files;
+};
+std::vector<OwnerCall> s_owner_calls;
+
+template <const char *Name>
+t_ptr_int owner_record(t_object *, t_object *, double x, double y, long count, t_atom *av)
+{
+    OwnerCall call{Name, x, y, {}};
+    for (long i = 0; i < count; i++)
+        call.files.push_back(atom_getsym(av + i)->s_name);
+    s_owner_calls.push_back(call);
+    return 1;
+}
+
+constexpr char k_enter[] = "dragenter", k_move[] = "dragmove", k_exit[] = "dragexit", k_drop[] = "dropfiles";
+
+// An owner of the view that answers its file-drag messages.
+t_class *owner_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zuntestdropowner", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(k, (method)owner_record<k_enter>, k_enter, ATOMTYPE_CANT, 0);
+        class_addmethod(k, (method)owner_record<k_move>, k_move, ATOMTYPE_CANT, 0);
+        class_addmethod(k, (method)owner_record<k_exit>, k_exit, ATOMTYPE_CANT, 0);
+        class_addmethod(k, (method)owner_record<k_drop>, k_drop, ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST_F(RecipientFixture, FileDragsAreMessagesToTheViewAndADropEndsWithAnExit)
+{
+    t_object *owner = (t_object *)object_alloc(owner_class());
+    t_object *before = view.object()->owner;
+    view.object()->owner = owner;
+    s_owner_calls.clear();
+    PatcherComponent &c = view.component();
+    juce::StringArray files{"/tmp/a b.aif", "/tmp/x;zun quit.txt"};
+    EXPECT_TRUE(c.isInterestedInFileDrag(files)) << "an owner that takes drops is interested";
+    c.fileDragEnter(files, 10, 20);
+    c.fileDragMove(juce::StringArray(), 11, 21);
+    c.filesDropped(files, 12, 22);
+    ASSERT_EQ(s_owner_calls.size(), 4u);
+    EXPECT_EQ(s_owner_calls[0].message, "dragenter");
+    EXPECT_EQ(s_owner_calls[0].x, 10);
+    EXPECT_EQ(s_owner_calls[0].y, 20);
+    EXPECT_EQ(s_owner_calls[0].files, (std::vector<std::string>{"/tmp/a b.aif", "/tmp/x;zun quit.txt"}));
+    EXPECT_EQ(s_owner_calls[1].message, "dragmove");
+    EXPECT_TRUE(s_owner_calls[1].files.empty()) << "an empty list sends no atoms";
+    EXPECT_EQ(s_owner_calls[2].message, "dropfiles");
+    EXPECT_EQ(s_owner_calls[2].x, 12);
+    EXPECT_EQ(s_owner_calls[3].message, "dragexit");
+    EXPECT_EQ(s_owner_calls[3].files, s_owner_calls[2].files) << "the exit carries the same files";
+    view.object()->owner = before;
+    object_free(owner);
 }
