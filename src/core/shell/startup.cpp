@@ -98,6 +98,8 @@ const t_zun_startup_line k_startup[] = {
     {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
     {views, "mgraphics_initclass", k_within},   // drawing by messages
+    {views, "qd_initclass", k_within},          // the old drawing layer
+    {views, "jgraphics_tester_initclass", k_within},   // the drawing demonstration box
     {patcher, "textfield_initclass", k_within},   // the text fields of boxes
     {patcher, "jdrag_initclass", k_within},   // drag objects
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers

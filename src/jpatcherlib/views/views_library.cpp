@@ -29,6 +29,8 @@
 #include "jpatcherlib/views/dataview/rowdrag_seam.h"
 #include "jpatcherlib/views/input/jkeys_toolkit.h"
 #include "jpatcherlib/views/input/jpopupmenu.h"
+#include "jpatcherlib/views/qd/qd.h"
+#include "jpatcherlib/views/tester/jgraphics_tester.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/views/view/refpage_seam.h"
@@ -270,6 +272,8 @@ void zunwindow_atstartup_step(void)
 
 const t_zun_step k_startup[] = {
     {"mgraphics_initclass", mgraphics_initclass},   // drawing by messages, with the patchers' set-up
+    {"qd_initclass", qd_initclass},                 // the old drawing layer's state
+    {"jgraphics_tester_initclass", jgraphics_tester_initclass},   // the drawing demonstration box
     {"boxlayer_initclass", boxlayer_initclass},   // with the patchers' set-up
     {"patcherview_initclass", view_class_step},
     {"jwind_initclass", window_class_step},

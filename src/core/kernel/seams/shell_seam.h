@@ -111,6 +111,12 @@ struct t_shell_seam {
     // no key objects; nobody hears keys.
     long (*unicodekeydown)(long character, long keycode, long modifiers, long keycodeindep);
     long (*unicodekeyup)(long character, long keycode, long modifiers, long keycodeindep);
+
+    // ---- The application's string lists.
+    // Copies string index (from 1) of list number into text (at most 256
+    // bytes); 0, or -1 with an empty text when there is no such list or
+    // string. Null: no string lists; every text is empty.
+    long (*getstring)(long number, long index, char *text);
 };
 inline constexpr const char *k_shell_seam_slots[] = {
     "quitting",       "quit",           "unlock_overdrive",         "cmdperioddown",
@@ -119,6 +125,6 @@ inline constexpr const char *k_shell_seam_slots[] = {
     "defaults_getinstance",
     "defaults_attr_getvalueof", "defaults_setdefaultvalue", "defaults_comparevalue", "recent_add", "serialno",
     "ouchstring",     "stackouch",      "fontmap_getmapping", "window_advise", "advise_clearnocancel",
-    "edittext",       "unicodekeydown", "unicodekeyup",
+    "edittext",       "unicodekeydown", "unicodekeyup", "getstring",
 };
 ZUN_SEAM_DECLARE(shell, t_shell_seam)

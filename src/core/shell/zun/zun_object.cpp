@@ -24,6 +24,7 @@
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
+#include "core/shell/about/sysinfo.h"
 #include "core/shell/dialogs/advise.h"
 #include "core/shell/dialogs/dialog.h"
 #include "core/shell/settings/defaults.h"
@@ -31,6 +32,7 @@
 #include "core/shell/settings/fontmap.h"
 #include "core/shell/events/keys.h"
 #include "core/shell/interface_internal.h"
+#include "core/shell/menus/filemenus.h"
 #include "core/shell/settings/preferences.h"
 #include "core/shell/dialogs/ouch.h"
 #include "core/shell/quit.h"
@@ -289,7 +291,7 @@ const t_shell_seam *zun_shell_answers(void)
         defaults_attr_getvalueof,
         defaults::shell_setdefaultvalue,
         defaults::shell_comparevalue,
-        nullptr,                       // recent_add: no recent-files list yet
+        [](const char *name, short path) { recent_add(name, path, 0, 0); },
         serialno,
         ouchstring_text,
         stackouch,
@@ -299,6 +301,7 @@ const t_shell_seam *zun_shell_answers(void)
         edittext,
         zun_unicodekeydown,
         zun_unicodekeyup,
+        sysres_getstring,
     };
     return &table;
 }
