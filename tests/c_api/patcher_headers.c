@@ -18,6 +18,8 @@
 #include "jpatcherlib/patcher/data/binarydata.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
 #include "jpatcherlib/patcher/data/compression.h"
+#include "jpatcherlib/patcher/drag/jbox_drag.h"
+#include "jpatcherlib/patcher/drag/jdrag.h"
 #include "jpatcherlib/patcher/dataview/indexmap.h"
 #include "jpatcherlib/patcher/dataview/jcolumn.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"

@@ -101,6 +101,7 @@ const t_zun_startup_line k_startup[] = {
     {views, "qd_initclass", k_within},          // the old drawing layer
     {views, "jgraphics_tester_initclass", k_within},   // the drawing demonstration box
     {patcher, "textfield_initclass", k_within},   // the text fields of boxes
+    {patcher, "jdrag_initclass", k_within},   // drag objects
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers
     {views, "patcherview_initclass", k_within},   // the patcher views
     {views, "jwind_initclass", k_within},      // the window objects
@@ -108,6 +109,8 @@ const t_zun_startup_line k_startup[] = {
     {views, "localize_init", k_within},        // the interface labels
     {views, "edit_seam", k_within},            // the names of undoable edits
     {views, "dataview_seam", k_within},        // table models on screen
+    {views, "drop_seam", k_within},            // the keys and menu of drops
+    {views, "rowdrag_seam", k_within},         // rows dragged out of tables
     {views, "jdatatest_initclass", k_within},  // the table test boxes "jdatatest" and "fcb"
     {views, "fcb_initclass", k_within},
     {views, "jzunwindow_initclass", k_within}, // the console's classes

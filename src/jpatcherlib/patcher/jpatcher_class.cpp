@@ -39,6 +39,7 @@
 #include "jpatcherlib/patcher/jpatcher_notify.h"
 #include "jpatcherlib/patcher/access/jpatcher_query_internal.h"
 #include "jpatcherlib/patcher/file/jpatcher_oldformat.h"
+#include "jpatcherlib/patcher/drag/jpatcher_drag.h"
 #include "jpatcherlib/patcher/file/jpatcher_state.h"
 #include "jpatcherlib/patcher/jpatcher_syms.h"
 #include "jpatcherlib/patcher/access/jpatcher_services.h"
@@ -751,6 +752,7 @@ void jpatcher_initclass(void)
     add_messages(c);
     jpatcher_state_addmessages(c);
     jpatcher_geometry_addmessages(c);
+    jpatcher_adddragmethods(c);
     jpatcher_registerinternals(c);
     jpatcher_register_hostcolors(c, {{"bgcolor", "surface_bg"},
                                      {"editing_bgcolor", "surface_bg"},

@@ -6,6 +6,7 @@
 #include "jpatcherlib/patcher/box/jnewobj_completion_runtime.h"
 #include "jpatcherlib/patcher/box/textfield.h"
 #include "jpatcherlib/patcher/dataview/jdataview.h"
+#include "jpatcherlib/patcher/drag/jdrag_runtime.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/edit/jundo.h"
 #include "jpatcherlib/patcher/jpatcher_api.h"
@@ -27,6 +28,7 @@ void jpatcher_api_init_step(void)
 const t_zun_step k_startup[] = {
     {"jpatcher_api_init", jpatcher_api_init_step},
     {"textfield_initclass", textfield_initclass},   // the text fields of boxes
+    {"jdrag_initclass", jdrag_initclass},           // drag objects
 };
 
 const t_zun_step k_shutdown[] = {

@@ -23,7 +23,12 @@
 #include "jpatcherlib/views/dataview/tablecells.h"
 #include "jpatcherlib/views/console/jzunwindow.h"
 #include "core/kernel/base/post.h"
+#include "jpatcherlib/patcher/drag/drop_seam.h"
+#include "jpatcherlib/patcher/drag/jdrag_runtime.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
+#include "jpatcherlib/views/dataview/rowdrag_seam.h"
+#include "jpatcherlib/views/input/jkeys_toolkit.h"
+#include "jpatcherlib/views/input/jpopupmenu.h"
 #include "jpatcherlib/views/qd/qd.h"
 #include "jpatcherlib/views/tester/jgraphics_tester.h"
 #include "jpatcherlib/patcher/jpatcher.h"
@@ -210,6 +215,54 @@ void dataview_seam_step(void)
     tablecell_seam_install(&cells);
 }
 
+// A drop asks which keys are held (Option picks another action) and shows
+// the offered actions as a menu at the drop point.
+long drop_actionmenu(long count, const char *const *descriptions, long x, long y)
+{
+    t_jpopupmenu *menu = jpopupmenu_create();
+    for (long i = 0; i < count; i++)
+        jpopupmenu_additem(menu, (int)i + 1, descriptions[i] ? descriptions[i] : "", nullptr, 0, 0, nullptr);
+    int chosen = jpopupmenu_popup(menu, t_pt{(double)x, (double)y}, 0);
+    jpopupmenu_destroy(menu);
+    return chosen;
+}
+
+void drop_seam_step(void)
+{
+    static const t_drop_seam table = [] {
+        t_drop_seam t{};
+        t.modifiers = jkeyboard_getcurrentmodifiers_realtime;
+        t.actionmenu = drop_actionmenu;
+        return t;
+    }();
+    drop_seam_install(&table);
+}
+
+// A row dragged out of a table travels as the text of a drag holding its
+// object. The toolkit drags one row at a time and tells the table nothing
+// when the drag ends, so the drag of the previous row goes when the next
+// begins (a drop still using it frees it when done).
+juce::String row_dragtext(t_object *o)
+{
+    static t_jdrag *s_last = nullptr;
+    jdrag_release(s_last);
+    s_last = jdrag_new();
+    if (!s_last)
+        return {};
+    jdrag_addsource(s_last, o, nullptr);
+    return juce::String(jdrag_tostring(s_last));
+}
+
+void rowdrag_seam_step(void)
+{
+    static const t_rowdrag_seam table = [] {
+        t_rowdrag_seam t{};
+        t.dragtext = row_dragtext;
+        return t;
+    }();
+    rowdrag_seam_install(&table);
+}
+
 // With a display the console opens at start-up when it was open at the
 // last quit ("zunatstartup").
 void zunwindow_atstartup_step(void)
@@ -228,6 +281,8 @@ const t_zun_step k_startup[] = {
     {"localize_init", localize_init},   // the interface labels
     {"edit_seam", edit_seam_step},      // the names of undoable edits, from those labels
     {"dataview_seam", dataview_seam_step},   // table models on screen
+    {"drop_seam", drop_seam_step},           // the keys and menu of drops
+    {"rowdrag_seam", rowdrag_seam_step},     // rows dragged out of tables
     {"jdatatest_initclass", jdatatest_initclass},   // the table test boxes
     {"fcb_initclass", fcb_initclass},
     {"jzunwindow_initclass", jzunwindow_initclass},   // the console's classes

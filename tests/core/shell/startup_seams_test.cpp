@@ -159,7 +159,6 @@ const std::map<std::string, std::string> k_waiting = {
     {"cluewindow.getmessage", "the clue window: the built-in clues of its clues file"},
     {"cluewindow.lookup", "the clue window"},
     {"refpage.classinfo", "the documentation: reference information of classes"},
-    {"rowdrag.dragtext", "drag and drop of objects: rows dragged out of tables"},
     {"reveal.object_show", "revealing objects in their patchers' windows"},
     {"reveal.object_inspect", "the inspector windows"},
     {"patchlinehandle.make", "the patch-cord handles of a selected cord"},

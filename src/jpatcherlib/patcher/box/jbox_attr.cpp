@@ -23,6 +23,7 @@
 #include "jpatcherlib/patcher/box/jbox_io.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/box/jbox_rect.h"
+#include "jpatcherlib/patcher/drag/jbox_drag.h"
 #include "jpatcherlib/patcher/box/jbox_save.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
@@ -596,6 +597,7 @@ void add_messages(t_class *c, long flags)
     class_addmethod(c, (method)jbox_dragenter, "dragenter", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jbox_dragexit, "dragexit", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jbox_dragmove, "dragmove", ATOMTYPE_CANT, 0);
+    jbox_adddragmethods(c);
     if (flags & BOXFLAG_FIXWIDTH)
         class_addmethod(c, (method)((flags & BOXFLAG_TEXTFIELD) ? jbox_bfixwidth : jbox_set_to_defaultsize),
                         "bfixwidth", ATOMTYPE_GIMME, 0);

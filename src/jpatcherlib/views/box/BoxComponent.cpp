@@ -107,6 +107,7 @@ BoxComponent::BoxComponent(BoxComponentOwner *o, t_jbox *b)
 {
     sym_bglayer();
     sym_framelayer();
+    setRecipientComponent(this);
     if (box->b_opaque)
         setOpaque(true);
     if (box->b_useimagebuffer)

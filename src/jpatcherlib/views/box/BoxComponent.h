@@ -28,12 +28,16 @@
 #include "core/kernel/containers/hashtab.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/views/drag/DragRecipient.h"
 
 class BoxComponentOwner;
 class TextfieldComponent;
 struct t_boxlayer;
 
-class BoxComponent : public SelectableComponent, public juce::FileDragAndDropTarget, public juce::TooltipClient {
+class BoxComponent : public SelectableComponent,
+                     public juce::FileDragAndDropTarget,
+                     public DragRecipient,
+                     public juce::TooltipClient {
 public:
     // The component property, set to true, that marks every box component.
     static constexpr const char *PROP_BOXCOMPONENT = "BoxComponent";
@@ -127,6 +131,10 @@ public:
     // Locked or in an unlocked interaction: the cursor set on the component;
     // otherwise the normal arrow.
     juce::MouseCursor getMouseCursor() override;
+    // Drags of the program's objects go to the box, with the view.
+    t_object *getDragReceiver() override { return (t_object *)box; }
+    t_object *getDragReference() override;
+
     bool isInterestedInFileDrag(const juce::StringArray &files) override;
     void fileDragEnter(const juce::StringArray &files, int x, int y) override;
     void fileDragMove(const juce::StringArray &files, int x, int y) override;

@@ -316,6 +316,13 @@ void BoxComponent::focusOfChildComponentChanged(FocusChangeType cause)
     }
 }
 
+// ---- Drags.
+
+t_object *BoxComponent::getDragReference()
+{
+    return owner->getPatcherView();
+}
+
 // ---- File drags.
 
 bool BoxComponent::isInterestedInFileDrag(const juce::StringArray &files)

@@ -23,6 +23,7 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/views/box/BoxComponent.h"
 #include "jpatcherlib/views/box/BoxComponentOwner.h"
+#include "jpatcherlib/views/drag/DragRecipient.h"
 #include "jpatcherlib/views/view/ZoomController.h"
 #include "jpatcherlib/views/editing/PatcherLayers.h"
 #include "jpatcherlib/views/editing/PatcherViewport.h"
@@ -62,7 +63,10 @@ enum SizingMode : long {
 // rectangle of no width or no height has no ratio: the edges stay as given.
 void constrainAspectRatio(long mode, double &left, double &top, double &right, double &bottom, const t_rect &start);
 
-class PatcherComponent : public juce::Component, public BoxComponentOwner {
+class PatcherComponent : public juce::Component,
+                         public BoxComponentOwner,
+                         public DragRecipient,
+                         public juce::FileDragAndDropTarget {
 public:
     // The component property that marks selected components.
     static constexpr const char *PROP_SELECTED = SelectableComponent::PROP_SELECTED;
@@ -94,6 +98,23 @@ public:
     // ---- What it shows and holds.
     t_jpatcher *getPatcher() const { return patcher; }
     t_object *getPatcherView() override { return view; }
+    // Drags of the program's objects go to the patcher, with the view.
+    t_object *getDragReceiver() override { return (t_object *)patcher; }
+    t_object *getDragReference() override { return view; }
+    // A drop of the program's own objects lands at its canvas point.
+    void itemDropped(const SourceDetails &details) override;
+
+    // ---- Files dragged from other programs: each step is a message to the
+    // view with the point in this component's pixels and the files' paths
+    // as symbols ("isinterestedinfiledrag", "dragenter", "dragmove",
+    // "dragexit", "dropfiles"); a drop ends with "dragexit".
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void fileDragMove(const juce::StringArray &files, int x, int y) override;
+    void fileDragExit(const juce::StringArray &files) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+    // Sends the view one of those messages; whether it answered nonzero.
+    bool sendPatcherviewFileDragMessage(const char *message, const juce::StringArray &files, int x, int y);
     ZoomController *getZoomController() override { return zoom.get(); }
     double getZoomFactor() const { return zoom->getZoomFactor(); }
     PatcherViewport *getViewport() const { return viewport.get(); }

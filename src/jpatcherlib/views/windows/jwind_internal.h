@@ -29,8 +29,11 @@ struct t_jwind {
 
 // The native top-level window of a window object: a document window with
 // the native title bar, placed by the cascade, titled and coloured from its
-// owner, reporting activation.
-class ZunTopLevelWindow : public juce::DocumentWindow, public juce::AsyncUpdater {
+// owner, reporting activation. It carries the drags started inside it (rows
+// dragged out of tables) to the drag recipients below it.
+class ZunTopLevelWindow : public juce::DocumentWindow,
+                          public juce::AsyncUpdater,
+                          public juce::DragAndDropContainer {
 public:
     // Style flags this system adds to the toolkit's peer flags.
     static constexpr int k_floating = 1024;
