@@ -107,6 +107,8 @@ const t_zun_startup_line k_startup[] = {
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
     {web, "jweb_initclass", k_within},     // the web view box and its history entry
+    {web, "docwindow_initclass", k_within},   // the documentation window
+    {shell, "web_seam", k_within},         // web pages and documentation for the menus
     {shell, "preferences_startup"},
     {shell, "onecopy_init"},
     {builtins, "key_initclass"},

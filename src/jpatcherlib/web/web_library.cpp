@@ -4,12 +4,14 @@
 #include "jpatcherlib/web/web_library_runtime.h"
 
 #include "jpatcherlib/web/box/jweb_internal.h"
+#include "jpatcherlib/web/docs/docwindow_internal.h"
 #include "jpatcherlib/web/native/webhelper_internal.h"
 
 namespace {
 
 const t_zun_step k_startup[] = {
-    {"jweb_initclass", jweb_initclass},   // the web view box and its history entry
+    {"jweb_initclass", jweb_initclass},            // the web view box and its history entry
+    {"docwindow_initclass", docwindow_initclass},  // the documentation window, its styles and related pages
 };
 
 const t_zun_step k_shutdown[] = {

@@ -183,8 +183,6 @@ const std::map<std::string, std::string> k_waiting = {
     {"window.jed_binbuf", "the text editor's windows"},
     {"window.jed_openfile", "the text editor's windows"},
     {"window.fontpanel_addfavorite", "the font panel bridge"},
-    {"web.openweb", "the web view: web pages in windows of their own"},
-    {"web.showdoc", "the documentation windows"},
     {"viewtools.tinge", "the highlights over boxes in patcher views"},
     {"viewtools.fadetinge", "the highlights over boxes in patcher views"},
     {"viewtools.setdisabled", "the disable screen of patcher views"},
