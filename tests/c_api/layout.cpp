@@ -32,6 +32,8 @@
 #include "internals/expr/expr.h"
 #include "internals/hubs/hubs.h"
 #include "internals/utility/picture.h"
+#include "parameter/parameter.h"
+#include "ruvola/ruvola.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {
