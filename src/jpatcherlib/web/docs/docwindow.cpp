@@ -15,6 +15,7 @@
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
@@ -357,6 +358,22 @@ long docwindow_updatecommand(t_docwindow *x, t_symbol *name, long *handled)
     return object_commandenabled((t_object *)x, name);
 }
 
+// The window answers its view's "dirty": it is the program's own, and
+// nothing in it is the user's to save when it closes.
+t_err attr_getdirty(t_docwindow *, void *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc))
+        return -1;
+    atom_setlong(*av, 0);
+    return 0;
+}
+
+t_err attr_setdirty(t_docwindow *, void *, long, t_atom *)
+{
+    return 0;
+}
+
 void add_commands(t_class *c)
 {
     struct Command {
@@ -396,14 +413,24 @@ void forget_clients(t_docwindow *x)
 
 t_err docwindow_notify(t_docwindow *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
-    if (msg == sym("free") && sender == x->d_patcher) {
+    if (msg == sym("free") && sender == x->d_view && x->d_view) {
+        // The view goes before its patcher: its place is kept while it is there.
+        docwindow_updatestyle(x);
+        object_detach_byptr(x, x->d_view);
+        x->d_view = nullptr;
+    } else if (msg == sym("free") && sender == x->d_patcher) {
+        // Its view is still there as the patcher starts to go.
+        docwindow_updatestyle(x);
         forget_clients(x);
         x->d_patcher = nullptr;
         x->d_view = nullptr;
         x->d_webbox = x->d_searchbox = nullptr;
         object_free(x);
     } else if (msg == sym("attr_modified") && sender == x->d_view && attr_name(data) == sym("rect")) {
+        // Kept as it changes: a closed window may only hide, and the
+        // preferences are written at quit whether or not it went first.
         docwindow_resize(x);
+        docwindow_updatestyle(x);
     } else if (msg == sym("searchtext") && sender == x->d_searchbox) {
         auto *text = (t_symbol *)data;
         if (text && *text->s_name)
@@ -443,6 +470,7 @@ void docwindow_initclass(void)
     t_class *c = class_new("docwindow", (method)docwindow_new_message, (method)docwindow_free, sizeof(t_docwindow),
                            nullptr, ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)docwindow_notify, "notify", ATOMTYPE_CANT, 0);
+    class_addattr(c, (t_object *)attribute_new("dirty", sym("char"), 0, (method)attr_getdirty, (method)attr_setdirty));
     add_commands(c);
     class_register(sym("nobox"), c);
     s_class = c;
