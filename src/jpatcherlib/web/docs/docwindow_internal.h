@@ -51,6 +51,9 @@ std::string docwindow_weburl(const char *url, const char *host);
 void docwindow_generate_result_page(t_docwindow *x, t_symbol *text);
 // The result pages written so far.
 long docwindow_searchcount(void);
+// The text of the search's query I (0 to 3: vignettes, tutorials, reference
+// pages, help patchers), its one parameter the searched text; "" for others.
+std::string docwindow_querytext(int i);
 // The text HTML-escaped for an element's content or a quoted attribute.
 std::string docwindow_html(std::string_view text);
 // The platform's path name ("/a/b") of an existing file in the folder, or "".

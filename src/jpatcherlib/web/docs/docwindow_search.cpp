@@ -236,6 +236,11 @@ void copy_support(short from, short zun, short docwindow, short search)
 
 } // namespace
 
+std::string docwindow_querytext(int i)
+{
+    return i >= 0 && i < 4 ? query_text(k_queries[i]) : std::string();
+}
+
 std::string docwindow_systempath(short path, const char *name)
 {
     char volume[MAX_PATH_CHARS] = "", system[MAX_PATH_CHARS] = "";
