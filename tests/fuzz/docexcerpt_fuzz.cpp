@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "jpatcherlib/web/docs/docwindow_internal.h"
+#include "jpatcherlib/web/docs/docwindow_runtime.h"
 #include "quiet_start.h"
 #include "webhelper/wire/webwire_text.h"
 

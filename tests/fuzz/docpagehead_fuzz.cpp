@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "jpatcherlib/web/docs/docwindow_internal.h"
+#include "jpatcherlib/web/docs/docwindow_runtime.h"
 #include "quiet_start.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

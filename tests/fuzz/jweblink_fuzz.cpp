@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/kernel/messages/atom.h"
-#include "jpatcherlib/web/box/jweb_internal.h"
+#include "jpatcherlib/web/box/jweb_runtime.h"
 #include "quiet_start.h"
 #include "webhelper/wire/webwire_text.h"
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!webwire_isutf8(e))
             abort();
         t_atom a;
-        make_atom(&a, e.c_str());
+        jweb_link_atom(&a, e.c_str());
         if (atom_gettype(&a) == ATOMTYPE_SYMBOL && strcmp(atom_getsym(&a)->s_name, e.c_str()) != 0)
             abort();
     }

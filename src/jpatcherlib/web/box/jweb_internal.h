@@ -7,6 +7,7 @@
 
 #include "core/kernel/base/types.h"
 #include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/web/box/jweb_runtime.h"
 #include "jpatcherlib/web/jweb_history.h"
 
 struct linklist;
@@ -74,8 +75,4 @@ void jweb_gonecallback(void *box);
 // elements out of the outlet, flag 0 sends the first element as a message
 // with the others to the zun object. The text is at most 1,023 bytes.
 void jweb_zunmessage(t_jweb *x, long flag, const char *text);
-// The elements of a link's text, each percent-decoded: false (and nothing
-// in *elements) when an element's escapes are not UTF-8.
-bool jweb_link_elements(const char *text, std::vector<std::string> *elements);
-// One element as an atom: a long, a float or a symbol.
-void make_atom(t_atom *a, const char *text);
+// jweb_link_elements and jweb_link_atom are in jweb_runtime.h.

@@ -42,7 +42,7 @@ bool is_number(const char *s, bool *point)
 
 } // namespace
 
-void make_atom(t_atom *a, const char *text)
+void jweb_link_atom(t_atom *a, const char *text)
 {
     bool point = false;
     if (!text || !*text) {
@@ -99,7 +99,7 @@ void jweb_zunmessage(t_jweb *x, long flag, const char *text)
         return;
     std::vector<t_atom> atoms(elements.size());
     for (size_t i = 0; i < elements.size(); i++)
-        make_atom(&atoms[i], elements[i].c_str());
+        jweb_link_atom(&atoms[i], elements[i].c_str());
     if (flag) {
         outlet_anything((t_outlet *)x->w_outlet, gensym("zunmessage"), (short)atoms.size(), atoms.data());
         return;

@@ -10,6 +10,7 @@
 
 #include "core/kernel/base/types.h"
 #include "jpatcherlib/patcher/geometry.h"
+#include "jpatcherlib/web/docs/docwindow_runtime.h"
 
 struct _jpatcher;
 
@@ -62,13 +63,8 @@ std::string docwindow_systempath(short path, const char *name);
 // and "/" percent-encoded.
 std::string docwindow_fileurl(std::string_view absolute);
 
-// ---- Excerpts (docwindow_excerpt.cpp).
-// The excerpt of a hit's content around the first occurrence of the text:
-// from a capital letter at most 50 characters before it to a blank 150
-// characters on, " ..." when cut, in UTF-8 (the old platform's tabs, line
-// feeds, no-break spaces, dashes and curly quotes plain), HTML-escaped, with
-// every occurrence of the text wrapped in "<strong>" and "</strong>".
-std::string docwindow_excerpt(std::string_view content, std::string_view text);
+// ---- Excerpts (docwindow_excerpt.cpp): docwindow_excerpt, in docwindow_runtime.h.
+
 
 // ---- Related pages (docwindow_related.cpp).
 // Builds the related-page table from the "docs" folder's groups. Once.
@@ -79,12 +75,7 @@ void docwindow_buildrelated_in(short docs, const char *kind, const char *pattern
 // Scans one folder into its group; folders that do not exist are passed over.
 void docwindow_buildrelated(const char *kind, const char *pattern, const char *subfolder, const char *titletag,
                             const char *patchtag, long helpfromname);
-// The "name" attribute of the first tag in a page's head: 0 and the value
-// (entities undone), or -1; *isprivate (when given) tells whether the tag
-// carries a "private" attribute whose number is not 0.
-long getxmlkeystr(const char *text, const char *tag, std::string *value, bool *isprivate);
-// The table's key of a page address ("refpages|zun-ref"), or "".
-std::string docwindow_related_parsekey(const char *url);
+// getxmlkeystr and docwindow_related_parsekey are in docwindow_runtime.h.
 // The entries of the group of a key: their names and titles in menu order.
 std::vector<std::pair<std::string, std::string>> docwindow_related_entries(const std::string &key);
 // The patch file a page's patch command opens, or "" when none.

@@ -31,7 +31,7 @@ TEST(JwebLink, TextsAreCutDecodedAndTyped)
         ASSERT_TRUE(jweb_link_elements(c.text, &elements)) << c.text;
         std::vector<t_atom> atoms(elements.size());
         for (size_t i = 0; i < elements.size(); i++)
-            make_atom(&atoms[i], elements[i].c_str());
+            jweb_link_atom(&atoms[i], elements[i].c_str());
         EXPECT_EQ(describe_all((long)atoms.size(), atoms.data()), c.elements) << c.text;
     }
     std::vector<std::string> elements;
