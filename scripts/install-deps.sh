@@ -12,7 +12,8 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libexpat1-dev zlib1g-dev
     libpng-dev libjpeg-dev
     libosmesa6-dev libglu1-mesa-dev        # offscreen OpenGL in software (OSMesa) with GLU: the sketch object
-    libsqlite3-dev                          # SQLite: the class-name catalogue of completion
+    libsqlite3-dev                          # SQLite: the class-name catalogue of completion, the documentation's search
+    libwebkit2gtk-4.0-dev                   # WebKitGTK on GTK 3: the web view helper draws the pages of web view boxes
     libpango1.0-dev libcairo2-dev libharfbuzz-dev   # native text: Pango shaping with HarfBuzz, cairo drawing
     fontconfig fonts-liberation2 fonts-dejavu       # the free fonts the system's default font names map to
     libharfbuzz-bin                                 # hb-shape, which the text tests compare with

@@ -18,6 +18,8 @@ target_link_libraries(zun_juce_objects
         juce::juce_events
         juce::juce_graphics
         juce::juce_gui_basics
+        # The XEmbed component, which holds the web view helper's pages.
+        juce::juce_gui_extra
     PUBLIC
         juce::juce_recommended_config_flags
         # The image readers and writers call Debian's libpng and libjpeg.

@@ -63,6 +63,9 @@ public:
     void set_locked(bool on) { patcherview_set_locked((t_object *)m_view, on); }
     void set_presentation(bool on) { patcherview_set_presentation((t_object *)m_view, on); }
     void set_grid(bool on) { object_attr_setlong((t_object *)m_view, gensym("grid"), on); }
+    // Shown as a window shows it ("makevisible"): the view and its boxes
+    // hear that it is visible; the holder opens nothing.
+    void show() { object_method(m_view, gensym("makevisible")); }
     void set_minimumviewspan(double x, double y, double w, double h)
     {
         const double span[4] = {x, y, w, h};
@@ -84,11 +87,14 @@ private:
         static t_class *c = [] {
             t_class *made = class_new("zunoffscreenholder", (method)holder_new, nullptr, sizeof(t_object), nullptr,
                                       ATOMTYPE_GIMME, 0);
+            class_addmethod(made, (method)holder_vis, "vis", ATOMTYPE_CANT, 0);
+            class_addmethod(made, (method)holder_vis, "invis", ATOMTYPE_CANT, 0);
             class_register(gensym("nobox"), made);
             return made;
         }();
         (void)c;
     }
+    static void holder_vis(t_object *) {}
     static void *holder_new(t_symbol *, long, t_atom *)
     {
         return object_alloc(class_findbyname(gensym("nobox"), gensym("zunoffscreenholder")));

@@ -1,14 +1,14 @@
 // Entry point of the test programs, compiled once per library: a define
 // names the library whose tests the program runs (ZUN_TEST_LIBRARY_KERNEL,
 // ..._SCHED, ..._FILES, ..._GRAPHICS, ..._PATCHER, ..._VIEWS, ..._BUILTINS,
-// ..._DOCUMENTS, ..._MIDI, ..._XML, ..._WEB, ..._REMOTE, ..._PARAMETER, ..._MARKERLIB, ..._PENTAG), and the entry point starts that library and
+// ..._DOCUMENTS, ..._MIDI, ..._XML, ..._WEB, ..._REMOTE, ..._PARAMETER, ..._MARKERLIB, ..._PENTAG, ..._WEBWIRE), and the entry point starts that library and
 // those below it by their init pairs, in dependency order, then frees them
 // in reverse order after the tests: the layers above stay unstarted, so the
 // tests see the seams they ask through as null. ZUN_TEST_LIBRARY_PROGRAM
 // runs the program's whole start-up instead (the shell's, the program's and
 // the plug-in binding's tests). The marker library stands on no runtime
 // library and starts nothing, nor do the
-// plug-in's records over it. Each gives the program a private home
+// plug-in's records over it, nor the web view helper's wire. Each gives the program a private home
 // (private_home.h) and leaves the scheduler's timer thread unstarted.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,10 @@
 #if defined(ZUN_TEST_LIBRARY_MIDI)
 #define ZUN_STARTS_MIDI 1
 #endif
-#if defined(ZUN_TEST_LIBRARY_VIEWS)
+#if defined(ZUN_TEST_LIBRARY_WEB)
+#define ZUN_STARTS_WEB 1
+#endif
+#if defined(ZUN_TEST_LIBRARY_VIEWS) || defined(ZUN_STARTS_WEB)
 #define ZUN_STARTS_VIEWS 1
 #endif
 #if defined(ZUN_TEST_LIBRARY_PARAMETER)
@@ -38,9 +41,6 @@
 #endif
 #if defined(ZUN_TEST_LIBRARY_GRAPHICS) || defined(ZUN_STARTS_PATCHER)
 #define ZUN_STARTS_GRAPHICS 1
-#endif
-#if defined(ZUN_TEST_LIBRARY_WEB)
-#define ZUN_STARTS_WEB 1
 #endif
 #if defined(ZUN_TEST_LIBRARY_XML) || defined(ZUN_STARTS_WEB)
 #define ZUN_STARTS_XML 1
@@ -61,7 +61,8 @@
 
 #if defined(ZUN_TEST_LIBRARY_PROGRAM)
 #include "core/shell/startup.h"
-#elif !defined(ZUN_STARTS_KERNEL) && !defined(ZUN_TEST_LIBRARY_MARKERLIB) && !defined(ZUN_TEST_LIBRARY_PENTAG)
+#elif !defined(ZUN_STARTS_KERNEL) && !defined(ZUN_TEST_LIBRARY_MARKERLIB) && !defined(ZUN_TEST_LIBRARY_PENTAG) && \
+    !defined(ZUN_TEST_LIBRARY_WEBWIRE)
 #error "test_main.cpp: define ZUN_TEST_LIBRARY_<library> for the library whose tests the program runs"
 #endif
 #if defined(ZUN_STARTS_KERNEL)
@@ -106,7 +107,7 @@
 
 namespace {
 
-#if defined(ZUN_TEST_LIBRARY_MARKERLIB) || defined(ZUN_TEST_LIBRARY_PENTAG)
+#if defined(ZUN_TEST_LIBRARY_MARKERLIB) || defined(ZUN_TEST_LIBRARY_PENTAG) || defined(ZUN_TEST_LIBRARY_WEBWIRE)
 
 int run_tests()
 {
@@ -134,9 +135,6 @@ const LibraryPair k_started[] = {
 #if defined(ZUN_STARTS_XML)
     {zun_xml_init, zun_xml_free},
 #endif
-#if defined(ZUN_STARTS_WEB)
-    {zun_web_init, zun_web_free},
-#endif
 #if defined(ZUN_STARTS_GRAPHICS)
     {zun_graphics_init, zun_graphics_free},
 #endif
@@ -145,6 +143,9 @@ const LibraryPair k_started[] = {
 #endif
 #if defined(ZUN_STARTS_VIEWS)
     {zun_views_init, zun_views_free},
+#endif
+#if defined(ZUN_STARTS_WEB)
+    {zun_web_init, zun_web_free},
 #endif
 #if defined(ZUN_STARTS_PARAMETER)
     {zun_parameter_init, zun_parameter_free},

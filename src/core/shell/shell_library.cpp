@@ -34,6 +34,9 @@
 #include "core/shell/zun/zun_settings_internal.h"
 #include "core/shell/toolkit/drawing_answers_internal.h"
 #include "jpatcherlib/patcher/drawing_seam.h"
+#include "jpatcherlib/web/box/jweb_runtime.h"
+#include "jpatcherlib/web/docs/docwindow_runtime.h"
+#include "core/shell/web_seam.h"
 
 namespace {
 
@@ -75,6 +78,18 @@ void fontmap_step(void)
 }
 
 // The drawing library's answers to the patchers, built by the shell.
+void open_web_page(t_symbol *url)
+{
+    jweb_openweb(url);
+}
+
+// The menus' web pages and documentation windows, from the web library.
+void web_seam_step(void)
+{
+    static const t_web_seam answers = {open_web_page, docwindow_showdoc};
+    web_seam_install(&answers);
+}
+
 void drawing_seam_step(void)
 {
     drawing_seam_install(drawing_graphics_answers());
@@ -132,6 +147,7 @@ const t_zun_step k_startup[] = {
     {"fontmap_init", fontmap_step},
     {"boxcolor_init", boxcolor_init},   // legacy box colours and their file
     {"drawing_seam", drawing_seam_step},
+    {"web_seam", web_seam_step},
     {"preferences_startup", preferences_startup},
     {"onecopy_init", onecopy_init},
     {"defaults_startup", defaults_startup},

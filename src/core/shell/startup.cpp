@@ -58,8 +58,8 @@ constexpr t_zun_startup_library shell = zun_shell_library;
 constexpr t_zun_startup_library later = nullptr;
 
 // Every library whose steps the tables name, lowest first.
-const t_zun_startup_library k_libraries[] = {kernel, sched, files, xml, web, graphics, patcher,
-                                             views, parameter, builtins, documents, midi, remote, shell};
+const t_zun_startup_library k_libraries[] = {kernel, sched, files, xml, graphics, patcher, views,
+                                             web, parameter, builtins, documents, midi, remote, shell};
 
 // The start-up, in its fixed order. A line marked k_within runs as part of
 // the named step above it and is not announced on its own.
@@ -116,7 +116,9 @@ const t_zun_startup_line k_startup[] = {
     {views, "jzunwindow_initclass", k_within}, // the console's classes
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
-    {web, "jweb_history_init", k_within},  // the web classes: the history entry
+    {web, "jweb_initclass", k_within},     // the web view box and its history entry
+    {web, "docwindow_initclass", k_within},   // the documentation window
+    {shell, "web_seam", k_within},         // web pages and documentation for the menus
     {shell, "preferences_startup"},
     {shell, "onecopy_init"},
     {builtins, "key_initclass"},
@@ -161,6 +163,7 @@ const t_zun_startup_line k_shutdown[] = {
     {shell, "recent_save"},
     {sched, "sched_close"},
     {views, "jwind_close_temporaries"},  // windows: popup menus and the like
+    {web, "webhelper_quit", k_within},   // the web view helper, when one runs
     {files, "path_deletetempfiles"},
     {kernel, "quittask_exec"},
     {shell, "sysinfo_shutdown"},

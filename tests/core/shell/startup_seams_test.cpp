@@ -178,8 +178,6 @@ const std::map<std::string, std::string> k_waiting = {
     {"window.fontpanel_addrecent", "the font panel: its recently used fonts"},
     {"window.fontpanel_getrecent", "the font panel: its recently used fonts"},
     {"window.fontpanel_getfavorites", "the font panel: its favourite fonts"},
-    {"web.openweb", "the web view: web pages in windows of their own"},
-    {"web.showdoc", "the documentation windows"},
     {"viewtools.tinge", "the highlights over boxes in patcher views"},
     {"viewtools.fadetinge", "the highlights over boxes in patcher views"},
     {"viewtools.setdisabled", "the disable screen of patcher views"},

@@ -15,23 +15,11 @@ namespace {
 
 constexpr float k_tooltip_width = 400;
 
-// The preference "system_fontname", else the program's default name.
-std::string system_fontname()
-{
-    t_atom a;
-    auto get = shell_seam().preference_get;
-    if (get && get(gensym("system_fontname"), &a) && atom_gettype(&a) == ATOMTYPE_SYMBOL && *atom_getsym(&a)->s_name)
-        return atom_getsym(&a)->s_name;
-    char name[256];
-    jfont_copy_juce_default_fontname(name, sizeof name);
-    return name;
-}
-
 } // namespace
 
 juce::Font zunLookAndFeelFont(const char *family, float height, bool bold)
 {
-    std::string name = family ? family : system_fontname();
+    std::string name = family ? family : zunSystemFontName();
     t_jfont *font = jfont_create(name.c_str(), JGRAPHICS_FONT_SLANT_NORMAL,
                                  bold ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL, height);
     const juce::Font *made = font ? jfont_get_juce_font(font) : nullptr;
@@ -163,4 +151,15 @@ void zunLookAndFeelPaintTextButton(juce::Graphics &g, juce::TextButton &button, 
     if (textWidth > 0)
         g.drawFittedText(button.getButtonText(), leftIndent, yIndent, textWidth, button.getHeight() - yIndent * 2,
                          juce::Justification::centred, 2);
+}
+
+std::string zunSystemFontName()
+{
+    t_atom a;
+    auto get = shell_seam().preference_get;
+    if (get && get(gensym("system_fontname"), &a) && atom_gettype(&a) == ATOMTYPE_SYMBOL && *atom_getsym(&a)->s_name)
+        return atom_getsym(&a)->s_name;
+    char name[256];
+    jfont_copy_juce_default_fontname(name, sizeof name);
+    return name;
 }
