@@ -553,6 +553,16 @@ void BoxComponent::setContainedComponent(juce::Component *c)
     if (!patcherview_get_locked(owner->getPatcherView()))
         c->setInterceptsMouseClicks(false, false);
     placeContainedComponent();
+    // What the class hosts follows the box on screen from the start.
+    reportScreenRectChanged();
+    reportVisibility(true);
+}
+
+// A hosted component may listen to its parents, and a box being edited has
+// the keyboard focus: neither is hidden for a move.
+bool BoxComponent::canPlaceQuietly()
+{
+    return !containedComponent && !isEditing();
 }
 
 void BoxComponent::updateImageBuffer()
@@ -572,11 +582,13 @@ void BoxComponent::resized()
     placeContainedComponent();
     if (textfieldComponent)
         textfieldComponent->updateComponentBounds();
+    reportScreenRectChanged();
 }
 
 void BoxComponent::moved()
 {
     placeContainedComponent();
+    reportScreenRectChanged();
 }
 
 bool BoxComponent::hitTest(int x, int y)
@@ -602,6 +614,8 @@ void BoxComponent::setSpecialHitTestMode(bool on)
 void BoxComponent::parentHierarchyChanged()
 {
     updatePaintClipping();
+    reportScreenRectChanged();
+    reportVisibility();
 }
 
 void BoxComponent::childrenChanged()

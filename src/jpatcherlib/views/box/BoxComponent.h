@@ -163,6 +163,17 @@ public:
     bool getFocusMessageSent() const { return focusMessageSent; }
     void parentHierarchyChanged() override;
     void childrenChanged() override;
+    void visibilityChanged() override;
+
+    // ---- Moves and visibility, for a class that hears of them.
+    // Whether the class has "boxscreenrectchanged" or "boxvisibilitychanged".
+    bool watchesMovement() const { return watchingMovement; }
+    // Sends "boxscreenrectchanged" with the view, when the class has it: the
+    // component or the view's window moved, was resized or changed window.
+    void reportScreenRectChanged();
+    // Sends "boxvisibilitychanged" with the view and whether the component
+    // shows now, when the class has it and that changed (always with force).
+    void reportVisibility(bool force = false);
 
     // ---- Editing the box's text in place (BoxComponent_text.cpp).
     // The child editing the box text, or null for a box without a text field.
@@ -223,24 +234,14 @@ private:
     private:
         BoxComponent &box;
     };
-    // Tells the class when the component or a parent moves, is resized,
-    // changes window or is shown or hidden.
-    class MovementWatcher : public juce::ComponentMovementWatcher {
-    public:
-        explicit MovementWatcher(BoxComponent &owner);
-        using juce::ComponentMovementWatcher::componentMovedOrResized;
-        using juce::ComponentMovementWatcher::componentVisibilityChanged;
-        void componentMovedOrResized(bool moved, bool resized) override;
-        void componentPeerChanged() override;
-        void componentVisibilityChanged() override;
-
-    private:
-        BoxComponent &box;
-    };
     struct PaintSetup;
-    // The listener and the watcher, made with the component.
+    // The listener, made with the component, and the watching of its moves
+    // when the class hears of them.
     void startEvents();
     void stopEvents();
+    // Whether it shows: it and its parents visible, and the view on screen
+    // as the owner knows it.
+    bool showsNow();
     PaintSetup beginPaint(juce::Graphics &g, const juce::AffineTransform &transform);
     t_jgraphics *context(PaintSetup &s);
     void endPaint(PaintSetup &s);
@@ -257,6 +258,7 @@ private:
     void forgetRectForView();
     void updatePaintClipping();
     void placeContainedComponent();
+    bool canPlaceQuietly() override;
 
     BoxComponentOwner *owner;
     t_jbox *box;
@@ -274,7 +276,11 @@ private:
     bool mouseDownSent = false;
     bool annotationShown = false;
     juce::Point<int> mouseDownScreen;       // where the press was, on the screen
-    std::unique_ptr<MovementWatcher> movementWatcher;
+    // The class has "boxscreenrectchanged" or "boxvisibilitychanged": the
+    // component reports its own moves and visibility, and its owner those
+    // of the view's window.
+    bool watchingMovement = false;
+    bool reportedShowing = false;
     std::unique_ptr<MouseListener> mouseListener;
     // The screen point of the last drag report ("mousedragdelta"); one drag
     // runs at a time.

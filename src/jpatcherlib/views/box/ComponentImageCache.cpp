@@ -17,15 +17,27 @@ void ComponentImageCache::setBuffered(juce::Component &c, bool on)
 
 void ComponentImageCache::placeKeepingImage(juce::Component &c, juce::Rectangle<int> bounds)
 {
-    auto *cache = dynamic_cast<ComponentImageCache *>(c.getCachedComponentImage());
-    if (!cache || bounds.getWidth() != c.getWidth() || bounds.getHeight() != c.getHeight()) {
-        c.setBounds(bounds);
-        return;
-    }
-    // What the toolkit invalidates in full while it places the component is
-    // the move; repaints of a part (a child placed again) still count.
-    juce::ScopedValueSetter<bool> keep(cache->keepOnMove, true);
+    KeepOnMove keep(c, bounds);
     c.setBounds(bounds);
+}
+
+// What the toolkit invalidates in full while it places the component is the
+// move; repaints of a part (a child placed again) still count.
+ComponentImageCache::KeepOnMove::KeepOnMove(juce::Component &c, juce::Rectangle<int> bounds)
+{
+    cache = dynamic_cast<ComponentImageCache *>(c.getCachedComponentImage());
+    if (cache && bounds.getWidth() == c.getWidth() && bounds.getHeight() == c.getHeight()) {
+        was = cache->keepOnMove;
+        cache->keepOnMove = true;
+    } else {
+        cache = nullptr;
+    }
+}
+
+ComponentImageCache::KeepOnMove::~KeepOnMove()
+{
+    if (cache)
+        cache->keepOnMove = was;
 }
 
 void ComponentImageCache::paint(juce::Graphics &g)
@@ -74,5 +86,7 @@ bool ComponentImageCache::invalidate(const juce::Rectangle<int> &area)
 
 void ComponentImageCache::releaseResources()
 {
-    image = juce::Image();
+    // A component hidden only for its move keeps its picture.
+    if (!keepOnMove)
+        image = juce::Image();
 }

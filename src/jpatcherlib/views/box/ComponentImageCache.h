@@ -20,6 +20,19 @@ public:
     // Places c at bounds; when c paints through such an image and only its
     // position changes, the image stays valid.
     static void placeKeepingImage(juce::Component &c, juce::Rectangle<int> bounds);
+    // While one lives, a change of c's position alone keeps the image c
+    // paints through, if any, also when c hides for the move.
+    class KeepOnMove {
+    public:
+        KeepOnMove(juce::Component &c, juce::Rectangle<int> bounds);
+        ~KeepOnMove();
+        KeepOnMove(const KeepOnMove &) = delete;
+        KeepOnMove &operator=(const KeepOnMove &) = delete;
+
+    private:
+        ComponentImageCache *cache = nullptr;
+        bool was = false;
+    };
 
     // Paints the parts of the owner not yet in the image into it, then draws
     // the image with the owner's alpha.

@@ -49,6 +49,7 @@ PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patc
     world->setBounds(-k_worldOrigin, -k_worldOrigin, k_worldSize, k_worldSize);
     for (int i = 0; i < world->getNumChildComponents(); i++)
         world->getChildComponent(i)->setBounds(0, 0, k_worldSize, k_worldSize);
+    startWatchingView();
     resized();
     updateVisibilityOfContent(false, true);
 }
@@ -65,8 +66,10 @@ PatcherComponent::~PatcherComponent()
     selectedBoxes.forget();
     selectedLines.forget();
     // The cord components own their badges, which lie in a tools layer.
+    changedCords.clear();
     lineComponents.clear();
     lineTable.clear();
+    stopWatchingView();
     auto doomed = std::move(boxTable);
     boxTable.clear();
     boxComponents.clear();
@@ -191,6 +194,7 @@ void PatcherComponent::updateSelectionForView()
 
 void PatcherComponent::clearSelection()
 {
+    RepaintBatch batch(*this);
     selectedBoxes.deselectAll();
     selectedLines.deselectAll();
 }
@@ -396,6 +400,7 @@ void PatcherComponent::ZoomTo(double factor)
         int my = viewport->getViewPositionY() + viewport->getMaximumVisibleHeight() / 2;
         componentPositionToCanvas(content.get(), mx, my, cx, cy);
     }
+    RepaintBatch batch(*this);
     if (!zoom->ZoomTo(factor))
         return;
     viewport->setViewPosition(0, 0);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -62,7 +63,7 @@ enum SizingMode : long {
 // rectangle of no width or no height has no ratio: the edges stay as given.
 void constrainAspectRatio(long mode, double &left, double &top, double &right, double &bottom, const t_rect &start);
 
-class PatcherComponent : public juce::Component, public BoxComponentOwner {
+class PatcherComponent : public juce::Component, public BoxComponentOwner, private juce::AsyncUpdater {
 public:
     // The component property that marks selected components.
     static constexpr const char *PROP_SELECTED = SelectableComponent::PROP_SELECTED;
@@ -184,6 +185,34 @@ public:
     // Zooms, keeping the selection's centre or the visible centre in view;
     // factors within 0.01 of 1 become 1.
     void ZoomTo(double factor);
+
+    // ---- Being on screen, and repaints of many components at once
+    // (PatcherComponent_repaint.cpp).
+    // Whether the view is on screen (shown and its window not minimised),
+    // as the window's notices last said: no box or cord asks the window
+    // system. One watcher per view hears those notices.
+    bool isViewShowing() override { return viewShowing; }
+    // Box components whose class hears of moves and visibility, told when
+    // the view's window moves, scrolls, changes or shows or hides.
+    void watchBoxMovement(BoxComponent *box, bool on) override;
+    // While one lives, the layers gather what their components ask to
+    // repaint into a few rectangles each, and a cord told of changes is
+    // placed once; both reach the toolkit when the outermost one ends. A
+    // move or size of many boxes, a zoom, the visibility pass and the
+    // rubber band's selection each hold one.
+    class RepaintBatch {
+    public:
+        explicit RepaintBatch(PatcherComponent &owner);
+        ~RepaintBatch();
+        RepaintBatch(const RepaintBatch &) = delete;
+        RepaintBatch &operator=(const RepaintBatch &) = delete;
+
+    private:
+        PatcherComponent &owner;
+    };
+    bool isBatchingRepaints() const { return repaintBatchDepth > 0; }
+    // Re-places and repaints the cord (at once, or once at the batch's end).
+    void cordChanged(PatchlineComponent *c);
 
     // ---- Images.
     // A new image of the content, or of the canvas rectangle when it has a
@@ -456,6 +485,15 @@ private:
                     bool editOnRelease);
     void releaseReset();
     void dragRubberBand(const juce::MouseEvent &e);
+    // Drag steps of moves, sizes and the rubber band (the box's or the
+    // canvas's): taken at once, or the newest kept while the events read
+    // meanwhile are handed over (PatcherComponent_mouse.cpp).
+    void takeDragStep(const juce::MouseEvent &e, bool onBox);
+    void applyDragStep(const juce::MouseEvent &e, bool onBox);
+    void handleAsyncUpdate() override;
+    void flushDragSteps();
+    void dropDragSteps();
+    void finishDragSteps(const juce::MouseEvent &release, bool onBox);
     void updateHoverOverBox(const juce::MouseEvent &e, BoxComponent *box);
     void tellListenersLeaving(long place, SelectableComponent *c, long index);
     void tellListenersEntering(long place, SelectableComponent *c, long index);
@@ -549,4 +587,25 @@ private:
     long sizingMode = SIZING_NONE;
     std::vector<BoxComponent *> currentBoxes;
     std::vector<t_pt> otherLayoutStarts;
+    // The drag steps: whether a step was taken since the toolkit last came
+    // back to posted updates, the newest step waiting (relative to the
+    // world) and the world point of the last step taken.
+    bool dragStepsWaiting = false;
+    std::optional<juce::MouseEvent> waitingDrag;
+    bool waitingDragOnBox = false;
+    juce::Point<int> lastDragStep;
+    // Being on screen and the batched repaints.
+    class ViewWatcher;
+    struct ViewWatcherDeleter {
+        void operator()(ViewWatcher *w) const;
+    };
+    std::unique_ptr<ViewWatcher, ViewWatcherDeleter> viewWatcher;
+    bool viewShowing = false;
+    std::vector<BoxComponent *> watchingBoxes;
+    int repaintBatchDepth = 0;
+    std::vector<PatchlineComponent *> changedCords;   // placed at the batch's end
+    void endRepaintBatch();
+    void startWatchingView();
+    void stopWatchingView();
+    void tellWatchingBoxes(bool screenRect, bool visibility);
 };

@@ -132,7 +132,7 @@ void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
             mouseUp(up, c);
         }
         forgetComponent(c);
-        if (s_boxfadetime > 0 && c->isShowing())
+        if (s_boxfadetime > 0 && viewShowing && c->isVisible())
             juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);
         boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));
         // Out of the table before it goes: its destructor asks the view

@@ -19,6 +19,10 @@ namespace {
 
 // Beyond this many dirty rectangles a layer repaints their bounding box.
 constexpr int k_maxRepaintRectangles = 19;
+// A batch of repaints reaches the toolkit as at most this many rectangles
+// a layer: the toolkit merges each rectangle it is given with every earlier
+// one, so that a thousand of them cost it a million comparisons.
+constexpr size_t k_gatheredRectangles = 8;
 // The grid tile holds about this many pixels each way.
 constexpr double k_tileSize = 512;
 
@@ -322,6 +326,10 @@ public:
     bool invalidateAll() override { return invalidate(layer.getLocalBounds()); }
     bool invalidate(const juce::Rectangle<int> &area) override
     {
+        if (layer.owner && layer.owner->isBatchingRepaints()) {
+            layer.gather(area);
+            return false;   // the toolkit hears of it when the batch ends
+        }
         if (layer.buffered) {
             layer.dirty = true;
             layer.invalidated.add(area);
@@ -366,6 +374,39 @@ void PatcherLayerComponent::invalidateBufferedImage()
         return;
     image = juce::Image();
     lastViewX = lastViewY = lastOriginX = lastOriginY = 0;
+}
+
+void PatcherLayerComponent::gather(juce::Rectangle<int> area)
+{
+    area = area.getIntersection(getLocalBounds());
+    if (area.isEmpty())
+        return;
+    for (const juce::Rectangle<int> &r : gathered)
+        if (r.contains(area))
+            return;
+    if (gathered.size() < k_gatheredRectangles) {
+        gathered.push_back(area);
+        return;
+    }
+    auto size = [](const juce::Rectangle<int> &r) { return (long long)r.getWidth() * r.getHeight(); };
+    size_t best = 0;
+    long long least = -1;
+    for (size_t i = 0; i < gathered.size(); i++) {
+        long long growth = size(gathered[i].getUnion(area)) - size(gathered[i]);
+        if (least < 0 || growth < least) {
+            least = growth;
+            best = i;
+        }
+    }
+    gathered[best] = gathered[best].getUnion(area);
+}
+
+void PatcherLayerComponent::repaintGathered()
+{
+    std::vector<juce::Rectangle<int>> areas;
+    areas.swap(gathered);
+    for (const juce::Rectangle<int> &r : areas)
+        repaint(r);
 }
 
 void PatcherLayerComponent::paintBuffered(juce::Graphics &g)

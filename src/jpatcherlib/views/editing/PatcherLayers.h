@@ -116,6 +116,11 @@ public:
     // The image pixels the last buffered paint cleared and repainted, to
     // measure how much a scroll or a change costs.
     const juce::RectangleList<int> &getLastRepaintedRegion() const { return lastRepainted; }
+    // Asks the toolkit to repaint what the layer gathered while its owner
+    // batched repaints, and forgets it.
+    void repaintGathered();
+    // What it gathered so far: at most a few rectangles.
+    const std::vector<juce::Rectangle<int>> &getGathered() const { return gathered; }
 
 private:
     class Buffer;
@@ -137,4 +142,9 @@ private:
     juce::RectangleList<int> invalidated;   // what the image does not hold yet
     juce::RectangleList<int> changed;       // what the children invalidated since the last paint
     juce::RectangleList<int> lastRepainted;
+    // Repaints asked while the owner batches them, merged into a few
+    // rectangles: a box moved alone keeps a rectangle of its own, many boxes
+    // moved together share the nearest ones.
+    std::vector<juce::Rectangle<int>> gathered;
+    void gather(juce::Rectangle<int> area);
 };
