@@ -12,12 +12,14 @@
 // the toolkit announces as a change of visibility of the window. The
 // toolkit's watcher asks the window system once a notice; the view's state
 // is asked once more here, never by a box.
-class PatcherComponent::ViewWatcher : public juce::ComponentMovementWatcher {
+class PatcherComponent::ViewWatcher : public juce::ComponentMovementWatcher, private juce::FocusChangeListener {
 public:
     ViewWatcher(PatcherComponent &o, juce::Component &world) : juce::ComponentMovementWatcher(&world), owner(o)
     {
         owner.viewShowing = world.isShowing();
+        juce::Desktop::getInstance().addFocusChangeListener(this);
     }
+    ~ViewWatcher() override { juce::Desktop::getInstance().removeFocusChangeListener(this); }
     using juce::ComponentMovementWatcher::componentMovedOrResized;
     void componentMovedOrResized(bool, bool) override { owner.tellWatchingBoxes(true, false); }
     void componentPeerChanged() override
@@ -25,7 +27,17 @@ public:
         owner.viewShowing = owner.world->isShowing();
         owner.tellWatchingBoxes(true, true);
     }
-    void componentVisibilityChanged(juce::Component &) override
+    void componentVisibilityChanged(juce::Component &) override { recheck(); }
+    void componentVisibilityChanged() override {}
+    // The toolkit announces minimising, but a window restored from it is
+    // only mapped again, which brings it to the front.
+    void componentBroughtToFront(juce::Component &) override { recheck(); }
+    // Minimised by the window manager, the window is only unmapped, which
+    // the toolkit does not announce; it loses the keyboard focus with that.
+    void globalFocusChanged(juce::Component *) override { recheck(); }
+
+private:
+    void recheck()
     {
         bool now = owner.world->isShowing();
         if (now == owner.viewShowing)
@@ -33,9 +45,7 @@ public:
         owner.viewShowing = now;
         owner.tellWatchingBoxes(false, true);
     }
-    void componentVisibilityChanged() override {}
 
-private:
     PatcherComponent &owner;
 };
 
