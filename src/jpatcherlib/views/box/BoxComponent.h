@@ -24,6 +24,7 @@
 #include "jpatcherlib/views/box/SelectableComponent.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/kernel/containers/hashtab.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
@@ -247,6 +248,7 @@ private:
     void endPaint(PaintSetup &s);
     void callClassDrawing(PaintSetup &s, t_symbol *selector);
     void paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, bool frame);
+    std::vector<double> pictureKey(PaintSetup &s, t_symbol *layer, bool body, bool frame);
     void paintFrame(t_jgraphics *g, const t_jboxdrawparams &params, const t_rect &r, bool locked, bool presentation);
     void paintSelection(PaintSetup &s);
     bool paintsHere(juce::Graphics &g) const;

@@ -9,6 +9,7 @@
 #include "core/kernel/base/types.h"
 
 class BoxComponent;
+class BoxPictureCache;
 class ZoomController;
 
 class BoxComponentOwner {
@@ -37,6 +38,9 @@ public:
     // watched (on) or no longer (off): the owner tells it when the view's
     // window moves, changes or shows or hides. The default tells nothing.
     virtual void watchBoxMovement(BoxComponent *, bool) {}
+    // The pictures of frames and bodies the owner's box components share,
+    // or null when each draws its own (the default).
+    virtual BoxPictureCache *getBoxPictureCache() { return nullptr; }
 
     // ---- Events of a box component, offered to the owner first: each
     // answers whether the box's object is to receive the event; false means

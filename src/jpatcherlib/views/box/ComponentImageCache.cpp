@@ -5,6 +5,19 @@
 
 #include <algorithm>
 
+#include "jpatcherlib/views/box/jbox_layer_internal.h"
+
+namespace {
+
+// A box's whole picture (its frame, ports and text, in margins that hold
+// nothing) is looked through for more rectangles that hold paint than a
+// layer: it is drawn at every repaint of the box, a frame's rectangles are
+// mostly solid fills, and the copy of the whole picture blends every pixel
+// of the margins and the empty body.
+constexpr size_t k_most_parts = 32;
+
+} // namespace
+
 ComponentImageCache::ComponentImageCache(juce::Component &o) : owner(o) {}
 
 void ComponentImageCache::setBuffered(juce::Component &c, bool on)
@@ -49,6 +62,7 @@ void ComponentImageCache::paint(juce::Graphics &g)
         image = juce::Image(owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, std::max(1, pixels.getWidth()),
                             std::max(1, pixels.getHeight()), !owner.isOpaque());
         validArea.clear();
+        parts.reset();
     }
     if (!validArea.containsRectangle(bounds)) {
         juce::Graphics ig(image);
@@ -62,9 +76,20 @@ void ComponentImageCache::paint(juce::Graphics &g)
             lg.setFill(juce::Colours::black);
         }
         owner.paintEntireComponent(ig, true);
+        parts.reset();
+        partsChosen = false;
+    } else if (!partsChosen) {
+        // Looking for the parts costs more than one copy of the whole: only
+        // a picture drawn again unchanged (a box a drag or a scroll
+        // repaints) is looked through.
+        parts = scale == 1.0f ? boxlayer_image_parts(image, k_most_parts) : std::nullopt;
+        partsChosen = true;
     }
     validArea = bounds;
-    g.setColour(juce::Colours::black.withAlpha(owner.getAlpha()));
+    juce::Colour colour = juce::Colours::black.withAlpha(owner.getAlpha());
+    if (parts && jgraphics_image_draw_parts_at(g, {0, 0}, colour, *parts))
+        return;
+    g.setColour(colour);
     g.drawImageTransformed(image,
                            juce::AffineTransform::scale((float)bounds.getWidth() / (float)pixels.getWidth(),
                                                         (float)bounds.getHeight() / (float)pixels.getHeight()),
@@ -87,6 +112,8 @@ bool ComponentImageCache::invalidate(const juce::Rectangle<int> &area)
 void ComponentImageCache::releaseResources()
 {
     // A component hidden only for its move keeps its picture.
-    if (!keepOnMove)
+    if (!keepOnMove) {
         image = juce::Image();
+        parts.reset();
+    }
 }

@@ -9,6 +9,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+#include <vector>
+
+#include "jpatcherlib/graphics/jgraphics_toolkit.h"
+
 class ComponentImageCache : public juce::CachedComponentImage {
 public:
     // The buffer of owner (not owned), empty until the first paint.
@@ -46,4 +51,9 @@ private:
     juce::Image image;
     juce::RectangleList<int> validArea;
     bool keepOnMove = false;
+    // The image as the parts that hold paint, copied in its place when that
+    // costs less (a box's margins are empty, its body opaque); chosen at the
+    // second copy of what was painted.
+    std::optional<std::vector<t_jgraphics_image_part>> parts;
+    bool partsChosen = false;
 };

@@ -14,6 +14,7 @@
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/access/jpatcher_query.h"
 #include "jpatcherlib/views/box/ComponentImageCache.h"
+#include "jpatcherlib/views/box/jbox_layer_internal.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ void tell_view(t_object *view, const char *message)
 
 } // namespace
 
-PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patcher(patcher_), view(view_)
+PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_)
+    : patcher(patcher_), view(view_), boxPictures(std::make_unique<BoxPictureCache>())
 {
     definePreferences();
     boundsQelem = qelem_new(this, (method)updateBoundsForPatcherComponent);

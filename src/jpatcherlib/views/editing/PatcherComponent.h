@@ -195,6 +195,8 @@ public:
     // Box components whose class hears of moves and visibility, told when
     // the view's window moves, scrolls, changes or shows or hides.
     void watchBoxMovement(BoxComponent *box, bool on) override;
+    // The frames and bodies its box components share.
+    BoxPictureCache *getBoxPictureCache() override { return boxPictures.get(); }
     // While one lives, the layers gather what their components ask to
     // repaint into a few rectangles each, and a cord told of changes is
     // placed once; both reach the toolkit when the outermost one ends. A
@@ -594,6 +596,7 @@ private:
     std::optional<juce::MouseEvent> waitingDrag;
     bool waitingDragOnBox = false;
     juce::Point<int> lastDragStep;
+    std::unique_ptr<BoxPictureCache> boxPictures;
     // Being on screen and the batched repaints.
     class ViewWatcher;
     struct ViewWatcherDeleter {

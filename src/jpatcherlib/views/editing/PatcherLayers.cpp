@@ -465,25 +465,26 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
 }
 
 // Whether what the children changed since the last paint covers at least
-// half of the image, where they are being painted.
+// half of what is being painted of the image now.
 bool PatcherLayerComponent::changedMostOfTheImage(juce::Graphics &g, juce::Point<int> imageOrigin) const
 {
     if (changed.isEmpty())
         return false;
+    juce::Rectangle<int> painted = g.getClipBounds().getIntersection(image.getBounds() + imageOrigin);
     juce::RectangleList<int> area = changed;
-    area.clipTo(g.getClipBounds());
-    area.clipTo(image.getBounds() + imageOrigin);
+    area.clipTo(painted);
     long long covered = 0;
     for (auto r : area)
         covered += (long long)r.getWidth() * r.getHeight();
-    return 2 * covered >= (long long)image.getWidth() * image.getHeight();
+    return 2 * covered >= (long long)painted.getWidth() * painted.getHeight();
 }
 
-// A change over most of the image (a selection dragged across the view, at
-// each step) is painted straight into the context, as an unbuffered layer
-// paints: through the image it would cost clearing and copying every pixel
-// of it again at the next step. The image is made anew by a later paint
-// that is not of this kind.
+// A change over most of what is painted (a selection dragged across the
+// view, at each step) is painted straight into the context, as an
+// unbuffered layer paints: through the image it would cost clearing the
+// changed pixels, drawing them into the image and blending them from it
+// again at every step. The image is made anew by a later paint that is not
+// of this kind.
 void PatcherLayerComponent::paintStraight(juce::Graphics &g)
 {
     paintEntireComponent(g, false);
