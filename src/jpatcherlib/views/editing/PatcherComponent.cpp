@@ -101,6 +101,7 @@ void PatcherComponent::makeLayers()
     foreground = make();
     cords = make();
     cords->setInterceptsMouseClicks(false, false);
+    cords->setPaintsStraightWhenCheaper(true);
     tools = make();
     patchingTools = make();
     presentationTools = make();

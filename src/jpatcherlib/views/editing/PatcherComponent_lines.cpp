@@ -29,6 +29,12 @@ void PatcherComponent::linenotify(t_symbol *key, t_object *object)
     auto *cord = (t_jpatchline *)object;
     if (!key || !cord)
         return;
+    static t_symbol *const linechanged = gensym("linechanged");
+    if (key == linechanged) {
+        if (PatchlineComponent *c = PatchlineComponentFromPatchline(cord))
+            linenotify_linechanged(cord, c);
+        return;
+    }
     if (is(key, "newobject"))
         return linenotify_newobject(cord);
     PatchlineComponent *c = PatchlineComponentFromPatchline(cord);

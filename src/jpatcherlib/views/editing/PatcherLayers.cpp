@@ -19,6 +19,11 @@ namespace {
 
 // Beyond this many dirty rectangles a layer repaints their bounding box.
 constexpr int k_maxRepaintRectangles = 19;
+// What painting costs the toolkit, in instructions (as callgrind counts
+// them): each pixel of an image copied with its blend, and a cord stroked
+// (its path, the stroke's outline and its edge table), with each pixel
+// along it.
+constexpr long long k_blend_cost = 53, k_child_cost = 30000, k_child_line_cost = 60;
 // A batch of repaints reaches the toolkit as at most this many rectangles
 // a layer: the toolkit merges each rectangle it is given with every earlier
 // one, so that a thousand of them cost it a million comparisons.
@@ -426,6 +431,10 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
     }
     if (image.isValid() && (image.getWidth() != vw || image.getHeight() != vh))
         image = juce::Image();
+    if (weighsImage && straightCostsLess(g, juce::Rectangle<int>(c.x + vx, c.y + vy, vw, vh))) {
+        paintStraight(g);
+        return;
+    }
     if (!image.isValid() && vw > 0 && vh > 0) {
         image = juce::Image(isOpaque() ? juce::Image::RGB : juce::Image::ARGB, vw, vh, true);
         dirty = fullClear = true;
@@ -477,6 +486,37 @@ bool PatcherLayerComponent::changedMostOfTheImage(juce::Graphics &g, juce::Point
     for (auto r : area)
         covered += (long long)r.getWidth() * r.getHeight();
     return 2 * covered >= (long long)painted.getWidth() * painted.getHeight();
+}
+
+// What painting the children straight costs within area (the layer's
+// pixels), counted up to enough.
+long long PatcherLayerComponent::childrenCost(juce::Rectangle<int> area, long long enough) const
+{
+    long long cost = 0;
+    for (juce::Component *child : getChildren()) {
+        if (!child->isVisible())
+            continue;
+        juce::Rectangle<int> r = child->getBounds().getIntersection(area);
+        if (r.isEmpty())
+            continue;
+        cost += k_child_cost + k_child_line_cost * std::max(r.getWidth(), r.getHeight());
+        if (cost >= enough)
+            break;
+    }
+    return cost;
+}
+
+// Whether painting the children straight where the context paints costs
+// less than going through the image: its copy there, with the image made
+// anew over the whole visible area when it has to be, or else with what
+// changed in it painted again.
+bool PatcherLayerComponent::straightCostsLess(juce::Graphics &g, juce::Rectangle<int> visible) const
+{
+    juce::Rectangle<int> painted = g.getClipBounds().getIntersection(visible);
+    long long viaImage = k_blend_cost * painted.getWidth() * (long long)painted.getHeight();
+    bool remade = !image.isValid() || fullClear || owner->getZoomFactor() != lastZoom;
+    viaImage += remade ? childrenCost(visible, viaImage) : childrenCost(invalidated.getBounds().getIntersection(painted), viaImage);
+    return childrenCost(painted, viaImage) < viaImage;
 }
 
 // A change over most of what is painted (a selection dragged across the
