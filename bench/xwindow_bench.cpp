@@ -690,14 +690,19 @@ bool save(ZunRun &run)
     struct stat before {};
     stat(run.file.c_str(), &before);
     ScreenWatch &w = *session().watch;
-    w.type(XK_s, true);
-    auto end = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < end) {
-        w.pump_for(Milliseconds(50));
-        struct stat now {};
-        if (stat(run.file.c_str(), &now) == 0 &&
-            (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
-            return true;
+    // A key the window missed (a loaded machine) is typed again.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        w.focus(run.window);
+        w.pump_for(Milliseconds(100));
+        w.type(XK_s, true);
+        auto end = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < end) {
+            w.pump_for(Milliseconds(50));
+            struct stat now {};
+            if (stat(run.file.c_str(), &now) == 0 &&
+                (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+                return true;
+        }
     }
     return false;
 }
@@ -778,14 +783,15 @@ int drag_steps()
 // Drags the selection from (x, y) by steps of 2 pixels to the right, 4 ms
 // apart, and releases: updates a second and the lag.
 struct DragFigures {
-    double updatesPerSecond = 0, lag = 0;
+    double updatesPerSecond = 0, lag = 0, processorPerUpdate = 0;
     Clock::time_point lastMotion;
 };
 
-DragFigures drag_selection(const Rect &area, int x, int y, int steps)
+DragFigures drag_selection(const Rect &area, int x, int y, int steps, pid_t editor)
 {
     ScreenWatch &w = *session().watch;
     DragFigures f;
+    double before = processor_ms(editor);
     // The button goes up 50 ms after the last motion, whether or not the
     // editor has caught up.
     f.lastMotion = w.drag(x, y, steps, 2, 0, Milliseconds(4));
@@ -795,6 +801,8 @@ DragFigures drag_selection(const Rect &area, int x, int y, int steps)
     double span = since(w.firstMotion, last);
     f.updatesPerSecond = span > 0 ? updates.size() / (span / 1000) : 0;
     f.lag = since(f.lastMotion, last);
+    // The quiet spell after the last update costs the editor next to nothing.
+    f.processorPerUpdate = updates.empty() ? 0 : (processor_ms(editor) - before) / updates.size();
     return f;
 }
 
@@ -802,8 +810,7 @@ void Drag(benchmark::State &state)
 {
     if (!usable(state))
         return;
-    ScreenWatch &w = *session().watch;
-    double rate = 0, lag = 0, exact = 0;
+    double rate = 0, lag = 0, exact = 0, processor = 0;
     for (auto _ : state) {
         ZunRun *run = running(state);
         if (!run)
@@ -813,10 +820,11 @@ void Drag(benchmark::State &state)
         const int steps = drag_steps();
         Rect press = box_rect(0, 0);
         DragFigures f = drag_selection(run->area, run->screen_x(press.x + press.width / 2),
-                                       run->screen_y(press.y + press.height / 2), steps);
+                                       run->screen_y(press.y + press.height / 2), steps, run->program->pid());
         run->settle();
         rate += f.updatesPerSecond;
         lag += f.lag;
+        processor += f.processorPerUpdate;
         state.SetIterationTime(f.lag / 1000);
         if (!save(*run)) {
             state.SkipWithError("the patcher was not saved after the drag");
@@ -840,6 +848,7 @@ void Drag(benchmark::State &state)
     state.counters["updates_per_s"] = benchmark::Counter(rate, benchmark::Counter::kAvgIterations);
     state.counters["lag_ms"] = benchmark::Counter(lag, benchmark::Counter::kAvgIterations);
     state.counters["boxes_in_place"] = benchmark::Counter(exact, benchmark::Counter::kAvgIterations);
+    state.counters["processor_ms_per_update"] = benchmark::Counter(processor, benchmark::Counter::kAvgIterations);
 }
 
 void RequestsPerStep(benchmark::State &state)
@@ -938,7 +947,7 @@ void PeerDrag(benchmark::State &state)
         return;
     current_run().reset();
     ScreenWatch &w = *session().watch;
-    double rate = 0, lag = 0;
+    double rate = 0, lag = 0, processor = 0;
     for (auto _ : state) {
         PeerRun peer;
         if (!peer.shown()) {
@@ -959,13 +968,15 @@ void PeerDrag(benchmark::State &state)
         w.button(false);
         w.settle([&] { return std::optional<Rect>(peer.area); }, Clock::now(), quiet_period());
         auto [px, py] = at(k_left + 8, k_top + 9);
-        DragFigures f = drag_selection(peer.area, px, py, drag_steps());
+        DragFigures f = drag_selection(peer.area, px, py, drag_steps(), peer.pid);
         rate += f.updatesPerSecond;
         lag += f.lag;
+        processor += f.processorPerUpdate;
         state.SetIterationTime(f.lag / 1000);
     }
     state.counters["updates_per_s"] = benchmark::Counter(rate, benchmark::Counter::kAvgIterations);
     state.counters["lag_ms"] = benchmark::Counter(lag, benchmark::Counter::kAvgIterations);
+    state.counters["processor_ms_per_update"] = benchmark::Counter(processor, benchmark::Counter::kAvgIterations);
 }
 
 void register_all()

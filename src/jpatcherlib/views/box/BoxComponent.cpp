@@ -676,8 +676,10 @@ void BoxComponent::updatePaintClipping()
             if (auto *other = dynamic_cast<BoxComponent *>(sibling); other && other != this)
                 other->updatePaintClipping();
     }
-    setPaintingIsUnclipped(parent && getNumChildComponents() == 0 && !getCachedComponentImage() &&
-                           !parent->getProperties()[PROP_HOLDSOPAQUEBOX]);
+    // A buffered box paints its children into its picture, which holds no
+    // more than its bounds, and skips a paint its clip misses itself.
+    bool inside = getNumChildComponents() == 0 || getCachedComponentImage() != nullptr;
+    setPaintingIsUnclipped(parent && inside && !parent->getProperties()[PROP_HOLDSOPAQUEBOX]);
 }
 
 // ---- Box notifications.

@@ -12,10 +12,11 @@
 // offered to the owner first; only those it passes on reach the box's class
 // as the box messages ("mousedown" with the view, the point from the box's
 // top-left corner in canvas units and the modifier bits, and the others).
-// A component without children, buffering or opaque siblings paints
-// unclipped, sparing the toolkit's clip and its pass over the later siblings
-// for each box; it then keeps its drawing inside its bounds itself and
-// skips paints the clip does not reach, as the toolkit would. A paint makes
+// A component without opaque siblings, and without children unless it is
+// buffered (its picture holds them), paints unclipped, sparing the
+// toolkit's clip and its pass over the later siblings for each box; it then
+// keeps its drawing inside its bounds itself and skips paints the clip does
+// not reach, as the toolkit would. A paint makes
 // its drawing context only when something draws with it (the class, or
 // rings and marks): its own layers are copied straight onto the toolkit's
 // Graphics. Main thread.

@@ -55,6 +55,10 @@ ComponentImageCache::KeepOnMove::~KeepOnMove()
 
 void ComponentImageCache::paint(juce::Graphics &g)
 {
+    // Painted without the toolkit's clip, a component whose bounds the clip
+    // region only surrounds draws nothing and redraws nothing.
+    if (!g.clipRegionIntersects(owner.getLocalBounds()))
+        return;
     float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     juce::Rectangle<int> bounds = owner.getLocalBounds();
     juce::Rectangle<int> pixels = bounds * scale;
