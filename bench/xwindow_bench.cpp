@@ -26,7 +26,9 @@
 // repaints; requests per step that do not grow with the boxes. With
 // --benchmark_min_time below 0.1 s (the test script's brief run) the drag
 // takes 60 motions and the request counts 8 steps, and the screen is
-// called settled after 300 ms without updates rather than a second.
+// called settled after 300 ms without updates rather than a second. With
+// ZUN_XWINDOW_PROGRAM naming another build's program (copied beside this
+// build's, where it finds its interfaces), that program is measured.
 #include <benchmark/benchmark.h>
 
 // Before the X headers, whose macros (None, Bool) the test library's
@@ -593,8 +595,19 @@ public:
         ScreenWatch &w = *session().watch;
         w.pump_for(Milliseconds(50));
         start = Clock::now();
-        program = start_program(session().x, {file});
-        w.measure(program->pid());
+        // Another build's program (a copy beside this one, where it finds
+        // its interfaces), to set its figures beside these.
+        if (const char *other = getenv("ZUN_XWINDOW_PROGRAM")) {
+            std::vector<std::string> env = environment_with_display(session().x.display());
+            for (const std::string &e : gui_environment(session().x))
+                if (e.rfind("DISPLAY=", 0) != 0)
+                    env.push_back(e);
+            pid = spawn_with({other, file}, env, -1);
+        } else {
+            program = start_program(session().x, {file});
+            pid = program->pid();
+        }
+        w.measure(pid);
         auto found = [&]() -> std::optional<Rect> {
             if (!window)
                 window = w.find(std::regex("^grid$"));
@@ -610,7 +623,10 @@ public:
     {
         if (program)
             program->stop(SIGTERM, std::chrono::seconds(20));
+        else
+            end_process(pid);
     }
+    std::string output() const { return program ? program->output() : std::string(); }
 
     bool shown() const { return window != 0 && area.width > 0; }
     // The screen point of a canvas point.
@@ -637,6 +653,7 @@ public:
 
     std::string file;
     std::unique_ptr<Program> program;
+    pid_t pid = -1;
     Clock::time_point start, painted, mappedAt;
     Window window = 0;
     Rect area;
@@ -657,7 +674,7 @@ ZunRun *running(benchmark::State &state, bool fresh = false)
         run = std::make_unique<ZunRun>();
     }
     if (!run->shown()) {
-        state.SkipWithError(("the patcher's window did not show; the program said: " + run->program->output() +
+        state.SkipWithError(("the patcher's window did not show; the program said: " + run->output() +
                              run_tool({"jq", "-c", ".patcher.boxes | length", run->file}, "").out)
                                 .c_str());
         return nullptr;
@@ -713,17 +730,20 @@ void FirstPaint(benchmark::State &state)
 {
     if (!usable(state))
         return;
-    double mapped = 0, painted = 0;
+    double mapped = 0, painted = 0, updates = 0;
     for (auto _ : state) {
         ZunRun *run = running(state, true);
         if (!run)
             return;
         mapped += since(run->start, run->mappedAt);
         painted += since(run->start, run->painted);
+        updates += (double)session().watch->updates(run->area, run->start).size();
         state.SetIterationTime(since(run->start, run->painted) / 1000);
     }
     state.counters["mapped_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
     state.counters["painted_ms"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+    // Screen updates over the window until it was complete.
+    state.counters["updates"] = benchmark::Counter(updates, benchmark::Counter::kAvgIterations);
 }
 
 void RubberBand(benchmark::State &state)
@@ -820,7 +840,7 @@ void Drag(benchmark::State &state)
         const int steps = drag_steps();
         Rect press = box_rect(0, 0);
         DragFigures f = drag_selection(run->area, run->screen_x(press.x + press.width / 2),
-                                       run->screen_y(press.y + press.height / 2), steps, run->program->pid());
+                                       run->screen_y(press.y + press.height / 2), steps, run->pid);
         run->settle();
         rate += f.updatesPerSecond;
         lag += f.lag;
