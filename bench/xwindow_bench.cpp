@@ -108,14 +108,30 @@ bool peer_installed()
     return access("/usr/bin/pd", X_OK) == 0;
 }
 
-// The processor time a process and its children have taken, in ms.
-double processor_ms(pid_t pid)
+// The processor time a process has taken, in ms (its threads included).
+double processor_ms_of(pid_t pid)
 {
     static const double tick = 1000.0 / (double)sysconf(_SC_CLK_TCK);
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream f(line.substr(close + 2));
+    std::string field;
     double total = 0;
-    std::vector<pid_t> tree{pid};
+    for (int i = 3; i <= 15 && f >> field; i++)
+        if (i == 14 || i == 15)
+            total += std::atof(field.c_str()) * tick;
+    return total;
+}
+
+// The children of a process (the peer's interface is a process of its own).
+std::vector<pid_t> children_of(pid_t pid)
+{
+    std::vector<pid_t> out;
     if (DIR *proc = opendir("/proc")) {
-        // The peer's interface is a child process of its own.
         while (dirent *e = readdir(proc)) {
             pid_t p = (pid_t)std::atoi(e->d_name);
             if (p <= 0 || p == pid)
@@ -128,23 +144,26 @@ double processor_ms(pid_t pid)
             char state;
             pid_t parent = 0;
             if (f >> state >> parent && parent == pid)
-                tree.push_back(p);
+                out.push_back(p);
         }
         closedir(proc);
     }
-    for (pid_t p : tree) {
-        std::ifstream in("/proc/" + std::to_string(p) + "/stat");
-        std::string line;
-        std::getline(in, line);
-        size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream f(line.substr(close + 2));
-        std::string field;
-        for (int i = 3; i <= 15 && f >> field; i++)
-            if (i == 14 || i == 15)
-                total += std::atof(field.c_str()) * tick;
+    return out;
+}
+
+// The processor time of a process and the children it had when first
+// asked about, in ms.
+double processor_ms(pid_t pid)
+{
+    static pid_t known = -1;
+    static std::vector<pid_t> children;
+    if (pid != known || children.empty()) {
+        known = pid;
+        children = children_of(pid);
     }
+    double total = processor_ms_of(pid);
+    for (pid_t c : children)
+        total += processor_ms_of(c);
     return total;
 }
 
@@ -318,11 +337,12 @@ public:
             std::optional<Rect> a = area();
             if (a)
                 last = last_damage(*a, from).value_or(from);
-            // Idle: at most a twentieth of the quiet span taken over it.
+            // Idle: at most a fifth of the quiet span taken over it (its
+            // timers take a little; a step takes all of it).
             bool idle = measured <= 0;
             if (!idle && now - load.front().first >= span) {
                 auto start = std::find_if(load.begin(), load.end(), [&](auto &l) { return now - l.first <= span; });
-                idle = load.back().second - start->second <= Milliseconds(quiet).count() / 20;
+                idle = load.back().second - start->second <= Milliseconds(quiet).count() / 5;
             }
             if ((a && now - last >= span && last > from && idle) || now >= end)
                 return last;
