@@ -321,9 +321,11 @@ public:
     // The damage over area after from, once none has come for quiet and the
     // measured editor has been idle as long (or the timeout passed): the
     // time of the last (from itself without any). An editor busy with
-    // steps it has not painted yet paints nothing meanwhile.
+    // steps it has not painted yet paints nothing meanwhile. Unless no
+    // change is expected, a quiet screen counts only after a first update.
     Clock::time_point settle(const std::function<std::optional<Rect>()> &area, Clock::time_point from,
-                             Milliseconds quiet, Milliseconds timeout = Milliseconds(30000))
+                             Milliseconds quiet, Milliseconds timeout = Milliseconds(30000),
+                             bool changeExpected = true)
     {
         auto end = from + std::chrono::duration_cast<Clock::duration>(timeout);
         auto span = std::chrono::duration_cast<Clock::duration>(quiet);
@@ -344,7 +346,7 @@ public:
                 auto start = std::find_if(load.begin(), load.end(), [&](auto &l) { return now - l.first <= span; });
                 idle = load.back().second - start->second <= Milliseconds(quiet).count() / 5;
             }
-            if ((a && now - last >= span && last > from && idle) || now >= end)
+            if ((a && now - last >= span && (last > from || !changeExpected) && idle) || now >= end)
                 return last;
         }
     }
@@ -668,7 +670,9 @@ public:
     }
     void settle()
     {
-        session().watch->settle([&] { return std::optional<Rect>(area); }, Clock::now(), quiet_period());
+        // Whatever came before may have asked for no repaint at all.
+        session().watch->settle([&] { return std::optional<Rect>(area); }, Clock::now(), quiet_period(),
+                                Milliseconds(30000), false);
     }
 
     std::string file;
@@ -1006,7 +1010,8 @@ void PeerDrag(benchmark::State &state)
         w.motion(x1, y1);
         w.pump_for(Milliseconds(60));
         w.button(false);
-        w.settle([&] { return std::optional<Rect>(peer.area); }, Clock::now(), quiet_period());
+        w.settle([&] { return std::optional<Rect>(peer.area); }, Clock::now(), quiet_period(), Milliseconds(30000),
+                 false);
         auto [px, py] = at(k_left + 8, k_top + 9);
         DragFigures f = drag_selection(peer.area, px, py, drag_steps(), peer.pid);
         rate += f.updatesPerSecond;
