@@ -151,15 +151,20 @@ std::vector<pid_t> children_of(pid_t pid)
     return out;
 }
 
-// The processor time of a process and the children it had when first
-// asked about, in ms.
+// The processor time of a process and of its children, in ms. The process
+// table is read again only while no child has been found, and then at most
+// once a second: reading it at every look took as much of the processor as
+// the measured program's drawing.
 double processor_ms(pid_t pid)
 {
     static pid_t known = -1;
     static std::vector<pid_t> children;
-    if (pid != known || children.empty()) {
+    static Clock::time_point looked{};
+    auto now = Clock::now();
+    if (pid != known || (children.empty() && now - looked >= std::chrono::seconds(1))) {
         known = pid;
         children = children_of(pid);
+        looked = now;
     }
     double total = processor_ms_of(pid);
     for (pid_t c : children)
