@@ -35,6 +35,8 @@ packages=(
     libsndfile1-dev                        # libsndfile, beside the sound-file header reader in its benchmark only
     openbox xdotool x11-utils wmctrl       # the window tests' window manager, input, and window queries
     xclip                                  # the window tests read the X clipboard with it
+    libxdamage-dev libxtst-dev             # the window benchmark watches screen updates, moves the pointer and counts requests
+    puredata                               # the window benchmark's yardstick editor, run beside the program only
     xdg-utils                              # xdg-open, which opens web pages and reference pages in the desktop's programs
 )
 

@@ -169,10 +169,11 @@ inline bool wait_until(const std::function<bool()> &condition, std::chrono::mill
 // server itself (-displayfd); ended when the holder goes.
 class XServer {
 public:
-    // One screen of 1280x1024x24; with two_screens, a second of 800x600x24
-    // joined to it by Xinerama, which the toolkit reads the monitors from
-    // when no window manager is running (Xvfb puts both at the origin).
-    explicit XServer(bool two_screens = false)
+    // One screen of 1280x1024x24 (or of screen, "WxHxD"); with two_screens,
+    // a second of 800x600x24 joined to it by Xinerama, which the toolkit
+    // reads the monitors from when no window manager is running (Xvfb puts
+    // both at the origin).
+    explicit XServer(bool two_screens = false, std::string screen = "1280x1024x24") : screen_(std::move(screen))
     {
         // Left to itself the server takes the lowest free number, which is
         // usually :0, the display the toolkit falls back on when DISPLAY is
@@ -201,9 +202,9 @@ private:
                                       "-nolisten", "tcp", "-noreset"};
         argv.insert(argv.begin(), "Xvfb");
         if (two_screens)
-            argv.insert(argv.end(), {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "800x600x24"});
+            argv.insert(argv.end(), {"+xinerama", "-screen", "0", screen_, "-screen", "1", "800x600x24"});
         else
-            argv.insert(argv.end(), {"-screen", "0", "1280x1024x24"});
+            argv.insert(argv.end(), {"-screen", "0", screen_});
         pid_t pid = spawn_with(argv, environment_with_display(""), -1, {fds[0]});
         close(fds[1]);
         std::string number;
@@ -227,6 +228,7 @@ private:
         }
     }
 
+    std::string screen_;
     pid_t pid_ = -1;
     std::string display_;
 };

@@ -368,17 +368,28 @@ void BoxComponent::paintCachedFrame(PaintSetup &s, t_symbol *name, bool body, bo
     t_boxlayer *layer = getLayer(name, true);
     if (!layer)
         return;
-    if (t_jgraphics *lg = boxlayer_start(layer, (t_object *)box, s.view, s.r.width + 2 * s.m, s.r.height + 2 * s.m)) {
-        jgraphics_translate(lg, s.m, s.m);
-        if (body) {
-            double t = s.p.d_borderthickness, c = s.p.d_cornersize;
-            jgraphics_set_source_jrgba(lg, &s.p.d_boxfillcolor);
-            rounded(lg, t / 2, t / 2, s.r.width - t, s.r.height - t, c);
-            jgraphics_fill(lg);
+    double width = s.r.width + 2 * s.m, height = s.r.height + 2 * s.m;
+    if (boxlayer_wants_drawing(layer, s.view, width, height)) {
+        BoxPictureCache *shared = owner->getBoxPictureCache();
+        BoxPictureCache::Key key;
+        if (shared)
+            key = pictureKey(s, name, body, frame);
+        if (const BoxLayerPicture *drawn = shared ? shared->find(key) : nullptr) {
+            boxlayer_take_picture(layer, s.view, width, height, *drawn);
+        } else if (t_jgraphics *lg = boxlayer_start(layer, (t_object *)box, s.view, width, height)) {
+            jgraphics_translate(lg, s.m, s.m);
+            if (body) {
+                double t = s.p.d_borderthickness, c = s.p.d_cornersize;
+                jgraphics_set_source_jrgba(lg, &s.p.d_boxfillcolor);
+                rounded(lg, t / 2, t / 2, s.r.width - t, s.r.height - t, c);
+                jgraphics_fill(lg);
+            }
+            if (frame)
+                paintFrame(lg, s.p, s.r, s.locked, s.presentation);
+            boxlayer_end(layer);
+            if (shared)
+                shared->keep(key, boxlayer_picture(layer));
         }
-        if (frame)
-            paintFrame(lg, s.p, s.r, s.locked, s.presentation);
-        boxlayer_end(layer);
     }
     if (!layer->surface)
         return;
@@ -390,6 +401,36 @@ void BoxComponent::paintCachedFrame(PaintSetup &s, t_symbol *name, bool body, bo
         boxlayer_paint(layer, context(s), -s.m, -s.m);
     else
         boxlayer_copy_image_into(layer, s.graphics, jgraphics_fast_origin(s.device, -s.m, -s.m));
+}
+
+// Everything paintCachedFrame's drawing reads: the layer, the view's zoom
+// and modes, the box's size, body, border and halo, the port colour and
+// every port's place.
+BoxPictureCache::Key BoxComponent::pictureKey(PaintSetup &s, t_symbol *name, bool body, bool frame)
+{
+    const t_jboxdrawparams &p = s.p;
+    BoxPictureCache::Key key{name == sym_framelayer() ? 1.0 : 0.0, body ? 1.0 : 0.0, frame ? 1.0 : 0.0,
+                             patcherview_get_zoomfactor(s.view), s.m, s.r.width, s.r.height, p.d_cornersize};
+    auto colour = [&](const t_jrgba &c) { key.insert(key.end(), {c.red, c.green, c.blue, c.alpha}); };
+    if (body)
+        colour(p.d_boxfillcolor);
+    if (!frame)
+        return key;
+    key.insert(key.end(), {p.d_borderthickness, s.locked ? 1.0 : 0.0, s.presentation ? 1.0 : 0.0,
+                           box->b_lockedports ? 1.0 : 0.0, box->b_presentation ? 1.0 : 0.0});
+    colour(p.d_bordercolor);
+    colour(patcher_colour(box, s.locked ? "locked_iocolor" : "unlocked_iocolor"));
+    for (long outlet = 0; outlet <= 1; outlet++) {
+        long count = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
+        key.push_back((double)count);
+        for (long i = 0; i < count; i++) {
+            t_rect io = {};
+            double corner = 0;
+            jbox_ioplacement(box, s.view, i, &io, &corner, outlet);
+            key.insert(key.end(), {io.x, io.y, io.width, io.height, corner});
+        }
+    }
+    return key;
 }
 
 void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
@@ -554,6 +595,16 @@ void BoxComponent::setContainedComponent(juce::Component *c)
     if (!patcherview_get_locked(owner->getPatcherView()))
         c->setInterceptsMouseClicks(false, false);
     placeContainedComponent();
+    // What the class hosts follows the box on screen from the start.
+    reportScreenRectChanged();
+    reportVisibility(true);
+}
+
+// A hosted component may listen to its parents, and a box being edited has
+// the keyboard focus: neither is hidden for a move.
+bool BoxComponent::canPlaceQuietly()
+{
+    return !containedComponent && !isEditing();
 }
 
 void BoxComponent::updateImageBuffer()
@@ -573,11 +624,13 @@ void BoxComponent::resized()
     placeContainedComponent();
     if (textfieldComponent)
         textfieldComponent->updateComponentBounds();
+    reportScreenRectChanged();
 }
 
 void BoxComponent::moved()
 {
     placeContainedComponent();
+    reportScreenRectChanged();
 }
 
 bool BoxComponent::hitTest(int x, int y)
@@ -603,6 +656,8 @@ void BoxComponent::setSpecialHitTestMode(bool on)
 void BoxComponent::parentHierarchyChanged()
 {
     updatePaintClipping();
+    reportScreenRectChanged();
+    reportVisibility();
 }
 
 void BoxComponent::childrenChanged()
@@ -622,8 +677,10 @@ void BoxComponent::updatePaintClipping()
             if (auto *other = dynamic_cast<BoxComponent *>(sibling); other && other != this)
                 other->updatePaintClipping();
     }
-    setPaintingIsUnclipped(parent && getNumChildComponents() == 0 && !getCachedComponentImage() &&
-                           !parent->getProperties()[PROP_HOLDSOPAQUEBOX]);
+    // A buffered box paints its children into its picture, which holds no
+    // more than its bounds, and skips a paint its clip misses itself.
+    bool inside = getNumChildComponents() == 0 || getCachedComponentImage() != nullptr;
+    setPaintingIsUnclipped(parent && inside && !parent->getProperties()[PROP_HOLDSOPAQUEBOX]);
 }
 
 // ---- Box notifications.

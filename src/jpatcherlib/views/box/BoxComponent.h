@@ -12,10 +12,11 @@
 // offered to the owner first; only those it passes on reach the box's class
 // as the box messages ("mousedown" with the view, the point from the box's
 // top-left corner in canvas units and the modifier bits, and the others).
-// A component without children, buffering or opaque siblings paints
-// unclipped, sparing the toolkit's clip and its pass over the later siblings
-// for each box; it then keeps its drawing inside its bounds itself and
-// skips paints the clip does not reach, as the toolkit would. A paint makes
+// A component without opaque siblings, and without children unless it is
+// buffered (its picture holds them), paints unclipped, sparing the
+// toolkit's clip and its pass over the later siblings for each box; it then
+// keeps its drawing inside its bounds itself and skips paints the clip does
+// not reach, as the toolkit would. A paint makes
 // its drawing context only when something draws with it (the class, or
 // rings and marks): its own layers are copied straight onto the toolkit's
 // Graphics. Main thread.
@@ -24,6 +25,7 @@
 #include "jpatcherlib/views/box/SelectableComponent.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/kernel/containers/hashtab.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
@@ -171,6 +173,17 @@ public:
     bool getFocusMessageSent() const { return focusMessageSent; }
     void parentHierarchyChanged() override;
     void childrenChanged() override;
+    void visibilityChanged() override;
+
+    // ---- Moves and visibility, for a class that hears of them.
+    // Whether the class has "boxscreenrectchanged" or "boxvisibilitychanged".
+    bool watchesMovement() const { return watchingMovement; }
+    // Sends "boxscreenrectchanged" with the view, when the class has it: the
+    // component or the view's window moved, was resized or changed window.
+    void reportScreenRectChanged();
+    // Sends "boxvisibilitychanged" with the view and whether the component
+    // shows now, when the class has it and that changed (always with force).
+    void reportVisibility(bool force = false);
 
     // ---- Editing the box's text in place (BoxComponent_text.cpp).
     // The child editing the box text, or null for a box without a text field.
@@ -231,29 +244,20 @@ private:
     private:
         BoxComponent &box;
     };
-    // Tells the class when the component or a parent moves, is resized,
-    // changes window or is shown or hidden.
-    class MovementWatcher : public juce::ComponentMovementWatcher {
-    public:
-        explicit MovementWatcher(BoxComponent &owner);
-        using juce::ComponentMovementWatcher::componentMovedOrResized;
-        using juce::ComponentMovementWatcher::componentVisibilityChanged;
-        void componentMovedOrResized(bool moved, bool resized) override;
-        void componentPeerChanged() override;
-        void componentVisibilityChanged() override;
-
-    private:
-        BoxComponent &box;
-    };
     struct PaintSetup;
-    // The listener and the watcher, made with the component.
+    // The listener, made with the component, and the watching of its moves
+    // when the class hears of them.
     void startEvents();
     void stopEvents();
+    // Whether it shows: it and its parents visible, and the view on screen
+    // as the owner knows it.
+    bool showsNow();
     PaintSetup beginPaint(juce::Graphics &g, const juce::AffineTransform &transform);
     t_jgraphics *context(PaintSetup &s);
     void endPaint(PaintSetup &s);
     void callClassDrawing(PaintSetup &s, t_symbol *selector);
     void paintCachedFrame(PaintSetup &s, t_symbol *layer, bool body, bool frame);
+    std::vector<double> pictureKey(PaintSetup &s, t_symbol *layer, bool body, bool frame);
     void paintFrame(t_jgraphics *g, const t_jboxdrawparams &params, const t_rect &r, bool locked, bool presentation);
     void paintSelection(PaintSetup &s);
     bool paintsHere(juce::Graphics &g) const;
@@ -265,6 +269,7 @@ private:
     void forgetRectForView();
     void updatePaintClipping();
     void placeContainedComponent();
+    bool canPlaceQuietly() override;
 
     BoxComponentOwner *owner;
     t_jbox *box;
@@ -282,7 +287,11 @@ private:
     bool mouseDownSent = false;
     bool annotationShown = false;
     juce::Point<int> mouseDownScreen;       // where the press was, on the screen
-    std::unique_ptr<MovementWatcher> movementWatcher;
+    // The class has "boxscreenrectchanged" or "boxvisibilitychanged": the
+    // component reports its own moves and visibility, and its owner those
+    // of the view's window.
+    bool watchingMovement = false;
+    bool reportedShowing = false;
     std::unique_ptr<MouseListener> mouseListener;
     // The screen point of the last drag report ("mousedragdelta"); one drag
     // runs at a time.

@@ -9,6 +9,7 @@
 #include "core/kernel/base/types.h"
 
 class BoxComponent;
+class BoxPictureCache;
 class ZoomController;
 
 class BoxComponentOwner {
@@ -24,6 +25,22 @@ public:
     virtual void setCurrentEditBox(BoxComponent *) {}
     // The colour that fills selected boxes (preference "box_selectioncolor").
     virtual juce::Colour getBoxSelectionColour() = 0;
+    // Whether the view is on screen: its window shown and not minimised.
+    // An owner keeps this from its window's notices, so that box components
+    // never ask the window system; the default asks through the editing
+    // component.
+    virtual bool isViewShowing()
+    {
+        juce::Component *c = getEditingComponent();
+        return c && c->isShowing();
+    }
+    // A box component whose class hears of its moves and visibility is
+    // watched (on) or no longer (off): the owner tells it when the view's
+    // window moves, changes or shows or hides. The default tells nothing.
+    virtual void watchBoxMovement(BoxComponent *, bool) {}
+    // The pictures of frames and bodies the owner's box components share,
+    // or null when each draws its own (the default).
+    virtual BoxPictureCache *getBoxPictureCache() { return nullptr; }
 
     // ---- Events of a box component, offered to the owner first: each
     // answers whether the box's object is to receive the event; false means

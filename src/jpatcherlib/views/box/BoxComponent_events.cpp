@@ -440,36 +440,55 @@ void BoxComponent::MouseListener::mouseExit(const juce::MouseEvent &)
 
 // ---- Movement.
 
-BoxComponent::MovementWatcher::MovementWatcher(BoxComponent &b) : juce::ComponentMovementWatcher(&b), box(b) {}
-
-void BoxComponent::MovementWatcher::componentMovedOrResized(bool, bool)
-{
-    if (object_getmethod(box.box, gensym("boxscreenrectchanged")))
-        object_method(box.box, gensym("boxscreenrectchanged"), box.owner->getPatcherView());
-}
-
-void BoxComponent::MovementWatcher::componentPeerChanged()
-{
-    componentMovedOrResized(false, false);
-}
-
-void BoxComponent::MovementWatcher::componentVisibilityChanged()
-{
-    if (object_getmethod(box.box, gensym("boxvisibilitychanged")))
-        object_method(box.box, gensym("boxvisibilitychanged"), box.owner->getPatcherView(),
-                      (void *)(t_ptr_int)(box.isShowing() ? 1 : 0));
-}
-
 void BoxComponent::startEvents()
 {
     mouseListener = std::make_unique<MouseListener>(*this);
-    movementWatcher = std::make_unique<MovementWatcher>(*this);
+    watchingMovement = object_getmethod(box, sym("boxscreenrectchanged")) ||
+                       object_getmethod(box, sym("boxvisibilitychanged"));
+    if (!watchingMovement)
+        return;
+    reportedShowing = showsNow();
+    owner->watchBoxMovement(this, true);
 }
 
 void BoxComponent::stopEvents()
 {
-    movementWatcher.reset();
+    if (watchingMovement)
+        owner->watchBoxMovement(this, false);
+    watchingMovement = false;
     mouseListener.reset();
+}
+
+bool BoxComponent::showsNow()
+{
+    for (juce::Component *c = this; c; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    return owner->isViewShowing();
+}
+
+void BoxComponent::reportScreenRectChanged()
+{
+    if (watchingMovement && object_getmethod(box, sym("boxscreenrectchanged")))
+        object_method(box, sym("boxscreenrectchanged"), owner->getPatcherView());
+}
+
+void BoxComponent::reportVisibility(bool force)
+{
+    if (!watchingMovement)
+        return;
+    bool shows = showsNow();
+    if (shows == reportedShowing && !force)
+        return;
+    reportedShowing = shows;
+    if (object_getmethod(box, sym("boxvisibilitychanged")))
+        object_method(box, sym("boxvisibilitychanged"), owner->getPatcherView(), (void *)(t_ptr_int)(shows ? 1 : 0));
+}
+
+void BoxComponent::visibilityChanged()
+{
+    if (!isPlacingQuietly())
+        reportVisibility();
 }
 
 // ---- Help, menus and the clue window.

@@ -9,6 +9,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+#include <vector>
+
+#include "jpatcherlib/graphics/jgraphics_toolkit.h"
+
 class ComponentImageCache : public juce::CachedComponentImage {
 public:
     // The buffer of owner (not owned), empty until the first paint.
@@ -20,6 +25,19 @@ public:
     // Places c at bounds; when c paints through such an image and only its
     // position changes, the image stays valid.
     static void placeKeepingImage(juce::Component &c, juce::Rectangle<int> bounds);
+    // While one lives, a change of c's position alone keeps the image c
+    // paints through, if any, also when c hides for the move.
+    class KeepOnMove {
+    public:
+        KeepOnMove(juce::Component &c, juce::Rectangle<int> bounds);
+        ~KeepOnMove();
+        KeepOnMove(const KeepOnMove &) = delete;
+        KeepOnMove &operator=(const KeepOnMove &) = delete;
+
+    private:
+        ComponentImageCache *cache = nullptr;
+        bool was = false;
+    };
 
     // Paints the parts of the owner not yet in the image into it, then draws
     // the image with the owner's alpha.
@@ -33,4 +51,9 @@ private:
     juce::Image image;
     juce::RectangleList<int> validArea;
     bool keepOnMove = false;
+    // The image as the parts that hold paint, copied in its place when that
+    // costs less (a box's margins are empty, its body opaque); chosen at the
+    // second copy of what was painted.
+    std::optional<std::vector<t_jgraphics_image_part>> parts;
+    bool partsChosen = false;
 };

@@ -1,5 +1,6 @@
-// Zoomable components: placing one from its canvas rectangle, and painting
-// through its zoom controller's transform.
+// Zoomable components: placing one from its canvas rectangle without a
+// question to the window system, and painting through its zoom
+// controller's transform.
 #include "jpatcherlib/views/box/ZoomableComponent.h"
 
 #include "jpatcherlib/views/box/ComponentImageCache.h"
@@ -29,7 +30,23 @@ void ZoomableComponent::updateComponentBounds()
     if (ms != 0)
         zoomController->getComponentAnimator().animateComponent(this, bounds, 1.0f, ms, false, 1.0, 1.0);
     else
+        place(bounds);
+}
+
+void ZoomableComponent::place(juce::Rectangle<int> bounds)
+{
+    if (bounds == getBounds())
+        return;
+    // A hidden component asks nothing; nor does one without a parent.
+    if (!isVisible() || !getParentComponent() || hasKeyboardFocus(true) || !canPlaceQuietly()) {
         ComponentImageCache::placeKeepingImage(*this, bounds);
+        return;
+    }
+    ComponentImageCache::KeepOnMove keep(*this, bounds);
+    juce::ScopedValueSetter<bool> quiet(placingQuietly, true);
+    setVisible(false);
+    setBounds(bounds);
+    setVisible(true);
 }
 
 void ZoomableComponent::paint(juce::Graphics &, const juce::AffineTransform &)

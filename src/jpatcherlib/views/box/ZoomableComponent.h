@@ -25,6 +25,17 @@ public:
     // corner rounded by itself; animated when the controller has a duration.
     // Without a parent it stays where it is.
     void updateComponentBounds();
+    // Places the component at bounds in its parent without the toolkit's
+    // question to the window system: a shown component that moves asks
+    // whether its window is minimised, a round trip to the X server for each
+    // component. Hidden for the move, the component is placed without it,
+    // its old area repainted as it hides and its new one as it shows again,
+    // as the move would have repainted them; one that holds the keyboard
+    // focus, or that canPlaceQuietly refuses, is placed as the toolkit does.
+    void place(juce::Rectangle<int> bounds);
+    // Whether the component is being hidden for a move: its own visibility
+    // reports ignore that.
+    bool isPlacingQuietly() const { return placingQuietly; }
 
     using juce::Component::paint;
     using juce::Component::paintOverChildren;
@@ -39,6 +50,12 @@ public:
     void paint(juce::Graphics &g) override;
     void paintOverChildren(juce::Graphics &g) override;
 
+protected:
+    // Whether hiding the component for a move is invisible to everyone who
+    // listens to it; the default says yes.
+    virtual bool canPlaceQuietly() { return true; }
+
 private:
     ZoomController *zoomController;
+    bool placingQuietly = false;
 };

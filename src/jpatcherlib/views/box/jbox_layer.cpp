@@ -132,6 +132,15 @@ t_jgraphics *boxlayer_start(t_boxlayer *layer, t_object *box, t_object *view, do
     return layer->context;
 }
 
+bool boxlayer_wants_drawing(t_boxlayer *layer, t_object *view, double width, double height)
+{
+    double zoom = std::min(patcherview_get_zoomfactor(view), k_boxlayer_maxzoom);
+    long pw = (long)(width * zoom), ph = (long)(zoom * height);
+    return layer->invalid || !layer->surface || layer->zoom != patcherview_get_zoomfactor(view) ||
+           jgraphics_image_surface_get_width(layer->surface) != pw ||
+           jgraphics_image_surface_get_height(layer->surface) != ph;
+}
+
 t_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name)
 {
     t_boxlayer *layer = jbox_get_layer(box, view, name);

@@ -19,6 +19,7 @@
 #include "jpatcherlib/graphics/jgraphics_context.h"
 #include "jpatcherlib/graphics/images/jgraphics_surface.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 
 // The parts an image is copied by.
 struct BoxLayerPieces {
@@ -70,7 +71,7 @@ void row_runs(const juce::Image::BitmapData &pixels, int y, std::vector<Run> &ru
 // rows; stops early, with more than the most worth having, when they are
 // too many. The row buffers are reused: a layer is looked through each time
 // it is drawn, after every zoom for every box.
-std::vector<juce::Rectangle<int>> painted_rectangles(const juce::Image::BitmapData &pixels)
+std::vector<juce::Rectangle<int>> painted_rectangles(const juce::Image::BitmapData &pixels, size_t most)
 {
     std::vector<juce::Rectangle<int>> done, open, next;
     std::vector<Run> runs;
@@ -93,7 +94,7 @@ std::vector<juce::Rectangle<int>> painted_rectangles(const juce::Image::BitmapDa
         }
         done.insert(done.end(), open.begin(), open.end());
         std::swap(open, next);
-        if (done.size() + open.size() > k_most_pieces)
+        if (done.size() + open.size() > most)
             break;
     }
     done.insert(done.end(), open.begin(), open.end());
@@ -166,11 +167,11 @@ void split_opaque(const juce::Image::BitmapData &pixels, const juce::Rectangle<i
 }
 
 // The patches to copy, or nothing when there would be too many.
-std::optional<std::vector<Patch>> painted_patches(const juce::Image &image)
+std::optional<std::vector<Patch>> painted_patches(const juce::Image &image, size_t most)
 {
     juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
-    std::vector<juce::Rectangle<int>> painted = painted_rectangles(pixels);
-    if (painted.size() > k_most_pieces)
+    std::vector<juce::Rectangle<int>> painted = painted_rectangles(pixels, most);
+    if (painted.size() > most)
         return std::nullopt;
     join_neighbours(painted);
     std::vector<Patch> patches;
@@ -318,19 +319,26 @@ void boxlayer_forget_pieces(t_boxlayer *layer)
     layer->pieces = nullptr;
 }
 
+std::optional<std::vector<t_jgraphics_image_part>> boxlayer_image_parts(const juce::Image &image, size_t most)
+{
+    if (!image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return std::nullopt;
+    std::optional<std::vector<Patch>> patches = painted_patches(image, most);
+    if (!patches)
+        return std::nullopt;
+    auto [parts, cost] = parts_of(image, *patches);
+    if (cost >= rectangle_cost(image.getBounds()))
+        return std::nullopt;
+    return std::move(parts);
+}
+
 void boxlayer_choose_copy(t_boxlayer *layer)
 {
     boxlayer_forget_pieces(layer);
-    juce::Image image = jgraphics_image_surface_get_juce_image(layer->surface);
-    if (!image.isValid() || image.getFormat() != juce::Image::ARGB)
-        return;
-    std::optional<std::vector<Patch>> patches = painted_patches(image);
-    if (!patches)
-        return;
-    auto [parts, cost] = parts_of(image, *patches);
-    if (cost >= rectangle_cost(image.getBounds()))
-        return;
-    layer->pieces = std::make_unique<BoxLayerPieces>(BoxLayerPieces{std::move(parts)}).release();
+    std::optional<std::vector<t_jgraphics_image_part>> parts =
+        boxlayer_image_parts(jgraphics_image_surface_get_juce_image(layer->surface), k_most_pieces);
+    if (parts)
+        layer->pieces = std::make_unique<BoxLayerPieces>(BoxLayerPieces{std::move(*parts)}).release();
 }
 
 void boxlayer_copy_image(t_boxlayer *layer, t_jgraphics *g)
@@ -350,4 +358,57 @@ void boxlayer_copy_image_into(t_boxlayer *layer, juce::Graphics &g, juce::Point<
         return;
     g.setColour(colour);
     g.drawImageAt(image, origin.x, origin.y);
+}
+
+BoxLayerPicture boxlayer_picture(t_boxlayer *layer)
+{
+    BoxLayerPicture picture;
+    picture.image = jgraphics_image_surface_get_juce_image(layer->surface);
+    if (layer->pieces)
+        picture.parts = layer->pieces->parts;
+    return picture;
+}
+
+void boxlayer_take_picture(t_boxlayer *layer, t_object *view, double width, double height,
+                           const BoxLayerPicture &picture)
+{
+    if (layer->context)
+        jgraphics_destroy(layer->context);
+    layer->context = nullptr;
+    boxlayer_forget_pieces(layer);
+    if (layer->surface)
+        jgraphics_surface_destroy(layer->surface);
+    layer->zoom = patcherview_get_zoomfactor(view);
+    layer->imageZoom = std::min(layer->zoom, k_boxlayer_maxzoom);
+    layer->width = width;
+    layer->height = height;
+    layer->surface = jgraphics_image_surface_create_from_juce_image(picture.image);
+    layer->invalid = layer->surface ? 0 : 1;
+    if (layer->surface && picture.parts)
+        layer->pieces = new BoxLayerPieces{*picture.parts};
+}
+
+namespace {
+
+// Boxes of a few kinds and sizes fill a patcher; beyond that many pictures
+// the oldest goes.
+constexpr size_t k_kept_pictures = 48;
+
+} // namespace
+
+const BoxLayerPicture *BoxPictureCache::find(const Key &key)
+{
+    auto found = pictures.find(key);
+    return found == pictures.end() ? nullptr : &found->second;
+}
+
+void BoxPictureCache::keep(const Key &key, const BoxLayerPicture &picture)
+{
+    if (!picture.image.isValid() || !pictures.emplace(key, picture).second)
+        return;
+    order.push_back(key);
+    if (order.size() > k_kept_pictures) {
+        pictures.erase(order.front());
+        order.pop_front();
+    }
 }

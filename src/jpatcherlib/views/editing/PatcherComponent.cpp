@@ -14,6 +14,7 @@
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/access/jpatcher_query.h"
 #include "jpatcherlib/views/box/ComponentImageCache.h"
+#include "jpatcherlib/views/box/jbox_layer_internal.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ void tell_view(t_object *view, const char *message)
 
 } // namespace
 
-PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patcher(patcher_), view(view_)
+PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_)
+    : patcher(patcher_), view(view_), boxPictures(std::make_unique<BoxPictureCache>())
 {
     definePreferences();
     boundsQelem = qelem_new(this, (method)updateBoundsForPatcherComponent);
@@ -49,6 +51,7 @@ PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patc
     world->setBounds(-k_worldOrigin, -k_worldOrigin, k_worldSize, k_worldSize);
     for (int i = 0; i < world->getNumChildComponents(); i++)
         world->getChildComponent(i)->setBounds(0, 0, k_worldSize, k_worldSize);
+    startWatchingView();
     resized();
     updateVisibilityOfContent(false, true);
 }
@@ -65,8 +68,10 @@ PatcherComponent::~PatcherComponent()
     selectedBoxes.forget();
     selectedLines.forget();
     // The cord components own their badges, which lie in a tools layer.
+    changedCords.clear();
     lineComponents.clear();
     lineTable.clear();
+    stopWatchingView();
     auto doomed = std::move(boxTable);
     boxTable.clear();
     boxComponents.clear();
@@ -96,6 +101,7 @@ void PatcherComponent::makeLayers()
     foreground = make();
     cords = make();
     cords->setInterceptsMouseClicks(false, false);
+    cords->setPaintsStraightWhenCheaper(true);
     tools = make();
     patchingTools = make();
     presentationTools = make();
@@ -191,6 +197,7 @@ void PatcherComponent::updateSelectionForView()
 
 void PatcherComponent::clearSelection()
 {
+    RepaintBatch batch(*this);
     selectedBoxes.deselectAll();
     selectedLines.deselectAll();
 }
@@ -396,6 +403,7 @@ void PatcherComponent::ZoomTo(double factor)
         int my = viewport->getViewPositionY() + viewport->getMaximumVisibleHeight() / 2;
         componentPositionToCanvas(content.get(), mx, my, cx, cy);
     }
+    RepaintBatch batch(*this);
     if (!zoom->ZoomTo(factor))
         return;
     viewport->setViewPosition(0, 0);

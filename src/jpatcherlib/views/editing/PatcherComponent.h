@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -66,7 +67,8 @@ void constrainAspectRatio(long mode, double &left, double &top, double &right, d
 class PatcherComponent : public juce::Component,
                          public BoxComponentOwner,
                          public DragRecipient,
-                         public juce::FileDragAndDropTarget {
+                         public juce::FileDragAndDropTarget,
+                         private juce::AsyncUpdater {
 public:
     // The component property that marks selected components.
     static constexpr const char *PROP_SELECTED = SelectableComponent::PROP_SELECTED;
@@ -205,6 +207,36 @@ public:
     // Zooms, keeping the selection's centre or the visible centre in view;
     // factors within 0.01 of 1 become 1.
     void ZoomTo(double factor);
+
+    // ---- Being on screen, and repaints of many components at once
+    // (PatcherComponent_repaint.cpp).
+    // Whether the view is on screen (shown and its window not minimised),
+    // as the window's notices last said: no box or cord asks the window
+    // system. One watcher per view hears those notices.
+    bool isViewShowing() override { return viewShowing; }
+    // Box components whose class hears of moves and visibility, told when
+    // the view's window moves, scrolls, changes or shows or hides.
+    void watchBoxMovement(BoxComponent *box, bool on) override;
+    // The frames and bodies its box components share.
+    BoxPictureCache *getBoxPictureCache() override { return boxPictures.get(); }
+    // While one lives, the layers gather what their components ask to
+    // repaint into a few rectangles each, and a cord told of changes is
+    // placed once; both reach the toolkit when the outermost one ends. A
+    // move or size of many boxes, a zoom, the visibility pass and the
+    // rubber band's selection each hold one.
+    class RepaintBatch {
+    public:
+        explicit RepaintBatch(PatcherComponent &owner);
+        ~RepaintBatch();
+        RepaintBatch(const RepaintBatch &) = delete;
+        RepaintBatch &operator=(const RepaintBatch &) = delete;
+
+    private:
+        PatcherComponent &owner;
+    };
+    bool isBatchingRepaints() const { return repaintBatchDepth > 0; }
+    // Re-places and repaints the cord (at once, or once at the batch's end).
+    void cordChanged(PatchlineComponent *c);
 
     // ---- Images.
     // A new image of the content, or of the canvas rectangle when it has a
@@ -477,6 +509,15 @@ private:
                     bool editOnRelease);
     void releaseReset();
     void dragRubberBand(const juce::MouseEvent &e);
+    // Drag steps of moves, sizes and the rubber band (the box's or the
+    // canvas's): taken at once, or the newest kept while the events read
+    // meanwhile are handed over (PatcherComponent_mouse.cpp).
+    void takeDragStep(const juce::MouseEvent &e, bool onBox);
+    void applyDragStep(const juce::MouseEvent &e, bool onBox);
+    void handleAsyncUpdate() override;
+    void flushDragSteps();
+    void dropDragSteps();
+    void finishDragSteps(const juce::MouseEvent &release, bool onBox);
     void updateHoverOverBox(const juce::MouseEvent &e, BoxComponent *box);
     void tellListenersLeaving(long place, SelectableComponent *c, long index);
     void tellListenersEntering(long place, SelectableComponent *c, long index);
@@ -570,4 +611,26 @@ private:
     long sizingMode = SIZING_NONE;
     std::vector<BoxComponent *> currentBoxes;
     std::vector<t_pt> otherLayoutStarts;
+    // The drag steps: whether a step was taken since the toolkit last came
+    // back to posted updates, the newest step waiting (relative to the
+    // world) and the world point of the last step taken.
+    bool dragStepsWaiting = false;
+    std::optional<juce::MouseEvent> waitingDrag;
+    bool waitingDragOnBox = false;
+    juce::Point<int> lastDragStep;
+    std::unique_ptr<BoxPictureCache> boxPictures;
+    // Being on screen and the batched repaints.
+    class ViewWatcher;
+    struct ViewWatcherDeleter {
+        void operator()(ViewWatcher *w) const;
+    };
+    std::unique_ptr<ViewWatcher, ViewWatcherDeleter> viewWatcher;
+    bool viewShowing = false;
+    std::vector<BoxComponent *> watchingBoxes;
+    int repaintBatchDepth = 0;
+    std::vector<PatchlineComponent *> changedCords;   // placed at the batch's end
+    void endRepaintBatch();
+    void startWatchingView();
+    void stopWatchingView();
+    void tellWatchingBoxes(bool screenRect, bool visibility);
 };

@@ -29,6 +29,12 @@ void PatcherComponent::linenotify(t_symbol *key, t_object *object)
     auto *cord = (t_jpatchline *)object;
     if (!key || !cord)
         return;
+    static t_symbol *const linechanged = gensym("linechanged");
+    if (key == linechanged) {
+        if (PatchlineComponent *c = PatchlineComponentFromPatchline(cord))
+            linenotify_linechanged(cord, c);
+        return;
+    }
     if (is(key, "newobject"))
         return linenotify_newobject(cord);
     PatchlineComponent *c = PatchlineComponentFromPatchline(cord);
@@ -73,7 +79,9 @@ void PatcherComponent::linenotify_free(t_jpatchline *cord, PatchlineComponent *c
         if (hoverComponent == c)
             updateMouseNearParameters(0, nullptr, 0);
         forgetComponent(c);
-        if (s_boxfadetime > 0 && c->isShowing())
+        if (c->isChangePending())
+            changedCords.erase(std::find(changedCords.begin(), changedCords.end(), c));
+        if (s_boxfadetime > 0 && viewShowing && c->isVisible())
             juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);
         cords->removeChildComponent(c);
         lineComponents.erase(std::find(lineComponents.begin(), lineComponents.end(), c));
@@ -85,7 +93,7 @@ void PatcherComponent::linenotify_free(t_jpatchline *cord, PatchlineComponent *c
 
 void PatcherComponent::linenotify_linechanged(t_jpatchline *, PatchlineComponent *c)
 {
-    c->notify_linechanged();
+    cordChanged(c);
     if (selectedLines.isSelected(c))
         updatePatchlineHandleComponents();
     updateBounds(true);

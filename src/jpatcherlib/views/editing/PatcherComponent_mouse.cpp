@@ -262,6 +262,7 @@ void PatcherComponent::dragRubberBand(const juce::MouseEvent &e)
     setRubberBand(true, band);
     repaintDragRect();
     ToolkitModifiers mods = modifiersOf(e);
+    RepaintBatch batch(*this);
     selectWithin(true, mods.keys.isAltDown(), &band, mods.keys.isShiftDown());
 }
 
@@ -284,6 +285,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
 {
     t_jbox *b = box->getBox();
     bool ignores = jbox_get_ignoreclick(b) != 0;
+    dropDragSteps();
     mouseIsDown = true;
     notifyView("startdrag");
     pressPoint = worldPointOf(e);
@@ -386,6 +388,7 @@ void PatcherComponent::pressOnBox(const juce::MouseEvent &e, BoxComponent *box, 
 
 void PatcherComponent::mouseDown(const juce::MouseEvent &e)
 {
+    dropDragSteps();
     mouseIsDown = true;
     if (content->isShowing())
         content->grabKeyboardFocus();
@@ -423,24 +426,97 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
 
 // ---- Drags.
 
+// A step of a move, a size or the rubber band costs more than the time
+// between two pointer motions when it takes many boxes. The first step is
+// taken at once; the motions that come while the toolkit hands over the
+// events read meanwhile only leave the newest point, which is taken once
+// those events are through (the posted update runs after them). So a slow
+// step drops intermediate points rather than falling behind the pointer,
+// and the screen is painted between steps. Every offset counts from the
+// press, so the points left out change nothing of where the boxes end.
+void PatcherComponent::takeDragStep(const juce::MouseEvent &e, bool onBox)
+{
+    juce::MouseEvent inWorld = e.getEventRelativeTo(world);
+    if (dragStepsWaiting) {
+        waitingDrag.reset();
+        waitingDrag.emplace(inWorld);
+        waitingDragOnBox = onBox;
+        return;
+    }
+    dragStepsWaiting = true;
+    triggerAsyncUpdate();
+    applyDragStep(inWorld, onBox);
+}
+
+void PatcherComponent::handleAsyncUpdate()
+{
+    if (!waitingDrag) {
+        dragStepsWaiting = false;
+        return;
+    }
+    juce::MouseEvent e = *waitingDrag;
+    waitingDrag.reset();
+    triggerAsyncUpdate();
+    applyDragStep(e, waitingDragOnBox);
+}
+
+void PatcherComponent::dropDragSteps()
+{
+    cancelPendingUpdate();
+    dragStepsWaiting = false;
+    waitingDrag.reset();
+}
+
+void PatcherComponent::flushDragSteps()
+{
+    cancelPendingUpdate();
+    dragStepsWaiting = false;
+    if (!waitingDrag)
+        return;
+    juce::MouseEvent e = *waitingDrag;
+    waitingDrag.reset();
+    applyDragStep(e, waitingDragOnBox);
+}
+
+void PatcherComponent::applyDragStep(const juce::MouseEvent &e, bool onBox)
+{
+    lastDragStep = worldPointOf(e);
+    if (!onBox) {
+        dragRubberBand(e);
+        return;
+    }
+    double px, py, cx, cy;
+    worldToCanvas(pressPoint.x, pressPoint.y, px, py);
+    canvasPointOf(e, cx, cy);
+    if (pressHit == HITTEST_BOX)
+        dragBoxes(e, cx - px, cy - py);
+    else if (pressHit == HITTEST_SIZINGHANDLE)
+        sizeBoxes(e, cx - px, cy - py);
+}
+
+// The release point is the gesture's last: the boxes end displaced by it
+// less the press point, whatever steps were left out before it. It is
+// read before the steps waiting move the box it is relative to.
+void PatcherComponent::finishDragSteps(const juce::MouseEvent &e, bool onBox)
+{
+    juce::MouseEvent release = e.getEventRelativeTo(world);
+    flushDragSteps();
+    bool dragging = onBox ? moving || sizing : rubberBandActive;
+    if (dragging && worldPointOf(release) != lastDragStep)
+        applyDragStep(release, onBox);
+}
+
 bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *)
 {
     if (getUnlockedInteraction())
         return true;
-    double px, py, cx, cy;
-    worldToCanvas(pressPoint.x, pressPoint.y, px, py);
-    canvasPointOf(e, cx, cy);
     if (pendingCord)
         updatePendingLineEndpoint(e);
     else if (draggedSegment)
         handleDragPatchline(e);
-    else if (pressHit == HITTEST_BOX)
-        dragBoxes(e, cx - px, cy - py);
-    else if (pressHit == HITTEST_SIZINGHANDLE)
-        sizeBoxes(e, cx - px, cy - py);
+    else if (pressHit == HITTEST_BOX || pressHit == HITTEST_SIZINGHANDLE)
+        takeDragStep(e, true);
     lastMousePoint = worldPointOf(e);
-    if (auto *peer = getPeer())
-        peer->performAnyPendingRepaintsNow();
     return false;
 }
 
@@ -457,7 +533,7 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e)
     else if (openRectWidth || openRectHeight)
         dragOpenRect(e);
     else
-        dragRubberBand(e);
+        takeDragStep(e, false);
 }
 
 // ---- Releases.
@@ -478,6 +554,7 @@ void PatcherComponent::releaseReset()
 
 bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
 {
+    finishDragSteps(e, true);
     viewport->enableDragAutoScroll(false);
     if (getUnlockedInteraction()) {
         set_unlockedinteraction(view, 0);
@@ -530,6 +607,8 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
 
 void PatcherComponent::mouseUp(const juce::MouseEvent &e)
 {
+    if (!getLocked())
+        finishDragSteps(e, false);
     viewport->enableDragAutoScroll(false);
     ToolkitModifiers mods = modifiersOf(e);
     bool popup = toolkit_is_popup_click(mods);

@@ -298,6 +298,7 @@ void PatcherComponent::moveBoxes(double dx, double dy)
     }
     auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(patcher);
     t_jbox *first = currentBoxes.front()->getBox();
+    RepaintBatch batch(*this);
     t_rect before{};
     if (movePatching)
         jbox_get_rect_for_sym(first, patching_rect(), &before);
@@ -430,6 +431,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
     t_symbol *which = getPresentation() ? presentation_rect() : patching_rect();
     auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(patcher);
 
+    RepaintBatch batch(*this);
     jpatcher_beginbulkupdate(patcher);
     for (BoxComponent *c : currentBoxes) {
         t_jbox *b = c->getBox();

@@ -29,6 +29,15 @@ void PatcherComponent::boxnotify(t_symbol *key, t_jbox *box)
 {
     if (!key || !box)
         return;
+    // A move of many boxes brings one of these a box at every step: it is
+    // told apart first, without looking the other names up.
+    static t_symbol *const patching_rect = gensym("patching_rect");
+    if (key == patching_rect) {
+        if (BoxComponent *c = boxComponentFromBox(box))
+            c->notify_rect();
+        updateBounds(true);
+        return;
+    }
     if (is(key, "newobject"))
         return boxnotify_newobject(box);
     BoxComponent *c = boxComponentFromBox(box);
@@ -132,7 +141,7 @@ void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
             mouseUp(up, c);
         }
         forgetComponent(c);
-        if (s_boxfadetime > 0 && c->isShowing())
+        if (s_boxfadetime > 0 && viewShowing && c->isVisible())
             juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);
         boxComponents.erase(std::find(boxComponents.begin(), boxComponents.end(), c));
         // Out of the table before it goes: its destructor asks the view

@@ -13,13 +13,14 @@
 
 namespace {
 
-// Fades a component in or out over ms; a component not on screen (or no
-// time) changes at once, as nothing would show the fade.
-void fade(juce::Component *c, bool in, int ms)
+// Fades a component in or out over ms; a component not on screen (the view
+// is not, as its window last said, or the component's layer is hidden) or
+// no time changes it at once, as nothing would show the fade.
+void fade(juce::Component *c, bool in, int ms, bool viewShowing)
 {
     if (in == c->isVisible())
         return;
-    if (ms > 0 && c->getParentComponent() && c->getParentComponent()->isShowing()) {
+    if (ms > 0 && viewShowing && c->getParentComponent() && c->getParentComponent()->isVisible()) {
         if (in)
             juce::Desktop::getInstance().getAnimator().fadeIn(c, ms);
         else
@@ -40,9 +41,10 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBounds
             ms *= 7;
     }
     lastFadeTime = ms;
+    RepaintBatch batch(*this);
     viewport->repaint();
     bool locked = getLocked(), presentation = getPresentation();
-    if (content->isShowing())
+    if (viewShowing)
         content->grabKeyboardFocus();
 
     notifyView("startdrag");
@@ -55,10 +57,10 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBounds
         bool shown = (!locked || !jbox_get_hidden(b)) && (!presentation || jbox_get_presentation(b));
         if (shown) {
             c->notify_locked(locked);
-            fade(c, true, ms);
+            fade(c, true, ms, viewShowing);
             c->repaint();
         } else {
-            fade(c, false, ms);
+            fade(c, false, ms, viewShowing);
             c->notify_locked(locked);
         }
         if (updateBounds_) {
@@ -80,7 +82,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool updateBounds
     patchingTools->setVisible(!presentation);
     presentationTools->setVisible(presentation);
     for (PatchlineComponent *c : lineComponents)
-        fade(c, !presentation && (!locked || !jpatchline_get_hidden(c->getPatchline())), ms);
+        fade(c, !presentation && (!locked || !jpatchline_get_hidden(c->getPatchline())), ms, viewShowing);
     patchernotify_bglocked();
     if (locked || presentation) {
         removeInspectorButtonAndSizingTool();

@@ -19,6 +19,15 @@ namespace {
 
 // Beyond this many dirty rectangles a layer repaints their bounding box.
 constexpr int k_maxRepaintRectangles = 19;
+// What painting costs the toolkit, in instructions (as callgrind counts
+// them): each pixel of an image copied with its blend, and a cord stroked
+// (its path, the stroke's outline and its edge table), with each pixel
+// along it.
+constexpr long long k_blend_cost = 53, k_child_cost = 30000, k_child_line_cost = 60;
+// A batch of repaints reaches the toolkit as at most this many rectangles
+// a layer: the toolkit merges each rectangle it is given with every earlier
+// one, so that a thousand of them cost it a million comparisons.
+constexpr size_t k_gatheredRectangles = 8;
 // The grid tile holds about this many pixels each way.
 constexpr double k_tileSize = 512;
 
@@ -322,6 +331,10 @@ public:
     bool invalidateAll() override { return invalidate(layer.getLocalBounds()); }
     bool invalidate(const juce::Rectangle<int> &area) override
     {
+        if (layer.owner && layer.owner->isBatchingRepaints()) {
+            layer.gather(area);
+            return false;   // the toolkit hears of it when the batch ends
+        }
         if (layer.buffered) {
             layer.dirty = true;
             layer.invalidated.add(area);
@@ -368,6 +381,39 @@ void PatcherLayerComponent::invalidateBufferedImage()
     lastViewX = lastViewY = lastOriginX = lastOriginY = 0;
 }
 
+void PatcherLayerComponent::gather(juce::Rectangle<int> area)
+{
+    area = area.getIntersection(getLocalBounds());
+    if (area.isEmpty())
+        return;
+    for (const juce::Rectangle<int> &r : gathered)
+        if (r.contains(area))
+            return;
+    if (gathered.size() < k_gatheredRectangles) {
+        gathered.push_back(area);
+        return;
+    }
+    auto size = [](const juce::Rectangle<int> &r) { return (long long)r.getWidth() * r.getHeight(); };
+    size_t best = 0;
+    long long least = -1;
+    for (size_t i = 0; i < gathered.size(); i++) {
+        long long growth = size(gathered[i].getUnion(area)) - size(gathered[i]);
+        if (least < 0 || growth < least) {
+            least = growth;
+            best = i;
+        }
+    }
+    gathered[best] = gathered[best].getUnion(area);
+}
+
+void PatcherLayerComponent::repaintGathered()
+{
+    std::vector<juce::Rectangle<int>> areas;
+    areas.swap(gathered);
+    for (const juce::Rectangle<int> &r : areas)
+        repaint(r);
+}
+
 void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
 {
     PatcherViewport *vp = owner->getViewport();
@@ -385,6 +431,10 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
     }
     if (image.isValid() && (image.getWidth() != vw || image.getHeight() != vh))
         image = juce::Image();
+    if (weighsImage && straightCostsLess(g, juce::Rectangle<int>(c.x + vx, c.y + vy, vw, vh))) {
+        paintStraight(g);
+        return;
+    }
     if (!image.isValid() && vw > 0 && vh > 0) {
         image = juce::Image(isOpaque() ? juce::Image::RGB : juce::Image::ARGB, vw, vh, true);
         dirty = fullClear = true;
@@ -424,25 +474,57 @@ void PatcherLayerComponent::paintBuffered(juce::Graphics &g)
 }
 
 // Whether what the children changed since the last paint covers at least
-// half of the image, where they are being painted.
+// half of what is being painted of the image now.
 bool PatcherLayerComponent::changedMostOfTheImage(juce::Graphics &g, juce::Point<int> imageOrigin) const
 {
     if (changed.isEmpty())
         return false;
+    juce::Rectangle<int> painted = g.getClipBounds().getIntersection(image.getBounds() + imageOrigin);
     juce::RectangleList<int> area = changed;
-    area.clipTo(g.getClipBounds());
-    area.clipTo(image.getBounds() + imageOrigin);
+    area.clipTo(painted);
     long long covered = 0;
     for (auto r : area)
         covered += (long long)r.getWidth() * r.getHeight();
-    return 2 * covered >= (long long)image.getWidth() * image.getHeight();
+    return 2 * covered >= (long long)painted.getWidth() * painted.getHeight();
 }
 
-// A change over most of the image (a selection dragged across the view, at
-// each step) is painted straight into the context, as an unbuffered layer
-// paints: through the image it would cost clearing and copying every pixel
-// of it again at the next step. The image is made anew by a later paint
-// that is not of this kind.
+// What painting the children straight costs within area (the layer's
+// pixels), counted up to enough.
+long long PatcherLayerComponent::childrenCost(juce::Rectangle<int> area, long long enough) const
+{
+    long long cost = 0;
+    for (juce::Component *child : getChildren()) {
+        if (!child->isVisible())
+            continue;
+        juce::Rectangle<int> r = child->getBounds().getIntersection(area);
+        if (r.isEmpty())
+            continue;
+        cost += k_child_cost + k_child_line_cost * std::max(r.getWidth(), r.getHeight());
+        if (cost >= enough)
+            break;
+    }
+    return cost;
+}
+
+// Whether painting the children straight where the context paints costs
+// less than going through the image: its copy there, with the image made
+// anew over the whole visible area when it has to be, or else with what
+// changed in it painted again.
+bool PatcherLayerComponent::straightCostsLess(juce::Graphics &g, juce::Rectangle<int> visible) const
+{
+    juce::Rectangle<int> painted = g.getClipBounds().getIntersection(visible);
+    long long viaImage = k_blend_cost * painted.getWidth() * (long long)painted.getHeight();
+    bool remade = !image.isValid() || fullClear || owner->getZoomFactor() != lastZoom;
+    viaImage += remade ? childrenCost(visible, viaImage) : childrenCost(invalidated.getBounds().getIntersection(painted), viaImage);
+    return childrenCost(painted, viaImage) < viaImage;
+}
+
+// A change over most of what is painted (a selection dragged across the
+// view, at each step) is painted straight into the context, as an
+// unbuffered layer paints: through the image it would cost clearing the
+// changed pixels, drawing them into the image and blending them from it
+// again at every step. The image is made anew by a later paint that is not
+// of this kind.
 void PatcherLayerComponent::paintStraight(juce::Graphics &g)
 {
     paintEntireComponent(g, false);

@@ -109,6 +109,11 @@ public:
     // Turns painting through an image on or off; a change drops the image.
     void setBufferComponentAndChildrenToImage(bool on);
     bool getBufferComponentAndChildrenToImage() const { return buffered; }
+    // While on, a buffered layer paints its children straight wherever that
+    // costs less than copying its image there: the toolkit blends every
+    // pixel of the image it copies, which for a view of short cords costs
+    // more than stroking the cords again.
+    void setPaintsStraightWhenCheaper(bool on) { weighsImage = on; }
     // Drops the image and forgets the last positions (the zoom stays).
     void invalidateBufferedImage();
     // The image of the visible area as last painted (invalid when none).
@@ -116,17 +121,25 @@ public:
     // The image pixels the last buffered paint cleared and repainted, to
     // measure how much a scroll or a change costs.
     const juce::RectangleList<int> &getLastRepaintedRegion() const { return lastRepainted; }
+    // Asks the toolkit to repaint what the layer gathered while its owner
+    // batched repaints, and forgets it.
+    void repaintGathered();
+    // What it gathered so far: at most a few rectangles.
+    const std::vector<juce::Rectangle<int>> &getGathered() const { return gathered; }
 
 private:
     class Buffer;
     friend class Buffer;
     void paintBuffered(juce::Graphics &g);
     bool changedMostOfTheImage(juce::Graphics &g, juce::Point<int> imageOrigin) const;
+    bool straightCostsLess(juce::Graphics &g, juce::Rectangle<int> visible) const;
+    long long childrenCost(juce::Rectangle<int> area, long long enough) const;
     void paintStraight(juce::Graphics &g);
     juce::RectangleList<int> regionToRepaint(juce::Graphics &g, int dx, int dy, juce::Point<int> imageOrigin);
 
     PatcherComponent *owner;
     bool buffered = false;
+    bool weighsImage = false;
     juce::Image image;
     int lastViewX = 0, lastViewY = 0;
     int lastOriginX = 0, lastOriginY = 0;
@@ -137,4 +150,9 @@ private:
     juce::RectangleList<int> invalidated;   // what the image does not hold yet
     juce::RectangleList<int> changed;       // what the children invalidated since the last paint
     juce::RectangleList<int> lastRepainted;
+    // Repaints asked while the owner batches them, merged into a few
+    // rectangles: a box moved alone keeps a rectangle of its own, many boxes
+    // moved together share the nearest ones.
+    std::vector<juce::Rectangle<int>> gathered;
+    void gather(juce::Rectangle<int> area);
 };

@@ -114,8 +114,12 @@ bool PatchlineComponent::intersects(juce::Rectangle<int> world, long *segment)
 
 void PatchlineComponent::notify_linechanged()
 {
+    // Placed elsewhere, the cord repaints its old and new places; in place,
+    // its new shape is repainted.
+    juce::Rectangle<int> before = getBounds();
     updateComponentBounds();
-    repaint();
+    if (getBounds() == before)
+        repaint();
     if (badge)
         badge->updateComponentBounds();
 }

@@ -60,6 +60,10 @@ public:
 
     // The cord changed: re-placed and repainted with its badge.
     void notify_linechanged();
+    // Whether its owner is to re-place it when the batch of repaints under
+    // way ends (it is told of the change once however many came).
+    bool isChangePending() const { return changePending; }
+    void setChangePending(bool on) { changePending = on; }
     // Starts the pulse timer while the cord pulses; else stops it, puts the
     // cord's phase back to 0 and repaints.
     void updatePulsation();
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<juce::GlowEffect> glow;              // made on demand
     std::unique_ptr<juce::ImageEffectFilter> savedEffect;
     std::unique_ptr<PatchlineBadgeComponent> badge;
+    bool changePending = false;
 };
 
 // The numbered badge of a cord's watchpoint: a circle of 16 canvas units

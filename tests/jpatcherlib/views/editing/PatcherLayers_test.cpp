@@ -1,7 +1,8 @@
 // The content and layer components offscreen: the grid tile's size and what
 // it holds at spacings far below a pixel, the device area, the empty-patcher
 // hint, the locked background, snapshots, and a buffered layer that repaints
-// only the strip a scroll uncovers.
+// only the strip a scroll uncovers or paints straight where its image
+// would cost more.
 #include "jpatcherlib/views/editing/PatcherLayers.h"
 
 #include <gtest/gtest.h>
@@ -371,3 +372,31 @@ TEST(PatcherLayerComponent, AChangeOverMostOfTheImageIsPaintedStraightAndTheImag
     EXPECT_EQ(layer->getLastRepaintedRegion().getBounds(), pc.getLocalArea(c, c->getLocalBounds()));
 }
 
+
+// A layer that weighs its image against its children: a few small children
+// are painted straight and no image is kept; children enough to cost more
+// than the image's copy go through it. Either way the view shows what an
+// unbuffered layer shows.
+TEST(PatcherLayerComponent, AWeighingLayerUsesItsImageOnlyWhereThatCostsLess)
+{
+    struct Case {
+        int boxes;
+        bool imageKept;
+    } const cases[] = {{2, false}, {300, true}};
+    for (const Case &c : cases) {
+        std::vector<std::string> boxes;
+        for (int i = 0; i < c.boxes; i++)
+            boxes.push_back(paintbox_json("obj-" + std::to_string(i + 1), 10 + i % 7, 10 + i % 5, 300, 220));
+        Patcher p(patcher_json(boxes));
+        EditingView view(p, 400, 300);
+        PatcherLayerComponent *layer = view.component().getForegroundLayer();
+        juce::Image plain = view.render(400, 300, juce::Colours::black);
+        layer->setBufferComponentAndChildrenToImage(true);
+        layer->setPaintsStraightWhenCheaper(true);
+        juce::Image weighed = view.render(400, 300, juce::Colours::black);
+        EXPECT_EQ(layer->getBufferedImage().isValid(), c.imageKept) << c.boxes;
+        for (int y = 0; y < 300; y += 5)
+            for (int x = 0; x < 400; x += 5)
+                ASSERT_TRUE(close(weighed.getPixelAt(x, y), plain.getPixelAt(x, y))) << c.boxes << ": " << x << "," << y;
+    }
+}
