@@ -102,6 +102,8 @@ const t_zun_startup_line k_startup[] = {
     {views, "edit_seam", k_within},            // the names of undoable edits
     {views, "dataview_seam", k_within},        // table models on screen
     {views, "jzunwindow_initclass", k_within}, // the console's classes
+    {views, "jclue_initclass", k_within},      // the clue window's class, clues and preferences
+    {views, "tools_seam", k_within},           // the editing views' scaling tool and cord handles
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
     {web, "jweb_history_init", k_within},  // the web classes: the history entry

@@ -14,6 +14,8 @@
 #include "jpatcherlib/graphics/jrgba.h"
 #include "jpatcherlib/patcher/access/jpatcher_query.h"
 #include "jpatcherlib/views/box/ComponentImageCache.h"
+#include "jpatcherlib/views/tools/BoxSizingComponent.h"
+#include "jpatcherlib/views/tools/PatcherComponentListener.h"
 
 namespace {
 
@@ -51,10 +53,19 @@ PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_) : patc
         world->getChildComponent(i)->setBounds(0, 0, k_worldSize, k_worldSize);
     resized();
     updateVisibilityOfContent(false, true);
+    makeListeners();
 }
 
 PatcherComponent::~PatcherComponent()
 {
+    // Each listener once, the last first; the component's own delete
+    // themselves.
+    std::vector<PatcherComponentListener *> told = std::move(listeners);
+    listeners.clear();
+    for (auto l = told.rbegin(); l != told.rend(); ++l)
+        (*l)->freeingPatcherComponent(this);
+    // The tools follow box components, which go below.
+    deleteTools();
     // A cord still pending belongs to no one else; the handles follow cord
     // components, which go next.
     abandonPendingLine();
@@ -281,6 +292,8 @@ void PatcherComponent::updateBounds(bool deferred)
 
 void PatcherComponent::doUpdateBounds()
 {
+    if (scalingTool)
+        scalingTool->updateComponentBounds();
     if (movingOrSizing)
         return;
     boundsUpdates++;

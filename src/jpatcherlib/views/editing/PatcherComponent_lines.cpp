@@ -8,6 +8,7 @@
 
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/cords/jpatchline.h"
+#include "jpatcherlib/views/tools/PatcherComponentListener.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ void PatcherComponent::linenotify_free(t_jpatchline *cord, PatchlineComponent *c
         releasePatchlineHandleComponentLine(c);
         if (hoverComponent == c)
             updateMouseNearParameters(0, nullptr, 0);
+        for (size_t i = listeners.size(); i-- > 0;)
+            listeners[i]->freeingLine(this, c);
         forgetComponent(c);
         if (s_boxfadetime > 0 && c->isShowing())
             juce::Desktop::getInstance().getAnimator().fadeOut(c, s_boxfadetime);

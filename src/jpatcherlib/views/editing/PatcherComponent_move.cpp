@@ -28,6 +28,7 @@
 #include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/access/jpatcher_query.h"
 #include "jpatcherlib/views/input/localize.h"
+#include "jpatcherlib/views/tools/PatcherComponentListener.h"
 
 namespace {
 
@@ -268,6 +269,7 @@ void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *ver
     takeCurrentBoxes(count, boxes);
     moving = true;
     firstMoveStep = true;
+    notifyListeners(&PatcherComponentListener::mouseDragBoxBegin);
     if (view)
         object_notify(view, gensym("startmoveboxes"), nullptr);
     movingOrSizing = true;
@@ -326,6 +328,8 @@ void PatcherComponent::moveBoxes(double dx, double dy)
         }
     }
     jpatcher_finishbulkupdate(patcher);
+    if (pressHit == HITTEST_BOX)
+        notifyListeners(&PatcherComponentListener::mouseDraggedBox);
 
     if (movePatching) {
         std::vector<t_atom> boxes(currentBoxes.size());
@@ -351,6 +355,7 @@ void PatcherComponent::endMoveBoxes()
 {
     if (!moving)
         return;
+    notifyListeners(&PatcherComponentListener::mouseDragBoxEnd);
     moving = false;
     if (view)
         object_notify(view, gensym("endmoveboxes"), nullptr);
@@ -403,6 +408,7 @@ void PatcherComponent::beginSizeBoxes(long count, t_atom *boxes, long mode)
     sizing = true;
     movingOrSizing = true;
     sizingMode = mode;
+    notifyListeners(&PatcherComponentListener::mouseSizeBoxBegin);
 }
 
 void PatcherComponent::beginSizeSelectedBoxes(long mode)
@@ -496,12 +502,15 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
         }
     }
     jpatcher_finishbulkupdate(patcher);
+    if (juce::ModifierKeys::getCurrentModifiers().isAnyMouseButtonDown())
+        notifyListeners(&PatcherComponentListener::mouseSizedBox);
 }
 
 void PatcherComponent::endSizeBoxes()
 {
     if (!sizing)
         return;
+    notifyListeners(&PatcherComponentListener::mouseSizeBoxEnd);
     sizing = false;
     sizingMode = SIZING_NONE;
     finishMoveOrSizeObjects();

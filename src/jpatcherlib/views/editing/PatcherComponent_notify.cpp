@@ -15,6 +15,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/access/jpatcher_accessors.h"
+#include "jpatcherlib/views/tools/BoxSizingComponent.h"
 
 namespace {
 
@@ -123,6 +124,12 @@ void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
     if (c) {
         if (editBox == c)
             editBox = nullptr;
+        // Its button and handles follow it: they go first.
+        if (inspectorButton && inspectorButton->getBoxComponent() == c)
+            inspectorButton.reset();
+        if (boxSizingTool && boxSizingTool->getBoxComponent() == c)
+            boxSizingTool.reset();
+        deletePresentationSizingHandles(c);
         if (pressedComponent == c) {
             // The click on it ends cleanly, as its release would end it.
             juce::Point<int> at = c->getLocalPoint(world, lastMousePoint);

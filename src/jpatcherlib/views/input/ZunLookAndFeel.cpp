@@ -15,8 +15,9 @@ namespace {
 
 constexpr float k_tooltip_width = 400;
 
-// The preference "system_fontname", else the program's default name.
-std::string system_fontname()
+} // namespace
+
+std::string zunLookAndFeelSystemFontName()
 {
     t_atom a;
     auto get = shell_seam().preference_get;
@@ -27,11 +28,9 @@ std::string system_fontname()
     return name;
 }
 
-} // namespace
-
 juce::Font zunLookAndFeelFont(const char *family, float height, bool bold)
 {
-    std::string name = family ? family : system_fontname();
+    std::string name = family ? family : zunLookAndFeelSystemFontName();
     t_jfont *font = jfont_create(name.c_str(), JGRAPHICS_FONT_SLANT_NORMAL,
                                  bold ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL, height);
     const juce::Font *made = font ? jfont_get_juce_font(font) : nullptr;

@@ -8,6 +8,8 @@
 // Main thread.
 #pragma once
 
+#include <string>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ZunLookAndFeel : public juce::LookAndFeel_V1 {
@@ -38,6 +40,9 @@ public:
 // The tooltip text laid out in the system font, 13 high, left-justified, in
 // lines of balanced lengths no wider than 400 pixels, in the colour.
 juce::TextLayout zunLookAndFeelLayoutTooltipText(const juce::String &text, juce::Colour colour = juce::Colours::black);
+
+// The preference "system_fontname", else the toolkit's default font name.
+std::string zunLookAndFeelSystemFontName();
 
 // A toolkit font of the family (null: the system font) resolved through the
 // program's font configuration, of the toolkit height and boldness.
