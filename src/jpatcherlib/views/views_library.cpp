@@ -22,6 +22,7 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/views/view/refpage_seam.h"
+#include "jpatcherlib/views/box/BoxComponent.h"
 #include "jpatcherlib/views/clue/jclue.h"
 #include "jpatcherlib/views/editing/PatchlineHandleComponent.h"
 #include "jpatcherlib/views/editing/patchlinehandle_seam.h"
@@ -157,6 +158,7 @@ void window_seam_step(void)
 // they and the toolkit go.
 void close_temporaries_step(void)
 {
+    BoxComponent::hideCaption();
     jwind_close_temporaries();
     sysmenu_closebar();
 }

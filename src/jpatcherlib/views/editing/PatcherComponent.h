@@ -481,6 +481,7 @@ private:
     void boxnotify_presentation(t_jbox *box, BoxComponent *c);
     void boxnotify_ignoreclick(t_jbox *box, BoxComponent *c);
     void boxnotify_redrawcontents(t_jbox *box, BoxComponent *c);
+    void boxnotify_showcaption(t_jbox *box, BoxComponent *c);
     void boxnotify_opaque(t_jbox *box, BoxComponent *c);
     void boxnotify_useimagebuffer(t_jbox *box, BoxComponent *c);
     void patchernotify_bglocked();

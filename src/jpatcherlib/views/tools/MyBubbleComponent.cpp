@@ -70,6 +70,25 @@ juce::Path speech_bubble(juce::Rectangle<float> body, juce::Point<float> tip, fl
     return p;
 }
 
+// The text in lines of at most maxWidth, made as narrow as it can be with
+// no more lines than at that width, so that the lines come out of even
+// lengths. (The toolkit's own balancing keeps the most uneven of the widths
+// it tries, so it is not used.)
+void balanced_layout(juce::TextLayout &layout, const juce::AttributedString &s, float maxWidth)
+{
+    layout.createLayout(s, maxWidth);
+    const int lines = layout.getNumLines();
+    if (lines < 2)
+        return;
+    float low = 1, high = maxWidth;   // high keeps the count, low does not
+    while (high - low > 1) {
+        const float mid = std::floor((low + high) / 2);
+        layout.createLayout(s, mid);
+        (layout.getNumLines() > lines ? low : high) = mid;
+    }
+    layout.createLayout(s, high);
+}
+
 } // namespace
 
 // ---- MyBubbleComponent
@@ -251,7 +270,7 @@ void MyBubbleMessageComponent::layOut(const juce::String &t)
     juce::AttributedString s;
     s.setJustification(juce::Justification::left | juce::Justification::verticallyCentred);
     s.append(text, font, textColour);
-    layout.createLayoutWithBalancedLineLengths(s, k_text_width);
+    balanced_layout(layout, s, k_text_width);
 }
 
 void MyBubbleMessageComponent::setText(const juce::String &t)

@@ -118,6 +118,7 @@ public:
     // repaints.
     void setText(const juce::String &text);
     const juce::String &getText() const { return text; }
+    const juce::TextLayout &getLayout() const { return layout; }
     // Lays the text out, points the bubble at the rectangle (or the point,
     // clear of the rectangle) and fades it in.
     void showAt(const juce::Rectangle<int> &r, const juce::String &text);
