@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/kernel/containers/object_attr.h"
+#include "core/kernel/objects/class.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/box/jbox_accessors.h"
 #include "jpatcherlib/views/tools/AssistancePatcherComponentListener.h"
@@ -100,7 +101,7 @@ void PatcherComponent::updateInspectorButtonAndSizingTool(const juce::MouseEvent
     canvasPointOf(e, cx, cy);
     const bool presentation = getPresentation();
     const bool plain = no_modifier_held() && hit == HITTEST_BOX;
-    const bool editedObjectBox = jbox_get_zunclass(b) == gensym("newobj") && editBox == box;
+    const bool editedObjectBox = object_classname(b) == gensym("newobj") && editBox == box;
     if ((!presentation || editedObjectBox) && plain && InspectorButtonComponent::isPointOverButton(box, cx, cy) &&
         boxselectcount() < 2) {
         if (!inspectorButton || inspectorButton->getBoxComponent() != box) {

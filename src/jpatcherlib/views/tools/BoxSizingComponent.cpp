@@ -6,6 +6,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
@@ -248,7 +249,7 @@ bool InspectorButtonComponent::isMouseOverButton(const juce::MouseEvent &e) cons
 bool InspectorButtonComponent::actionIsObjectList() const
 {
     PatcherComponent *p = editor();
-    return p && jbox_get_zunclass(box->getBox()) == gensym("newobj") && p->getCurrentEditBox() == box;
+    return p && object_classname(box->getBox()) == gensym("newobj") && p->getCurrentEditBox() == box;
 }
 
 void InspectorButtonComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
