@@ -259,8 +259,10 @@ public:
     // ---- Moving and sizing boxes (PatcherComponent_move.cpp). Each gesture
     // is one transaction of the edit controller, closed by its end; the
     // offsets are canvas units from where the gesture began.
-    // Starts moving the boxes (box atoms); verb names the transaction.
-    void beginMoveBoxes(long count, t_atom *boxes, const char *verb);
+    // Starts moving the boxes (box atoms); verb names the transaction. The
+    // corner points of the cords given are recorded first, so that an undo
+    // puts them back after the boxes, where their ends line up again.
+    void beginMoveBoxes(long count, t_atom *boxes, const char *verb, long lineCount = 0, t_atom *lines = nullptr);
     // Starts moving the selected boxes ("Move"); nothing without any.
     void beginMoveSelectedBoxes();
     // Places every current box at its start plus (dx, dy); with Shift held

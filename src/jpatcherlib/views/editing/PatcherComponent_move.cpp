@@ -250,7 +250,7 @@ void PatcherComponent::finishMoveOrSizeObjects()
 
 // ---- Moves.
 
-void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *verb)
+void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *verb, long lineCount, t_atom *lines)
 {
     if (moving) {
         jassertfalse;   // the old move ends first
@@ -264,6 +264,8 @@ void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *ver
         jpatchercontroller_begintransaction(controller, name.c_str());
         transactionOpen = true;
     }
+    if (lineCount > 0 && lines)
+        jpatchercontroller_savelinemidpoints(controller, lineCount, lines);
     jpatchercontroller_saveboxrects(controller, getPresentation() ? presentation_rect() : patching_rect(), count,
                                     boxes);
     takeCurrentBoxes(count, boxes);

@@ -4,6 +4,7 @@
 // stretched with it, and the report of the drag.
 #include "jpatcherlib/views/tools/BoxScalingComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -252,7 +253,15 @@ void BoxScalingComponent::stretch(const juce::MouseEvent &e)
     if (shift_held())
         constrainAspectRatio(grabbed, left, top, right, bottom, startSpan);
     if (!dragging) {
-        editor->beginMoveBoxes((long)boxes.size(), boxes.data(), "Scale");
+        // The cords' corners as they stand before a box moves (which lines
+        // the corners next to its ports up again), recorded before the
+        // boxes: an undo puts the boxes back first, then the corners.
+        if (!cords.empty() && !cornersRead)
+            initMidpoints();
+        const bool bent = std::any_of(corners.begin(), corners.end(), [](const auto &c) { return c.size() >= 2; });
+        editor->beginMoveBoxes((long)boxes.size(), boxes.data(), "Scale", bent ? (long)cords.size() : 0,
+                               cords.data());
+        cornersSaved = bent;
         dragging = true;
     }
     const t_rect to = {left, top, right - left, bottom - top};
@@ -324,20 +333,11 @@ void BoxScalingComponent::freeMidpoints()
 
 void BoxScalingComponent::stretchCorners(const t_rect &to)
 {
-    if (cords.empty())
-        return;
-    if (!cornersRead)
-        initMidpoints();
-    auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(editor->getPatcher());
     const t_rect &s = startSpan;
-    for (size_t i = 0; i < cords.size(); i++) {
+    for (size_t i = 0; i < corners.size(); i++) {
         const std::vector<t_atom> &points = corners[i];
         if (points.size() < 2)
             continue;
-        if (!cornersSaved) {
-            jpatchercontroller_savelinemidpoints(controller, (long)cords.size(), cords.data());
-            cornersSaved = true;
-        }
         std::vector<t_atom> moved(points.size() - points.size() % 2);
         for (size_t k = 0; k + 1 < points.size(); k += 2) {
             const double x = (float)atom_getfloat(&points[k]), y = (float)atom_getfloat(&points[k + 1]);
