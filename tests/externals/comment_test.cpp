@@ -151,8 +151,9 @@ TEST_F(Comment, ItsTextAndWrapAreKeptAsWrittenThroughASaveAndOldFormatLines)
         EXPECT_EQ(text_of(boxes[i]), expected[i].text);
         EXPECT_EQ(boxes[i]->b_patching_rect.x, expected[i].x);
         EXPECT_EQ(boxes[i]->b_patching_rect.y, expected[i].y);
-        if (expected[i].width > 0)
+        if (expected[i].width > 0) {
             EXPECT_EQ(boxes[i]->b_patching_rect.width, expected[i].width);
+        }
     }
     EXPECT_GT(height_of(boxes[2]), 1.5 * height_of(boxes[0])) << "more than one line";
     EXPECT_LT(boxes[2]->b_patching_rect.width, 200) << "narrowed toward three lines";
