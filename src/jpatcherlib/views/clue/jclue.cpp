@@ -10,7 +10,9 @@
 #include <string>
 
 #include "core/files/search/pathlist.h"
+#include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
+#include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/dictionary.h"
 #include "core/kernel/containers/object_attr.h"
 #include "core/kernel/messages/atom.h"
@@ -114,6 +116,9 @@ t_dictionary *patcher_dictionary()
     dictionary_appendatoms(d, sym("bgcolor"), 4, av);
     dictionary_appendlong(d, sym("presentation"), 0);
     dictionary_appendsym(d, sym("toolbarid"), sym(""));
+    // The empty identifier is the interface's own toolbar here: the window
+    // shows none.
+    dictionary_appendlong(d, sym("toolbarvisible"), 0);
     return d;
 }
 
@@ -231,6 +236,23 @@ void jclue_notify(t_jclue *x, t_symbol *, t_symbol *msg, void *sender, void *dat
         jclue_layout(x);
 }
 
+// The view asks its owner whether the window holds unsaved changes: the
+// clue window never does (its texts change as the pointer moves), so
+// closing it or quitting asks nothing.
+t_err jclue_dirty_get(t_jclue *, t_attr *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc))
+        return -1;
+    atom_setlong(*av, 0);
+    return 0;
+}
+
+t_err jclue_dirty_set(t_jclue *, t_attr *, long, t_atom *)
+{
+    return 0;
+}
+
 void jclue_updatelookandfeel(t_jclue *x)
 {
     t_symbol *font = sym(zunLookAndFeelSystemFontName().c_str());
@@ -269,6 +291,8 @@ void jclue_initclass(void)
     t_class *c = class_new("jclue", (method)jclue_new, (method)jclue_free, sizeof(t_jclue), nullptr, 0);
     class_addmethod(c, (method)jclue_notify, "notify", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jclue_updatelookandfeel, "updatelookandfeel", 0);
+    class_addattr(c, (t_object *)attribute_new("dirty", sym("char"), 0, (method)jclue_dirty_get,
+                                               (method)jclue_dirty_set));
     class_register(sym("nobox"), c);
     s_jclue_class = c;
     short path = 0;

@@ -3,6 +3,7 @@
 // registers, and the look-ups of the clue window and of the commands.
 #include "jpatcherlib/views/clue/jclue.h"
 #include "jpatcherlib/views/clue/jclue_internal.h"
+#include "jpatcherlib/views/clue/jclue_runtime.h"
 
 #include <cstring>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/kernel/base/types.h"
-#include "core/kernel/containers/dictionary.h"
+#include "jpatcherlib/views/clue/jclue_runtime.h"
 
 // The one clue object while its window exists.
 struct t_jclue {
@@ -41,15 +41,5 @@ void jclue_setstartup(char on);
 // the shell).
 void jclue_definepreferences(void);
 
-// The clue table: replaced by what the clues document holds ("clues": one
-// dictionary per class with its "elements"); entries that are not
-// dictionaries, and elements without an "id", are skipped; a class listed
-// twice keeps its last entry. Null empties the table.
-void jclue_readclues(t_dictionary *clues);
-// Reads the clues file of that name in the folder into the table (empty
-// when the file is missing or does not parse); the reader's error, or 0.
-t_err jclue_readcluesfile(const char *name, short path);
-// The number of classes in the table.
-long jclue_cluecount(void);
 // Lays the heading and the text out for the view's size (when attached).
 void jclue_layout(t_jclue *x);
