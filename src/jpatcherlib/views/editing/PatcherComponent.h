@@ -128,6 +128,9 @@ public:
     // with the component, in that order).
     // Adds a listener (not owned) unless it is in the list already.
     void addPatcherComponentListener(PatcherComponentListener *listener);
+    // Takes a listener out of the list (nothing when it is not in it); it
+    // hears nothing more, not even freeingPatcherComponent.
+    void removePatcherComponentListener(PatcherComponentListener *listener);
     const std::vector<PatcherComponentListener *> &getListeners() const { return listeners; }
     // Calls the operation on every listener, the last added first.
     void notifyListeners(void (PatcherComponentListener::*operation)(PatcherComponent *));

@@ -59,6 +59,11 @@ void PatcherComponent::addPatcherComponentListener(PatcherComponentListener *lis
         listeners.push_back(listener);
 }
 
+void PatcherComponent::removePatcherComponentListener(PatcherComponentListener *listener)
+{
+    std::erase(listeners, listener);
+}
+
 void PatcherComponent::notifyListeners(void (PatcherComponentListener::*operation)(PatcherComponent *))
 {
     for (size_t i = listeners.size(); i-- > 0;)

@@ -11,6 +11,7 @@
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/input/ZunLookAndFeel.h"
 #include "jpatcherlib/views/input/jmouse.h"
+#include "jpatcherlib/views/tools/bubble_x11.h"
 
 namespace {
 
@@ -19,6 +20,17 @@ constexpr float k_arrow_width = 6;
 constexpr float k_outline_width = 1.33f;
 
 int s_live = 0;
+
+unsigned long native_window(juce::Component &c)
+{
+    auto *peer = c.getPeer();
+    return peer ? (unsigned long)(t_ptr_uint)peer->getNativeHandle() : 0;
+}
+
+void pass_pointer_through(juce::Component &c)
+{
+    x11_pass_pointer_through(native_window(c));
+}
 
 juce::Rectangle<int> monitor_work_area(juce::Point<int> p)
 {
@@ -96,7 +108,10 @@ void balanced_layout(juce::TextLayout &layout, const juce::AttributedString &s, 
 MyBubbleComponent::Environment &MyBubbleComponent::environment()
 {
     static Environment e = {monitor_work_area, [] { return juce::Time::getMillisecondCounter(); },
-                            [](juce::Component &c, int flags) { c.addToDesktop(flags); }};
+                            [](juce::Component &c, int flags) {
+                                c.addToDesktop(flags);
+                                pass_pointer_through(c);
+                            }};
     return e;
 }
 
@@ -104,6 +119,7 @@ void MyBubbleComponent::putOnDesktop()
 {
     environment().addToDesktop(*this, juce::ComponentPeer::windowIsTemporary |
                                           juce::ComponentPeer::windowIgnoresMouseClicks);
+    applyWindowShape();
 }
 
 MyBubbleComponent::MyBubbleComponent(PatcherComponent *editor_)
@@ -118,6 +134,62 @@ MyBubbleComponent::MyBubbleComponent(PatcherComponent *editor_)
 MyBubbleComponent::~MyBubbleComponent()
 {
     s_live--;
+    // The window below does not always paint again where a shaped window
+    // went: the editing view's window is asked to.
+    if (isOnDesktop() && editor)
+        if (juce::Component *top = editor->getTopLevelComponent())
+            top->repaint(top->getLocalArea(nullptr, getScreenBounds()));
+}
+
+void MyBubbleComponent::setShowBubble(bool show)
+{
+    showBubble = show;
+    applyWindowShape();
+}
+
+std::vector<juce::Rectangle<int>> MyBubbleComponent::getDrawnSpans() const
+{
+    std::vector<juce::Rectangle<int>> spans;
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return spans;
+    juce::Image mask(juce::Image::SingleChannel, getWidth(), getHeight(), true);
+    {
+        juce::Graphics g(mask);
+        g.setColour(juce::Colours::white);
+        if (showBubble) {
+            g.fillPath(bubblePath);
+            g.strokePath(bubblePath, juce::PathStrokeType(k_outline_width));
+        }
+        if (useCircle)
+            g.strokePath(circlePath, juce::PathStrokeType((float)circleLineWidth));
+    }
+    const juce::Image::BitmapData data(mask, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < mask.getHeight(); y++) {
+        const juce::uint8 *row = data.getLinePointer(y);
+        for (int x = 0; x < mask.getWidth();) {
+            if (row[x * data.pixelStride] == 0) {
+                x++;
+                continue;
+            }
+            int end = x;
+            while (end < mask.getWidth() && row[end * data.pixelStride] != 0)
+                end++;
+            spans.push_back({x, y, end - x, 1});
+            x = end;
+        }
+    }
+    return spans;
+}
+
+void MyBubbleComponent::applyWindowShape()
+{
+    const unsigned long window = native_window(*this);
+    if (!window)
+        return;
+    std::vector<BubbleShapeRect> rects;
+    for (const juce::Rectangle<int> &r : getDrawnSpans())
+        rects.push_back({r.getX(), r.getY(), r.getWidth(), r.getHeight()});
+    x11_set_window_shape(window, rects);
 }
 
 void MyBubbleComponent::setMargins(double horizontal, double vertical, double extra)
@@ -217,6 +289,7 @@ void MyBubbleComponent::updatePathAndBounds(juce::Point<int> tip, juce::Rectangl
     bubblePath.applyTransform(back);
     circlePath.applyTransform(back);
     contentRect.translate(-bounds.getX(), -bounds.getY());
+    applyWindowShape();
     repaint();
 }
 

@@ -49,7 +49,7 @@ public:
     void setMinimumWidth(double width) { minimumWidth = width; }
     void setRound(double cornerSize_) { cornerSize = cornerSize_; }
     // False draws only the circle.
-    void setShowBubble(bool show) { showBubble = show; }
+    void setShowBubble(bool show);
     bool getShowBubble() const { return showBubble; }
     // The circle round the point: its radius and line width, what it marks,
     // and its colour (blue when blue is set, else red; both at 0.3).
@@ -86,8 +86,14 @@ public:
     Side getArrowSide() const { return arrowSide; }
 
     void paint(juce::Graphics &g) override;
+    // The rows of pixels the bubble draws (its body and outline when shown,
+    // its circle's line), as spans: what its native window is cut to.
+    std::vector<juce::Rectangle<int>> getDrawnSpans() const;
 
 protected:
+    // Cuts the native window (when there is one) to the drawn spans.
+    void applyWindowShape();
+
     juce::Colour fillColour;
     juce::Colour outlineColour;
     juce::Path bubblePath;
@@ -102,7 +108,8 @@ protected:
     double minimumWidth = 0.0;
     juce::Path circlePath;
     juce::Colour circleColour = juce::Colours::red.withAlpha(0.3f);
-    PatcherComponent *editor;
+    // A bubble given up may outlive its editing component.
+    juce::Component::SafePointer<PatcherComponent> editor;
     bool showBubble = true;
     Side arrowSide = Top;
 };
