@@ -33,18 +33,26 @@ t_critical s_pcrit = nullptr;
 // enters it at several levels, and only the outermost takes the lock.
 thread_local int t_depth = 0;
 
-// Holds the layer's critical region for a scope.
+// Holds the layer's critical region for a scope. The global timer region
+// is taken first: clocks run under it and then enter the layer's region,
+// while a value set inside the layer's region notifies, which takes the
+// global region; one order for both keeps the two threads from waiting on
+// each other.
 class Region {
 public:
     Region()
     {
-        if (t_depth++ == 0)
+        if (t_depth++ == 0) {
+            critical_enter(nullptr);
             parameter_critical_enter();
+        }
     }
     ~Region()
     {
-        if (--t_depth == 0)
+        if (--t_depth == 0) {
             parameter_critical_exit();
+            critical_exit(nullptr);
+        }
     }
     Region(const Region &) = delete;
     Region &operator=(const Region &) = delete;
