@@ -29,6 +29,7 @@
 #include "jpatcherlib/patcher/access/jpatcher_query.h"
 #include "jpatcherlib/views/input/localize.h"
 #include "jpatcherlib/views/tools/PatcherComponentListener.h"
+#include "jpatcherlib/views/tools/SizingPatcherComponentListener.h"
 
 namespace {
 
@@ -300,6 +301,15 @@ void PatcherComponent::moveBoxes(double dx, double dy)
         else if (ay <= ax && ay < 10)
             dy = 0;
     }
+    // A drag that the layout listener snaps goes to the snapped place at
+    // once (a duplicate moves both layouts, of which the listener snaps the
+    // shown one only: it is left to the listener).
+    if (pressHit == HITTEST_BOX && !duplicatedByDrag)
+        for (PatcherComponentListener *l : listeners)
+            if (dynamic_cast<SizingPatcherComponentListener *>(l)) {
+                SizingPatcherComponentListener::snapDragOffset(this, dx, dy);
+                break;
+            }
     auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(patcher);
     t_jbox *first = currentBoxes.front()->getBox();
     t_rect before{};

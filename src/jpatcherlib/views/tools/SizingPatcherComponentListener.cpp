@@ -57,6 +57,14 @@ double start_property(PatcherComponent *editor, t_jbox *box, const char *name)
     return c ? (double)c->getProperties()[juce::Identifier(name)] : 0.0;
 }
 
+// Moves snap with the view's "gridsnap", Command reversing it.
+bool moves_snap(PatcherComponent *editor)
+{
+    t_object *view = editor->getPatcherView();
+    const bool on = view && object_attr_getlong(view, gensym("gridsnap")) != 0;
+    return on != command_held();
+}
+
 std::string description_of(t_jbox *box)
 {
     t_symbol *d = object_attr_getsym(box, gensym("description"));
@@ -172,11 +180,8 @@ void SizingPatcherComponentListener::snapBoxesToGrid(PatcherComponent *p, long n
     if (n == 0 || !reference)
         return;
     t_object *view = p->getPatcherView();
-    if (!forced) {
-        bool on = view && object_attr_getlong(view, gensym("gridsnap")) != 0;
-        if (on == command_held())
-            return;
-    }
+    if (!forced && !moves_snap(p))
+        return;
     t_rect r{};
     if (jbox_get_rect_for_view(reference, view, &r) != 0)
         return;
@@ -196,6 +201,8 @@ void SizingPatcherComponentListener::snapBoxesToGrid(PatcherComponent *p, long n
         dR = dL;
         dB = dT;
     }
+    if (dL == 0 && dT == 0 && dR == 0 && dB == 0)
+        return;
     for (long i = 0; i < n; i++) {
         auto *b = (t_jbox *)atom_getobj(boxes + i);
         t_rect now{};
@@ -213,6 +220,21 @@ void SizingPatcherComponentListener::snapBoxesToGrid(PatcherComponent *p, long n
         }
         jbox_set_rect_for_view(b, view, &now);
     }
+}
+
+void SizingPatcherComponentListener::snapDragOffset(PatcherComponent *p, double &dx, double &dy)
+{
+    if (!moves_snap(p))
+        return;
+    BoxComponent *under = p->getMouseNearBox();
+    if (!under || !p->getSelectedBoxSet().isSelected(under))
+        return;
+    const double x = start_property(p, under->getBox(), "start_x");
+    const double y = start_property(p, under->getBox(), "start_y");
+    double left = x + dx, top = y + dy;
+    jpatcher_snappointtogrid(p->getPatcher(), &left, &top);
+    dx = left - x;
+    dy = top - y;
 }
 
 void SizingPatcherComponentListener::mouseDraggedBox(PatcherComponent *p)

@@ -28,6 +28,11 @@ public:
     // view's "gridsnap", reversed by Command) and not forced.
     static void snapBoxesToGrid(PatcherComponent *editor, long n, t_atom *boxes, t_jbox *reference, long flags,
                                 bool forced);
+    // The offset of a drag step changed so that the selected box under the
+    // pointer lands where snapBoxesToGrid would put it after the step: the
+    // boxes then go there at once rather than there and back. Unchanged when
+    // moves do not snap or no selected box is under the pointer.
+    static void snapDragOffset(PatcherComponent *editor, double &dx, double &dy);
 
     void mouseDragBoxBegin(PatcherComponent *) override;
     void mouseSizeBoxBegin(PatcherComponent *) override;

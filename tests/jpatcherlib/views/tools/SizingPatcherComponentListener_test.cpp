@@ -83,6 +83,32 @@ TEST(GridSnapping, AMoveSnapsTheBoxUnderThePointerAndShiftsTheOthersAsMuchComman
     }
 }
 
+// Steps of a drag that stay in one grid cell leave the boxes where the
+// snap put them: a box is not moved by the step and back by the snap.
+TEST(GridSnapping, DragStepsWithinAGridCellDoNotMoveTheBoxesThereAndBack)
+{
+    struct MoveCounter : juce::ComponentListener {
+        int moves = 0;
+        void componentMovedOrResized(juce::Component &, bool moved, bool) override { moves += moved; }
+    };
+    Grid g(true);
+    g.select({"a", "b"});
+    g.pc().mouseDown(g.on("a", 30, 50), g.box("a"), 0, 0, false);
+    HeldKeys held(k_left);
+    // 20 + 3 snaps to 30 (b to 110); 20 + 4 to 20 + 10 stay there.
+    g.pc().mouseDrag(g.on("a", 33, 50, k_left, 30, 50), g.box("a"));
+    ASSERT_EQ(g.rect("b").x, 110);
+    MoveCounter counter;
+    g.box("b")->addComponentListener(&counter);
+    for (int dx = 4; dx <= 10; dx++)
+        g.pc().mouseDrag(g.on("a", 30 + dx, 50, k_left, 30, 50), g.box("a"));
+    g.box("b")->removeComponentListener(&counter);
+    EXPECT_EQ(counter.moves, 0);
+    EXPECT_EQ(g.rect("a").x, 30);
+    EXPECT_EQ(g.rect("b").x, 110);
+    g.pc().mouseUp(g.on("a", 40, 50, k_left, 30, 50), g.box("a"));
+}
+
 TEST(GridSnapping, ASizeSnapsTheHandlesEdgesOnlyWithCommand)
 {
     for (bool command : {true, false}) {
