@@ -63,7 +63,6 @@ void AssistanceComponent::show()
     if (!bubble) {
         bubble = new MyBubbleMessageComponent(editor);
         bubble->putOnDesktop();
-        bubble->setAlwaysOnTop(true);
     }
     bubble->setFadeTimes(fadeInTime, fadeOutTime);
     bubble->setUseCircle(true, r, 3 * zoom, outlet ? MyBubbleComponent::Outlet : MyBubbleComponent::Inlet,

@@ -120,13 +120,22 @@ void MyBubbleComponent::putOnDesktop()
     environment().addToDesktop(*this, juce::ComponentPeer::windowIsTemporary |
                                           juce::ComponentPeer::windowIgnoresMouseClicks);
     applyWindowShape();
+    // The toolkit gives the pointer to no window behind a desktop component
+    // that lies in front of it in its own list: the editing view's window
+    // goes after the bubble there (its place on the screen is left alone),
+    // so that presses and moves on the point the bubble marks still reach
+    // the view. A temporary window stays above the managed windows anyway.
+    if (editor)
+        if (juce::ComponentPeer *peer = editor->getPeer())
+            peer->handleBroughtToFront();
 }
 
 MyBubbleComponent::MyBubbleComponent(PatcherComponent *editor_)
     : fillColour(PatcherComponent::s_assistance_bgcolor),
       outlineColour(juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::TooltipWindow::textColourId).withAlpha(0.4f)), editor(editor_)
 {
-    setAlwaysOnTop(true);
+    // Not kept on top by the toolkit: it would keep the bubble in front of
+    // the editing view's window in its list of desktop components.
     setInterceptsMouseClicks(false, false);
     s_live++;
 }
@@ -190,6 +199,9 @@ void MyBubbleComponent::applyWindowShape()
     for (const juce::Rectangle<int> &r : getDrawnSpans())
         rects.push_back({r.getX(), r.getY(), r.getWidth(), r.getHeight()});
     x11_set_window_shape(window, rects);
+    // Again each time: the toolkit makes the native window anew when some
+    // of its flags change.
+    x11_pass_pointer_through(window);
 }
 
 void MyBubbleComponent::setMargins(double horizontal, double vertical, double extra)

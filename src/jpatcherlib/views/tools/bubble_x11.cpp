@@ -1,59 +1,52 @@
 // A bubble's native window shaped through the X shape extension: cut to
 // what it draws, and transparent to the pointer (an empty input shape).
-// The X libraries are opened on
-// first use, and only with a display, so headless runs never load them.
+// Only with a display: headless, the toolkit has no connection.
 #include "jpatcherlib/views/tools/bubble_x11.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
 #include <dlfcn.h>
+
+// The toolkit's X connection, which made the bubbles' windows.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/extensions/shape.h>
 
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
-// The calls of the X libraries this needs and the program's own connection.
-struct PointerPassX11 {
-    void *x11 = nullptr, *xext = nullptr;
-    Display *display = nullptr;
+// The shape extension's call, on the toolkit's own connection: its requests
+// go in the order the toolkit made them, so a window made a moment ago
+// exists when its shape is set.
+struct BubbleShapeX11 {
+    void *xext = nullptr;
     decltype(&XShapeCombineRectangles) combine = nullptr;
-    decltype(&XSync) sync = nullptr;
-    decltype(&XSetErrorHandler) set_error_handler = nullptr;
 
-    PointerPassX11()
+    BubbleShapeX11()
     {
-        const char *name = std::getenv("DISPLAY");
-        if (!name || !*name || !(x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) ||
-            !(xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL)))
-            return;
-        auto open = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(x11, "XOpenDisplay"));
-        sync = reinterpret_cast<decltype(sync)>(dlsym(x11, "XSync"));
-        set_error_handler = reinterpret_cast<decltype(set_error_handler)>(dlsym(x11, "XSetErrorHandler"));
-        combine = reinterpret_cast<decltype(combine)>(dlsym(xext, "XShapeCombineRectangles"));
-        if (open && sync && set_error_handler && combine)
-            display = open(name);
+        if ((xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL)))
+            combine = reinterpret_cast<decltype(combine)>(dlsym(xext, "XShapeCombineRectangles"));
     }
-    // The connection stays open for the process: the libraries stay loaded.
-    PointerPassX11(const PointerPassX11 &) = delete;
-    PointerPassX11 &operator=(const PointerPassX11 &) = delete;
+    // The library stays loaded for the process.
+    BubbleShapeX11(const BubbleShapeX11 &) = delete;
+    BubbleShapeX11 &operator=(const BubbleShapeX11 &) = delete;
 
-    // A window gone meanwhile (or a server without the extension) is no
-    // fault of the program's: the error is let pass.
     void shape(unsigned long window, int kind, XRectangle *rects, int count)
     {
-        if (!display || !window)
+        auto *system = juce::XWindowSystem::getInstanceWithoutCreating();
+        ::Display *display = system ? system->getDisplay() : nullptr;
+        if (!display || !window || !combine)
             return;
-        auto previous = set_error_handler([](Display *, XErrorEvent *) { return 0; });
+        juce::XWindowSystemUtilities::ScopedXLock lock;
         combine(display, (Window)window, kind, 0, 0, rects, count, ShapeSet, Unsorted);
-        sync(display, False);
-        set_error_handler(previous);
+        juce::X11Symbols::getInstance()->xFlush(display);
     }
 };
 
-PointerPassX11 &connection()
+BubbleShapeX11 &connection()
 {
-    static PointerPassX11 x;
+    static BubbleShapeX11 x;
     return x;
 }
 
