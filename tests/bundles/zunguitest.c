@@ -16,6 +16,9 @@
    Made as "zunguitest textdialog", its clock asks for a text
    (jdialog_showtext, the prompt "Name of the thing:", the default text
    "old name") and writes "text 1 TEXT" for OK, "text 0" for Cancel.
+   Made as "zunguitest allowmod", it starts its clock at the load-bang
+   pass, and its clock allows modification of its patcher ("allowmod", as
+   a view asks it) and writes "allowmod sent".
    Its entry writes "zunguitest: loaded". */
 #include <stdio.h>
 
@@ -33,6 +36,8 @@ typedef struct {
     long menu;       /* shows a popup menu rather than alerting */
     long modifiers;  /* writes the modifiers held rather than alerting */
     long textdialog; /* asks for a text rather than alerting */
+    long allowmod;   /* allows modification of its patcher, after the load */
+    t_object *patcher;
 } t_zunguitest;
 
 static t_class *s_zunguitest_class;
@@ -95,6 +100,12 @@ static void zunguitest_tick(t_zunguitest *x)
         zunguitest_say("modifiers", jkeyboard_getcurrentmodifiers());
         return;
     }
+    if (x->allowmod) {
+        if (x->patcher)
+            object_method(x->patcher, gensym("allowmod"));
+        zunguitest_say("allowmod sent", x->patcher != NULL);
+        return;
+    }
     if (x->textdialog) {
         char *text = NULL;
         long ok = jdialog_showtext("Name of the thing:", "old name", 0, &text);
@@ -116,6 +127,11 @@ static void *zunguitest_new(t_symbol *s, long ac, t_atom *av)
     x->menu = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("menu");
     x->modifiers = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("modifiers");
     x->textdialog = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("textdialog");
+    x->allowmod = ac > 0 && atom_gettype(av) == ATOMTYPE_SYMBOL && atom_getsym(av) == gensym("allowmod");
+    x->patcher = NULL;
+    object_obex_lookup(x, gensym("#P"), &x->patcher);
+    if (!x->patcher)
+        x->patcher = gensym("#P")->s_thing;   /* the patcher being made */
     return x;
 }
 
@@ -130,11 +146,18 @@ static void zunguitest_bang(t_zunguitest *x)
     clock_delay(x->clock, 0);
 }
 
+static void zunguitest_loadbang(t_zunguitest *x)
+{
+    if (x->allowmod)
+        clock_delay(x->clock, 0);
+}
+
 int main(void)
 {
     t_class *c = class_new("zunguitest", (method)zunguitest_new, (method)zunguitest_free, sizeof(t_zunguitest),
                            NULL, ATOMTYPE_GIMME, 0);
     class_addmethod(c, (method)zunguitest_bang, "bang", 0);
+    class_addmethod(c, (method)zunguitest_loadbang, "loadbang", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     s_zunguitest_class = c;
     printf("zunguitest: loaded\n");

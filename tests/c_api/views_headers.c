@@ -15,6 +15,7 @@
 #include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/menus/jmenu.h"
 #include "jpatcherlib/views/menus/sysmenu.h"
+#include "jpatcherlib/views/clue/jclue.h"
 
 #include "c_api.h"
 
@@ -76,6 +77,12 @@ int c_api_views(void)
     sysmenu_dispose(native);
     jmenu_init();
     C_API_CHECK(jmenu_command_setstate(gensym("nosuchcommand"), 1) == -1);
+    // The clue window: a clue nobody wrote leaves the outputs as they were.
+    const char *heading = "kept", *clue = "kept";
+    C_API_CHECK(jclue_getmessage(gensym("nosuchclass"), gensym("nosuchelement"), &heading, &clue) == -1);
+    C_API_CHECK(strcmp(heading, "kept") == 0 && strcmp(clue, "kept") == 0);
+    jclue_writetext(0, "heading", "text");
+    jclue_clear();
     {
         Rect r = {0, 0, 0, 0};
         Point p = {10, 20};

@@ -3,6 +3,9 @@
 // of the type its box dictionary's "outlettype" names (untyped without); it
 // takes "signal" and any message, and answers the probe methods of the type
 // "signal", logging each call ("start sig", "value sig -1 0 -1", "end sig").
+// Its value is the float 0.5 unless the test sets probe_answer(): those
+// atoms (as many as the capacity it is handed allows), with the count it
+// reports replaced when the answer says so.
 //
 //     Patcher p(patcher_json({sigbox_json("sig", "signal"), sigbox_json("in", "", 60)},
 //                            {cord_json("sig", 0, "in", 0)}));
@@ -48,13 +51,33 @@ inline void sigbox_endprobe(SigBox *x)
     probe_log().push_back("end " + sigbox_id(x));
 }
 
-// Answers one float at the outlet it is asked about.
+// What the probe answers; the default when atoms is empty.
+struct ProbeAnswer {
+    std::vector<t_atom> atoms;
+    long reported = -1;   // the count it reports, -1: as many as it wrote
+};
+
+inline ProbeAnswer &probe_answer()
+{
+    static ProbeAnswer a;
+    return a;
+}
+
+// Answers one float at the outlet it is asked about, or the test's atoms.
 inline void sigbox_probevalue(SigBox *x, long word, long outlet, long *result, long *count, t_atom *atoms)
 {
     probe_log().push_back("value " + sigbox_id(x) + " " + std::to_string(word) + " " + std::to_string(outlet) +
                           " " + std::to_string(*result));
-    atom_setfloat(atoms, 0.5);
-    *count = 1;
+    const ProbeAnswer &answer = probe_answer();
+    if (answer.atoms.empty()) {
+        atom_setfloat(atoms, 0.5);
+        *count = 1;
+    } else {
+        long n = 0;
+        for (; n < (long)answer.atoms.size() && n < *count; n++)
+            atoms[n] = answer.atoms[(size_t)n];
+        *count = answer.reported >= 0 ? answer.reported : n;
+    }
     *result = 0;
 }
 

@@ -114,6 +114,8 @@ const t_zun_startup_line k_startup[] = {
     {views, "jdatatest_initclass", k_within},  // the table test boxes "jdatatest" and "fcb"
     {views, "fcb_initclass", k_within},
     {views, "jzunwindow_initclass", k_within}, // the console's classes
+    {views, "jclue_initclass", k_within},      // the clue window's class, clues and preferences
+    {views, "tools_seam", k_within},           // the editing views' scaling tool and cord handles
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
     {web, "jweb_initclass", k_within},     // the web view box and its history entry

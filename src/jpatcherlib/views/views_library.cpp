@@ -34,6 +34,13 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/views/view/refpage_seam.h"
+#include "jpatcherlib/views/box/BoxComponent.h"
+#include "jpatcherlib/views/clue/jclue.h"
+#include "jpatcherlib/views/editing/PatchlineHandleComponent.h"
+#include "jpatcherlib/views/editing/patchlinehandle_seam.h"
+#include "jpatcherlib/views/editing/viewtools_seam.h"
+#include "jpatcherlib/views/tools/BoxScalingComponent.h"
+#include "jpatcherlib/patcher/dataview/dataview_seam.h"
 
 // Defined with the library, so that it is listed whatever of its askers a
 // program links.
@@ -163,6 +170,7 @@ void window_seam_step(void)
 // they and the toolkit go.
 void close_temporaries_step(void)
 {
+    BoxComponent::hideCaption();
     jwind_close_temporaries();
     sysmenu_closebar();
 }
@@ -263,6 +271,70 @@ void rowdrag_seam_step(void)
     rowdrag_seam_install(&table);
 }
 
+// The clue window's class, its built-in clues and preferences, and its
+// answers to what the lower layers write into it. The window itself opens
+// only when asked ("showclue", or at start-up by its preference).
+void clue_showmessage(t_symbol *classname, t_symbol *element)
+{
+    jclue_writemessage(classname, element);
+}
+
+void clue_showtext(t_symbol *heading, t_symbol *text, long usertext)
+{
+    jclue_writetext(usertext, heading ? heading->s_name : "", text ? text->s_name : "");
+}
+
+bool clue_lookup(t_symbol *category, t_symbol *key, t_symbol **text, t_symbol **heading)
+{
+    const char *h = nullptr, *t = nullptr;
+    if (jclue_getmessage(category, key, &h, &t) != 0)
+        return false;
+    if (text)
+        *text = gensym(t);
+    if (heading)
+        *heading = gensym(h);
+    return true;
+}
+
+void clue_getmessage(t_symbol *classname, t_symbol *element, t_symbol **heading, t_symbol **text)
+{
+    clue_lookup(classname, element, text, heading);
+}
+
+void jclue_step(void)
+{
+    jclue_initclass();
+    static const t_cluewindow_seam table = [] {
+        t_cluewindow_seam t{};
+        t.showmessage = clue_showmessage;
+        t.showtext = clue_showtext;
+        t.clear = jclue_clear;
+        t.getmessage = clue_getmessage;
+        t.lookup = clue_lookup;
+        return t;
+    }();
+    cluewindow_seam_install(&table);
+}
+
+// The tools the editing component shows: the scaling tool and the handles
+// of a selected cord.
+PatchlineHandleComponent *make_cord_handle(PatcherComponent *owner, PatchlineComponent *line, long pointIndex)
+{
+    return new PatchlineHandleComponent(owner, line, pointIndex);
+}
+
+void tools_seam_step(void)
+{
+    static const t_viewtools_seam tools = [] {
+        t_viewtools_seam t{};
+        t.togglescale = BoxScalingComponent::toggle;
+        return t;
+    }();
+    viewtools_seam_install(&tools);
+    static const t_patchlinehandle_seam handles = {make_cord_handle};
+    patchlinehandle_seam_install(&handles);
+}
+
 // With a display the console opens at start-up when it was open at the
 // last quit ("zunatstartup").
 void zunwindow_atstartup_step(void)
@@ -286,6 +358,8 @@ const t_zun_step k_startup[] = {
     {"jdatatest_initclass", jdatatest_initclass},   // the table test boxes
     {"fcb_initclass", fcb_initclass},
     {"jzunwindow_initclass", jzunwindow_initclass},   // the console's classes
+    {"jclue_initclass", jclue_step},    // the clue window, its clues and preferences
+    {"tools_seam", tools_seam_step},    // the scaling tool and the cord handles
     {"zunwindow_atstartup", zunwindow_atstartup_step},
 };
 

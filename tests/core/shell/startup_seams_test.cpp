@@ -153,15 +153,9 @@ TEST_F(Prototype, APrototypeSavedWithAPictureHoldsItsPreview)
 // The slots that wait for a layer the program does not have yet, with what
 // will fill them. A slot leaves this list when its layer arrives.
 const std::map<std::string, std::string> k_waiting = {
-    {"cluewindow.showmessage", "the clue window"},
-    {"cluewindow.showtext", "the clue window"},
-    {"cluewindow.clear", "the clue window"},
-    {"cluewindow.getmessage", "the clue window: the built-in clues of its clues file"},
-    {"cluewindow.lookup", "the clue window"},
     {"refpage.classinfo", "the documentation: reference information of classes"},
     {"reveal.object_show", "revealing objects in their patchers' windows"},
     {"reveal.object_inspect", "the inspector windows"},
-    {"patchlinehandle.make", "the patch-cord handles of a selected cord"},
     {"fontpanelclient.setfontinfo", "the font panel bridge"},
     {"fontpanelclient.getfontinfo", "the font panel bridge"},
     {"fontpanelclient.show", "the font panel bridge"},
@@ -181,7 +175,6 @@ const std::map<std::string, std::string> k_waiting = {
     {"viewtools.tinge", "the highlights over boxes in patcher views"},
     {"viewtools.fadetinge", "the highlights over boxes in patcher views"},
     {"viewtools.setdisabled", "the disable screen of patcher views"},
-    {"viewtools.togglescale", "the box scaling tool"},
     {"viewfind.updatefind", "find in a patcher view"},
     {"wiretap.wiretap_new", "watchpoints on patch cords (the Watchpoints window)"},
     {"wiretap.remove", "watchpoints on patch cords (the Watchpoints window)"},

@@ -39,6 +39,7 @@
 #include "core/shell/zun/zun.h"
 #include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
+#include "jpatcherlib/views/clue/jclue.h"
 #include "jpatcherlib/views/input/jkeys_toolkit.h"
 #include "jpatcherlib/views/input/jmouse.h"
 #include "jpatcherlib/views/windows/jwind.h"
@@ -371,9 +372,9 @@ long zun_closeall(t_object *, t_symbol *, long ac, t_atom *av)
     return 0;
 }
 
-long zun_showclue(t_object *, t_symbol *s, long ac, t_atom *av)
+long zun_showclue(t_object *, t_symbol *, long ac, t_atom *av)
 {
-    missing(s, "showclue", "the clue window");
+    jclue_show();
     report_first(ac, av);
     return 0;
 }

@@ -166,6 +166,15 @@ public:
     // window, and clearing it.
     void showAnnotation();
     void clearAnnotation();
+    // The caption bubble, one for the whole program, below the rectangle
+    // (x, y, width, height) relative to the component on screen, a width or
+    // height of 0 standing for the component's own; a bubble already showing
+    // the same text below the same place stays (BoxComponent_caption.cpp).
+    void showCaption(const char *text, long x, long y, long width, long height);
+    // Deletes the caption bubble, if any.
+    static void hideCaption();
+    // The caption bubble showing, or null.
+    static juce::Component *getCaption();
     bool getAnnotationShown() const { return annotationShown; }
     // Whether the box heard "mousedown" and is owed a "mouseup".
     bool getMouseDownSent() const { return mouseDownSent; }

@@ -28,6 +28,7 @@
 #include "jpatcherlib/patcher/access/jpatcher_traverse.h"
 #include "jpatcherlib/views/box/BoxComponentOwner.h"
 #include "jpatcherlib/views/box/TextfieldComponent.h"
+#include "jpatcherlib/views/console/postrow.h"
 #include "jpatcherlib/views/view/ZoomController.h"
 #include "jpatcherlib/views/input/jkeys_toolkit.h"
 #include "jpatcherlib/views/input/jmouse.h"
@@ -73,10 +74,10 @@ std::vector<t_atom> path_atoms(const juce::StringArray &files)
 }
 
 // Cuts text to at most n characters.
+// At most n bytes of the text, cut where a character begins.
 std::string cut(std::string text, size_t n)
 {
-    if (text.size() > n)
-        text.resize(n);
+    text.resize(postrow_utf8_cut(text.c_str(), text.size(), n));
     return text;
 }
 

@@ -15,6 +15,8 @@
 #include "jpatcherlib/patcher/access/jpatcher_query.h"
 #include "jpatcherlib/views/box/ComponentImageCache.h"
 #include "jpatcherlib/views/box/jbox_layer_internal.h"
+#include "jpatcherlib/views/tools/BoxSizingComponent.h"
+#include "jpatcherlib/views/tools/PatcherComponentListener.h"
 
 namespace {
 
@@ -54,10 +56,19 @@ PatcherComponent::PatcherComponent(t_jpatcher *patcher_, t_object *view_)
     startWatchingView();
     resized();
     updateVisibilityOfContent(false, true);
+    makeListeners();
 }
 
 PatcherComponent::~PatcherComponent()
 {
+    // Each listener once, the last first; the component's own delete
+    // themselves.
+    std::vector<PatcherComponentListener *> told = std::move(listeners);
+    listeners.clear();
+    for (auto l = told.rbegin(); l != told.rend(); ++l)
+        (*l)->freeingPatcherComponent(this);
+    // The tools follow box components, which go below.
+    deleteTools();
     // A cord still pending belongs to no one else; the handles follow cord
     // components, which go next.
     abandonPendingLine();
@@ -288,6 +299,8 @@ void PatcherComponent::updateBounds(bool deferred)
 
 void PatcherComponent::doUpdateBounds()
 {
+    if (scalingTool)
+        scalingTool->updateComponentBounds();
     if (movingOrSizing)
         return;
     boundsUpdates++;

@@ -64,6 +64,10 @@ enum SizingMode : long {
 // rectangle of no width or no height has no ratio: the edges stay as given.
 void constrainAspectRatio(long mode, double &left, double &top, double &right, double &bottom, const t_rect &start);
 
+class PatcherComponentListener;
+class BoxSizingComponent;
+class InspectorButtonComponent;
+
 class PatcherComponent : public juce::Component,
                          public BoxComponentOwner,
                          public DragRecipient,
@@ -88,11 +92,15 @@ public:
     // (the first editing component does), each taking over the value the
     // preferences file held.
     static void definePreferences();
+    // Whether the zun object's preference of that name is on (off without
+    // the shell).
+    static bool preferenceOn(const char *name);
 
     // The editing component of view (not owned) showing patcher; makes no
     // box components (the view sends "newobject" for each box it shows).
     PatcherComponent(t_jpatcher *patcher, t_object *view);
-    // Deletes the box components, the layers and the viewport.
+    // Tells every listener, the last first, that the component goes; then
+    // deletes the tools, the box components, the layers and the viewport.
     ~PatcherComponent() override;
     PatcherComponent(const PatcherComponent &) = delete;
     PatcherComponent &operator=(const PatcherComponent &) = delete;
@@ -138,6 +146,36 @@ public:
     const std::vector<PatchlineComponent *> &getLineComponents() const { return lineComponents; }
     // The patcher of a content component of an editing view, else null.
     static t_jpatcher *patcherFromContentComponent(juce::Component *c);
+
+    // ---- Listeners (the assistance, layout and probe listeners are made
+    // with the component, in that order).
+    // Adds a listener (not owned) unless it is in the list already.
+    void addPatcherComponentListener(PatcherComponentListener *listener);
+    // Takes a listener out of the list (nothing when it is not in it); it
+    // hears nothing more, not even freeingPatcherComponent.
+    void removePatcherComponentListener(PatcherComponentListener *listener);
+    const std::vector<PatcherComponentListener *> &getListeners() const { return listeners; }
+    // Calls the operation on every listener, the last added first.
+    void notifyListeners(void (PatcherComponentListener::*operation)(PatcherComponent *));
+
+    // ---- Tools over boxes: the inspector button and the sizing handle of
+    // the box under the pointer (patching views), the eight handles of each
+    // selected box (presentation views), the scaling tool.
+    InspectorButtonComponent *getInspectorButton() const { return inspectorButton.get(); }
+    BoxSizingComponent *getBoxSizingTool() const { return boxSizingTool.get(); }
+    // Deletes the hover sizing handle when it is this one.
+    void removeBoxSizingTool(BoxSizingComponent *tool);
+    // Deletes the hover sizing handle and the inspector button.
+    void removeInspectorButtonAndSizingTool();
+    // Makes or deletes the eight presentation handles of a box component
+    // as it is selected in a presentation view or not.
+    void updatePresentationSizingHandles(BoxComponent *box, bool selected);
+    // The presentation handles of the box (all boxes with null) deleted.
+    void deletePresentationSizingHandles(BoxComponent *box);
+    // The scaling tool showing, or null; setting one (null: none) deletes
+    // the one before, and a new one is added to the tools layer and placed.
+    ZoomableComponent *getScalingTool() const { return scalingTool.get(); }
+    void setScalingTool(std::unique_ptr<ZoomableComponent> tool);
 
     // ---- State of the view.
     // The view's "locked".
@@ -277,8 +315,10 @@ public:
     // ---- Moving and sizing boxes (PatcherComponent_move.cpp). Each gesture
     // is one transaction of the edit controller, closed by its end; the
     // offsets are canvas units from where the gesture began.
-    // Starts moving the boxes (box atoms); verb names the transaction.
-    void beginMoveBoxes(long count, t_atom *boxes, const char *verb);
+    // Starts moving the boxes (box atoms); verb names the transaction. The
+    // corner points of the cords given are recorded first, so that an undo
+    // puts them back after the boxes, where their ends line up again.
+    void beginMoveBoxes(long count, t_atom *boxes, const char *verb, long lineCount = 0, t_atom *lines = nullptr);
     // Starts moving the selected boxes ("Move"); nothing without any.
     void beginMoveSelectedBoxes();
     // Places every current box at its start plus (dx, dy); with Shift held
@@ -306,8 +346,8 @@ public:
     // bottom (height) edge of the initial window area; device: the owner
     // lets only the device width change.
     bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &device);
-    // Whether the scaling tool is showing (it comes with its own tool).
-    bool isScaleActive() const { return false; }
+    // Whether the scaling tool is showing.
+    bool isScaleActive() const { return scalingTool != nullptr; }
     // ---- Editing commands (PatcherComponent_commands.cpp). Each acts on
     // the text of the box being edited; else, in a locked view, on the box
     // that has the focus, sent "bcut", "bcopy", "bpaste" or "bclear" with
@@ -375,6 +415,8 @@ public:
     BoxComponent *getMouseNearBox() const;
     PatchlineComponent *getMouseNearLine() const;
     long getMouseNearPlace() const { return hoverPlace; }
+    // Where the pointer was last seen moving or dragging, in screen pixels.
+    juce::Point<int> getLastMouseScreenPosition() const;
     long getMouseNearIndex() const { return hoverIndex; }
     // The rubber band's selection: boxes (and cords) touching the world
     // rectangle, or all with none; with toggle, those whose touching
@@ -486,6 +528,10 @@ public:
 
 private:
     void makeLayers();
+    // The listeners made with the component, and the tools deleted before
+    // the box components they follow (PatcherComponent_tools.cpp).
+    void makeListeners();
+    void deleteTools();
     void boxnotify_newobject(t_jbox *box);
     void boxnotify_free(t_jbox *box, BoxComponent *c);
     void boxnotify_zorder(t_jbox *box, BoxComponent *c);
@@ -493,6 +539,7 @@ private:
     void boxnotify_presentation(t_jbox *box, BoxComponent *c);
     void boxnotify_ignoreclick(t_jbox *box, BoxComponent *c);
     void boxnotify_redrawcontents(t_jbox *box, BoxComponent *c);
+    void boxnotify_showcaption(t_jbox *box, BoxComponent *c);
     void boxnotify_opaque(t_jbox *box, BoxComponent *c);
     void boxnotify_useimagebuffer(t_jbox *box, BoxComponent *c);
     void patchernotify_bglocked();
@@ -528,8 +575,7 @@ private:
     void beginSizeOpenRect();
     void dragOpenRect(const juce::MouseEvent &e);
     int canSizeOpenRect(const juce::MouseEvent &e);
-    void removeInspectorButtonAndSizingTool() {}
-    void updateInspectorButtonAndSizingTool(const juce::MouseEvent &, BoxComponent *, long) {}
+    void updateInspectorButtonAndSizingTool(const juce::MouseEvent &e, BoxComponent *box, long hit);
     // Keys' steps (PatcherComponent_keys.cpp) and the moving and deleting
     // they use.
     bool editingKeyPressed(const juce::KeyPress &key, bool repeat);
@@ -540,6 +586,10 @@ private:
 
     t_jpatcher *patcher;
     t_object *view;
+    std::vector<PatcherComponentListener *> listeners;
+    std::unique_ptr<InspectorButtonComponent> inspectorButton;
+    std::unique_ptr<BoxSizingComponent> boxSizingTool;
+    std::unique_ptr<ZoomableComponent> scalingTool;
     std::unique_ptr<PatcherContentComponent> content;
     // The world and layers belong to their parents, which delete their
     // children.

@@ -23,6 +23,7 @@
 #include "jpatcherlib/patcher/cords/jpatchline_geometry.h"
 #include "jpatcherlib/patcher/cords/jpatchline_paint.h"
 #include "jpatcherlib/views/editing/patchlinehandle_seam.h"
+#include "jpatcherlib/views/tools/PatcherComponentListener.h"
 
 ZUN_SEAM_DEFINE(patchlinehandle, t_patchlinehandle_seam, k_patchlinehandle_seam_slots)
 
@@ -113,6 +114,7 @@ void PatcherComponent::startConnecting(t_jbox *box, long index, bool fromOutlet,
         return;
     pendingFromOutlet = fromOutlet;
     jpatchline_set_straightthresh(pendingCord, segmentedConnecting ? k_segmentedStraightThreshold : 0);
+    notifyListeners(&PatcherComponentListener::mouseConnectBegin);
     insertPendingLineEndpoint(e);
     updatePendingLineEndpoint(e);
     if (activeHandle)
@@ -249,7 +251,10 @@ void PatcherComponent::finishPendingLine(const juce::MouseEvent &e)
                                                   (t_object *)target->getBox(), hoverIndex) == 0)
             pendingCord = nullptr;   // the patcher's cord now
     }
+    const bool connected = !pendingCord;
     abandonPendingLine();
+    if (connected)
+        notifyListeners(&PatcherComponentListener::mouseConnectEnd);
     if (nextBox) {
         startConnecting(nextBox, nextPort, nextFromOutlet, e);
         segmentedConnecting = true;
@@ -262,6 +267,7 @@ void PatcherComponent::abandonPendingLine()
     if (t_jpatchline *cord = pendingCord) {
         pendingCord = nullptr;
         object_free(cord);
+        notifyListeners(&PatcherComponentListener::mouseConnectEnd);
     }
     if (transactionOpen) {
         t_jpatchercontroller *c = controller_of(patcher);

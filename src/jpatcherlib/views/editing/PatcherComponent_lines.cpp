@@ -8,6 +8,7 @@
 
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/patcher/cords/jpatchline.h"
+#include "jpatcherlib/views/tools/PatcherComponentListener.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ void PatcherComponent::linenotify_free(t_jpatchline *cord, PatchlineComponent *c
         releasePatchlineHandleComponentLine(c);
         if (hoverComponent == c)
             updateMouseNearParameters(0, nullptr, 0);
+        for (size_t i = listeners.size(); i-- > 0;)
+            listeners[i]->freeingLine(this, c);
         forgetComponent(c);
         if (c->isChangePending())
             changedCords.erase(std::find(changedCords.begin(), changedCords.end(), c));

@@ -24,6 +24,7 @@
 #include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
 #include "jpatcherlib/patcher/cords/jpatchline.h"
+#include "jpatcherlib/views/tools/PatcherComponentListener.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ constexpr const char *k_selected_at_drag_start = "selected_at_drag_start";
 
 bool preference_on(const char *name)
 {
-    t_atom a;
-    auto get = shell_seam().preference_get;
-    return get && get(gensym(name), &a) && atom_getlong(&a) != 0;
+    return PatcherComponent::preferenceOn(name);
 }
 
 bool any_modifier(const ToolkitModifiers &m)
@@ -99,10 +98,47 @@ void PatcherComponent::forgetComponent(SelectableComponent *c)
     }
 }
 
-// The listeners of the editing component come with the assistance and
-// probe tools; until then each change of place tells no one.
-void PatcherComponent::tellListenersLeaving(long, SelectableComponent *, long) {}
-void PatcherComponent::tellListenersEntering(long, SelectableComponent *, long) {}
+// What the listeners hear of a place left or entered; the body of a box,
+// an inlet, an outlet and a cord have their own reports.
+void PatcherComponent::tellListenersLeaving(long place, SelectableComponent *, long)
+{
+    switch (place) {
+    case HITTEST_BOX:
+        notifyListeners(&PatcherComponentListener::mouseExitBox);
+        break;
+    case HITTEST_INLET:
+        notifyListeners(&PatcherComponentListener::mouseExitInletArea);
+        break;
+    case HITTEST_OUTLET:
+        notifyListeners(&PatcherComponentListener::mouseExitOutletArea);
+        break;
+    case HITTEST_PATCHLINE:
+        notifyListeners(&PatcherComponentListener::mouseExitLine);
+        break;
+    default:
+        break;
+    }
+}
+
+void PatcherComponent::tellListenersEntering(long place, SelectableComponent *, long)
+{
+    switch (place) {
+    case HITTEST_BOX:
+        notifyListeners(&PatcherComponentListener::mouseEnterBox);
+        break;
+    case HITTEST_INLET:
+        notifyListeners(&PatcherComponentListener::mouseEnterInletArea);
+        break;
+    case HITTEST_OUTLET:
+        notifyListeners(&PatcherComponentListener::mouseEnterOutletArea);
+        break;
+    case HITTEST_PATCHLINE:
+        notifyListeners(&PatcherComponentListener::mouseEnterLine);
+        break;
+    default:
+        break;
+    }
+}
 
 // ---- Hover.
 
@@ -363,6 +399,7 @@ void PatcherComponent::pressOnBox(const juce::MouseEvent &e, BoxComponent *box, 
     case HITTEST_BOX:
     case HITTEST_SIZINGHANDLE:
         pressedComponent = box;
+        notifyListeners(&PatcherComponentListener::mouseDownOverBox);
         break;
     default:
         return;
@@ -596,6 +633,8 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
     }
     endSizeBoxes();
     endMoveBoxes();
+    if (!pendingCord)
+        notifyListeners(&PatcherComponentListener::mouseUpOverBox);
     if (segmentDragged)
         doUpdateBounds();
     notifyView("enddrag");
@@ -683,6 +722,7 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
         updatePendingLineEndpoint(e);
         return false;
     }
+    lastMousePoint = worldPointOf(e);
     double cx, cy;
     canvasPointOf(e, cx, cy);
     long code = 0, index = 0;
@@ -690,10 +730,13 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
     long segment = 0;
     PatchlineComponent *cord = code == HITTEST_NOTHING || code == HITTEST_BOX ? getPatchLineForMouseEvent(e, &segment)
                                                                              : nullptr;
-    if (cord)
+    if (cord) {
         updateMouseNearParameters(HITTEST_PATCHLINE, cord, 0);
-    else
+    } else {
         updateMouseNearParameters(code, box, index);
+        if (code == HITTEST_BOX)
+            notifyListeners(&PatcherComponentListener::mouseMoveOverBox);
+    }
     updateInspectorButtonAndSizingTool(e, box, code);
     return false;
 }
@@ -724,7 +767,7 @@ bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box)
 {
     if (getLocked())
         return true;
-    tellListenersEntering(HITTEST_BOX, box, 0);
+    notifyListeners(&PatcherComponentListener::mouseEnterBox);
     return false;
 }
 

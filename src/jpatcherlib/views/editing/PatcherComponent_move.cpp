@@ -28,6 +28,8 @@
 #include "jpatcherlib/patcher/access/jpatcher_accessors.h"
 #include "jpatcherlib/patcher/access/jpatcher_query.h"
 #include "jpatcherlib/views/input/localize.h"
+#include "jpatcherlib/views/tools/PatcherComponentListener.h"
+#include "jpatcherlib/views/tools/SizingPatcherComponentListener.h"
 
 namespace {
 
@@ -249,7 +251,7 @@ void PatcherComponent::finishMoveOrSizeObjects()
 
 // ---- Moves.
 
-void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *verb)
+void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *verb, long lineCount, t_atom *lines)
 {
     if (moving) {
         jassertfalse;   // the old move ends first
@@ -263,11 +265,14 @@ void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *ver
         jpatchercontroller_begintransaction(controller, name.c_str());
         transactionOpen = true;
     }
+    if (lineCount > 0 && lines)
+        jpatchercontroller_savelinemidpoints(controller, lineCount, lines);
     jpatchercontroller_saveboxrects(controller, getPresentation() ? presentation_rect() : patching_rect(), count,
                                     boxes);
     takeCurrentBoxes(count, boxes);
     moving = true;
     firstMoveStep = true;
+    notifyListeners(&PatcherComponentListener::mouseDragBoxBegin);
     if (view)
         object_notify(view, gensym("startmoveboxes"), nullptr);
     movingOrSizing = true;
@@ -296,6 +301,15 @@ void PatcherComponent::moveBoxes(double dx, double dy)
         else if (ay <= ax && ay < 10)
             dy = 0;
     }
+    // A drag that the layout listener snaps goes to the snapped place at
+    // once (a duplicate moves both layouts, of which the listener snaps the
+    // shown one only: it is left to the listener).
+    if (pressHit == HITTEST_BOX && !duplicatedByDrag)
+        for (PatcherComponentListener *l : listeners)
+            if (dynamic_cast<SizingPatcherComponentListener *>(l)) {
+                SizingPatcherComponentListener::snapDragOffset(this, dx, dy);
+                break;
+            }
     auto *controller = (t_jpatchercontroller *)jpatcher_get_controller(patcher);
     t_jbox *first = currentBoxes.front()->getBox();
     RepaintBatch batch(*this);
@@ -327,6 +341,8 @@ void PatcherComponent::moveBoxes(double dx, double dy)
         }
     }
     jpatcher_finishbulkupdate(patcher);
+    if (pressHit == HITTEST_BOX)
+        notifyListeners(&PatcherComponentListener::mouseDraggedBox);
 
     if (movePatching) {
         std::vector<t_atom> boxes(currentBoxes.size());
@@ -352,6 +368,7 @@ void PatcherComponent::endMoveBoxes()
 {
     if (!moving)
         return;
+    notifyListeners(&PatcherComponentListener::mouseDragBoxEnd);
     moving = false;
     if (view)
         object_notify(view, gensym("endmoveboxes"), nullptr);
@@ -404,6 +421,7 @@ void PatcherComponent::beginSizeBoxes(long count, t_atom *boxes, long mode)
     sizing = true;
     movingOrSizing = true;
     sizingMode = mode;
+    notifyListeners(&PatcherComponentListener::mouseSizeBoxBegin);
 }
 
 void PatcherComponent::beginSizeSelectedBoxes(long mode)
@@ -498,12 +516,15 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
         }
     }
     jpatcher_finishbulkupdate(patcher);
+    if (juce::ModifierKeys::getCurrentModifiers().isAnyMouseButtonDown())
+        notifyListeners(&PatcherComponentListener::mouseSizedBox);
 }
 
 void PatcherComponent::endSizeBoxes()
 {
     if (!sizing)
         return;
+    notifyListeners(&PatcherComponentListener::mouseSizeBoxEnd);
     sizing = false;
     sizingMode = SIZING_NONE;
     finishMoveOrSizeObjects();

@@ -15,6 +15,7 @@
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_order.h"
 #include "jpatcherlib/patcher/access/jpatcher_accessors.h"
+#include "jpatcherlib/views/tools/BoxSizingComponent.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ void PatcherComponent::boxnotify(t_symbol *key, t_jbox *box)
             boxnotify_useimagebuffer(box, c);
         else if (is(key, "grabfocus"))
             boxnotify_grabfocus(box);
+        else if (is(key, "showcaption"))
+            boxnotify_showcaption(box, c);
+        else if (is(key, "hidecaption"))
+            BoxComponent::hideCaption();
         else if (is(key, "annotation")) {
             c->invalidateFrame();
             c->repaint();
@@ -132,6 +137,12 @@ void PatcherComponent::boxnotify_free(t_jbox *box, BoxComponent *c)
     if (c) {
         if (editBox == c)
             editBox = nullptr;
+        // Its button and handles follow it: they go first.
+        if (inspectorButton && inspectorButton->getBoxComponent() == c)
+            inspectorButton.reset();
+        if (boxSizingTool && boxSizingTool->getBoxComponent() == c)
+            boxSizingTool.reset();
+        deletePresentationSizingHandles(c);
         if (pressedComponent == c) {
             // The click on it ends cleanly, as its release would end it.
             juce::Point<int> at = c->getLocalPoint(world, lastMousePoint);
@@ -213,6 +224,16 @@ void PatcherComponent::boxnotify_opaque(t_jbox *box, BoxComponent *c)
 void PatcherComponent::boxnotify_useimagebuffer(t_jbox *box, BoxComponent *c)
 {
     c->updateImageBuffer();
+}
+
+// The box's class gives the caption's text and where below the box it goes.
+void PatcherComponent::boxnotify_showcaption(t_jbox *box, BoxComponent *c)
+{
+    char text[128] = "";
+    long x = 0, y = 0, width = 0, height = 0;
+    object_method(box, gensym("getcaptioninfo"), text, (void *)(t_ptr_int)sizeof text, &x, &y, &width, &height);
+    text[sizeof text - 1] = 0;
+    c->showCaption(text, x, y, width, height);
 }
 
 void PatcherComponent::boxnotify_redrawcontents(t_jbox *box, BoxComponent *c)

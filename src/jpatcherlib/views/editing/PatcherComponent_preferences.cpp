@@ -5,6 +5,7 @@
 
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/messages/atom.h"
+#include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/shell_seam.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
 #include "jpatcherlib/graphics/jrgba.h"
@@ -80,4 +81,11 @@ void PatcherComponent::definePreferences()
            (method)time_get<&s_boxfadetime>, (method)time_set<&s_boxfadetime>, 0);
     define("patcher_scrollanimatetime", "long", "Scroll Animation Time (ms)", nullptr, "Patching", 0,
            (method)time_get<&s_scrollanimatetime>, (method)time_set<&s_scrollanimatetime>, 0);
+}
+
+bool PatcherComponent::preferenceOn(const char *name)
+{
+    t_atom a;
+    auto get = shell_seam().preference_get;
+    return get && get(gensym(name), &a) && atom_getlong(&a) != 0;
 }

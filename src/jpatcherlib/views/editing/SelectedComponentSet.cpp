@@ -56,13 +56,21 @@ void SelectedComponentSet::itemSelected(SelectableComponent *item)
         return;
     }
     mark(item, true);
+    updateComponent(item, true);
     notifySelectionChanged(item);
 }
 
 void SelectedComponentSet::itemDeselected(SelectableComponent *item)
 {
     mark(item, false);
+    updateComponent(item, false);
     notifySelectionChanged(item);
+}
+
+void SelectedComponentSet::updateComponent(SelectableComponent *item, bool selected)
+{
+    if (auto *box = dynamic_cast<BoxComponent *>(item); box && owner)
+        owner->updatePresentationSizingHandles(box, selected);
 }
 
 void SelectedComponentSet::notifySelectionChanged(SelectableComponent *item)
@@ -77,6 +85,8 @@ void SelectedComponentSet::notifySelectionChanged(SelectableComponent *item)
                            *const modified = gensym("attr_modified");
     if (t_object *attr = view ? object_attr_get(view, box ? boxes : lines) : nullptr)
         object_notify(view, modified, attr);
+    // A scaling tool takes the boxes selected when it was made.
+    owner->setScalingTool(nullptr);
     owner->notifySelectionChanged(item->getType());
 }
 
@@ -88,11 +98,13 @@ void SelectedComponentSet::updateSelectionForView()
         deselectAll();
         return;
     }
-    if (!owner->getPresentation())
-        return;
+    if (owner->getPresentation())
+        for (int i = getNumSelected(); --i >= 0;)
+            if (SelectableComponent *item = getSelectedItem(i); !in_presentation(item))
+                deselect(item);
+    // The handles follow the state: eight a box in presentation, none else.
     for (int i = getNumSelected(); --i >= 0;)
-        if (SelectableComponent *item = getSelectedItem(i); !in_presentation(item))
-            deselect(item);
+        updateComponent(getSelectedItem(i), true);
 }
 
 t_err SelectedComponentSet::getSelectedObjects(long *count, t_atom **atoms, long leading, long trailing)

@@ -28,8 +28,12 @@ public:
     // "selectedlines" (anything else, which rises above its siblings)
     // changed.
     void notifySelectionChanged(SelectableComponent *item);
+    // A box item selected in a presentation view gets its eight sizing
+    // handles; deselected, or in a patching view, it has none.
+    void updateComponent(SelectableComponent *item, bool selected);
     // Fits the selection to the view's state: nothing stays selected in a
-    // locked view, only boxes in the presentation stay in presentation.
+    // locked view, only boxes in the presentation stay in presentation, and
+    // the boxes' handles follow.
     void updateSelectionForView();
 
     // The objects shown by the items, in selection order, between leading and

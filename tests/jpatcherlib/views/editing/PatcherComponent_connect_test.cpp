@@ -22,7 +22,6 @@
 #include "jpatcherlib/patcher/box/jbox_rect.h"
 #include "jpatcherlib/patcher/edit/jpatchercontroller.h"
 #include "jpatcherlib/patcher/cords/jpatchline_geometry.h"
-#include "jpatcherlib/views/editing/patchlinehandle_seam.h"
 #include "event_box.h"
 #include "mouse_events.h"
 #include "offscreen_view.h"
@@ -36,25 +35,6 @@ constexpr int k_shift = juce::ModifierKeys::shiftModifier;
 constexpr int k_alt = juce::ModifierKeys::altModifier;
 constexpr int k_command = juce::ModifierKeys::commandModifier;
 constexpr int k_left = juce::ModifierKeys::leftButtonModifier;
-
-// A stand-in for the handle component: it follows its cord component and
-// knows its side; placing and drawing are the real handle's.
-class StandInHandle : public PatchlineHandleComponent {
-public:
-    StandInHandle(PatchlineComponent *line, long point) : line(line), point(point) {}
-    void moveHandleToPatchline(PatchlineComponent *l) override { line = l; }
-    PatchlineComponent *getLineComponent() const override { return line; }
-    bool getIsOnOutletSide() const override { return point == 0; }
-    void update() override { updates++; }
-    PatchlineComponent *line;
-    long point;
-    int updates = 0;
-};
-
-PatchlineHandleComponent *make_standin(PatcherComponent *, PatchlineComponent *line, long point)
-{
-    return new StandInHandle(line, point);
-}
 
 // "segpatchcords" as a test sets it; other preferences are unset.
 long s_segpatchcords = 0;
@@ -386,17 +366,14 @@ TEST(PatcherComponentConnect, DraggingAnInnerSegmentMovesItsTwoPointsInOneUndoSt
 
 TEST(PatcherComponentConnect, ASingleSelectedCordHasAHandleAtEachEnd)
 {
-    t_patchlinehandle_seam standins{make_standin};
-    SeamScope<t_patchlinehandle_seam> scope(patchlinehandle_seam_install, standins);
     Scene s({cord_json("a", 0, "b", 0), cord_json("a", 0, "c", 0, R"(, "midpoints": [30, 60, 230, 60])")});
     PatchlineComponent *ab = s.pc().PatchlineComponentFromPatchline(s.cord("a", "b"));
     PatchlineComponent *ac = s.pc().PatchlineComponentFromPatchline(s.cord("a", "c"));
     auto points = [&]() {
         std::vector<long> at;
         for (PatchlineHandleComponent *h : s.pc().getPatchlineHandleComponents()) {
-            auto *standin = dynamic_cast<StandInHandle *>(h);
             EXPECT_EQ(h->getParentComponent(), s.pc().getToolsLayer());
-            at.push_back(standin ? standin->point : -1);
+            at.push_back(h->getPointIndex());
         }
         return at;
     };
@@ -427,8 +404,6 @@ struct Reconnect {
 
 TEST(PatcherComponentConnect, ATakenCordEndMovesOrDuplicatesAndOtherwiseLeavesTheCordAsItWas)
 {
-    t_patchlinehandle_seam standins{make_standin};
-    SeamScope<t_patchlinehandle_seam> scope(patchlinehandle_seam_install, standins);
     const Reconnect cases[] = {
         {"back on its inlet", false, 0, [](Scene &s) { return s.port("b", false); }, "a", "b", 1, false},
         {"on the empty canvas", false, 0, [](Scene &) { return t_pt{400, 350}; }, "a", "b", 1, false},
