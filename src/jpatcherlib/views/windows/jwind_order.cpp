@@ -13,9 +13,11 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -111,6 +113,69 @@ struct StackingX11 {
         flush(display);
     }
 
+    // Whether the window manager announces the atom among those it supports.
+    bool supported(const char *name)
+    {
+        Atom wanted = intern_atom(display, name, True), prop = intern_atom(display, "_NET_SUPPORTED", True);
+        if (wanted == None || prop == None)
+            return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (get_property(display, root_window(display), prop, 0, 65536, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) != Success || !data)
+            return false;
+        bool found = false;
+        for (unsigned long i = 0; type == XA_ATOM && format == 32 && i < count && !found; i++)
+            found = ((Atom *)data)[i] == wanted;
+        free(data);
+        return found;
+    }
+
+    // Whether the window carries the frame's extents the window manager sets.
+    bool has_frame_extents(unsigned long window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        auto previous = set_error_handler([](Display *, XErrorEvent *) { return 0; });
+        int got = get_property(display, window, intern_atom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data);
+        sync(display, False);
+        set_error_handler(previous);
+        bool ok = got == Success && data && type == XA_CARDINAL && format == 32 && count == 4;
+        if (data)
+            free(data);
+        return ok;
+    }
+
+    // Asks the window manager for the frame it will give the window, before
+    // the window is shown, and waits for its answer a short while; true once
+    // the window carries it.
+    bool request_frame_extents(unsigned long window)
+    {
+        static const bool offered = display && supported("_NET_REQUEST_FRAME_EXTENTS");
+        if (!offered || !window)
+            return false;
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = intern_atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        ev.xclient.format = 32;
+        send_event(display, root_window(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        flush(display);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        for (;;) {
+            if (has_frame_extents(window))
+                return true;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // Names the window in UTF-8 as window managers and pagers read it. The
     // toolkit makes its windows on its own connection and may not have sent
     // the request yet, or the window may be gone already: the server's
@@ -196,6 +261,17 @@ void jwind_native_settitle(ZunTopLevelWindow *w, const juce::String &title)
         stacking_x11().set_net_name((unsigned long)(t_ptr_uint)peer->getNativeHandle(), utf8.getAddress(),
                                     utf8.sizeInBytes() - 1);
     }
+}
+
+bool jwind_native_requestframe(ZunTopLevelWindow *w)
+{
+    juce::ComponentPeer *peer = w->getPeer();
+    if (!peer)
+        return false;
+    // A round trip on the toolkit's own connection: the server has made the
+    // window before the window manager hears of it.
+    juce::Desktop::getMousePosition();
+    return stacking_x11().request_frame_extents((unsigned long)(t_ptr_uint)peer->getNativeHandle());
 }
 
 void jwind_native_tofront(ZunTopLevelWindow *w)
