@@ -150,5 +150,8 @@ void jwind_native_settitle(ZunTopLevelWindow *w, const juce::String &title);
 // window carries its frame's extents; false without a window manager that
 // offers them.
 bool jwind_native_requestframe(ZunTopLevelWindow *w);
+// Makes a dialog not yet shown a dialog of the window (the front window of
+// ours when null) for the window manager: it stays with that window.
+void jwind_native_settransient(juce::Component &dialog, juce::Component *parent);
 // Brings the window to the front with the focus.
 void jwind_native_tofront(ZunTopLevelWindow *w);

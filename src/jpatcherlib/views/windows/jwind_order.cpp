@@ -176,6 +176,20 @@ struct StackingX11 {
         }
     }
 
+    // Makes the window a dialog of the other one for the window manager
+    // (WM_TRANSIENT_FOR), which keeps it with that window and above it.
+    void set_transient(unsigned long window, unsigned long parent)
+    {
+        if (!display || !window || !parent)
+            return;
+        auto previous = set_error_handler([](Display *, XErrorEvent *) { return 0; });
+        long value = (long)parent;
+        change_property(display, window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                        (const unsigned char *)&value, 1);
+        sync(display, False);
+        set_error_handler(previous);
+    }
+
     // Names the window in UTF-8 as window managers and pagers read it. The
     // toolkit makes its windows on its own connection and may not have sent
     // the request yet, or the window may be gone already: the server's
@@ -261,6 +275,23 @@ void jwind_native_settitle(ZunTopLevelWindow *w, const juce::String &title)
         stacking_x11().set_net_name((unsigned long)(t_ptr_uint)peer->getNativeHandle(), utf8.getAddress(),
                                     utf8.sizeInBytes() - 1);
     }
+}
+
+void jwind_native_settransient(juce::Component &dialog, juce::Component *parent)
+{
+    juce::ComponentPeer *peer = dialog.getPeer();
+    if (!parent) {
+        auto order = jwind_stacking_order();
+        for (auto it = order.rbegin(); it != order.rend() && !parent; ++it)
+            if ((*it)->isVisible())
+                parent = *it;
+    }
+    juce::ComponentPeer *over = parent ? parent->getPeer() : nullptr;
+    if (!peer || !over)
+        return;
+    juce::Desktop::getMousePosition();   // the toolkit's requests reach the server first
+    stacking_x11().set_transient((unsigned long)(t_ptr_uint)peer->getNativeHandle(),
+                                 (unsigned long)(t_ptr_uint)over->getNativeHandle());
 }
 
 bool jwind_native_requestframe(ZunTopLevelWindow *w)
