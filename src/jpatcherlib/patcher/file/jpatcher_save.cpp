@@ -330,7 +330,9 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
         const t_window_seam &windows = window_seam();
         visible = windows.view_isvisible && windows.view_isvisible(view);
         t_rect r{};
-        if (windows.view_windowrect && windows.view_windowrect(view, &r))
+        // The view's own rectangle: its window adds the toolbar to it again
+        // when the patcher is shown, so that it reopens as it was.
+        if (windows.view_rect && windows.view_rect(view, &r))
             x->p_defrect = r;
     }
     t_dictionary *p = dictionary_new();

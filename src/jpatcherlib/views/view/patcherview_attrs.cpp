@@ -559,14 +559,8 @@ void patcherview_getrect(t_patcherview *x, t_rect *r)
             r->height -= toolbar_height(x);
         return;
     }
-    // The patcher's rectangle is its window's, the toolbar inside it, as
-    // the holder's is: so the view's rectangle is the same before its
-    // window exists as after.
-    if (x->patcher) {
+    if (x->patcher)
         jpatcher_get_defrect(x->patcher, r);
-        if (x->toolbarvisible)
-            r->height -= toolbar_height(x);
-    }
 }
 
 void patcherview_setrect(t_patcherview *x, const t_rect *r)

@@ -130,7 +130,9 @@ std::vector<ZunTopLevelWindow *> jwind_stacking_order(void);
 // Puts the window directly behind the other one.
 void jwind_native_sendbehind(ZunTopLevelWindow *w, ZunTopLevelWindow *other);
 // Opens the window order's own connection to the X server before the
-// toolkit's, naming the window-manager atoms the toolkit looks up.
+// toolkit's, naming the window-manager atoms the toolkit looks up, and from
+// then on hands the toolkit, every few milliseconds, the X events that its
+// X library has read and left waiting.
 void jwind_x11_prepare(void);
 // Whether a window manager keeps a stacking list on the display.
 bool jwind_has_windowmanager(void);

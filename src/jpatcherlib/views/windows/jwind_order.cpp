@@ -342,9 +342,50 @@ void jwind_dispatch_pending_x11_events(void)
             juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
 }
 
+namespace {
+
+// The toolkit reads its X events when its connection has more to read; but
+// every question it asks the server on that connection outside its event
+// handling (where the pointer is: the tooltip window, open menus and the
+// menu bar ask it from their timers many times a second) reads the events
+// that arrived meanwhile into the X library's queue, where they wait, the
+// connection showing nothing more, until the next event comes. A pointer
+// moved along the open menu bar, a click on it, or a release would wait so,
+// the longer the slower the program runs. This pump hands such events to
+// the toolkit within a few milliseconds.
+class PendingEventPump : public juce::Timer {
+public:
+    void timerCallback() override
+    {
+        if (fd_ < 0 || !registered(fd_)) {
+            fd_ = -1;
+            for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+                if (is_x11_connection(fd))
+                    fd_ = fd;
+        }
+        if (fd_ >= 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd_);
+    }
+
+private:
+    static bool registered(int fd)
+    {
+        for (int f : juce::LinuxEventLoopInternal::getRegisteredFds())
+            if (f == fd)
+                return true;
+        return false;
+    }
+
+    int fd_ = -1;
+};
+
+} // namespace
+
 void jwind_x11_prepare(void)
 {
     stacking_x11();
+    static PendingEventPump pump;
+    pump.startTimer(5);
 }
 
 bool jwind_getactivelock(void)
