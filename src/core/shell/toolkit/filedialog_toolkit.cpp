@@ -50,25 +50,48 @@ long answer(const juce::File &chosen, bool folder, t_filedialog_answer *a)
 
 // A file chooser of the toolkit's, as a dialog of the front window: Escape
 // cancels it wherever the keyboard is (its text fields would keep the key
-// from the Cancel button), and a save opens with the name field focused and
-// the name's stem selected, so that typing replaces the name and keeps the
-// suffix.
-class Chooser : public juce::FileChooserDialogBox, private juce::TextEditor::Listener {
+// from the Cancel button), and a save chooser gives the keyboard to the
+// name field whenever it takes it (the window manager may activate it after
+// it opened), with the name's stem selected while the name is the one
+// proposed, so that typing replaces the name and keeps the suffix.
+class Chooser : public juce::FileChooserDialogBox,
+                private juce::TextEditor::Listener,
+                private juce::FocusChangeListener {
 public:
     Chooser(const juce::String &title, juce::FileBrowserComponent &browser, bool save)
         : juce::FileChooserDialogBox(title, "", browser, save, juce::Colours::lightgrey), browser_(browser)
     {
-        visit(browser, [this](juce::TextEditor &field) { field.addListener(this); });
+        // The browser's one text field is the name field.
+        visit(browser, [this](juce::TextEditor &field) {
+            field.addListener(this);
+            name_ = &field;
+        });
         centreWithDefaultSize(nullptr);
+        if (save && name_) {
+            proposed_ = name_->getText();
+            setWantsKeyboardFocus(false);
+            juce::Desktop::getInstance().addFocusChangeListener(this);
+        } else {
+            name_ = nullptr;
+        }
     }
+    ~Chooser() override { juce::Desktop::getInstance().removeFocusChangeListener(this); }
 
     // Waits for the answer: true when a file or folder was chosen (false for
     // a cancel, or a quit meanwhile).
-    bool run(bool select_stem)
+    bool run() { return modal_loop_rundialog(*this) == 1 && browser_.getSelectedFile(0) != juce::File(); }
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override
     {
-        if (select_stem)
-            focus_name();
-        return modal_loop_rundialog(*this) == 1 && browser_.getSelectedFile(0) != juce::File();
+        struct NameFirst : juce::KeyboardFocusTraverser {
+            explicit NameFirst(juce::Component *name) : name(name) {}
+            juce::Component *getDefaultComponent(juce::Component *parent) override
+            {
+                return name ? name : juce::KeyboardFocusTraverser::getDefaultComponent(parent);
+            }
+            juce::Component *name;
+        };
+        return std::make_unique<NameFirst>(name_);
     }
 
 private:
@@ -80,31 +103,21 @@ private:
             visit(*c.getChildComponent(i), fn);
     }
 
-    // Once the chooser is shown and has taken the keyboard: the first text
-    // field below the folder list is the name field.
-    void focus_name()
+    // The field selects its whole text as it takes the keyboard; the stem
+    // is selected after it.
+    void globalFocusChanged(juce::Component *focused) override
     {
-        juce::Component::SafePointer<juce::Component> self(this);
-        juce::MessageManager::callAsync([self, this] {
-            if (!self)
-                return;
-            juce::TextEditor *name = nullptr;
-            visit(browser_, [&](juce::TextEditor &field) {
-                if (!name || field.getScreenY() > name->getScreenY())
-                    name = &field;
-            });
-            if (!name)
-                return;
-            name->grabKeyboardFocus();
-            juce::String text = name->getText();
-            int dot = text.lastIndexOfChar('.');
-            name->setHighlightedRegion({0, dot > 0 ? dot : text.length()});
-        });
+        if (!name_ || focused != name_ || name_->getText() != proposed_)
+            return;
+        int dot = proposed_.lastIndexOfChar('.');
+        name_->setHighlightedRegion({0, dot > 0 ? dot : proposed_.length()});
     }
 
     void textEditorEscapeKeyPressed(juce::TextEditor &) override { exitModalState(0); }
 
     juce::FileBrowserComponent &browser_;
+    juce::TextEditor *name_ = nullptr;   // a save chooser's name field, owned by the browser
+    juce::String proposed_;              // the name the chooser opened with
 };
 
 // The suffixes of the listed types; empty when none are listed.
@@ -139,7 +152,7 @@ long show_open(const t_filedialog_request *r, t_filedialog_answer *a)
                                        folder_file(r->r_folder), &filter, nullptr);
     Chooser chooser(title_of(r, "Open"), browser, false);
     TickLoopLevel level;
-    if (!chooser.run(false))
+    if (!chooser.run())
         return FILEDIALOG_CANCELLED;
     juce::File chosen = browser.getSelectedFile(0);
     std::string folder = chosen.getParentDirectory().getFullPathName().toStdString();
@@ -173,7 +186,7 @@ long show_save(const t_filedialog_request *r, t_filedialog_answer *a)
                                        start, &filter, nullptr);
     Chooser chooser(title_of(r, "Save As"), browser, true);
     TickLoopLevel level;
-    if (!chooser.run(true))
+    if (!chooser.run())
         return FILEDIALOG_CANCELLED;
     juce::File chosen = browser.getSelectedFile(0);
     a->a_format = r->r_selected;
@@ -200,7 +213,7 @@ long show_folder(const t_filedialog_request *r, t_filedialog_answer *a)
                                        folder_file(r->r_folder), nullptr, nullptr);
     Chooser chooser(title_of(r, "Choose Folder"), browser, false);
     TickLoopLevel level;
-    if (!chooser.run(false))
+    if (!chooser.run())
         return FILEDIALOG_CANCELLED;
     return answer(browser.getSelectedFile(0), true, a);
 }
