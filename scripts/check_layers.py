@@ -233,8 +233,9 @@ def nm(archive, *flags):
 
 def read_test_programs(targets):
     """Each test source file of an executable (tests/...) with the runtime
-    libraries its program links, read from the program's link line."""
-    archives = {a['path']: t['name'] for t in targets.values() if t['type'] == 'STATIC_LIBRARY'
+    libraries its program links, static or shared, read from the program's
+    link line."""
+    archives = {a['path']: t['name'] for t in targets.values() if t['type'] in ('STATIC_LIBRARY', 'SHARED_LIBRARY')
                 for a in t.get('artifacts', [])}
     programs = {}
     for t in targets.values():

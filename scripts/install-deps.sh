@@ -11,6 +11,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libexpat1-dev zlib1g-dev
     libpng-dev libjpeg-dev
+    libosmesa6-dev libglu1-mesa-dev        # offscreen OpenGL in software (OSMesa) with GLU: the sketch object
     libsqlite3-dev                          # SQLite: the class-name catalogue of completion
     libpango1.0-dev libcairo2-dev libharfbuzz-dev   # native text: Pango shaping with HarfBuzz, cairo drawing
     fontconfig fonts-liberation2 fonts-dejavu       # the free fonts the system's default font names map to

@@ -423,15 +423,10 @@ void seq_read(t_seq *x, t_symbol *s)
     defer(x, (method)do_read, s, 0, nullptr);
 }
 
+// The whole file replaced at once: a failed write leaves the old one.
 bool write_bytes(const char *name, short path, t_fourcc type, const std::vector<uint8_t> &bytes)
 {
-    t_filehandle fh = nullptr;
-    if (path_createsysfile(name, path, type, &fh) != 0)
-        return false;
-    long count = (long)bytes.size();
-    bool ok = sysfile_write(fh, &count, bytes.data()) == 0 && count == (long)bytes.size();
-    sysfile_close(fh);
-    return ok;
+    return path_writefile(name, path, (const char *)bytes.data(), (long)bytes.size(), type) == 0;
 }
 
 void do_write(t_seq *x, t_symbol *s, long, t_atom *)
@@ -442,6 +437,10 @@ void do_write(t_seq *x, t_symbol *s, long, t_atom *)
     if (s && *s->s_name) {
         strncpy_zero(name, s->s_name, MAX_PATH_CHARS);
         type = is_text_name(name) ? k_types[2] : k_types[1];
+        // A name from a message replaces only a sequence file of its kind.
+        bool text = type == k_types[2];
+        if (!path_boxmaywrite(&x->ob, name, path, text ? k_types + 2 : k_types, text ? 1 : 2))
+            return;
     } else {
         strncpy_zero(name, x->file && *x->file->s_name ? x->file->s_name : "Untitled.mid", MAX_PATH_CHARS);
         if (saveasdialog_extended(name, &path, &type, k_types + 1, 2) != 0)

@@ -6,7 +6,7 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # The libraries whose functions the API table hands out; a new subsystem's
 # library joins this list.
-set(ZUN_API_LIBRARIES zun_shell zun_remote zun_documents zun_midi zun_builtins zun_views zun_patcher zun_graphics zun_web zun_xml zun_files zun_sched zun_kernel)
+set(ZUN_API_LIBRARIES zun_shell zun_remote zun_documents zun_midi zun_builtins zun_views zun_parameter zun_patcher zun_graphics zun_web zun_xml zun_files zun_sched zun_kernel)
 
 # Where the program's executable goes (src/app), and its Frameworks folder
 # beside it, which the binding searches first.

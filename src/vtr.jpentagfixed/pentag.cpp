@@ -3,6 +3,7 @@
 // markers), release, and the guarded setters and getters the video
 // object calls on every frame.
 #include "vtr.jpentagfixed/pentag.h"
+#include "vtr.jpentagfixed/pentag_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,26 +29,27 @@ struct Storage {
     std::vector<float> poi = std::vector<float>(4 * 9, 0.0f);
     std::vector<double> matrixA = std::vector<double>(162, 0.0);
     std::vector<double> matrixZ = std::vector<double>(81, 0.0);
+    // The overlay records go with the record, also when the process ends set up.
+    ~Storage()
+    {
+        if (record)
+            for (image *&im : record->imageArray) {
+                image_delete(im);
+                im = nullptr;
+            }
+    }
 };
 
 std::unique_ptr<Storage> g_storage;
 
-// False after the condition's text when it does not hold.
-bool require(bool holds, const char *condition)
-{
-    if (!holds)
-        printf("vtr.jpentag30: %s\n", condition);
-    return holds;
-}
-
-bool has_record(const PenTag *a) { return require(a != nullptr, "a != NULL"); }
+bool has_record(const PenTag *a) { return pentag_require(a != nullptr, "a != NULL"); }
 
 bool overlay_index(const PenTag *a, int index)
 {
-    return has_record(a) && require(0 <= index && index < a->markerNum, "0<=marker_index && marker_index < a->markerNum");
+    return has_record(a) && pentag_require(0 <= index && index < a->markerNum, "0<=marker_index && marker_index < a->markerNum");
 }
 
-bool set_up() { return require(pPTG5 != nullptr, "pPTG5 != NULL"); }
+bool set_up() { return pentag_require(pPTG5 != nullptr, "pPTG5 != NULL"); }
 
 // A heap record of the given size, or null after the allocation message.
 image *new_image(int width, int height, int depth)
@@ -90,10 +92,17 @@ bool make_state(int width, int height)
 
 } // namespace
 
+bool pentag_require(bool holds, const char *condition)
+{
+    if (!holds)
+        printf("vtr.jpentag30: %s\n", condition);
+    return holds;
+}
+
 int vek_pentag_init(int width, int height, int depth, int marker_count)
 {
-    if (!require(0 < marker_count && marker_count <= PENTAG_MAX_MARKERS, "0 < marker_count && marker_count <= 210") ||
-        !require(pPTG5 == nullptr, "pPTG5 == NULL"))
+    if (!pentag_require(0 < marker_count && marker_count <= PENTAG_MAX_MARKERS, "0 < marker_count && marker_count <= 210") ||
+        !pentag_require(pPTG5 == nullptr, "pPTG5 == NULL"))
         return -1;
     if (!make_state(width, height)) {
         vek_pentag_close();
@@ -173,16 +182,16 @@ void vek_pentag_set_correct_aspect_ratio(int mode)
 
 void vek_pentag_get_image_count(int *count)
 {
-    if (set_up() && require(count != nullptr, "count != NULL"))
+    if (set_up() && pentag_require(count != nullptr, "count != NULL"))
         *count = pPTG5->markerNum;
 }
 
 void vek_pentag_set_marker_count(int count)
 {
-    if (!set_up() || !require(0 <= count && count < PENTAG_MAX_NUM, "0 <= count && count < PENTAG_MAX_NUM"))
+    if (!set_up() || !pentag_require(0 <= count && count < PENTAG_MAX_NUM, "0 <= count && count < PENTAG_MAX_NUM"))
         return;
     // Only as many overlays as have records: their records are written through later.
-    if (!require(count == 0 || pPTG5->imageArray[count - 1] != nullptr, "a->imageArray[count - 1] != NULL"))
+    if (!pentag_require(count == 0 || pPTG5->imageArray[count - 1] != nullptr, "a->imageArray[count - 1] != NULL"))
         return;
     PenTag_set_marker_count(pPTG5, count);
 }
@@ -209,9 +218,9 @@ void vek_pentag_set_overlay_image_parameters(int index, float height, float xsca
 
 void vek_pentag_get_marker_status(int index, int *is_detected, int *xcentre, int *ycentre, int *size_estimate)
 {
-    if (!require(is_detected != nullptr, "is_detected != NULL") || !require(xcentre != nullptr, "xcentre != NULL") ||
-        !require(ycentre != nullptr, "ycentre != NULL") ||
-        !require(size_estimate != nullptr, "size_estimate != NULL"))
+    if (!pentag_require(is_detected != nullptr, "is_detected != NULL") || !pentag_require(xcentre != nullptr, "xcentre != NULL") ||
+        !pentag_require(ycentre != nullptr, "ycentre != NULL") ||
+        !pentag_require(size_estimate != nullptr, "size_estimate != NULL"))
         return;
     *is_detected = *xcentre = *ycentre = *size_estimate = 0;
     if (!set_up() || !overlay_index(pPTG5, index) || !pPTG5->isDetected[index])
@@ -257,13 +266,13 @@ void PenTag_delete(PenTag *a)
 
 void PenTag_set_marker_count(PenTag *a, int count)
 {
-    if (has_record(a) && require(0 <= count && count < PENTAG_MAX_NUM, "0 <= count && count < PENTAG_MAX_NUM"))
+    if (has_record(a) && pentag_require(0 <= count && count < PENTAG_MAX_NUM, "0 <= count && count < PENTAG_MAX_NUM"))
         a->markerNum = count;
 }
 
 int PenTag_get_marker_count(PenTag *a, int *count)
 {
-    if (!has_record(a) || !require(0 <= a->markerNum && a->markerNum < PENTAG_MAX_NUM,
+    if (!has_record(a) || !pentag_require(0 <= a->markerNum && a->markerNum < PENTAG_MAX_NUM,
                                    "0 <= a->markerNum && a->markerNum < PENTAG_MAX_NUM"))
         return 0;
     if (count)
@@ -273,20 +282,20 @@ int PenTag_get_marker_count(PenTag *a, int *count)
 
 void PenTag_add_image_frame(PenTag *a, image *im)
 {
-    if (has_record(a) && require(im != nullptr, "im != NULL") &&
-        require(a->markerNum < PENTAG_MAX_NUM, "a->markerNum < PENTAG_MAX_NUM"))
+    if (has_record(a) && pentag_require(im != nullptr, "im != NULL") &&
+        pentag_require(a->markerNum < PENTAG_MAX_NUM, "a->markerNum < PENTAG_MAX_NUM"))
         a->imageArray[a->markerNum++] = im;
 }
 
 void PenTag_set_image_frame(PenTag *a, int index, image *im)
 {
-    if (require(im != nullptr, "im != NULL") && overlay_index(a, index))
+    if (pentag_require(im != nullptr, "im != NULL") && overlay_index(a, index))
         a->imageArray[index] = im;
 }
 
 image *PenTag_get_image_frame(PenTag *a, int index, image **im)
 {
-    if (!overlay_index(a, index) || !require(a->imageArray[index] != nullptr, "*im != NULL"))
+    if (!overlay_index(a, index) || !pentag_require(a->imageArray[index] != nullptr, "*im != NULL"))
         return nullptr;
     if (im)
         *im = a->imageArray[index];
@@ -331,11 +340,11 @@ void PenTag_set_overlay_image_yoffset(PenTag *a, int index, float value)
 
 void PenTag_set_overlay_image_attributes(PenTag *a, int index, int imwidth, int imlength, int imdepth)
 {
-    if (!overlay_index(a, index) || !require(imwidth > 0, "imwidth>0") || !require(imlength > 0, "imlength>0") ||
-        !require(imdepth == 1 || imdepth == 3 || imdepth == 4, "imdepth == 1 || imdepth == 3 || imdepth == 4"))
+    if (!overlay_index(a, index) || !pentag_require(imwidth > 0, "imwidth>0") || !pentag_require(imlength > 0, "imlength>0") ||
+        !pentag_require(imdepth == 1 || imdepth == 3 || imdepth == 4, "imdepth == 1 || imdepth == 3 || imdepth == 4"))
         return;
     image *im = a->imageArray[index];
-    if (!require(im != nullptr, "*im != NULL"))
+    if (!pentag_require(im != nullptr, "*im != NULL"))
         return;
     im->width = imwidth;
     im->height = imlength;

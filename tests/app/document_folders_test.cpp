@@ -165,7 +165,7 @@ TEST_P(SearchPathFromADocument, IsRefusedAndNoCodeBesideItRunsNowOrInTheNextRun)
         // The box that names the bundle comes after the message.
         ASSERT_TRUE(zun.wait_for_text("zunmarker", std::chrono::seconds(20))) << zun.output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_NE(zun.output().find("setsearchpath: refused: only the user's preferences set the search path"),
+        EXPECT_NE(zun.output().find("setsearchpath: refused: only the user's preferences, windows and command line change the search path"),
                   std::string::npos)
             << zun.output();
         EXPECT_FALSE(fs::exists(marker())) << zun.output();

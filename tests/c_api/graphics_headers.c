@@ -2,7 +2,9 @@
 // made through them as a plug-in written in C would make it: a surface, a
 // context with a scaled user matrix, a filled and a stroked path, patterns,
 // colour records, matrix records, an SVG text, text measured, laid out and
-// drawn, and the records' layout.
+// drawn, an image resampled, a native image's pixels, and the records' layout.
+#include "jpatcherlib/graphics/bitwrap/bitwrap.h"
+#include "jpatcherlib/graphics/gl/sketch_native_image.h"
 #include "jpatcherlib/graphics/text/jfont.h"
 #include "jpatcherlib/graphics/jgraphics.h"
 #include "jpatcherlib/graphics/jgraphics_context.h"
@@ -152,6 +154,25 @@ static void text(void)
     jgraphics_surface_destroy(s);
 }
 
+// A 2 x 1 image doubled to 3 x 1 with the triangle filter, through a
+// descriptor filled as a plug-in fills it; a native image's pixel.
+static void resampling(void)
+{
+    unsigned char src[8] = {0, 0, 0, 255, 200, 100, 50, 255}, dst[12] = {0};
+    t_bitwrap s = {src, 2, 1, 8, 4, 8, 0}, d = {dst, 3, 1, 12, 4, 8, 0};
+    C_API_CHECK(bitwrap_interp(&s, &d, bitwrap_triangle_filter, 0) == 0);
+    C_API_CHECK(dst[4] == 100 && dst[5] == 50 && dst[6] == 25 && dst[8] == 200);
+    s.planecount = 3;
+    C_API_CHECK(bitwrap_interp(&s, &d, bitwrap_filter_default(), 0) == -1);
+
+    t_sketch_native_image *image = sketch_native_image_new(5, 2);
+    float rgba[4];
+    C_API_CHECK(sketch_native_image_getrowstride(image) == 32);
+    C_API_CHECK(sketch_native_image_setpixelfloat(image, 4, 1, 1, 0, 0, 1) == 0);
+    C_API_CHECK(sketch_native_image_getpixelfloat(image, 4, 1, rgba) == 0 && rgba[0] == 1 && rgba[1] == 0);
+    sketch_native_image_free(image);
+}
+
 // Every record has the size C++ gives it.
 static void check_layouts(void)
 {
@@ -170,5 +191,6 @@ int c_api_graphics(void)
     records();
     svg_text();
     text();
+    resampling();
     return c_api_failures() - before;
 }

@@ -13,6 +13,7 @@
 #include "core/kernel/base/types.h"
 #include "core/kernel/base/utils.h"
 #include "core/files/files.h"
+#include "jpatcherlib/graphics/bitwrap/bitwrap.h"
 #include "core/kernel/messages/atombuf.h"
 #include "core/kernel/messages/binbuf.h"
 #include "core/kernel/messages/connection.h"
@@ -31,6 +32,8 @@
 #include "internals/expr/expr.h"
 #include "internals/hubs/hubs.h"
 #include "internals/utility/picture.h"
+#include "parameter/parameter.h"
+#include "ruvola/ruvola.h"
 
 size_t c_api_cxx_sizeof(const char *record)
 {

@@ -1,6 +1,7 @@
 // Compiled as C11: every public header of the patcher library (patchers,
-// cords, boxes) and its face header, with a few calls through them: an
-// empty patcher, a box id, a symbol variable and the box header's layout.
+// cords, boxes) and its face header, and the parameter layer's, with a few
+// calls through them: an empty patcher, a box id, a symbol variable, the box
+// header's layout and a host colour.
 #include "jpatcherlib/patcher/box/jbogus.h"
 #include "jpatcherlib/patcher/box/jbox.h"
 #include "jpatcherlib/patcher/box/jbox_contextmenu.h"
@@ -55,6 +56,7 @@
 #include "jpatcherlib/patcher/jpatcher_geometry.h"
 #include "jpatcherlib/patcher/cords/jpatchline_route.h"
 #include "core/astar/astar.h"
+#include "parameter/parameter.h"
 
 #include "core/kernel/kernel.h"
 
@@ -101,10 +103,20 @@ static void colour_values(void)
     C_API_CHECK(rgbtoatoms(&c, av, 0) == 3 && atom_getlong(av + 1) == 0x80);
 }
 
+// The host's colours answer the built-in ones until the host sends its own.
+static void host_colour(void)
+{
+    t_jrgba c = {0, 0, 0, 0};
+    C_API_CHECK(object_parameter_color_get(NULL, gensym("selection"), &c) == 0);
+    C_API_CHECK(c.red == 249 / 255.0 && c.alpha == 1);
+    C_API_CHECK(PARAM_UNIT_NATIVE == 10 && PARAM_DATA_TYPE_DEFER == 36);
+}
+
 int c_api_patchers(void)
 {
     int before = c_api_failures();
     check_layouts();
+    host_colour();
     C_API_CHECK(ps_varname == gensym("varname"));
     C_API_CHECK(ps__set == gensym("set"));
     empty_patcher();

@@ -1,7 +1,7 @@
 // Compiled as C11: every public header of the scheduler, the file layer, the
 // documents library, the containers, the JSON reader and writer, deferred calls and start-up, with
-// the subsystems' face headers, and a few calls through them, so that a
-// plug-in written in C can use them.
+// the subsystems' face headers and the video extension's stand-in, and a few
+// calls through them, so that a plug-in written in C can use them.
 #include "core/kernel/containers/atomarray.h"
 #include "core/kernel/containers/attr.h"
 #include "core/kernel/containers/attr_args.h"
@@ -42,6 +42,11 @@
 #include "core/files/paths/zunversion.h"
 #include "core/files/services/sysprocess.h"
 #include "core/files/services/sysshmem.h"
+#include "ruvola/ruv_matrix.h"
+#include "ruvola/ruv_mop.h"
+#include "ruvola/ruv_object.h"
+#include "ruvola/ruvola.h"
+#include "ruvola/zun_ruv.h"
 #include "zunremote/remoteobject.h"
 #include "zunremote/zunserver.h"
 #include "core/documents/documents.h"

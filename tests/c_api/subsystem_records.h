@@ -1,5 +1,5 @@
 // The public records of the scheduler, the file layer, the containers, the
-// JSON reader and writer and deferred calls whose layout C and C++ must agree
+// JSON reader and writer, deferred calls and the video extension's stand-in whose layout C and C++ must agree
 // on; c_api_cxx_sizeof (layout.cpp) knows their sizes as C++ compiles them.
 #ifndef C_API_SUBSYSTEM_RECORDS_H
 #define C_API_SUBSYSTEM_RECORDS_H
@@ -12,6 +12,6 @@
     X(t_proxy) X(t_datetime) X(t_jsonreader) X(t_jsonwriter) X(t_fsref) X(t_pathobject) X(t_fileinfo)      \
     X(t_fileref) X(t_utcdatetime) X(t_tempfile) X(t_filestruct) X(t_pathlink) X(t_filewatcher)               \
     X(t_pathcache_fast) X(t_filename_entry) X(t_file_entry) X(t_filedialog_format) X(t_filedialog_request)    \
-    X(t_filedialog_answer) X(t_objectentry)
+    X(t_filedialog_answer) X(t_objectentry) X(t_ruv_matrix_info) X(t_matrix_conv_info)
 
 #endif

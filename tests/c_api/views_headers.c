@@ -8,6 +8,7 @@
 #include "jpatcherlib/views/input/jpopupmenu.h"
 #include "jpatcherlib/views/windows/jwind.h"
 #include "jpatcherlib/views/input/localize.h"
+#include "jpatcherlib/views/mgraphics/mgraphics.h"
 #include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/menus/jmenu.h"
 #include "jpatcherlib/views/menus/sysmenu.h"
@@ -16,6 +17,7 @@
 
 #include <string.h>
 
+#include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 
 int c_api_views(void)
@@ -49,6 +51,10 @@ int c_api_views(void)
     const char *label = NULL;
     C_API_CHECK(localize_lookupstring(gensym("nosuchclass"), gensym("selectall"), &label) == -1);
     C_API_CHECK(label && strcmp(label, "selectall") == 0);
+    // Drawing by messages: the object made as a plug-in's box makes it.
+    t_mgraphics *m = mgraphics_new(gensym("mgraphics"), 0, NULL);
+    C_API_CHECK(m && m->autosketch == 1 && m->autopaint == 0 && m->jgraphics == NULL);
+    object_free(m);
     // No display: no tooltip window to track with, no window objects.
     C_API_CHECK(patcherview_get_tooltip_tracking() == 0);
     C_API_CHECK(jwind_getcount() == 0 && jwind_getactive() == NULL);

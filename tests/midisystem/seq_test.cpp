@@ -1,7 +1,11 @@
 // seq: recording with running status and long gaps, playing at speeds and
 // by ticks on the scheduler's virtual time, "delay" and "print", and its
 // files: MIDI files read from byte-written fixtures (hostile ones too),
-// written and read back, and text files both ways.
+// written and read back, text files both ways, and a write by message that
+// replaces only a file of its kind.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "command_output.h"
@@ -12,6 +16,7 @@
 #include "test_folder.h"
 
 #include "core/files/io/filedialog_seam.h"
+#include "core/kernel/base/post.h"
 #include "core/kernel/seams/window_seam.h"
 
 #include "core/sched/clock.h"
@@ -362,6 +367,62 @@ TEST_F(SeqFileObject, WritesAndReadsBothKindsAndAFormatOneFileKeepsTheSequence)
         EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, r.said)) << r.name;
         at += 1000;
     }
+}
+
+// A name from a message replaces only a sequence file of the kind written
+// (a MIDI file by its content, a text file for a text name), never another
+// file the user may write, even through a link; a new name is written, and
+// a name the user chose in the save dialog replaces what is there.
+TEST_F(SeqFileObject, AWriteByMessageReplacesOnlyAFileOfItsKind)
+{
+    std::string dir = std::string(getenv("HOME")) + "/seqwrites";
+    mkdir(dir.c_str(), 0755);
+    auto put = [&](const std::string &name, const std::string &bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    };
+    auto bytes = [&](const std::string &name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    std::vector<uint8_t> midi = file(0, 96, {0, 0x90, 61, 1});
+    put("take.mid", std::string(midi.begin(), midi.end()));
+    put("notes", "precious\n");
+    put("song.mid", "precious\n");
+    put("page.zunpat", "{\"patcher\": {\"boxes\": [], \"lines\": []}}\n");
+    put("old.txt", "1 144 60 1;\n");
+    symlink((dir + "/notes").c_str(), (dir + "/link.mid").c_str());
+    t_object *x = make_seq();
+    record(x, {{0, {0x90, 60, 100}}});
+    struct Case {
+        const char *name;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"take.mid", true}, {"new.mid", true},      {"old.txt", true},      {"notes", false},
+        {"song.mid", false}, {"page.zunpat", false}, {"link.mid", false},
+    };
+    for (const Case &c : cases) {
+        std::string before = bytes(c.name);
+        std::string path = dir + "/" + c.name;
+        ConsoleCapture cap;
+        message(x, "write", {sym_atom(path.c_str())});
+        if (c.replaced) {
+            EXPECT_NE(bytes(c.name), before) << c.name;
+            EXPECT_EQ(cap.count(POST_KIND_ERROR), 0u) << c.name << ": " << cap.last_text();
+        } else {
+            EXPECT_EQ(bytes(c.name), before) << c.name;
+            EXPECT_EQ(cap.texts(POST_KIND_ERROR), std::vector<std::string>{
+                path + ": not replaced: the file there is not of the kind this box writes"}) << c.name;
+        }
+    }
+    EXPECT_EQ(bytes("notes"), "precious\n");   // not through the link either
+
+    short folderid = 0;
+    char leaf[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folderid, leaf), 0);
+    filedialog_script(FILEDIALOG_SAVE, "notes", folderid, -1);
+    message(x, "write");
+    EXPECT_NE(bytes("notes"), "precious\n");
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The maps of the rooms stay true: every source file under src/ is named in
+"""The maps of the rooms stay true: every source file under src/ (and under
+externals/, the bundles shipped with the program) is named in
 the README of its folder (the nearest folder above it that has one), in the
 table of its own room, and every file a README's tables name exists.
 
@@ -17,7 +18,8 @@ SOURCE_SUFFIXES = ('.cpp', '.c', '.h', '.inc')
 HEADING = re.compile(r'^#+\s')
 ROOM = re.compile(r'`([\w./-]+)/`')
 NAMED = re.compile(r'`([^`/]+\.\w+)`')
-SOURCE_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'src'))
+PROJECT_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+SOURCE_ROOTS = [os.path.join(PROJECT_ROOT, 'src'), os.path.join(PROJECT_ROOT, 'externals')]
 
 
 def mapped_files(readme):
@@ -79,7 +81,9 @@ def problems(root):
 
 class RoomMaps(unittest.TestCase):
     def test_every_source_file_is_mapped(self):
-        self.assertEqual(problems(SOURCE_ROOT), [])
+        for root in SOURCE_ROOTS:
+            with self.subTest(root):
+                self.assertEqual(problems(root), [])
 
 
 # The check itself, on a small made-up tree: a library folder with a room.

@@ -35,14 +35,18 @@ using Clock = std::chrono::steady_clock;
 
 // A running program with its standard output on a pipe. Headless unless
 // extra_env names a DISPLAY; extra_env's NAME=VALUE entries are added to the
-// test's environment.
+// test's environment. A launcher (a command and its words, found on PATH)
+// runs the program in its place, as setpriv does to run it as another user.
 class Program {
 public:
-    explicit Program(const std::vector<std::string> &args, const std::vector<std::string> &extra_env = {})
+    explicit Program(const std::vector<std::string> &args, const std::vector<std::string> &extra_env = {},
+                     const std::vector<std::string> &launcher = {})
     {
         if (!k_program)
             return;
         std::string program = k_program;
+        std::vector<std::string> words = launcher;
+        words.push_back(program);
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -50,7 +54,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char *> argv{program.data()};
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -64,7 +70,7 @@ public:
         for (std::string &e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);

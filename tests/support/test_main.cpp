@@ -1,7 +1,7 @@
 // Entry point of the test programs, compiled once per library: a define
 // names the library whose tests the program runs (ZUN_TEST_LIBRARY_KERNEL,
 // ..._SCHED, ..._FILES, ..._GRAPHICS, ..._PATCHER, ..._VIEWS, ..._BUILTINS,
-// ..._DOCUMENTS, ..._MIDI, ..._XML, ..._WEB, ..._REMOTE, ..._MARKERLIB, ..._PENTAG), and the entry point starts that library and
+// ..._DOCUMENTS, ..._MIDI, ..._XML, ..._WEB, ..._REMOTE, ..._PARAMETER, ..._MARKERLIB, ..._PENTAG), and the entry point starts that library and
 // those below it by their init pairs, in dependency order, then frees them
 // in reverse order after the tests: the layers above stay unstarted, so the
 // tests see the seams they ask through as null. ZUN_TEST_LIBRARY_PROGRAM
@@ -29,8 +29,11 @@
 #if defined(ZUN_TEST_LIBRARY_VIEWS)
 #define ZUN_STARTS_VIEWS 1
 #endif
+#if defined(ZUN_TEST_LIBRARY_PARAMETER)
+#define ZUN_STARTS_PARAMETER 1
+#endif
 #if defined(ZUN_TEST_LIBRARY_PATCHER) || defined(ZUN_STARTS_BUILTINS) || defined(ZUN_STARTS_MIDI) || \
-    defined(ZUN_STARTS_VIEWS)
+    defined(ZUN_STARTS_VIEWS) || defined(ZUN_STARTS_PARAMETER)
 #define ZUN_STARTS_PATCHER 1
 #endif
 #if defined(ZUN_TEST_LIBRARY_GRAPHICS) || defined(ZUN_STARTS_PATCHER)
@@ -84,6 +87,9 @@
 #endif
 #if defined(ZUN_STARTS_VIEWS)
 #include "jpatcherlib/views/views_library_runtime.h"
+#endif
+#if defined(ZUN_STARTS_PARAMETER)
+#include "parameter/parameter_library_runtime.h"
 #endif
 #if defined(ZUN_STARTS_BUILTINS)
 #include "internals/builtins_library_runtime.h"
@@ -139,6 +145,9 @@ const LibraryPair k_started[] = {
 #endif
 #if defined(ZUN_STARTS_VIEWS)
     {zun_views_init, zun_views_free},
+#endif
+#if defined(ZUN_STARTS_PARAMETER)
+    {zun_parameter_init, zun_parameter_free},
 #endif
 #if defined(ZUN_STARTS_BUILTINS)
     {zun_builtins_init, zun_builtins_free},

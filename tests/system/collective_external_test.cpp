@@ -3,20 +3,27 @@
 // of its own, so that the test bundle's class is not loaded beforehand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "core/files/search/loader.h"
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/files/search/userchoice_runtime.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/settings/preferences.h"
 #include "system/machoglue.h"
 #include "system/machoglue_internal.h"
+#include "jpatcherlib/patcher/box/jbox.h"
+#include "jpatcherlib/patcher/jpatcher_names.h"
 #include "open_collective.h"
+#include "patcher_fixtures.h"
+#include "relay_class.h"
 #include "test_folder.h"
 
 namespace {
@@ -32,7 +39,13 @@ protected:
         machoglue_setfolders(ZUN_FRAMEWORKS_DIR, "/nonexistent");
         machoglue_init();
     }
-    void TearDown() override { preferences_setchar("collectivenativecode", 0); }
+    void TearDown() override { allow(0); }
+    // As the user's preferences set it.
+    static void allow(char on)
+    {
+        UserChoice user;
+        preferences_setchar("collectivenativecode", on);
+    }
 };
 
 bool loaded(const char *classname)
@@ -55,22 +68,36 @@ TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllo
     t_symbol *classname = gensym("zunbundletest");
     ASSERT_FALSE(loaded("zunbundletest"));
 
-    // Off by default: a box naming the class finds the external in the
-    // collective, and one line says what was not loaded and why.
+    // Off by default: an object made by the class's name, or a box of a
+    // patcher naming it, finds the external in the collective, and one line
+    // says what was not loaded and why, however many roads the box tries.
     EXPECT_EQ(preferences_getchar("collectivenativecode"), 0);
     EXPECT_EQ(xpcoll_nativecodeallowed(), 0);
+    const std::string refusal = "zunbundletest.zno: native code in collective ext.znf not loaded "
+                                "(the preference \"collectivenativecode\" is off)";
+    // A refused bundle is said once until the main thread's queue next runs,
+    // which clears the memo of failed loads: here, between the steps.
+    external_loadfailclear();
     {
         ConsoleCapture cap;
         EXPECT_EQ(object_new(gensym("box"), classname), nullptr);
-        EXPECT_TRUE(cap.contains(k_error, "zunbundletest.zno: native code in collective ext.znf not loaded "
-                                          "(the preference \"collectivenativecode\" is off)"))
-            << cap.last_text();
-        EXPECT_EQ(cap.lines(k_error).size(), 1u);
+        EXPECT_EQ(cap.texts(k_error), std::vector<std::string>{refusal});
         EXPECT_FALSE(loaded("zunbundletest"));
     }
+    external_loadfailclear();
+    {
+        ConsoleCapture cap;
+        Patcher p(patcher_json({newobj_json("obj-1", "zunbundletest")}));
+        ASSERT_NE(jpatcher_getboxfromid(p, gensym("obj-1")), nullptr);
+        EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-1"))->b_bogus, 1);
+        std::vector<std::string> errors = cap.texts(k_error);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), refusal), 1) << errors.size();
+        EXPECT_FALSE(loaded("zunbundletest"));
+    }
+    external_loadfailclear();
 
     // The preference reaches the file layer; pasted text still loads nothing.
-    preferences_setchar("collectivenativecode", 1);
+    allow(1);
     EXPECT_EQ(xpcoll_nativecodeallowed(), 1);
     external_refuse(1);
     {
@@ -81,6 +108,7 @@ TEST_F(CollectiveExternals, NativeCodeIsLoadedFromACollectiveOnlyWhenTheUserAllo
         EXPECT_FALSE(loaded("zunbundletest"));
     }
     external_refuse(0);
+    external_loadfailclear();
 
     ConsoleCapture cap;
     auto *x = (t_object *)object_new(gensym("box"), classname);

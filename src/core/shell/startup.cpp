@@ -32,6 +32,7 @@
 #include "jpatcherlib/views/views_library_runtime.h"
 #include "jpatcherlib/web/web_library_runtime.h"
 #include "midisystem/midi_library_runtime.h"
+#include "parameter/parameter_library_runtime.h"
 #include "zunremote/zunremote_library_runtime.h"
 
 char *g_zunapp_commandline = nullptr;
@@ -47,6 +48,7 @@ constexpr t_zun_startup_library web = zun_web_library;
 constexpr t_zun_startup_library graphics = zun_graphics_library;
 constexpr t_zun_startup_library patcher = zun_patcher_library;
 constexpr t_zun_startup_library views = zun_views_library;
+constexpr t_zun_startup_library parameter = zun_parameter_library;
 constexpr t_zun_startup_library builtins = zun_builtins_library;
 constexpr t_zun_startup_library documents = zun_documents_library;
 constexpr t_zun_startup_library midi = zun_midi_library;
@@ -57,7 +59,7 @@ constexpr t_zun_startup_library later = nullptr;
 
 // Every library whose steps the tables name, lowest first.
 const t_zun_startup_library k_libraries[] = {kernel, sched, files, xml, web, graphics, patcher,
-                                             views, builtins, documents, midi, remote, shell};
+                                             views, parameter, builtins, documents, midi, remote, shell};
 
 // The start-up, in its fixed order. A line marked k_within runs as part of
 // the named step above it and is not announced on its own.
@@ -72,10 +74,12 @@ const t_zun_startup_line k_startup[] = {
     {kernel, "mess_init"},
     {kernel, "utils_init"},
     {kernel, "obex_init"},
+    {graphics, "sketch_init", k_within},   // the offscreen GL drawing class
     {shell, "m_obj_init"},
     {builtins, "qnew_init", k_within},
     {kernel, "dll_initclass", k_within},
     {graphics, "fontconfig_ahead", k_within},   // the fonts' configuration, built on a thread of its own
+    {parameter, "parameter_init", k_within},    // the parameter layer, before any class follows the host's colours
     {kernel, "msg_stack_init"},
     {builtins, "obj2_init"},
     {shell, "sysinfo_getappname"},
@@ -93,6 +97,7 @@ const t_zun_startup_line k_startup[] = {
     {kernel, "charset_init"},
     {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
+    {views, "mgraphics_initclass", k_within},   // drawing by messages
     {patcher, "textfield_initclass", k_within},   // the text fields of boxes
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers
     {views, "patcherview_initclass", k_within},   // the patcher views
@@ -138,6 +143,7 @@ const t_zun_startup_line k_startup[] = {
 
 const t_zun_startup_line k_shutdown[] = {
     {later, "obex_shutdown"},            // documentation and the parameter layer: their tables
+    {parameter, "parameter_free", k_within},   // the host's colours and the layer's region
     {shell, "preferences_shutdown"},
     {shell, "defaults_shutdown"},
     {patcher, "swatches_shutdown"},

@@ -1,7 +1,8 @@
 // The class-name catalogue "ezquery": an in-memory SQLite database whose
 // table the object box's completion asks. Statements come from the
 // program's own code ("sqlstring" is not callable by message); every value
-// from outside is bound as a parameter. The rows are filled when the
+// from outside is bound as a parameter (a symbol, or a string object for a
+// text that should not be interned). The rows are filled when the
 // catalogue is made (ezquery_fill.cpp).
 #include "internals/ezquery/ezquery_internal.h"
 
@@ -11,6 +12,7 @@
 #include "core/database/sqldatabase.h"
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/atomarray.h"
+#include "core/kernel/containers/string_object.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
@@ -55,6 +57,12 @@ bool bind_atom(SqlStatement &st, int index, const t_atom *a)
         return st.bind(index, (double)atom_getfloat(a));
     case ATOMTYPE_SYMBOL:
         return st.bind(index, atom_getsym(a)->s_name);
+    case ATOMTYPE_OBJECT:
+        // A string object: text that should not become a symbol, such as
+        // what the user is typing.
+        if (auto *o = (t_object *)atom_getobj(a); o && object_classname(o) == gensym("string"))
+            return st.bind(index, string_getptr((t_string *)o));
+        return st.bind_null(index);
     default:
         return st.bind_null(index);
     }

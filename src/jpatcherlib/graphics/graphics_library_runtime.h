@@ -1,6 +1,5 @@
-// The drawing library's init and free pair and its steps. Its start-up and
-// shutdown steps (the resampling kernels) are not part of the program yet;
-// the drawing library answers the patchers' drawing seam through the shell,
+// The drawing library's init and free pair and its steps (the sketch class,
+// the fonts' configuration, the resampling kernels); the drawing library answers the patchers' drawing seam through the shell,
 // which builds that table. Not offered to plug-ins; may change. C++ only.
 #pragma once
 

@@ -104,6 +104,15 @@ const t_patcher_seam *jpatcher_patcher_answers(void)
 ZUN_SEAM_DEFINE(drawing, t_drawing_seam, k_drawing_seam_slots)
 ZUN_SEAM_DEFINE(parameter, t_parameter_seam, k_parameter_seam_slots)
 
+void jpatcher_register_hostcolors(t_class *c, std::initializer_list<t_jpatcher_hostcolor> colors)
+{
+    auto follow = parameter_seam().register_default_color;
+    if (!follow || !c)
+        return;
+    for (const t_jpatcher_hostcolor &color : colors)
+        follow(c, gensym(color.attr), gensym(color.hostcolor));
+}
+
 bool jpatcher_preference(t_symbol *name, t_atom *value)
 {
     if (!name || !value)

@@ -711,6 +711,11 @@ void jpatcher_initclass(void)
     jpatcher_state_addmessages(c);
     jpatcher_geometry_addmessages(c);
     jpatcher_registerinternals(c);
+    jpatcher_register_hostcolors(c, {{"bgcolor", "surface_bg"},
+                                     {"editing_bgcolor", "surface_bg"},
+                                     {"default_plcolor", "control_fg"},
+                                     {"locked_iocolor", "contrast_frame"},
+                                     {"unlocked_iocolor", "contrast_frame"}});
     s_globalnames = hashtab_new(0);
     hashtab_flags(s_globalnames, ITEMFLAG_KEEP);
     object_register(JSYM("nobox"), JSYM("__pattr_marker_tab"), s_globalnames);

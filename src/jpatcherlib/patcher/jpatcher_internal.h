@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -379,6 +380,16 @@ t_symbol *jpatcher_sym_poundp(void);
 t_symbol *jpatcher_sym_poundb(void);
 // True when o is a live patcher (of class "jpatcher").
 bool jpatcher_ispatcher(t_object *o);
+
+// A class colour attribute and the host colour it follows inside a host
+// device.
+struct t_jpatcher_hostcolor {
+    const char *attr;
+    const char *hostcolor;
+};
+// Registers the class's colour attributes as following the host's colours,
+// through the parameter seam (nothing while it is empty). Class set-up.
+void jpatcher_register_hostcolors(t_class *c, std::initializer_list<t_jpatcher_hostcolor> colors);
 // The box list as a vector (front of the stacking order last).
 std::vector<t_jbox *> jpatcher_boxvector(t_jpatcher *x);
 // The cord list as a vector (newest first).

@@ -5,6 +5,7 @@
 #include "core/kernel/base/console_runtime.h"
 #include "core/kernel/seams/window_seam.h"
 #include "jpatcherlib/views/box/jbox_layer_internal.h"
+#include "jpatcherlib/views/mgraphics/mgraphics.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
@@ -204,6 +205,7 @@ void zunwindow_atstartup_step(void)
 }
 
 const t_zun_step k_startup[] = {
+    {"mgraphics_initclass", mgraphics_initclass},   // drawing by messages, with the patchers' set-up
     {"boxlayer_initclass", boxlayer_initclass},   // with the patchers' set-up
     {"patcherview_initclass", view_class_step},
     {"jwind_initclass", window_class_step},

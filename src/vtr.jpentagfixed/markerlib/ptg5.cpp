@@ -1,11 +1,13 @@
 // The detector pipeline: set-up and release, one frame's passes at full,
 // half and quarter resolution into one candidate list, de-duplication,
-// code sampling, filtering, and the homography table the compositor reads
-// afterwards. Every buffer is sized at set-up; a frame allocates nothing.
+// code sampling, the quads nested inside a larger marker dropped,
+// filtering, and the homography table the compositor reads afterwards.
+// Every buffer is sized at set-up; a frame allocates nothing.
 #include "vtr.jpentagfixed/markerlib/ptg5_internal.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -34,6 +36,10 @@ struct Detector {
     std::vector<unsigned char> temp, half, quarter;
     std::vector<line_s> lines;
     std::vector<quad_s> quads;
+    // The frame's results before the nested ones are dropped, so that the caller's arrays are
+    // written only up to the count they end with.
+    std::vector<int> ids;
+    std::vector<double> values;   // x0, y0, x1, y1, x2, y2, x3, y3, size: PTG5_MAX_RESULTS each
 };
 
 Detector g_detector;
@@ -56,6 +62,8 @@ bool set_up_stages(int width, int height)
     try {
         g_detector.lines.assign(PTG5_MAX_LINES, line_s{});
         g_detector.quads.assign(PTG5_MAX_QUADS, quad_s{});
+        g_detector.ids.assign(PTG5_MAX_RESULTS, 0);
+        g_detector.values.assign(9 * size_t(PTG5_MAX_RESULTS), 0.0);
     } catch (const std::bad_alloc &) {
         ok = false;
     }
@@ -143,6 +151,26 @@ void run_pass(const unsigned char *image, int width, int height, unsigned char r
     }
 }
 
+Ptg5Results scratch_results(int *count)
+{
+    double *v = g_detector.values.data();
+    const size_t n = PTG5_MAX_RESULTS;
+    return Ptg5Results{g_detector.ids.data(), {v, v + 2 * n, v + 4 * n, v + 6 * n}, {v + n, v + 3 * n, v + 5 * n, v + 7 * n},
+                       v + 8 * n, count};
+}
+
+void copy_results(const Ptg5Results &from, const Ptg5Results &to)
+{
+    const size_t n = size_t(*from.count);
+    std::copy_n(from.ids, n, to.ids);
+    for (int j = 0; j < 4; ++j) {
+        std::copy_n(from.x[j], n, to.x[j]);
+        std::copy_n(from.y[j], n, to.y[j]);
+    }
+    std::copy_n(from.size, n, to.size);
+    *to.count = *from.count;
+}
+
 } // namespace
 
 int init_ptg5(int width, int height, int depth)
@@ -199,12 +227,16 @@ int ptg5_find_marker(const unsigned char *frame, char colour, int *ids, double *
     run_pass(g_detector.half.data(), pentag_width / 2, pentag_height / 2, 1, &quad_count);
     run_pass(g_detector.quarter.data(), pentag_width / 4, pentag_height / 4, 2, &quad_count);
     quad_remove_duplicates(g_detector.quads.data(), quad_count, k_centre_tolerance, k_corner_tolerance);
-    const Ptg5Results results{ids, {x0, x1, x2, x3}, {y0, y1, y2, y3}, size, count};
-    for (int i = 0; i < quad_count && *count < PTG5_MAX_RESULTS; ++i) {
+    int found = 0;
+    const Ptg5Results read = scratch_results(&found);
+    for (int i = 0; i < quad_count && found < PTG5_MAX_RESULTS; ++i) {
         const quad_s &q = g_detector.quads[size_t(i)];
         if (q.valid == 1 && q.w_bbar == 0)
-            pentag_sample_quad(image, colour, q, results);
+            pentag_sample_quad(image, colour, q, read);
     }
+    pentag_drop_nested_results(read);
+    const Ptg5Results results{ids, {x0, x1, x2, x3}, {y0, y1, y2, y3}, size, count};
+    copy_results(read, results);
     if (pentag_filtering_mode == 1)
         pentag_filter_results(results);
     return 0;

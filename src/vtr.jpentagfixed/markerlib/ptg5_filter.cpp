@@ -3,7 +3,7 @@
 // coordinate: small movements are averaged away (up to 20 samples, then
 // each new one weighs 1/21), a jump past the maximum deviation restarts
 // that coordinate at once. Tracks not matched for five filtered calls are
-// freed.
+// freed. Before it, results nested inside a larger marker are dropped.
 #include "vtr.jpentagfixed/markerlib/ptg5_internal.h"
 
 #include <cmath>
@@ -90,7 +90,55 @@ void follow_track(pentag_filter_track &track, const Ptg5Results &r, int m)
     track.frames_left = k_frames_kept;
 }
 
+// Whether (px, py) lies inside or on the convex outline of result m, in either winding.
+bool inside_outline(const Ptg5Results &r, int m, double px, double py)
+{
+    int positive = 0, negative = 0;
+    for (int j = 0; j < 4; ++j) {
+        const int k = (j + 1) % 4;
+        const double cross = (r.x[k][m] - r.x[j][m]) * (py - r.y[j][m]) - (r.y[k][m] - r.y[j][m]) * (px - r.x[j][m]);
+        positive += cross > 0;
+        negative += cross < 0;
+    }
+    return positive == 0 || negative == 0;
+}
+
+bool nested(const Ptg5Results &r, int m)
+{
+    const double cx = (r.x[0][m] + r.x[1][m] + r.x[2][m] + r.x[3][m]) / 4;
+    const double cy = (r.y[0][m] + r.y[1][m] + r.y[2][m] + r.y[3][m]) / 4;
+    for (int k = 0; k < *r.count; ++k)
+        if (k != m && r.size[k] > r.size[m] && inside_outline(r, k, cx, cy))
+            return true;
+    return false;
+}
+
 } // namespace
+
+void pentag_drop_nested_results(const Ptg5Results &r)
+{
+    // Decided over the whole list first, so that the order of the results does not matter.
+    bool drop[PTG5_MAX_RESULTS];
+    const int count = *r.count;
+    for (int m = 0; m < count; ++m)
+        drop[m] = nested(r, m);
+    int kept = 0;
+    for (int m = 0; m < count; ++m) {
+        if (drop[m])
+            continue;
+        if (kept != m) {
+            r.ids[kept] = r.ids[m];
+            for (int j = 0; j < 4; ++j) {
+                r.x[j][kept] = r.x[j][m];
+                r.y[j][kept] = r.y[j][m];
+            }
+            r.size[kept] = r.size[m];
+            pentag_internal_marker_homog[kept] = pentag_internal_marker_homog[m];
+        }
+        ++kept;
+    }
+    *r.count = kept;
+}
 
 float pentag_regional_filter(float value, unsigned char *count, float *mean)
 {

@@ -18,6 +18,10 @@ struct Ptg5Results {
 // Reads the code of one quad in the working image and appends a result for each rotation that
 // decodes, while the count is below PTG5_MAX_RESULTS.
 void pentag_sample_quad(const unsigned char *image, char colour, const quad_s &quad, const Ptg5Results &results);
+// Drops each result whose centre lies inside the outline of a larger result, whatever its
+// number: the quad of a marker's inner cells is no marker of its own. The results after it,
+// with their homographies, move up; the count falls.
+void pentag_drop_nested_results(const Ptg5Results &results);
 // The filter stage: ages the tracks, then smooths the corners of the results that match one.
 void pentag_filter_results(const Ptg5Results &results);
 // Frees every track.

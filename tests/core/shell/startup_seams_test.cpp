@@ -176,7 +176,6 @@ const std::map<std::string, std::string> k_waiting = {
     {"parameter.contextmenu_items", "the parameter layer: a parameter box's context-menu items"},
     {"parameter.contextaction", "the parameter layer: a parameter box's context-menu items"},
     {"parameter.contextmenu_color", "the parameter layer: a parameter box's context-menu colours"},
-    {"parameter.register_default_color", "the parameter layer: box colours that follow the host's colours"},
     {"skinmenu.rebuild", "the native menus: the skins listed under the loadskin command"},
     {"shell.recent_add", "the shell's recent-files list"},
     {"window.opentext", "the text editor's windows"},

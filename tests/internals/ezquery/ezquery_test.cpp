@@ -90,6 +90,22 @@ TEST_F(Catalogue, OffersNamesThatCanBeMadeAscendingWithCase)
     EXPECT_TRUE(std::is_sorted(some.begin(), some.end()));
 }
 
+// Typed texts are asked as they are, never made symbols: a session of
+// typing would otherwise keep every prefix for the rest of the run.
+TEST_F(Catalogue, TypedPrefixesAreNotKeptAsSymbols)
+{
+    complete("zq");   // the catalogue made, its answers' names known
+    auto symbols = [] {
+        ConsoleCapture quiet;   // the count posts the static part
+        return symtab_total();
+    };
+    long before = symbols();
+    for (int i = 0; i < 50; i++)
+        EXPECT_EQ(complete(("zqnever" + std::to_string(i) + "%_").c_str()), Names{});
+    EXPECT_EQ(complete("zq_"), Names{"zq_a"});
+    EXPECT_EQ(symbols(), before);
+}
+
 // Abstractions are offered once the user has typed them.
 TEST_F(Catalogue, AnAbstractionIsOfferedOnceTyped)
 {

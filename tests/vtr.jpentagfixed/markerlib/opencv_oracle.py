@@ -42,6 +42,23 @@
   tiled N FOLDER     a 1200 x 900 frame (FOLDER/tiled.pgm) of 300 markers
                      42 pixels wide, the images FOLDER/tile_K.pgm (70 x 70,
                      K = I % N) in turn.
+  overlayscene FOLDER
+                     three colour frames of 320 x 240 (FOLDER/frame_T.ppm,
+                     T = 1, 2, 3) with marker 3 upright and marker 7 turned a
+                     quarter clockwise (read from FOLDER/marker_M.pgm, 70 x
+                     70), each moved a little in perspective from frame to
+                     frame, and two smooth overlay images (FOLDER/overlay_1.ppm,
+                     64 x 48, and FOLDER/overlay_2.ppm, 50 x 50); a line per
+                     frame and marker: T M and the marker's corners 0 to 3
+                     (its own top-left first), in pixels whose corner is 0, 0.
+  overlaycheck FOLDER
+                     for each composited frame FOLDER/out_T.ppm, each overlay
+                     K (overlay 1 on marker 3, 2 on 7) warped by
+                     cv2.warpPerspective (nearest) through the homography
+                     that carries the overlay onto its marker's corners; a
+                     line per frame and overlay: T K, the share of the
+                     overlay's area eroded by 3 pixels where no colour byte
+                     differs by more than 8, and the number of its pixels.
 """
 import sys
 
@@ -326,6 +343,77 @@ def ppmframe(folder):
     print(320, 240)
 
 
+OVERLAYS = {1: (3, 64, 48), 2: (7, 50, 50)}   # overlay: its marker, width, height
+
+
+def scene_quad(t, marker):
+    """The corners of a marker in frame t, its own top-left first, clockwise."""
+    if marker == 3:
+        return [(40 + 3 * t, 50 + 2 * t), (150 + 2 * t, 58 + t), (146 + 3 * t, 170 + 2 * t), (36 + 2 * t, 160 + t)]
+    return [(290 - t, 46 + 2 * t), (286 - 2 * t, 150 + 3 * t), (186 - t, 142 + 2 * t), (190 - 2 * t, 40 + 3 * t)]
+
+
+def unit_to(quad):
+    """The homography carrying the unit square onto the quad."""
+    return cv2.getPerspectiveTransform(np.float32([(0, 0), (1, 0), (1, 1), (0, 1)]), np.float32(quad)).astype(np.float64)
+
+
+def shift(dx, dy):
+    return np.array([[1, 0, dx], [0, 1, dy], [0, 0, 1]], np.float64)
+
+
+def scale(sx, sy):
+    return np.diag([sx, sy, 1.0])
+
+
+def write_ppm(path, rgb):
+    with open(path, 'wb') as f:
+        f.write(b'P6\n%d %d\n255\n' % (rgb.shape[1], rgb.shape[0]) + rgb.tobytes())
+
+
+def overlay_image(k):
+    _, w, h = OVERLAYS[k]
+    ys, xs = np.mgrid[0:h, 0:w].astype(np.float64)
+    if k == 1:
+        rgb = np.dstack([255 * xs / (w - 1), 255 * ys / (h - 1), np.full_like(xs, 100)])
+    else:
+        rgb = np.dstack([np.full_like(xs, 220), 255 * (1 - ys / (h - 1)), 255 * xs / (w - 1)])
+    return np.round(rgb).astype(np.uint8)
+
+
+def overlayscene(folder):
+    for k in OVERLAYS:
+        write_ppm(folder + '/overlay_%d.ppm' % k, overlay_image(k))
+    images = {m: cv2.imread(folder + '/marker_%d.pgm' % m, cv2.IMREAD_GRAYSCALE).astype(np.float32) for m in (3, 7)}
+    for t in (1, 2, 3):
+        frame = np.full((240, 320), 232, np.float32) + np.linspace(-10, 10, 320, dtype=np.float32)[None, :]
+        for m in (3, 7):
+            quad = scene_quad(t, m)
+            # Pixel centres of the marker image onto pixel centres of the frame.
+            mapping = shift(-0.5, -0.5) @ unit_to(quad) @ scale(1 / 70.0, 1 / 70.0) @ shift(0.5, 0.5)
+            warped = cv2.warpPerspective(images[m], mapping, (320, 240), flags=cv2.INTER_LINEAR)
+            mask = cv2.warpPerspective(np.ones((70, 70), np.float32), mapping, (320, 240), flags=cv2.INTER_LINEAR)
+            frame = frame * (1 - mask) + warped
+            print(t, m, fmt(np.float64(quad).reshape(-1)))
+        grey = np.clip(frame + 0.5, 0, 255).astype(np.uint8)
+        rgb = np.dstack([grey, np.clip(grey.astype(int) - 8, 0, 255), np.clip(grey.astype(int) - 16, 0, 255)])
+        write_ppm(folder + '/frame_%d.ppm' % t, rgb.astype(np.uint8))
+
+
+def overlaycheck(folder):
+    for t in (1, 2, 3):
+        out = cv2.imread(folder + '/out_%d.ppm' % t, cv2.IMREAD_COLOR).astype(np.int32)
+        for k, (m, w, h) in OVERLAYS.items():
+            overlay = cv2.imread(folder + '/overlay_%d.ppm' % k, cv2.IMREAD_COLOR)
+            # The overlay's pixel (c, r) covers (c + 0.5) / w, (r + 0.5) / h of the marker's square.
+            mapping = unit_to(scene_quad(t, m)) @ scale(1.0 / w, 1.0 / h) @ shift(0.5, 0.5)
+            expected = cv2.warpPerspective(overlay, mapping, (320, 240), flags=cv2.INTER_NEAREST).astype(np.int32)
+            mask = cv2.warpPerspective(np.full((h, w), 255, np.uint8), mapping, (320, 240), flags=cv2.INTER_NEAREST)
+            inside = cv2.erode(mask, np.ones((7, 7), np.uint8)) > 0
+            close = np.abs(out - expected).max(axis=2) <= 8
+            print(t, k, repr(float(close[inside].mean())), int(inside.sum()))
+
+
 def main(argv):
     command = argv[1]
     if command == 'quads':
@@ -348,6 +436,10 @@ def main(argv):
         ppmframe(argv[2])
     elif command == 'tiled':
         tiled_markers(int(argv[2]), argv[3])
+    elif command == 'overlayscene':
+        overlayscene(argv[2])
+    elif command == 'overlaycheck':
+        overlaycheck(argv[2])
     else:
         sys.exit('unknown command ' + command)
 

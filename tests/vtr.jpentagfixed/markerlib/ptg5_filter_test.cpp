@@ -1,11 +1,13 @@
 // The frame-to-frame filter and the switches: the running mean and its
 // restart per coordinate, tracks opened, matched, aged and freed, two
 // markers of one number, filtering modes, and the switch numbers with the
-// two settings of the flat entry functions.
+// two settings of the flat entry functions; results nested inside a larger
+// marker dropped before filtering.
 #include "vtr.jpentagfixed/markerlib/ptg5_internal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ptg5_fixture.h"
@@ -21,26 +23,27 @@ struct Frame_results {
     std::vector<int> ids;
     std::vector<double> x[4], y[4], size;
     int count = 0;
-    // A marker whose corner 0 is at (x, y), 50 pixels wide.
-    void add(int id, double x0, double y0)
+    // A marker whose corner 0 is at (x, y), side pixels wide.
+    void add(int id, double x0, double y0, double side = 50)
     {
         ids.push_back(id);
-        const double dx[4] = {0, 50, 50, 0}, dy[4] = {0, 0, 50, 50};
+        const double dx[4] = {0, side, side, 0}, dy[4] = {0, 0, side, side};
         for (int j = 0; j < 4; ++j) {
             x[j].push_back(x0 + dx[j]);
             y[j].push_back(y0 + dy[j]);
         }
-        size.push_back(2500);
+        size.push_back(side * side);
         ++count;
     }
-    void filter()
+    Ptg5Results arrays()
     {
-        pentag_filter_results(Ptg5Results{ids.data(),
-                                          {x[0].data(), x[1].data(), x[2].data(), x[3].data()},
-                                          {y[0].data(), y[1].data(), y[2].data(), y[3].data()},
-                                          size.data(),
-                                          &count});
+        return Ptg5Results{ids.data(),
+                           {x[0].data(), x[1].data(), x[2].data(), x[3].data()},
+                           {y[0].data(), y[1].data(), y[2].data(), y[3].data()},
+                           size.data(),
+                           &count};
     }
+    void filter() { pentag_filter_results(arrays()); }
 };
 
 // Filters one frame with the given markers; returns the frame's results.
@@ -214,4 +217,41 @@ TEST_F(Ptg5Filter, SwitchesAndSettings)
     EXPECT_EQ(pentag_get_setting_repair_broken_border(), 1);
     EXPECT_EQ(quad_find_mode_broken_side_on + quad_find_mode_border_chopping_side_on, 0);
     pentag_set_setting_repair_broken_border(1);
+}
+
+TEST(Ptg5Nested, AQuadInsideALargerMarkerIsNoMarkerOfItsOwn)
+{
+    struct Marker {
+        int id;
+        double x, y, side;
+    };
+    struct Case {
+        std::vector<Marker> markers;
+        std::vector<int> kept;   // the ids that stay, in order
+    };
+    const Case cases[] = {
+        {{{23, 100, 100, 70}, {4, 120, 110, 45}}, {23}},              // the inner cells' quad
+        {{{4, 120, 110, 45}, {23, 100, 100, 70}}, {23}},              // in either order
+        {{{23, 100, 100, 70}, {23, 110, 110, 50}}, {23}},             // of the same number too
+        {{{5, 10, 10, 40}, {6, 60, 10, 40}, {7, 10, 60, 60}}, {5, 6, 7}},   // side by side
+        {{{5, 10, 10, 40}, {6, 45, 10, 40}}, {5, 6}},                 // touching, centres outside
+        {{{9, 0, 0, 90}, {8, 10, 10, 70}, {3, 30, 30, 20}, {2, 200, 0, 30}}, {9, 2}},
+    };
+    for (const Case &c : cases) {
+        Frame_results r;
+        for (size_t m = 0; m < c.markers.size(); ++m) {
+            r.add(c.markers[m].id, c.markers[m].x, c.markers[m].y, c.markers[m].side);
+            pentag_internal_marker_homog[m] = homography_s{{double(c.markers[m].id)}};
+        }
+        pentag_drop_nested_results(r.arrays());
+        ASSERT_EQ(r.count, int(c.kept.size()));
+        for (int m = 0; m < r.count; ++m) {
+            EXPECT_EQ(r.ids[size_t(m)], c.kept[size_t(m)]);
+            EXPECT_EQ(pentag_internal_marker_homog[m].h[0], c.kept[size_t(m)]) << "its homography moves with it";
+            const auto &kept = *std::find_if(c.markers.begin(), c.markers.end(),
+                                             [&](const Marker &k) { return k.id == r.ids[size_t(m)]; });
+            EXPECT_EQ(r.x[2][size_t(m)], kept.x + kept.side);
+            EXPECT_EQ(r.size[size_t(m)], kept.side * kept.side);
+        }
+    }
 }

@@ -2,7 +2,7 @@
 // turns, warped, blurred, noisy and saved as JPEG, must come back with the
 // right number and corner 0 at the marker's own top-left; marker-free
 // clutter must give nothing; a frame of 300 markers stops at the result
-// limit.
+// limit; the quad of a marker's inner cells is not a second marker.
 #include "vtr.jpentagfixed/markerlib/ptg5.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +107,27 @@ TEST(Ptg5Rendered, ATiledFrameStopsAtTheResultLimit)
     EXPECT_EQ(count, nmspce_ptg5::PTG5_MAX_RESULTS);
     for (const Found &r : found)
         EXPECT_NE(std::find(std::begin(tiles), std::end(tiles), r.id), std::end(tiles)) << r.id;
+}
+
+TEST(Ptg5Rendered, TheInnerQuadOfAMarkerIsNotASecondMarker)
+{
+    // Frame 23 of these (marker 23, about 64 pixels wide) once gave marker 4 as well, from the
+    // quad of its inner cells, which shares the marker's right side.
+    ScratchFolder folder;
+    for (int m = 0; m < 24; ++m)
+        write_marker_file(folder, "marker_" + std::to_string(m) + ".pgm", m);
+    std::istringstream truth(run_oracle("markers 24 2 " + folder.path()));
+    DetectorHolder holder(320, 240);
+    ASSERT_EQ(holder.result, 0);
+    for (int i = 0; i < 24; ++i) {
+        int id = -1;
+        double corner;
+        truth >> id;
+        for (int j = 0; j < 8; ++j)
+            truth >> corner;
+        ASSERT_TRUE(truth) << "frame " << i;
+        Grey g = frame_file(folder, "frame_" + std::to_string(i) + ".pgm");
+        for (const Found &r : detect(g.pixels.data()))
+            EXPECT_EQ(r.id, id) << "frame " << i;
+    }
 }

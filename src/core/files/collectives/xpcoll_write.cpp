@@ -176,23 +176,27 @@ std::vector<unsigned char> directory_chunk(t_xpcoll *w)
     return out;
 }
 
-// A new entry at the offset, named (an empty name: none); null when the
-// name could not be an entry's.
+// A new entry at the offset, named; null when it cannot be made.
 t_xpcentry *new_entry(t_xpcoll *w, const char *name, long offset, long size)
 {
     t_xpcentry *e = xpcentry_new(w);
     if (!e)
         return nullptr;
-    if (name && *name)
-        xpcentry_setname(e, name);
+    xpcentry_setname(e, name);
     e->e_offset = (uint32_t)offset;
     e->e_size = (uint32_t)size;
     return e;
 }
 
+// An entry is found by its name: one without a name could never be read,
+// and one whose name could leave a folder is refused as the reader would.
 bool name_accepted(t_xpcoll *w, const char *name)
 {
-    if (!name || !*name || xpcoll_entrynamesafe(name))
+    if (!name || !*name) {
+        zun::error("%s: can't add an entry without a name", name_of(w));
+        return false;
+    }
+    if (xpcoll_entrynamesafe(name))
         return true;
     zun::error("%s: can't add %s: not a name for a collective entry", name_of(w), name);
     return false;

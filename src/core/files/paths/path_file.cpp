@@ -254,6 +254,22 @@ long refuse_irregular(const std::string &full)
     return PATH_ERR_NOTREGULAR;
 }
 
+// 0 when a save may replace the file at full (read through its links): it is
+// missing or a regular file its mode lets the user write. A save renames a
+// new file over the old one, which the folder alone allows, so the file's
+// own mode is asked here: a write-protected file is kept, the refusal
+// posted and PATH_ERR_READONLY returned. Devices, pipes and folders are
+// refused as by refuse_irregular.
+long refuse_unwritable(const std::string &full)
+{
+    if (long refused = refuse_irregular(full))
+        return refused;
+    if (!is_read_only(full))
+        return 0;
+    zun::error("%s: file is read-only", full.c_str());
+    return PATH_ERR_READONLY;
+}
+
 // A fresh, exclusively created file in the folder; its path in tmp. The name
 // carries the writer's process number, so that the temporary files of a
 // writer killed before its rename can be told from those of a running one
@@ -295,7 +311,7 @@ long finish_save(int fd, const std::string &tmp, const std::string &full, long e
 // into place, so an existing dst is replaced whole or not at all.
 long copy_file_atomic(const std::string &src, const std::string &dst)
 {
-    if (long refused = refuse_irregular(dst))
+    if (long refused = refuse_unwritable(dst))
         return refused;
     int in = open_fd(src, O_RDONLY);
     if (in < 0)
@@ -411,8 +427,8 @@ ZUN_EXTERN short pathobject_createfile(const t_pathobject *po, const char *name,
         return -1;
     struct stat st;
     bool existed = lstat(full.c_str(), &st) == 0;
-    if (refuse_irregular(full))
-        return -1;
+    if (long refused = refuse_unwritable(full))
+        return refused == PATH_ERR_READONLY ? (short)PATH_ERR_READONLY : -1;
     int fd = open_fd(full, O_RDWR | O_CREAT);
     if (fd < 0)
         return is_access_error(errno) ? (short)PATH_ERR_READONLY : -1;
@@ -902,10 +918,32 @@ long path_savetarget(const std::string &full, std::string &target)
     std::string resolved = save_target(full);
     if (resolved.empty())
         return -1;
-    if (long refused = refuse_irregular(resolved))
+    if (long refused = refuse_unwritable(resolved))
         return refused;
     target = resolved;
     return 0;
+}
+
+bool path_boxmaywrite(t_object *box, const char *name, short path, const t_fourcc *types, short count)
+{
+    std::string full;
+    if (!name || !*name || !whole_file_path(name, path, false, full))
+        return true;   // no file to replace: the write itself reports what it cannot use
+    std::string target = save_target(full);
+    struct stat st;
+    if (target.empty() || stat(target.c_str(), &st) != 0)
+        return true;
+    // Typed through the links, as the file that would be replaced.
+    char leaf[MAX_FILENAME_CHARS];
+    short folder = 0;
+    t_fileinfo info{};
+    if (S_ISREG(st.st_mode) && path_frompathname(target.c_str(), &folder, leaf) == 0 &&
+        path_extendedfileinfo(leaf, folder, &info, types, count, 1) == 0)
+        for (short i = 0; i < count; i++)
+            if (info.type && info.type == types[i])
+                return true;
+    object_error(box, "%s: not replaced: the file there is not of the kind this box writes", name);
+    return false;
 }
 
 namespace {

@@ -58,10 +58,11 @@ ZUN_EXTERN short path_overwritefile(const char *src, short path, const char *dst
 // Writes a whole file: the bytes go to a temporary file in the same folder
 // that is renamed over the old file, so a failure at any point leaves the old
 // file whole. A symbolic link is followed (the file it names is replaced, the
-// link stays); a new file gets the four-character type (0: none). With the
-// default folder (or 0) the name may be a full path name. 0,
-// PATH_ERR_READONLY, the platform's error code, or -1 for a missing name or
-// bytes. Any thread.
+// link stays); a new file gets the four-character type (0: none). A file
+// whose mode forbids the user to write it is kept ("%s: file is read-only"
+// posted). With the default folder (or 0) the name may be a full path name.
+// 0, PATH_ERR_READONLY, the platform's error code, or -1 for a missing name
+// or bytes. Any thread.
 ZUN_EXTERN long path_writefile(const char *name, short path, const char *bytes, long length, uint32_t type);
 // Copies a file (replaced whole or not at all), a folder with its contents,
 // or a link as a link; an existing destination folder is replaced. 0 or -1.
@@ -135,4 +136,12 @@ ZUN_EXTERN short path_docreatefolder(short path, const char *name, short *newpat
 // write's error when it reports the write's failure).
 long path_writefile_produced(const char *name, short path, uint32_t type,
                              const std::function<long(const std::function<bool(const char *, long)> &)> &produce);
+// Whether a box's message may write its file at name (in path; with the
+// default folder or 0 a full path name) over what is there: when nothing is
+// there, or the file there (read through its links) is of one of the box's
+// own types, typed as the box's reads type its files. Otherwise the refusal
+// is posted for the box, one line, and false returned: a document must not
+// replace just any file the user may write. A name the user chose in a save
+// dialog needs no asking. Main thread.
+bool path_boxmaywrite(t_object *box, const char *name, short path, const t_fourcc *types, short count);
 #endif

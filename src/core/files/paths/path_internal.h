@@ -53,6 +53,7 @@ long path_subfolders(short path, std::vector<std::string> &names);
 long path_readall(const char *name, short path, t_handle *bytes, long *length);
 // The file a save to the absolute path full replaces: full itself or, for a
 // symbolic link, the file its links end at (the link stays). 0 with it in
-// target; -1 when the links loop or run too deep; PATH_ERR_NOTREGULAR (the
-// refusal posted) when what is there is not a regular file. Any thread.
+// target; -1 when the links loop or run too deep; PATH_ERR_NOTREGULAR when
+// what is there is not a regular file and PATH_ERR_READONLY when its mode
+// forbids the user to write it (each refusal posted). Any thread.
 long path_savetarget(const std::string &full, std::string &target);

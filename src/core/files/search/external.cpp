@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,11 +60,14 @@ bool folder_may_hold_code(short path)
     return inside(folder, folder_of(path_getapppath())) || inside(folder, folder_of(path_contentspath()));
 }
 
-// The bundle's full path name, the memo's key.
+// The bundle's full path name, the memo's key; for an entry of an open
+// collective, its volume and name.
 t_symbol *memo_key(short path, const char *filename)
 {
     char full[MAX_PATH_CHARS];
-    if (path_topathname(path, filename, full) != 0)
+    if (path > 0)
+        snprintf(full, sizeof full, "%d:%s", (int)path, filename ? filename : "");
+    else if (path_topathname(path, filename, full) != 0)
         return nullptr;
     return gensym(full);
 }
@@ -116,9 +120,16 @@ long load_checked(const char *filename, short path, t_symbol *classname, bool us
         return -1;
     }
     // A collective's external is rebuilt and loaded only when the user allows
-    // native code from collectives; the collectives decide and say why not.
-    if (path > 0)
-        return xpcoll_extload(filename, classname, path);
+    // native code from collectives; the collectives decide and say why not,
+    // once for the box's roads, like any failed load.
+    if (path > 0) {
+        if (external_loadfailcheck(path, filename))
+            return -1;
+        long err = xpcoll_extload(filename, classname, path);
+        if (err)
+            external_loadfailset(path, filename);
+        return err;
+    }
     if (!userchosen && !folder_may_hold_code(path)) {
         if (!external_loadfailcheck(path, filename)) {
             zun::error("%s: not loaded: plug-in code is only loaded from the search path", filename);

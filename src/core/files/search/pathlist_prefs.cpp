@@ -2,11 +2,11 @@
 // and start-up path names, the zun object's search-path messages, and the
 // file that keeps the entries from one run to the next. The zun object and
 // the file preferences window call these. Plug-in code loads from the search
-// folders, so the messages that add them take effect only while the user's
-// own settings are read: a document, pasted text or a collective that sends
-// them is refused.
+// folders and help files run, so the messages that set them take effect only
+// while the user's own settings are read (userchoice.cpp): a document,
+// pasted text or a collective that sends them is refused.
 #include "core/files/search/pathlist.h"
-#include "core/files/search/pathlist_runtime.h"
+#include "core/files/search/userchoice_runtime.h"
 
 #include <cstring>
 #include <string>
@@ -37,7 +37,6 @@ bool s_made = false;
 std::vector<Entry> s_entries;
 t_symbol *s_helppath = nullptr;
 t_symbol *s_startuppath = nullptr;
-long s_userchoice = 0;
 
 t_symbol *none()
 {
@@ -198,36 +197,16 @@ void path_saveprefpaths(void)
 
 void path_readprefpaths(void)
 {
-    PathUserChoice user;
+    UserChoice user;
     textpreferences_read(k_entries_file, 0, 0);
-}
-
-// ---- the user's own settings -----------------------------------------------------------
-
-long path_userchoice(long open)
-{
-    long before = s_userchoice;
-    if (open)
-        s_userchoice++;
-    else if (s_userchoice > 0)
-        s_userchoice--;
-    return before;
-}
-
-bool path_isuserchoice(void)
-{
-    return s_userchoice > 0;
 }
 
 // ---- the zun object's messages -------------------------------------------------------
 
 long path_setsearchpath(void *, t_symbol *s, long argc, t_atom *argv)
 {
-    if (!path_isuserchoice()) {
-        const char *selector = s ? s->s_name : "setsearchpath";
-        zun::error("%s: refused: only the user's preferences set the search path", selector);
+    if (!userchoice_mayset(s == gensym("setsearchpath_nonrecursive") ? s->s_name : "setsearchpath"))
         return -1;
-    }
     long recursive = s == gensym("setsearchpath") ? 1 : 0;
     long entry = -1;
     t_symbol *pathname = none();
@@ -254,6 +233,8 @@ long path_setsearchpath(void *, t_symbol *s, long argc, t_atom *argv)
 
 long path_sethelppath(void *, t_symbol *, long argc, t_atom *argv)
 {
+    if (!userchoice_mayset("sethelppath"))
+        return -1;
     t_symbol *name = argc > 0 && argv && atom_gettype(argv) == ATOMTYPE_SYMBOL ? atom_getsym(argv) : none();
     if (name != none())
         path_makefromsymbol(PATHLIST_HELP, &name, 1);

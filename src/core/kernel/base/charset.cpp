@@ -409,6 +409,19 @@ char *charset_utf8_offset(const char *text, long n, long *bytes)
     return (char *)p;
 }
 
+long charset_utf8_cut(const char *text, long length, long max)
+{
+    if (!text || length <= 0 || max <= 0)
+        return 0;
+    if (length <= max)
+        return length;
+    long n = max;
+    // Back over continuation bytes to the start of the character cut.
+    while (n > 0 && is_continuation((unsigned char)text[n]))
+        n--;
+    return n;
+}
+
 t_symbol *charset_whichencoding(const char *text, long len, long *ascii)
 {
     if (charset_isvalidutf8(text, len, ascii))

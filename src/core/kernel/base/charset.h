@@ -56,6 +56,9 @@ ZUN_EXTERN long charset_isvalidutf8(const char *text, long len, long *ascii);
 ZUN_EXTERN long charset_utf8_count(const char *text, long *bytes);
 // The position n characters on (or back, for negative n); bytes stepped in *bytes.
 ZUN_EXTERN char *charset_utf8_offset(const char *text, long n, long *bytes);
+// The length of the longest start of the length bytes of UTF-8 text that
+// holds at most max bytes and ends on a character boundary (0 for no text).
+ZUN_EXTERN long charset_utf8_cut(const char *text, long length, long max);
 // The guessed encoding of text read from a file: "utf-8" when it is valid
 // UTF-8, "utf-16le" or "utf-16be" by byte-order mark or zero bytes, else
 // "macroman".

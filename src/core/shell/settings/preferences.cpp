@@ -27,6 +27,7 @@
 #include "core/files/paths/path_file.h"
 #include "core/files/paths/path_runtime.h"
 #include "core/files/io/textpreferences.h"
+#include "core/files/search/userchoice_runtime.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/obex.h"
@@ -263,6 +264,9 @@ void preferences_startup(void)
         return;
     // A quit that was ended while writing leaves its temporary files here.
     path_removestaletemps(path);
+    // The user's own file: the settings only the user may change are taken
+    // from it too.
+    UserChoice user;
     if (preferences_restore(zun_object(), PREFERENCES_FILENAME, gensym(PREFERENCES_KEY), path, &s_root,
                             &s_section) != ERR_NONE)
         preferences_defaults();

@@ -16,6 +16,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/files/collectives/xpcoll.h"
+#include "core/files/search/userchoice_runtime.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/symbol.h"
@@ -101,7 +102,8 @@ const OnOff k_onoff[] = {
     {"enablerefresh", "Enable Refresh", "Scheduler", 1, false, zun_refreshenabled_get, zun_refreshenabled_set,
      nullptr},
     // Off unless the user turns it on: native code found in a collective runs
-    // with the user's rights, so the file layer loads it only when told.
+    // with the user's rights, so the file layer loads it only when told, and
+    // only the user's own preferences change it (userchoice.cpp).
     {"collectivenativecode", "Load Native Code from Collectives", "Security", 0, false, xpcoll_nativecodeallowed,
      xpcoll_allownativecode, nullptr},
 };
@@ -149,6 +151,8 @@ t_err onoff_set(t_object *, t_attr *attr, long ac, t_atom *av)
     long i = onoff_index(attr);
     if (i < 0 || ac < 1 || !av)
         return ERR_NONE;
+    if (!userchoice_mayset(k_onoff[i].key))
+        return ERR_GENERIC;
     const OnOff &o = k_onoff[i];
     long value = (char)atom_getlong(av);
     if (o.set)

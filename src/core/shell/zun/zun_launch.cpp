@@ -1,10 +1,14 @@
 // The zun object's browser and reference-page commands ("launchbrowser",
 // "htmlref") and the URL builders. Any patcher can send these, so nothing
 // reaches a shell: the desktop's opener (xdg-open) is started directly with
-// the URL or file as its one argument, and only web, mail and file URLs of
-// files that are not programs go out.
+// its one argument, and only web and mail URLs and files that are not
+// programs go out. A file goes as its resolved absolute path, never as the
+// URL: the opener decodes a file URL's escapes and then reads the path
+// again as a format of its own, so a path that passed a check here could
+// name another file there.
 #include "core/shell/zun/zun_commands_internal.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +16,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -66,16 +72,58 @@ bool put_text(char *out, long size, long &at, std::string_view text)
     return true;
 }
 
-// A file that may be handed to the opener: an existing file or folder that
-// is not a program.
-bool openable_file(const std::string &file)
+// A byte the opener would read again as an escape or a format, or one no
+// path or URL should carry.
+bool unsafe_byte(unsigned char c)
 {
-    struct stat st;
-    if (stat(file.c_str(), &st) != 0)
+    return c < 32 || c == 127 || c == '\\' || c == '%';
+}
+
+bool ends_with_nocase(std::string_view text, std::string_view end)
+{
+    if (text.size() < end.size())
         return false;
+    for (size_t i = 0; i < end.size(); i++)
+        if (std::tolower((unsigned char)text[text.size() - end.size() + i]) != end[i])
+            return false;
+    return true;
+}
+
+// Whether the regular file starts with "#!": a script, which a desktop may
+// run rather than show.
+bool is_script(const std::string &file)
+{
+    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;   // unreadable: nothing to show, and nothing to trust
+    char head[2] = {0, 0};
+    ssize_t n = read(fd, head, sizeof head);
+    close(fd);
+    return n == 2 && head[0] == '#' && head[1] == '!';
+}
+
+// The path the opener may be handed for a file: the file resolved through
+// its links to an absolute path, when that is a folder or a regular file
+// that is not a program (no execute bit, no desktop entry, no script) and
+// holds no unsafe byte. Empty when refused.
+std::string openable_path(const std::string &file)
+{
+    char resolved[PATH_MAX];
+    if (file.empty() || !realpath(file.c_str(), resolved))
+        return {};
+    std::string path = resolved;
+    for (char c : path)
+        if (unsafe_byte((unsigned char)c))
+            return {};
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return {};
     if (S_ISDIR(st.st_mode))
-        return true;
-    return S_ISREG(st.st_mode) && !(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+        return path;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) || ends_with_nocase(path, ".desktop") ||
+        is_script(path))
+        return {};
+    return path;
 }
 
 int hex_value(char c)
@@ -122,13 +170,20 @@ bool has_scheme(std::string_view url, std::string_view scheme)
     return true;
 }
 
-bool url_allowed(std::string_view url)
+// What the opener is handed for a URL: a web or mail URL as it is, a file
+// URL as its file's path (openable_path); empty when refused.
+std::string opener_argument(std::string_view url)
 {
     if (url.empty() || url[0] == '-')
-        return false;
+        return {};
+    for (char c : url)
+        if ((unsigned char)c < 32 || c == 127)
+            return {};
     if (has_scheme(url, "http") || has_scheme(url, "https") || has_scheme(url, "mailto"))
-        return true;
-    return has_scheme(url, "file") && url.substr(5, 2) == "//" && openable_file(file_of_url(url));
+        return std::string(url);
+    if (!has_scheme(url, "file") || url.substr(5, 2) != "//")
+        return {};
+    return openable_path(file_of_url(url));
 }
 
 // Starts the opener with the one argument; 0, or the error number.
@@ -146,11 +201,12 @@ int open_with_desktop(const std::string &what)
 
 void launch_url(std::string_view url)
 {
-    if (!url_allowed(url)) {
+    std::string argument = opener_argument(url);
+    if (argument.empty()) {
         zun::error("Zun could not launch URL. err = %d", k_refused);
         return;
     }
-    if (int err = open_with_desktop(std::string(url)))
+    if (int err = open_with_desktop(argument))
         zun::error("Zun could not launch URL. err = %d", err);
 }
 
@@ -176,11 +232,12 @@ void html_ref_now(t_object *, t_symbol *, short ac, t_atom *av)
         zun::error("reference is in the Zun search path.");
         return;
     }
-    if (native[0] != '/' || !openable_file(native)) {
+    std::string page = native[0] == '/' ? openable_path(native) : std::string();
+    if (page.empty()) {
         zun::error("Zun could not launch URL. err = %d", k_refused);
         return;
     }
-    if (int err = open_with_desktop(native))
+    if (int err = open_with_desktop(page))
         zun::error("Zun could not launch URL. err = %d", err);
 }
 

@@ -17,6 +17,7 @@
 #include "core/files/io/filetype.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
+#include "core/files/search/userchoice_runtime.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/object.h"
@@ -123,7 +124,8 @@ long zun_pathtest(t_zun *x, t_symbol *name, t_atom_long n)
 
 long zun_setactionpath(t_zun *x, t_symbol *s, long ac, t_atom *av)
 {
-    path_setactionpath(x, s, ac, av);
+    if (userchoice_mayset("setactionpath"))
+        path_setactionpath(x, s, ac, av);
     return 0;
 }
 

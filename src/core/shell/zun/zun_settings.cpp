@@ -22,6 +22,7 @@
 #include "core/files/search/nametab.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
+#include "core/files/search/userchoice_runtime.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/liveness.h"
@@ -762,7 +763,7 @@ long menu_setoption(t_zun *x, t_symbol *, long ac, t_atom *av)
         s.cantclosetoplevel = (char)value;
         xpcoll_setcantclosetoplevel(value);
     } else if (option == gensym("usesearchpath")) {
-        if (value)
+        if (value && userchoice_mayset("usesearchpath"))
             path_addpath(path_getapppath(), 1, 0);
     } else if (option == gensym("noloadbangdisable")) {
         noloadbangdisable_set(value);

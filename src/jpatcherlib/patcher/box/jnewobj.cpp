@@ -530,7 +530,9 @@ void jnewobj_initclass(void)
     class_attr_addattr_parse(c, "bgcolor", "style", JSYM("symbol"), 0, "rgba");
     class_attr_addattr_parse(c, "bgcolor", "label", JSYM("symbol"), 0, "\"Background Color\"");
     class_attr_addattr_parse(c, "bgcolor", "category", JSYM("symbol"), 0, "Color");
-    class_attr_addattr_parse(c, "bgcolor", "default", JSYM("float64"), 0, "1. 1. 1. 1.");
+    // The object defaults keep the background's default, so that a device
+    // can give it the host's colour.
+    class_attr_addattr_parse(c, "bgcolor", "defaultname", JSYM("float64"), 0, "1. 1. 1. 1.");
     class_addmethod(c, (method)jnewobj_paint, "paint", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_getdrawparams, "getdrawparams", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_jsave, "jsave", ATOMTYPE_CANT, 0);
@@ -545,6 +547,8 @@ void jnewobj_initclass(void)
     class_addmethod(c, (method)jnewobj_autocompletion, "autocompletion", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_autocompletion_query, "autocompletion_query", ATOMTYPE_CANT, 0);
     class_addmethod(c, (method)jnewobj_drag_newobj_message, "drag_newobj_message", ATOMTYPE_CANT, 0);
+    jpatcher_register_hostcolors(
+        c, {{"color", "control_bg"}, {"textcolor", "control_fg"}, {"bgcolor", "control_text_bg"}});
     class_register(JSYM("box"), c);
     class_alias(c, JSYM("newex"));
     s_jnewobj_class = c;
@@ -706,7 +710,8 @@ void jnewobj_enter(t_jnewobj *x)
         return;
     }
     char *text = nullptr;
-    object_method(field, gensym("gettextptr"), &text);
+    long size = 0;   // the field writes its capacity through the second word, given or not
+    object_method(field, gensym("gettextptr"), &text, &size);
     if (!text) {
         zun::error("jnewobj_enter: textPtr is NULL!");
         return;

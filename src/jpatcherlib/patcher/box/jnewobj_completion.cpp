@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/database/sqlpattern.h"
+#include "core/kernel/containers/string_object.h"
 #include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
@@ -82,10 +83,17 @@ void jnewobj_autocompletion_query(t_jnewobj *, const char *text, long *count, t_
     t_object *db = count && names && text ? jnewobj_autocompletion_database() : nullptr;
     if (!db)
         return;
+    // Every prefix typed passes through here: as a string object, not a
+    // symbol, so that none of them stays interned for the rest of the run.
+    t_string *prefix = string_new(sql_like_prefix(text).c_str());
+    if (!prefix)
+        return;
     t_atom pattern, result;
-    atom_setsym(&pattern, gensym(sql_like_prefix(text).c_str()));
+    atom_setobj(&pattern, prefix);
     atom_setobj(&result, nullptr);
-    if (object_method(db, gensym("sqlstring"), k_query, &result, (void *)1, &pattern))
+    long failed = (long)(t_ptr_int)object_method(db, gensym("sqlstring"), k_query, &result, (void *)1, &pattern);
+    object_free(prefix);
+    if (failed)
         return;
     auto *answer = (t_object *)atom_getobj(&result);
     if (!answer)

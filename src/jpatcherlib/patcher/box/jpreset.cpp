@@ -32,7 +32,6 @@
 #include "jpatcherlib/patcher/jpatcher_internal.h"
 #include "jpatcherlib/patcher/jpatcher_names.h"
 #include "jpatcherlib/patcher/access/jpatcher_traverse.h"
-#include "jpatcherlib/patcher/parameter_seam.h"
 
 namespace {
 
@@ -424,14 +423,6 @@ struct Attr {
     }
 };
 
-// The host colour each colour attribute follows.
-constexpr const char *k_hostcolors[][2] = {
-    {"bgcolor", "surface_bg"},         {"bordercolor", "control_bg"},      {"textcolor", "control_text_bg"},
-    {"circlecolor", "surface_bg"},     {"emptycolor", "control_bg"},       {"stored1", "contrast_frame"},
-    {"stored2", "contrast_frame"},     {"active1", "control_selection"},   {"active2", "control_selection"},
-    {"clicked1", "value_bar"},         {"clicked2", "value_bar"},
-};
-
 #define OFF(field) ((long)offsetof(t_jpreset, field))
 
 void add_attributes(t_class *c)
@@ -497,11 +488,17 @@ void add_messages(t_class *c)
 
 void jpreset_register_hostcolors(t_class *c)
 {
-    auto follow = parameter_seam().register_default_color;
-    if (!follow || !c)
-        return;
-    for (const auto &pair : k_hostcolors)
-        follow(c, gensym(pair[0]), gensym(pair[1]));
+    jpatcher_register_hostcolors(c, {{"bgcolor", "surface_bg"},
+                                     {"bordercolor", "control_bg"},
+                                     {"textcolor", "control_text_bg"},
+                                     {"circlecolor", "surface_bg"},
+                                     {"emptycolor", "control_bg"},
+                                     {"stored1", "contrast_frame"},
+                                     {"stored2", "contrast_frame"},
+                                     {"active1", "control_selection"},
+                                     {"active2", "control_selection"},
+                                     {"clicked1", "value_bar"},
+                                     {"clicked2", "value_bar"}});
 }
 
 void jpreset_initclass(void)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/files/paths/path_file.h"
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filetype.h"
 #include "core/files/search/locatefile.h"
@@ -471,6 +472,9 @@ void jpreset_dowrite(t_jpreset *x, t_symbol *name, long ac, t_atom *av)
             return;
     } else {
         strncpy_zero(filename, name->s_name, MAX_PATH_CHARS);
+        // A name from a message replaces only a file of the kind presets are.
+        if (!path_boxmaywrite((t_object *)x, filename, path, &k_json, 1))
+            return;
     }
     t_dictionary *d = dictionary_new();
     if (!d)

@@ -503,14 +503,23 @@ TEST_F(XpcollDisk, BadEntryNamesAndResourceFilesAreRefused)
     ConsoleCapture cap;
     t_handle h = handle_of("x");
     EXPECT_EQ(xpcoll_addhandle(w, h, "../escape", k_text, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(xpcoll_addhandle(w, h, "", k_text, 0, 0, 0, 0), nullptr);
+    t_filehandle f = nullptr;
+    ASSERT_EQ(sysfile_openhandle(h, 0, &f), 0);
+    EXPECT_EQ(xpcoll_addfilehandle(w, nullptr, f, k_text, 0, 0), nullptr);
+    sysfile_close(f);
     EXPECT_EQ(xpcoll_addresfile(w, "old.rsrc", rootid, 0, 0), -1);
     EXPECT_NE(xpcoll_addhandle(w, h, "fine.txt", k_text, 0, 0, 0, 0), nullptr);
     sysmem_freehandle(h);
     EXPECT_EQ(cap.texts(k_error), (std::vector<std::string>{
                                       "n.znf: can't add ../escape: not a name for a collective entry",
-                                      "can't open old.rsrc"}));
+                                      "n.znf: can't add an entry without a name",
+                                      "n.znf: can't add an entry without a name", "can't open old.rsrc"}));
     EXPECT_EQ(xpcoll_endwrite(w), 0);
     freeobject(&w->c_ob);
+    OpenCollective c("n.znf", rootid);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(linklist_getsize(c->c_entries), 1);   // fine.txt alone
 }
 
 TEST_F(XpcollDisk, MissingAndOldFormatFilesAreNotOpened)

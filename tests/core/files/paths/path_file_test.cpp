@@ -402,7 +402,62 @@ TEST_F(PathFile, KernelFilesAreReadAndWrittenByFolderAndName)
 }
 
 namespace {
-class HostileInputs : public PathFile {};
+class HostileInputs : public PathFile {
+protected:
+    // Every way a save or copy puts a file in place, each onto the name.
+    struct Saver {
+        const char *label;
+        std::function<long(const char *name)> save;
+    };
+    std::vector<Saver> savers()
+    {
+        return {
+            {"dictionary", [this](const char *name) {
+                 t_dictionary *d = dictionary_new();
+                 dictionary_appendlong(d, gensym("saved"), 1);
+                 long err = dictionary_write(d, name, id);
+                 object_free(d);
+                 return err;
+             }},
+            {"message buffer", [this](const char *name) {
+                 t_binbuf *b = binbuf_new();
+                 binbuf_addsym(b, gensym("saved"));
+                 long err = binbuf_write(b, name, id, 0);
+                 freeobject((t_object *)b);
+                 return err;
+             }},
+            {"whole file", [this](const char *name) { return path_writefile(name, id, "saved", 5, 0); }},
+            {"overwrite", [this](const char *name) {
+                 write_file(at("source.tmp"), "saved");
+                 long err = path_overwritefile("source.tmp", id, name, FOURCC('T', 'E', 'X', 'T'));
+                 unlink(at("source.tmp").c_str());
+                 return err;
+             }},
+            {"copy", [this](const char *name) {
+                 write_file(at("source.tmp"), "saved");
+                 long err = path_copyfile(id, "source.tmp", id, name);
+                 unlink(at("source.tmp").c_str());
+                 return err;
+             }},
+            {"create", [this](const char *name) {
+                 t_filehandle fh = nullptr;
+                 long err = path_createsysfile(name, id, FOURCC('T', 'E', 'X', 'T'), &fh);
+                 if (fh)
+                     sysfile_close(fh);
+                 return err;
+             }},
+            {"collective", [this](const char *name) {
+                 t_xpcoll *w = nullptr;
+                 long err = xpcoll_beginwrite(name, id, &w);
+                 if (w) {
+                     err = xpcoll_endwrite(w);
+                     freeobject((t_object *)w);
+                 }
+                 return err;
+             }},
+        };
+    }
+};
 } // namespace
 
 // Saving follows a symbolic link to the file it names (the link stays), and
@@ -493,53 +548,37 @@ TEST_F(HostileInputs, CopyToTempFileTriesAnotherNameWhenOneIsTaken)
     path_deletetempfiles();
 }
 
+// A save renames a new file over the old one, which the folder alone would
+// allow: a file whose mode forbids writing it (named directly or through a
+// link) is kept as it was, with its mode, and the refusal is posted.
+TEST_F(HostileInputs, SavesKeepAWriteProtectedFile)
+{
+    write_file(at("locked.txt"), "kept");
+    chmod(at("locked.txt").c_str(), 0444);
+    ASSERT_EQ(symlink("locked.txt", at("locked-link").c_str()), 0);
+    for (const Saver &s : savers()) {
+        for (const char *name : {"locked.txt", "locked-link"}) {
+            SCOPED_TRACE(std::string(s.label) + " onto " + name);
+            ConsoleCapture cap;
+            EXPECT_NE(s.save(name), 0);
+            EXPECT_TRUE(cap.mentions(ConsoleCapture::k_any_kind, ": file is read-only")) << cap.last_text();
+            EXPECT_EQ(read_text(at("locked.txt")), "kept");
+            struct stat st;
+            ASSERT_EQ(stat(at("locked.txt").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0444u);
+            for (const std::string &item : listing(dir))
+                EXPECT_TRUE(item.find(".zun-save") == std::string::npos && item.find(".part") == std::string::npos)
+                    << item;
+        }
+    }
+    EXPECT_EQ(path_writefile("locked.txt", id, "saved", 5, 0), PATH_ERR_READONLY);
+}
+
 // A save never replaces nor writes into what is not a regular file: a pipe
 // or a device, named directly or through a link, is refused with a line and
 // stays as it was, and the save leaves nothing behind.
 TEST_F(HostileInputs, SavesRefuseWhatIsNotARegularFile)
 {
-    struct Saver {
-        const char *label;
-        std::function<long(const char *name)> save;
-    };
-    const Saver savers[] = {
-        {"dictionary", [&](const char *name) {
-             t_dictionary *d = dictionary_new();
-             dictionary_appendlong(d, gensym("saved"), 1);
-             long err = dictionary_write(d, name, id);
-             object_free(d);
-             return err;
-         }},
-        {"whole file", [&](const char *name) { return path_writefile(name, id, "saved", 5, 0); }},
-        {"overwrite", [&](const char *name) {
-             write_file(at("source.tmp"), "saved");
-             long err = path_overwritefile("source.tmp", id, name, FOURCC('T', 'E', 'X', 'T'));
-             unlink(at("source.tmp").c_str());
-             return err;
-         }},
-        {"copy", [&](const char *name) {
-             write_file(at("source.tmp"), "saved");
-             long err = path_copyfile(id, "source.tmp", id, name);
-             unlink(at("source.tmp").c_str());
-             return err;
-         }},
-        {"create", [&](const char *name) {
-             t_filehandle fh = nullptr;
-             long err = path_createsysfile(name, id, FOURCC('T', 'E', 'X', 'T'), &fh);
-             if (fh)
-                 sysfile_close(fh);
-             return err;
-         }},
-        {"collective", [&](const char *name) {
-             t_xpcoll *w = nullptr;
-             long err = xpcoll_beginwrite(name, id, &w);
-             if (w) {
-                 err = xpcoll_endwrite(w);
-                 freeobject((t_object *)w);
-             }
-             return err;
-         }},
-    };
     ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
     // A device node of our own (the null device) where the system lets us
     // make one; the pipe stands for every kind that is not a file otherwise.
@@ -556,7 +595,7 @@ TEST_F(HostileInputs, SavesRefuseWhatIsNotARegularFile)
         targets.push_back({"null", "null", S_IFCHR});
         targets.push_back({"null-link", "null", S_IFCHR});
     }
-    for (const Saver &s : savers) {
+    for (const Saver &s : savers()) {
         for (const Target &t : targets) {
             SCOPED_TRACE(std::string(s.label) + " onto " + t.name);
             ConsoleCapture cap;

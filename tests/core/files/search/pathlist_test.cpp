@@ -20,7 +20,7 @@
 #include "core/files/search/pathcache.h"
 #include "core/files/search/pathlist.h"
 #include "core/files/search/pathlist_internal.h"
-#include "core/files/search/pathlist_runtime.h"
+#include "core/files/search/userchoice_runtime.h"
 #include "core/files/io/textpreferences.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
@@ -257,7 +257,7 @@ protected:
     // The message as the user's own settings send it.
     void send(std::vector<t_atom> atoms, const char *selector = "setsearchpath")
     {
-        PathUserChoice user;
+        UserChoice user;
         path_setsearchpath(nullptr, gensym(selector), long(atoms.size()), atoms.data());
     }
     static t_atom num(long n)
@@ -323,26 +323,40 @@ TEST_F(SearchEntries, NumberingAndGrowthRules)
     EXPECT_STREQ(startup->s_name, "zun-startup:/");
 }
 
-// Plug-in code loads from the search folders: a document, pasted text or a
-// collective that sends these messages is refused, and only the user's own
-// settings (the saved entries read back) set them.
+// Plug-in code loads from the search folders and help files run: a
+// document, pasted text or a collective that sends these messages is
+// refused with one line, and only the user's own settings (the saved
+// entries read back) set them.
 TEST_F(SearchEntries, OutsideTheUsersOwnSettingsTheMessagesAreRefused)
 {
     std::string e = root + "/e";
-    for (const char *selector : {"setsearchpath", "setsearchpath_nonrecursive"}) {
+    struct Case {
+        const char *selector;
+        long (*handler)(void *, t_symbol *, long, t_atom *);
+        std::vector<t_atom> args;
+        const char *what;
+    };
+    const Case cases[] = {
+        {"setsearchpath", path_setsearchpath, {num(2), sym(e)}, "the search path"},
+        {"setsearchpath_nonrecursive", path_setsearchpath, {num(2), sym(e)}, "the search path"},
+        {"sethelppath", path_sethelppath, {sym(e)}, "the help path"},
+    };
+    for (const Case &c : cases) {
         ConsoleCapture cap;
-        t_atom av[2] = {num(2), sym(e)};
-        EXPECT_EQ(path_setsearchpath(nullptr, gensym(selector), 2, av), -1);
-        EXPECT_TRUE(cap.contains(1, std::string(selector) +
-                                        ": refused: only the user's preferences set the search path"));
+        std::vector<t_atom> args = c.args;
+        EXPECT_EQ(c.handler(nullptr, gensym(c.selector), long(args.size()), args.data()), -1);
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{std::string(c.selector) +
+                                                        ": refused: only the user's preferences, windows and "
+                                                        "command line change " + c.what});
         EXPECT_EQ(entry(2), "<none>");
         EXPECT_FALSE(path_inlist(search(), folder_id(e)));
+        EXPECT_FALSE(path_inlist(*path_helplist(), folder_id(e)));
     }
     {
-        PathUserChoice user;
-        PathUserChoice nested;
+        UserChoice user;
+        UserChoice nested;
     }
-    EXPECT_FALSE(path_isuserchoice());       // stretches nest and close
+    EXPECT_FALSE(userchoice_isopen());       // stretches nest and close
     send({num(2), sym(e)});
     EXPECT_EQ(entry(2), e);
 }
@@ -351,7 +365,10 @@ TEST_F(SearchEntries, HelpPathAndAppPathMessages)
 {
     make_dirs(root + "/h/sub");
     t_atom a = sym(root + "/h");
-    path_sethelppath(nullptr, gensym("sethelppath"), 1, &a);
+    {
+        UserChoice user;
+        path_sethelppath(nullptr, gensym("sethelppath"), 1, &a);
+    }
     EXPECT_EQ(names_of(*path_helplist(), root), (std::vector<std::string>{"h", "h/sub"}));
     t_symbol *help = nullptr;
     path_getprefstring(PATHLIST_HELP, 0, &help);

@@ -240,6 +240,18 @@ TEST(Charset_Utf8, CountAndOffsetStepByCharacters)
     EXPECT_EQ(charset_utf8_offset(nullptr, 1, &bytes), nullptr);
 }
 
+TEST(Charset_Utf8, ACutEndsOnACharacterBoundary)
+{
+    const char *text = "a\xC3\xA9\xE2\x82\xAC" "b";   // a, two bytes, three bytes, b
+    struct Case {
+        long max, length;
+    };
+    for (const Case &c : {Case{7, 7}, Case{9, 7}, Case{6, 6}, Case{5, 3}, Case{4, 3}, Case{2, 1}, Case{1, 1},
+                          Case{0, 0}})
+        EXPECT_EQ(charset_utf8_cut(text, 7, c.max), c.length) << c.max;
+    EXPECT_EQ(charset_utf8_cut(nullptr, 7, 3), 0);
+}
+
 TEST(Charset_Guess, WhichEncodingReadsMarksAndZeroBytes)
 {
     std::string le_text, be_text;

@@ -1,14 +1,16 @@
 // The zun object's one-off commands as a patcher sends them: their errors,
 // patchers opened once by name and again after a close, a patcher closed by
 // a box of its own, highlighted boxes, device files of each kind, the date
-// diagnostic, jargon in the clue window, and the browser command handing a
-// hostile URL to the desktop's opener as one argument without a shell.
+// diagnostic, jargon in the clue window, and the browser and reference-page
+// commands handing a hostile URL to the desktop's opener as one argument
+// without a shell, and a file only as its resolved path.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "core/files/io/filedialog.h"
 #include "core/files/io/filedialog_seam.h"
 #include "core/files/paths/path.h"
+#include "core/files/search/pathlist.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/objects/liveness.h"
@@ -532,37 +535,62 @@ TEST_F(ZunLaunch, AHostileUrlIsOneArgumentAndNothingElseRuns)
     EXPECT_NE(access(marker.c_str(), F_OK), 0);
 }
 
+// A file goes to the opener as its resolved path, and only when it is no
+// program and holds nothing the opener would decode again: among the
+// refused is a file whose name spells, in the opener's own escapes, a walk
+// out of the folder beside it to a program.
 TEST_F(ZunLaunch, OnlyWebMailAndFileUrlsOfNonProgramsGoOut)
 {
-    std::string page = root + "/page one.html";
-    std::ofstream(page) << "<html></html>";
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(root.c_str(), real), nullptr);
+    const std::string here = real;
+    std::ofstream(root + "/page one.html") << "<html></html>";
+    mkdir((root + "/x").c_str(), 0755);
+    std::ofstream(root + "/x\\x2f..\\x2f..\\x2f..\\x2fusr\\x2fbin\\x2fid") << "plain";
+    std::ofstream(root + "/a%41.html") << "<html></html>";
+    std::ofstream(root + "/line\nbreak.html") << "<html></html>";
+    std::ofstream(root + "/entry.desktop") << "[Desktop Entry]\nExec=id\n";
+    std::ofstream(root + "/script.html") << "#!/bin/sh\nid\n";
+    symlink("/bin/sh", (root + "/shell.html").c_str());
+    symlink((root + "/page one.html").c_str(), (root + "/link.html").c_str());
     struct Case {
         std::string url;
-        bool goes;
+        std::string opens;   // what the opener gets; empty: refused
     };
     const Case cases[] = {
-        {"https://example.com", true},
-        {"HTTP://example.com", true},
-        {"mailto:someone@example.com", true},
-        {"file://" + root + "/page%20one.html", true},
-        {"-help", false},
-        {"--version", false},
-        {"javascript:alert(1)", false},
-        {"/etc/passwd", false},
-        {"file:///bin/sh", false},                       // a program
-        {"file://" + root + "/none.html", false},        // no such file
-        {"ftp://example.com", false},
+        {"https://example.com", "https://example.com"},
+        {"HTTP://example.com", "HTTP://example.com"},
+        {"mailto:someone@example.com", "mailto:someone@example.com"},
+        {"file://" + root + "/page%20one.html", here + "/page one.html"},
+        {"file://localhost" + root + "/page%20one.html", here + "/page one.html"},
+        {"file://" + root + "/link.html", here + "/page one.html"},
+        {"file://" + root + "/x/", here + "/x"},
+        {"file://" + root + "/x%5Cx2f..%5Cx2f..%5Cx2f..%5Cx2fusr%5Cx2fbin%5Cx2fid", ""},
+        {"file://" + root + "/a%2541.html", ""},
+        {"file://" + root + "/line%0Abreak.html", ""},
+        {"file://" + root + "/entry.desktop", ""},
+        {"file://" + root + "/script.html", ""},
+        {"file://" + root + "/shell.html", ""},          // a link to a program
+        {"file:///bin/sh", ""},                            // a program
+        {"file://" + root + "/none.html", ""},           // no such file
+        {"file://otherhost" + root + "/page%20one.html", ""},
+        {"https://example.com/\n--version", ""},
+        {"-help", ""},
+        {"--version", ""},
+        {"javascript:alert(1)", ""},
+        {"/etc/passwd", ""},
+        {"ftp://example.com", ""},
     };
     for (const Case &c : cases) {
         ConsoleCapture cap;
         launch(c.url);
-        if (c.goes) {
-            EXPECT_EQ(opened(), c.url + "\n") << c.url;
-        } else {
+        if (!c.opens.empty())
+            EXPECT_EQ(opened(), c.opens + "\n") << c.url;
+        else
             EXPECT_TRUE(cap.contains(1, "Zun could not launch URL. err = -50")) << c.url;
-            EXPECT_EQ(opened(std::chrono::milliseconds(300)), "") << c.url;
-        }
     }
+    // The refused started no opener (the last opened one was read above).
+    EXPECT_EQ(opened(std::chrono::milliseconds(300)), "");
     // A number is no URL: nothing happens.
     ConsoleCapture cap;
     t_atom n;
@@ -581,6 +609,32 @@ TEST_F(ZunLaunch, AReferencePageNotOnTheSearchPathIsSaidSo)
                                                       "Please make sure that the html object ",
                                                       "reference is in the Zun search path."}));
     EXPECT_EQ(opened(std::chrono::milliseconds(300)), "");
+}
+
+// A page found on the search path goes as its resolved path, under the same
+// checks as a file URL.
+TEST_F(ZunLaunch, AReferencePageGoesToTheOpenerAsItsPath)
+{
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(root.c_str(), real), nullptr);
+    std::ofstream(root + "/zc_page.html") << "<html></html>";
+    std::ofstream(root + "/zc_script.html") << "#!/bin/sh\nid\n";
+    short folder = 0;
+    char leaf[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(root.c_str(), &folder, leaf), 0);
+    path_addsearchpath(folder, 0);
+    auto ref = [](const char *name) {
+        t_atom a;
+        atom_setsym(&a, gensym(name));
+        object_method_typed(zun_object(), gensym("htmlref"), 1, &a, nullptr);
+    };
+    ref("zc_page");
+    EXPECT_EQ(opened(), std::string(real) + "/zc_page.html\n");
+    ConsoleCapture cap;
+    ref("zc_script");
+    EXPECT_TRUE(cap.contains(1, "Zun could not launch URL. err = -50")) << cap.last_text();
+    EXPECT_EQ(opened(std::chrono::milliseconds(300)), "");
+    path_remove(path_searchlist(), folder, 0);
 }
 
 } // namespace

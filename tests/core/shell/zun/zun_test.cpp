@@ -1,11 +1,15 @@
 // The global zun object: its settings messages with their accepted ranges,
 // getters answering the thing bound to a name, the forwarding messages, the
-// overdrive lock, options, and messages it does not know.
+// overdrive lock, options, the settings only the user changes, and messages
+// it does not know.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,18 +25,22 @@
 #include "core/files/search/nametab.h"
 #include "core/files/paths/path.h"
 #include "core/files/search/pathlist.h"
-#include "core/files/search/pathlist_runtime.h"
+#include "core/files/search/userchoice_runtime.h"
 #include "core/files/collectives/xpcoll.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
+#include "core/kernel/messages/binbuf.h"
+#include "core/kernel/messages/binbuf_eval.h"
 #include "core/kernel/objects/class.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
+#include "core/shell/settings/preferences.h"
 #include "core/shell/zun/zun.h"
 #include "core/sched/timebase.h"
+#include "jpatcherlib/patcher/data/clipboard.h"
 #include "console_capture.h"
 #include "open_collective.h"
 
@@ -262,6 +270,82 @@ TEST_F(ZunTest, EventIntervalSetOnTheTimerThreadDoesNotRaceTheMainThread)
     send("seteventinterval 2");
 }
 
+// Settings that widen what may load or run: every road a document, pasted
+// text or code takes to them is refused with one line naming the setting,
+// and the user's own preferences file sets them.
+TEST_F(ZunTest, SettingsThatWidenWhatMayRunChangeOnlyByTheUser)
+{
+    const std::string refused = ": refused: only the user's preferences, windows and command line change ";
+    const std::string native = "collectivenativecode" + refused + "the loading of native code from collectives";
+    struct Case {
+        const char *road;
+        void (*take)();
+        std::string line;
+    };
+    const Case cases[] = {
+        {"message", [] { send("collectivenativecode 1"); }, native},
+        {"forwarded by system", [] { send("system macintosh collectivenativecode 1"); }, native},
+        {"forwarded by runtime", [] { send("runtime 1 collectivenativecode 1"); }, native},
+        {"document text",
+         [] {
+             char text[] = "zun collectivenativecode 1;";
+             char *at = text;
+             t_binbuf *b = binbuf_new();
+             binbuf_text(b, &at, (long)strlen(text));
+             binbuf_eval(b, 0, nullptr, nullptr);
+             binbuf_free(b);
+         },
+         native},
+        {"pasted text",
+         [] {
+             std::string text = "#N vpatcher 10 10 200 200;\nzun collectivenativecode 1;\n#P pop;\n";
+             auto *clip = (t_clipboard *)object_new(gensym("nobox"), gensym("clipboard"));
+             clipboard_setdata(clip, (long)text.size(), CLIPBOARD_TYPE_TEXT, text.data());
+             if (t_object *pasted = clipboard_newfrom(clip))
+                 object_free(pasted);
+             object_free(clip);
+         },
+         native},
+        {"code", [] { preferences_setchar("collectivenativecode", 1); }, native},
+        {"option", [] { send("setoption usesearchpath 1"); }, "usesearchpath" + refused + "the search path"},
+        {"help path", [] { send("sethelppath /tmp"); }, "sethelppath" + refused + "the help path"},
+        {"action path", [] { send("setactionpath /tmp"); }, "setactionpath" + refused + "the action path"},
+        {"search path", [] { send("setsearchpath 1 /tmp"); }, "setsearchpath" + refused + "the search path"},
+    };
+    long searched = path_listcount(*path_searchlist());
+    for (const Case &c : cases) {
+        ConsoleCapture cap;
+        c.take();
+        EXPECT_EQ(cap.texts(POST_KIND_ERROR), std::vector<std::string>{c.line}) << c.road;
+        EXPECT_EQ(xpcoll_nativecodeallowed(), 0) << c.road;
+        EXPECT_EQ(preferences_getchar("collectivenativecode"), 0) << c.road;
+        EXPECT_EQ(path_listcount(*path_searchlist()), searched) << c.road;
+    }
+
+    // The user's preferences file turns it on, and only the user's own
+    // settings turn it off again.
+    std::string folder = std::string(getenv("XDG_CONFIG_HOME")) + "/Zun";
+    mkdir(folder.c_str(), 0755);
+    std::string file = folder + "/" + PREFERENCES_FILENAME;
+    std::ofstream(file) << R"({ "preferences" : { "collectivenativecode" : 1 } })";
+    {
+        ConsoleCapture cap;
+        preferences_startup();
+        EXPECT_EQ(cap.count(POST_KIND_ERROR), 0u);
+    }
+    EXPECT_EQ(xpcoll_nativecodeallowed(), 1);
+    send("collectivenativecode 0");
+    EXPECT_EQ(xpcoll_nativecodeallowed(), 1);
+    {
+        UserChoice user;
+        send("collectivenativecode 0");
+    }
+    EXPECT_EQ(xpcoll_nativecodeallowed(), 0);
+    EXPECT_FALSE(userchoice_isopen());
+    unlink(file.c_str());
+    preferences_startup();   // nothing kept of the file
+}
+
 TEST_F(ZunTest, AcceptedMessagesThatDoNothingAndUnknownOnesReportedAsZun)
 {
     ConsoleCapture console;
@@ -282,7 +366,7 @@ TEST_F(ZunTest, FileMessagesReachTheFileLayer)
     std::string folder = std::string(getenv("HOME")) + "/zuntest_files";
     mkdir(folder.c_str(), 0755);
     {
-        PathUserChoice user;                 // as the user's saved entries send it
+        UserChoice user;                 // as the user's saved entries send it
         send("setsearchpath 3 " + folder + " mine");
     }
     t_symbol *entry = nullptr;

@@ -460,6 +460,38 @@ TEST_F(PresetFiles, WriteOfOneSlotAndReadOfAnotherType)
     EXPECT_TRUE(cap.contains(1, "preset: file no-such-presets.json not found"));
 }
 
+// A name from a message replaces only a file of the kind presets are
+// (typed as the box's reads type them); any other file stays as it was.
+TEST_F(PresetFiles, AWriteByMessageReplacesOnlyAPresetsFile)
+{
+    Patcher p(three_boxes({}));
+    t_jpreset *x = preset_of(p, "obj-1");
+    jpreset_store(x, 1);
+    auto text_of = [](const std::string &file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    std::string earlier = root + "/earlier.json", notes = root + "/notes", fresh = root + "/fresh.json";
+    t_dictionary *old = dictionary_new();
+    dictionary_appendlong(old, gensym("old"), 1);
+    ASSERT_EQ(dictionary_write(old, earlier.c_str(), 0), ERR_NONE);
+    object_free(old);
+    std::ofstream(notes) << "precious\n";
+    t_atom slot;
+    atom_setlong(&slot, 0);
+    for (const std::string &file : {earlier, fresh}) {
+        ConsoleCapture cap;
+        jpreset_dowrite(x, gensym(file.c_str()), 1, &slot);
+        EXPECT_NE(text_of(file).find("preset_data"), std::string::npos) << file;
+        EXPECT_EQ(cap.count(1), 0u) << cap.last_text();
+    }
+    ConsoleCapture cap;
+    jpreset_dowrite(x, gensym(notes.c_str()), 1, &slot);
+    EXPECT_EQ(text_of(notes), "precious\n");
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{notes + ": not replaced: the file there is not of the kind "
+                                                             "this box writes"});
+}
+
 namespace {
 
 std::string s_proposed;
