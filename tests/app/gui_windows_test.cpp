@@ -13,6 +13,7 @@
 // console brought forward meanwhile; the save chooser opens with the name
 // field taking the keys, a name typed without suffix is saved as a patcher
 // file, which the open chooser lists (as reviewed), and Escape cancels it.
+// The README's example shows as reviewed and its message boxes send.
 #include "gui_session.h"
 
 #include <sys/stat.h>
@@ -366,6 +367,33 @@ TEST_F(Windows, QuestionsAnswerByKeyAndStayAboveAndChoosersSaveAndOpenPatchers)
     EXPECT_TRUE(wait_until([&] { return wait_for_window(x, "^Open", 0ms, nullptr).empty(); }, 10s,
                            [] { return "the chooser stays"; }, &why))
         << why;
+    EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();
+}
+
+// The README's example in a window: the message box the load-bang sends
+// prints, the patcher looks as reviewed, and a click on the message box "2
+// 3" sends it into "+", which prints 5.
+TEST_F(Windows, TheExampleLooksAsReviewedAndItsMessageBoxesSend)
+{
+    std::ofstream(settings() + "zunsearchpaths.txt") << "zun setmirrortoconsole 1;\n";
+    XServer x;
+    ASSERT_TRUE(x.started());
+    WindowManager wm(x);
+    ASSERT_TRUE(wm.started());
+    auto zun = start_program(x, {ZUN_SOURCE_DIR "/examples/hello.zunpat"});
+    ASSERT_TRUE(zun->started());
+    std::string why;
+    std::string id = wait_for_window(x, "^hello$", 30s, &why);
+    ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
+    EXPECT_TRUE(zun->wait_for_line("hello world", 20s)) << zun->output();
+    ASSERT_TRUE(give_focus(x, id, 20s, &why)) << why;
+    run_tool({"xdotool", "mousemove", "--window", id, "470", "310"}, x.display());   // no caption in the picture
+    EXPECT_TRUE(captured_as_reviewed(x, id, "example_hello"));
+    const WindowGeometry corner = client_corner(x, id);
+    run_tool({"xdotool", "mousemove", std::to_string(corner.x + 235), std::to_string(corner.y + k_bar + 71), "click",
+              "1"},
+             x.display());
+    EXPECT_TRUE(zun->wait_for_line("5", 20s)) << zun->output();
     EXPECT_EQ(zun->stop(SIGTERM, 20s), 0) << zun->output();
 }
 

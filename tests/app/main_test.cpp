@@ -1,7 +1,8 @@
 // The real program, run headless as a child process: it reports a command
 // line that names no file and keeps running; SIGTERM, SIGINT and SIGHUP each
 // lead to an orderly shutdown (the preferences file is written) and exit
-// status 0; a display it cannot open is said and it runs headless;
+// status 0; a display it cannot open is said and it runs headless; the
+// README's example runs headless;
 // it has loaded the plug-in API's stub library from its Frameworks folder;
 // a patcher file named on the command line opens, makes its objects by name
 // (a plug-in class from the search path) and fires its load-bang objects.
@@ -45,6 +46,17 @@ TEST_F(ProgramTest, SigintAndSighupAlsoAskToQuit)
         struct stat st;
         EXPECT_EQ(stat(preferences_file().c_str(), &st), 0) << "shutdown wrote no preferences";
     }
+}
+
+// The README's example runs headless: its load-bang sends the message box
+// "hello world" to a print box.
+TEST_F(ProgramTest, TheExampleRunsHeadless)
+{
+    Program zun({ZUN_SOURCE_DIR "/examples/hello.zunpat"});
+    ASSERT_TRUE(zun.started());
+    EXPECT_TRUE(zun.wait_for_line("hello world", std::chrono::seconds(20))) << zun.output();
+    EXPECT_EQ(zun.output().find("No such object"), std::string::npos) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0) << zun.output();
 }
 
 // A display that names no X server is said, and the patcher runs headless.
