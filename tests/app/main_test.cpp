@@ -21,6 +21,22 @@ namespace {
 
 using namespace zun_test;
 
+// NAME in the test's "headless" folder: a patcher whose load-bang bangs one
+// object box of the text.
+std::string banging_file(const std::string &name, const std::string &text)
+{
+    std::string folder = std::string(getenv("HOME")) + "/headless";
+    mkdir(folder.c_str(), 0755);
+    std::string file = folder + "/" + name;
+    std::ofstream(file) << R"({"patcher": {"boxes": [)"
+                        << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
+                        << R"( "patching_rect": [10, 10, 60, 22]}},)"
+                        << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": ")" << text << R"(",)"
+                        << R"( "patching_rect": [10, 60, 60, 22]}}],)"
+                        << R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
+    return file;
+}
+
 TEST_F(ProgramTest, AMissingFileIsReportedAndSigtermShutsDownInOrder)
 {
     Program zun({"/nope"});
@@ -67,16 +83,7 @@ TEST_F(ProgramTest, ADisplayThatCannotBeOpenedIsSaidAndThePatcherRunsWithoutWind
            access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
         number++;
     const std::string display = ":" + std::to_string(number);
-    std::string folder = std::string(getenv("HOME")) + "/headless";
-    mkdir(folder.c_str(), 0755);
-    std::string file = folder + "/nodisplay.zunpat";
-    std::ofstream(file) << R"({"patcher": {"boxes": [)"
-                        << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
-                        << R"( "patching_rect": [10, 10, 60, 22]}},)"
-                        << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "print unseen",)"
-                        << R"( "patching_rect": [10, 60, 60, 22]}}],)"
-                        << R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
-    Program zun({file}, {"DISPLAY=" + display});
+    Program zun({banging_file("nodisplay.zunpat", "print unseen")}, {"DISPLAY=" + display});
     ASSERT_TRUE(zun.started());
     EXPECT_TRUE(zun.wait_for_line("cannot open display " + display + ": running without windows",
                                   std::chrono::seconds(20)))
@@ -101,15 +108,7 @@ TEST_F(ProgramTest, TheStubLibraryIsLoadedFromTheProgramsFrameworksFolder)
 
 TEST_F(ProgramTest, APatcherOnTheCommandLineRunsHeadless)
 {
-    std::string folder = std::string(getenv("HOME")) + "/headless";
-    mkdir(folder.c_str(), 0755);
-    std::string file = folder + "/zunstart.zunpat";
-    std::ofstream(file) << R"({"patcher": {"boxes": [)"
-                        << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
-                        << R"( "patching_rect": [10, 10, 60, 22]}},)"
-                        << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "zunbundletest",)"
-                        << R"( "patching_rect": [10, 60, 60, 22]}}],)"
-                        << R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
+    std::string file = banging_file("zunstart.zunpat", "zunbundletest");
     write_searchpath(ZUN_TEST_BUNDLES_DIR);
     Program zun({file});
     ASSERT_TRUE(zun.started());

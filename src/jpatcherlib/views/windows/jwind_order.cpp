@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -75,28 +76,31 @@ struct StackingX11 {
     StackingX11(const StackingX11 &) = delete;
     StackingX11 &operator=(const StackingX11 &) = delete;
 
-    // The window manager's stacking list, bottom first; false without one.
-    bool stacking(std::vector<unsigned long> &out)
+    // The root window's list property of 32-bit items of the type; false
+    // without it.
+    bool root_list(const char *name, Atom kind, std::vector<unsigned long> &out)
     {
         if (!display)
             return false;
-        Atom prop = intern_atom(display, "_NET_CLIENT_LIST_STACKING", True);
+        Atom prop = intern_atom(display, name, True);
         if (prop == None)
             return false;
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char *data = nullptr;
-        if (get_property(display, root_window(display), prop, 0, 65536, False, XA_WINDOW, &type, &format, &count,
-                         &after, &data) != Success || !data) {
+        if (get_property(display, root_window(display), prop, 0, 65536, False, kind, &type, &format, &count, &after,
+                         &data) != Success || !data)
             return false;
-        }
-        bool ok = type == XA_WINDOW && format == 32;
+        bool ok = type == kind && format == 32;
         if (ok)
             out.assign((unsigned long *)data, (unsigned long *)data + count);
         free(data);
         return ok;
     }
+
+    // The window manager's stacking list, bottom first; false without one.
+    bool stacking(std::vector<unsigned long> &out) { return root_list("_NET_CLIENT_LIST_STACKING", XA_WINDOW, out); }
 
     // Asks the window manager to put the window directly below the sibling.
     void restack_below(unsigned long window, unsigned long sibling)
@@ -116,21 +120,10 @@ struct StackingX11 {
     // Whether the window manager announces the atom among those it supports.
     bool supported(const char *name)
     {
-        Atom wanted = intern_atom(display, name, True), prop = intern_atom(display, "_NET_SUPPORTED", True);
-        if (wanted == None || prop == None)
-            return false;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        if (get_property(display, root_window(display), prop, 0, 65536, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) != Success || !data)
-            return false;
-        bool found = false;
-        for (unsigned long i = 0; type == XA_ATOM && format == 32 && i < count && !found; i++)
-            found = ((Atom *)data)[i] == wanted;
-        free(data);
-        return found;
+        Atom wanted = intern_atom(display, name, True);
+        std::vector<unsigned long> atoms;
+        return wanted != None && root_list("_NET_SUPPORTED", XA_ATOM, atoms) &&
+               std::find(atoms.begin(), atoms.end(), (unsigned long)wanted) != atoms.end();
     }
 
     // Whether the window carries the frame's extents the window manager sets.
