@@ -132,7 +132,8 @@ bool read_sysex(Bytes &in, Track &t, uint8_t status)
 }
 
 // A meta event (or another system status with its type and count): only a
-// tempo changes anything. False with an error to end the read.
+// tempo changes the timing; each leaves a delay-only event. False with an
+// error to end the read.
 bool read_meta(Bytes &in, Track &t, int64_t division, int64_t &rate, MidiRead &result)
 {
     uint8_t type;
@@ -150,10 +151,10 @@ bool read_meta(Bytes &in, Track &t, int64_t division, int64_t &rate, MidiRead &r
         rate = (60000000 / tempo) * division / 60;
     }
     in.skip(n);
-    if (t.pending > 0) {
-        uint8_t only[4] = {k_delayonly, 0, 0, 0};
-        t.push(only);
-    }
+    // Every meta event becomes a delay-only event, with the delay that led
+    // up to it, also when that delay is 0.
+    uint8_t only[4] = {k_delayonly, 0, 0, 0};
+    t.push(only);
     return true;
 }
 

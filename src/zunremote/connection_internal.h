@@ -7,14 +7,23 @@
 
 #include "core/kernel/base/types.h"
 
-// The most connection threads that run at once; a client past them is closed.
+// The most connection threads that run at once; a client past them waits
+// for one of them (k_zunremote_threadwait) and is closed, with a console
+// line, when none comes free.
 constexpr long k_zunremote_maxthreads = 64;
+constexpr std::chrono::seconds k_zunremote_threadwait{2};
 // The longest request line; a longer one closes the connection.
 constexpr long k_zunremote_maxline = 1L << 20;
 // The most content bytes a message may announce; more closes the connection.
 constexpr long k_zunremote_maxcontent = 64L << 20;
-// How long a client has to bring its whole request.
+// How long a client has to bring the first line of its request (a client
+// writes it as soon as it has connected), the whole request, and, once
+// answered, to close.
+constexpr std::chrono::seconds k_zunremote_firstlinetime{1};
 constexpr std::chrono::seconds k_zunremote_requesttime{10};
+// How long the main thread waits for the reply to a call of its own (the
+// program serves only remote requests meanwhile).
+constexpr std::chrono::seconds k_zunremote_replytime{5};
 
 // Registers "tcpconnection" in "nobox" once. Main thread, at start-up.
 void tcpconnection_initclass(void);

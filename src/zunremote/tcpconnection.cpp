@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/kernel/base/post.h"
 #include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/class.h"
@@ -46,7 +47,21 @@ struct Connection {
     t_object *server = nullptr;
     std::shared_ptr<Handing> handing;     // a listener's
     std::shared_ptr<Handing> accepted_by; // an accepted connection's listener's, until handed over
+    bool first_line = false;              // an accepted connection's first line has not come yet
+    ZunSocket::Clock::time_point accepted{};
 };
+
+// The connection threads running, and a listener's wait for one to end.
+struct Threads {
+    std::mutex lock;
+    std::condition_variable freed;
+};
+
+Threads &threads()
+{
+    static Threads *t = new Threads;   // connection threads may outlive the statics
+    return *t;
+}
 
 struct t_tcpconnection {
     t_object c_ob;
@@ -85,7 +100,12 @@ long tcpconnection_stoplistening(t_tcpconnection *x)
     Connection &c = x->c;
     if (!c.listener.joinable())
         return 0;
-    c.stop = true;
+    {
+        // Also wakes the listening thread from its wait for a free thread.
+        std::lock_guard<std::mutex> g(threads().lock);
+        c.stop = true;
+        threads().freed.notify_all();
+    }
     if (c.sock)
         c.sock->close();   // wakes the listening thread
     c.listener.join();
@@ -174,6 +194,13 @@ long tcpconnection_readline(t_tcpconnection *x, char **text, long *length)
         }
         line.push_back(ch);
     }
+    // Once the first line of a request has come, the rest of it may take
+    // the time the whole request has.
+    Connection &c = x->c;
+    if (r == 0 && !line.empty() && c.first_line) {
+        c.first_line = false;
+        c.sock->set_deadline(c.accepted + k_zunremote_requesttime);
+    }
     *length = long(line.size());
     *text = sysmem_newptr(*length + 1);
     if (!*text)
@@ -193,26 +220,52 @@ long tcpconnection_waitforclientdisconnect(t_tcpconnection *x)
 
 // The thread of one accepted stream: the server reads, answers and waits
 // for the client to close; the server frees the connection.
+void thread_ended()
+{
+    std::lock_guard<std::mutex> g(threads().lock);
+    s_threads--;
+    threads().freed.notify_all();
+}
+
 void serve_connection(t_object *server, t_object *connection)
 {
     zunremote_trace("tcpconnection_connectionthread: handleconnection");
     object_method(server, gensym("handleconnection"), connection);
-    s_threads--;
+    thread_ended();
+}
+
+// A connection thread for the next client: at once, or when one of those
+// running ends within the wait; false when none came free, or the listener stops.
+bool take_thread(Connection &listener)
+{
+    Threads &t = threads();
+    std::unique_lock<std::mutex> g(t.lock);
+    bool freed = t.freed.wait_for(g, k_zunremote_threadwait,
+                                  [&] { return listener.stop || s_threads < k_zunremote_maxthreads; });
+    if (!freed || listener.stop)
+        return false;
+    s_threads++;
+    return true;
 }
 
 void hand_over(Connection &listener, std::unique_ptr<ZunSocket> sock)
 {
-    if (s_threads.fetch_add(1) >= k_zunremote_maxthreads) {
-        s_threads--;
+    if (!take_thread(listener)) {
+        if (!listener.stop)
+            zun::error("zunserver: %ld connections are being served, so a new one was refused",
+                       k_zunremote_maxthreads);
         zunremote_trace("tcpconnection_listenthread: too many connections, closing");
         return;
     }
     t_object *client = static_cast<t_object *>(tcpconnection_alloc());
     if (!client) {
-        s_threads--;
+        thread_ended();
         return;
     }
-    sock->set_deadline(ZunSocket::Clock::now() + k_zunremote_requesttime);
+    // A client that connects and says nothing holds its thread only briefly.
+    conn(client).accepted = ZunSocket::Clock::now();
+    conn(client).first_line = true;
+    sock->set_deadline(conn(client).accepted + k_zunremote_firstlinetime);
     conn(client).sock = std::move(sock);
     conn(client).server = listener.server;
     {
@@ -223,7 +276,7 @@ void hand_over(Connection &listener, std::unique_ptr<ZunSocket> sock)
     t_object *server = listener.server;
     if (!zunremote_thread_run([server, client] { serve_connection(server, client); })) {
         zunremote_trace("tcpconnection_listenthread: systhread_create returned error %x", EAGAIN);
-        s_threads--;
+        thread_ended();
         object_free(client);
     }
 }

@@ -4,6 +4,7 @@
 // strict about sizes, since the bytes come from another process.
 #include "zunremote/zunremote_runtime.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/kernel/base/post.h"
 #include "core/kernel/memory/sysmem.h"
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/messages/atom_build.h"
@@ -195,6 +197,10 @@ t_err zunremote_readmessage(t_object *connection, t_symbol **name, long *ac, t_a
 {
     if (!systhread_ismainthread())
         return zunremote_doreadmessage(connection, name, ac, av, flags, contentlength, content);
+    // The program does nothing but serve remote requests until the reply
+    // comes: a peer that never answers ends the read at its time.
+    connection_setreadtime(connection, k_zunremote_replytime);
+    auto started_at = std::chrono::steady_clock::now();
     // The caller does not wait for the reader's thread to end, which would
     // cost it more than the exchange itself: the two share a record.
     struct Read {
@@ -230,5 +236,7 @@ t_err zunremote_readmessage(t_object *connection, t_symbol **name, long *ac, t_a
         }
     }
     std::lock_guard<std::mutex> g(read->lock);
+    if (read->result != 0 && std::chrono::steady_clock::now() - started_at >= k_zunremote_replytime)
+        zun::error("remote object: no reply from the peer within %ld seconds", long(k_zunremote_replytime.count()));
     return read->result;
 }

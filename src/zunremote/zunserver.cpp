@@ -339,8 +339,11 @@ long zunserver_handleconnection(t_zunserver *x, t_object *connection)
         std::unique_lock<std::mutex> g(c->lock);
         c->finished.wait(g, [&] { return c->done; });
     }
-    if (c->replied)
+    // A client closes once it has its reply: one that stays is closed in time.
+    if (c->replied) {
+        connection_setreadtime(connection, k_zunremote_requesttime);
         object_method(connection, gensym("waitforclientdisconnect"));
+    }
     object_free(connection);
     zunremote_trace("zunserver_handleconnection out");
     return 0;

@@ -127,7 +127,8 @@ TEST_F(TextBoxes, APastedMessageBoxCordedLockedSavedAndReopenedPrintsOnAClick)
     };
 
     // Ctrl+V pastes the message box the X clipboard holds: the window
-    // changes where it lands. A press the window missed is made again.
+    // changes where it lands. A press the window missed is made again, but
+    // only after long enough that a slow paste is not pasted twice.
     // (xclip leaves a process behind that serves the clipboard until the
     // server goes: it is not run as a tool whose output is waited for.)
     pid_t xclip = spawn_with({"xclip", "-selection", "clipboard", "-i", clip}, environment_with_display(x.display()), -1);
@@ -146,9 +147,9 @@ TEST_F(TextBoxes, APastedMessageBoxCordedLockedSavedAndReopenedPrintsOnAClick)
                                            .out) != "0";
     };
     bool done = false;
-    for (int press = 0; press < 3 && !done; press++) {
+    for (int press = 0; press < 2 && !done; press++) {
         keys("ctrl+v");
-        done = wait_until(pasted, 5s, [] { return std::string(); }, nullptr);
+        done = wait_until(pasted, 20s, [] { return std::string(); }, nullptr);
     }
     ASSERT_TRUE(done) << zun.output();
 

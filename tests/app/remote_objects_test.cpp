@@ -4,15 +4,21 @@
 // calls back into the caller, whose main thread serves it while it waits),
 // reads its attribute and frees it, while the other does the same to it.
 // Both print the same results, end with status 0 on SIGTERM and leave no
-// socket behind.
+// socket behind. A server outlasts clients that connect and say nothing,
+// and says when it refuses one; a call to a peer that never answers ends in
+// its time with an error, and the program runs on.
 #include "program.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +139,149 @@ TEST_F(RemoteObjects, TwoProgramsDriveObjectsInEachOtherOverLoopbackTcp)
     ASSERT_EQ(ports.size(), 2u);
     auto url = [](int port) { return "zunremote://127.0.0.1:" + std::to_string(port); };
     run_pair(std::to_string(ports[0]), url(ports[0]), std::to_string(ports[1]), url(ports[1]));
+}
+
+// A stream to the loopback port, or -1.
+int connect_to(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// The first line the stream brings within the time, without its line end;
+// "" when it ends or stays silent first.
+std::string line_from(int fd, std::chrono::milliseconds within)
+{
+    std::string line;
+    auto end = Clock::now() + within;
+    while (Clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0)
+            continue;
+        char ch;
+        if (read(fd, &ch, 1) != 1)
+            return "";
+        if (ch == '\n')
+            return line;
+        if (ch != '\r')
+            line += ch;
+    }
+    return "";
+}
+
+// Asks the server at the port for the box the test bundle binds: its reply line.
+std::string ask_for_box(int fd, std::chrono::milliseconds within)
+{
+    static const char request[] = "remote message object_get \"zunremotetest_box\"\0\r\n";
+    if (write(fd, request, sizeof request - 1) != ssize_t(sizeof request - 1))
+        return "";
+    return line_from(fd, within);
+}
+
+// A listening loopback socket on a free port: its descriptor and port.
+std::pair<int, int> listener()
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size) != 0)
+        return {-1, 0};
+    return {fd, ntohs(a.sin_port)};
+}
+
+// A program whose server listens on a free port and whose box calls the peer.
+class RemoteServer : public BundlesProgramTest {
+protected:
+    std::unique_ptr<Program> start(int port, const std::string &peer)
+    {
+        std::string folder = std::string(getenv("HOME")) + "/remote";
+        fs::create_directories(folder);
+        std::ofstream(folder + "/server.zunpat") << patcher_for(std::to_string(port), peer);
+        auto zun = std::make_unique<Program>(std::vector<std::string>{folder + "/server.zunpat"});
+        return zun;
+    }
+};
+
+// Sixty-four clients that connect and say nothing hold no thread for long:
+// the next client is answered within their first line's time. Sixty-four
+// answered clients that stay connected hold their threads: the next one
+// waits, is refused with a console line, and the one after them is answered.
+TEST_F(RemoteServer, OutlastsIdleClientsAndSaysWhenItRefusesOne)
+{
+    std::vector<int> ports = free_ports();
+    ASSERT_FALSE(ports.empty());
+    std::unique_ptr<Program> zun = start(ports[0], "zunremote://127.0.0.1:1");
+    ASSERT_TRUE(zun->started());
+    int probe = -1;
+    for (auto end = Clock::now() + std::chrono::seconds(30); probe < 0 && Clock::now() < end;)
+        if ((probe = connect_to(ports[0])) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(probe, 0) << zun->output();
+    EXPECT_EQ(ask_for_box(probe, std::chrono::seconds(5)).rfind("remote message object_get_response 0 ", 0), 0u);
+    close(probe);
+
+    std::vector<int> idle;
+    for (int i = 0; i < 64; i++)
+        idle.push_back(connect_to(ports[0]));
+    int next = connect_to(ports[0]);
+    EXPECT_EQ(ask_for_box(next, std::chrono::seconds(5)).rfind("remote message object_get_response 0 ", 0), 0u)
+        << "an idle client's thread was held";
+    close(next);
+    for (int fd : idle)
+        close(fd);
+
+    std::vector<int> staying;
+    for (int i = 0; i < 64; i++) {
+        staying.push_back(connect_to(ports[0]));
+        ASSERT_EQ(ask_for_box(staying.back(), std::chrono::seconds(5)).rfind("remote message object_get_response", 0),
+                  0u);
+    }
+    int refused = connect_to(ports[0]);
+    EXPECT_EQ(ask_for_box(refused, std::chrono::seconds(5)), "");
+    close(refused);
+    EXPECT_TRUE(zun->wait_for_text("zunserver: 64 connections are being served, so a new one was refused",
+                                   std::chrono::seconds(5)))
+        << zun->output();
+    for (int fd : staying)
+        close(fd);
+    int after = connect_to(ports[0]);
+    EXPECT_EQ(ask_for_box(after, std::chrono::seconds(5)).rfind("remote message object_get_response 0 ", 0), 0u);
+    close(after);
+    EXPECT_EQ(zun->stop(SIGTERM, std::chrono::seconds(20)), 0) << zun->output();
+}
+
+// The box calls a peer that takes the request and never answers: the call
+// ends with an error in its time, and the program goes on and quits in order.
+TEST_F(RemoteServer, ACallToASilentPeerEndsInItsTimeAndTheProgramRunsOn)
+{
+    std::vector<int> ports = free_ports();
+    auto [silent, silent_port] = listener();
+    ASSERT_FALSE(ports.empty());
+    ASSERT_GE(silent, 0);
+    std::unique_ptr<Program> zun = start(ports[0], "zunremote://127.0.0.1:" + std::to_string(silent_port));
+    ASSERT_TRUE(zun->started());
+    pollfd p{silent, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 30000), 1) << zun->output();
+    int call = accept4(silent, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(call, 0);
+    close(silent);   // later attempts find no peer at once
+    EXPECT_NE(line_from(call, std::chrono::seconds(5)), "");   // the request came
+    EXPECT_TRUE(zun->wait_for_text("remote object: no reply from the peer within 5 seconds", std::chrono::seconds(15)))
+        << zun->output();
+    close(call);
+    EXPECT_TRUE(zun->running());
+    EXPECT_EQ(zun->stop(SIGTERM, std::chrono::seconds(20)), 0) << zun->output();
 }
 
 } // namespace

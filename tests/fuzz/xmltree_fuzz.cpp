@@ -1,9 +1,10 @@
 // fuzz: -max_len=65536
 // Feeds arbitrary bytes to the XML reader ("readbuffer"), from a block of
-// exactly the input's size, and writes whatever tree it built: the written
-// file must read again without a parse error (every file the writer makes is
-// well-formed), and writing that tree must give the same bytes. Built by
-// scripts/fuzz.sh.
+// exactly the input's size, and writes whatever tree it built, however deep:
+// the written file must read again without a parse error (every file the
+// writer makes is well-formed; a tree without an element is not written),
+// and writing that tree must give the same bytes. It prints the tree too.
+// Built by scripts/fuzz.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,15 +14,13 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
-#include "core/shell/startup.h"
 #include "core/xml/xmltree.h"
 #include "core/xml/xmltree_io.h"
+#include "quiet_start.h"
 
 namespace {
 
@@ -41,31 +40,12 @@ bool write_file(t_xmltree_document *d, const std::string &path, std::string &byt
     return true;
 }
 
-// The deepest nesting of the tree, walked without recursion.
-long depth_of(t_xmltree_node *top)
-{
-    long deepest = 0;
-    std::vector<std::pair<t_xmltree_node *, long>> pending{{top, 0}};
-    while (!pending.empty()) {
-        auto [n, d] = pending.back();
-        pending.pop_back();
-        deepest = d > deepest ? d : deepest;
-        for (t_xmltree_node *c = n->firstchild; c; c = c->nextsibling)
-            pending.push_back({c, d + 1});
-    }
-    return deepest;
-}
-
-// Written text grows with the square of the depth (a tab per level), so
-// deeper trees are read and freed but not written.
-constexpr long k_written_depth = 2000;
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const std::string path = [] {
-        zun_startup();
+        fuzz_start_quietly();
         const char *tmp = getenv("TMPDIR");
         return std::string(tmp && *tmp ? tmp : "/tmp") + "/xmltree_fuzz_" + std::to_string(getpid()) + ".xml";
     }();
@@ -75,17 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     xmltree_document_read_frombuffer(first, block.get(), (long)size);
     block.reset();
     std::string once, twice;
-    if (depth_of(&first->node) <= k_written_depth && write_file(first, path, once)) {
+    if (write_file(first, path, once)) {
         t_xmltree_document *second = xmltree_document_new();
-        bool empty = !first->node.firstchild;
-        if (xmltree_document_read_frombuffer(second, once.data(), (long)once.size()) != 0 && !empty)
+        if (xmltree_document_read_frombuffer(second, once.data(), (long)once.size()) != 0)
             abort();   // the writer made a file that is not well-formed
         second->encoding = first->encoding;
         second->header = first->header;
-        if (!empty && (!write_file(second, path, twice) || once != twice))
+        if (!write_file(second, path, twice) || once != twice)
             abort();   // the layout is not stable
         object_free(second);
     }
+    xmltree_document_print(first);
     object_free(first);
     unlink(path.c_str());
     return 0;

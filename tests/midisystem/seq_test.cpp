@@ -221,7 +221,9 @@ TEST(SeqFiles, MidiFilesReadAsExpectedAndHostileOnesAreRefusedOrCut)
         {"running status at 96 ticks a quarter", file(0, 96, {0, 0x90, 60, 100, 96, 62, 80}), false,
          "0:144,60,100,0 | 500:144,62,80,0", ""},
         {"tempo halves the time", file(0, 96, {0, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90, 96, 0x90, 60, 1}), false,
-         "250:144,60,1,0", ""},
+         "0:254,0,0,0 | 250:144,60,1,0", ""},
+        {"meta events after a delay", file(0, 96, {96, 0xFF, 0x01, 1, 'a', 0, 0x90, 60, 1, 0, 0xFF, 0x2F, 0}), false,
+         "500:254,0,0,0 | 0:144,60,1,0 | 0:254,0,0,0", ""},
         {"delays over 65535 ms", file(0, 96, {0xF8, 0x00, 0x90, 60, 1}), false,
          "65535:254,0,0,0 | 14465:144,60,1,0", ""},
         {"sysex four to an event", file(0, 96, {0, 0xF0, 5, 1, 2, 3, 4, 0xF7}), false,
@@ -238,7 +240,7 @@ TEST(SeqFiles, MidiFilesReadAsExpectedAndHostileOnesAreRefusedOrCut)
          "bad midi file"},
         {"tempo of 0 after a note", file(0, 96, {0, 0x90, 60, 1, 0, 0xFF, 0x51, 3, 0, 0, 0}), false, "",
          "bad midi file"},
-        {"count beyond the data", file(0, 96, {0, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a'}), false, "", ""},
+        {"count beyond the data", file(0, 96, {0, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a'}), false, "0:254,0,0,0", ""},
         {"sysex cut by the end", file(0, 96, {0, 0xF0, 0x7F, 1, 2}), false, "0:240,1,2,247", ""},
         {"message cut by the end", file(0, 96, {0, 0x90, 60}), false, "", ""},
     };
@@ -288,8 +290,10 @@ TEST(SeqFiles, WrittenMidiFilesHaveTheHeaderTicksAndEndOfTrack)
     expected[21] = (uint8_t)track.size();
     EXPECT_EQ(bytes, expected);
 
+    // Read back, the end of the track is a delay-only event of its own.
     std::vector<Event> back;
     EXPECT_EQ(zun::seq::read_midi(bytes.data(), bytes.size(), false, back).error, "");
+    events.push_back({0, {0xFE, 0, 0, 0}});
     EXPECT_EQ(text_of(back), text_of(events));
 }
 
@@ -520,19 +524,19 @@ TEST(SeqFiles, MidicsvDecodesWhatIsWrittenAndCsvmidiFilesReadAsExpected)
         {"running status",
          "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Note_on_c, 0, 60, 100\n1, 96, Note_on_c, 0, 62, 80\n"
          "1, 96, End_track\n0, 0, End_of_file\n",
-         "", "0:144,60,100,0 | 500:144,62,80,0"},
+         "", "0:144,60,100,0 | 500:144,62,80,0 | 0:254,0,0,0"},
         {"no running status",
          "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Note_on_c, 0, 60, 100\n1, 96, Note_on_c, 0, 62, 80\n"
          "1, 96, End_track\n0, 0, End_of_file\n",
-         "-x", "0:144,60,100,0 | 500:144,62,80,0"},
+         "-x", "0:144,60,100,0 | 500:144,62,80,0 | 0:254,0,0,0"},
         {"a tempo change and sysex",
          "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Tempo, 250000\n1, 96, System_exclusive, 3, 1, 2, 247\n"
          "1, 96, End_track\n0, 0, End_of_file\n",
-         "", "250:240,1,2,247"},
+         "", "0:254,0,0,0 | 250:240,1,2,247 | 0:254,0,0,0"},
         {"a delay over 65535 ms",
          "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 15360, Note_on_c, 0, 60, 1\n1, 15360, End_track\n"
          "0, 0, End_of_file\n",
-         "", "65535:254,0,0,0 | 14465:144,60,1,0"},
+         "", "65535:254,0,0,0 | 14465:144,60,1,0 | 0:254,0,0,0"},
     };
     for (const Case &c : cases) {
         std::string csv = dir + "/in.csv", mid = dir + "/in.mid";

@@ -369,7 +369,7 @@ void read_fileusage(t_dependencylist *x, t_object *o, t_symbol *classname)
     binbuf_eval(b, 0, nullptr, nullptr);
     cx->s_thing = bound;
     x->l_cursource = saved;
-    binbuf_free(b);
+    object_free(b);
 }
 
 long append_box(void *arg, t_object *box)

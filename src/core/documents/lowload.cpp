@@ -243,7 +243,7 @@ void *read_messages(const char *name, short path, Reader reader, long argc, t_at
             *kind = binary ? 1 : 0;
         }
     }
-    binbuf_free(b);
+    object_free(b);
     return x;
 }
 
@@ -598,7 +598,7 @@ void *binbuf_binload(t_binbuf *b, const char *name, long argc, t_atom *argv)
         object_free(x);
         x = nullptr;
     }
-    binbuf_free(b);
+    object_free(b);
     lockout_set(lockout);
     if (outer) {
         g_loader_inlowload = 0;

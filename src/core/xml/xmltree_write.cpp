@@ -4,11 +4,15 @@
 // converted to the document's encoding: characters the encoding cannot
 // hold become character references first, characters XML cannot carry are
 // left out (and the write says so). Comments and CDATA are kept
-// well-formed. The file is replaced whole, so a failed write leaves the old
-// file. Trees are walked without recursion.
+// well-formed, and a document without an element is not written. Lines are
+// indented one tab a level down to level 64 and no further, and printed
+// lines are cut at 1,023 bytes, so that a deep tree costs time and room in
+// step with its size. The file is replaced whole, so a failed write leaves
+// the old file. Trees are walked without recursion.
 #include "core/xml/xmltree_io.h"
 #include "core/xml/xmltree_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +31,11 @@
 namespace {
 
 constexpr uint32_t k_text_type = 0x54455854;   // 'TEXT'
+// Written lines are indented no deeper: a tab a level would make the file
+// grow with the square of the depth.
+constexpr long k_most_indent = 64;
+// A printed line holds at most this many bytes (composed in 1,024).
+constexpr size_t k_printed_line = 1023;
 
 // One step of a walk: a node to open, or one to close after its children.
 struct Step {
@@ -174,7 +183,7 @@ struct Composer {
         return r;
     }
 
-    void indent(long depth) { out.append((size_t)depth, '\t'); }
+    void indent(long depth) { out.append((size_t)std::clamp(depth, 0L, k_most_indent), '\t'); }
 
     bool fits(const std::string &text) const
     {
@@ -401,6 +410,34 @@ std::string compose_document(t_xmltree_document *x, Composer &c)
     return c.out;
 }
 
+// A file without an element is no XML document: a read that failed before
+// the first element leaves such a tree (a comment, say).
+bool has_element(t_xmltree_document *x)
+{
+    for (t_xmltree_node *n : xmltree_list_items(x->node.childnodes))
+        if (n->nodetype == xmltree_symbols().element)
+            return true;
+    return false;
+}
+
+// A printed line cut to what 1,024 bytes hold, at a character's start.
+std::string printed(std::string line)
+{
+    if (line.size() <= k_printed_line)
+        return line;
+    size_t cut = k_printed_line;
+    while (cut > 0 && ((unsigned char)line[cut] & 0xC0) == 0x80)
+        cut--;
+    line.resize(cut);
+    return line;
+}
+
+// The indentation of a printed line, four blanks a level, no longer than a line.
+std::string print_indent(long depth)
+{
+    return std::string(std::min((size_t)std::max(depth, 0L) * 4, k_printed_line), ' ');
+}
+
 // The file to write: the path name given as the first symbol, or one chosen
 // in the save dialog; false when cancelled.
 bool choose_file(long ac, t_atom *av, char *name, short *path)
@@ -425,6 +462,10 @@ long xmltree_document_write(t_xmltree_document *x, t_symbol *s, long ac, t_atom 
     short path = 0;
     if (!choose_file(ac, av, name, &path))
         return 0;
+    if (!has_element(x)) {
+        zun::error("xmltree_document_write: the document holds no element, so %s was not written", name);
+        return 0;
+    }
     Composer c;
     compose_document(x, c);
     if (c.badname) {
@@ -470,10 +511,12 @@ void xmltree_node_print(t_xmltree_node *x, long depth)
     if (!x)
         return;
     auto open = [](t_xmltree_node *n, long d, bool children) {
-        std::string line((size_t)(4 * d), ' ');
+        std::string line = print_indent(d);
         line += '<';
         line += n->name->s_name;
         for (t_xmltree_node *a : xmltree_list_items(n->attributes)) {
+            if (line.size() > k_printed_line)
+                break;
             char *v = nullptr;
             long size = 0;
             xmltree_node_getnodevalasstring(a, &size, &v);
@@ -481,11 +524,11 @@ void xmltree_node_print(t_xmltree_node *x, long depth)
             sysmem_freeptr(v);
         }
         line += children ? ">" : " />";
-        post("%s", line.c_str());
+        post("%s", printed(std::move(line)).c_str());
         return true;
     };
     auto close = [](t_xmltree_node *n, long d) {
-        post("%s</%s>", std::string((size_t)(4 * d), ' ').c_str(), n->name->s_name);
+        post("%s", printed(print_indent(d) + "</" + n->name->s_name + ">").c_str());
     };
     walk(x, depth, open, close);
 }

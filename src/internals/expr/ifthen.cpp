@@ -165,9 +165,9 @@ void ifthen_free(t_ifthen *x)
     if (x->i_cond)
         object_free(x->i_cond);
     if (x->i_then)
-        binbuf_free(x->i_then);
+        object_free(x->i_then);
     if (x->i_else)
-        binbuf_free(x->i_else);
+        object_free(x->i_else);
 }
 
 // Prepares a branch: "send" first becomes a separator (the next atom names

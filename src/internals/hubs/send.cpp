@@ -94,7 +94,7 @@ void send_preset(t_send *x)
                              nullptr);
     send_copyentries(x, fresh, (t_binbuf *)kept);
     preset->s_thing = kept;
-    binbuf_free(fresh);
+    object_free(fresh);
 }
 
 void send_dblclick(t_send *)

@@ -17,6 +17,7 @@
 #include "core/kernel/objects/liveness.h"
 #include "core/kernel/objects/liveness_runtime.h"
 #include "core/kernel/objects/mess.h"
+#include "core/kernel/objects/obex.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "internals/builtin_internal.h"
@@ -135,6 +136,25 @@ bool list_remove(t_setclock *x, t_clock *c)
     return false;
 }
 
+// A clock's function may free the setclock that runs it (its box deleted,
+// its patcher closed): the setclock is kept until the pass that ran the
+// clock is over, and freed then.
+class Hold {
+public:
+    explicit Hold(t_setclock *x) : m_x(x), m_held(object_retain(x) == ERR_NONE) {}
+    ~Hold()
+    {
+        if (m_held)
+            object_release(m_x);
+    }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+private:
+    t_setclock *m_x;
+    bool m_held;
+};
+
 // Runs every listed clock due by the time, each seeing its own time, then
 // leaves the time at the whole millisecond it started from.
 void dequeue_to(t_setclock *x, double time)
@@ -187,6 +207,7 @@ bool mode_ticks(long mode)
 
 void setclock_tick(t_setclock *x)
 {
+    Hold hold(x);
     double t = setclock_fgettime(&x->s_ob);
     x->s_time = step_time(x, t);
     dequeue_to(x, x->s_time);
@@ -228,6 +249,7 @@ void setclock_float(t_setclock *r, double v)
         setclock_tick(x);
         break;
     case MODE_INTERP: {
+        Hold hold(x);
         x->s_time = x->s_beatstart + x->s_beatlen - 1;
         dequeue_to(x, x->s_time);
         x->s_time += 1;

@@ -5,8 +5,13 @@
 #include "jpatcherlib/patcher/jpatcher.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "core/kernel/seams/shell_seam.h"
 #include "core/kernel/base/post.h"
@@ -45,8 +50,44 @@ t_jrgba g_jpatcher_boguscolor = {0.73, 0.62, 0.52, 0.35};
 
 namespace {
 
-// Patcher ids to patchers (values not owned).
-t_hashtab *s_patcherid_to_patcher = nullptr;
+// The live patchers by the numbers of their ids. Ids are kept as numbers:
+// a patcher's id symbol is made only when asked for, so that opening and
+// closing patchers leaves no symbol behind.
+struct PatcherNumbers {
+    std::mutex lock;
+    std::unordered_map<long, t_jpatcher *> patchers;
+};
+
+PatcherNumbers &patcher_numbers()
+{
+    static PatcherNumbers *numbers = new PatcherNumbers;   // patchers may go after statics
+    return *numbers;
+}
+
+// Files the patcher under its number, or takes it out (only when it is the
+// one filed there).
+void file_number(t_jpatcher *x, bool in)
+{
+    PatcherNumbers &n = patcher_numbers();
+    std::lock_guard<std::mutex> g(n.lock);
+    auto it = n.patchers.find(x->p_patchernumber);
+    if (in)
+        n.patchers[x->p_patchernumber] = x;
+    else if (it != n.patchers.end() && it->second == x)
+        n.patchers.erase(it);
+}
+
+// The number of an id made with "pat-%ld", or 0 for any other text.
+long number_of(t_symbol *id)
+{
+    const char *digits = id->s_name + 4;
+    if (strncmp(id->s_name, "pat-", 4) != 0 || *digits < '1' || *digits > '9')
+        return 0;
+    char *end = nullptr;
+    errno = 0;
+    long n = strtol(digits, &end, 10);
+    return *end || errno ? 0 : n;
+}
 // Global patcher names to patchers, registered as "__pattr_marker_tab".
 t_hashtab *s_globalnames = nullptr;
 
@@ -721,8 +762,6 @@ void jpatcher_initclass(void)
     object_register(JSYM("nobox"), JSYM("__pattr_marker_tab"), s_globalnames);
     quittask_install((method)jpatcher_quittask, nullptr);
     class_register(JSYM("nobox"), c);
-    s_patcherid_to_patcher = hashtab_new(197);
-    hashtab_flags(s_patcherid_to_patcher, ITEMFLAG_KEEP);
     filewatchermanager_initclass();
     filewatcherclient_initclass();
     g_jpatcher_class = c;
@@ -847,13 +886,11 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_portcorner = 3;
 
     // A replaced id leaves the table with the new one's arrival.
-    if (x->p_patcherid) {
-        t_object *held = nullptr;
-        if (hashtab_lookup(s_patcherid_to_patcher, x->p_patcherid, &held) == ERR_NONE && held == (t_object *)x)
-            hashtab_chuckkey(s_patcherid_to_patcher, x->p_patcherid);
-    }
-    x->p_patcherid = jpatcher_newpatcherid();
-    hashtab_store_safe(s_patcherid_to_patcher, x->p_patcherid, (t_object *)x);
+    if (x->p_patchernumber)
+        file_number(x, false);
+    x->p_patcherid = nullptr;
+    x->p_patchernumber = jpatcher_newpatchernumber();
+    file_number(x, true);
 }
 
 // The patcher's id and global name leave their tables when it goes.
@@ -864,19 +901,19 @@ void jpatcher_forgetnames(t_jpatcher *x)
         if (hashtab_lookup(s_globalnames, x->p_globalpatchername, &held) == ERR_NONE && held == (t_object *)x)
             hashtab_chuckkey(s_globalnames, x->p_globalpatchername);
     }
-    if (x->p_patcherid && s_patcherid_to_patcher) {
-        t_object *held = nullptr;
-        if (hashtab_lookup(s_patcherid_to_patcher, x->p_patcherid, &held) == ERR_NONE && held == (t_object *)x)
-            hashtab_chuckkey(s_patcherid_to_patcher, x->p_patcherid);
-    }
+    if (x->p_patchernumber)
+        file_number(x, false);
 }
 
 t_jpatcher *jpatcher_frompatcherid(t_symbol *id)
 {
-    t_object *held = nullptr;
-    if (!id || hashtab_lookup(s_patcherid_to_patcher, id, &held) != ERR_NONE)
+    long number = id ? number_of(id) : 0;
+    if (!number)
         return nullptr;
-    return jpatcher_ispatcher(held) ? (t_jpatcher *)held : nullptr;
+    PatcherNumbers &n = patcher_numbers();
+    std::lock_guard<std::mutex> g(n.lock);
+    auto it = n.patchers.find(number);
+    return it != n.patchers.end() && jpatcher_ispatcher((t_object *)it->second) ? it->second : nullptr;
 }
 
 t_symbol *jpatcher_uniqueglobalpatchername(t_jpatcher *x, t_symbol *name)
@@ -1026,5 +1063,14 @@ long jpatcher_get_imprint(t_jpatcher *x)
 
 t_symbol *jpatcher_get_patcherid(t_jpatcher *x)
 {
-    return x ? x->p_patcherid : nullptr;
+    if (!x || !x->p_patchernumber)
+        return nullptr;
+    // Any thread may ask: each maker gets the same symbol.
+    std::atomic_ref<t_symbol *> id(x->p_patcherid);
+    t_symbol *made = id.load(std::memory_order_acquire);
+    if (!made) {
+        made = gensym(("pat-" + std::to_string(x->p_patchernumber)).c_str());
+        id.store(made, std::memory_order_release);
+    }
+    return made;
 }

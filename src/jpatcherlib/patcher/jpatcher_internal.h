@@ -105,7 +105,8 @@ struct _jpatcher {
     int32_t p_default_fontface;
     t_object *p_tinge;
     t_symbol *p_globalpatchername;
-    t_symbol *p_patcherid;
+    t_symbol *p_patcherid;             // "pat-" and the number, made when first asked for
+    long p_patchernumber;              // the id's number
     t_object *p_collective;
     t_linklist *p_pvars;               // the patcher variables; list owned, items not
     t_symbol *p_defaultfocusbox;

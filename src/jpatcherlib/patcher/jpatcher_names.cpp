@@ -418,7 +418,12 @@ t_jbox *jpatcher_getboxfromidtext(t_jpatcher *x, std::string_view id)
 
 t_symbol *jpatcher_newpatcherid(void)
 {
-    return format_symbol("pat-", s_next_patcher_number.fetch_add(1));
+    return format_symbol("pat-", jpatcher_newpatchernumber());
+}
+
+long jpatcher_newpatchernumber(void)
+{
+    return s_next_patcher_number.fetch_add(1);
 }
 
 // ---- Scripting names.

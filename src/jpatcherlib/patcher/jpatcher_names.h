@@ -16,6 +16,9 @@ ZUN_EXTERN t_symbol *jpatcher_newobjid(t_jpatcher *x);
 ZUN_EXTERN struct _jbox *jpatcher_getboxfromid(t_jpatcher *x, t_symbol *id);
 // A fresh patcher id, "pat-%ld" from a process-wide counter.
 ZUN_EXTERN t_symbol *jpatcher_newpatcherid(void);
+// The counter's next number, taken without making its id: a patcher's id
+// becomes a symbol (which lives as long as the process) only when asked for.
+ZUN_EXTERN long jpatcher_newpatchernumber(void);
 // The box of that scripting name, or null.
 ZUN_EXTERN struct _jbox *jpatcher_getnamedbox(t_jpatcher *x, t_symbol *name);
 // The name when no box bears it, else the first free "%s[%d]" (1, 2, 3...).

@@ -8,6 +8,8 @@
 // shown in a window is not loaded again where the caller reuses windows.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "core/kernel/containers/attr_args.h"
 #include "core/kernel/containers/class_attr.h"
 #include "core/kernel/containers/hashtab.h"
+#include "core/kernel/memory/heapstats_runtime.h"
 #include "core/kernel/objects/obex.h"
 #include "core/sched/qelem.h"
 #include "core/kernel/objects/class.h"
@@ -430,6 +433,61 @@ TEST_F(Loading, OldFormatTextFilesOpenAsPatchers)
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(object_classname(loaded)->s_name, "jpatcher");
     EXPECT_FALSE(cap.mentions(k_error, "zunold.txt")) << cap.last_text();
+}
+
+// Opening and closing a patcher, in either format, leaves nothing behind:
+// after a warm-up, a thousand more of each leave the same live objects,
+// small blocks, symbols and process-heap bytes. The fixtures hold object
+// boxes, cords and a subpatcher. The warm-up first lets more than 10,000
+// patchers go, since the registry takes a patcher's unique name again only
+// after that many went (until then each name is a new symbol, and may be
+// the first in its slot of the registry's table); then it opens each
+// fixture a few times.
+TEST_F(Loading, OpeningAndClosingPatchersLeavesTheHeapsAsTheyWere)
+{
+    const std::string inner = patcher_json({newobj_json("obj-1", "+ 2"), newobj_json("obj-2", "- 1", 10, 60)},
+                                           {cord_json("obj-1", 0, "obj-2", 0)});
+    const std::string json = patcher_file(patcher_json(
+        {newobj_json("obj-1", "loadbang"), newobj_json("obj-2", "+ 1", 10, 60), newobj_json("obj-3", "t b i", 10, 90),
+         newobj_json("obj-4", "p inner", 100, 10, R"(, "patcher": )" + inner)},
+        {cord_json("obj-1", 0, "obj-2", 0), cord_json("obj-2", 0, "obj-3", 0)}));
+    const std::string old = "#N vpatcher 10 10 400 400;\n#P newex 10 10 50 196617 loadbang;\n"
+                            "#P newex 10 40 50 196617 + 1;\n#P newex 10 70 50 196617 t b i;\n"
+                            "#N vpatcher 20 20 200 200;\n#P newex 10 10 50 196617 + 2;\n#P newex 10 40 50 196617 - 1;\n"
+                            "#P connect 1 0 0 0;\n#P pop;\n"
+                            "#P newobj 100 10 50 196617 p inner;\n#P connect 3 0 2 0;\n#P connect 2 0 1 0;\n"
+                            "#P pop;\n";
+    write("zunkept.json", json);
+    write("zunkept.txt", old);
+    struct Fixture {
+        const char *file;
+        t_fourcc type;
+    } fixtures[] = {{"zunkept.json", FOURCC('J', 'S', 'O', 'N')}, {"zunkept.txt", FOURCC('T', 'E', 'X', 'T')}};
+    auto open_and_close = [&](const Fixture &f) {
+        void *x = lowload_type(f.file, rootid, f.type, 0, nullptr, 0);
+        ASSERT_NE(x, nullptr) << f.file;
+        ASSERT_EQ(jpatcher_getcount((t_jpatcher *)x), 4) << f.file;
+        object_free(x);
+        sched_dequeue();
+    };
+    ConsoleCapture quiet;
+    for (int i = 0; i < 10100; i++)
+        object_free(object_new(gensym("nobox"), gensym("jpatcher")));
+    for (int i = 0; i < 20; i++)
+        for (const Fixture &f : fixtures)
+            open_and_close(f);
+    const t_heapstats before = heapstats_get();
+    const size_t heap_before = mallinfo2().uordblks;
+    for (int i = 0; i < 1000; i++)
+        for (const Fixture &f : fixtures)
+            open_and_close(f);
+    const t_heapstats after = heapstats_get();
+    const size_t heap_after = mallinfo2().uordblks;
+    EXPECT_EQ(after.objects, before.objects);
+    EXPECT_EQ(after.smallbytes, before.smallbytes);
+    EXPECT_EQ(after.symbols, before.symbols);
+    EXPECT_EQ(heap_after, heap_before);
+    EXPECT_FALSE(quiet.mentions(k_error, "")) << quiet.last_text();
 }
 
 // The window walk lasts as long as the process (a class of its own).

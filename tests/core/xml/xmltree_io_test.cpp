@@ -314,27 +314,84 @@ TEST_F(XmltreeIo, PrintShowsTextNodesAsEmptyElements)
     EXPECT_EQ((std::vector<std::string>{"<e a=\"1\">", "    <text />", "</e>"}), console.texts(0));
 }
 
+// Deep trees cost in step with their size: read and freed 100,000 deep
+// without recursion, written 20,000 deep with lines indented no further than
+// 64 tabs (a tab a level would make 400 MB of 140 KB), printed with lines cut
+// at 1,023 bytes (four blanks a level pass that from level 256 on).
 TEST_F(XmltreeIo, DeepDocumentsReadWriteAndPrintWithoutRecursion)
 {
-    // Written text grows with the square of the depth (one tab per level),
-    // so the write and print run on a shallower tree than the read and free.
-    for (int depth : {100000, 2000}) {
+    auto nested = [](int depth) {
         std::string text;
         for (int i = 0; i < depth; i++)
             text += "<d>";
         for (int i = 0; i < depth; i++)
             text += "</d>";
-        t_xmltree_document *d = xmltree_document_new();
-        ASSERT_EQ(0, read_buffer(d, text));
-        if (depth == 2000) {
-            std::string out = write(d);
-            EXPECT_EQ(std::string(depth - 1, '\t') + "<d />\n", out.substr(out.find("<d />") - (depth - 1), depth + 5));
-            ConsoleCapture console;
-            xmltree_document_print(d);
-            EXPECT_EQ(size_t(2 * depth - 1), console.texts(0).size());
+        return text;
+    };
+    // How deep the elements go (a read file has blanks between them).
+    auto depth_of = [](t_xmltree_document *d) {
+        long n = 0;
+        for (t_xmltree_node *x = &d->node; x;) {
+            t_xmltree_node *e = x->firstchild;
+            while (e && e->nodetype != gensym("element"))
+                e = e->nextsibling;
+            n += e ? 1 : 0;
+            x = e;
         }
-        object_free(d);
-    }
+        return n;
+    };
+    t_xmltree_document *d = xmltree_document_new();
+    ASSERT_EQ(0, read_buffer(d, nested(100000)));
+    EXPECT_EQ(100000, depth_of(d));
+    object_free(d);
+
+    d = xmltree_document_new();
+    ASSERT_EQ(0, read_buffer(d, nested(20000)));
+    std::string path = root + "/deep.xml";
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    xmltree_document_write(d, nullptr, 1, &a);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string out = s.str();
+    EXPECT_EQ(std::string(64, '\t') + "<d />\n", out.substr(out.find("<d />") - 64, 70));
+    EXPECT_EQ(out.find(std::string(65, '\t')), std::string::npos);
+    EXPECT_LT(out.size(), size_t(2 * 20000 * (64 + 6)));
+    t_xmltree_document *back = xmltree_document_new();
+    EXPECT_EQ(0, read_buffer(back, out));
+    EXPECT_EQ(20000, depth_of(back));
+    object_free(back);
+    object_free(d);
+
+    d = xmltree_document_new();
+    ASSERT_EQ(0, read_buffer(d, nested(2000)));
+    ConsoleCapture console;
+    xmltree_document_print(d);
+    std::vector<std::string> lines = console.texts(0);
+    ASSERT_EQ(size_t(2 * 2000 - 1), lines.size());
+    EXPECT_EQ(std::string(4 * 255, ' ') + "<d>", lines[255]);
+    EXPECT_EQ(std::string(1023, ' '), lines[1999]);   // "<d />" 7,996 blanks in
+    for (const std::string &line : lines)
+        EXPECT_LE(line.size(), 1023u);
+    object_free(d);
+}
+
+// A read that fails before the first element leaves a document of a comment
+// (the partial tree stays to be looked at): writing it would make a file
+// without an element, which no reader takes, so the write is refused.
+TEST_F(XmltreeIo, ADocumentWithoutAnElementIsNotWritten)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(-1, read_buffer(doc, "<!--c-->"));
+    ASSERT_NE(nullptr, top(doc));
+    std::string path = root + "/empty.xml";
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    EXPECT_EQ(0, xmltree_document_write(doc, nullptr, 1, &a));
+    EXPECT_FALSE(std::ifstream(path).good());
+    EXPECT_TRUE(console.contains(1, "xmltree_document_write: the document holds no element, so " + path +
+                                        " was not written"));
 }
 
 TEST_F(XmltreeIo, DocumentsXmllintAcceptsAreWrittenSoItAcceptsThemAgain)

@@ -156,6 +156,32 @@ TEST_F(SetclockTest, ShadowsFollowTheMasterAndTakeTheNameWhenItIsFreed)
     EXPECT_EQ(bang(shadow), Lines{"time: float 100"});
 }
 
+// A clock whose function frees the setclock that runs it (as deleting the
+// setclock's box from a clock would): the setclock lives to the end of the
+// pass, so the clocks due after it still run, and goes then. Run under the
+// address checker, which sees any read of the freed setclock.
+void free_setclock(t_object **x)
+{
+    object_free(*x);
+}
+
+TEST_F(SetclockTest, AClockThatFreesItsSetclockLetsThePassEndBeforeItGoes)
+{
+    t_symbol *name = gensym("setclock_test_freed");
+    t_atom a;
+    atom_setsym(&a, name);
+    auto *x = (t_object *)newinstance(gensym("setclock"), 1, &a);
+    ASSERT_NE(x, nullptr);
+    Recorder rec;
+    schedule(rec, x, {10, 20, 40});
+    t_clock *freer = clock_new(&x, (method)free_setclock);
+    m_clocks.push_back(freer);
+    setclock_fdelay(x, freer, 5);
+    send(x, 0, "30");
+    EXPECT_EQ(rec.fired, (std::vector<Fired>{{1, 10}, {2, 20}}));
+    EXPECT_EQ(name->s_thing, nullptr);   // gone once the pass was over
+}
+
 TEST_F(SetclockTest, MulGainsTheWholeStepAndAMillisecondWhenTheRemainderPasses1000)
 {
     t_object *bar = make("setclock setclock_test_mul mul 2.");

@@ -216,7 +216,7 @@ void xpcoll_free(t_xpcoll *x)
         s_single = nullptr;
     xpcoll_writer_forget(x);
     if (x->c_entries)
-        linklist_free(x->c_entries);
+        object_free(x->c_entries);
     x->c_entries = nullptr;
     clock_free(x->c_latefree);
     if (x->c_file) {

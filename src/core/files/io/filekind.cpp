@@ -64,7 +64,7 @@ void *filekind_new(t_symbol *name)
 void filekind_free(t_filekind *x)
 {
     linklist_chuck(x->fk_children);
-    linklist_free(x->fk_pairs);
+    object_free(x->fk_pairs);
 }
 
 // Hands out one atom the way attribute getters do.

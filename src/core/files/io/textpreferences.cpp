@@ -235,7 +235,7 @@ long textpreferences_read(const char *name, short path, long deflt)
         path_setdefaultlist(saved);
         path_freelist(saved);
     }
-    binbuf_free(b);
+    object_free(b);
     return 0;
 }
 
@@ -297,7 +297,7 @@ long textpreferences_closetohandle(t_binbuf *b, t_handle *h, long *length)
     if (b && text)
         binbuf_totext(b, text, &n);
     if (b)
-        binbuf_free(b);
+        object_free(b);
     if (h)
         *h = text;
     else

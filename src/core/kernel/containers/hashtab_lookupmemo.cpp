@@ -44,9 +44,10 @@ void lookupmemo_fill(HashtabLookupMemo *x, const t_symbol *key, uint64_t changes
     uint32_t seq = c.seq.load(std::memory_order_relaxed);
     if ((seq & 1) || !c.seq.compare_exchange_strong(seq, seq + 1, std::memory_order_relaxed))
         return;
-    std::atomic_thread_fence(std::memory_order_release);
-    c.key.store(key, std::memory_order_relaxed);
-    c.entry.store(entry, std::memory_order_relaxed);
-    c.changes.store(changes, std::memory_order_relaxed);
+    // Each field with release: none moves before the odd count, and a reader
+    // that sees one sees the odd count when it reads the count again.
+    c.key.store(key, std::memory_order_release);
+    c.entry.store(entry, std::memory_order_release);
+    c.changes.store(changes, std::memory_order_release);
     c.seq.store(seq + 2, std::memory_order_release);
 }

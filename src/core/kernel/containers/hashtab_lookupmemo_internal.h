@@ -7,7 +7,8 @@
 // Read-only tables are read without a lock from any thread, so readers fill
 // the memo side by side: each cell is written under its own sequence count
 // and a reader takes only what it read whole. A cell another reader is
-// writing is passed by, never waited for.
+// writing is passed by, never waited for. The orderings are those of the
+// atomics themselves (no fences), so that the thread checker sees them.
 #pragma once
 
 #include <atomic>
@@ -61,11 +62,13 @@ inline bool lookupmemo_find(const HashtabLookupMemo *x, const t_symbol *key, uin
                             t_hashtab_entry **entry)
 {
     const HashtabMemoCell &c = lookupmemo_cell(x, key);
+    // The fields are read with acquire (and written with release): the
+    // second read of the count cannot move before them, and a field written
+    // by a filler that began after the first read makes that read stale.
     uint32_t before = c.seq.load(std::memory_order_acquire);
-    const t_symbol *k = c.key.load(std::memory_order_relaxed);
-    t_hashtab_entry *e = c.entry.load(std::memory_order_relaxed);
-    uint64_t at = c.changes.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    const t_symbol *k = c.key.load(std::memory_order_acquire);
+    t_hashtab_entry *e = c.entry.load(std::memory_order_acquire);
+    uint64_t at = c.changes.load(std::memory_order_acquire);
     if ((before & 1) || c.seq.load(std::memory_order_relaxed) != before || k != key || at != changes)
         return false;
     *entry = e;

@@ -17,7 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "core/kernel/memory/asan_internal.h"
+
+#if defined(ZUN_ADDRESS_CHECKED)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -34,7 +36,7 @@ struct Stack {
     static bool loose(Block *first) { return uintptr_t(words(first)[1]) & 1; }
     static void set_below(Block *first, Block *under, bool is_loose)
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUN_ADDRESS_CHECKED)
         // A heap may keep a free block's memory out of bounds beyond its link.
         ASAN_UNPOISON_MEMORY_REGION(words(first) + 1, sizeof(void *));
 #endif

@@ -18,7 +18,9 @@
 #include <unordered_set>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "core/kernel/memory/asan_internal.h"
+
+#if defined(ZUN_ADDRESS_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -207,7 +209,7 @@ char *arena_map(size_t bytes)
     if (raw + span > start + len)
         munmap(reinterpret_cast<void *>(start + len), raw + span - (start + len));
     auto *a = reinterpret_cast<char *>(start);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUN_ADDRESS_CHECKED)
     // Blocks in arenas hold pointers to the process heap's blocks.
     __lsan_register_root_region(a, len);
 #endif
@@ -216,7 +218,7 @@ char *arena_map(size_t bytes)
 
 void arena_unmap(char *a, size_t bytes)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUN_ADDRESS_CHECKED)
     __lsan_unregister_root_region(a, round_up(bytes, page_bytes()));
 #endif
     munmap(a, round_up(bytes, page_bytes()));

@@ -20,24 +20,13 @@
 #include <unistd.h>
 
 #include "core/kernel/memory/arenamap_internal.h"
+#include "core/kernel/memory/asan_internal.h"
 #include "core/kernel/memory/freestack_internal.h"
 #include "core/kernel/memory/pager_runtime.h"
 
-// The leak checker scans the slabs' mappings for the pointers slots hold,
-// with whichever compiler the address checker is built.
-#if defined(__SANITIZE_ADDRESS__)
-#define SLOT_LEAK_ROOTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SLOT_LEAK_ROOTS 1
-#endif
-#endif
-#if defined(SLOT_LEAK_ROOTS)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZUN_ADDRESS_CHECKED)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define SLOT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SLOT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -124,6 +113,8 @@ struct SlabSpace {
     char *end = nullptr;
 };
 SlabSpace s_space;
+// The newest slab, through which every slab is reached (slabs are never given back).
+std::atomic<Slab *> s_newest{nullptr};
 
 // A thread's own free slots, and the run of new slots it cut last, whose
 // headers are not written yet. Plain data, so that reaching it costs
@@ -252,8 +243,9 @@ void *slab_memory()
             munmap(reinterpret_cast<void *>(start + len), raw + span - (start + len));
         s_space.next = reinterpret_cast<char *>(start);
         s_space.end = s_space.next + len;
-#if defined(SLOT_LEAK_ROOTS)
-        // Slots hold pointers to the process heap's blocks.
+#if defined(ZUN_ADDRESS_CHECKED)
+        // Slots hold pointers to the process heap's blocks: the leak
+        // checker scans the slabs for them.
         __lsan_register_root_region(s_space.next, len);
 #endif
     }
@@ -275,6 +267,9 @@ Slab *slab_new(size_t cls)
     // The mark is written last: a reader that sees it sees the record.
     if (!arenamap_set(reinterpret_cast<uintptr_t>(mem), k_slab_bytes, ARENAMAP_MARK_SLOTS))
         return nullptr;   // the slab's memory stays unused, as a slab would
+    slab->older = s_newest.load(std::memory_order_relaxed);
+    while (!s_newest.compare_exchange_weak(slab->older, slab, std::memory_order_release, std::memory_order_relaxed)) {
+    }
     return slab;
 }
 
@@ -457,4 +452,15 @@ void slotheap_mark(void *p, uint64_t bits)
 uint64_t slotheap_marks(const void *p)
 {
     return (static_cast<const Slot *>(p) - 1)->marks.load(std::memory_order_relaxed);
+}
+
+long slotheap_live(void)
+{
+    long live = 0;
+    for (Slab *slab = s_newest.load(std::memory_order_acquire); slab; slab = slab->older) {
+        uint32_t carved = slab->carved.load(std::memory_order_acquire);
+        for (uint32_t i = 0; i < carved; i++)
+            live += (long)(slot_at(slab, i)->serial.load(std::memory_order_relaxed) & 1);
+    }
+    return live;
 }

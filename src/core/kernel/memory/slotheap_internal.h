@@ -40,6 +40,9 @@ inline uint64_t slotheap_serial_inline(const void *p, bool *owned);
 // slot the heap handed out.
 void slotheap_mark(void *p, uint64_t bits);
 uint64_t slotheap_marks(const void *p);
+// The slots that live now, counted slab by slab (slots other threads take
+// or give back meanwhile may or may not count). For tests and diagnostics.
+long slotheap_live(void);
 
 // ---- The slabs' layout, for the serial read in line.
 
@@ -64,6 +67,7 @@ struct Slab {
     uint32_t capacity;
     std::atomic<uint32_t> carved;   // slots cut into runs so far; only they are ever read
     uint32_t resident;              // bytes from the start made resident ahead of use
+    Slab *older;                    // the slab made before this one (every slab is listed)
 };
 constexpr size_t k_slab_head = 64;
 static_assert(sizeof(Slab) <= k_slab_head);

@@ -574,14 +574,15 @@ bool class_memo_find(t_symbol *name_space, t_symbol *classname, t_class **found)
 {
     const ClassMemoCell &c = class_memo_cell(name_space, classname);
     uint64_t outer = changes_of(s_namespaces);
+    // Fields read with acquire and written with release, as in the look-up
+    // memo of read-only tables.
     uint32_t before = c.seq.load(std::memory_order_acquire);
-    t_symbol *ns = c.name_space.load(std::memory_order_relaxed);
-    t_symbol *name = c.classname.load(std::memory_order_relaxed);
-    t_hashtab *table = c.table.load(std::memory_order_relaxed);
-    t_class *cls = c.found.load(std::memory_order_relaxed);
-    uint64_t at_outer = c.outer.load(std::memory_order_relaxed);
-    uint64_t at_inner = c.inner.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    t_symbol *ns = c.name_space.load(std::memory_order_acquire);
+    t_symbol *name = c.classname.load(std::memory_order_acquire);
+    t_hashtab *table = c.table.load(std::memory_order_acquire);
+    t_class *cls = c.found.load(std::memory_order_acquire);
+    uint64_t at_outer = c.outer.load(std::memory_order_acquire);
+    uint64_t at_inner = c.inner.load(std::memory_order_acquire);
     if ((before & 1) || c.seq.load(std::memory_order_relaxed) != before || ns != name_space ||
         name != classname || at_outer != outer)
         return false;
@@ -600,13 +601,12 @@ void class_memo_fill(t_symbol *name_space, t_symbol *classname, t_hashtab *table
     uint32_t seq = c.seq.load(std::memory_order_relaxed);
     if ((seq & 1) || !c.seq.compare_exchange_strong(seq, seq + 1, std::memory_order_relaxed))
         return;
-    std::atomic_thread_fence(std::memory_order_release);
-    c.name_space.store(name_space, std::memory_order_relaxed);
-    c.classname.store(classname, std::memory_order_relaxed);
-    c.table.store(table, std::memory_order_relaxed);
-    c.found.store(found, std::memory_order_relaxed);
-    c.outer.store(outer, std::memory_order_relaxed);
-    c.inner.store(inner, std::memory_order_relaxed);
+    c.name_space.store(name_space, std::memory_order_release);
+    c.classname.store(classname, std::memory_order_release);
+    c.table.store(table, std::memory_order_release);
+    c.found.store(found, std::memory_order_release);
+    c.outer.store(outer, std::memory_order_release);
+    c.inner.store(inner, std::memory_order_release);
     c.seq.store(seq + 2, std::memory_order_release);
 }
 

@@ -868,16 +868,18 @@ void mess_free(void)
     s_store = Store{};
 }
 
+long symbol_count(void)
+{
+    std::lock_guard<std::mutex> lock(g_symtab_critical);
+    return (long)k_static_count + s_store.dynamic_count;
+}
+
 long symtab_total(void)
 {
-    long dynamic;
-    {
-        std::lock_guard<std::mutex> lock(g_symtab_critical);
-        dynamic = s_store.dynamic_count;
-    }
+    long total = symbol_count();
     // Posted outside the lock: the console may make symbols of its own.
     post("%ld static symbols", (long)k_static_count);
-    return (long)k_static_count + dynamic;
+    return total;
 }
 
 namespace {

@@ -24,3 +24,7 @@ void gensym_many(const t_symbol_text *names, size_t count, t_symbol **syms);
 
 // Pools a unique name again; names that fail symbol_is_unique are ignored.
 void symbol_unique_release(t_symbol *s);
+
+// The number of symbols made so far, the pre-made ones included, without
+// symtab_total's console line.
+long symbol_count(void);

@@ -36,6 +36,10 @@ typedef struct _defaults_change {
 // Builds the Object Defaults object, reads the definition files of the
 // "default-definitions" folder and the user's defaults file.
 ZUN_EXTERN void defaults_startup(void);
+// Reads every definition file of the "default-definitions" folder on the
+// search path into the defaults object (start-up reads them into the Object
+// Defaults object); nothing when there is no such folder.
+ZUN_EXTERN void defaults_readdefinitions(t_object *x);
 // Writes the user's defaults file when an entry of the Object Defaults object
 // was set since start-up, holding the entries that differ from their
 // registered defaults; releases what start-up kept.

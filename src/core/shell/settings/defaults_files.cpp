@@ -115,24 +115,6 @@ void read_definition_file(t_object *x, const char *name, short folder)
     object_free(d);
 }
 
-void read_definitions(t_object *x)
-{
-    short folder = 0;
-    if (!defaults::find_folder("default-definitions", &folder))
-        return;
-    t_folderstate *listing = path_openfolder(folder);
-    if (!listing)
-        return;
-    std::vector<std::string> files;
-    char name[MAX_FILENAME_CHARS];
-    t_fourcc type = 0;
-    while (path_foldernextfile(listing, &type, name, 0))
-        if (type == k_json || ends_with(name, ".zundefines") || ends_with(name, ".json"))
-            files.emplace_back(name);
-    path_closefolder(listing);
-    for (const std::string &file : files)
-        read_definition_file(x, file.c_str(), folder);
-}
 
 void mark_readonly(t_object *x)
 {
@@ -262,12 +244,33 @@ bool find_folder(const char *name, short *path)
 
 // ---- lifecycle ----
 
+void defaults_readdefinitions(t_object *x)
+{
+    if (!x)
+        return;
+    short folder = 0;
+    if (!defaults::find_folder("default-definitions", &folder))
+        return;
+    t_folderstate *listing = path_openfolder(folder);
+    if (!listing)
+        return;
+    std::vector<std::string> files;
+    char name[MAX_FILENAME_CHARS];
+    t_fourcc type = 0;
+    while (path_foldernextfile(listing, &type, name, 0))
+        if (type == k_json || ends_with(name, ".zundefines") || ends_with(name, ".json"))
+            files.emplace_back(name);
+    path_closefolder(listing);
+    for (const std::string &file : files)
+        read_definition_file(x, file.c_str(), folder);
+}
+
 void defaults_startup(void)
 {
     t_object *x = defaults_getinstance();
     if (!x)
         return;
-    read_definitions(x);
+    defaults_readdefinitions(x);
     mark_readonly(x);
     short folder = 0;
     if (preferences_path(nullptr, 1, &folder) != 0)

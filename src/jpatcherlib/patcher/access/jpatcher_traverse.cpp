@@ -71,9 +71,10 @@ bool seen(Walk &w, t_jpatcher *p)
     if (!w.table)
         return false;
     t_object *held = nullptr;
-    if (hashtab_lookup(w.table, p->p_patcherid, &held) == ERR_NONE)
+    t_symbol *id = jpatcher_get_patcherid(p);
+    if (hashtab_lookup(w.table, id, &held) == ERR_NONE)
         return true;
-    hashtab_storeflags(w.table, p->p_patcherid, (t_object *)p, ITEMFLAG_KEEP);
+    hashtab_storeflags(w.table, id, (t_object *)p, ITEMFLAG_KEEP);
     return false;
 }
 

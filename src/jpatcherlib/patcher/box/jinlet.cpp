@@ -227,7 +227,7 @@ void *box_stdargs(t_dictionary *d, t_symbol *, long argc, t_atom *argv)
         }
         if (text)
             sysmem_freehandle(text);
-        binbuf_free(s_pending);
+        object_free(s_pending);
         s_pending = nullptr;
         pending_symbol()->s_thing = nullptr;
     }

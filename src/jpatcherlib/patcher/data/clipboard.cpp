@@ -327,24 +327,35 @@ t_err clipboard_todictionary(t_clipboard *, t_dictionary **d)
     std::string text;
     if (!get_text(&text) || json_kind(text.c_str()) != CLIPBOARD_TYPE_JSON)
         return ERR_GENERIC;
-    if (compression_istextcompressedjson(text.c_str(), (long)text.size())) {
-        t_handle h = sysmem_newhandle(0);
-        t_err err = h ? compression_decompressjson(text.c_str(), (long)text.size(), h) : ERR_GENERIC;
-        if (err == ERR_NONE)
-            text.assign(*h, (size_t)sysmem_handlesize(h) - 1);
-        if (h)
-            sysmem_freehandle(h);
+    // Compressed text is parsed where it was unpacked, and the packed text
+    // let go first: a large paste is held once, not three times.
+    struct Unpacked {
+        t_handle h = nullptr;
+        ~Unpacked()
+        {
+            if (h)
+                sysmem_freehandle(h);
+        }
+    } unpacked;
+    const char *json = text.c_str();
+    long length = (long)text.size();
+    if (compression_istextcompressedjson(json, length)) {
+        unpacked.h = sysmem_newhandle(0);
+        t_err err = unpacked.h ? compression_decompressjson(json, length, unpacked.h) : ERR_GENERIC;
         if (err)
             return err;
+        std::string().swap(text);
+        json = *unpacked.h;
+        length = sysmem_handlesize(unpacked.h) - 1;
     }
     t_object *reader = jsonreader_new();
     if (!reader)
         return ERR_GENERIC;
     t_atom result{};
-    t_err err = jsonreader_parse_len(reader, text.c_str(), (long)text.size(), &result);
+    t_err err = jsonreader_parse_len(reader, json, length, &result);
     if (err) {
         char why[256] = "";
-        jsonreader_errorstring(reader, text.c_str(), why);
+        jsonreader_errorstring(reader, json, why);
         zun::error("clipboard JSON conversion");
         zun::error("%s", why);
     } else if (atomisdictionary(&result)) {
@@ -401,7 +412,7 @@ t_object *clipboard_newfrom(t_clipboard *x)
             patcher = (t_object *)binbuf_loadeval(b, 10, args, nullptr);
         }
         if (b)
-            binbuf_free(b);
+            object_free(b);
     } else if (clipboard_hasdatatype(x, CLIPBOARD_TYPE_JSON)) {
         t_dictionary *d = nullptr;
         if (clipboard_todictionary(x, &d) == ERR_NONE && d) {

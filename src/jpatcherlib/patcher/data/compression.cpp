@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,6 +49,52 @@ t_err damaged(const char *why)
 {
     zun::error("compressed patcher text: %s", why);
     return ERR_GENERIC;
+}
+
+// Why a text that has unpacked to that many bytes so far may not go on, or null.
+const char *too_much(long unpacked, long packed)
+{
+    if (unpacked > COMPRESSION_MAXTEXT)
+        return "the text unpacks beyond 64 MiB";
+    if (unpacked > COMPRESSION_FREETEXT && unpacked / COMPRESSION_MAXRATIO > packed)
+        return "the text unpacks beyond 100 times its packed size";
+    return nullptr;
+}
+
+// Unpacks the zlib stream straight into h, which grows as the text does,
+// and ends it with a zero byte: no other copy of the text is made.
+t_err inflate_into(std::vector<Bytef> &packed, t_handle h)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return ERR_GENERIC;
+    z.next_in = packed.data();
+    z.avail_in = (uInt)packed.size();
+    long room = std::clamp<long>((long)packed.size() * 4, 32768, COMPRESSION_FREETEXT);
+    long used = 0;
+    int result = Z_OK;
+    const char *refused = nullptr;
+    while (!refused && result == Z_OK) {
+        if (used == room)
+            room = std::min<long>(room * 2, COMPRESSION_MAXTEXT + 1);
+        if (sysmem_handlesize(h) < room + 1 && sysmem_resizehandle(h, room + 1) != 0) {
+            refused = "no memory to unpack the text";
+            break;
+        }
+        z.next_out = (Bytef *)(*h + used);
+        z.avail_out = (uInt)(room - used);
+        result = inflate(&z, Z_NO_FLUSH);
+        used = room - (long)z.avail_out;
+        refused = too_much(used, (long)packed.size());
+    }
+    inflateEnd(&z);
+    if (refused || result != Z_STREAM_END) {
+        sysmem_resizehandle(h, 0);
+        return damaged(refused ? refused : "the zlib stream is damaged or cut short");
+    }
+    sysmem_resizehandle(h, used + 1);
+    (*h)[used] = 0;
+    return ERR_NONE;
 }
 
 } // namespace
@@ -113,29 +160,6 @@ t_err compression_decompressjson(const char *text, long length, t_handle h)
     std::vector<Bytef> packed((size_t)count);
     if (binarydata_decode(kept.data() + dot + 1, chars, packed.data(), count) != ERR_NONE)
         return damaged("bad character");
-
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return ERR_GENERIC;
-    z.next_in = packed.data();
-    z.avail_in = (uInt)packed.size();
-    std::string out;
-    char chunk[32768];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = (Bytef *)chunk;
-        z.avail_out = sizeof chunk;
-        result = inflate(&z, Z_NO_FLUSH);
-        out.append(chunk, sizeof chunk - z.avail_out);
-        if ((long)out.size() > COMPRESSION_MAXTEXT) {
-            inflateEnd(&z);
-            return damaged("the text unpacks beyond 256 MiB");
-        }
-        if (result == Z_BUF_ERROR && z.avail_in == 0)
-            break;
-    }
-    inflateEnd(&z);
-    if (result != Z_STREAM_END)
-        return damaged("the zlib stream is damaged or cut short");
-    return fill_handle(h, out) ? ERR_NONE : ERR_GENERIC;
+    std::string().swap(kept);
+    return inflate_into(packed, h);
 }

@@ -56,7 +56,7 @@ void *controller_new_object(t_jpatcher *patcher)
 void controller_free_object(t_jpatchercontroller *x)
 {
     if (x->c_transactions)
-        linklist_free(x->c_transactions);
+        object_free(x->c_transactions);
     x->c_transactions = nullptr;
     jundo_free(x->c_undo);
     x->c_undo = nullptr;

@@ -240,7 +240,7 @@ long jpatchercontroller_paste_imp(t_jpatchercontroller *x, t_symbol *, long argc
         if (b && clipboard_tobinbuf(clip, b, &count) == 0)
             result = jpatchercontroller_pastefrombinbuf(x, b, count, flags);
         if (b)
-            binbuf_free(b);
+            object_free(b);
     }
     object_free(clip);
     t.close();
@@ -417,7 +417,7 @@ long paste_file(t_jpatchercontroller *x, const char *filename, short path, t_fou
     if (b && binbuf_read(b, filename, path, type == FOURCC('z', 'u', 'n', 'b')) == 0)
         jpatchercontroller_pastefrombinbuf(x, b, 1, flags);
     if (b)
-        binbuf_free(b);
+        object_free(b);
     return 0;
 }
 
@@ -759,7 +759,7 @@ long jpatchercontroller_applyboxprototype(t_jpatchercontroller *x, t_jbox *b, t_
                 }
                 object_free(tmp);
             }
-            binbuf_free(bb);
+            object_free(bb);
         }
     }
     if (!d)

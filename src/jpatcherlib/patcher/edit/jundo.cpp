@@ -120,7 +120,7 @@ void group_free_object(t_jundo_commandgroup *x)
     sysmem_freeptr(x->g_name);
     x->g_name = nullptr;
     if (x->g_items)
-        linklist_free(x->g_items);  // frees every item
+        object_free(x->g_items);  // frees every item
     x->g_items = nullptr;
 }
 

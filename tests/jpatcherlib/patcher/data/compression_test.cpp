@@ -131,14 +131,20 @@ TEST(CompressedText, DamagedTextsAreRefusedAndReported)
     }
 }
 
-TEST(CompressedText, AHugeUnpackedTextIsRefused)
+// A text may unpack whole to 8 MiB whatever it packed to; past that, to at
+// most 100 times its packed size: a flood of one byte (a thousand to one)
+// stops there, long before it could take the memory.
+TEST(CompressedText, ATextThatUnpacksIntoAFloodIsRefused)
 {
-    // 300 MiB of one byte packs small but must not unpack.
-    std::string text(300L * 1024 * 1024, ' ');
-    std::string packed = pack(text);
-    text.clear();
-    text.shrink_to_fit();
-    ConsoleCapture console;
-    EXPECT_EQ(unpack(packed), "<refused>");
-    EXPECT_TRUE(console.mentions(1, "256 MiB"));
+    struct {
+        long size;
+        bool unpacks;
+    } cases[] = {{6L << 20, true}, {40L << 20, false}};
+    for (auto &c : cases) {
+        std::string packed = pack(std::string((size_t)c.size, ' '));
+        ConsoleCapture console;
+        std::string text = unpack(packed);
+        EXPECT_EQ(text == std::string((size_t)c.size, ' '), c.unpacks) << c.size;
+        EXPECT_EQ(console.mentions(1, "the text unpacks beyond 100 times its packed size"), !c.unpacks) << c.size;
+    }
 }
