@@ -17,6 +17,8 @@ packages=(
     fontconfig fonts-liberation2 fonts-dejavu       # the free fonts the system's default font names map to
     libharfbuzz-bin                                 # hb-shape, which the text tests compare with
     libgdk-pixbuf-2.0-dev librsvg2-common   # the image importer, with its SVG reader
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # FFmpeg: movie frames for the picture importer
+    ffmpeg                                  # makes the movies the picture tests read, and extracts the frames they compare with
     pngcheck librsvg2-bin                   # checkers the graphics tests compare with
     xvfb xauth
     midicsv                                 # midicsv and csvmidi, which the sequencer tests compare with

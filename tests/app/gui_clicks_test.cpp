@@ -50,42 +50,22 @@ std::string figure(const char *id, int x, int y, int w, int h, const char *extra
     return s.str();
 }
 
-class Clicks : public BundlesProgramTest {
+class Clicks : public BundlesWindowTest {
 protected:
     void SetUp() override
     {
-        BundlesProgramTest::SetUp();
+        BundlesWindowTest::SetUp();
         if (IsSkipped())
             return;
         ZUN_REQUIRE_GUI_TOOLS();
     }
     void TearDown() override
     {
-        BundlesProgramTest::TearDown();
+        BundlesWindowTest::TearDown();
         unlink(zoom_request().c_str());
     }
     static std::string zoom_request() { return std::string(getenv("HOME")) + "/zunguibox-zoom"; }
 
-    // The program on its own server and window manager, its window shown.
-    void open(const std::string &file, const std::string &title)
-    {
-        x_ = std::make_unique<XServer>();
-        ASSERT_TRUE(x_->started());
-        wm_ = std::make_unique<WindowManager>(*x_);
-        ASSERT_TRUE(wm_->started());
-        zun_ = start_program(*x_, {file});
-        ASSERT_TRUE(zun_->started());
-        std::string why;
-        id_ = wait_for_window(*x_, "^" + title + "$", 30s, &why);
-        ASSERT_FALSE(id_.empty()) << why << "\nprogram said: " << zun_->output();
-        ASSERT_FALSE(capture_window(*x_, id_, title + "_settled", &why).empty()) << why;
-        ASSERT_TRUE(give_focus(*x_, id_, 20s, &why)) << why;
-        const WindowGeometry corner = client_corner(*x_, id_);
-        left_ = corner.x;
-        top_ = corner.y;
-        ASSERT_GE(left_, 0);
-        ASSERT_GE(top_, 0);
-    }
     // Moves the pointer to the canvas's pixel (x, y), below the menu bar.
     void move_to(int x, int y)
     {
@@ -125,11 +105,6 @@ protected:
     // Lets the program handle what the server sent before the next step.
     static void settle() { usleep(150 * 1000); }
 
-    std::unique_ptr<XServer> x_;
-    std::unique_ptr<WindowManager> wm_;
-    std::unique_ptr<Program> zun_;
-    std::string id_;
-    int left_ = 0, top_ = 0;
 };
 
 TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)

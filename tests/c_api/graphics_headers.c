@@ -2,7 +2,8 @@
 // made through them as a plug-in written in C would make it: a surface, a
 // context with a scaled user matrix, a filled and a stroked path, patterns,
 // colour records, matrix records, an SVG text, text measured, laid out and
-// drawn, an image resampled, a native image's pixels, and the records' layout.
+// drawn, an image resampled, a native image's pixels, the picture importer's
+// options, and the records' layout.
 #include "jpatcherlib/graphics/bitwrap/bitwrap.h"
 #include "jpatcherlib/graphics/gl/sketch_native_image.h"
 #include "jpatcherlib/graphics/text/jfont.h"
@@ -14,6 +15,7 @@
 #include "jpatcherlib/graphics/jgraphics_path.h"
 #include "jpatcherlib/graphics/jgraphics_pattern.h"
 #include "jpatcherlib/graphics/images/jgraphics_surface.h"
+#include "jpatcherlib/graphics/images/qtimage.h"
 #include "jpatcherlib/graphics/text/jgraphics_text.h"
 #include "jpatcherlib/graphics/jgraphics_types.h"
 #include "jpatcherlib/graphics/jrgba.h"
@@ -173,6 +175,25 @@ static void resampling(void)
     sketch_native_image_free(image);
 }
 
+// The picture importer's options as a C plug-in sets them: the defaults, the
+// -1 answers for null options and the refused pixel format 0.
+static void picture_options(void)
+{
+    t_qti_extra *extra = qti_extra_new();
+    long mode = -5, format = 0;
+    int32_t matrix[9] = {0};
+    if (!C_API_CHECK(extra != NULL))
+        return;
+    C_API_CHECK(qti_extra_scalemode_get(extra, &mode) == 0 && mode == QTI_SCALEMODE_NONE);
+    C_API_CHECK(qti_extra_pixelformat_get(extra, &format) == 0 && format == QTI_PIXELFORMAT_ARGB);
+    C_API_CHECK(qti_extra_matrix_get(extra, matrix) == 0 && matrix[0] == 0x10000 && matrix[8] == 0x40000000);
+    C_API_CHECK(qti_extra_pixelformat_set(extra, 0) == -1);
+    C_API_CHECK(qti_extra_pixelformat_set(extra, QTI_PIXELFORMAT_BGRA) == 0);
+    C_API_CHECK(qti_extra_scalemode_get(NULL, &mode) == -1 && qti_extra_time_set(NULL, 1000) == -1);
+    qti_extra_free(extra);
+    qti_extra_free(NULL);
+}
+
 // Every record has the size C++ gives it.
 static void check_layouts(void)
 {
@@ -192,5 +213,6 @@ int c_api_graphics(void)
     svg_text();
     text();
     resampling();
+    picture_options();
     return c_api_failures() - before;
 }

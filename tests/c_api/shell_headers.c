@@ -1,7 +1,10 @@
 // Compiled as C11: every public header of the application shell, with a few
 // calls through them as a plug-in written in C would make (an alert answered
 // by a scripted choice, a preference by name, the tick counter, the host's
-// option words, the key helpers and the object defaults).
+// option words, the key helpers, the object defaults, the application's
+// names and string lists, prototypes and the recent files).
+#include "core/shell/about/sysabout.h"
+#include "core/shell/about/sysinfo.h"
 #include "core/shell/dialogs/advise.h"
 #include "core/shell/events/ae.h"
 #include "core/shell/events/appevents.h"
@@ -12,7 +15,10 @@
 #include "core/shell/events/keys.h"
 #include "core/shell/dialogs/ouch.h"
 #include "core/shell/events/plug.h"
+#include "core/shell/legacy/legacy.h"
+#include "core/shell/menus/filemenus.h"
 #include "core/shell/pluginlib.h"
+#include "core/shell/prototypes/prototype.h"
 #include "core/shell/settings/preferences.h"
 #include "core/shell/quit.h"
 #include "core/shell/startup.h"
@@ -49,5 +55,17 @@ int c_api_shell(void)
     C_API_CHECK(jdialog_showtext("Name?", "x", 0, &answer) == 0 && answer == NULL);
     char url[16];
     C_API_CHECK(zun_urlencode("a b", url, sizeof url) == 0 && url[1] == '%');
+    char item[256];
+    C_API_CHECK(sysres_getstring(32000, 1, item) == -1 && item[0] == 0);
+    C_API_CHECK(g_zun_appname[0] != 0);
+    C_API_CHECK(prototype_count(gensym("nosuchclass")) == 0);
+    C_API_CHECK(recent_fromcmd(1) == -1);
+    {
+        t_legacywindow w = {{0, 0, 300, 400}};
+        Rect bar;
+        CalcScrollBarRect(&w, 0, &bar);
+        C_API_CHECK(bar.left == 385 && bar.right == 401);
+        C_API_CHECK(UniqueTickCount() != UniqueTickCount());
+    }
     return c_api_failures() - before;
 }

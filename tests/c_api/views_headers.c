@@ -9,6 +9,9 @@
 #include "jpatcherlib/views/windows/jwind.h"
 #include "jpatcherlib/views/input/localize.h"
 #include "jpatcherlib/views/mgraphics/mgraphics.h"
+#include "jpatcherlib/views/input/rect_position.h"
+#include "jpatcherlib/views/qd/qd.h"
+#include "jpatcherlib/views/tester/jgraphics_tester.h"
 #include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/menus/jmenu.h"
 #include "jpatcherlib/views/menus/sysmenu.h"
@@ -73,5 +76,16 @@ int c_api_views(void)
     sysmenu_dispose(native);
     jmenu_init();
     C_API_CHECK(jmenu_command_setstate(gensym("nosuchcommand"), 1) == -1);
+    {
+        Rect r = {0, 0, 0, 0};
+        Point p = {10, 20};
+        qd_SetRect(&r, 20, 10, 40, 30);
+        C_API_CHECK(qd_PtInRect(p, &r) == 1);
+        t_rect placed = {0, 0, 50, 20}, anchor = {100, 100, 200, 100}, area = {0, 0, 1280, 1024};
+        t_pt none = {-1, -1};
+        rect_positionrect_inarea(anchor, none, &placed, RECT_POSITION_CENTERX | RECT_POSITION_BELOW, 5, &area);
+        C_API_CHECK(placed.x == 175 && placed.y == 155);
+        C_API_CHECK(JGRAPHICS_TESTER_SAMPLES == 30);
+    }
     return c_api_failures() - before;
 }

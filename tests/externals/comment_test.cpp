@@ -190,6 +190,31 @@ TEST_F(Comment, IsMadeColouredAndGivenItsTextAsTheClueWindowDoes)
     EXPECT_EQ(text_of(c), "after");
 }
 
+// The About box's version line: placed by its position alone, its width
+// fixed, its text, font and colours from the attribute text.
+TEST_F(Comment, IsMadeFromTheAboutBoxsAttributeText)
+{
+    Patcher p;
+    auto *c = (t_jbox *)newobject_sprintf((t_object *)p.get(),
+                                          "@zunclass comment @patching_position 5 5 @fixwidth 1 @text \"Version 1.2.3\" "
+                                          "@fontname Arial @fontsize 11.6 @textcolor .8 .8 .8 1. @bgcolor 1. 1. 1. 0.");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(text_of(c), "Version 1.2.3");
+    EXPECT_EQ(c->b_patching_rect.x, 5);
+    EXPECT_EQ(c->b_patching_rect.y, 5);
+    auto *longer = (t_jbox *)newobject_sprintf((t_object *)p.get(),
+                                               "@zunclass comment @patching_position 5 40 @fixwidth 1 "
+                                               "@text \"Version 1.2.3 of a much longer name\" @fontsize 11.6");
+    ASSERT_NE(longer, nullptr);
+    EXPECT_GT(c->b_patching_rect.width, 20);
+    EXPECT_GT(longer->b_patching_rect.width, 2 * c->b_patching_rect.width) << "both fitted to their texts";
+    EXPECT_FLOAT_EQ((float)c->b_fontsize, 11.6f);
+    t_jrgba color{};
+    object_attr_getcolor(jbox_get_textfield(c), gensym("textcolor"), &color);
+    EXPECT_FLOAT_EQ((float)color.red, 0.8f);
+    EXPECT_EQ(color.alpha, 1);
+}
+
 TEST_F(Comment, EditedInPlaceTheTypingIsOneUndoableStep)
 {
     Patcher p(patcher_json({comment_json("c", "old words", 120)}));

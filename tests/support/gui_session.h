@@ -574,6 +574,39 @@ inline ::testing::AssertionResult captured_as_reviewed(const XServer &x, const s
     return last;
 }
 
+// A window test of the program with the test bundles on its search path:
+// open starts the real program on an X server of its own with the window
+// manager, on the file, and waits for its window titled title (a whole
+// name) to show, settle and take the keyboard focus.
+class BundlesWindowTest : public BundlesProgramTest {
+protected:
+    void open(const std::string &file, const std::string &title)
+    {
+        x_ = std::make_unique<XServer>();
+        ASSERT_TRUE(x_->started());
+        wm_ = std::make_unique<WindowManager>(*x_);
+        ASSERT_TRUE(wm_->started());
+        zun_ = start_program(*x_, {file});
+        ASSERT_TRUE(zun_->started());
+        std::string why;
+        id_ = wait_for_window(*x_, "^" + title + "$", std::chrono::seconds(30), &why);
+        ASSERT_FALSE(id_.empty()) << why << "\nprogram said: " << zun_->output();
+        ASSERT_FALSE(capture_window(*x_, id_, title + "_settled", &why).empty()) << why;
+        ASSERT_TRUE(give_focus(*x_, id_, std::chrono::seconds(20), &why)) << why;
+        const WindowGeometry corner = client_corner(*x_, id_);
+        left_ = corner.x;
+        top_ = corner.y;
+        ASSERT_GE(left_, 0);
+        ASSERT_GE(top_, 0);
+    }
+
+    std::unique_ptr<XServer> x_;
+    std::unique_ptr<WindowManager> wm_;
+    std::unique_ptr<Program> zun_;
+    std::string id_;
+    int left_ = 0, top_ = 0;   // the window's client area's top-left on the screen
+};
+
 // ---- Checks that need a display in the test program itself: the program
 // starts again with the server as its display and runs one test, which
 // skips itself elsewhere.

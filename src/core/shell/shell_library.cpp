@@ -12,14 +12,20 @@
 #include "core/kernel/objects/symbol.h"
 #include "core/kernel/seams/defaults_seam.h"
 #include "core/kernel/seams/shell_seam.h"
+#include "core/shell/about/sysinfo.h"
 #include "core/shell/settings/defaults.h"
 #include "core/shell/settings/defaults_internal.h"
 #include "core/shell/dialogs/dialog_answers_internal.h"
 #include "core/shell/events/appevents.h"
 #include "core/shell/settings/fontmap.h"
 #include "core/shell/interface_internal.h"
+#include "core/shell/legacy/legacy.h"
+#include "core/shell/menus/filemenus.h"
+#include "core/shell/menus/filemenus_internal.h"
 #include "jpatcherlib/views/menus/sysmenu.h"
 #include "core/shell/onecopy.h"
+#include "core/shell/prototypes/prototype.h"
+#include "core/shell/prototypes/prototype_internal.h"
 #include "core/shell/binding_seam.h"
 #include "core/shell/events/plug.h"
 #include "core/shell/settings/preferences.h"
@@ -57,6 +63,11 @@ void m_obj_init_step(void)
         filedialog_seam_install(answers);
 }
 
+void getappname_step(void)
+{
+    sysinfo_getappname();
+}
+
 // The font-name maps, which old-format patchers read their fonts through.
 void fontmap_step(void)
 {
@@ -81,6 +92,22 @@ void cluewindow_step(void)
             object_method_typed(zun, gensym("showclue"), 0, nullptr, nullptr);
 }
 
+// The prototypes' table, which the edit controller asks from here.
+void prototype_step(void)
+{
+    prototype_init5();
+    prototype_edit_seam_install();
+}
+
+// The interface description; the menus exist from here, so the skins' menu
+// can be rebuilt.
+void interface_init_step(void)
+{
+    static const t_skinmenu_seam skins = {skinmenu_rebuild};
+    skinmenu_seam_install(&skins);
+    interface_init();
+}
+
 void machoglue_close_step(void)
 {
     if (auto unbind = binding_seam().machoglue_close)
@@ -99,18 +126,18 @@ const t_zun_step k_startup[] = {
     {"gestalt", nullptr},               // no system selector registry on this platform
     {"machoglue_init", machoglue_init_step},
     {"plug_setoptions", plug_options_step},
-    {"sysinfo_acquire", nullptr},       // system information
+    {"sysinfo_acquire", sysinfo_acquire}, // system information
     {"m_obj_init", m_obj_init_step},
-    {"sysinfo_getappname", nullptr},    // the application's name
+    {"sysinfo_getappname", getappname_step}, // the application's name
     {"fontmap_init", fontmap_step},
-    {"boxcolor_init", nullptr},         // legacy box colours
+    {"boxcolor_init", boxcolor_init},   // legacy box colours and their file
     {"drawing_seam", drawing_seam_step},
     {"preferences_startup", preferences_startup},
     {"onecopy_init", onecopy_init},
     {"defaults_startup", defaults_startup},
     {"sysmenu_init", sysmenu_init},     // native menus
-    {"interface_init", interface_init}, // the interface description
-    {"prototype_init5", nullptr},       // object prototypes
+    {"interface_init", interface_init_step}, // the interface description
+    {"prototype_init5", prototype_step}, // object prototypes
     {"kernel_init", kernel_init},
     {"sleep", sleep_step},
     {"cluewindow", cluewindow_step},
@@ -120,8 +147,8 @@ const t_zun_step k_startup[] = {
 const t_zun_step k_shutdown[] = {
     {"preferences_shutdown", preferences_shutdown},
     {"defaults_shutdown", defaults_shutdown},
-    {"recent_save", nullptr},           // nothing on this platform
-    {"sysinfo_shutdown", nullptr},      // nothing on this platform
+    {"recent_save", recent_save},       // writes nothing: nothing enters the list
+    {"sysinfo_shutdown", sysinfo_shutdown}, // nothing to release
     {"unload scrap", nullptr},          // the toolkit keeps no local clipboard copy
     {"machoglue_close", machoglue_close_step},
     {"end of process", end_of_process_step},

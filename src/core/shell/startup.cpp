@@ -98,6 +98,8 @@ const t_zun_startup_line k_startup[] = {
     {xml, "xmltree_init"},
     {patcher, "jpatcher_api_init"},
     {views, "mgraphics_initclass", k_within},   // drawing by messages
+    {views, "qd_initclass", k_within},          // the old drawing layer
+    {views, "jgraphics_tester_initclass", k_within},   // the drawing demonstration box
     {patcher, "textfield_initclass", k_within},   // the text fields of boxes
     {views, "boxlayer_initclass", k_within},   // the box components' cached layers
     {views, "patcherview_initclass", k_within},   // the patcher views
@@ -106,6 +108,8 @@ const t_zun_startup_line k_startup[] = {
     {views, "localize_init", k_within},        // the interface labels
     {views, "edit_seam", k_within},            // the names of undoable edits
     {views, "dataview_seam", k_within},        // table models on screen
+    {views, "jdatatest_initclass", k_within},  // the table test boxes "jdatatest" and "fcb"
+    {views, "fcb_initclass", k_within},
     {views, "jzunwindow_initclass", k_within}, // the console's classes
     {shell, "drawing_seam", k_within},
     {documents, "documents_init", k_within},
@@ -146,7 +150,7 @@ const t_zun_startup_line k_shutdown[] = {
     {parameter, "parameter_free", k_within},   // the host's colours and the layer's region
     {shell, "preferences_shutdown"},
     {shell, "defaults_shutdown"},
-    {patcher, "swatches_shutdown"},
+    {views, "swatches_shutdown"},        // the colour pickers' swatches, when they changed
     {patcher, "jnewobj_closedatabase", k_within},   // the class-name catalogue of completion
     {later, "fontpanel_shutdown"},       // windows: font lists
     {files, "fileutils_saveprefs"},

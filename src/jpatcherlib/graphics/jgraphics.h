@@ -13,6 +13,7 @@
 #include "jpatcherlib/graphics/jgraphics_paint.h"
 #include "jpatcherlib/graphics/images/jgraphics_image.h"
 #include "jpatcherlib/graphics/images/jsvg.h"
+#include "jpatcherlib/graphics/images/qtimage.h"
 #include "jpatcherlib/graphics/text/jfont.h"
 #include "jpatcherlib/graphics/text/jgraphics_text.h"
 #include "jpatcherlib/graphics/text/jtextlayout.h"

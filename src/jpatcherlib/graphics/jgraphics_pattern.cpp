@@ -34,7 +34,18 @@ t_jpattern_gradient::t_jpattern_gradient(bool radial, float x0, float y0, float 
 
 void t_jpattern_gradient::addStop(double offset, juce::Colour colour)
 {
-    gradient.addColour(offset, colour);
+    // The toolkit puts a stop at 0 or below in place of the first stop, so
+    // one added after stops further along would replace the first of them:
+    // it goes in front of them instead.
+    if (offset <= 0 && gradient.getNumColours() > 0 && gradient.getColourPosition(0) > 0) {
+        juce::ColourGradient further = gradient;
+        gradient.clearColours();
+        gradient.addColour(0, colour);
+        for (int i = 0; i < further.getNumColours(); i++)
+            gradient.addColour(further.getColourPosition(i), further.getColour(i));
+    } else {
+        gradient.addColour(offset, colour);
+    }
     clearBrush();
 }
 

@@ -42,7 +42,8 @@
     X(gdk_pixbuf_loader_close) X(gdk_pixbuf_loader_get_pixbuf) X(gdk_pixbuf_add_alpha)                         \
     X(gdk_pixbuf_get_bits_per_sample) X(gdk_pixbuf_get_colorspace) X(gdk_pixbuf_get_width)                     \
     X(gdk_pixbuf_get_height) X(gdk_pixbuf_get_rowstride) X(gdk_pixbuf_get_pixels) X(gdk_pixbuf_get_formats)   \
-    X(gdk_pixbuf_format_is_disabled) X(gdk_pixbuf_format_get_name)
+    X(gdk_pixbuf_format_is_disabled) X(gdk_pixbuf_format_get_name) X(gdk_pixbuf_get_file_info)                \
+    X(gdk_pixbuf_get_has_alpha) X(gdk_pixbuf_get_n_channels) X(gdk_pixbuf_loader_new)
 
 #define ZUN_NATIVE_FIELD(name) decltype(&::name) name = nullptr;
 

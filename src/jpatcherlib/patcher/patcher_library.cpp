@@ -30,7 +30,6 @@ const t_zun_step k_startup[] = {
 };
 
 const t_zun_step k_shutdown[] = {
-    {"swatches_shutdown", nullptr},   // colour swatches
     {"jnewobj_closedatabase", jnewobj_closedatabase},   // the class-name catalogue of completion
 };
 

@@ -17,9 +17,15 @@
 #include "jpatcherlib/views/menus/sysmenu_runtime.h"
 #include "jpatcherlib/views/view/patcherview.h"
 #include "jpatcherlib/views/dataview/DataViewComponent.h"
+#include "jpatcherlib/views/dataview/tablecell_seam.h"
+#include "jpatcherlib/views/colourpicker/swatches.h"
+#include "jpatcherlib/views/dataview/jdatatest.h"
+#include "jpatcherlib/views/dataview/tablecells.h"
 #include "jpatcherlib/views/console/jzunwindow.h"
 #include "core/kernel/base/post.h"
 #include "jpatcherlib/patcher/edit/edit_seam.h"
+#include "jpatcherlib/views/qd/qd.h"
+#include "jpatcherlib/views/tester/jgraphics_tester.h"
 #include "jpatcherlib/patcher/jpatcher.h"
 #include "jpatcherlib/patcher/jpatcher_window.h"
 #include "jpatcherlib/views/view/refpage_seam.h"
@@ -186,7 +192,8 @@ void edit_seam_step(void)
     edit_seam_install(&table);
 }
 
-// Table models show as tables in the patcher views that show their boxes.
+// Table models show as tables in the patcher views that show their boxes,
+// with cell components editing their cells.
 void dataview_seam_step(void)
 {
     static const t_dataview_seam table = [] {
@@ -195,6 +202,12 @@ void dataview_seam_step(void)
         return t;
     }();
     dataview_seam_install(&table);
+    static const t_tablecell_seam cells = [] {
+        t_tablecell_seam t{};
+        t.newcomponent = tablecell_newcomponent;
+        return t;
+    }();
+    tablecell_seam_install(&cells);
 }
 
 // With a display the console opens at start-up when it was open at the
@@ -206,6 +219,8 @@ void zunwindow_atstartup_step(void)
 
 const t_zun_step k_startup[] = {
     {"mgraphics_initclass", mgraphics_initclass},   // drawing by messages, with the patchers' set-up
+    {"qd_initclass", qd_initclass},                 // the old drawing layer's state
+    {"jgraphics_tester_initclass", jgraphics_tester_initclass},   // the drawing demonstration box
     {"boxlayer_initclass", boxlayer_initclass},   // with the patchers' set-up
     {"patcherview_initclass", view_class_step},
     {"jwind_initclass", window_class_step},
@@ -213,11 +228,14 @@ const t_zun_step k_startup[] = {
     {"localize_init", localize_init},   // the interface labels
     {"edit_seam", edit_seam_step},      // the names of undoable edits, from those labels
     {"dataview_seam", dataview_seam_step},   // table models on screen
+    {"jdatatest_initclass", jdatatest_initclass},   // the table test boxes
+    {"fcb_initclass", fcb_initclass},
     {"jzunwindow_initclass", jzunwindow_initclass},   // the console's classes
     {"zunwindow_atstartup", zunwindow_atstartup_step},
 };
 
 const t_zun_step k_shutdown[] = {
+    {"swatches_shutdown", swatches_shutdown},   // the colour pickers' swatches, when they changed
     {"jwind_close_temporaries", close_temporaries_step},    // popup menus, tooltips, the windows' menu bar
 };
 

@@ -2,7 +2,8 @@
 // a missing "interfaces" folder is said on standard output, the fixed ids
 // of Quit, About and Preferences, the check marks of options and of
 // overdrive, named commands, snap to grid, the web seam given the URL whole,
-// and the commands whose windows are not built yet saying what is missing.
+// the About item making the About box, and the commands whose windows are
+// not built yet saying what is missing.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "core/kernel/messages/atom.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
+#include "core/shell/about/sysabout.h"
 #include "core/shell/interface_internal.h"
 #include "core/shell/web_seam.h"
 #include "core/shell/zun/zun.h"
@@ -105,9 +107,8 @@ TEST_F(Interface, TheZunMenusItemsReachQuitAboutAndPreferences)
     EXPECT_EQ(jcommand_fromid(k_sysmenu_cmd_about), jcommand_lookup(s("about")));
     EXPECT_EQ(jcommand_fromid(k_sysmenu_cmd_prefs), jcommand_lookup(s("preferences")));
     EXPECT_NE(item_of("filemenu", "quit")->i_id, k_sysmenu_cmd_quit) << "the menu's own item keeps its id";
-    ConsoleCapture cap;
     EXPECT_EQ(interface_process(k_sysmenu_cmd_about, nullptr), 0);
-    EXPECT_TRUE(cap.contains(0, "about: the About box is not available in this runtime"));
+    EXPECT_NE(sysabout_patcher(), nullptr) << "the About box was made";
 }
 
 TEST_F(Interface, OptionsAreCheckedAsTheirAttributesAreAndOverdriveFollowsItsState)
@@ -267,10 +268,8 @@ TEST_F(Interface, CommandsWhoseWindowsComeLaterSayWhatIsMissing)
         const char *line;
     };
     const Case cases[] = {
-        {"about", "about: the About box is not available in this runtime"},
         {"preferences", "preferences: the Preferences window is not available in this runtime"},
         {"openastext", "openastext: the text editor is not available in this runtime"},
-        {"openrecent", "openrecent: the recent files list is not available in this runtime"},
         {"midisetup", "midisetup: the MIDI setup window is not available in this runtime"},
         {"showclue", "showclue: the clue window is not available in this runtime"},
         {"docintro", "docintro: the documentation window is not available in this runtime"},
@@ -284,7 +283,7 @@ TEST_F(Interface, CommandsWhoseWindowsComeLaterSayWhatIsMissing)
     }
     // The do-nothing ones are taken and say nothing.
     ConsoleCapture cap;
-    for (const char *name : {"newjpatcher", "cascade", "optionsdirty", "filepreferences"})
+    for (const char *name : {"newjpatcher", "cascade", "optionsdirty", "filepreferences", "openrecent"})
         EXPECT_EQ(object_method_typed(zun_object(), s(name), 0, nullptr, nullptr), 0) << name;
     EXPECT_EQ(cap.count(), 0u);
 }

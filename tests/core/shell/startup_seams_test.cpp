@@ -153,16 +153,12 @@ TEST_F(Prototype, APrototypeSavedWithAPictureHoldsItsPreview)
 // The slots that wait for a layer the program does not have yet, with what
 // will fill them. A slot leaves this list when its layer arrives.
 const std::map<std::string, std::string> k_waiting = {
-    {"clipboard.getpicture", "pictures on the display's clipboard"},
     {"cluewindow.showmessage", "the clue window"},
     {"cluewindow.showtext", "the clue window"},
     {"cluewindow.clear", "the clue window"},
     {"cluewindow.getmessage", "the clue window: the built-in clues of its clues file"},
     {"cluewindow.lookup", "the clue window"},
-    {"edit.prototype_getdictionary", "the shell's stored box prototypes"},
-    {"edit.prototype_getbinbuf", "the shell's stored box prototypes"},
     {"refpage.classinfo", "the documentation: reference information of classes"},
-    {"tablecell.newcomponent", "the table cell components (check boxes, labels, sliders, colours, menus)"},
     {"rowdrag.dragtext", "drag and drop of objects: rows dragged out of tables"},
     {"reveal.object_show", "revealing objects in their patchers' windows"},
     {"reveal.object_inspect", "the inspector windows"},
@@ -176,12 +172,13 @@ const std::map<std::string, std::string> k_waiting = {
     {"parameter.contextmenu_items", "the parameter layer: a parameter box's context-menu items"},
     {"parameter.contextaction", "the parameter layer: a parameter box's context-menu items"},
     {"parameter.contextmenu_color", "the parameter layer: a parameter box's context-menu colours"},
-    {"skinmenu.rebuild", "the native menus: the skins listed under the loadskin command"},
-    {"shell.recent_add", "the shell's recent-files list"},
     {"window.opentext", "the text editor's windows"},
     {"window.jed_binbuf", "the text editor's windows"},
     {"window.jed_openfile", "the text editor's windows"},
     {"window.fontpanel_addfavorite", "the font panel bridge"},
+    {"window.fontpanel_addrecent", "the font panel: its recently used fonts"},
+    {"window.fontpanel_getrecent", "the font panel: its recently used fonts"},
+    {"window.fontpanel_getfavorites", "the font panel: its favourite fonts"},
     {"web.openweb", "the web view: web pages in windows of their own"},
     {"web.showdoc", "the documentation windows"},
     {"viewtools.tinge", "the highlights over boxes in patcher views"},
@@ -201,7 +198,7 @@ const std::map<std::string, std::string> k_waiting = {
 // zun_startup_display), never a test program; their tables are checked on
 // their own below.
 const std::set<std::string> k_display_only = {
-    "clipboard.gettext", "clipboard.settext", "clipboard.clear",
+    "clipboard.gettext", "clipboard.settext", "clipboard.clear", "clipboard.getpicture", "clipboard.setpicture",
     "filedialog.open",   "filedialog.save",   "filedialog.choosefolder",
 };
 
@@ -252,15 +249,14 @@ TEST(StartupSeams, EverySlotIsFilledUnlessItWaitsForALaterLayer)
             EXPECT_TRUE(seen.count(name)) << name << " is no slot";
 }
 
-// What the display fills: every slot of the toolkit's tables, but the
-// clipboard's pictures, which wait like the others above.
+// What the display fills: every slot of the toolkit's tables.
 TEST(StartupSeams, TheDisplaysTablesFillTheirSeams)
 {
     const t_filedialog_seam *dialogs = filedialog_toolkit_answers();
     EXPECT_TRUE(dialogs->open && dialogs->save && dialogs->choosefolder);
     const t_clipboard_seam *clipboard = clipboard_toolkit_answers();
     EXPECT_TRUE(clipboard->gettext && clipboard->settext && clipboard->clear);
-    EXPECT_EQ(clipboard->getpicture, nullptr) << "take clipboard.getpicture off the waiting list";
+    EXPECT_TRUE(clipboard->getpicture && clipboard->setpicture);
 }
 
 } // namespace

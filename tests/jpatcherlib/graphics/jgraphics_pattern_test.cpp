@@ -83,6 +83,22 @@ TEST(Pattern, LinearGradientRunsBetweenItsPointsAndKeepsItsEndColours)
     EXPECT_EQ(c.at(20, 5), c.at(20, 35));
 }
 
+TEST(Pattern, StopsAddedFromTheEndKeepEveryStop)
+{
+    // The first stop added at 1, then one at 0: both stay, under a scale too.
+    Canvas c;
+    jgraphics_scale(c.g, 40, 40);
+    t_jpattern *p = jgraphics_pattern_create_linear(0, 0, 1, 0);
+    jgraphics_pattern_add_color_stop_rgba(p, 1, 0, 0, 1, 1);
+    jgraphics_pattern_add_color_stop_rgba(p, 0.5, 0, 1, 0, 1);
+    jgraphics_pattern_add_color_stop_rgba(p, 0, 1, 0, 0, 1);
+    EXPECT_EQ(dynamic_cast<t_jpattern_gradient *>(p)->gradient.getNumColours(), 3);
+    paint_with(c, p);
+    EXPECT_COLOUR_NEAR(c.at(0, 5), (Rgba8{249, 6, 0, 255}));
+    EXPECT_COLOUR_NEAR(c.at(20, 5), (Rgba8{0, 249, 6, 255}));
+    EXPECT_COLOUR_NEAR(c.at(39, 5), (Rgba8{0, 6, 249, 255}));
+}
+
 TEST(Pattern, ColourStopAddedAfterAFillChangesTheNextFill)
 {
     Canvas c;

@@ -219,6 +219,7 @@ ZUN_EXTERN void fileformat_init(void)
         {".help", "TEXT", 1, nullptr, "helpfile"},
         {".zunpat", "JSON", 0, "Zun 5 patcher", "patcher"},
         {".zunhelp", "JSON", 1, "Zun 5 help file", "helpfile"},
+        {".zunproto", "JSON", 0, "Zun 5 prototype", "prototype"},
     };
     for (const Row &r : rows)
         fileformat_add(gensym(r.suffix), gensym(r.type), r.nosub, r.desc ? gensym(r.desc) : nullptr,

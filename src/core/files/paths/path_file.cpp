@@ -742,6 +742,55 @@ ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpat
     return err ? -1 : 0;
 }
 
+ZUN_EXTERN short handle2tempfile(t_tempfile *out, t_fourcc type, t_handle h, const char *sourcename)
+{
+    constexpr t_fourcc k_picture = FOURCC('P', 'I', 'C', 'T');
+    constexpr long k_picture_header = 512;
+    char suffix[MAX_FILENAME_CHARS] = "";
+    if (sourcename)
+        fileformat_suffix(sourcename, suffix);
+    short tpath = path_tempfolder();
+    std::string folder;
+    if (!out || !folder_path(tpath, folder) || !temp_folder_is_private(folder))
+        return -1;
+    // Exclusive creation: a name someone else made is never opened or
+    // deleted, the next number is tried instead.
+    char tname[256];
+    int fd = -1;
+    for (long n = 1; fd < 0 && n <= 10000; n++) {
+        std::snprintf(tname, sizeof tname, "mtf_%ld-tmp%s", n, suffix);
+        fd = open_fd(join(folder, tname), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return (short)errno_code();
+    }
+    if (fd < 0)
+        return -1;
+    auto put = [fd](const char *p, long n) {
+        while (n > 0) {
+            ssize_t w = ::write(fd, p, (size_t)n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            p += w, n -= w;
+        }
+        return true;
+    };
+    static const char zeros[k_picture_header] = {};
+    long size = h && *h ? sysmem_handlesize(h) : 0;
+    bool ok = (type != k_picture || put(zeros, k_picture_header)) && put(size > 0 ? *h : nullptr, size);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        long err = errno_code();
+        ::unlink(join(folder, tname).c_str());
+        return (short)err;
+    }
+    set_type(tname, tpath, type, true);
+    std::snprintf(out->tf_name, sizeof out->tf_name, "%s", tname);
+    out->tf_path = tpath;
+    return 0;
+}
+
 ZUN_EXTERN void path_appendtempfile(short path, const char *name)
 {
     if (!name)

@@ -93,6 +93,14 @@ ZUN_EXTERN short path_tempfilename(const char *suffix, char *name, short *path);
 // Copies the file to a new temporary file (same suffix and type), deleted at
 // quit; its folder and name (256 bytes) in *outpath and outname. 0 or -1.
 ZUN_EXTERN short path_copytotempfile(short path, const char *name, short *outpath, char *outname);
+// Writes the handle's bytes to a new file of the type (creator 'zun2') in
+// the temporary folder, named "mtf_N-tmp" with the suffix of sourcename
+// (none without one), N counting from 1 past names already taken; for the
+// type 'PICT' 512 zero bytes (a picture file's header) come first. The file
+// is created exclusively (mode 0600), never over an existing one, and is the
+// caller's to delete; its folder and name in *out. 0, or -1 / the platform's
+// error code. Main thread.
+ZUN_EXTERN short handle2tempfile(t_tempfile *out, t_fourcc type, t_handle h, const char *sourcename);
 // Records a file for deletion at quit (any thread).
 ZUN_EXTERN void path_appendtempfile(short path, const char *name);
 // Deletes every recorded temporary file; at quit, on the main thread.

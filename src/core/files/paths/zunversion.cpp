@@ -1,6 +1,7 @@
 // The version word: the program's bundle describes its version in the
 // information dictionary of its contents folder, as plug-in bundles do; the
-// start-up reads it once into the word that plug-ins ask for.
+// start-up reads it once into the word that plug-ins ask for. The shell reads
+// the dictionary's other strings (the application's name, the short version).
 #include "core/files/paths/zunversion.h"
 
 #include <algorithm>
@@ -18,9 +19,9 @@ namespace {
 
 constexpr short k_unreadable_version = 1120;
 
-// The string value of a key in a property list's text (at most 255
-// characters); empty when absent.
-std::string plist_string(const std::string &file, const char *key)
+// The string value of a key in a property list's text (at most max
+// bytes); empty when absent.
+std::string plist_string(const std::string &file, const char *key, size_t max = 255)
 {
     std::ifstream in(file);
     if (!in)
@@ -33,7 +34,7 @@ std::string plist_string(const std::string &file, const char *key)
     size_t b = a == std::string::npos ? a : all.find("</string>", a);
     if (b == std::string::npos)
         return "";
-    return all.substr(a + 8, std::min<size_t>(b - a - 8, 255));
+    return all.substr(a + 8, std::min<size_t>(b - a - 8, max));
 }
 
 // The contents folder as a native path name; empty when there is none.
@@ -67,4 +68,18 @@ void get_zunversion(void)
     std::string folder = contents_folder();
     std::string version = folder.empty() ? "" : plist_string(folder + "/Info.plist", "CFBundleVersion");
     g_zun_version = version.empty() ? k_unreadable_version : zunversion_fromstring(version.c_str(), g_zun_singleplay);
+}
+
+long plist_getstring(const char *file, const char *key, char *out, long size)
+{
+    if (!out || size < 1)
+        return -1;
+    *out = 0;
+    if (!file || !key)
+        return -1;
+    std::string text = plist_string(file, key, std::string::npos);
+    if (text.empty())
+        return -1;
+    snprintf(out, (size_t)size, "%s", text.c_str());
+    return 0;
 }

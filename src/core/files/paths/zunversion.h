@@ -18,3 +18,6 @@ ZUN_EXTERN void get_zunversion(void);
 // major * 256 + minor * 16 + fix, a fix of 10 or more counting 0, plus
 // 0x4000 with singleplay; 1120 for a text without a number. Any thread.
 ZUN_EXTERN short zunversion_fromstring(const char *text, long singleplay);
+// The string a key of a property list file (a native path name) holds, cut
+// to size - 1 bytes; 0, or -1 when the file or the key is missing. Any thread.
+ZUN_EXTERN long plist_getstring(const char *file, const char *key, char *out, long size);

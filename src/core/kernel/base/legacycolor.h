@@ -1,6 +1,6 @@
 // The old colour records and tables kept for old plug-ins and old documents:
-// the QuickDraw records RGBColor (16-bit channels) and Rect (16-bit
-// corners), the fixed 48-entry colour palette and the 16-entry box colour
+// the QuickDraw records RGBColor (16-bit channels), Rect (16-bit corners)
+// and Point, the fixed 48-entry colour palette and the 16-entry box colour
 // table whose entries 1 to 15 the box colour preferences may change. Entry 0
 // of the box colour table is fixed. Any thread may read; entries are changed
 // on the main thread (the shell's "boxcolor").
@@ -22,6 +22,13 @@ typedef struct Rect {
     short bottom;   // lower edge
     short right;    // right edge
 } Rect;
+
+// An old integer point: vertical, then horizontal. Passed by value it is one
+// 32-bit word, v in the low half and h in the high half.
+typedef struct Point {
+    short v;        // vertical
+    short h;        // horizontal
+} Point;
 
 // The number of entries of the old colour palette and of the box colour table.
 ZUN_CONSTANT(long, PALETTE_NUMCOLORS, 48);

@@ -7,10 +7,8 @@
 #include <cstdio>
 
 #include "core/kernel/base/numberlocale_internal.h"
+#include "core/kernel/seams/shell_seam.h"
 
-// The application's string lists. Bound weakly: without them every list is
-// missing and texts come out empty.
-extern "C" __attribute__((weak)) long sysres_getstring(long listid, long item, char *text);
 
 void stdinletinfo(void *, void *, long index, char *flag)
 {
@@ -26,8 +24,8 @@ long assist_string(long listid, long kind, long index, long firstinlet, long fir
     char format[512] = {0};
     long item = index + (kind == ASSIST_INLET ? firstinlet : firstoutlet);
     // A missing list or item leaves the text empty.
-    if (sysres_getstring)
-        sysres_getstring(listid, item, format);
+    if (auto getstring = shell_seam().getstring)
+        getstring(listid, item, format);
     format[sizeof format - 1] = 0;
     NumberLocale numbers;
     va_list args;

@@ -53,6 +53,12 @@ ZUN_EXTERN t_err object_getvalueof_default(t_object *x, long *ac, t_atom **av);
 ZUN_EXTERN void *vfun(t_object *x, method fn, void *value, const char *types, ...);
 // Binds the video extension's entry points once it is loaded; returns 1 when ready.
 ZUN_EXTERN long obex_ruv_init(void);
+// Through the bridge: the object the video extension registered under the
+// name, or null (also without the bridge).
+ZUN_EXTERN void *obex_ruv_object_findregistered(t_symbol *name);
+// Through the bridge: a raw message to one of the extension's objects (its
+// words as for object_method); its result, or null without the bridge.
+ZUN_EXTERN void *obex_ruv_object_method_imp(void *x, t_symbol *s, void *const *words);
 
 // ---- Raw calls: the message's method (or an attribute accessor, or what a
 // reference or decorator stands for) called with the object and the words

@@ -138,6 +138,22 @@ long obex_ruv_init(void)
     return 1;
 }
 
+void *obex_ruv_object_findregistered(t_symbol *name)
+{
+    if (!name || !obex_ruv_init())
+        return nullptr;
+    return ((void *(*)(t_symbol *))s_ruv.fns[2])(name);
+}
+
+void *obex_ruv_object_method_imp(void *x, t_symbol *s, void *const *w)
+{
+    if (!x || !s || !obex_ruv_init())
+        return nullptr;
+    return ((void *(*)(void *, t_symbol *, void *, void *, void *, void *, void *, void *, void *, void *, void *,
+                       void *, void *, void *, void *, void *, void *, void *))s_ruv.fns[0])(
+        x, s, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14], w[15]);
+}
+
 void *nullfn(void)
 {
     return nullptr;

@@ -98,6 +98,12 @@ struct t_shell_seam {
     // Ends a request that the next alert have no Cancel button (every close
     // of a window ends it). Null: there are no such requests.
     void (*advise_clearnocancel)(void);
+    // The dialog service's text editor window beside the component (a
+    // toolkit component, or null), editing the text under the label (UTF-8),
+    // Return confirming when flags bit 0 is set: 1 for OK with *answer a new
+    // text (sysmem_newptr; the caller frees it), 0 for Cancel. Null: no
+    // dialogs; -1, and nothing is edited.
+    long (*edittext)(void *place, const char *text, const char *label, long flags, char **answer);
 
     // ---- The key objects.
     // A key press (release) that no box consumed, for the key and keyup
@@ -105,6 +111,12 @@ struct t_shell_seam {
     // no key objects; nobody hears keys.
     long (*unicodekeydown)(long character, long keycode, long modifiers, long keycodeindep);
     long (*unicodekeyup)(long character, long keycode, long modifiers, long keycodeindep);
+
+    // ---- The application's string lists.
+    // Copies string index (from 1) of list number into text (at most 256
+    // bytes); 0, or -1 with an empty text when there is no such list or
+    // string. Null: no string lists; every text is empty.
+    long (*getstring)(long number, long index, char *text);
 };
 inline constexpr const char *k_shell_seam_slots[] = {
     "quitting",       "quit",           "unlock_overdrive",         "cmdperioddown",
@@ -113,6 +125,6 @@ inline constexpr const char *k_shell_seam_slots[] = {
     "defaults_getinstance",
     "defaults_attr_getvalueof", "defaults_setdefaultvalue", "defaults_comparevalue", "recent_add", "serialno",
     "ouchstring",     "stackouch",      "fontmap_getmapping", "window_advise", "advise_clearnocancel",
-    "unicodekeydown", "unicodekeyup",
+    "edittext",       "unicodekeydown", "unicodekeyup", "getstring",
 };
 ZUN_SEAM_DECLARE(shell, t_shell_seam)

@@ -12,6 +12,7 @@
 #include "core/kernel/base/types.h"
 
 struct binbuf;
+struct dictionary;
 
 struct t_window_seam {
     // ---- The console window (the kernel's posting).
@@ -69,11 +70,20 @@ struct t_window_seam {
     void (*menubar_show)(long on);
     // Adds a font to the font panel's favourites. Null: no font panel.
     void (*fontpanel_addfavorite)(t_symbol *font);
+    // Adds a font to the recently used fonts (an empty name or one there
+    // already is not added). Null: no font panel; nothing is kept.
+    void (*fontpanel_addrecent)(t_symbol *font);
+    // The dictionaries whose keys are the recently used and the favourite
+    // font names (the font panel's, not to be freed), or null. Null: no
+    // font panel; there are no such fonts.
+    struct dictionary *(*fontpanel_getrecent)(void);
+    struct dictionary *(*fontpanel_getfavorites)(void);
 };
 inline constexpr const char *k_window_seam_slots[] = {
     "console_show",      "topwindow_object", "view_setrect",      "errorview",         "view_isvisible",
     "view_rect",       "window_count",     "window_at",         "nextuntitled", "opentext",          "jed_binbuf",        "jed_openfile",
     "refreshall",        "setactivelock",
     "close_temporaries", "interface_process", "showcmdclue", "menubar_show",     "fontpanel_addfavorite",
+    "fontpanel_addrecent", "fontpanel_getrecent", "fontpanel_getfavorites",
 };
 ZUN_SEAM_DECLARE(window, t_window_seam)

@@ -175,11 +175,27 @@ long dialog_asktext(const char *title, const char *initial, char *out, long size
     bool answered = false;
     std::string text;
     if (!take_scripted_text(&answered, &text)) {
-        post("%s: %s [Cancel]", title ? title : "", initial ? initial : "");
+        // The display's text dialog asks, as jdialog_showtext's does, titled
+        // by the question. Without a display, or when it cannot show the
+        // dialog, nobody could answer: the question is cancelled, never
+        // answered with its default text.
+        t_dialog_textrequest r = {DIALOG_TEXT, title ? title : "", initial ? initial : "", nullptr, 0};
+        t_dialog_textbackend show = s_textbackend.load();
+        char *shown = nullptr;
+        long result = show ? show(&r, &shown) : -1;
+        if (result < 0) {
+            post("%s: %s [Cancel]", r.t_prompt, r.t_text);
+            return 0;
+        }
+        bool ok = result == 1 && shown;
+        if (ok)
+            text = shown;
+        sysmem_freeptr(shown);
+        if (!ok)
+            return 0;
+    } else if (!answered) {
         return 0;
     }
-    if (!answered)
-        return 0;
     snprintf(out, (size_t)size, "%s", text.c_str());
     return 1;
 }

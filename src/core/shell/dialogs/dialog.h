@@ -53,9 +53,10 @@ ZUN_EXTERN t_dialog_backend dialog_setbackend(t_dialog_backend fn);
 // ---- Text questions (a name to save under, and the like).
 // Asks for a text in a dialog titled title that starts with initial; 1
 // with the answer in out (size bytes, cut to fit) when the user gave one,
-// 0 when the question was cancelled. A scripted text is taken first;
-// without a script or a display's text dialog the question is posted and
-// cancelled, so that no run without a person waits. Main thread.
+// 0 when the question was cancelled. A scripted text is taken first, then
+// the display's text dialog (the one jdialog_showtext shows) asks; without
+// either the question is posted and cancelled, so that no run without a
+// person waits. Main thread.
 ZUN_EXTERN long dialog_asktext(const char *title, const char *initial, char *out, long size);
 // Queues the answer to the next text question or text dialog (tests): the
 // text, or null to cancel it. Any thread.

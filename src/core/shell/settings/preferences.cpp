@@ -34,7 +34,6 @@
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/shell/settings/preferences_internal.h"
-#include "core/shell/shell_seams.h"
 #include "core/shell/zun/zun.h"
 #include "core/kernel/containers/jsonreader.h"
 #include "core/kernel/containers/jsonwriter.h"

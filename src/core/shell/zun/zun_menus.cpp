@@ -1,7 +1,8 @@
 // The zun object's menu commands: command enabling before a menu shows and
 // for its own commands, opening files, the Window menu, bringing, closing
 // and minimising windows, snap to grid, the enumerated menus it fills
-// (windows, preference editors, clippings, colours), named commands, and
+// (windows, preference editors, clippings, colours; the recent files,
+// templates and extras through the file menus), named commands, and
 // the commands whose windows this runtime does not have yet, which say so.
 #include "core/shell/interface_internal.h"
 
@@ -31,6 +32,8 @@
 #include "core/kernel/seams/window_seam.h"
 #include "core/kernel/seams/wiretap_seam.h"
 #include "core/sched/sched.h"
+#include "core/shell/about/sysabout.h"
+#include "core/shell/menus/filemenus.h"
 #include "core/shell/onecopy.h"
 #include "core/shell/web_seam.h"
 #include "core/shell/zun/zun.h"
@@ -174,9 +177,9 @@ long zun_newtext(t_object *, t_symbol *s, long, t_atom *)
     return 0;
 }
 
-long zun_missing_about(t_object *, t_symbol *s, long, t_atom *)
+long zun_about(t_object *, t_symbol *, long, t_atom *)
 {
-    missing(s, "about", "the About box");
+    sysabout_show();
     return 0;
 }
 
@@ -186,16 +189,21 @@ long zun_missing_texteditor(t_object *, t_symbol *s, long, t_atom *)
     return 0;
 }
 
-long zun_missing_recent(t_object *, t_symbol *s, long, t_atom *)
+long zun_openrecent(t_object *, t_symbol *, long ac, t_atom *av)
 {
-    missing(s, "openrecent", "the recent files list");
+    recent_fromcmd(item_id(ac, av));
     return 0;
 }
 
-long zun_missing_extras(t_object *, t_symbol *s, long, t_atom *, t_atom *)
+long zun_extra(t_object *, t_symbol *, long ac, t_atom *av, t_atom *)
 {
-    missing(s, "extra", "the extras menu");
+    extras_fromcmd(item_id(ac, av));
     return 0;
+}
+
+long zun_recentfile(t_object *, t_symbol *type, t_symbol *pathname, t_atom_long seconds)
+{
+    return recent_recentfile(type, pathname, (long)seconds);
 }
 
 long zun_missing_midisetup(t_object *, t_symbol *s, long, t_atom *)
@@ -460,10 +468,21 @@ long zun_listcolors(t_object *, t_jmenu *menu, t_jcommand *command)
     return 0;
 }
 
-// The lists whose files this runtime does not keep yet stay empty.
-long zun_listnothing(t_object *, t_jmenu *menu, t_jcommand *command)
+long zun_listrecent(t_object *, t_jmenu *menu, t_jcommand *command)
 {
-    jmenu_clearenums(menu, command);
+    recent_enumerate(menu, command);
+    return 0;
+}
+
+long zun_listtemplates(t_object *, t_jmenu *menu, t_jcommand *command)
+{
+    templates_enumerate(menu, command);
+    return 0;
+}
+
+long zun_listextras(t_object *, t_jmenu *menu, t_jcommand *command)
+{
+    extras_enumerate(menu, command);
     return 0;
 }
 
@@ -516,13 +535,13 @@ void zun_menus_addmethods(t_class *c)
     class_addmethod(c, (method)zun_updatemenu, "updatemenu", CANT, 0);
     class_addmethod(c, (method)zun_updatecommand, "updatecommand", CANT, 0);
     class_addmethod(c, (method)zun_newtext, "runtime_newtext", G, 0);
-    class_addmethod(c, (method)zun_missing_about, "about", G, 0);
+    class_addmethod(c, (method)zun_about, "about", G, 0);
     class_addmethod(c, (method)zun_open, "open", G, 0);
     class_addmethod(c, (method)zun_open, "jopen", G, 0);
     class_addmethod(c, (method)zun_missing_texteditor, "openastext", G, 0);
-    class_addmethod(c, (method)zun_missing_recent, "openrecent", G, 0);
+    class_addmethod(c, (method)zun_openrecent, "openrecent", G, 0);
     class_addmethod(c, (method)zun_editor, "editor", G, 0);
-    class_addmethod(c, (method)zun_missing_extras, "extra", GB, 0);
+    class_addmethod(c, (method)zun_extra, "extra", GB, 0);
     class_addmethod(c, (method)zun_window, "window", GB, 0);
     class_addmethod(c, (method)zun_missing_midisetup, "midisetup", G, 0);
     class_addmethod(c, (method)zun_resume, "resume", G, 0);
@@ -544,8 +563,10 @@ void zun_menus_addmethods(t_class *c)
     class_addmethod(c, (method)zun_zunwindow, "zunwindow", G, 0);
     class_addmethod(c, (method)zun_hidesubs, "hidesubs", G, 0);
     class_addmethod(c, (method)zun_minimizeall, "minimizeall", G, 0);
-    for (const char *list : {"listrecent", "listtemplates", "listextras"})
-        class_addmethod(c, (method)zun_listnothing, list, CANT, 0);
+    class_addmethod(c, (method)zun_listrecent, "listrecent", CANT, 0);
+    class_addmethod(c, (method)zun_listtemplates, "listtemplates", CANT, 0);
+    class_addmethod(c, (method)zun_listextras, "listextras", CANT, 0);
+    class_addmethod(c, (method)zun_recentfile, "recentfile", ATOMTYPE_SYMBOL, ATOMTYPE_SYMBOL, ATOMTYPE_DEFLONG, 0);
     class_addmethod(c, (method)zun_listeditors, "listeditors", CANT, 0);
     class_addmethod(c, (method)zun_listwindows, "listwindows", CANT, 0);
     class_addmethod(c, (method)zun_listclippings, "listclippings", CANT, 0);

@@ -24,12 +24,15 @@
 #include "core/kernel/objects/register.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/sched/sched.h"
+#include "core/shell/about/sysinfo.h"
 #include "core/shell/dialogs/advise.h"
+#include "core/shell/dialogs/dialog.h"
 #include "core/shell/settings/defaults.h"
 #include "core/shell/settings/defaults_internal.h"
 #include "core/shell/settings/fontmap.h"
 #include "core/shell/events/keys.h"
 #include "core/shell/interface_internal.h"
+#include "core/shell/menus/filemenus.h"
 #include "core/shell/settings/preferences.h"
 #include "core/shell/dialogs/ouch.h"
 #include "core/shell/quit.h"
@@ -262,6 +265,13 @@ void advise_clearnocancel(void)
     g_zun_advise_nocancel = 0;
 }
 
+// A text edited in the dialog service's editor window beside a component.
+long edittext(void *place, const char *text, const char *label, long flags, char **answer)
+{
+    t_dialog_textrequest r = {DIALOG_BOXEDITOR, label, text, place, flags};
+    return dialog_edittext(&r, answer);
+}
+
 } // namespace
 
 const t_shell_seam *zun_shell_answers(void)
@@ -281,15 +291,17 @@ const t_shell_seam *zun_shell_answers(void)
         defaults_attr_getvalueof,
         defaults::shell_setdefaultvalue,
         defaults::shell_comparevalue,
-        nullptr,                       // recent_add: no recent-files list yet
+        [](const char *name, short path) { recent_add(name, path, 0, 0); },
         serialno,
         ouchstring_text,
         stackouch,
         fontmap_getmapping,
         window_advise,
         advise_clearnocancel,
+        edittext,
         zun_unicodekeydown,
         zun_unicodekeyup,
+        sysres_getstring,
     };
     return &table;
 }

@@ -31,7 +31,8 @@
 #include "core/sched/qelem.h"
 #include "core/sched/sched.h"
 #include "core/sched/sysqelem.h"
-#include "core/shell/shell_seams.h"
+#include "core/kernel/base/legacycolor_runtime.h"
+#include "core/shell/legacy/legacy.h"
 #include "core/shell/zun/zun.h"
 #include "core/sched/timebase.h"
 #include "jpatcherlib/views/input/jmouse.h"
@@ -655,20 +656,20 @@ long zun_boxcolor(t_zun *, t_atom_long index, t_atom_long r, t_atom_long g, t_at
 {
     if (index < 1 || index > 15)
         return 0;
-    seam_boxcolor_setcolor(index, (r & 0xFF) * 256, (g & 0xFF) * 256, (b & 0xFF) * 256, flag);
+    RGBColor c{(unsigned short)((r & 0xFF) * 256), (unsigned short)((g & 0xFF) * 256), (unsigned short)((b & 0xFF) * 256)};
+    boxcolor_setcolor(index, &c, flag);
     return 0;
 }
 
 long zun_getboxcolor(t_zun *, t_atom_long index, t_symbol *r)
 {
-    if (index < 0 || index > 15)
-        return 0;
-    long rgb[3] = {0, 0, 0};
-    if (!seam_boxcolor_getcolor(index, rgb))
+    RGBColor c{};
+    if (!boxcolor_getentry(index, &c))
         return 0;
     t_atom list[3];
-    for (int i = 0; i < 3; i++)
-        atom_setlong(&list[i], (t_atom_long)((rgb[i] >> 8) & 0xFF));
+    atom_setlong(&list[0], c.red >> 8);
+    atom_setlong(&list[1], c.green >> 8);
+    atom_setlong(&list[2], c.blue >> 8);
     zun_send_value(r, gensym("list"), 3, list);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/kernel/base/post.h"
@@ -131,6 +132,8 @@ void apply_view(t_sketch *x, t_atom_long mode)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The image holds the cleared view at once, for readers of its memory.
+    glFinish();
 }
 
 void sketch_rebuild(t_sketch *x)
@@ -265,7 +268,7 @@ const t_sketch_message k_own_messages[] = {
     {"ortho3d", (method)sketch_ortho3d, ATOMTYPE_GIMME},
     {"setcontext", (method)sketch_setcontext_msg, ATOMTYPE_GIMME},
     {"restorecontext", (method)sketch_restorecontext, ATOMTYPE_GIMME},
-    // Projections, then pen, shapes and text: their family is still to come.
+    // Projections, then pen, shapes and text, from their families.
     {"worldtoscreen", nullptr, ATOMTYPE_GIMMEBACK},
     {"screentoworld", nullptr, ATOMTYPE_GIMMEBACK},
     {"depthatpixel", nullptr, ATOMTYPE_GIMMEBACK},
@@ -299,18 +302,28 @@ const t_sketch_message k_own_messages[] = {
     {"fontsize", nullptr, ATOMTYPE_GIMME},
 };
 
-// Pixels, after the strokes: still to come.
+// Pixels, after the strokes.
 const t_sketch_message k_pixel_messages[] = {
     {"copypixels", nullptr, ATOMTYPE_GIMME},
     {"getpixel", nullptr, ATOMTYPE_GIMMEBACK},
     {"setpixel", nullptr, ATOMTYPE_GIMME},
 };
 
+// The function of a name the families bind.
+method family_method(const char *name)
+{
+    for (auto family : {sketch_pixel_messages(), sketch_shape_messages(), sketch_text_messages()})
+        for (const t_sketch_message &m : family)
+            if (!strcmp(m.name, name))
+                return m.fn;
+    return nullptr;
+}
+
 void bind_messages(t_class *c, std::span<const t_sketch_message> messages)
 {
     for (const t_sketch_message &m : messages)
-        if (m.fn)
-            class_addmethod(c, m.fn, m.name, m.type, 0);
+        if (method fn = m.fn ? m.fn : family_method(m.name))
+            class_addmethod(c, fn, m.name, m.type, 0);
 }
 
 void add_attribute(t_class *c, const char *name, method get, method set, long offset, long size = 1)
@@ -321,11 +334,6 @@ void add_attribute(t_class *c, const char *name, method get, method set, long of
 }
 
 } // namespace
-
-void sketch_image_init(void)
-{
-    // The sketch_image class comes with the images-and-movies family.
-}
 
 void sketch_init(void)
 {
@@ -411,6 +419,46 @@ void sketch_glend(t_sketch *x)
         glEnd();
     glFinish();
     x->inbegin = 0;
+}
+
+void sketch_memory_settle(t_sketch *x)
+{
+    if (x->inbegin || !x->context)
+        return;
+    t_sketch_context *previous = sketch_getcontext_sys();
+    sketch_setcontext(x);
+    glFinish();
+    sketch_setcontext_sys(previous);
+}
+
+void sketch_memory_to_gl(t_sketch *x, long px, long py, long width, long height)
+{
+    if (x->inbegin || !x->context || !x->offscreen)
+        return;
+    long iw = sketch_native_image_getwidth(x->offscreen), ih = sketch_native_image_getheight(x->offscreen);
+    long x0 = std::max(0L, px), y0 = std::max(0L, py);
+    long x1 = std::min(iw, px + width), y1 = std::min(ih, py + height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    t_sketch_context *previous = sketch_getcontext_sys();
+    sketch_setcontext(x);
+    // The bytes as they are: no blending, test, texture or mask between.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
+    for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_COLOR_LOGIC_OP,
+                       GL_DITHER, GL_FOG, GL_TEXTURE_2D, GL_LIGHTING})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelZoom(1.0f, -1.0f);   // the image's rows go down from the top
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(sketch_native_image_getrowstride(x->offscreen) / 4));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glWindowPos2i((GLint)x0, (GLint)(ih - y0));
+    auto *data = (const unsigned char *)sketch_native_image_getdata(x->offscreen) +
+                 y0 * sketch_native_image_getrowstride(x->offscreen) + 4 * x0;
+    glDrawPixels((GLsizei)(x1 - x0), (GLsizei)(y1 - y0), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPopAttrib();
+    sketch_gl_report_error("copy to the renderer");
+    sketch_setcontext_sys(previous);
 }
 
 void sketch_gl_report_error(const char *label)

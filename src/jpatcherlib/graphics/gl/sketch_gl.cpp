@@ -464,7 +464,7 @@ GL_MESSAGE(sketch_gltexparameter)
 #define GIMME(name, fn) {name, (method)fn, ATOMTYPE_GIMME}
 
 const t_sketch_message k_gl_messages[] = {
-    {"glbindtexture", nullptr, ATOMTYPE_GIMME},   // textures: their family is still to come
+    {"glbindtexture", nullptr, ATOMTYPE_GIMME},   // from the textures' family
     GIMME("glbegin", sketch_glbegin),
     GIMME("glend", sketch_glend_msg),
     GIMME("glvertex", sketch_glvertex),

@@ -27,6 +27,7 @@ t_sketch_gl_api idle_table()
     SKETCH_GLU_FUNCTIONS(SKETCH_GL_IDLE)
     SKETCH_OSMESA_FUNCTIONS(SKETCH_GL_IDLE)
 #undef SKETCH_GL_IDLE
+    t.glWindowPos2i = &Idle<void (*)(GLint, GLint)>::call;
     return t;
 }
 
@@ -63,6 +64,7 @@ bool load(std::string &why)
     SKETCH_GL_FUNCTIONS(SKETCH_GL_RESOLVE_OSMESA)
     SKETCH_OSMESA_FUNCTIONS(SKETCH_GL_RESOLVE_OSMESA)
     SKETCH_GLU_FUNCTIONS(SKETCH_GL_RESOLVE_GLU)
+    SKETCH_GL_RESOLVE_OSMESA(glWindowPos2i)
 #undef SKETCH_GL_RESOLVE_OSMESA
 #undef SKETCH_GL_RESOLVE_GLU
     if (ok)

@@ -38,6 +38,14 @@ struct t_sketch {
     t_object *stroke;                   // the open stroke, or null
 };
 
+// The record of a "sketch_image": one native image, never supersampled.
+struct t_sketch_image {
+    t_object ob;
+    void *obex;
+    t_atom_long width, height;       // the size ("size": the two together)
+    t_sketch_native_image *image;    // null until a size, a read or a scale gives one
+};
+
 // True while the image is kept at twice the logical size.
 inline bool sketch_supersampled(const t_sketch *x)
 {
@@ -51,6 +59,16 @@ void sketch_enforcecontext(t_sketch *x);
 // Ends an open glBegin and finishes: the step every shape, stroke end and
 // "glend" begins with.
 void sketch_glend(t_sketch *x);
+// The renderer keeps the picture in a buffer of its own and copies it into
+// the image when its work finishes, so pixels written straight into the
+// image's memory would be lost at the next finish. Finishes the pending work
+// (outside an open primitive) before the memory is read or written.
+void sketch_memory_settle(t_sketch *x);
+// Hands the image's pixels of the region (offscreen pixels, rows from the
+// top, clipped) to the renderer's buffer, after they were written into the
+// image's memory; the current context record is kept. Nothing inside an
+// open primitive.
+void sketch_memory_to_gl(t_sketch *x, long px, long py, long width, long height);
 // Posts the context's first GL error, if any, as "sketch - LABEL:: GL Error: ...".
 void sketch_gl_report_error(const char *label);
 
@@ -78,7 +96,7 @@ inline const t_atom *sketch_arg(long ac, const t_atom *av, long index)
 void sketch_sym_init(void);
 
 // One message the sketch class binds, in binding order; a null function
-// keeps a name's place for a family not built yet, and binds nothing.
+// takes the function of that name from the families' tables.
 struct t_sketch_message {
     const char *name;
     method fn;
@@ -89,6 +107,18 @@ std::span<const t_sketch_message> sketch_gl_messages(void);
 // The stroke messages of the sketch ("beginstroke" ... "strokeparam").
 std::span<const t_sketch_message> sketch_stroke_messages(void);
 
+// The pixel, texture and projection messages; the pen and shape messages;
+// the text messages. The class binds each by name in its own order.
+std::span<const t_sketch_message> sketch_pixel_messages(void);
+std::span<const t_sketch_message> sketch_shape_messages(void);
+std::span<const t_sketch_message> sketch_text_messages(void);
+
+// The point projected to offscreen pixels of the logical size (y down from
+// the top row) and back, in the sketch's context (the current record is
+// restored); 0, or -1 with zeros out.
+long sketch_doworldtoscreen(t_sketch *x, const float *in, float *out);
+long sketch_doscreentoworld(t_sketch *x, const float *in, float *out);
+
 // Makes the two stroke classes.
 void sketch_stroke_init(void);
 // Frees the open stroke without drawing it.
@@ -97,7 +127,7 @@ void sketch_stroke_drop(t_sketch *x);
 // Makes the class "sketch" in "nobox" (with its symbols, the context layer,
 // the sketch_image and stroke classes). Once, at start-up, within obex_init.
 void sketch_init(void);
-// Kept for the sketch_image family, which is still to come: does nothing.
+// Makes the class "sketch_image" in "nobox" (once; sketch_init calls it).
 void sketch_image_init(void);
 // The class's constructor (width, height: 32 each by default, clamped to
 // 8..2048) and free method.

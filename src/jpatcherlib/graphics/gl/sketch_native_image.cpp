@@ -16,6 +16,7 @@ struct _sketch_native_image {
     long width;
     long height;
     long rowbytes;
+    long one_block;   // the pixels follow the record in its own block
 };
 
 namespace {
@@ -132,6 +133,7 @@ t_sketch_native_image *sketch_native_image_new(long width, long height)
     x->width = width;
     x->height = height;
     x->rowbytes = (4 * width + 15) & ~15L;
+    x->one_block = 0;
     x->data = (unsigned char *)sysmem_newptr(x->rowbytes * height);
     if (!x->data) {
         sysmem_freeptr(x);
@@ -140,11 +142,29 @@ t_sketch_native_image *sketch_native_image_new(long width, long height)
     return x;
 }
 
+t_sketch_native_image *sketch_native_image_new_block(long width, long height)
+{
+    if (width < 1 || height < 1 || width > k_max_side || height > k_max_side)
+        return nullptr;
+    long rowbytes = (4 * width + 15) & ~15L;
+    constexpr long head = (sizeof(t_sketch_native_image) + 15) & ~15L;   // the pixels start 16-aligned
+    auto *x = (t_sketch_native_image *)sysmem_newptr(head + rowbytes * height);
+    if (!x)
+        return nullptr;
+    x->width = width;
+    x->height = height;
+    x->rowbytes = rowbytes;
+    x->one_block = 1;
+    x->data = (unsigned char *)x + head;
+    return x;
+}
+
 void sketch_native_image_free(t_sketch_native_image *x)
 {
     if (!x)
         return;
-    sysmem_freeptr(x->data);
+    if (!x->one_block)
+        sysmem_freeptr(x->data);
     sysmem_freeptr(x);
 }
 

@@ -28,6 +28,10 @@ enum {
 
 // A new image (its buffer not cleared), or null for a size below 1 or no memory.
 ZUN_EXTERN t_sketch_native_image *sketch_native_image_new(long width, long height);
+// The same in one memory block, the pixels after the record: such an image
+// may also be freed with sysmem_freeptr (plug-ins do so, as the API hands
+// them no call of their own for it).
+ZUN_EXTERN t_sketch_native_image *sketch_native_image_new_block(long width, long height);
 // Frees the image and its buffer; null is ignored.
 ZUN_EXTERN void sketch_native_image_free(t_sketch_native_image *x);
 // The first byte of the buffer, or null.

@@ -1,8 +1,9 @@
-// The platform's image importer (gdk-pixbuf), which reads GIF and the image
-// types the toolkit does not, and the list of image file types that open,
+// The platform's image importer (gdk-pixbuf, through the picture importer),
+// which reads GIF and the image types the toolkit does not, and the list of image file types that open,
 // for open dialogs. Only types some installed reader opens are offered: movie types
 // and PICT, which no importer on this platform reads, are not.
 #include "jpatcherlib/graphics/images/jgraphics_image.h"
+#include "jpatcherlib/graphics/images/qtimage.h"
 
 #include <set>
 #include <utility>
@@ -56,17 +57,30 @@ static t_jsurface *surface_of_pixbuf(GdkPixbuf *loaded)
     return s;
 }
 
+static void native_image_release(void *image)
+{
+    sketch_native_image_free((t_sketch_native_image *)image);
+}
+
 t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *filename, short path)
 {
-    char pathname[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
-    if (!filename || !*filename || path_topathname(path, filename, pathname) != 0
-        || path_nameconform(pathname, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0)
+    if (!filename || !*filename)
         return nullptr;
-    GError *err = nullptr;
-    GdkPixbuf *loaded = native_pixbuf().gdk_pixbuf_new_from_file(native, &err);
-    if (err)
-        native_glib().g_error_free(err);
-    return surface_of_pixbuf(loaded);
+    t_qti_extra *extra = qti_extra_new();
+    t_sketch_native_image *world = nullptr;
+    // 'BGRA' is the surfaces' own byte order; the surface takes the image over.
+    long err = extra ? qti_extra_pixelformat_set(extra, QTI_PIXELFORMAT_BGRA) : -1;
+    if (!err)
+        err = qtimage_open(filename, path, &world, extra);
+    qti_extra_free(extra);
+    if (err || !world)
+        return nullptr;
+    t_jsurface *s = jgraphics_image_surface_create_for_data_premult(
+        (unsigned char *)sketch_native_image_getdata(world), JGRAPHICS_FORMAT_ARGB32, sketch_native_image_getwidth(world),
+        sketch_native_image_getheight(world), sketch_native_image_getrowstride(world), native_image_release, world);
+    if (!s)
+        sketch_native_image_free(world);
+    return s;
 }
 
 t_jsurface *jgraphics_import_gif_data(const void *data, unsigned long datasize)

@@ -25,6 +25,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/object.h"
 #include "core/kernel/objects/symbol.h"
+#include "jpatcherlib/graphics/images/jgraphics_image.h"
 #include "jpatcherlib/patcher/data/clipboard_seam.h"
 #include "jpatcherlib/patcher/data/compression.h"
 #include "core/kernel/containers/jsonreader.h"
@@ -37,9 +38,16 @@ namespace {
 
 t_class *s_clipboard_class = nullptr;
 
-// The clipboard of this process, used while no platform clipboard is hooked in.
+// The clipboard of this process, used while no platform clipboard is hooked
+// in: one text or one picture.
 std::string s_local_text;
 bool s_local_has_text = false;
+std::string s_local_picture;
+bool s_local_has_picture = false;
+
+// Pictures are PNG here, at most 64 MB, at most 16384 pixels a side.
+constexpr size_t k_max_picture = 64u << 20;
+constexpr long k_max_picture_side = 16384;
 
 bool get_text(std::string *text)
 {
@@ -58,11 +66,58 @@ void set_text(const std::string &text)
     }
     s_local_text = text;
     s_local_has_text = true;
+    s_local_picture.clear();
+    s_local_has_picture = false;
+}
+
+// The picture's PNG bytes, when the clipboard holds one.
+bool get_picture(std::string *png)
+{
+    if (auto get = clipboard_seam().getpicture)
+        return get(png) && png->size() <= k_max_picture;
+    if (s_local_has_picture)
+        *png = s_local_picture;
+    return s_local_has_picture;
+}
+
+bool set_picture(const std::string &png)
+{
+    if (auto put = clipboard_seam().setpicture)
+        return put(png);
+    s_local_picture = png;
+    s_local_has_picture = true;
+    s_local_text.clear();
+    s_local_has_text = false;
+    return true;
 }
 
 bool has_picture()
 {
-    return clipboard_seam().getpicture && clipboard_seam().getpicture(nullptr, nullptr);
+    std::string png;
+    return get_picture(&png);
+}
+
+// The size a PNG's header gives; false for anything that is not a PNG.
+bool png_size(const std::string &png, long *width, long *height)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (png.size() < 24 || std::memcmp(png.data(), signature, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        const auto *p = (const unsigned char *)png.data() + at;
+        return (long)(((unsigned long)p[0] << 24) | ((unsigned long)p[1] << 16) | ((unsigned long)p[2] << 8) | p[3]);
+    };
+    *width = be32(16);
+    *height = be32(20);
+    return true;
+}
+
+// Only a PNG of a size that can be held is decoded or put.
+bool picture_allowed(const std::string &png)
+{
+    long w = 0, h = 0;
+    return png.size() <= k_max_picture && png_size(png, &w, &h) && w >= 1 && h >= 1 && w <= k_max_picture_side &&
+           h <= k_max_picture_side && (unsigned long long)w * (unsigned long long)h * 4 <= k_max_picture;
 }
 
 const char *skip_space(const char *t)
@@ -219,7 +274,7 @@ long clipboard_getdatasize(t_clipboard *, long type)
 {
     std::string bytes;
     if (type == CLIPBOARD_TYPE_IMAGE)
-        return clipboard_seam().getpicture && clipboard_seam().getpicture(&bytes, nullptr) ? (long)bytes.size() : 0;
+        return get_picture(&bytes) ? (long)bytes.size() : 0;
     if (type & ~(CLIPBOARD_TYPE_TEXT | CLIPBOARD_TYPE_BINBUF | CLIPBOARD_TYPE_JSON | CLIPBOARD_TYPE_JSON_ATTRIBUTES))
         return 0;
     return get_text(&bytes) ? (long)bytes.size() : 0;
@@ -230,8 +285,7 @@ t_err clipboard_getdata(t_clipboard *, t_handle h, long type)
     if (!h)
         return ERR_GENERIC;
     std::string bytes;
-    bool found = type == CLIPBOARD_TYPE_IMAGE ? clipboard_seam().getpicture && clipboard_seam().getpicture(&bytes, nullptr)
-                                              : get_text(&bytes);
+    bool found = type == CLIPBOARD_TYPE_IMAGE ? get_picture(&bytes) : get_text(&bytes);
     if (!found || type == CLIPBOARD_TYPE_UNDEFINED)
         return ERR_GENERIC;
     return fill(h, bytes) ? ERR_NONE : ERR_GENERIC;
@@ -239,10 +293,14 @@ t_err clipboard_getdata(t_clipboard *, t_handle h, long type)
 
 t_err clipboard_setdata(t_clipboard *, long length, long type, const char *data)
 {
-    if (type == CLIPBOARD_TYPE_IMAGE || length < 0 || (length > 0 && !data) ||
-        !(type & (CLIPBOARD_TYPE_TEXT | CLIPBOARD_TYPE_BINBUF | CLIPBOARD_TYPE_JSON | CLIPBOARD_TYPE_JSON_ATTRIBUTES)))
+    if (length < 0 || (length > 0 && !data))
         return ERR_GENERIC;
-    set_text(std::string(data ? data : "", (size_t)length));
+    std::string bytes(data ? data : "", (size_t)length);
+    if (type == CLIPBOARD_TYPE_IMAGE)
+        return picture_allowed(bytes) && set_picture(bytes) ? ERR_NONE : ERR_GENERIC;
+    if (!(type & (CLIPBOARD_TYPE_TEXT | CLIPBOARD_TYPE_BINBUF | CLIPBOARD_TYPE_JSON | CLIPBOARD_TYPE_JSON_ATTRIBUTES)))
+        return ERR_GENERIC;
+    set_text(bytes);
     return ERR_NONE;
 }
 
@@ -252,6 +310,8 @@ t_err clipboard_clear(t_clipboard *)
         clear();
     s_local_text.clear();
     s_local_has_text = false;
+    s_local_picture.clear();
+    s_local_has_picture = false;
     return ERR_NONE;
 }
 
@@ -384,9 +444,12 @@ t_err clipboard_getimage(t_clipboard *, t_object **surface)
     if (!surface)
         return ERR_GENERIC;
     *surface = nullptr;
-    if (!clipboard_seam().getpicture || !clipboard_seam().getpicture(nullptr, surface) || !*surface)
+    std::string png;
+    if (!get_picture(&png) || !picture_allowed(png))
         return ERR_GENERIC;
-    return ERR_NONE;
+    // A format-0 surface that owns its pixels.
+    *surface = (t_object *)jgraphics_image_surface_create_from_filedata(png.data(), png.size());
+    return *surface ? ERR_NONE : ERR_GENERIC;
 }
 
 t_object *clipboard_newfrom(t_clipboard *x)

@@ -43,7 +43,9 @@ ZUN_EXTERN long clipboard_getdatasize(t_clipboard *x, long type);
 // cannot grow.
 ZUN_EXTERN t_err clipboard_getdata(t_clipboard *x, t_handle h, long type);
 // Replaces the clipboard's contents with length bytes of text (any text
-// type). 0; -1 for a picture or an unknown type.
+// type) or a picture (type 8: the bytes of a PNG, this platform's picture
+// flavour, at most 64 MB and 16384 pixels a side). 0; -1 for an unknown
+// type or a picture refused.
 ZUN_EXTERN t_err clipboard_setdata(t_clipboard *x, long length, long type, const char *data);
 // Empties the clipboard. 0.
 ZUN_EXTERN t_err clipboard_clear(t_clipboard *x);
@@ -67,8 +69,8 @@ ZUN_EXTERN t_err clipboard_todictionary(t_clipboard *x, struct dictionary **d);
 // is nonzero). 0 or -1.
 ZUN_EXTERN t_err clipboard_fromdictionary(t_clipboard *x, struct dictionary *d);
 ZUN_EXTERN t_err clipboard_fromdictionary_compress(t_clipboard *x, struct dictionary *d, long compress);
-// A new image surface of the clipboard's picture. 0, or -1 when it holds
-// none or no drawing layer can make one.
+// A new image surface (format 0, owning its pixels) of the clipboard's
+// picture. 0, or -1 when it holds none, or one too large or not decodable.
 ZUN_EXTERN t_err clipboard_getimage(t_clipboard *x, t_object **surface);
 // "newfrom": opens a patcher from the clipboard's patcher text (the
 // load-bang pass runs over it; it starts unlocked, dirty and untitled), or

@@ -20,10 +20,13 @@ struct t_clipboard_seam {
     // Empties the clipboard.
     void (*clear)(void);
 
-    // ---- Pictures. True with the bytes of a picture on the clipboard, and
-    // the picture as a new image surface (may be null when only the size is
-    // asked). Null: the clipboard never holds a picture.
-    bool (*getpicture)(std::string *bytes, t_object **surface);
+    // ---- Pictures, as PNG bytes (this platform's picture flavour). True
+    // with the bytes of the picture on the clipboard (at most 64 MB).
+    // Null (both): pictures are kept in this process.
+    bool (*getpicture)(std::string *bytes);
+    // Puts the picture on the clipboard as its only content; false when it
+    // is refused (too large).
+    bool (*setpicture)(const std::string &png);
 };
-inline constexpr const char *k_clipboard_seam_slots[] = {"gettext", "settext", "clear", "getpicture"};
+inline constexpr const char *k_clipboard_seam_slots[] = {"gettext", "settext", "clear", "getpicture", "setpicture"};
 ZUN_SEAM_DECLARE(clipboard, t_clipboard_seam)

@@ -208,6 +208,10 @@ void jdataview_patcherinvis(t_jdataview *dv, t_object *pv)
         if (v->ops->patcherinvis)
             v->ops->patcherinvis(v, pv);
         linklist_chuckobject(dv->views, v);
+        // A cell of the view began an edit it can no longer end: its table
+        // is going while the client hears it.
+        if (dv->inchange == 1 && dv->changeview == v)
+            jdataview_endcellchange(dv, dv->changecolumn, dv->changerow);
         return;
     }
 }

@@ -72,6 +72,9 @@ typedef struct _jdataview {
     t_jcolumn *returnkeycolumn;      // column the Return key acts on
     struct linklist *navcache;       // type-ahead cache, or null
     char usecharheightfont;          // new views size the font by character height
+    void *changeview;                // the view whose cell began the open edit, or null
+    t_symbol *changecolumn;          // the open edit's column name and row, while
+    void *changerow;                 //   changeview is set
 } t_jdataview;
 
 // The sort context, one for the program, filled at the start of each sort.

@@ -2,6 +2,7 @@
 // look-ups by name, id and display position, saving and restoring widths,
 // and the messages that a column names for its client.
 #include "jpatcherlib/patcher/dataview/jdataview_internal.h"
+#include "jpatcherlib/patcher/dataview/jdataview_runtime.h"
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/containers/dictionary.h"
@@ -199,7 +200,25 @@ void jdataview_endcellchange(t_jdataview *dv, t_symbol *colname, void *row)
     if (!c)
         return;
     dv->inchange = 0;
+    dv->changeview = nullptr;
     send_column(dv, c->endchangemsg, colname, row);
+}
+
+void jdataview_begincellchange_inview(t_jdataview *dv, t_jdv_view *view, t_symbol *colname, void *row)
+{
+    if (!jdataview_getnamedcolumn(dv, colname))
+        return;
+    jdataview_begincellchange(dv, colname, row);
+    dv->changeview = view;
+    dv->changecolumn = colname;
+    dv->changerow = row;
+}
+
+void jdataview_endcellchange_inview(t_jdataview *dv, t_jdv_view *view, t_symbol *colname, void *row)
+{
+    if (dv->inchange != 1 || !view || dv->changeview != view)
+        return;
+    jdataview_endcellchange(dv, colname, row);
 }
 
 long jdataview_getcellcomponent(t_jdataview *dv, long colid, long rowpos, long *options)

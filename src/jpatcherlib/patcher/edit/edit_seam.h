@@ -26,7 +26,10 @@ struct t_edit_seam {
     // The same prototype in the old message form as a new buffer the caller
     // frees, or null. Null: no prototypes are stored.
     struct binbuf *(*prototype_getbinbuf)(t_symbol *classname, t_symbol *name);
+    // 1 when the class has a stored prototype of that name, else 0. Null: no
+    // prototypes are stored (0).
+    long (*prototype_contains)(t_symbol *classname, t_symbol *name);
 };
 inline constexpr const char *k_edit_seam_slots[] = {"command_label", "transaction_text", "prototype_getdictionary",
-                                                   "prototype_getbinbuf"};
+                                                   "prototype_getbinbuf", "prototype_contains"};
 ZUN_SEAM_DECLARE(edit, t_edit_seam)

@@ -13,6 +13,7 @@
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/graphics/jgraphics_toolkit.h"
+#include "jpatcherlib/patcher/dataview/jdataview_runtime.h"
 #include "jpatcherlib/views/dataview/DataTableComponent.h"
 #include "jpatcherlib/views/dataview/rowdrag_seam.h"
 #include "jpatcherlib/views/dataview/tablecell_seam.h"
@@ -183,16 +184,17 @@ void DataViewComponent::setCellIntegerValue(int row, int columnId, long value)
 void DataViewComponent::notifyBeginChange(int row, int columnId)
 {
     if (model)
-        jdataview_begincellchange(model, columnName(columnId), rowAt(row));
+        jdataview_begincellchange_inview(model, modelView(), columnName(columnId), rowAt(row));
 }
 
 void DataViewComponent::notifyEndChange(int row, int columnId)
 {
     // A table going away reports no end of an edit: its client may be gone.
+    // An edit the model ended when this view left it is not ended again.
     t_symbol *name = columnName(columnId);
     if (goingAway || !name || !model)
         return;
-    jdataview_endcellchange(model, name, rowAt(row));
+    jdataview_endcellchange_inview(model, modelView(), name, rowAt(row));
 }
 
 juce::String DataViewComponent::getCellTooltip(int row, int columnId)
@@ -354,6 +356,17 @@ t_jpopupmenu *dataview_columnmenu(long count, const t_atom *items, const char *e
             jpopupmenu_additem(menu, (int)i + 1, text, nullptr, 0, enabled && !enabled[i], nullptr);
     }
     return menu;
+}
+
+juce::String dataview_atomtext(long count, const t_atom *atoms)
+{
+    long size = 0;
+    char *text = nullptr;
+    if (count <= 0 || !atoms || atom_gettext(count, atoms, &size, &text, ATOMTEXT_NOESCAPE) != 0 || !text)
+        return {};
+    juce::String out = juce::String::fromUTF8(text);
+    sysmem_freeptr(text);
+    return out;
 }
 
 void DataViewComponent::doColumnCustomMenu(int row, int columnId, const juce::MouseEvent &e)

@@ -141,3 +141,26 @@ void ZunLookAndFeel::paintToolbarButtonBackground(juce::Graphics &g, int width, 
     g.setColour(juce::Colours::white);
     g.drawRoundedRectangle(1.5f, 1.5f, (float)width - 3, (float)height - 3, 4, 2);
 }
+
+void zunLookAndFeelPaintTextButton(juce::Graphics &g, juce::TextButton &button, const juce::Font &font,
+                                   bool highlighted, bool down)
+{
+    button.getLookAndFeel().drawButtonBackground(
+        g, button,
+        button.findColour(button.getToggleState() ? juce::TextButton::buttonOnColourId
+                                                  : juce::TextButton::buttonColourId),
+        highlighted, down);
+    g.setFont(font);
+    g.setColour(button.findColour(button.getToggleState() ? juce::TextButton::textColourOnId
+                                                          : juce::TextButton::textColourOffId)
+                    .withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
+    const int yIndent = juce::jmin(4, button.proportionOfHeight(0.3f));
+    const int cornerSize = juce::jmin(button.getHeight(), button.getWidth()) / 2;
+    const int fontHeight = juce::roundToInt(font.getHeight() * 0.6f);
+    const int leftIndent = juce::jmin(fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = juce::jmin(fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    const int textWidth = button.getWidth() - leftIndent - rightIndent;
+    if (textWidth > 0)
+        g.drawFittedText(button.getButtonText(), leftIndent, yIndent, textWidth, button.getHeight() - yIndent * 2,
+                         juce::Justification::centred, 2);
+}

@@ -42,3 +42,8 @@ juce::TextLayout zunLookAndFeelLayoutTooltipText(const juce::String &text, juce:
 // A toolkit font of the family (null: the system font) resolved through the
 // program's font configuration, of the toolkit height and boldness.
 juce::Font zunLookAndFeelFont(const char *family, float height, bool bold);
+
+// Paints a text button as its look and feel does, but with its text in the
+// font given (the picker's and the tables' small buttons choose their own).
+void zunLookAndFeelPaintTextButton(juce::Graphics &g, juce::TextButton &button, const juce::Font &font,
+                                   bool highlighted, bool down);

@@ -48,6 +48,12 @@ bool toolkit_is_popup_click(const ToolkitModifiers &m);
 bool x11_modifier_state(unsigned int &mask);
 // Whether the key of the X11 key symbol is down now; false without a display.
 bool x11_key_down(unsigned long keysym);
+// Whether the keys of the key symbols are down now, from one look at the
+// keyboard: down[i] for keysyms[i]; false (down untouched) without a display.
+bool x11_keysyms_down(const unsigned long *keysyms, size_t count, bool *down);
+// The screen pixel at (x, y) of the root window as 8-bit red, green, blue;
+// false without a display or off the screen.
+bool x11_screen_pixel(int x, int y, unsigned char rgb[3]);
 // The system's modifier bits of the keys and buttons held right now (0
 // without a display).
 long jkeyboard_getcurrentmodifiers_realtime(void);

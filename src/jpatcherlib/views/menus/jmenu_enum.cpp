@@ -2,7 +2,8 @@
 // enumeration target names (or the placeholder "standin" while none is
 // bound), in a submenu of their own when the command asks, regenerated on
 // demand with "owner" rebound; generated items and their enumeration
-// records; folders listed as items and submenus, and watched for changes.
+// records; folders listed as items and submenus, and watched for changes;
+// items made from a caller's data.
 #include "jpatcherlib/views/menus/jmenu_internal.h"
 #include "jpatcherlib/views/menus/jmenu_runtime.h"
 
@@ -339,4 +340,22 @@ void jcommand_watchpath(t_jcommand *c, short path, long word)
     if (x->w_watcher)
         filewatcher_start(x->w_watcher);
     jmenu_state().watchers.push_back(&x->w_ob);
+}
+
+// ---- Data.
+
+void jmenu_enumerate_data(t_jmenu *m, t_jcommand *c, long, t_jmenu_enumdata maker, void *data, t_hashtab *table)
+{
+    if (!m || !c || !maker)
+        return;
+    jmenu_clearcommands(m, c);
+    for (long index = 0;; index++) {
+        char text[MAX_FILENAME_CHARS] = "";
+        t_object *object = nullptr;
+        if (!maker(index, data, text, &object))
+            return;
+        uint32_t id = jmenu_addenum(m, c, text);
+        if (table && id && object)
+            hashtab_store(table, jmenu_idkey(id), object);
+    }
 }

@@ -296,6 +296,14 @@ void jmenu_enumerate_path(t_jmenu *m, t_jcommand *c, short path, long flags, t_j
 // The file behind an item; 0, or -1 when the table holds no record for it.
 t_err jmenu_enumerate_getfile(struct hashtab *table, uint32_t id, uint32_t *type, char *name, short *path,
                               void **extra);
+// An item maker: the text of the item at the index (MAX_FILENAME_CHARS) and
+// what the table keeps for it (*object, or null); 0 past the last item.
+typedef long (*t_jmenu_enumdata)(long index, void *data, char *text, t_object **object);
+// Replaces the command's items in the menu with one per index the maker
+// answers, from 0 on; table (when given) keeps each item's object under its
+// id. flags: none yet.
+void jmenu_enumerate_data(t_jmenu *m, t_jcommand *c, long flags, t_jmenu_enumdata maker, void *data,
+                          struct hashtab *table);
 t_jenum *jenum_new(uint32_t type, const char *name, short path, void *extra);
 // Watches the folder: a change regenerates the command in all its menus.
 void jcommand_watchpath(t_jcommand *c, short path, long word);

@@ -12,6 +12,7 @@
 #include "core/kernel/objects/object_call.h"
 #include "core/kernel/objects/symbol.h"
 #include "jpatcherlib/views/box/BoxComponent.h"
+#include "jpatcherlib/views/colourpicker/PatcherColourPopup.h"
 #include "jpatcherlib/views/editing/PatcherComponent.h"
 #include "jpatcherlib/views/frame/PatcherFrameComponent.h"
 
@@ -135,6 +136,18 @@ long updatecommand(t_patcherview *x, t_symbol *name, long *handled)
     return object_commandenabled((t_object *)x, name);
 }
 
+// The colour command: the colour picker over the selected cords and boxes.
+// It opens from the toolkit's own loop, so that clocks and the redraws of
+// the boxes it colours go on while it is up, whoever sent the message.
+void color(t_patcherview *x, t_symbol *, long, t_atom *)
+{
+    juce::Component::SafePointer<PatcherComponent> editor(x->component);
+    juce::MessageManager::callAsync([editor] {
+        if (editor)
+            patchercolourpopup_run_selection(editor.getComponent());
+    });
+}
+
 void updatelookandfeel(t_patcherview *x)
 {
     if (x->owner && zgetfn(x->owner, gensym("updatelookandfeel")))
@@ -253,6 +266,8 @@ const t_patcherview_message k_messages[] = {
     {"setrect", (method)patcherview_rect_set, k_code},
     // Asked by the zun object's "exportimage".
     {"doexportimage", (method)patcherview_doexportimage, k_atoms},
+    // The colour command, by message only: no key, menu item or command names it.
+    {"color", (method)color, k_atoms},
 };
 
 } // namespace

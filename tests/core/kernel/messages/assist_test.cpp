@@ -6,10 +6,14 @@
 #include <string>
 
 #include "core/kernel/messages/assist.h"
+#include "core/kernel/seams/shell_seam.h"
+#include "seam_scope.h"
+
+namespace {
 
 // Stands in for the application's string lists, which live above the
 // kernel: one list, 3001, of three items.
-extern "C" __attribute__((weak)) long sysres_getstring(long listid, long item, char *text)
+long fake_getstring(long listid, long item, char *text)
 {
     static const char *const items[] = {"Left Inlet %ld", "Right Inlet", "Outlet of %s"};
     if (text)
@@ -19,6 +23,15 @@ extern "C" __attribute__((weak)) long sysres_getstring(long listid, long item, c
     strcpy(text, items[item < 1 ? 0 : item - 1]);
     return 0;
 }
+
+t_shell_seam with_lists()
+{
+    t_shell_seam shell = shell_seam();
+    shell.getstring = fake_getstring;
+    return shell;
+}
+
+} // namespace
 
 TEST(Assist, StdinletinfoMarksAllButLeftmostCold)
 {
@@ -36,6 +49,7 @@ TEST(Assist, StdinletinfoMarksAllButLeftmostCold)
 
 TEST(Assist, AssistStringPicksItemByKindAndFormats)
 {
+    SeamScope<t_shell_seam> lists(shell_seam_install, with_lists());
     struct Case {
         long list, kind, index;
         const char *expected;

@@ -302,6 +302,43 @@ TEST(Defaults, ANewPatcherTakesTheChangedDefault)
     send_defs("jpatcher_bgcolor", white);
 }
 
+// On the display the skin's name is asked in the display's text dialog,
+// titled "Settings Filename" and starting with "untitled": an answer saves
+// under it, a cancel or a dialog that cannot be shown saves nothing.
+TEST_F(DefaultsTest, OnTheDisplayTheSkinsNameIsAskedInTheTextDialog)
+{
+    std::string settings = folder("default-settings");
+    search_here();
+    struct Asked {
+        std::string prompt, text;
+        long result = 0;
+        const char *answer = nullptr;
+    };
+    static Asked asked;
+    t_dialog_textbackend before = dialog_settextbackend([](const t_dialog_textrequest *r, char **answer) -> long {
+        asked.prompt = r->t_prompt;
+        asked.text = r->t_text;
+        if (asked.result == 1) {
+            *answer = sysmem_newptr((long)strlen(asked.answer) + 1);
+            strcpy(*answer, asked.answer);
+        }
+        return asked.result;
+    });
+    t_object *defs = defaults_getinstance();
+    asked = {"", "", 1, "night"};
+    EXPECT_EQ(defaults_saveskin(defs), ERR_NONE);
+    EXPECT_EQ(asked.prompt, "Settings Filename");
+    EXPECT_EQ(asked.text, "untitled");
+    EXPECT_TRUE(exists(settings + "/night.zundefaults"));
+    for (long result : {0L, -1L}) {
+        asked = {"", "", result, nullptr};
+        EXPECT_NE(defaults_saveskin(defs), ERR_NONE) << result;
+        EXPECT_EQ(asked.prompt, "Settings Filename") << result;
+    }
+    EXPECT_FALSE(exists(settings + "/untitled.zundefaults")) << "never the default name unasked";
+    dialog_settextbackend(before);
+}
+
 TEST_F(DefaultsTest, SkinNamesAreRefusedUnlessPlainAndACancelledNameSavesNothing)
 {
     std::string settings = folder("default-settings");

@@ -16,6 +16,8 @@
 #include "core/kernel/messages/binbuf.h"
 #include "jpatcherlib/patcher/loadbang_queue.h"
 #include "jpatcherlib/patcher/data/clipboard.h"
+#include "jpatcherlib/graphics/images/jgraphics_image.h"
+#include "jpatcherlib/graphics/images/jgraphics_surface.h"
 #include "core/kernel/seams/window_seam.h"
 #include "seam_scope.h"
 #include "jpatcherlib/patcher/jpatcher_internal.h"
@@ -75,7 +77,7 @@ TEST(Clipboard, KindsOfText)
     EXPECT_NE(clipboard_getdata(clip, h, CLIPBOARD_TYPE_TEXT), 0);
     sysmem_freehandle(h);
     t_object *surface = nullptr;
-    EXPECT_NE(clipboard_getimage(clip, &surface), 0) << "no pictures without a drawing layer";
+    EXPECT_NE(clipboard_getimage(clip, &surface), 0) << "no picture on the clipboard";
 }
 
 TEST(Clipboard, BoxCounts)
@@ -235,4 +237,62 @@ TEST(Clipboard, OldFormatTextIsWrappedInANewPatcher)
     EXPECT_NE(text.find("pop"), std::string::npos) << text;
     sysmem_freehandle(h);
     binbuf_free(b);
+}
+
+namespace {
+
+// A PNG of w x h pixels of one colour, as the drawing library writes it.
+std::string png_of(long w, long h, t_jrgba colour)
+{
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, w, h);
+    for (long y = 0; y < h; y++)
+        for (long x = 0; x < w; x++)
+            jgraphics_image_surface_set_pixel(s, x, y, colour);
+    void *data = nullptr;
+    long size = 0;
+    jgraphics_write_image_surface_to_filedata(s, JGRAPHICS_FILEFORMAT_PNG, &data, &size);
+    jgraphics_surface_destroy(s);
+    std::string bytes((const char *)data, (size_t)size);
+    sysmem_freeptr(data);
+    return bytes;
+}
+
+} // namespace
+
+TEST(Clipboard, PicturesArePngKeptUntilATextReplacesThem)
+{
+    Clip clip;
+    std::string png = png_of(20, 10, {0, 0.5, 1, 1});
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(clipboard_setdata(clip, (long)png.size(), CLIPBOARD_TYPE_IMAGE, png.data()), 0);
+    EXPECT_EQ(clipboard_hasdatatype(clip, CLIPBOARD_TYPE_IMAGE), 1);
+    EXPECT_EQ(clipboard_hasdatatype(clip, CLIPBOARD_TYPE_TEXT), 0) << "the picture is the only content";
+    EXPECT_EQ(clipboard_getdatasize(clip, CLIPBOARD_TYPE_IMAGE), (long)png.size());
+    t_handle h = sysmem_newhandle(0);
+    ASSERT_EQ(clipboard_getdata(clip, h, CLIPBOARD_TYPE_IMAGE), 0);
+    EXPECT_EQ(std::string(*h, png.size()), png);
+    sysmem_freehandle(h);
+    t_object *surface = nullptr;
+    ASSERT_EQ(clipboard_getimage(clip, &surface), 0);
+    auto *s = (t_jsurface *)surface;
+    EXPECT_EQ(jgraphics_image_surface_get_width(s), 20);
+    EXPECT_EQ(jgraphics_image_surface_get_height(s), 10);
+    t_jrgba c{};
+    jgraphics_image_surface_get_pixel(s, 19, 9, &c);
+    EXPECT_NEAR(c.green, 0.5, 0.01);
+    EXPECT_NEAR(c.blue, 1, 0.01);
+    jgraphics_surface_destroy(s);
+
+    clip.put("text next");
+    EXPECT_EQ(clipboard_hasdatatype(clip, CLIPBOARD_TYPE_IMAGE), 0) << "a text replaces the picture";
+
+    // What is not a PNG, or claims a size beyond the bounds, is refused.
+    std::string huge = png;
+    huge[16] = 0x7f;   // the header's width: about two thousand million pixels
+    for (const std::string &bad : {std::string("GIF89a not a png"), huge}) {
+        EXPECT_NE(clipboard_setdata(clip, (long)bad.size(), CLIPBOARD_TYPE_IMAGE, bad.data()), 0);
+        EXPECT_EQ(clipboard_hasdatatype(clip, CLIPBOARD_TYPE_TEXT), 1) << "the text stays";
+    }
+    clipboard_clear(clip);
+    EXPECT_NE(clipboard_getimage(clip, &surface), 0);
 }

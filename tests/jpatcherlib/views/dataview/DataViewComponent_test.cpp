@@ -19,29 +19,13 @@
 #include "jpatcherlib/views/input/jpopupmenu_toolkit.h"
 #include "seam_scope.h"
 #include "table_fixture.h"
+#include "toolkit_loop.h"
 
 namespace {
 
 DataTableHeader &header_of(DataViewComponent &v)
 {
     return *dynamic_cast<DataTableHeader *>(&v.getTable()->getHeader());
-}
-
-// Running the message loop starts the toolkit's timer thread; it ends with
-// the tests, before the toolkit's own static objects go at exit.
-class ToolkitShutdown : public ::testing::Environment {
-    void TearDown() override
-    {
-        juce::DeletedAtShutdown::deleteAll();
-        juce::MessageManager::deleteInstance();
-    }
-};
-const ::testing::Environment *const k_toolkit_shutdown = ::testing::AddGlobalTestEnvironment(new ToolkitShutdown);
-
-// Lets the header's asynchronous reports reach their listeners.
-void run_messages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
 }
 
 TEST(DataViewComponent, NotificationsItDoesNotHandleArePostedAndStillReachTheClientsOncePerView)
@@ -288,6 +272,7 @@ public:
         : DataTableComponent(table, options), answers(answers)
     {
     }
+    void setState() override {}
     bool returnKeyPressed() override
     {
         returns++;

@@ -60,8 +60,9 @@ const char *const k_missing[] = {
 };
 
 // The rectangle's accessors, answered besides the table for objects that
-// embed a view, and the picture the zun object's "exportimage" asks for.
-const char *const k_besides[] = {"getrect", "setrect", "doexportimage"};
+// embed a view, the picture the zun object's "exportimage" asks for, and
+// the colour command, which no command of the table names.
+const char *const k_besides[] = {"getrect", "setrect", "doexportimage", "color"};
 
 t_class *view_class()
 {

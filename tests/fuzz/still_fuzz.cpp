@@ -1,0 +1,23 @@
+// fuzz: -max_len=65536
+// Reads arbitrary bytes as a still picture through the picture importer's
+// still reader (the platform's image importer, by content), in both pixel
+// formats. It must answer 0 with a picture of the size it reports, or an
+// error code. Built by scripts/fuzz.sh.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/shell/startup.h"
+#include "jpatcherlib/graphics/images/qtimage_runtime.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool started = (zun_startup(), true);
+    (void)started;
+    QtiPicture out;
+    long err = qti_still_read_memory(data, size, size % 2 == 0, out);
+    if (err == 0 && (!qti_size_allowed(out.width, out.height) ||
+                     out.pixels.size() != (size_t)out.width * (size_t)out.height * 4))
+        abort();
+    return 0;
+}
