@@ -6,7 +6,10 @@
 // it has the focus, which Escape gives back to the view, and drags reported
 // as deltas with the pointer put back where the press was. In an unlocked
 // patcher a rubber band selects two boxes and a Ctrl-click reaches the box,
-// and the window, with its selection and cord, looks as reviewed.
+// and the window, with its selection and cord, looks as reviewed. Every
+// click, key and release is made once and must be heard: the program hands
+// on the events that its own questions to the X server left waiting, where
+// they once waited for the next event (a slow run lost a release so).
 #include "gui_session.h"
 
 #include <sys/stat.h>
@@ -90,16 +93,12 @@ protected:
             return zun_->output().find(text, mark) != std::string::npos;
         }, timeout, [&] { return zun_->output().substr(mark); }, nullptr);
     }
-    // Clicks at the canvas's pixel (x, y) until the program's new lines
-    // (from the mark) have text: a loaded machine has lost clicks.
-    bool click_until_heard(size_t mark, int x, int y, const std::string &text)
+    // Clicks at the canvas's pixel (x, y); true once the program's new
+    // lines (from the mark) have text.
+    bool click_heard(size_t mark, int x, int y, const std::string &text)
     {
-        for (int attempt = 0; attempt < 3; attempt++) {
-            click_at(x, y);
-            if (heard(mark, text, 5s))
-                return true;
-        }
-        return false;
+        click_at(x, y);
+        return heard(mark, text);
     }
     std::string since(size_t mark) { return zun_->output().substr(mark); }
     size_t mark() { return zun_->output().size(); }
@@ -134,20 +133,12 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
             EXPECT_EQ(since(m).find("mousedown"), std::string::npos) << c.what << "\n" << since(m);
             continue;
         }
-        // The box hears the press and the release of one click. A click
-        // whose press or release a loaded machine lost goes again (once a
-        // CI run's release at the corner never came), and the next try
-        // must be heard whole.
+        // The box hears the press and the release of one click.
         std::string up = std::string(c.heard).replace(std::string(c.heard).find("mousedown"), 9, "mouseup");
-        std::string tries;
-        bool whole = false;
-        for (int attempt = 0; attempt < 3 && !whole; attempt++) {
-            size_t m = mark();
-            click_at(c.x, c.y, c.keys);
-            whole = heard(m, c.heard, 5s) && heard(m, up, 5s);
-            tries += "try " + std::to_string(attempt + 1) + ":\n" + since(m);
-        }
-        EXPECT_TRUE(whole) << c.what << "\n" << tries;
+        size_t m = mark();
+        click_at(c.x, c.y, c.keys);
+        EXPECT_TRUE(heard(m, c.heard)) << c.what << "\n" << since(m);
+        EXPECT_TRUE(heard(m, up)) << c.what << "\n" << since(m);
     }
 
     // Super makes the click the context menu's: the menu's first item is
@@ -171,19 +162,13 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     // the box gives it back, and keys reach the box until Escape gives the
     // focus to the view.
     m = mark();
-    EXPECT_TRUE(click_until_heard(m, 300, 40, "obj-1 focuslost")) << since(m);
+    EXPECT_TRUE(click_heard(m, 300, 40, "obj-1 focuslost")) << since(m);
     m = mark();
-    EXPECT_TRUE(click_until_heard(m, 160, 116, "obj-1 focusgained")) << since(m);
+    EXPECT_TRUE(click_heard(m, 160, 116, "obj-1 focusgained")) << since(m);
     tool({"xdotool", "key", "x"});
     EXPECT_TRUE(heard(m, "obj-1 key 120 0 120")) << since(m);
-    // Escape goes again while the box keeps the focus: a loaded machine
-    // has lost a key here.
-    bool lost = false;
-    for (int attempt = 0; attempt < 3 && !lost; attempt++) {
-        tool({"xdotool", "key", "Escape"});
-        lost = heard(m, "obj-1 focuslost", 5s);
-    }
-    EXPECT_TRUE(lost) << since(m);
+    tool({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(heard(m, "obj-1 focuslost")) << since(m);
     tool({"xdotool", "key", "y"});
     settle();
     EXPECT_EQ(since(m).find("key 121"), std::string::npos) << since(m);
@@ -199,14 +184,8 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     settle();
     tool({"xdotool", "mousemove_relative", "--", "0", "-12"});
     settle();
-    // The release goes again while the box has not heard it (a loaded
-    // machine has lost one here; the server ignores a second release).
-    bool released = false;
-    for (int attempt = 0; attempt < 3 && !released; attempt++) {
-        tool({"xdotool", "mouseup", "1"});
-        released = heard(m, "obj-2 mouseup 20 20 16", 5s);
-    }
-    EXPECT_TRUE(released) << since(m);
+    tool({"xdotool", "mouseup", "1"});
+    EXPECT_TRUE(heard(m, "obj-2 mouseup 20 20 16")) << since(m);
     EXPECT_NE(since(m).find("obj-2 mousedragdelta 30 0 16"), std::string::npos) << since(m);
     EXPECT_NE(since(m).find("obj-2 mousedragdelta 0 -12 16"), std::string::npos) << since(m);
     EXPECT_EQ(since(m).find("obj-2 mousedrag "), std::string::npos) << since(m);
@@ -234,7 +213,7 @@ TEST_F(Clicks, ALockedBoxHearsPressesAtCanvasPointsKeysAndDeltas)
     } zoom2[] = {{10, 6, "obj-1 mousedown 5 3 16"}, {0, 0, "obj-1 mousedown 0 0 16"}};
     for (const Case2 &c : zoom2) {
         m = mark();
-        EXPECT_TRUE(click_until_heard(m, cx + c.dx, cy + c.dy, c.heard))
+        EXPECT_TRUE(click_heard(m, cx + c.dx, cy + c.dy, c.heard))
             << "corner at " << cx << ", " << cy << "\n" << since(m);
     }
     m = mark();

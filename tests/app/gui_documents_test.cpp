@@ -56,41 +56,6 @@ protected:
     }
 };
 
-bool window_listed(const XServer &x, const char *title)
-{
-    std::string list = run_tool({"wmctrl", "-l"}, x.display()).out;
-    return list.find(std::string(" ") + title + "\n") != std::string::npos;
-}
-
-// Whether the window (by identifier) stands above the other in the window
-// manager's stacking order.
-bool above(const XServer &x, const std::string &upper, const std::string &lower)
-{
-    std::string order = run_tool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, x.display()).out;
-    auto at = [&](const std::string &id) {
-        char hex[32];
-        snprintf(hex, sizeof hex, "0x%lx", std::strtoul(id.c_str(), nullptr, 10));
-        size_t p = order.find(std::string(hex) + ",");
-        return p != std::string::npos ? p : order.find(std::string(hex) + "\n");
-    };
-    size_t u = at(upper), l = at(lower);
-    return u != std::string::npos && l != std::string::npos && u > l;
-}
-
-// Brings the window to the front and gives it the keyboard with a click on
-// its empty canvas.
-bool focus(const XServer &x, const std::string &id, std::string *why)
-{
-    run_tool({"xdotool", "windowactivate", "--sync", id}, x.display());
-    run_tool({"xdotool", "mousemove", "--window", id, "300", "200", "click", "1"}, x.display());
-    return wait_for_focus(x, {id}, 10s, why);
-}
-
-void keys(const XServer &x, const char *combination)
-{
-    run_tool({"xdotool", "key", "--clearmodifiers", combination}, x.display());
-}
-
 TEST_F(Documents, ToolbarLocksSaveRetitlesAndADirtyPatcherAsksBeforeClosing)
 {
     ZUN_REQUIRE_GUI_TOOLS();
@@ -107,7 +72,7 @@ TEST_F(Documents, ToolbarLocksSaveRetitlesAndADirtyPatcherAsksBeforeClosing)
     if (access("/dev/snd/seq", F_OK) != 0) {
         ASSERT_FALSE(wait_for_window(x, "^Zun$", 30s, &why).empty()) << why;
     }
-    ASSERT_TRUE(focus(x, id, &why)) << why;
+    ASSERT_TRUE(click_focus(x, id, &why)) << why;
 
     // The toolbar lies below the 300 pixels of the patcher, its lock button
     // first; a click the button missed (on a loaded machine) is made again.
@@ -140,11 +105,11 @@ TEST_F(Documents, ToolbarLocksSaveRetitlesAndADirtyPatcherAsksBeforeClosing)
 
     // Ctrl+N, then Ctrl+S with the save dialog's answer: saved and retitled.
     answer("save " + home() + "/documents/story.zunpat");
-    keys(x, "ctrl+n");
+    press_keys(x, "ctrl+n");
     std::string untitled = wait_for_window(x, "^Untitled1$", 20s, &why);
     ASSERT_FALSE(untitled.empty()) << why << "\nprogram said: " << zun->output();
-    ASSERT_TRUE(focus(x, untitled, &why)) << why;
-    keys(x, "ctrl+s");
+    ASSERT_TRUE(click_focus(x, untitled, &why)) << why;
+    press_keys(x, "ctrl+s");
     ASSERT_FALSE(wait_for_window(x, "^story$", 20s, &why).empty()) << why << "\nprogram said: " << zun->output();
     std::ifstream saved(home() + "/documents/story.zunpat");
     std::stringstream text;
@@ -155,13 +120,13 @@ TEST_F(Documents, ToolbarLocksSaveRetitlesAndADirtyPatcherAsksBeforeClosing)
     std::ofstream(home() + "/zunguibox-dirty") << "\n";
     ASSERT_TRUE(zun->wait_for_line("zunguibox: dirty", 10s)) << zun->output();
     answer("button Cancel");
-    ASSERT_TRUE(focus(x, id, &why)) << why;
-    keys(x, "ctrl+w");
+    ASSERT_TRUE(click_focus(x, id, &why)) << why;
+    press_keys(x, "ctrl+w");
     std::this_thread::sleep_for(2s);
     EXPECT_TRUE(window_listed(x, "draft"));
     answer("button Don't Save");
-    ASSERT_TRUE(focus(x, id, &why)) << why;
-    keys(x, "ctrl+w");
+    ASSERT_TRUE(click_focus(x, id, &why)) << why;
+    press_keys(x, "ctrl+w");
     EXPECT_TRUE(wait_until([&] { return !window_listed(x, "draft"); }, 20s,
                            [&] { return "still listed: " + run_tool({"wmctrl", "-l"}, x.display()).out; }, &why))
         << why;
@@ -223,12 +188,12 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
     for (int press = 0; press < 3 && id.empty(); press++) {
         run_tool({"xdotool", "windowactivate", "--sync", console}, x.display());
         ASSERT_TRUE(wait_for_focus(x, {console}, 10s, &why)) << why;
-        keys(x, "ctrl+n");
+        press_keys(x, "ctrl+n");
         id = wait_for_window(x, "^Untitled1$", 10s, &why);
     }
     ASSERT_FALSE(id.empty()) << why << "\nprogram said: " << zun->output();
     EXPECT_TRUE(window_listed(x, "Untitled1"));
-    ASSERT_TRUE(focus(x, id, &why)) << why;
+    ASSERT_TRUE(click_focus(x, id, &why)) << why;
     WindowGeometry corner = client_corner(x, id);
     ASSERT_GE(corner.x, 0);
     ASSERT_GE(corner.y, 0);
@@ -339,14 +304,14 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
     answer("save " + story);
     bool saved = false;
     for (int press = 0; press < 3 && !saved; press++) {
-        ASSERT_TRUE(focus(x, id, &why)) << why;
-        keys(x, "ctrl+s");
+        ASSERT_TRUE(click_focus(x, id, &why)) << why;
+        press_keys(x, "ctrl+s");
         saved = zun->wait_for_line("save: " + story, 10s);
     }
     ASSERT_TRUE(saved) << zun->output();
     ASSERT_FALSE(wait_for_window(x, "^story$", 20s, &why).empty()) << why << "\nprogram said: " << zun->output();
-    ASSERT_TRUE(focus(x, id, &why)) << why;
-    keys(x, "ctrl+w");
+    ASSERT_TRUE(click_focus(x, id, &why)) << why;
+    press_keys(x, "ctrl+w");
     EXPECT_TRUE(wait_until([&] { return !window_listed(x, "story"); }, 20s,
                            [&] { return "still listed: " + run_tool({"wmctrl", "-l"}, x.display()).out; }, &why))
         << why;
@@ -359,20 +324,20 @@ TEST_F(Story, ANewPatcherTypedConnectedLockedAndSavedRunsHeadlessAndUnsavedChang
     for (int press = 0; press < 3 && second.empty(); press++) {
         run_tool({"xdotool", "windowactivate", "--sync", console}, x.display());
         ASSERT_TRUE(wait_for_focus(x, {console}, 10s, &why)) << why;
-        keys(x, "ctrl+n");
+        press_keys(x, "ctrl+n");
         second = wait_for_window(x, "^Untitled2$", 10s, &why);
     }
     ASSERT_FALSE(second.empty()) << why << "\nprogram said: " << zun->output();
     id = second;
-    ASSERT_TRUE(focus(x, id, &why)) << why;
+    ASSERT_TRUE(click_focus(x, id, &why)) << why;
     corner = client_corner(x, id);
     ASSERT_TRUE(type_box(k_left, k_loadbang_top, "print again", "story_second")) << why << "\n" << zun->output();
     auto close_answered = [&](const std::string &button) {
         answer("button " + button);
         for (int press = 0; press < 3; press++) {
-            if (!focus(x, id, &why))
+            if (!click_focus(x, id, &why))
                 return false;
-            keys(x, "ctrl+w");
+            press_keys(x, "ctrl+w");
             if (zun->wait_for_text("before closing? [" + button + "]", 5s))
                 return true;
         }

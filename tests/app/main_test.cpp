@@ -1,6 +1,8 @@
 // The real program, run headless as a child process: it reports a command
-// line that names no file and keeps running; SIGTERM and SIGINT each lead to
-// an orderly shutdown (the preferences file is written) and exit status 0;
+// line that names no file and keeps running; SIGTERM, SIGINT and SIGHUP each
+// lead to an orderly shutdown (the preferences file is written) and exit
+// status 0; a display it cannot open is said and it runs headless; the
+// README's example runs headless;
 // it has loaded the plug-in API's stub library from its Frameworks folder;
 // a patcher file named on the command line opens, makes its objects by name
 // (a plug-in class from the search path) and fires its load-bang objects.
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +20,22 @@
 namespace {
 
 using namespace zun_test;
+
+// NAME in the test's "headless" folder: a patcher whose load-bang bangs one
+// object box of the text.
+std::string banging_file(const std::string &name, const std::string &text)
+{
+    std::string folder = std::string(getenv("HOME")) + "/headless";
+    mkdir(folder.c_str(), 0755);
+    std::string file = folder + "/" + name;
+    std::ofstream(file) << R"({"patcher": {"boxes": [)"
+                        << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
+                        << R"( "patching_rect": [10, 10, 60, 22]}},)"
+                        << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": ")" << text << R"(",)"
+                        << R"( "patching_rect": [10, 60, 60, 22]}}],)"
+                        << R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
+    return file;
+}
 
 TEST_F(ProgramTest, AMissingFileIsReportedAndSigtermShutsDownInOrder)
 {
@@ -30,12 +49,48 @@ TEST_F(ProgramTest, AMissingFileIsReportedAndSigtermShutsDownInOrder)
     EXPECT_EQ(stat(preferences_file().c_str(), &st), 0) << "shutdown wrote no preferences";
 }
 
-TEST_F(ProgramTest, SigintAlsoAsksToQuit)
+// An interrupt and the end of the terminal ask to quit as SIGTERM does.
+TEST_F(ProgramTest, SigintAndSighupAlsoAskToQuit)
 {
-    Program zun({});
+    for (int sig : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        unlink(preferences_file().c_str());
+        Program zun({});
+        ASSERT_TRUE(zun.started());
+        ASSERT_TRUE(zun.wait_for_line("Zun: unable to open []", std::chrono::seconds(20))) << zun.output();
+        EXPECT_EQ(zun.stop(sig, std::chrono::seconds(20)), 0);
+        struct stat st;
+        EXPECT_EQ(stat(preferences_file().c_str(), &st), 0) << "shutdown wrote no preferences";
+    }
+}
+
+// The README's example runs headless: its load-bang sends the message box
+// "hello world" to a print box.
+TEST_F(ProgramTest, TheExampleRunsHeadless)
+{
+    Program zun({ZUN_SOURCE_DIR "/examples/hello.zunpat"});
     ASSERT_TRUE(zun.started());
-    ASSERT_TRUE(zun.wait_for_line("Zun: unable to open []", std::chrono::seconds(20))) << zun.output();
-    EXPECT_EQ(zun.stop(SIGINT, std::chrono::seconds(20)), 0);
+    EXPECT_TRUE(zun.wait_for_line("hello world", std::chrono::seconds(20))) << zun.output();
+    EXPECT_EQ(zun.output().find("No such object"), std::string::npos) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0) << zun.output();
+}
+
+// A display that names no X server is said, and the patcher runs headless.
+TEST_F(ProgramTest, ADisplayThatCannotBeOpenedIsSaidAndThePatcherRunsWithoutWindows)
+{
+    int number = 2000;
+    while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
+        number++;
+    const std::string display = ":" + std::to_string(number);
+    Program zun({banging_file("nodisplay.zunpat", "print unseen")}, {"DISPLAY=" + display});
+    ASSERT_TRUE(zun.started());
+    EXPECT_TRUE(zun.wait_for_line("cannot open display " + display + ": running without windows",
+                                  std::chrono::seconds(20)))
+        << zun.output();
+    // The standard-output mirror carries the print box's text alone.
+    EXPECT_TRUE(zun.wait_for_line("bang", std::chrono::seconds(20))) << zun.output();
+    EXPECT_EQ(zun.stop(SIGTERM, std::chrono::seconds(20)), 0) << zun.output();
 }
 
 TEST_F(ProgramTest, TheStubLibraryIsLoadedFromTheProgramsFrameworksFolder)
@@ -53,15 +108,7 @@ TEST_F(ProgramTest, TheStubLibraryIsLoadedFromTheProgramsFrameworksFolder)
 
 TEST_F(ProgramTest, APatcherOnTheCommandLineRunsHeadless)
 {
-    std::string folder = std::string(getenv("HOME")) + "/headless";
-    mkdir(folder.c_str(), 0755);
-    std::string file = folder + "/zunstart.zunpat";
-    std::ofstream(file) << R"({"patcher": {"boxes": [)"
-                        << R"({"box": {"zunclass": "newobj", "id": "obj-1", "text": "loadbang",)"
-                        << R"( "patching_rect": [10, 10, 60, 22]}},)"
-                        << R"({"box": {"zunclass": "newobj", "id": "obj-2", "text": "zunbundletest",)"
-                        << R"( "patching_rect": [10, 60, 60, 22]}}],)"
-                        << R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})";
+    std::string file = banging_file("zunstart.zunpat", "zunbundletest");
     write_searchpath(ZUN_TEST_BUNDLES_DIR);
     Program zun({file});
     ASSERT_TRUE(zun.started());

@@ -333,6 +333,43 @@ inline bool give_focus(const XServer &x, const std::string &id, std::chrono::mil
     return wait_for_focus(x, {id}, timeout, why);
 }
 
+// Whether the window manager lists a window titled exactly title.
+inline bool window_listed(const XServer &x, const std::string &title)
+{
+    std::string list = run_tool({"wmctrl", "-l"}, x.display()).out;
+    return list.find(" " + title + "\n") != std::string::npos;
+}
+
+// Whether the window (by identifier) stands above the other in the window
+// manager's stacking order.
+inline bool above(const XServer &x, const std::string &upper, const std::string &lower)
+{
+    std::string order = run_tool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, x.display()).out;
+    auto at = [&](const std::string &id) {
+        char hex[32];
+        snprintf(hex, sizeof hex, "0x%lx", std::strtoul(id.c_str(), nullptr, 10));
+        size_t p = order.find(std::string(hex) + ",");
+        return p != std::string::npos ? p : order.find(std::string(hex) + "\n");
+    };
+    size_t u = at(upper), l = at(lower);
+    return u != std::string::npos && l != std::string::npos && u > l;
+}
+
+// Brings the window to the front and gives it the keyboard with a click on
+// its empty canvas (at 300, 200).
+inline bool click_focus(const XServer &x, const std::string &id, std::string *why)
+{
+    run_tool({"xdotool", "windowactivate", "--sync", id}, x.display());
+    run_tool({"xdotool", "mousemove", "--window", id, "300", "200", "click", "1"}, x.display());
+    return wait_for_focus(x, {id}, std::chrono::seconds(10), why);
+}
+
+// Types a key combination (xdotool's names) with no other modifier held.
+inline void press_keys(const XServer &x, const std::string &combination)
+{
+    run_tool({"xdotool", "key", "--clearmodifiers", combination}, x.display());
+}
+
 // A window's place and size on its screen, as xdotool reports them.
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;

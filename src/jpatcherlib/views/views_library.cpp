@@ -68,12 +68,12 @@ bool view_isvisible(t_object *view)
     return view && object_attr_getlong(view, gensym("visible")) != 0;
 }
 
-bool view_windowrect(t_object *view, t_rect *r)
+bool view_rect(t_object *view, t_rect *r)
 {
-    if (!view || !r || !object_attr_get(view, gensym("windowrect")))
+    if (!view || !r || !object_attr_get(view, gensym("rect")))
         return false;
     double v[4] = {0, 0, 0, 0};
-    if (object_attr_getdouble_array(view, gensym("windowrect"), 4, v) != 4)
+    if (object_attr_getdouble_array(view, gensym("rect"), 4, v) != 4)
         return false;
     *r = {v[0], v[1], v[2], v[3]};
     return true;
@@ -125,7 +125,7 @@ const t_window_seam *views_window_answers(void)
         t.view_setrect = view_setrect;
         t.view_isvisible = view_isvisible;
         t.errorview = errorview;
-        t.view_windowrect = view_windowrect;
+        t.view_rect = view_rect;
         t.window_count = jwind_getcount;
         t.window_at = jwind_getat;
         t.nextuntitled = jwind_nextuntitled;

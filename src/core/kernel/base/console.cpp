@@ -4,6 +4,8 @@
 // standard output.
 #include "core/kernel/base/console.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -82,13 +84,53 @@ void hand_over_early(Console &c)
 
 } // namespace
 
+namespace {
+
+// Whether the X server that the display names takes a connection: the
+// toolkit given a display it cannot open shows nothing and runs nothing.
+bool display_opens(const char *name)
+{
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11)
+        return false;
+    using Open = void *(*)(const char *);
+    using Close = int (*)(void *);
+    auto open = reinterpret_cast<Open>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<Close>(dlsym(x11, "XCloseDisplay"));
+    void *display = open && close ? open(name) : nullptr;
+    if (display)
+        close(display);
+    return display != nullptr;
+}
+
+struct DisplayState {
+    bool headless;
+    bool unreachable;   // a display was named but could not be opened
+};
+
+const DisplayState &display_state()
+{
+    static const DisplayState state = [] {
+        const char *display = getenv("DISPLAY");
+        if (!display || !*display)
+            return DisplayState{true, false};
+        if (display_opens(display))
+            return DisplayState{false, false};
+        return DisplayState{true, true};
+    }();
+    return state;
+}
+
+} // namespace
+
 bool console_headless(void)
 {
-    static const bool headless = [] {
-        const char *display = getenv("DISPLAY");
-        return !display || !*display;
-    }();
-    return headless;
+    return display_state().headless;
+}
+
+bool console_display_unreachable(void)
+{
+    return display_state().unreachable;
 }
 
 void object_poststring(t_object *x, long kind, long code, const char *text)

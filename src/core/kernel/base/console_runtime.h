@@ -26,6 +26,9 @@ t_console_sink console_set_sink(t_console_sink sink, bool take_early = true);
 // True when the program has no display: the console then mirrors every line
 // to standard output.
 bool console_headless(void);
+// True when DISPLAY names an X server that does not take a connection: the
+// program then runs headless as without a display.
+bool console_display_unreachable(void);
 
 // Number of lines kept for the console that has not appeared yet.
 long console_early_count(void);

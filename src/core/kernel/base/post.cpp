@@ -55,11 +55,6 @@ struct PostText {
     }
 };
 
-bool mirror_on()
-{
-    return __atomic_load_n(&g_zun_mirrortoconsole, __ATOMIC_RELAXED) != 0;
-}
-
 void post_line(t_object *x, long kind, const char *text)
 {
     object_poststring(x, kind, POST_CODE_KERNEL, text);
@@ -163,8 +158,6 @@ void post(const char *fmt, ...)
 {
     POST_FORMAT(p, fmt);
     post_line(nullptr, POST_KIND_POST, p.text);
-    if (mirror_on())
-        post_write_line(p.text);
 }
 
 namespace zun {
@@ -173,8 +166,6 @@ void error(const char *fmt, ...)
 {
     POST_FORMAT(p, fmt);
     post_error_line(nullptr, p.text);
-    if (mirror_on())
-        post_write_line(p.text);
 }
 
 void warn(const char *fmt, ...)

@@ -31,11 +31,12 @@ struct t_window_seam {
     // frame, found in the patcher or an enclosing one), and the patcher that
     // view shows. Null: no such view; the errors are posted to the console.
     t_object *(*errorview)(t_object *patcher, t_object **shown);
-    // Whether the view's window is shown, and the window's rectangle (false
-    // when the view gives none); read when a patcher is saved. Null: views
-    // are never visible and give no rectangle.
+    // Whether the view's window is shown, and the view's rectangle (the
+    // patcher's area on screen, without its window's toolbar and menu bar;
+    // false when the view gives none); read when a patcher is saved. Null:
+    // views are never visible and give no rectangle.
     bool (*view_isvisible)(t_object *view);
-    bool (*view_windowrect)(t_object *view, t_rect *r);
+    bool (*view_rect)(t_object *view, t_rect *r);
     // The number of top-level windows, and the window object of the one at
     // the index (null for a window that is none of ours). Null: no windows.
     long (*window_count)(void);
@@ -80,7 +81,7 @@ struct t_window_seam {
 };
 inline constexpr const char *k_window_seam_slots[] = {
     "console_show",      "topwindow_object", "view_setrect",      "errorview",         "view_isvisible",
-    "view_windowrect", "window_count",     "window_at",         "nextuntitled", "opentext",          "jed_binbuf",        "jed_openfile",
+    "view_rect",       "window_count",     "window_at",         "nextuntitled", "opentext",          "jed_binbuf",        "jed_openfile",
     "refreshall",        "setactivelock",
     "close_temporaries", "interface_process", "showcmdclue", "menubar_show",     "fontpanel_addfavorite",
     "fontpanel_addrecent", "fontpanel_getrecent", "fontpanel_getfavorites",

@@ -40,9 +40,10 @@ private:
 };
 
 long ask(long kind, const char *message, const char *explanation, const char *b1, const char *b2,
-         const char *b3, long cancel)
+         const char *b3, long cancel, void *window = nullptr)
 {
     t_dialog_request r = {};
+    r.d_window = window;
     r.d_kind = kind;
     r.d_message = message;
     r.d_explanation = explanation;
@@ -85,11 +86,12 @@ long wind_advise(t_object *w, const char *fmt, ...)
     va_start(ap, fmt);
     AlertText t = format(fmt, ap);
     va_end(ap);
-    if (!w || !object_method(w, gensym("getsyswind")))
+    void *native = w ? object_method(w, gensym("getsyswind")) : nullptr;
+    if (!native)
         return advise_guts(t.text);
     // Buttons in answer order: Save, Don't Save, Cancel.
     CancelIgnored ignored;
-    return ask(DIALOG_SAVECHANGES, t.text, nullptr, "Save", "Don't Save", "Cancel", 3);
+    return ask(DIALOG_SAVECHANGES, t.text, nullptr, "Save", "Don't Save", "Cancel", 3, native);
 }
 
 long advise_explain(const char *message, const char *explanation, const char *defaulttitle,

@@ -26,6 +26,7 @@ typedef struct _dialog_request {
     const char *d_buttons[DIALOG_MAXBUTTONS];
     long d_default;                             // Return answers it; the answer without a display
     long d_cancel;                              // Escape answers it; 0 for none
+    void *d_window;                             // the native window it is about; null: the front one
 } t_dialog_request;
 
 // Shows the question and returns the number of the button chosen. A scripted

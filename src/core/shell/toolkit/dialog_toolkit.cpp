@@ -1,7 +1,10 @@
 // The dialog service's display side: each question becomes a modal alert
-// window of the toolkit. Return answers the default button, Escape the cancel
-// button; the save question also answers Ctrl-S (Save), Ctrl-D (Don't Save)
-// and Ctrl-C or Ctrl-period (Cancel). Installed by ZunApplication.
+// window of the toolkit, a dialog of the window it is about (the front
+// window otherwise) that stays above the program's windows. Return answers
+// the focused button, which is the default one when the alert opens; Escape
+// the cancel button; the save question also answers Ctrl-S (Save), Ctrl-D
+// (Don't Save) and Ctrl-C or Ctrl-period (Cancel). The default button is
+// outlined, the focused one ringed. Installed by ZunApplication.
 #include "core/shell/toolkit/dialog_toolkit_internal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +20,49 @@
 
 namespace {
 
+// The look of the program's alerts: the toolkit's, with the default button
+// outlined and the button that has the keyboard ringed, so that a person
+// sees what Return answers.
+class AlertLook : public juce::LookAndFeel_V1 {
+public:
+    static constexpr const char *k_default = "zun_default";
+
+    void drawButtonBackground(juce::Graphics &g, juce::Button &b, const juce::Colour &colour, bool over,
+                              bool down) override
+    {
+        juce::LookAndFeel_V1::drawButtonBackground(g, b, colour, over, down);
+        auto area = b.getLocalBounds().toFloat();
+        if (b.getProperties()[k_default]) {
+            g.setColour(juce::Colour(0xff1f4e9c));
+            g.drawRoundedRectangle(area.reduced(1.0f), area.getHeight() / 2 - 1.0f, 2.0f);
+        }
+        if (b.hasKeyboardFocus(false)) {
+            g.setColour(juce::Colour(0xff4f8de8));
+            g.drawRoundedRectangle(area.reduced(3.5f), area.getHeight() / 2 - 3.5f, 1.5f);
+        }
+    }
+};
+
+// The save question's answers by key with the Command key (Ctrl here): 0
+// for any other key.
+int savechanges_answer(const juce::KeyPress &key)
+{
+    if (!key.getModifiers().isCommandDown())
+        return 0;
+    // With Ctrl held the X server gives a control character as the text
+    // and the letter, in either case, as the key.
+    for (juce::juce_wchar c : {juce::CharacterFunctions::toLowerCase(key.getTextCharacter()),
+                               juce::CharacterFunctions::toLowerCase((juce::juce_wchar)key.getKeyCode())}) {
+        if (c == 's')
+            return 1;
+        if (c == 'd')
+            return 2;
+        if (c == 'c' || c == '.')
+            return 3;
+    }
+    return 0;
+}
+
 class Alert : public juce::AlertWindow {
 public:
     Alert(const t_dialog_request *r)
@@ -25,6 +71,7 @@ public:
                             juce::MessageBoxIconType::WarningIcon),
           savechanges_(r->d_kind == DIALOG_SAVECHANGES)
     {
+        setLookAndFeel(&look_);
         for (long n = 1; n <= DIALOG_MAXBUTTONS; n++) {
             const char *title = r->d_buttons[n - 1];
             if (!title)
@@ -36,32 +83,39 @@ public:
                 key = juce::KeyPress(juce::KeyPress::escapeKey);
             addButton(juce::String::fromUTF8(title), (int)n, key);
         }
+        // The default button takes the keyboard when the alert opens.
+        for (int i = 0; i < getNumChildComponents(); i++)
+            if (auto *b = dynamic_cast<juce::Button *>(getChildComponent(i)))
+                if (b->getCommandID() == (int)r->d_default) {
+                    b->getProperties().set(AlertLook::k_default, true);
+                    b->setExplicitFocusOrder(1);
+                }
     }
+    ~Alert() override { setLookAndFeel(nullptr); }
 
     bool keyPressed(const juce::KeyPress &key) override
     {
-        if (savechanges_ && key.getModifiers().isCommandDown()) {
-            juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
-            int code = key.getKeyCode();
-            if (c == 's' || code == 'S')
-                return answer(1);
-            if (c == 'd' || code == 'D')
-                return answer(2);
-            if (c == 'c' || code == 'C' || c == '.' || code == '.')
-                return answer(3);
+        if (int n = savechanges_ ? savechanges_answer(key) : 0) {
+            exitModalState(n);
+            return true;
         }
         return juce::AlertWindow::keyPressed(key);
     }
 
 private:
-    bool answer(int n)
-    {
-        exitModalState(n);
-        return true;
-    }
-
+    AlertLook look_;   // taken off the alert before it goes
     bool savechanges_;
 };
+
+// The component of the native window a question is about, or null.
+juce::Component *window_of(void *native)
+{
+    for (int i = 0; native && i < juce::ComponentPeer::getNumPeers(); i++)
+        if (juce::ComponentPeer *peer = juce::ComponentPeer::getPeer(i))
+            if (peer->getNativeHandle() == native)
+                return &peer->getComponent();
+    return nullptr;
+}
 
 char *new_text(const juce::String &text)
 {
@@ -94,7 +148,7 @@ long ask_text(const t_dialog_textrequest *r, char **answer)
     alert.addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
     alert.addTextEditor("dialtext", juce::String::fromUTF8(r->t_text), "", false);
     TickLoopLevel level;
-    if (modal_loop_runcomponent(alert) != 1)
+    if (modal_loop_rundialog(alert) != 1)
         return 0;
     *answer = new_text(alert.getTextEditorContents("dialtext"));
     return *answer ? 1 : 0;
@@ -109,7 +163,7 @@ long edit_box(const t_dialog_textrequest *r, char **answer)
     ModalEditorWindow window(place, juce::String::fromUTF8(r->t_text), juce::String::fromUTF8(r->t_prompt),
                              (r->t_flags & 1) != 0);
     TickLoopLevel level;
-    if (modal_loop_runcomponent(window) == 0)
+    if (modal_loop_rundialog(window, place->getTopLevelComponent()) == 0)
         return 0;
     std::string text;
     window.getEditorText(text);
@@ -132,5 +186,5 @@ long dialog_toolkit_ask(const t_dialog_request *r)
         return 0;
     Alert alert(r);
     TickLoopLevel level;   // clocks, deferred calls and redraws go on meanwhile
-    return modal_loop_runcomponent(alert);
+    return modal_loop_rundialog(alert, window_of(r->d_window));
 }

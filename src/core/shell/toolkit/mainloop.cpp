@@ -1,6 +1,6 @@
 // The shell's adapter to the toolkit's main event loop: the main-thread timer
 // as a timer descriptor that the loop watches, nested dispatch loops, and
-// SIGINT/SIGTERM turned into a call on the main thread through a pipe. The
+// SIGINT, SIGTERM and SIGHUP turned into a call on the main thread through a pipe. The
 // application object and the program's ZunApplication use it.
 #include "core/shell/toolkit/mainloop_internal.h"
 
@@ -132,6 +132,10 @@ bool mainloop_run_nested(const std::function<bool()> &keep_going)
 
 namespace {
 
+// The signals that ask the program to quit in order: an interrupt, a kill
+// and the end of the terminal or session it was started from.
+constexpr int k_quit_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
 int s_signal_pipe[2] = {-1, -1};
 bool s_signal_watched = false;
 void (*s_on_signal)(void) = nullptr;
@@ -183,14 +187,14 @@ void mainloop_catch_quit_signals(void)
 {
     if (s_signal_pipe[0] < 0 && pipe2(s_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         return;
-    arm_signal(SIGINT);
-    arm_signal(SIGTERM);
     // A parent may have started the program with these blocked; they would
     // then never reach it.
     sigset_t quits;
     sigemptyset(&quits);
-    sigaddset(&quits, SIGINT);
-    sigaddset(&quits, SIGTERM);
+    for (int sig : k_quit_signals) {
+        arm_signal(sig);
+        sigaddset(&quits, sig);
+    }
     pthread_sigmask(SIG_UNBLOCK, &quits, nullptr);
 }
 
@@ -199,8 +203,8 @@ void mainloop_watch_quit_signals(void (*fn)(void))
     s_on_signal = fn;
     if (s_signal_pipe[0] < 0)
         mainloop_catch_quit_signals();
-    rearm_taken_signal(SIGINT);
-    rearm_taken_signal(SIGTERM);
+    for (int sig : k_quit_signals)
+        rearm_taken_signal(sig);
     if (s_signal_pipe[0] < 0 || s_signal_watched || !message_manager())
         return;
     // Signals caught before now wait in the pipe and are handled at the

@@ -44,11 +44,11 @@ void mainloop_quit_application(void);
 // How many times the application was asked to quit (tests).
 long mainloop_quitcount(void);
 
-// From now on SIGINT and SIGTERM are caught (and unblocked) rather than
+// From now on SIGINT, SIGTERM and SIGHUP are caught (and unblocked) rather than
 // ending the process: each is kept until mainloop_watch_quit_signals hands
 // it on. Needs no toolkit; the program calls it before anything else.
 void mainloop_catch_quit_signals(void);
-// From now on SIGINT and SIGTERM call fn on the main thread, once per
+// From now on SIGINT, SIGTERM and SIGHUP call fn on the main thread, once per
 // signal, those caught before included, at the message loop's next turn; a
 // second signal of the same kind before fn has run ends the process the
 // usual way. Needs the toolkit's message loop.

@@ -1,11 +1,12 @@
 // The toolkit application: start-up, the application object and the command
 // line in initialise; shutdown after the message loop ends. Without a display
-// the program runs headless (the console mirrors to standard output, alerts
-// answer with their defaults), and SIGINT or SIGTERM ask the zun object to
+// (or with one that cannot be opened, which it says) the program runs headless (the console mirrors to standard output, alerts
+// answer with their defaults), and SIGINT, SIGTERM or SIGHUP ask the zun object to
 // quit so that shutdown runs in order, even when they come during start-up.
 #include "core/shell/toolkit/zunapplication_toolkit.h"
 
 #include "core/kernel/base/console.h"
+#include "core/kernel/base/post.h"
 #include "core/kernel/objects/mess.h"
 #include "core/kernel/objects/symbol.h"
 #include "core/documents/jpatcher_preparse.h"
@@ -69,6 +70,8 @@ void ZunApplication::initialise(const juce::String &commandLine)
 {
     zun_savecommandline(commandLine.toRawUTF8());
     zun_preparsecommandline(commandLine.toRawUTF8());
+    if (console_display_unreachable())
+        zun::error("cannot open display %s: running without windows", getenv("DISPLAY"));
     if (console_headless())
         jfont_defer_toolkit_font_list();
     if (zun_startup() != 0) {

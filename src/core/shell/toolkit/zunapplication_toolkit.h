@@ -15,7 +15,7 @@ public:
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    // Catches SIGINT and SIGTERM from now on, keeping them until start-up
+    // Catches SIGINT, SIGTERM and SIGHUP from now on, keeping them until start-up
     // has ended; the program's entry calls it before anything else.
     static void catchQuitSignals();
 

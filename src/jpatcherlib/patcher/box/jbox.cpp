@@ -586,8 +586,10 @@ void jbox_getdrawparams(t_jbox *b, t_object *view, t_jboxdrawparams *params)
     params->d_reserved = reserved;
     if (!b->b_drawframe)
         params->d_borderthickness = 0;
-    if (method fn = zgetfn(jbox_getobject(b), JSYM("getdrawparams")))
-        ((void (*)(t_object *, t_object *, t_jboxdrawparams *))fn)(jbox_getobject(b), view, params);
+    // The box's own class draws the box (an object box fills its body in
+    // its "bgcolor"), not the object it holds.
+    if (method fn = zgetfn((t_object *)b, JSYM("getdrawparams")))
+        ((void (*)(t_object *, t_object *, t_jboxdrawparams *))fn)((t_object *)b, view, params);
 }
 
 void jbox_dump(t_jbox *b)

@@ -388,17 +388,14 @@ void drop_object(t_jbox *b)
 
 void jnewobj_paint(t_jnewobj *, t_object *) {}
 
+// The body is filled in the box's "bgcolor" (a placeholder's in the
+// patcher's placeholder colour), so that nothing behind the box, the
+// unlocked view's grid among it, shows through. The frame and ports keep
+// the patcher's box drawing defaults every box is drawn with.
 void jnewobj_getdrawparams(t_jnewobj *x, t_object *, t_jboxdrawparams *params)
 {
     if (!params)
         return;
-    params->d_inletheight = 3;
-    params->d_inletvoffset = 0;
-    params->d_outletheight = 3;
-    params->d_outletvoffset = 0;
-    params->d_cornersize = 10;
-    params->d_borderthickness = 3;
-    params->d_bordercolor = x->j_box.b_color;
     if (x->j_box.b_bogus)
         jbox_get_boguscolor(&x->j_box, &params->d_boxfillcolor);
     else

@@ -49,13 +49,15 @@ t_jpatcher *s_streaming = nullptr;
 
 // The settings a patcher file holds, in the order they are written.
 const char *const k_settings_before_bgcolor[] = {"fileversion", "rect"};
-const char *const k_settings_after_bgcolor[] = {
-    "bglocked",       "defrect",         "openrect",   "openinpresentation", "default_fontsize",
-    "default_fontface", "default_fontname", "gridonopen", "gridsize",           "gridsnaponopen",
-    "toolbarvisible", "boxanimatetime",  "imprint",    "enablehscroll",      "enablevscroll",
-    "devicewidth"};
+const char *const k_settings_after_locks[] = {
+    "defrect",          "openrect",         "openinpresentation", "default_fontsize", "default_fontface",
+    "default_fontname", "gridonopen",       "gridsize",           "gridsnaponopen",   "toolbarvisible",
+    "boxanimatetime",   "imprint",          "enablehscroll",      "enablevscroll",    "devicewidth"};
 
-void append_settings(t_jpatcher *x, t_dictionary *p)
+// The lock written is the one the patcher is seen with (its view's, which
+// the user switches) so that it reopens as it was saved; without a view the
+// lock it keeps for its views.
+void append_settings(t_jpatcher *x, t_dictionary *p, t_object *view)
 {
     auto *o = (t_object *)x;
     for (const char *key : k_settings_before_bgcolor)
@@ -63,7 +65,10 @@ void append_settings(t_jpatcher *x, t_dictionary *p)
     // The background colour only when it differs from its default.
     if (x->p_imprint || !jpatcher_isdefaultcolor(x, ps_bgcolor))
         dictionary_appendattribute(p, ps_bgcolor, ps_bgcolor, o);
-    for (const char *key : k_settings_after_bgcolor)
+    dictionary_appendattribute(p, JSYM("bglocked"), JSYM("bglocked"), o);
+    long locked = view ? object_attr_getlong(view, JSYM("locked")) != 0 : x->p_locked != 0;
+    dictionary_appendlong(p, JSYM("locked"), locked);
+    for (const char *key : k_settings_after_locks)
         dictionary_appendattribute(p, gensym(key), gensym(key), o);
     jpatcher_savedependencies(x, p);
     for (t_symbol *key : {gensym("globalpatchername"), gensym("defaultfocusbox"), ps_title}) {
@@ -325,7 +330,9 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
         const t_window_seam &windows = window_seam();
         visible = windows.view_isvisible && windows.view_isvisible(view);
         t_rect r{};
-        if (windows.view_windowrect && windows.view_windowrect(view, &r))
+        // The view's own rectangle: its window adds the toolbar to it again
+        // when the patcher is shown, so that it reopens as it was.
+        if (windows.view_rect && windows.view_rect(view, &r))
             x->p_defrect = r;
     }
     t_dictionary *p = dictionary_new();
@@ -335,7 +342,7 @@ t_err jpatcher_appendtodictionary(t_jpatcher *x, t_dictionary *d)
         return ERR_GENERIC;
     }
     dictionary_appenddictionary(d, ps_patcher, (t_object *)p);
-    append_settings(x, p);
+    append_settings(x, p, view);
     if (visible && x->p_box && s_saving != x && object_classname(x->p_box) != JSYM("bpatcher"))
         dictionary_appendlong(p, ps_visible, 1);
     if (!x->p_savingdefault) {

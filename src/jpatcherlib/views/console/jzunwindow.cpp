@@ -326,6 +326,17 @@ void jzunwindow_show(void)
     __atomic_store_n(&g_zun_startupwind, 1, __ATOMIC_RELAXED);
 }
 
+// A quit closes every window while the zun object's "quitting" is on,
+// before the quit itself goes ahead.
+static bool application_quitting()
+{
+    t_object *zun = gensym("zun")->s_thing;
+    if (zun && object_attr_getlong(zun, gensym("quitting")))
+        return true;
+    auto quitting = shell_seam().quitting;
+    return quitting && quitting();
+}
+
 void jzunwindow_patcherview_invis(t_jzunwindow *x, t_object *view)
 {
     x->z_embedded = 0;
@@ -337,8 +348,7 @@ void jzunwindow_patcherview_invis(t_jzunwindow *x, t_object *view)
             object_attr_setdouble_array(x->z_patcher, gensym("defrect"), 4, rect);
     }
     take_column_widths(x);
-    auto quitting = shell_seam().quitting;
-    if (!quitting || !quitting())
+    if (!application_quitting())
         __atomic_store_n(&g_zun_startupwind, 0, __ATOMIC_RELAXED);
 }
 

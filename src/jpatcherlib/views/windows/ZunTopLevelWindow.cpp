@@ -75,6 +75,7 @@ ZunTopLevelWindow::ZunTopLevelWindow(t_jwind *j, t_object *o, juce::Point<int> c
     if (content_size.x > 0 && content_size.y > 0)
         setContentSize(content_size.x, content_size.y);
     addToDesktop(getDesktopWindowStyleFlags());
+    learnFrame();
     takeCascadeSlot();
     updateTitle();
     updateDirty();
@@ -91,6 +92,21 @@ ZunTopLevelWindow::~ZunTopLevelWindow()
     if (isOnDesktop())
         removeFromDesktop();
     setLookAndFeel(nullptr);
+}
+
+// Once the window manager has told the frame it will give the window, the
+// toolkit places the window's client area where it is asked to: it reads
+// the frame's extents after each move it makes, so one move after the
+// answer makes every later one count them.
+void ZunTopLevelWindow::learnFrame()
+{
+    if (!jwind_native_requestframe(this))
+        return;
+    juce::Rectangle<int> bounds = getBounds();
+    placing = true;
+    setBounds(bounds.translated(1, 0));
+    setBounds(bounds);
+    placing = false;
 }
 
 // The slot whose counter is lowest, the first on ties; the window's top-left
@@ -110,8 +126,9 @@ void ZunTopLevelWindow::takeCascadeSlot()
         if (auto f = peer->getFrameSizeIfPresent())
             frame = *f;
     int step = 25 * slot + 25;
+    cascade_corner = {area.getX() + frame.getLeft() + step, area.getY() + frame.getTop() + step};
     placing = true;
-    setTopLeftPosition(area.getX() + frame.getLeft() + step, area.getY() + frame.getTop() + step);
+    setTopLeftPosition(cascade_corner);
     placing = false;
     s_cascade[slot]++;
     cascade = slot;
@@ -227,10 +244,13 @@ bool ZunTopLevelWindow::keyPressed(const juce::KeyPress &key)
     return sysmenu_keypressed(key, control, (t_object *)jwind) || juce::DocumentWindow::keyPressed(key);
 }
 
+// The window manager's own placing of a new window (framing it, mapping
+// it) leaves its client area where the cascade put it; only a move away
+// from there gives the slot up.
 void ZunTopLevelWindow::moved()
 {
     juce::DocumentWindow::moved();
-    if (!placing)
+    if (!placing && getPosition() != cascade_corner)
         clearCanon();
 }
 

@@ -99,6 +99,7 @@ public:
     int cascadeSlot() const { return cascade; }
 
 private:
+    void learnFrame();
     void takeCascadeSlot();
     void applyTitleBar();
 
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<juce::MenuBarModel> menu_bar;   // the window's own bar; null without a display
     int cascade = k_nocascade;
     bool placing = false;   // the cascade's own move keeps the slot
+    juce::Point<int> cascade_corner;   // where the cascade put the client area's corner
     bool dirty_shown = false;
     bool floating = false;
     bool plain_border = false;
@@ -131,7 +133,9 @@ std::vector<ZunTopLevelWindow *> jwind_stacking_order(void);
 // Puts the window directly behind the other one.
 void jwind_native_sendbehind(ZunTopLevelWindow *w, ZunTopLevelWindow *other);
 // Opens the window order's own connection to the X server before the
-// toolkit's, naming the window-manager atoms the toolkit looks up.
+// toolkit's, naming the window-manager atoms the toolkit looks up, and from
+// then on hands the toolkit, every few milliseconds, the X events that its
+// X library has read and left waiting.
 void jwind_x11_prepare(void);
 // Whether a window manager keeps a stacking list on the display.
 bool jwind_has_windowmanager(void);
@@ -144,5 +148,15 @@ void jwind_dispatch_pending_x11_events(void);
 // Names the native window for the window manager (_NET_WM_NAME), which the
 // toolkit leaves unset.
 void jwind_native_settitle(ZunTopLevelWindow *w, const juce::String &title);
+// Asks the window manager, before the window is first shown, for the frame
+// it will give it (_NET_FRAME_EXTENTS), so that a place given to the window
+// is its client area's corner from the start: a window manager places an
+// unframed window's corner where its frame's corner goes. True once the
+// window carries its frame's extents; false without a window manager that
+// offers them.
+bool jwind_native_requestframe(ZunTopLevelWindow *w);
+// Makes a dialog not yet shown a dialog of the window (the front window of
+// ours when null) for the window manager: it stays with that window.
+void jwind_native_settransient(juce::Component &dialog, juce::Component *parent);
 // Brings the window to the front with the focus.
 void jwind_native_tofront(ZunTopLevelWindow *w);

@@ -13,9 +13,12 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -73,28 +76,31 @@ struct StackingX11 {
     StackingX11(const StackingX11 &) = delete;
     StackingX11 &operator=(const StackingX11 &) = delete;
 
-    // The window manager's stacking list, bottom first; false without one.
-    bool stacking(std::vector<unsigned long> &out)
+    // The root window's list property of 32-bit items of the type; false
+    // without it.
+    bool root_list(const char *name, Atom kind, std::vector<unsigned long> &out)
     {
         if (!display)
             return false;
-        Atom prop = intern_atom(display, "_NET_CLIENT_LIST_STACKING", True);
+        Atom prop = intern_atom(display, name, True);
         if (prop == None)
             return false;
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char *data = nullptr;
-        if (get_property(display, root_window(display), prop, 0, 65536, False, XA_WINDOW, &type, &format, &count,
-                         &after, &data) != Success || !data) {
+        if (get_property(display, root_window(display), prop, 0, 65536, False, kind, &type, &format, &count, &after,
+                         &data) != Success || !data)
             return false;
-        }
-        bool ok = type == XA_WINDOW && format == 32;
+        bool ok = type == kind && format == 32;
         if (ok)
             out.assign((unsigned long *)data, (unsigned long *)data + count);
         free(data);
         return ok;
     }
+
+    // The window manager's stacking list, bottom first; false without one.
+    bool stacking(std::vector<unsigned long> &out) { return root_list("_NET_CLIENT_LIST_STACKING", XA_WINDOW, out); }
 
     // Asks the window manager to put the window directly below the sibling.
     void restack_below(unsigned long window, unsigned long sibling)
@@ -109,6 +115,72 @@ struct StackingX11 {
         ev.xclient.data.l[2] = Below;
         send_event(display, root_window(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
         flush(display);
+    }
+
+    // Whether the window manager announces the atom among those it supports.
+    bool supported(const char *name)
+    {
+        Atom wanted = intern_atom(display, name, True);
+        std::vector<unsigned long> atoms;
+        return wanted != None && root_list("_NET_SUPPORTED", XA_ATOM, atoms) &&
+               std::find(atoms.begin(), atoms.end(), (unsigned long)wanted) != atoms.end();
+    }
+
+    // Whether the window carries the frame's extents the window manager sets.
+    bool has_frame_extents(unsigned long window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        auto previous = set_error_handler([](Display *, XErrorEvent *) { return 0; });
+        int got = get_property(display, window, intern_atom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data);
+        sync(display, False);
+        set_error_handler(previous);
+        bool ok = got == Success && data && type == XA_CARDINAL && format == 32 && count == 4;
+        if (data)
+            free(data);
+        return ok;
+    }
+
+    // Asks the window manager for the frame it will give the window, before
+    // the window is shown, and waits for its answer a short while; true once
+    // the window carries it.
+    bool request_frame_extents(unsigned long window)
+    {
+        static const bool offered = display && supported("_NET_REQUEST_FRAME_EXTENTS");
+        if (!offered || !window)
+            return false;
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = intern_atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        ev.xclient.format = 32;
+        send_event(display, root_window(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        flush(display);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        for (;;) {
+            if (has_frame_extents(window))
+                return true;
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Makes the window a dialog of the other one for the window manager
+    // (WM_TRANSIENT_FOR), which keeps it with that window and above it.
+    void set_transient(unsigned long window, unsigned long parent)
+    {
+        if (!display || !window || !parent)
+            return;
+        auto previous = set_error_handler([](Display *, XErrorEvent *) { return 0; });
+        long value = (long)parent;
+        change_property(display, window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                        (const unsigned char *)&value, 1);
+        sync(display, False);
+        set_error_handler(previous);
     }
 
     // Names the window in UTF-8 as window managers and pagers read it. The
@@ -198,6 +270,34 @@ void jwind_native_settitle(ZunTopLevelWindow *w, const juce::String &title)
     }
 }
 
+void jwind_native_settransient(juce::Component &dialog, juce::Component *parent)
+{
+    juce::ComponentPeer *peer = dialog.getPeer();
+    if (!parent) {
+        auto order = jwind_stacking_order();
+        for (auto it = order.rbegin(); it != order.rend() && !parent; ++it)
+            if ((*it)->isVisible())
+                parent = *it;
+    }
+    juce::ComponentPeer *over = parent ? parent->getPeer() : nullptr;
+    if (!peer || !over)
+        return;
+    juce::Desktop::getMousePosition();   // the toolkit's requests reach the server first
+    stacking_x11().set_transient((unsigned long)(t_ptr_uint)peer->getNativeHandle(),
+                                 (unsigned long)(t_ptr_uint)over->getNativeHandle());
+}
+
+bool jwind_native_requestframe(ZunTopLevelWindow *w)
+{
+    juce::ComponentPeer *peer = w->getPeer();
+    if (!peer)
+        return false;
+    // A round trip on the toolkit's own connection: the server has made the
+    // window before the window manager hears of it.
+    juce::Desktop::getMousePosition();
+    return stacking_x11().request_frame_extents((unsigned long)(t_ptr_uint)peer->getNativeHandle());
+}
+
 void jwind_native_tofront(ZunTopLevelWindow *w)
 {
     w->toFront(true);
@@ -235,9 +335,50 @@ void jwind_dispatch_pending_x11_events(void)
             juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
 }
 
+namespace {
+
+// The toolkit reads its X events when its connection has more to read; but
+// every question it asks the server on that connection outside its event
+// handling (where the pointer is: the tooltip window, open menus and the
+// menu bar ask it from their timers many times a second) reads the events
+// that arrived meanwhile into the X library's queue, where they wait, the
+// connection showing nothing more, until the next event comes. A pointer
+// moved along the open menu bar, a click on it, or a release would wait so,
+// the longer the slower the program runs. This pump hands such events to
+// the toolkit within a few milliseconds.
+class PendingEventPump : public juce::Timer {
+public:
+    void timerCallback() override
+    {
+        if (fd_ < 0 || !registered(fd_)) {
+            fd_ = -1;
+            for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+                if (is_x11_connection(fd))
+                    fd_ = fd;
+        }
+        if (fd_ >= 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd_);
+    }
+
+private:
+    static bool registered(int fd)
+    {
+        for (int f : juce::LinuxEventLoopInternal::getRegisteredFds())
+            if (f == fd)
+                return true;
+        return false;
+    }
+
+    int fd_ = -1;
+};
+
+} // namespace
+
 void jwind_x11_prepare(void)
 {
     stacking_x11();
+    static PendingEventPump pump;
+    pump.startTimer(5);
 }
 
 bool jwind_getactivelock(void)

@@ -1,5 +1,6 @@
 // Nested event loops that dispatch the toolkit's event sources one by one.
 #include "jpatcherlib/views/windows/modal_loop.h"
+#include "jpatcherlib/views/windows/jwind_internal.h"
 
 #include <poll.h>
 
@@ -64,6 +65,14 @@ int modal_loop_runcomponent(juce::Component &component)
         return 0;
     }
     return outcome->result;
+}
+
+int modal_loop_rundialog(juce::Component &dialog, juce::Component *over)
+{
+    dialog.setAlwaysOnTop(true);   // before its window is made anew or shown
+    if (dialog.isOnDesktop())
+        jwind_native_settransient(dialog, over);
+    return modal_loop_runcomponent(dialog);
 }
 
 int modal_loop_showmenu(juce::PopupMenu &menu, const juce::PopupMenu::Options &options)

@@ -19,6 +19,13 @@ bool modal_loop_run(const std::function<bool()> &keep_going);
 // longer modal).
 int modal_loop_runcomponent(juce::Component &component);
 
+// Shows a modal dialog not yet visible (an alert, a file chooser, a text
+// window) over a window (the front window of ours when null) and waits as
+// modal_loop_runcomponent does: the dialog is that window's for the window
+// manager and stays above every window, so that it never waits hidden
+// behind another of the program's windows.
+int modal_loop_rundialog(juce::Component &dialog, juce::Component *over = nullptr);
+
 // Shows a popup menu and waits for it to close; the chosen item's id, 0 for
 // none.
 int modal_loop_showmenu(juce::PopupMenu &menu, const juce::PopupMenu::Options &options);

@@ -117,38 +117,28 @@ TEST(Post, PercentSignInTextIsKeptInConsoleAndMirror)
     zun::error("rate %d%%", 5);
     EXPECT_TRUE(cap.contains(0, "100% sure %d %s"));
     EXPECT_TRUE(cap.contains(1, "rate 5%"));
-    EXPECT_EQ(out.occurrences("100% sure %d %s\n"), 2u);
-    EXPECT_EQ(out.occurrences("rate 5%\n"), 2u);
+    EXPECT_EQ(out.occurrences("100% sure %d %s\n"), 1u);
+    EXPECT_EQ(out.occurrences("rate 5%\n"), 1u);
 }
 
-// With mirroring on the console layer writes every line, and post and error
-// write theirs once more; with it off only a headless console writes.
-TEST(Post, MirrorWritesPostAndErrorTextWithLineFeed)
+// With mirroring on (or headless) every line reaches standard output once,
+// whichever call posted it; with it off nothing does.
+TEST(Post, MirrorWritesEachLineOnceWithLineFeed)
 {
-    struct Case {
-        void (*call)();
-        size_t own_copies;
-    };
-    const Case cases[] = {
-        {[] { post("mirrored"); }, 1},
-        {[] { zun::error("mirrored"); }, 1},
-        {[] { zun::warn("mirrored"); }, 0},
-        {[] { bug("mirrored"); }, 0},
-        {[] { object_post(nullptr, "mirrored"); }, 0},
+    void (*const calls[])() = {
+        [] { post("mirrored"); },
+        [] { zun::error("mirrored"); },
+        [] { zun::warn("mirrored"); },
+        [] { bug("mirrored"); },
+        [] { object_post(nullptr, "mirrored"); },
     };
     ConsoleCapture cap;
-    for (const Case &c : cases) {
+    for (size_t i = 0; i < std::size(calls); i++) {
         for (char on : {0, 1}) {
             ByteSetting mirror(g_zun_mirrortoconsole, on);
             StdoutCapture out;
-            c.call();
-            size_t console_copies = (on || console_headless()) ? 1 : 0;
-            EXPECT_EQ(out.text(), [&] {
-                std::string all;
-                for (size_t i = 0; i < console_copies + (on ? c.own_copies : 0); i++)
-                    all += "mirrored\n";
-                return all;
-            }()) << "mirror " << int(on);
+            calls[i]();
+            EXPECT_EQ(out.text(), on || console_headless() ? "mirrored\n" : "") << "call " << i << ", mirror " << int(on);
         }
     }
 }

@@ -172,7 +172,7 @@ TEST(PatcherDictionary, NewPatcherWritesItsSettingsInOrderAndNothingAtItsDefault
     t_dictionary *d = saved(p, &inner);
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(dictionary_keys(inner), (std::vector<std::string>{
-                                  "fileversion", "rect", "bglocked", "defrect", "openrect", "openinpresentation",
+                                  "fileversion", "rect", "bglocked", "locked", "defrect", "openrect", "openinpresentation",
                                   "default_fontsize", "default_fontface", "default_fontname", "gridonopen", "gridsize",
                                   "gridsnaponopen", "toolbarvisible", "boxanimatetime", "imprint", "enablehscroll",
                                   "enablevscroll", "devicewidth", "boxes", "lines"}));
@@ -195,6 +195,28 @@ TEST(PatcherDictionary, NewPatcherWritesItsSettingsInOrderAndNothingAtItsDefault
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "boxes"), 0);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "lines"), 0);
     object_free(d);
+}
+
+// The lock a patcher is read with is written back, so that it reopens as
+// it was saved; a file without one reads locked.
+TEST(PatcherDictionary, TheLockIsWrittenAsItWasRead)
+{
+    struct Case {
+        const char *setting;
+        t_atom_long written;
+    } cases[] = {{R"(, "locked": 0)", 0}, {R"(, "locked": 1)", 1}, {"", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        Loaded p("{\"patcher\": " + patcher_json({}, {}, c.setting) + "}");
+        t_dictionary *inner = nullptr;
+        t_dictionary *d = saved(p, &inner);
+        t_atom_long locked = -1;
+        EXPECT_EQ(dictionary_getlong(inner, gensym("locked"), &locked), ERR_NONE);
+        EXPECT_EQ(locked, c.written);
+        Loaded again(json_of(p));
+        EXPECT_EQ(object_attr_getlong((t_object *)(t_jpatcher *)again, gensym("locked")), c.written);
+        object_free(d);
+    }
 }
 
 TEST(PatcherDictionary, BoxesAreWrittenFromTheFrontToTheBack)
