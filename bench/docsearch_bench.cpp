@@ -6,8 +6,9 @@
 // opened through a stand-in of the "sqlite" class (the same messages on
 // SQLite) so that no bundle need be found.
 //
-//     valgrind --tool=callgrind --toggle-collect='*BM_ResultPage1000Hits*' \
-//         --toggle-collect='*BM_FourQueriesAlone*' build/bench/docsearch_bench --benchmark_min_time=0.01
+//     valgrind --tool=callgrind --toggle-collect='*BM_ResultPage1000Hits*'
+//         --toggle-collect='*BM_FourQueriesAlone*' build/bench/docsearch_bench
+//         --benchmark_min_time=0.01   (one line)
 //
 // On this machine (one iteration each after the warm one) the page counts
 // about 52 M instructions against the queries' 17 M, 3.1 times (the aim

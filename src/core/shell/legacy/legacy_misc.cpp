@@ -70,7 +70,7 @@ long vstplug_load(void *plugin, const char *name, void *, const t_vstpluginfo *i
     const char *own = info && info->v_name[0] ? info->v_name : name ? name : "";
     char text[512];
     snprintf(text, sizeof text, "The plug-in %s needs to be updated for Korrim 3.0", own);
-    t_dialog_request r = {DIALOG_ALERT, text, nullptr, {"OK", nullptr, nullptr}, 1, 0};
+    t_dialog_request r = {DIALOG_ALERT, text, nullptr, {"OK", nullptr, nullptr}, 1, 0, nullptr};
     dialog_ask(&r);
     return 0;
 }

@@ -60,7 +60,7 @@ TEST_F(DialogAnswers, EachKindTakesItsOwnLinesInOrder)
         "text\n");
     EXPECT_EQ(text_answer("x"), "OK:first name");
     // The save question's buttons: Save 1, Don't Save 2, Cancel 3.
-    t_dialog_request save = {DIALOG_SAVECHANGES, "Save?", nullptr, {"Save", "Don't Save", "Cancel"}, 1, 3};
+    t_dialog_request save = {DIALOG_SAVECHANGES, "Save?", nullptr, {"Save", "Don't Save", "Cancel"}, 1, 3, nullptr};
     EXPECT_EQ(dialog_ask(&save), 2);
     EXPECT_EQ(text_answer("x"), "Cancel");
     EXPECT_EQ(dialog_ask(&save), 3);
@@ -74,7 +74,7 @@ TEST_F(DialogAnswers, EachKindTakesItsOwnLinesInOrder)
 TEST_F(DialogAnswers, AButtonTheQuestionLacksGivesItsDefaultAndLinesAddedLaterCount)
 {
     add("button Maybe\n");
-    t_dialog_request r = {DIALOG_ALERT, "Go on?", nullptr, {"Yes", "Cancel", "No"}, 1, 2};
+    t_dialog_request r = {DIALOG_ALERT, "Go on?", nullptr, {"Yes", "Cancel", "No"}, 1, 2, nullptr};
     EXPECT_EQ(dialog_ask(&r), 1);
     add("button No\n");
     ConsoleCapture cap;

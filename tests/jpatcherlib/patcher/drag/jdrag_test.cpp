@@ -252,8 +252,9 @@ TEST_F(DropFixture, TheFirstRoleEveryItemHasGivesTheActions)
         jdrag_addsource(one, own.add(c.role, "drum.aif"), nullptr);
         EXPECT_EQ(jpatcher_acceptsdrag(p, one, v()), c.actions > 0 ? 1 : 0) << c.role;
         ASSERT_EQ((size_t)jdrag_actioncount(one), c.actions) << c.role;
-        if (c.first)
+        if (c.first) {
             EXPECT_STREQ(jdrag_actiondescription(one, 0), c.first) << c.role;
+        }
         jdrag_release(one);
     }
     // Mixed roles share none; a locked view gets nothing.

@@ -173,8 +173,9 @@ TEST(LayoutBubbles, AMoveShowsItsDistanceInTheBubbleOrTheClueWindow)
         }
         g.pc().mouseUp(g.on("a", 42, 46, k_left, 30, 50), g.box("a"));
         EXPECT_EQ(g.listener()->getBubble(), nullptr) << "the move's end gives the bubble up";
-        if (!bubbles)
+        if (!bubbles) {
             EXPECT_STREQ(jclue_lasttext(), "") << "and clears the clue window";
+        }
     }
 }
 
