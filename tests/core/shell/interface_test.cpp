@@ -271,9 +271,6 @@ TEST_F(Interface, CommandsWhoseWindowsComeLaterSayWhatIsMissing)
         {"preferences", "preferences: the Preferences window is not available in this runtime"},
         {"openastext", "openastext: the text editor is not available in this runtime"},
         {"midisetup", "midisetup: the MIDI setup window is not available in this runtime"},
-        {"showclue", "showclue: the clue window is not available in this runtime"},
-        {"docintro", "docintro: the documentation window is not available in this runtime"},
-        {"openweb", "openweb: the web view is not available in this runtime"},
     };
     for (const Case &c : cases) {
         ConsoleCapture cap;

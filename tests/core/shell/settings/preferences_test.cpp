@@ -76,6 +76,7 @@ protected:
 
 TEST_F(PreferencesTest, ValuesSurviveTheFileAndUnknownKeysAreKept)
 {
+    // A key no class of the program defines (a plug-in's) is kept as it was.
     write_file(file, R"({ "preferences" : { "segpatchcords" : 1, "default_fontname" : "Courier",
         "gridsizedefault" : [ 20.0, 30.0 ], "box_selectioncolor" : [ 0.5, 0.25, 0.0, 1.0 ] } })");
     ASSERT_EQ(restore(), ERR_NONE);
@@ -262,7 +263,7 @@ TEST(PreferencesFile, StartupKeepsWhatTheFileHeldUntilShutdownWritesItBack)
 {
     std::string folder = std::string(getenv("XDG_CONFIG_HOME")) + "/Zun";
     std::string file = folder + "/" + PREFERENCES_FILENAME;
-    write_file(file, R"({ "preferences" : { "layoutbubbles" : 0, "docwindow_docrect" : [ 1, 2, 3, 4 ] } })");
+    write_file(file, R"({ "preferences" : { "layoutbubbles" : 0, "someplugin_rect" : [ 1, 2, 3, 4 ] } })");
     preferences_startup();
     EXPECT_EQ(preferences_getchar("layoutbubbles"), 0);
     preferences_setchar("layoutbubbles", 1);
@@ -274,7 +275,7 @@ TEST(PreferencesFile, StartupKeepsWhatTheFileHeldUntilShutdownWritesItBack)
     preferences_shutdown();
     EXPECT_EQ(preferences_getatomforkey(gensym("layoutbubbles"), &a), ERR_GENERIC);
     std::string text = read_file(file);
-    EXPECT_NE(text.find("\"docwindow_docrect\" : [ 1, 2, 3, 4 ]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"someplugin_rect\" : [ 1, 2, 3, 4 ]"), std::string::npos) << text;
     EXPECT_NE(text.find("\"layoutbubbles\" : 1"), std::string::npos);
 }
 
