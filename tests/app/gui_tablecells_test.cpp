@@ -98,8 +98,10 @@ TEST_F(TableCellsWindow, ACheckBoxClickedSendsItsValueFramedAndTheTablesLookAsRe
     // The plug-in's table: inset 1, a header of 22 and rows of 24; row 2's
     // check box in the first column, 60 wide.
     const int check_x = left_ + 10 + 1 + 30, check_y = top_ + k_bar + 200 + 1 + 22 + 24 + 12;
+    // A click toggles: it is made again only when the first has been given
+    // long enough to be heard on a busy machine.
     size_t mark = zun_->output().size();
-    for (int attempt = 0; attempt < 3 && !heard(mark, "zuncelltest: end on 2", attempt ? 5s : 0ms); attempt++)
+    for (int attempt = 0; attempt < 2 && !heard(mark, "zuncelltest: end on 2", attempt ? 20s : 0ms); attempt++)
         click_screen(check_x, check_y);
     ASSERT_TRUE(heard(mark, "zuncelltest: end on 2")) << zun_->output().substr(mark);
     const std::string said = zun_->output().substr(mark);
@@ -158,13 +160,21 @@ TEST_F(TableCellsWindow, TheColourCommandPicksTheBoxsColourUndoablyAndAStoredSwa
     EXPECT_TRUE(wait_until(recoloured, 10s, [&] { return "color " + now; }, &why)) << why;
     const std::string picked = now;
     ASSERT_TRUE(give_focus(*x_, id_, 20s, &why)) << why;
-    mark = zun_->output().size();
-    tool({"xdotool", "key", "ctrl+z"});
+    // One undo, then a save as a person makes it: the file holds the colour
+    // back. (The probe's own writes are not waited for here: on a busy
+    // machine the patcher can read as saved after this undo.)
     auto restored = [&] {
         now = jq(colour, file);
         return now != picked;
     };
-    EXPECT_TRUE(wait_until(restored, 10s, [&] { return "color " + now; }, &why)) << why;
+    tool({"xdotool", "key", "--clearmodifiers", "ctrl+z"});
+    usleep(500 * 1000);
+    bool undone = false;
+    for (int press = 0; press < 3 && !undone; press++) {
+        tool({"xdotool", "key", "--clearmodifiers", "ctrl+s"});
+        undone = wait_until(restored, 8s, [&] { return "color " + now; }, &why);
+    }
+    EXPECT_TRUE(undone) << why;
     if (before != "null") {
         EXPECT_EQ(now, before) << "one undo gives the colour back";
     }

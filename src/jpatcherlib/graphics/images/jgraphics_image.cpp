@@ -5,7 +5,10 @@
 // reader reads before its buffer on every file, so it is not used.)
 #include "jpatcherlib/graphics/images/jgraphics_image.h"
 
+#include <cstring>
 #include <string>
+
+#include <zlib.h>
 
 #include "core/kernel/base/post.h"
 #include "core/kernel/memory/sysmem.h"
@@ -50,9 +53,46 @@ bool jgraphics_readable_file(const char *caller, const char *name, short path, t
 
 // The image the toolkit's PNG or JPEG reader makes of the stream (found by
 // content), or a null image.
+// Whether a PNG's chunks are whole and each one's check sum holds, up to its
+// end chunk. The toolkit's reader crashes on the warning the PNG library
+// gives for a damaged chunk, so a damaged picture is refused before it.
+static bool png_chunks_sound(const juce::MemoryBlock &data)
+{
+    const auto *p = (const unsigned char *)data.getData();
+    const size_t size = data.getSize();
+    auto be32 = [&](size_t at) {
+        return ((uint32_t)p[at] << 24) | ((uint32_t)p[at + 1] << 16) | ((uint32_t)p[at + 2] << 8) | p[at + 3];
+    };
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const uint32_t length = be32(at);
+        if (length > size - at - 12)
+            return false;
+        if ((uint32_t)crc32(0, p + at + 4, 4 + length) != be32(at + 8 + length))
+            return false;
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 static juce::Image toolkit_read(juce::InputStream &in)
 {
     juce::PNGImageFormat png;
+    static const unsigned char k_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char head[8] = {};
+    auto begin = in.getPosition();
+    bool is_png = in.read(head, 8) == 8 && std::memcmp(head, k_signature, 8) == 0;
+    in.setPosition(begin);
+    if (is_png) {
+        juce::MemoryBlock whole;
+        in.readIntoMemoryBlock(whole);
+        if (!png_chunks_sound(whole))
+            return {};
+        juce::MemoryInputStream checked(whole, false);
+        return png.decodeImage(checked);
+    }
     juce::JPEGImageFormat jpeg;
     auto start = in.getPosition();
     for (juce::ImageFileFormat *format : {(juce::ImageFileFormat *)&png, (juce::ImageFileFormat *)&jpeg}) {

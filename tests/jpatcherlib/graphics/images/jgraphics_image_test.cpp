@@ -295,6 +295,35 @@ TEST_F(ImageFiles, EncodedToMemoryAsPngOrJpegAndReadBack)
     jgraphics_surface_destroy(s);
 }
 
+// A PNG whose chunk is damaged or cut short is refused, whether it comes
+// from memory (a pasted picture) or from a file, and nothing crashes.
+TEST_F(ImageFiles, APngWithADamagedOrCutChunkIsRefused)
+{
+    t_jsurface *s = quad_surface();
+    void *data = nullptr;
+    long size = -1;
+    ASSERT_GT(jgraphics_write_image_surface_to_filedata(s, JGRAPHICS_FILEFORMAT_PNG, &data, &size), 8);
+    const std::string whole((const char *)data, (size_t)size);
+    sysmem_freeptr(data);
+    jgraphics_surface_destroy(s);
+    // A text chunk after the header with a wrong check sum, as a damaged
+    // file has; and the same picture cut before its end chunk.
+    std::string text = std::string("\0\0\0\x05tEXtab\0cd", 13) + "\x01\x02\x03\x04";
+    std::string damaged = whole.substr(0, 33) + text + whole.substr(33);
+    std::string cut = whole.substr(0, whole.size() - 12);
+    for (const std::string *bytes : {&damaged, &cut})
+        EXPECT_EQ(jgraphics_image_surface_create_from_filedata(bytes->data(), bytes->size()), nullptr);
+    // A file goes on to the picture importer, which reads past a damaged
+    // text chunk.
+    write_file(root + "/bad.png", damaged);
+    t_jsurface *read = jgraphics_image_surface_create_from_file("bad.png", rootid);
+    expect_quad(read, "a damaged file through the importer");
+    jgraphics_surface_destroy(read);
+    t_jsurface *back = jgraphics_image_surface_create_from_filedata(whole.data(), whole.size());
+    expect_quad(back, "the sound picture still reads");
+    jgraphics_surface_destroy(back);
+}
+
 TEST_F(ImageFiles, FilesWithoutAlphaBecomeArgb)
 {
     t_jsurface *s = quad_surface();
