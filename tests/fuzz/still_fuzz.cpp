@@ -1,8 +1,11 @@
-// fuzz: -max_len=65536
+// fuzz: -max_len=65536 -malloc_limit_mb=4200
 // Reads arbitrary bytes as a still picture through the picture importer's
 // still reader (the platform's image importer, by content), in both pixel
 // formats. It must answer 0 with a picture of the size it reports, or an
-// error code. Built by scripts/fuzz.sh.
+// error code. Built by scripts/fuzz.sh. The image library's BMP reader asks
+// for the buffer a header names, up to 4 GB, before it has the data, and
+// gives up cleanly when the data does not follow: the allocation limit is
+// raised above that (the limit on memory used stays).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

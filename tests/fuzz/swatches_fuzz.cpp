@@ -20,9 +20,14 @@ namespace {
 
 const std::string &folder()
 {
+    // The search path takes a full path: the fuzzing script's TMPDIR is
+    // relative to the tree.
     static const std::string path = [] {
         const char *tmp = getenv("TMPDIR");
-        return std::string(tmp && *tmp ? tmp : "/tmp");
+        char *full = realpath(tmp && *tmp ? tmp : "/tmp", nullptr);
+        std::string folder = full ? full : "/tmp";
+        free(full);
+        return folder;
     }();
     return path;
 }
