@@ -6,16 +6,26 @@
 #include <string>
 
 #include "core/files/search/pathlist.h"
+#include "core/kernel/threads/critical.h"
 
 // The search-path lock: held while a list or the file-name cache changes
 // and while a look-up walks them. Recursive, so that a change may call
-// another.
+// another. The global region is entered first: a cache change frees kernel
+// objects, which enters it, and deferred calls, which run inside it, look
+// files up; taken in one order they cannot wait on each other.
 std::recursive_mutex &path_listlock(void);
 class PathListLock {
 public:
-    PathListLock() : guard_(path_listlock()) {}
+    PathListLock() : region_(), guard_(path_listlock()) {}
 
 private:
+    struct Region {
+        Region() { critical_enter(nullptr); }
+        ~Region() { critical_exit(nullptr); }
+        Region(const Region &) = delete;
+        Region &operator=(const Region &) = delete;
+    };
+    Region region_;
     std::lock_guard<std::recursive_mutex> guard_;
 };
 

@@ -39,8 +39,7 @@ std::string chosen_file_text(const char *name, short path, t_fourcc type)
     if (path_topathname(path, name, chosen) != 0)
         return name;   // gone meanwhile: its name is all there is
     char found[MAX_FILENAME_CHARS];
-    strncpy(found, name, sizeof found - 1);
-    found[sizeof found - 1] = 0;
+    snprintf(found, sizeof found, "%s", name);
     short foundpath = 0;
     t_fourcc foundtype = 0;
     if (locatefile_extended(found, &foundpath, &foundtype, &type, 1) == 0) {

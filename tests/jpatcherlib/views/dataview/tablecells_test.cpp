@@ -106,7 +106,13 @@ TEST(CheckBoxCell, AClientThatDropsTheTableWhileItHearsTheValueStillHearsOneEnd)
         t.row.on_value = nullptr;
     };
     auto &box = t.cell<CheckBoxCustomComponent>();
-    Click(box.getButton()).click({5, 5});
+    // The press may take the button away: it is released only while it is
+    // there, as the toolkit's pointer does.
+    juce::Component::SafePointer<juce::Component> button(&box.getButton());
+    Click click(box.getButton());
+    click.press({5, 5});
+    if (button)
+        click.release();
     EXPECT_EQ(t.sent(), (Lines{"begin", "value L:1", "end"}));
 }
 
